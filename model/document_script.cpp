@@ -31,7 +31,7 @@ void ShowVariables()
     g_document->currentTool = tool;
 }
 
-// The fourth components (the schedule's and the time step) are not the script's to set.
+// The snap step's fourth component is the schedule's, not the script's to set.
 void SetSnapStep(double x, double y, double z)
 {
     if (!g_document) return;
@@ -46,6 +46,7 @@ void SetGridStep(double x, double y, double z)
     g_document->grid.x = x;
     g_document->grid.y = y;
     g_document->grid.z = z;
+    g_document->grid.w = 1;  // the script sets the whole step, its time step included
 }
 
 void SiteDate(int32_t* year, int32_t* month, int32_t* day)

@@ -243,7 +243,7 @@ TEST_F(DocumentTest, InterpreterReadsTheDocument)
     EXPECT_EQ(g_document->snapStep.w, 1);  // the schedule's step stays
     g_scriptHooks.setGridStep(3, 4, 5);
     EXPECT_EQ(g_document->grid.y, 4);
-    EXPECT_EQ(g_document->grid.w, 0.01);  // the time step stays
+    EXPECT_EQ(g_document->grid.w, 1);  // the time step is the script's too
 
     int32_t year = 0, month = 0, day = 0;
     g_siteSun.month = 2;
