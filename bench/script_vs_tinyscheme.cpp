@@ -3,11 +3,22 @@
 // input; its start-up (an empty program) is timed apart and taken off, so both sides
 // count only the evaluation. Each benchmark reports both times and their ratio
 // (ours / TinyScheme: below 1 means faster than TinyScheme).
+//
+// The whole-run cases time a small script from process start to end on both sides:
+// this program re-runs itself with --run-script, so that our side pays for starting
+// the interpreter as TinyScheme does; they also report each side's page faults.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/script_cell.h"
 #include "script/script_runner.h"
@@ -35,6 +46,21 @@ const Program kTak = {
     "(display (tak 18 12 6))\n(newline)\n",
 };
 
+// Small scripts as typed in the console: one call, and a loop that makes garbage.
+const Program kSmall = {
+    "(state (sq x) (* x x)) (sq 12)",
+    nullptr,
+    "(define (sq x) (* x x))\n(display (sq 12))\n(newline)\n",
+};
+
+const Program kLoop = {
+    "(state (count n) (if (= n 0) 0 (count (- n 1)))) (count 100000)",
+    nullptr,
+    "(define (count n) (if (= n 0) 0 (count (- n 1))))\n(display (count 100000))\n(newline)\n",
+};
+
+const char* s_self = nullptr;  // this program, to re-run it as a child
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -51,6 +77,87 @@ double RunTinyScheme(const std::string& text)
     int status = pclose(child);
     double seconds = Seconds(start);
     return status == 0 ? seconds : -1.0;
+}
+
+struct ChildRun {
+    double seconds = -1.0;  // wall time
+    double cpu = 0.0;       // user and system time of the child, steadier on a loaded machine
+    long faults = 0;
+};
+
+// Starts argv with `input` on its standard input and its output discarded; waits for it.
+ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input)
+{
+    ChildRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const char* a : argv) args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[0]);
+    if (spawned == 0 && !input.empty()) {
+        // A short write shows in the child's exit status.
+        ssize_t written = write(pipeFds[1], input.data(), input.size());
+        (void)written;
+    }
+    close(pipeFds[1]);
+    if (spawned != 0) return run;
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    double seconds = Seconds(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+    run.seconds = seconds;
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    run.faults = usage.ru_minflt + usage.ru_majflt;
+    return run;
+}
+
+void CompareWholeRun(benchmark::State& state, const Program& program)
+{
+    double ours = 0.0, theirs = 0.0, ourCpu = 0.0, theirCpu = 0.0;
+    long ourFaults = 0, theirFaults = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        ChildRun mine = RunChild({s_self, "--run-script", program.ours}, "");
+        ChildRun other = RunChild({kTinyScheme, "-"}, program.scheme);
+        if (mine.seconds < 0) {
+            state.SkipWithError("the child run of this program failed");
+            return;
+        }
+        if (other.seconds < 0) {
+            state.SkipWithError("tinyscheme is not installed (Debian package tinyscheme)");
+            return;
+        }
+        state.SetIterationTime(mine.seconds);
+        ours += mine.seconds;
+        theirs += other.seconds;
+        ourCpu += mine.cpu;
+        theirCpu += other.cpu;
+        ourFaults += mine.faults;
+        theirFaults += other.faults;
+        ++rounds;
+    }
+    if (rounds == 0) return;
+    double n = static_cast<double>(rounds);
+    state.counters["ours_ms"] = 1000.0 * ours / n;
+    state.counters["tinyscheme_ms"] = 1000.0 * theirs / n;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+    state.counters["ours_cpu_ms"] = 1000.0 * ourCpu / n;
+    state.counters["tinyscheme_cpu_ms"] = 1000.0 * theirCpu / n;
+    state.counters["ours_faults"] = static_cast<double>(ourFaults) / n;
+    state.counters["tinyscheme_faults"] = static_cast<double>(theirFaults) / n;
 }
 
 void Compare(benchmark::State& state, const Program& program)
@@ -85,8 +192,29 @@ void Compare(benchmark::State& state, const Program& program)
 
 void BM_Fib25(benchmark::State& state) { Compare(state, kFib); }
 void BM_Tak18_12_6(benchmark::State& state) { Compare(state, kTak); }
+void BM_WholeRunSmall(benchmark::State& state) { CompareWholeRun(state, kSmall); }
+void BM_WholeRunLoop(benchmark::State& state) { CompareWholeRun(state, kLoop); }
 
 }  // namespace
 
 BENCHMARK(BM_Fib25)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Tak18_12_6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeRunSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WholeRunLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// With --run-script TEXT the program is the child of a whole-run case: it starts the
+// interpreter, evaluates TEXT and ends.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--run-script") == 0) {
+        ScriptInitKeywords();
+        ScriptEvaluateScript(argv[2], 0);
+        return 0;
+    }
+    s_self = argv[0];
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
