@@ -334,7 +334,7 @@ void ScriptInitKeywords()
     g_scriptGlobalEnv = ScriptInit();
 }
 
-size_t ScriptListPairs(ScriptCell* list, bool* cyclic)
+size_t ScriptListPairs(ScriptCell* list, bool* cyclic, size_t* cycle)
 {
     // Floyd's cycle detection: no allocation, linear time.
     ScriptCell* slow = list;
@@ -344,6 +344,7 @@ size_t ScriptListPairs(ScriptCell* list, bool* cyclic)
             size_t n = 0;
             for (ScriptCell* p = list; p->type == SCRIPT_PAIR; p = p->pair.cdr) ++n;
             if (cyclic) *cyclic = false;
+            if (cycle) *cycle = 0;
             return n;
         }
         fast = fast->pair.cdr->pair.cdr;
@@ -355,6 +356,7 @@ size_t ScriptListPairs(ScriptCell* list, bool* cyclic)
     size_t length = 1;
     for (fast = slow->pair.cdr; fast != slow; fast = fast->pair.cdr) ++length;
     if (cyclic) *cyclic = true;
+    if (cycle) *cycle = length;
     return start + length;
 }
 

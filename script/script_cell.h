@@ -117,8 +117,9 @@ inline ScriptCell* ScriptCdr(ScriptCell* c) { return c->type == SCRIPT_PAIR ? c-
 inline bool ScriptIsPair(const ScriptCell* c) { return c->type == SCRIPT_PAIR; }
 
 // The number of distinct pairs along the cdr chain of a list; a list made circular by
-// the pair mutators counts each of its pairs once and sets *cyclic.
-size_t ScriptListPairs(ScriptCell* list, bool* cyclic = nullptr);
+// the pair mutators counts each of its pairs once and sets *cyclic, and *cycle to the
+// number of pairs on its cycle (0 for a list that ends).
+size_t ScriptListPairs(ScriptCell* list, bool* cyclic = nullptr, size_t* cycle = nullptr);
 
 // Collector.
 // Registers the address of a C variable holding a cell as a root until popped (last in, first out).

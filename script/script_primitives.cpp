@@ -299,7 +299,23 @@ ScriptCell* PrimElementAt(ScriptCell* a)
     ScriptCell* k = Arg(a, 1);
     double index = IsNumber(k) ? std::trunc(k->number) : 0.0;
     if (!ScriptIsPair(list) || !(index >= 0)) return g_scriptEmptyList;
-    for (; index > 0 && ScriptIsPair(list); index -= 1) list = list->pair.cdr;
+    // The walk is bounded by the list's distinct pairs: an index past them is past the
+    // end, or on a circular list goes round the cycle. Indexes from 2^53 on are whole
+    // numbers that a step of 1 no longer changes, so they are reduced, never counted down.
+    bool cyclic = false;
+    size_t cycle = 0;
+    size_t pairs = ScriptListPairs(list, &cyclic, &cycle);
+    size_t steps = 0;
+    if (index < static_cast<double>(pairs)) {
+        steps = static_cast<size_t>(index);
+    } else {
+        if (!cyclic || !std::isfinite(index)) return g_scriptEmptyList;
+        // fmod is exact, so the place on the cycle is too, however large the index.
+        size_t lead = pairs - cycle;
+        size_t turn = static_cast<size_t>(std::fmod(index, static_cast<double>(cycle)));
+        steps = lead + (turn + cycle - lead % cycle) % cycle;
+    }
+    for (; steps > 0; --steps) list = list->pair.cdr;
     return ScriptCar(list);
 }
 
