@@ -451,6 +451,6 @@ overflow:
     // Too deep: abandon this evaluation as a whole and go on with the caller.
     s_stack.resize(base);
     s_operands.resize(operandBase);
-    ReportInterpreterMessage(1125, nullptr);
+    ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
     return g_scriptEmptyList;
 }

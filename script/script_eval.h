@@ -4,8 +4,10 @@
 #include "script/script_cell.h"
 
 // Nested evaluations deeper than this (counted in pending evaluator steps) are
-// abandoned with note 1125 and yield the empty list.
+// abandoned with the recursion note and yield the empty list.
 constexpr size_t SCRIPT_EVAL_DEPTH_LIMIT = 200000;
+// "Recursion too deep!"
+constexpr int32_t SCRIPT_RECURSION_NOTE = 5;
 
 // Never fails: every error writes a note and yields a cell.
 ScriptCell* ScriptEval(ScriptCell* expression, ScriptCell* environment);

@@ -34,5 +34,5 @@ void ScriptDefinePrimitive(ScriptCell* env, const wchar_t* name, ScriptPrimitive
 // The apply primitive; the evaluator handles it and never calls it.
 ScriptCell* ScriptPrimitiveApply(ScriptCell* arguments);
 
-// The message the remainder by zero writes.
-constexpr int32_t SCRIPT_DIVISION_NOTE = 1122;
+// The message the remainder by zero writes: "Division by zero!"
+constexpr int32_t SCRIPT_DIVISION_NOTE = 6;

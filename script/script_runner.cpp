@@ -68,7 +68,7 @@ void ScriptEvaluateScript(const char* text, int32_t print)
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
     if (s_nesting >= SCRIPT_NESTING_LIMIT) {
         // A script that keeps re-running itself through the views would never end.
-        ReportInterpreterMessage(1125, nullptr);
+        ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
         return;
     }
     std::wstring wide = DecodeUtf8(text);

@@ -21,7 +21,8 @@ extern void (*g_scriptShowPosition)(int32_t offset);
 // The prelude, evaluated verbatim: the model procedure in four languages and the fitness procedure.
 extern const wchar_t* const SCRIPT_PRELUDE;
 // Evaluations started from inside an evaluation (a primitive that re-runs the model
-// procedure, and so on) nest at most this deep; a deeper one is refused with note 1125.
+// procedure, and so on) nest at most this deep; a deeper one is refused with the
+// recursion note (SCRIPT_RECURSION_NOTE).
 constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
 
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);

@@ -185,9 +185,9 @@ TEST_F(ScriptTest, DeepRecursionEndsWithANoteAndTheProgramGoesOn)
     EXPECT_EQ(Run("(state (deep n) (if (= n 0) 0 (+ 1 (deep (- n 1)))))"
                   "(deep 1000000)"
                   "(deep 50000)"),
-              L"√|[Note 1021] Out of memory!|()|50000.00");
+              L"√|[Note 1022] Recursion too deep!|()|50000.00");
     // Infinite non-tail recursion as well.
-    EXPECT_EQ(Run("(state (forever) (+ 1 (forever))) (forever) (+ 1 2)"), L"√|[Note 1021] Out of memory!|()|3.00");
+    EXPECT_EQ(Run("(state (forever) (+ 1 (forever))) (forever) (+ 1 2)"), L"√|[Note 1022] Recursion too deep!|()|3.00");
 }
 
 TEST_F(ScriptTest, ListOfValuesAndHelpers)

@@ -119,7 +119,7 @@ TEST_F(ScriptTest, CorePrimitiveWorkedExamples)
 TEST_F(ScriptTest, RemainderByZeroWritesANoteAndGoesOn)
 {
     EXPECT_EQ(Run("(% 7 0) (% 7 0.5) (+ 1 1)"),
-              L"[Note 1018] Reading illegal state!|nan|[Note 1018] Reading illegal state!|nan|2.00");
+              L"[Note 1023] Division by zero!|nan|[Note 1023] Division by zero!|nan|2.00");
 }
 
 TEST_F(ScriptTest, RandomDrawsFromTheSharedGenerator)

@@ -95,7 +95,7 @@ TEST_F(ScriptTest, NestedEvaluationEndsTheOuterText)
     EXPECT_EQ(Run("count"), L"1.00");
     // A model procedure that refreshes the views re-runs itself: refused past a depth, no crash.
     EXPECT_EQ(Run("(state (model) (change count (+ count 1)) (تجديد))", 0), L"");
-    EXPECT_EQ(Run("(تجديد)", 0), L"[Note 1021] Out of memory!");
+    EXPECT_EQ(Run("(تجديد)", 0), L"[Note 1022] Recursion too deep!");
     EXPECT_EQ(Run("count"), std::to_wstring(SCRIPT_NESTING_LIMIT) + L".00");
     EXPECT_EQ(Run("(+ 1 1)"), L"2.00");
 }
@@ -135,4 +135,14 @@ TEST_F(ScriptTest, NotesComeFromTheCatalogueOfTheInterfaceLanguage)
     }
     g_language = 1;
     EXPECT_EQ(Run("'a'", 1), L"[إشارة 1001] تحتوي العبارة على رمز غير متبع بحاصر!|()|[إشارة 1011] عبارة غير مكتملة!");
+    // The notes beyond the series from 1105 carry their note numbers in every language.
+    for (int32_t message : {SCRIPT_RECURSION_NOTE, SCRIPT_DIVISION_NOTE}) {
+        const std::wstring number = std::to_wstring(1022 + message - SCRIPT_RECURSION_NOTE) + L"] ";
+        for (int32_t language = 0; language < LANGUAGE_COUNT; ++language) {
+            const wchar_t* text = g_messageTables[language][message];
+            ASSERT_NE(text, nullptr) << message << " " << language;
+            EXPECT_EQ(std::wstring(text).rfind((language == 0 ? L"[إشارة " : L"[Note ") + number, 0), 0u)
+                << message << " " << language;
+        }
+    }
 }

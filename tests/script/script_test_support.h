@@ -50,6 +50,9 @@ inline const std::map<int32_t, std::wstring>& EnglishTexts()
         {1126, L"True"},
         {1127, L"False"},
         {1129, L""},
+        {5, L"[Note 1022] Recursion too deep!"},
+        {6, L"[Note 1023] Division by zero!"},
+        {7, L"[Note 1024] Interrupted by the user!"},
     };
     return texts;
 }
