@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/services.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
@@ -34,6 +35,9 @@ struct Frame {
 
 std::vector<Frame> s_stack;
 std::vector<ScriptCell*> s_operands;
+
+bool s_interrupted = false;
+uint32_t s_stepsToPoll = SCRIPT_INTERRUPT_POLL_STEPS;
 
 void MarkStack()
 {
@@ -69,6 +73,14 @@ ScriptCell* Keyword(int32_t form) { return g_scriptKeywords[form - 1][0]; }
 ScriptCell* List2(ScriptCell* a, ScriptCell* b) { return ScriptCons(a, ScriptCons(b, g_scriptEmptyList)); }
 
 }  // namespace
+
+bool ScriptInterrupted() { return s_interrupted; }
+
+void ScriptInterruptClear()
+{
+    s_interrupted = false;
+    s_stepsToPoll = SCRIPT_INTERRUPT_POLL_STEPS;
+}
 
 bool ScriptIsSelfEvaluating(const ScriptCell* c)
 {
@@ -198,6 +210,14 @@ ScriptCell* ScriptEval(ScriptCell* x, ScriptCell* env)
     };
 
 eval:
+    if (--s_stepsToPoll == 0) {
+        s_stepsToPoll = SCRIPT_INTERRUPT_POLL_STEPS;
+        if (!s_interrupted && IsKeyDown(1)) {
+            s_interrupted = true;
+            ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
+        }
+    }
+    if (s_interrupted) goto abandon;
     if (ScriptGcDue()) ScriptCollect();
     switch (x->type) {
     case SCRIPT_BOOLEAN:
@@ -381,6 +401,9 @@ sequence:
 
 ret:
     if (s_stack.size() == base) return val;
+    // A nested evaluation (in a primitive, through the runner) was interrupted: the
+    // frames waiting for its value are dropped, not completed with it.
+    if (s_interrupted) goto abandon;
     {
         Frame& fr = s_stack.back();
         switch (fr.kind) {
@@ -449,8 +472,9 @@ ret:
 
 overflow:
     // Too deep: abandon this evaluation as a whole and go on with the caller.
+    ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
+abandon:
     s_stack.resize(base);
     s_operands.resize(operandBase);
-    ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
     return g_scriptEmptyList;
 }

@@ -9,6 +9,18 @@ constexpr size_t SCRIPT_EVAL_DEPTH_LIMIT = 200000;
 // "Recursion too deep!"
 constexpr int32_t SCRIPT_RECURSION_NOTE = 5;
 
+// The evaluator asks whether Escape is held (IsKeyDown(1)) once every this many steps.
+// When it is, every evaluation under way stops between two steps, so that no primitive
+// is left half done, and the interrupt note is written once.
+constexpr uint32_t SCRIPT_INTERRUPT_POLL_STEPS = 4096;
+// "Interrupted by the user!"
+constexpr int32_t SCRIPT_INTERRUPT_NOTE = 7;
+// True from an interrupt until ScriptInterruptClear: evaluations return the empty list
+// at once. The runner clears it around each outermost text.
+bool ScriptInterrupted();
+// Also restarts the count of steps to the next poll.
+void ScriptInterruptClear();
+
 // Never fails: every error writes a note and yields a cell.
 ScriptCell* ScriptEval(ScriptCell* expression, ScriptCell* environment);
 

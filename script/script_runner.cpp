@@ -82,19 +82,22 @@ void ScriptEvaluateScript(const char* text, int32_t print)
     // ends after its current expression.
     std::vector<wchar_t> buffer(wide.begin(), wide.end());
     buffer.push_back(0);
+    if (s_nesting == 0) ScriptInterruptClear();
     ++s_nesting;
     g_scriptText = buffer.data();
     g_scriptReadPos = nullptr;
     if (!wide.empty()) {
         g_scriptReadPos = g_scriptText;
-        while (g_scriptReadPos && *g_scriptReadPos) {
+        // An interrupt ends the outer texts as well as the one it stopped.
+        while (g_scriptReadPos && *g_scriptReadPos && !ScriptInterrupted()) {
             ScriptCell* expression = ScriptRead();
             if (!expression) break;
             ScriptCell* value = ScriptEval(expression, g_scriptGlobalEnv);
-            if (print == 1) ScriptWrite(value);
+            if (print == 1 && !ScriptInterrupted()) ScriptWrite(value);
         }
     }
     --s_nesting;
+    if (s_nesting == 0) ScriptInterruptClear();
     g_scriptReadPos = nullptr;
     g_scriptText = nullptr;
 }

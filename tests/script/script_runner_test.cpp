@@ -2,6 +2,7 @@
 #include <cwchar>
 #include <string>
 
+#include "model/document.h"
 #include "script/script_eval.h"
 #include "tests/script/script_test_support.h"
 #include "tests/support/fake_services.h"
@@ -136,7 +137,7 @@ TEST_F(ScriptTest, NotesComeFromTheCatalogueOfTheInterfaceLanguage)
     g_language = 1;
     EXPECT_EQ(Run("'a'", 1), L"[إشارة 1001] تحتوي العبارة على رمز غير متبع بحاصر!|()|[إشارة 1011] عبارة غير مكتملة!");
     // The notes beyond the series from 1105 carry their note numbers in every language.
-    for (int32_t message : {SCRIPT_RECURSION_NOTE, SCRIPT_DIVISION_NOTE}) {
+    for (int32_t message : {SCRIPT_RECURSION_NOTE, SCRIPT_DIVISION_NOTE, SCRIPT_INTERRUPT_NOTE}) {
         const std::wstring number = std::to_wstring(1022 + message - SCRIPT_RECURSION_NOTE) + L"] ";
         for (int32_t language = 0; language < LANGUAGE_COUNT; ++language) {
             const wchar_t* text = g_messageTables[language][message];
@@ -145,4 +146,56 @@ TEST_F(ScriptTest, NotesComeFromTheCatalogueOfTheInterfaceLanguage)
                 << message << " " << language;
         }
     }
+}
+
+TEST_F(ScriptTest, EscapeStopsAnEndlessLoopInEveryKeywordLanguage)
+{
+    FakeServices fake;
+    ScriptInstallServices();
+    fake.keys[0] = true;  // no project script from the new document
+    DocumentCreate(0);
+    // The grid step is set before each loop; what follows a loop never runs.
+    const struct {
+        const char* text;
+        const wchar_t* output;
+    } loops[] = {
+        {"(شبكة 2 3 4) (عرف (دور ع) (إذا (< ع 0) ع (دور (+ ع 1)))) (دور 0) (شبكة 9 9 9)", L"True|√|"},
+        {"(شبكة 2 3 4) (state (spin n) (condition ((< n 0) n) (else (gather (_ n) (spin (+ n 1)))))) (spin 0)"
+         " (شبكة 9 9 9)",
+         L"True|√|"},
+        {"(شبكة 2 3 4) (retiens (tourne n) (permets ((m (+ n 1))) (ou (et (< n 0) n) (tourne m)))) (tourne 0)"
+         " (شبكة 9 9 9)",
+         L"True|√|"},
+        {"(شبكة 2 3 4) (reten gira (función (n) (sí (< n 0) n (gira (+ n 1))))) (gira 0) (شبكة 9 9 9)",
+         L"True|√|"},
+        // Stopped inside a nested evaluation: the model procedure that the refresh runs.
+        {"(شبكة 2 3 4) (state (model) (gather (spin2 0))) (state (spin2 n) (spin2 (+ n 1))) (تجديد) (شبكة 9 9 9)",
+         L"True|√|√|"},
+    };
+    g_services.UpdateViews = [](int32_t, int32_t what) {
+        if (what & 4) RunModelProcedure();
+    };
+    const std::wstring note = L"[Note 1024] Interrupted by the user!";
+    for (const auto& loop : loops) {
+        fake.escapeAfterPolls = 2;
+        fake.escapePolls = 0;
+        EXPECT_EQ(Run(loop.text), loop.output + note) << loop.text;
+        EXPECT_EQ(fake.escapePolls, 3) << loop.text;  // no poll after the interrupt
+        EXPECT_EQ(g_document->grid.x, 2);
+        EXPECT_EQ(g_document->grid.z, 4);
+        EXPECT_EQ(g_document->grid.w, 1);
+        // Escape released: the next evaluation runs to its end, however many polls it takes.
+        fake.escapeAfterPolls = 1000000;
+        EXPECT_EQ(Run("(state (down n) (if (= n 0) 'done (down (- n 1)))) (down 20000)"), L"√|done");
+        EXPECT_GT(fake.escapePolls, 3);
+    }
+    // A loop that changes the document every round stops between two rounds, never
+    // inside one: the step is whole.
+    fake.escapeAfterPolls = 1;
+    fake.escapePolls = 0;
+    EXPECT_EQ(Run("(state (grow n) (شبكة n n n) (grow (+ n 1))) (grow 1)"), L"√|" + note);
+    EXPECT_GT(g_document->grid.x, 1);
+    EXPECT_EQ(g_document->grid.y, g_document->grid.x);
+    EXPECT_EQ(g_document->grid.z, g_document->grid.x);
+    DocumentDestroy();
 }
