@@ -37,14 +37,27 @@ const wchar_t* const kKeywordNames[11][4] = {
     {L"وإلا", L"else", L"sinon", L"sino"},
 };
 
-// ---- Cell pool. Cells live in fixed chunks; free cells are chained through pair.cdr.
-constexpr size_t kChunkCells = 8192;
-constexpr size_t kDefaultMinCollectInterval = 1u << 18;
+// ---- Cell pool. Cells live in segments that never move, since the interpreter holds
+// raw pointers to them; free cells are chained through pair.cdr. The pool starts small
+// and each new segment doubles it. The newest segment is handed out from its start,
+// so a page of it is touched only when its cells are first needed: a small script
+// costs a few pages, not the whole pool.
+constexpr size_t kFirstSegmentCells = 4096;
+constexpr size_t kLargestSegmentCells = 1u << 18;
+// Collections are due this often while the live set is small, which keeps the pool of
+// a script that makes much garbage and keeps little at a few hundred kilobytes.
+constexpr size_t kDefaultMinCollectInterval = 1u << 13;
 size_t s_minCollectInterval = kDefaultMinCollectInterval;
 
-std::vector<ScriptCell*> s_chunks;
+struct Segment {
+    ScriptCell* cells;
+    size_t count;
+};
+std::vector<Segment> s_segments;
+size_t s_poolCells = 0;
+ScriptCell* s_fresh = nullptr;  // the newest segment's first cell never handed out
+ScriptCell* s_freshEnd = nullptr;
 ScriptCell* s_free = nullptr;
-size_t s_freeCount = 0;
 size_t s_liveAfterCollect = 0;
 size_t s_allocatedSince = 0;
 size_t s_collectInterval = s_minCollectInterval;
@@ -72,35 +85,43 @@ void FreeCellContents(ScriptCell* c)
     else if (c->type == SCRIPT_SYMBOL) free(c->symbol.name);  // only symbols of a discarded table
 }
 
-// Gives the pool back when the process ends, so that leak checkers see only real leaks.
-void FreeAllChunks()
+// The cells of a segment that have been handed out at least once: all of them but in
+// the newest segment.
+ScriptCell* UsedEnd(const Segment& segment)
 {
-    for (ScriptCell* chunk : s_chunks) {
-        for (size_t i = 0; i < kChunkCells; ++i)
-            if (chunk[i].type >= 0) FreeCellContents(&chunk[i]);
-        free(chunk);
-    }
-    s_chunks.clear();
-    s_free = nullptr;
-    s_freeCount = 0;
+    return &segment == &s_segments.back() ? s_fresh : segment.cells + segment.count;
 }
 
-void AddChunk()
+// Gives the pool back when the process ends, so that leak checkers see only real leaks.
+void FreeAllSegments()
+{
+    for (const Segment& segment : s_segments) {
+        for (ScriptCell* c = segment.cells; c != UsedEnd(segment); ++c)
+            if (c->type >= 0) FreeCellContents(c);
+    }
+    for (const Segment& segment : s_segments) free(segment.cells);
+    s_segments.clear();
+    s_poolCells = 0;
+    s_fresh = s_freshEnd = s_free = nullptr;
+}
+
+void AddSegment()
 {
     static bool registered = false;
     if (!registered) {
         registered = true;
-        atexit(FreeAllChunks);
+        atexit(FreeAllSegments);
     }
-    ScriptCell* chunk = static_cast<ScriptCell*>(calloc(kChunkCells, sizeof(ScriptCell)));
-    if (!chunk) OutOfMemory();
-    s_chunks.push_back(chunk);
-    for (size_t i = 0; i < kChunkCells; ++i) {
-        chunk[i].type = -1;
-        chunk[i].pair.cdr = s_free;
-        s_free = &chunk[i];
-    }
-    s_freeCount += kChunkCells;
+    size_t count = s_poolCells < kFirstSegmentCells     ? kFirstSegmentCells
+                   : s_poolCells > kLargestSegmentCells ? kLargestSegmentCells
+                                                        : s_poolCells;
+    // Not cleared: a cell is written when it is handed out, and not before.
+    ScriptCell* cells = static_cast<ScriptCell*>(malloc(count * sizeof(ScriptCell)));
+    if (!cells) OutOfMemory();
+    s_segments.push_back(Segment{cells, count});
+    s_poolCells += count;
+    s_fresh = cells;
+    s_freshEnd = cells + count;
 }
 
 ScriptCell* NewSymbol(const wchar_t* name)
@@ -130,10 +151,13 @@ void SetIndexedFrame(ScriptCell* frame)
 
 ScriptCell* ScriptCellNew()
 {
-    if (!s_free) AddChunk();
     ScriptCell* c = s_free;
-    s_free = c->pair.cdr;
-    --s_freeCount;
+    if (c) {
+        s_free = c->pair.cdr;
+    } else {
+        if (s_fresh == s_freshEnd) AddSegment();
+        c = s_fresh++;
+    }
     ++s_allocatedSince;
     c->mark = 0;
     c->position = (g_scriptText && g_scriptReadPos) ? static_cast<int32_t>(g_scriptReadPos - g_scriptText) : 0;
@@ -431,10 +455,8 @@ void ScriptCollect()
 
     size_t live = 0;
     s_free = nullptr;
-    s_freeCount = 0;
-    for (ScriptCell* chunk : s_chunks) {
-        for (size_t i = 0; i < kChunkCells; ++i) {
-            ScriptCell* c = &chunk[i];
+    for (const Segment& segment : s_segments) {
+        for (ScriptCell* c = segment.cells, *end = UsedEnd(segment); c != end; ++c) {
             if (c->mark) {
                 c->mark = 0;
                 ++live;
@@ -446,7 +468,6 @@ void ScriptCollect()
             }
             c->pair.cdr = s_free;
             s_free = c;
-            ++s_freeCount;
         }
     }
     s_liveAfterCollect = live;
@@ -465,3 +486,5 @@ void ScriptGcSetMinimumInterval(size_t cells)
 }
 
 size_t ScriptLiveCells() { return s_liveAfterCollect + s_allocatedSince; }
+
+size_t ScriptPoolCells() { return s_poolCells; }

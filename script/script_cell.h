@@ -141,6 +141,8 @@ void ScriptCollect();
 void ScriptGcSetMinimumInterval(size_t cells);
 // Cells in use after the last collection plus those allocated since.
 size_t ScriptLiveCells();
+// Cells the pool has taken from the system; it never gives them back.
+size_t ScriptPoolCells();
 
 struct ScriptRootGuard {
     size_t count;

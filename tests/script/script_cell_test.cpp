@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "script/script_eval.h"
@@ -90,4 +91,19 @@ TEST_F(ScriptTest, UnreachableCellsAreReclaimed)
     ScriptRootPop();
     ScriptCollect();
     EXPECT_EQ(ScriptLiveCells(), before);
+}
+
+TEST_F(ScriptTest, AScriptThatKeepsLittleKeepsASmallPool)
+{
+    // With little live, a collection is due after a few thousand cells, not after
+    // a pool of megabytes.
+    ScriptCollect();
+    size_t made = 0;
+    for (; !ScriptGcDue(); ++made) ScriptMakeNumber(static_cast<double>(made));
+    EXPECT_LE(made, 16384u);
+    // A loop that makes garbage every round runs in a pool of a few segments (a pool
+    // that earlier work made larger is not grown).
+    size_t before = ScriptPoolCells();
+    EXPECT_EQ(Run("(state (spin n) (if (= n 0) 'done (spin (- n 1)))) (spin 200000)"), L"√|done");
+    EXPECT_LE(ScriptPoolCells(), std::max<size_t>(before, 1u << 16));
 }
