@@ -96,7 +96,7 @@ ScriptCell* UsedEnd(const Segment& segment)
 void FreeAllSegments()
 {
     for (const Segment& segment : s_segments) {
-        for (ScriptCell* c = segment.cells; c != UsedEnd(segment); ++c)
+        for (ScriptCell* c = segment.cells, *end = UsedEnd(segment); c != end; ++c)
             if (c->type >= 0) FreeCellContents(c);
     }
     for (const Segment& segment : s_segments) free(segment.cells);
