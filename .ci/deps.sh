@@ -1,5 +1,5 @@
 # Installs the Debian packages the build and the tests need; sourced by test.sh and run.sh.
-OKF_PACKAGES="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
+OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
  libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
 
 okf_install_deps() {
