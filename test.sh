@@ -17,9 +17,16 @@ ASAN_OPTIONS=detect_leaks=1 okf_show_failures \
     ctest --test-dir build-asan --output-on-failure --timeout 300 -j "$jobs" -L kernel || failed=1
 
 okf_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== all tests"
+# Real key presses and clicks reach every window of their display and hold modifiers
+# that other tests read, and a screenshot shows whatever window is on screen: those
+# tests get a private display and run one at a time.
+alone="realinput|screenshot"
+echo "== tests that press real keys or take screenshots, alone on a display of their own"
+okf_show_failures xvfb-run -a "${screen[@]}" \
+    ctest --test-dir build --output-on-failure --timeout 300 -L "$alone" --no-tests=error || failed=1
+echo "== all other tests"
 run=()
 [ -z "${DISPLAY:-}" ] && run=(xvfb-run -a "${screen[@]}")
 okf_show_failures "${run[@]}" \
-    ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs" || failed=1
+    ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs" -LE "$alone" || failed=1
 exit "$failed"
