@@ -24,11 +24,11 @@ okf_build() {
 
 # Runs a command that runs ctest (`ctest --output-on-failure ...`, or under xvfb-run) and
 # shows what a reader needs: every failing test's output in full, the tests that did not
-# run and the closing summary, without the line of each passing test. Its status is the
-# command's.
+# run and the closing summary, without the lines of each passing test ("Start", "Passed").
+# Its status is the command's.
 okf_show_failures() {
     (
         set -o pipefail
-        "$@" 2>&1 | { grep -Ev '^ *[0-9]+/[0-9]+ +Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' || true; }
+        "$@" 2>&1 | { grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ +Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' || true; }
     )
 }

@@ -10,7 +10,7 @@ fail() { echo "FAILED: $*"; errors=1; }
 
 # Runs the tests of `folder` through okf_show_failures; sets `output` and `status`.
 run() {
-    output="$(okf_show_failures ctest --test-dir "$folder" --output-on-failure)"
+    output="$(okf_show_failures ctest --test-dir "$folder" --output-on-failure -j 2)"
     status=$?
 }
 
@@ -24,6 +24,7 @@ for i in $(seq 1 60); do
     grep -qx "failure-line-$i" <<<"$output" || fail "line $i of the failing test's output is missing"
 done
 grep -q "passes .*Passed" <<<"$output" && fail "the passing test has a line of its own"
+grep -q "Start" <<<"$output" && fail "a test's start has a line of its own"
 grep -q "50% tests passed, 1 tests failed out of 2" <<<"$output" || fail "the summary line is missing"
 
 cat > "$folder/CTestTestfile.cmake" <<'TESTS'
