@@ -1,5 +1,6 @@
-# Installs the Debian packages the build and the tests need; sourced by test.sh and run.sh.
-OKF_PACKAGES="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
+# The steps test.sh and run.sh share: installing the Debian packages the build and the
+# tests need, building, and running the tests. Sourced by both.
+OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev libx11-dev
  libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
 
 okf_install_deps() {
@@ -19,4 +20,15 @@ okf_build() {
     local dir="$1"; shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Runs a command that runs ctest (`ctest --output-on-failure ...`, or under xvfb-run) and
+# shows what a reader needs: every failing test's output in full, the tests that did not
+# run and the closing summary, without the lines of each passing test ("Start", "Passed").
+# Its status is the command's.
+okf_show_failures() {
+    (
+        set -o pipefail
+        "$@" 2>&1 | { grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ +Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' || true; }
+    )
 }

@@ -22,13 +22,14 @@ wxBEGIN_EVENT_TABLE(qoSplashPage, wxSplashScreen)
 wxEND_EVENT_TABLE()
 
 qoSplashPage::qoSplashPage(wxWindow* parent, wxWindowID id, wxBitmap bitmap)
-    : wxSplashScreen(ChoosePicture(bitmap), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, s_timeout, parent, id,
-                     wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxSTAY_ON_TOP)
+    : wxSplashScreen(ChoosePicture(bitmap),
+                     wxSPLASH_CENTRE_ON_SCREEN | (s_timeout == kUntilClosed ? wxSPLASH_NO_TIMEOUT : wxSPLASH_TIMEOUT),
+                     s_timeout, parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxSTAY_ON_TOP)
 {
 }
 
 int qoSplashPage::Timeout() { return s_timeout; }
-void qoSplashPage::SetTimeout(int milliseconds) { s_timeout = milliseconds > 0 ? milliseconds : 1; }
+void qoSplashPage::SetTimeout(int milliseconds) { s_timeout = milliseconds > 0 ? milliseconds : kUntilClosed; }
 
 void qoSplashPage::OnCloseWindow(wxCloseEvent& event)
 {

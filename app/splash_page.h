@@ -13,7 +13,10 @@ public:
 
     void OnCloseWindow(wxCloseEvent& event);
 
-    // How long the splash stays up, in milliseconds (1000); tests shorten it.
+    // How long the splash stays up, in milliseconds (1000); tests shorten it. With
+    // kUntilClosed no timer runs: the splash stays until it is closed (a click, or a
+    // test that has looked at what the splash hides and closes it itself).
+    static constexpr int kUntilClosed = 0;
     static int Timeout();
     static void SetTimeout(int milliseconds);
 

@@ -16,6 +16,7 @@
 #include "app_test_support.h"
 #include "model/messages.h"
 #include "model/services.h"
+#include "tests/gui_support/screen.h"
 
 namespace {
 
@@ -101,12 +102,21 @@ protected:
 
     void Start() { CurrentApplication()->qoApplication::OnInit(); }
 
-    // Runs the event loop until the splash has closed and shown the main window.
+    // Runs the event loop until the splash has closed and shown the main window, and
+    // the display shows it laid out.
     qoDesk* WaitForFirstShow()
     {
-        EXPECT_TRUE(RunEventsUntil([] { return CurrentDesk() && CurrentDesk()->IsShown(); }));
-        RunEventsFor(100);
+        EXPECT_TRUE(RunEventsUntil([this] { return CurrentDesk() && CurrentDesk()->IsShown() && !Splash(); }));
+        EXPECT_TRUE(RunEventsUntilSettled());
         return CurrentDesk();
+    }
+
+    // Closes a splash held open by SetTimeout(kUntilClosed), as its timer would.
+    void CloseSplash()
+    {
+        qoSplashPage* splash = Splash();
+        ASSERT_NE(splash, nullptr);
+        splash->Close(true);
     }
 
     void CloseApplication()
@@ -115,7 +125,7 @@ protected:
             desk->Close(true);
             RunEventsUntil([] { return CurrentDesk() == nullptr; }, 2000);
         }
-        RunEventsFor(20);
+        RunEventsUntilSettled();
         CurrentApplication()->qoApplication::OnExit();
     }
 
@@ -146,6 +156,9 @@ private:
     std::string commandLine_;
 };
 
+// Pictures of the screen: alone on the display (see CMakeLists.txt).
+class ScreenshotStartup : public StartupTest {};
+
 bool SameImage(const wxBitmap& a, const wxBitmap& b)
 {
     wxImage x = a.ConvertToImage(), y = b.ConvertToImage();
@@ -157,7 +170,7 @@ bool SameImage(const wxBitmap& a, const wxBitmap& b)
 
 TEST_F(StartupTest, EmptyFolderStartsTheArabicMainWindowWithItsPanesAndPromptLine)
 {
-    qoSplashPage::SetTimeout(400);  // long enough to see the state behind the splash
+    qoSplashPage::SetTimeout(qoSplashPage::kUntilClosed);  // to see the state behind the splash
     Start();
     qoDesk* desk = CurrentDesk();
     ASSERT_NE(desk, nullptr);
@@ -166,6 +179,11 @@ TEST_F(StartupTest, EmptyFolderStartsTheArabicMainWindowWithItsPanesAndPromptLin
     qoSplashPage* splash = Splash();
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(SameImage(splash->GetSplashWindow()->GetBitmap(), SplashPicture(SPLASH_ARABIC)));
+    // Held open, the splash outlasts every event: only its closing shows the window.
+    EXPECT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(Splash(), splash);
+    EXPECT_FALSE(desk->IsShown());
+    CloseSplash();
 
     ASSERT_EQ(WaitForFirstShow(), desk);
     EXPECT_EQ(Splash(), nullptr);
@@ -189,21 +207,30 @@ TEST_F(StartupTest, EmptyFolderStartsTheArabicMainWindowWithItsPanesAndPromptLin
     ShowPrompt(17, "x");
     EXPECT_EQ(bar->GetStatusText(1), qoApplication::GetMessage(17) + " x");
 
-    // A screenshot of the started program for whoever reads the test output.
-    if (getenv("DISPLAY") && system("command -v import >/dev/null 2>&1") == 0) {
-        RunEventsFor(300);
-        wxString shot = wxFileName::GetCwd() + "/startup_screenshot.png";
-        std::string command = "import -window root '" + shot.utf8_string() + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-        EXPECT_TRUE(wxFileExists(shot));
-        RecordProperty("screenshot", shot.utf8_string());
-        printf("screenshot of the started application: %s\n", shot.utf8_str().data());
-    }
-
     desk->Close(true);
     EXPECT_TRUE(RunEventsUntil([] { return CurrentDesk() == nullptr; }, 2000));
     ShowPrompt(17, "after the end");  // harmless once the main window is gone
     ShowProgress(10);
+}
+
+// Screenshots of the started program in Arabic (the first build's language) and in
+// English (named by a Latin start-up project), for whoever reads the test output.
+TEST_F(ScreenshotStartup, ArabicAndEnglishMainWindow)
+{
+    const struct {
+        const char* startupProject;
+        const char* name;
+    } cases[] = {{nullptr, "startup_arabic"}, {"(english)", "startup_english"}};
+    for (const auto& c : cases) {
+        if (c.startupProject) folder_.Write("_.okf", c.startupProject);
+        Start();
+        qoDesk* desk = WaitForFirstShow();
+        ASSERT_NE(desk, nullptr);
+        const wxString shot = SaveScreenshot(desk, c.name);
+        EXPECT_TRUE(wxFileExists(shot));
+        RecordProperty(c.name, shot.utf8_string());
+        CloseApplication();
+    }
 }
 
 TEST_F(StartupTest, PartsLibraryAndStartupProjectAreReadBeforeTheMainWindow)
@@ -257,12 +284,13 @@ TEST_F(StartupTest, PartFileWhosePathDoesNotFitAPartNameIsSkipped)
 
 TEST_F(StartupTest, LatinStartupProjectNamesTheLanguageOfTheFirstBuild)
 {
-    qoSplashPage::SetTimeout(400);
+    qoSplashPage::SetTimeout(qoSplashPage::kUntilClosed);
     folder_.Write("_.okf", "(english)");
     Start();
     EXPECT_EQ(record_.reads, (std::vector<wxString>{folder_.File("_.okf")}));
     ASSERT_NE(Splash(), nullptr);
     EXPECT_TRUE(SameImage(Splash()->GetSplashWindow()->GetBitmap(), SplashPicture(SPLASH_LATIN)));
+    CloseSplash();
     qoDesk* desk = WaitForFirstShow();
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(desk->GetLayoutDirection(), wxLayout_LeftToRight);
@@ -271,12 +299,13 @@ TEST_F(StartupTest, LatinStartupProjectNamesTheLanguageOfTheFirstBuild)
 
 TEST_F(StartupTest, SplashPictureFileReplacesTheBuiltInOne)
 {
-    qoSplashPage::SetTimeout(400);
+    qoSplashPage::SetTimeout(qoSplashPage::kUntilClosed);
     wxBitmap picture(64, 48, 24);
     ASSERT_TRUE(picture.SaveFile(folder_.File("_.png"), wxBITMAP_TYPE_PNG));
     Start();
     ASSERT_NE(Splash(), nullptr);
     EXPECT_EQ(Splash()->GetSplashWindow()->GetBitmap().GetSize(), wxSize(64, 48));
+    CloseSplash();
     WaitForFirstShow();
 }
 
@@ -295,11 +324,12 @@ TEST_F(StartupTest, CtrlHeldReadsTheStartupProjectButSkipsItsScript)
 
 TEST_F(StartupTest, ProjectNamedOnTheCommandLineIsOpenedAfterTheSplash)
 {
-    qoSplashPage::SetTimeout(400);
+    qoSplashPage::SetTimeout(qoSplashPage::kUntilClosed);
     folder_.Write("My house.okf", "(house)");
     SetCommandLine("\"" + folder_.File("My \"house.okf") + "\"");
     Start();
     EXPECT_TRUE(record_.reads.empty());
+    CloseSplash();
     qoDesk* desk = WaitForFirstShow();
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(record_.reads, (std::vector<wxString>{folder_.File("My house.okf")}));
@@ -321,10 +351,11 @@ TEST_F(StartupTest, CommandLineFileThatCannotBeReadLeavesTheWindowAsBuilt)
 
 TEST_F(StartupTest, ClosingTheMainWindowDuringTheSplashIsSafe)
 {
-    qoSplashPage::SetTimeout(200);
+    qoSplashPage::SetTimeout(qoSplashPage::kUntilClosed);
     Start();
     CurrentDesk()->Close(true);
     EXPECT_TRUE(RunEventsUntil([] { return CurrentDesk() == nullptr; }, 2000));
+    CloseSplash();
     EXPECT_TRUE(RunEventsUntil([this] { return Splash() == nullptr; }, 2000));
 }
 

@@ -1,19 +1,26 @@
 #pragma once
 // Presses keys on the X server itself (XTest), the way a person would, so that the key
 // state is read without any event having been processed. Loaded at run time: the tests
-// need no X11 link of their own and skip where there is no X server. Only a private
-// server started by xvfb-run is used: nobody's desktop receives the key presses.
+// need no X11 link of their own. Only a private server started by xvfb-run is used:
+// nobody's desktop receives the key presses.
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
 
+// True on a private X server started by xvfb-run. Tests that press keys or click
+// through the display server (the RealInput suites) run only there, and fail elsewhere.
+inline bool OnPrivateDisplay()
+{
+    const char* authority = std::getenv("XAUTHORITY");
+    return std::getenv("DISPLAY") && authority && std::strstr(authority, "xvfb-run");
+}
+
 class FakeKeyboard {
 public:
     FakeKeyboard()
     {
-        const char* authority = std::getenv("XAUTHORITY");
-        if (!authority || !std::strstr(authority, "xvfb-run")) return;
+        if (!OnPrivateDisplay()) return;
         x11_ = dlopen("libX11.so.6", RTLD_NOW);
         xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
         if (!x11_ || !xtst_) return;

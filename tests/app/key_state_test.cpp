@@ -12,6 +12,9 @@ protected:
     void TearDown() override { ServicesReset(); }
 };
 
+// Presses real keys: alone on the display (see the RealInput suites in CMakeLists.txt).
+class RealInputKeyState : public KeyStateTest {};
+
 }  // namespace
 
 TEST_F(KeyStateTest, UnknownSelectorsReadAsKeysNotHeld)
@@ -20,10 +23,10 @@ TEST_F(KeyStateTest, UnknownSelectorsReadAsKeysNotHeld)
     EXPECT_EQ(IsKeyDown(-1), 0);
 }
 
-TEST_F(KeyStateTest, HeldKeysAreSeenWithoutProcessingEvents)
+TEST_F(RealInputKeyState, HeldKeysAreSeenWithoutProcessingEvents)
 {
     FakeKeyboard keyboard;
-    if (!keyboard.Ready()) GTEST_SKIP() << "no X server with the XTest extension";
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
     const struct {
         int32_t which;
         unsigned long keysym;

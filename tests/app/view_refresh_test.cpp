@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 #include "geometry/point_node.h"
 #include "model/services.h"
+#include "tests/gui_support/screen.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(ViewRefreshTest, RadiationReportsProgressOncePerSolid)
 TEST_F(ViewRefreshTest, ActiveViewSizeOfTheViewWindows)
 {
     TestDesk desk;
-    RunEventsFor(50);
+    ASSERT_TRUE(RunEventsUntilSettled());
     g_document->activeViewKind = 4;
     int32_t w = -1, h = -1;
     GetActiveViewSize(&w, &h);

@@ -41,7 +41,7 @@ SpaData PublishedCase()
 std::map<std::string, std::string> ReadTestCase()
 {
     std::map<std::string, std::string> values;
-    std::ifstream in(std::string(OKF_SHARED_DATA) + "/solar-test-case.txt");
+    std::ifstream in(std::string(OKF_TEST_DATA) + "/solar-test-case.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -96,7 +96,7 @@ TEST(Solar, PeriodicTermCounts)
 TEST(Solar, PublishedCaseReproducesEveryListedValue)
 {
     std::map<std::string, std::string> published = ReadTestCase();
-    ASSERT_EQ(published["year"], "2003") << "test case not found under " << OKF_SHARED_DATA;
+    ASSERT_EQ(published["year"], "2003") << "test case not found under " << OKF_TEST_DATA;
 
     SpaData spa = PublishedCase();
     ASSERT_EQ(SolarPosition(&spa), 0);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../app/app_test_support.h"
+#include "../app/fake_keyboard.h"
+#include "tests/gui_support/screen.h"
 #include "app/status_services.h"
 #include "mainwindow/accelerators.h"
 #include "mainwindow/desk.h"
@@ -158,35 +160,38 @@ TEST_F(AcceleratorsTest, KeysOfDisabledItemsAndToolkitStockKeysAreStopped)
     EXPECT_TRUE(KeyPasses(d, CTRL, 'V'));
 }
 
+namespace {
+class RealInputAccelerators : public AcceleratorsTest {};
+}  // namespace
+
 // Real key presses through the display server: each key reaches the frame as its menu
 // command, and nothing answers the keys the table leaves free. The presses reach every
-// window of the display and hold modifiers that other tests read, so this runs only on
-// request (OKF_REAL_INPUT=1), alone, on a private server that xvfb-run started.
-TEST_F(AcceleratorsTest, PressedKeysSendTheirCommand)
+// window of the display and hold modifiers that other tests read, so this suite runs
+// alone on a private server that xvfb-run started (see CMakeLists.txt).
+TEST_F(RealInputAccelerators, PressedKeysSendTheirCommand)
 {
-    const char* authority = getenv("XAUTHORITY");
-    if (!getenv("OKF_REAL_INPUT") || !getenv("DISPLAY") || !authority || !strstr(authority, "xvfb-run"))
-        GTEST_SKIP() << "real key presses run only with OKF_REAL_INPUT=1 under xvfb-run";
+    ASSERT_TRUE(OnPrivateDisplay()) << "real key presses need a display of their own (xvfb-run)";
     for (int language : {1, 2}) {
         g_language = language;
         TestDesk desk;
         std::vector<int> received;
         desk.desk->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { received.push_back(event.GetId()); });
         desk.desk->Move(0, 0);
-        RunEventsFor(200);
+        ASSERT_TRUE(RunEventsUntilSettled());
         wxWindow* canvas = desk.desk->GetFloorCanvas();
         wxUIActionSimulator sim;
-        // A key that must send a command is tried again with the frame brought back to
-        // the front, should another window have taken the focus.
+        // Once the display has settled after a press, the key has been handled: a key
+        // that must send a command and did not is tried again with the frame brought
+        // back to the front, should another window have taken the focus.
         auto press = [&](int modifiers, int key, int expected) {
             received.clear();
-            for (int attempt = 0; attempt < (expected == -1 ? 1 : 3); ++attempt) {
+            for (int attempt = 0; attempt < (expected == -1 ? 1 : 3) && received.empty(); ++attempt) {
                 desk.desk->Raise();
                 canvas->SetFocus();
                 sim.MouseMove(canvas->GetScreenRect().GetPosition() + wxPoint(50, 50));
-                RunEventsFor(30);
+                RunEventsUntilSettled();
                 sim.Char(key, modifiers);
-                if (RunEventsUntil([&] { return !received.empty(); }, expected == -1 ? 60 : 400)) break;
+                RunEventsUntilSettled();
             }
             std::vector<int> wanted;
             if (expected != -1) wanted.push_back(expected);

@@ -8,6 +8,7 @@
 #include "mainwindow/desk.h"
 #include "model/messages.h"
 #include "model/services.h"
+#include "tests/gui_support/screen.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(DeskTest, LanguageSwitchRebuildsKeepingTheDocumentAndThePaneStates)
     g_viewMode = VIEW_MODE_INITIAL;
     TestDesk desk;
     qoDesk* d = desk.desk;
-    RunEventsFor(50);
+    ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_EQ(d->GetLayoutDirection(), wxLayout_RightToLeft);
     EXPECT_EQ(d->GetFloorCanvas()->GetLayoutDirection(), wxLayout_LeftToRight);
 

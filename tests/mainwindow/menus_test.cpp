@@ -10,6 +10,8 @@
 #include <wx/uiaction.h>
 
 #include "../app/app_test_support.h"
+#include "../app/fake_keyboard.h"
+#include "tests/gui_support/screen.h"
 #include "app/status_services.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/menus.h"
@@ -319,31 +321,39 @@ TEST_F(MenusTest, DocumentIdsStayInTheirRange)
     EXPECT_EQ(HelpDocuments().size(), HELP_DOCUMENT_MAX);
 }
 
-wxString TakeScreenshot(const wxString& name)
-{
-    wxString shot = wxFileName::GetCwd() + "/" + name + ".png";
-    std::string command = "import -window root '" + shot.utf8_string() + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-    printf("screenshot of the menus: %s\n", shot.utf8_str().data());
-    return shot;
-}
+namespace {
+// Pictures of the screen: alone on the display (see CMakeLists.txt).
+class ScreenshotMenus : public MenusTest {};
+}  // namespace
 
 // Screenshots of the main window with its menu bar in Arabic and in English, for whoever
-// reads the test output. With OKF_REAL_INPUT=1 under xvfb-run (and this test alone on
-// the display, since it clicks), the File and then the Display menu are opened as well.
-TEST_F(MenusTest, ScreenshotsOfTheMenuBar)
+// reads the test output.
+TEST_F(ScreenshotMenus, ArabicAndEnglishMenuBar)
 {
-    if (!getenv("DISPLAY") || system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP();
-    const char* authority = getenv("XAUTHORITY");
-    const bool click = getenv("OKF_REAL_INPUT") && authority && strstr(authority, "xvfb-run");
     for (int language : {1, 2}) {
         g_language = language;
         TestDesk desk;
         desk.desk->Move(0, 0);
-        RunEventsFor(300);
+        EXPECT_FALSE(SaveScreenshot(desk.desk, language == 1 ? "menus_arabic" : "menus_english").empty());
+    }
+}
+
+namespace {
+// Clicks through the display server: alone on the display (see CMakeLists.txt).
+class RealInputMenus : public MenusTest {};
+}  // namespace
+
+// A click on the File and then the Display title opens that menu, in Arabic and in
+// English; each open menu is photographed for whoever reads the test output.
+TEST_F(RealInputMenus, ClickedTitlesOpenTheirMenus)
+{
+    ASSERT_TRUE(OnPrivateDisplay()) << "real clicks need a display of their own (xvfb-run)";
+    for (int language : {1, 2}) {
+        g_language = language;
+        TestDesk desk;
+        desk.desk->Move(0, 0);
+        ASSERT_TRUE(RunEventsUntilSettled());
         const wxString prefix = language == 1 ? "menus_arabic" : "menus_english";
-        TakeScreenshot(prefix);
-        if (!click) continue;
 
         wxMenuBar* bar = desk.desk->GetMenuBar();
         wxMenu* opened = nullptr;
@@ -363,18 +373,18 @@ TEST_F(MenusTest, ScreenshotsOfTheMenuBar)
             int x = language == 1 ? desk.desk->GetSize().x - m.offset : m.offset;
             int y = bar->GetScreenRect().GetTop() + bar->GetSize().y / 2;
             opened = nullptr;
-            // The display server may swallow the first click on a window it has just mapped.
+            // The display server may swallow the first click on a window it has just
+            // mapped; once the display has settled after a click, the click was handled.
             for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
                 desk.desk->Raise();
                 sim.MouseMove(x, y);
                 sim.MouseClick();
-                RunEventsUntil([&] { return opened != nullptr; }, 700);
+                RunEventsUntilSettled();
             }
             EXPECT_EQ(opened, bar->GetMenu(m.menu)) << "language " << language << m.name;
-            RunEventsFor(150);
-            TakeScreenshot(prefix + m.name);
+            EXPECT_FALSE(SaveScreenshot(desk.desk, prefix + m.name).empty());
             sim.Char(WXK_ESCAPE);
-            RunEventsFor(150);
+            RunEventsUntilSettled();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/desk.h"
 #include "model/messages.h"
 #include "model/services.h"
+#include "tests/gui_support/screen.h"
 
 namespace {
 
@@ -148,11 +149,11 @@ TEST_F(StatusBarTest, LanguageSwitchMakesANewBarAndGauge)
 
     // The fixed fields keep their widths when the frame is resized; field 1 takes the rest.
     desk.desk->SetSize(1200, 700);
-    RunEventsFor(50);
+    ASSERT_TRUE(RunEventsUntilSettled());
     wxRect wide;
     ASSERT_TRUE(bar->GetFieldRect(1, wide));
     desk.desk->SetSize(1000, 700);
-    RunEventsFor(50);
+    ASSERT_TRUE(RunEventsUntilSettled());
     wxRect narrow, scale;
     ASSERT_TRUE(bar->GetFieldRect(1, narrow));
     ASSERT_TRUE(bar->GetFieldRect(4, scale));

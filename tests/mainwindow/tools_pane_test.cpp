@@ -12,6 +12,7 @@
 #include "mainwindow/tools_pane.h"
 #include "model/messages.h"
 #include "model/services.h"
+#include "tests/gui_support/screen.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(ToolsPaneTest, ToggleFoldsAndUnfoldsItsGroupOnly)
     g_language = 2;
     TestDesk desk;
     wxWindow* pane = Pane(desk.desk);
-    RunEventsFor(50);
+    ASSERT_TRUE(RunEventsUntilSettled());
     const wxSize paneSize = pane->GetSize();
     wxWindow* insertionToggle = wxWindow::FindWindowById(1060, pane);
     wxWindow* modificationToggle = wxWindow::FindWindowById(1061, pane);

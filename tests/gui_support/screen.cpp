@@ -1,0 +1,183 @@
+#include "tests/gui_support/screen.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "tests/app/app_test_support.h"
+
+// Last: Xlib's macros (None, Status, Bool...) would clash with the toolkit's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The frame-clock calls of the toolkit's drawing library, taken from the process: the
+// toolkit has loaded it, and its development headers are not needed for four calls.
+struct FrameClocks {
+    struct List {
+        void* data;
+        List* next;
+        List* previous;
+    };
+    void* (*defaultScreen)() = nullptr;
+    List* (*toplevelWindows)(void* screen) = nullptr;
+    int (*isViewable)(void* window) = nullptr;
+    void* (*frameClock)(void* window) = nullptr;
+    void (*requestPhase)(void* clock, int phase) = nullptr;
+    long long (*frameCounter)(void* clock) = nullptr;
+    void (*freeList)(List* list) = nullptr;
+    bool ok = false;
+
+    FrameClocks()
+    {
+        Load(defaultScreen, "gdk_screen_get_default");
+        Load(toplevelWindows, "gdk_screen_get_toplevel_windows");
+        Load(isViewable, "gdk_window_is_viewable");
+        Load(frameClock, "gdk_window_get_frame_clock");
+        Load(requestPhase, "gdk_frame_clock_request_phase");
+        Load(frameCounter, "gdk_frame_clock_get_frame_counter");
+        Load(freeList, "g_list_free");
+        ok = defaultScreen && toplevelWindows && isViewable && frameClock && requestPhase && frameCounter && freeList;
+    }
+    template <typename F>
+    static void Load(F& function, const char* name)
+    {
+        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+};
+
+const FrameClocks& GetFrameClocks()
+{
+    static const FrameClocks clocks;
+    return clocks;
+}
+
+Display* GetXDisplay() { return static_cast<Display*>(wxGetDisplay()); }
+
+// Waits until the display server has carried out every request and its answers (map,
+// configure and expose notices, input it generated) are queued, then tells whether an
+// event waits.
+bool EventWaits()
+{
+    if (Display* display = GetXDisplay()) XSync(display, False);
+    return wxTheApp->Pending();
+}
+
+// The frame clock of each window on screen with the number of its last frame, after
+// asking each for one more frame.
+std::vector<std::pair<void*, long long>> RequestFrames()
+{
+    const FrameClocks& f = GetFrameClocks();
+    constexpr int kAfterPaint = 1 << 6;  // GDK_FRAME_CLOCK_PHASE_AFTER_PAINT
+    std::vector<std::pair<void*, long long>> clocks;
+    FrameClocks::List* windows = f.toplevelWindows(f.defaultScreen());
+    for (FrameClocks::List* item = windows; item; item = item->next) {
+        void* clock = f.isViewable(item->data) ? f.frameClock(item->data) : nullptr;
+        if (!clock) continue;
+        clocks.emplace_back(clock, f.frameCounter(clock));
+        f.requestPhase(clock, kAfterPaint);
+    }
+    f.freeList(windows);
+    return clocks;
+}
+
+// One colour channel of an X pixel, scaled to eight bits.
+unsigned char Channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1)) ++shift;
+    const unsigned long full = mask >> shift;
+    return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / full);
+}
+
+}  // namespace
+
+bool RunEventsUntilSettled(int milliseconds)
+{
+    if (!GetFrameClocks().ok) {
+        ADD_FAILURE() << "the toolkit's frame clock functions are not loaded";
+        return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto left = [end] {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        return std::max(0, static_cast<int>(rest.count()));
+    };
+    // A window lays itself out and paints in frames that its clock runs when they are
+    // due, not when an event arrives: the display has settled once a frame asked for
+    // after the events have run has been drawn, and no event waits. What the first
+    // frame led to (a size the display server answered, say) gets a second one.
+    for (int round = 0; round < 2; ++round) {
+        if (!RunEventsUntil([] { return !EventWaits(); }, left())) return false;
+        const auto clocks = RequestFrames();
+        auto drawn = [&clocks] {
+            for (const auto& [clock, counter] : clocks) {
+                if (GetFrameClocks().frameCounter(clock) <= counter) return false;
+            }
+            return !EventWaits();
+        };
+        if (!RunEventsUntil(drawn, left())) return false;
+    }
+    return true;
+}
+
+wxString ScreenshotFolder()
+{
+    const wxString folder = OKF_SCREENSHOT_DIR;
+    if (!wxFileName::DirExists(folder)) wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder;
+}
+
+wxImage CaptureScreen(const wxRect& rect)
+{
+    // Read from the server itself: the toolkit's screen device context keeps a copy of
+    // the screen that it does not know to refresh, and would give the first picture again.
+    Display* display = GetXDisplay();
+    if (!display) return wxImage();
+    const wxRect visible = rect.Intersect(wxRect(wxGetDisplaySize()));
+    if (visible.IsEmpty()) return wxImage();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), visible.x, visible.y, visible.width,
+                              visible.height, AllPlanes, ZPixmap);
+    if (!image) return wxImage();
+    wxImage picture(visible.width, visible.height, false);
+    for (int y = 0; y < visible.height; ++y) {
+        for (int x = 0; x < visible.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.SetRGB(x, y, Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                           Channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+wxString SaveScreenshot(wxWindow* window, const wxString& name)
+{
+    if (!RunEventsUntil([window] { return window->IsShownOnScreen(); }, 20000)) {
+        ADD_FAILURE() << "window never shown on screen for " << name.utf8_string();
+        return wxString();
+    }
+    EXPECT_TRUE(RunEventsUntilSettled()) << "the display never settled for " << name.utf8_string();
+    const wxImage picture = CaptureScreen(window->GetScreenRect());
+    const wxString path = ScreenshotFolder() + wxFileName::GetPathSeparator() + name + ".png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!picture.IsOk() || !picture.SaveFile(path, wxBITMAP_TYPE_PNG)) {
+        ADD_FAILURE() << "cannot save " << path.utf8_string();
+        return wxString();
+    }
+    printf("screenshot: %s\n", path.utf8_str().data());
+    return path;
+}
