@@ -16,6 +16,17 @@
 
 wxIMPLEMENT_CLASS(qoDesk, wxFrame);
 
+// Every command whose handler exists; a tool's menu item and its tools-pane button share
+// one id and one handler. The Help documents are bound by the menu builder, which knows
+// how many there are.
+wxBEGIN_EVENT_TABLE(qoDesk, wxFrame)
+    EVT_MENU(wxID_NEW, qoDesk::OnNew)
+    EVT_MENU(53, qoDesk::OnSelection)
+    EVT_BUTTON(53, qoDesk::OnSelection)
+    EVT_MENU_RANGE(1101, 1104, qoDesk::OnLanguage)
+    EVT_COMMAND_RANGE(1060, 1063, wxEVT_TOGGLEBUTTON, qoDesk::OnToolGroupToggle)
+wxEND_EVENT_TABLE()
+
 namespace {
 
 enum PaneDock { DOCK_CENTRE, DOCK_RIGHT };
@@ -58,7 +69,6 @@ qoDesk::qoDesk()
     SetBackgroundColour(*wxLIGHT_GREY);
     SetIcon(ApplicationIcon());
     DragAcceptFiles(true);
-    Bind(wxEVT_TOGGLEBUTTON, &qoDesk::OnToolGroupToggle, this, 1060, 1063);
     BuildInterface();
     m_socket = new wxSocketClient(wxSOCKET_NONE);
     m_socket->SetEventHandler(*this, 1023);

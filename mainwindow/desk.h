@@ -33,15 +33,6 @@ public:
     // After the splash: opens the project named on the command line, or starts a new one.
     void OpenStartupDocument();
 
-    void OnNew(wxCommandEvent& event);
-    void OnSelection(wxCommandEvent& event);
-    // Ids 1101-1104: rebuilds the interface in Arabic, English, French or Spanish.
-    void OnLanguage(wxCommandEvent& event);
-    // Ids 1060-1063: shows or folds the tools-pane group under that toggle.
-    void OnToolGroupToggle(wxCommandEvent& event);
-    // Opens the Help document whose menu item was chosen.
-    void OnHelpDocument(wxCommandEvent& event);
-
     // The progress gauge; a value above its range, below 0 or equal to its value is ignored.
     void SetProgress(int32_t value);
 
@@ -59,6 +50,17 @@ public:
     wxDC* GetDrawingDC() const { return m_drawingDC; }
 
 private:
+    // The command handlers. The event table routes the menu items, toolbar tools,
+    // tools-pane buttons and keys to them; nothing else calls them but the frame itself.
+    void OnNew(wxCommandEvent& event);
+    void OnSelection(wxCommandEvent& event);
+    // Ids 1101-1104: rebuilds the interface in Arabic, English, French or Spanish.
+    void OnLanguage(wxCommandEvent& event);
+    // Ids 1060-1063: shows or folds the tools-pane group under that toggle.
+    void OnToolGroupToggle(wxCommandEvent& event);
+    // Opens the Help document whose menu item was chosen.
+    void OnHelpDocument(wxCommandEvent& event);
+
     // Sections of BuildInterface, in build order.
     void BuildMenuBar();
     void BuildAccelerators();
@@ -147,4 +149,5 @@ private:
     wxWindowList m_setAside;
 
     wxDECLARE_CLASS(qoDesk);
+    wxDECLARE_EVENT_TABLE();
 };

@@ -51,7 +51,7 @@ protected:
     static void SwitchLanguage(qoDesk* desk, int language)
     {
         wxCommandEvent event(wxEVT_MENU, 1100 + language);
-        desk->OnLanguage(event);
+        desk->ProcessWindowEvent(event);
     }
 
     TestDocument document_;

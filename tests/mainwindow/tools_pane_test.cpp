@@ -195,9 +195,9 @@ TEST_F(ToolsPaneTest, ToggleFoldsAndUnfoldsItsGroupOnly)
 
     // Any other id is ignored; a rebuild unfolds everything again.
     wxCommandEvent stray(wxEVT_TOGGLEBUTTON, 1064);
-    desk.desk->OnToolGroupToggle(stray);
+    desk.desk->ProcessWindowEvent(stray);
     wxCommandEvent english(wxEVT_MENU, 1102);
-    desk.desk->OnLanguage(english);
+    desk.desk->ProcessWindowEvent(english);
     pane = Pane(desk.desk);
     EXPECT_EQ(ShownInOrder(pane).size(), 50u);
     for (int id = 1060; id <= 1063; ++id)
@@ -217,7 +217,7 @@ TEST_F(ToolsPaneTest, ViewModeBitShowsOrHidesThePaneAndSurvivesALanguageSwitch)
     hidden.Show();
     desk.desk->GetAuiManager().Update();
     wxCommandEvent arabic(wxEVT_MENU, 1101);
-    desk.desk->OnLanguage(arabic);
+    desk.desk->ProcessWindowEvent(arabic);
     EXPECT_TRUE(desk.desk->GetAuiManager().GetPane("Tools pane").IsShown());
     EXPECT_EQ(desk.desk->GetAuiManager().GetAllPanes().size(), 10u);
 
@@ -225,7 +225,7 @@ TEST_F(ToolsPaneTest, ViewModeBitShowsOrHidesThePaneAndSurvivesALanguageSwitch)
     desk.desk->GetAuiManager().GetPane("Tools pane").Hide();
     desk.desk->GetAuiManager().Update();
     wxCommandEvent french(wxEVT_MENU, 1103);
-    desk.desk->OnLanguage(french);
+    desk.desk->ProcessWindowEvent(french);
     EXPECT_FALSE(desk.desk->GetAuiManager().GetPane("Tools pane").IsShown());
     EXPECT_EQ(g_viewMode & 0x80000u, 0u);
 }
