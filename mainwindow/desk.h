@@ -30,7 +30,8 @@ public:
     void TearDownInterface();
     // Records in g_viewMode which panes are shown now, so that a rebuild shows the same.
     void UpdateViewModeWord();
-    // After the splash: opens the project named on the command line, or starts a new one.
+    // After the splash: opens the project named on the command line, or starts a new one,
+    // once the shown window has been laid out.
     void OpenStartupDocument();
 
     // The progress gauge; a value above its range, below 0 or equal to its value is ignored.
@@ -60,6 +61,11 @@ private:
     void OnToolGroupToggle(wxCommandEvent& event);
     // Opens the Help document whose menu item was chosen.
     void OnHelpDocument(wxCommandEvent& event);
+
+    // The first size of the status bar after the window was shown: the start-up document
+    // can be opened now.
+    void OnFirstStatusBarSize(wxSizeEvent& event);
+    void ReadStartupDocument();
 
     // Sections of BuildInterface, in build order.
     void BuildMenuBar();
