@@ -19,6 +19,9 @@
 #include "app_test_support.h"
 #include "model/messages.h"
 #include "model/services.h"
+#include "model/floor.h"
+#include "model/wall.h"
+#include "tools/journal.h"
 
 namespace {
 
@@ -421,4 +424,38 @@ TEST_F(StartupTest, UnreadableCommandLineProjectWritesItsPromptIntoTheLaidOutSta
     EXPECT_GT(s_field.height, 0);
     EXPECT_EQ(CurrentDesk()->GetStatusBar()->GetStatusText(1), qoApplication::GetMessage(17) + " ");
     EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
+}
+
+TEST_F(StartupTest, ScriptUndoAndRedoReachTheJournal)
+{
+    // An unreadable project on the command line leaves the start-up document in place and
+    // shows when the start-up has gone all the way through.
+    folder_.Write("broken.okf", "bad signature");
+    SetCommandLine(folder_.File("broken.okf"));
+    Start();
+    ASSERT_NE(WaitForFirstShow(), nullptr);
+    ASSERT_TRUE(RunEventsUntil([this] { return !record_.reads.empty(); }, 30000));
+
+    WallRecord* wall = WallCopy(g_document->wallTemplate);
+    ASSERT_NE(wall, nullptr);
+    List* walls = wall->floor->walls;
+    Transaction* t = TransactionCreate();
+    t->type = 31;
+    ListAppend(t->objects, wall);
+    JournalPush(t);
+    ApplyTransaction();
+    ASSERT_NE(ListIndexOf(walls, wall), -1);
+    EXPECT_EQ(JournalLastApplied(), t);
+
+    const struct {
+        const wchar_t* script;
+        bool inModel;
+    } steps[] = {{L"(\u0625\u0644\u063A\u0627\u0621)", false},   // undo
+                 {L"(\u0625\u0639\u0627\u062F\u0629)", true},    // redo
+                 {L"(\u0625\u0644\u063A\u0627\u0621)", false}};
+    for (const auto& step : steps) {
+        EvaluateScript(wxString(step.script).utf8_str().data(), 0);
+        EXPECT_EQ(ListIndexOf(walls, wall) != -1, step.inModel) << wxString(step.script).utf8_string();
+        EXPECT_EQ(JournalLastApplied(), step.inModel ? t : nullptr);
+    }
 }
