@@ -25,6 +25,7 @@
 #include "model/services.h"
 #include "model/text.h"
 #include "script/script_primitives.h"
+#include "tools/journal.h"
 
 int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 
@@ -109,6 +110,8 @@ void ConnectInterpreter()
     g_scriptProjectText = DocumentScriptText;
     g_scriptShowPosition = HighlightScriptPosition;
     g_scriptHooks.runMenuCommand = RunMenuCommand;
+    g_scriptHooks.undo = UndoTransaction;
+    g_scriptHooks.redo = ApplyTransaction;
 }
 
 void FreePath(void** slot) { FreeAndNull(slot); }
@@ -201,6 +204,8 @@ bool qoApplication::OnInit()
     ScriptInstallServices();
     ConnectInterpreter();
     DocumentCreate(0);
+    // Before anything is read: the document's journal owns its transactions from here on.
+    JournalInstall();
     LoadPartsLibrary();
     ReadStartupProject();
 

@@ -16,6 +16,17 @@
 
 wxIMPLEMENT_CLASS(qoDesk, wxFrame);
 
+// Every command whose handler exists; a tool's menu item and its tools-pane button share
+// one id and one handler. The Help documents are bound by the menu builder, which knows
+// how many there are.
+wxBEGIN_EVENT_TABLE(qoDesk, wxFrame)
+    EVT_MENU(wxID_NEW, qoDesk::OnNew)
+    EVT_MENU(53, qoDesk::OnSelection)
+    EVT_BUTTON(53, qoDesk::OnSelection)
+    EVT_MENU_RANGE(1101, 1104, qoDesk::OnLanguage)
+    EVT_COMMAND_RANGE(1060, 1063, wxEVT_TOGGLEBUTTON, qoDesk::OnToolGroupToggle)
+wxEND_EVENT_TABLE()
+
 namespace {
 
 enum PaneDock { DOCK_CENTRE, DOCK_RIGHT };
@@ -48,6 +59,14 @@ wxString TitleFor(const wxString& path)
     return qoApplication::GetMessage(0) + wxFileName(path, wxPATH_NATIVE).GetName();
 }
 
+// Until GTK has laid the shown frame out, the status bar keeps its creation width and the
+// prompt line, the field that takes the rest, has a negative width.
+bool PromptLineLaidOut(wxStatusBar* bar)
+{
+    wxRect field;
+    return bar->GetFieldRect(1, field) && field.width > 0 && field.height > 0;
+}
+
 }  // namespace
 
 qoDesk::qoDesk()
@@ -58,7 +77,6 @@ qoDesk::qoDesk()
     SetBackgroundColour(*wxLIGHT_GREY);
     SetIcon(ApplicationIcon());
     DragAcceptFiles(true);
-    Bind(wxEVT_TOGGLEBUTTON, &qoDesk::OnToolGroupToggle, this, 1060, 1063);
     BuildInterface();
     m_socket = new wxSocketClient(wxSOCKET_NONE);
     m_socket->SetEventHandler(*this, 1023);
@@ -179,6 +197,29 @@ void qoDesk::UpdateViewModeWord()
 }
 
 void qoDesk::OpenStartupDocument()
+{
+    // The reader and the New command write on the prompt line at once; written before the
+    // first layout, the text's refresh asks GTK to repaint a negative rectangle.
+    wxStatusBar* bar = GetStatusBar();
+    if (bar && !PromptLineLaidOut(bar)) {
+        bar->Bind(wxEVT_SIZE, &qoDesk::OnFirstStatusBarSize, this);
+        return;
+    }
+    ReadStartupDocument();
+}
+
+void qoDesk::OnFirstStatusBarSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (auto* bar = wxDynamicCast(event.GetEventObject(), wxStatusBar))
+        bar->Unbind(wxEVT_SIZE, &qoDesk::OnFirstStatusBarSize, this);
+    // Not from inside the layout pass: the project's script may run and rebuild windows.
+    // Whatever size the bar got, it is the toolkit's: a window too narrow for the prompt
+    // line must not keep the document from opening.
+    CallAfter(&qoDesk::ReadStartupDocument);
+}
+
+void qoDesk::ReadStartupDocument()
 {
     wxApp* app = wxTheApp;
     if (!app || app->argc < 2) {

@@ -30,17 +30,9 @@ public:
     void TearDownInterface();
     // Records in g_viewMode which panes are shown now, so that a rebuild shows the same.
     void UpdateViewModeWord();
-    // After the splash: opens the project named on the command line, or starts a new one.
+    // After the splash: opens the project named on the command line, or starts a new one,
+    // once the shown window has been laid out.
     void OpenStartupDocument();
-
-    void OnNew(wxCommandEvent& event);
-    void OnSelection(wxCommandEvent& event);
-    // Ids 1101-1104: rebuilds the interface in Arabic, English, French or Spanish.
-    void OnLanguage(wxCommandEvent& event);
-    // Ids 1060-1063: shows or folds the tools-pane group under that toggle.
-    void OnToolGroupToggle(wxCommandEvent& event);
-    // Opens the Help document whose menu item was chosen.
-    void OnHelpDocument(wxCommandEvent& event);
 
     // The progress gauge; a value above its range, below 0 or equal to its value is ignored.
     void SetProgress(int32_t value);
@@ -59,6 +51,22 @@ public:
     wxDC* GetDrawingDC() const { return m_drawingDC; }
 
 private:
+    // The command handlers. The event table routes the menu items, toolbar tools,
+    // tools-pane buttons and keys to them; nothing else calls them but the frame itself.
+    void OnNew(wxCommandEvent& event);
+    void OnSelection(wxCommandEvent& event);
+    // Ids 1101-1104: rebuilds the interface in Arabic, English, French or Spanish.
+    void OnLanguage(wxCommandEvent& event);
+    // Ids 1060-1063: shows or folds the tools-pane group under that toggle.
+    void OnToolGroupToggle(wxCommandEvent& event);
+    // Opens the Help document whose menu item was chosen.
+    void OnHelpDocument(wxCommandEvent& event);
+
+    // The first size of the status bar after the window was shown: the start-up document
+    // can be opened now.
+    void OnFirstStatusBarSize(wxSizeEvent& event);
+    void ReadStartupDocument();
+
     // Sections of BuildInterface, in build order.
     void BuildMenuBar();
     void BuildAccelerators();
@@ -147,4 +155,5 @@ private:
     wxWindowList m_setAside;
 
     wxDECLARE_CLASS(qoDesk);
+    wxDECLARE_EVENT_TABLE();
 };

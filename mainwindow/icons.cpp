@@ -1,5 +1,8 @@
 #include "mainwindow/icons.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -12,6 +15,11 @@ namespace {
 
 constexpr int TOOLBAR_PICTURE_SIZE = 16;
 constexpr int TOOL_PICTURE_HEIGHT = 21;
+constexpr int TOOL_LABEL_X = 25;
+// The label stays this far from the picture's far edge: glyphs may overhang their extent.
+constexpr int TOOL_LABEL_END_MARGIN = 2;
+// Below this the label would no longer be read; a label too long even here is cut.
+constexpr int SMALLEST_LABEL_POINTS = 6;
 
 // Decodes through wxXPMDecoder so that a bad icon gives an invalid bitmap instead of an
 // assertion or a log window; the makers then simply leave it out.
@@ -64,7 +72,36 @@ void FinishPicture(wxBitmap& picture, const wxColour& face)
     picture.SetMask(new wxMask(picture, face));
 }
 
+// The interface font at the largest size, down to SMALLEST_LABEL_POINTS, at which `label`
+// fits `area`.
+wxFont FittedLabelFont(wxDC& dc, const wxString& label, const wxSize& area)
+{
+    wxFont font = *wxNORMAL_FONT;
+    std::vector<LabelExtent> extents;
+    const int largest = font.GetPointSize();
+    for (int points = largest; points >= std::min(largest, SMALLEST_LABEL_POINTS); --points) {
+        font.SetPointSize(points);
+        dc.SetFont(font);
+        const wxSize extent = dc.GetTextExtent(label);
+        extents.push_back({points, extent.GetWidth(), extent.GetHeight()});
+    }
+    font.SetPointSize(FitLabelPointSize(extents.data(), extents.size(), area.GetWidth(), area.GetHeight()));
+    return font;
+}
+
 }  // namespace
+
+int FitLabelPointSize(const LabelExtent* extents, size_t count, int areaWidth, int areaHeight)
+{
+    int fitting = 0;
+    int smallest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const LabelExtent& e = extents[i];
+        if (smallest == 0 || e.pointSize < smallest) smallest = e.pointSize;
+        if (e.width <= areaWidth && e.height <= areaHeight && e.pointSize > fitting) fitting = e.pointSize;
+    }
+    return fitting ? fitting : smallest;
+}
 
 int ToolButtonWidth()
 {
@@ -95,16 +132,16 @@ wxBitmap MakeToolButtonBitmap(const char* const* xpm, const wxString& label)
         wxMemoryDC dc(picture);
         dc.SetBackground(wxBrush(face, wxBRUSHSTYLE_SOLID));
         dc.Clear();
-        dc.SetFont(*wxNORMAL_FONT);
+        // Composed left to right in every language. GTK shows the bitmap of a right-to-left
+        // button as it is, so the Arabic picture is turned here, its label turned first.
+        DrawIcon(dc, xpm, 0, 0);
+        const wxSize room(width - TOOL_LABEL_X - TOOL_LABEL_END_MARGIN, TOOL_PICTURE_HEIGHT);
+        dc.SetFont(FittedLabelFont(dc, label, room));
+        const int y = (TOOL_PICTURE_HEIGHT - dc.GetTextExtent(label).GetHeight()) / 2;
         if (g_language != 1) {
-            DrawIcon(dc, xpm, 0, 0);
-            dc.DrawText(label, 25, 5);
+            dc.DrawText(label, TOOL_LABEL_X, y);
         } else {
-            // Composed right to left (icon at the right, label ending 30 pixels from the
-            // right edge); the mirroring below turns it over.
-            DrawIcon(dc, xpm, width - 25, 0);
-            const int textWidth = dc.GetTextExtent(label).GetWidth();
-            DrawTurnedLabel(dc, label, width - textWidth - 30, 5, face);
+            DrawTurnedLabel(dc, label, TOOL_LABEL_X, y, face);
         }
         dc.SelectObject(wxNullBitmap);
     }

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <wx/ffile.h>
 #include <wx/statusbr.h>
@@ -17,6 +20,9 @@
 #include "model/messages.h"
 #include "model/services.h"
 #include "tests/gui_support/screen.h"
+#include "model/floor.h"
+#include "model/wall.h"
+#include "tools/journal.h"
 
 namespace {
 
@@ -332,6 +338,7 @@ TEST_F(StartupTest, ProjectNamedOnTheCommandLineIsOpenedAfterTheSplash)
     CloseSplash();
     qoDesk* desk = WaitForFirstShow();
     ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(RunEventsUntil([this] { return !record_.reads.empty(); }, 30000));
     EXPECT_EQ(record_.reads, (std::vector<wxString>{folder_.File("My house.okf")}));
     EXPECT_EQ(desk->GetTitle(), qoApplication::GetMessage(0) + "My house");
     EXPECT_EQ(record_.projectScriptRuns, 1);
@@ -344,6 +351,7 @@ TEST_F(StartupTest, CommandLineFileThatCannotBeReadLeavesTheWindowAsBuilt)
     Start();
     qoDesk* desk = WaitForFirstShow();
     ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(RunEventsUntil([this] { return !record_.reads.empty(); }, 30000));
     EXPECT_EQ(record_.reads.size(), 1u);
     EXPECT_EQ(desk->GetTitle(), qoApplication::GetMessage(0));
     EXPECT_EQ(desk->GetStatusBar()->GetStatusText(1), qoApplication::GetMessage(17) + " ");
@@ -376,7 +384,109 @@ TEST_F(StartupTest, SavedProjectOnTheCommandLineIsReadByTheProjectReader)
     Start();
     qoDesk* desk = WaitForFirstShow();
     ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(RunEventsUntil([desk] { return desk->GetTitle() != qoApplication::GetMessage(0); }, 30000));
     EXPECT_EQ(desk->GetTitle(), qoApplication::GetMessage(0) + "Garden shed");
     EXPECT_EQ(wxString(g_document->documentPath), path);
     EXPECT_STREQ(g_document->scriptText, "(define shed 1)");
+}
+
+namespace {
+
+// GTK's drawing library reports a negative repaint rectangle on the error stream, not
+// through the toolkit's or GLib's log.
+class StderrCapture {
+public:
+    StderrCapture() : file_(tmpfile())
+    {
+        fflush(stderr);
+        saved_ = dup(2);
+        if (file_) dup2(fileno(file_), 2);
+    }
+    ~StderrCapture()
+    {
+        Release();
+        if (file_) fclose(file_);
+    }
+    // Puts the error stream back and returns what was written to it meanwhile.
+    std::string Release()
+    {
+        if (saved_ < 0) return text_;
+        fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        if (!file_) return text_;
+        rewind(file_);
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, file_)) > 0) text_.append(buffer, n);
+        fwrite(text_.data(), 1, text_.size(), stderr);  // still shown in the test's output
+        return text_;
+    }
+
+private:
+    FILE* file_;
+    int saved_ = -1;
+    std::string text_;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, UnreadableCommandLineProjectWritesItsPromptIntoTheLaidOutStatusBar)
+{
+    // What the prompt line looked like when the reader wrote its message.
+    static wxRect s_field;
+    static int s_reads;
+    s_field = wxRect();
+    s_reads = 0;
+    g_projectFileReader = [](const wchar_t*, int32_t) -> int32_t {
+        ++s_reads;
+        if (qoDesk* desk = CurrentDesk()) desk->GetStatusBar()->GetFieldRect(1, s_field);
+        ShowPrompt(17, "");
+        return 0;
+    };
+    SetCommandLine(folder_.File("missing.okf"));
+    StderrCapture errors;
+    Start();
+    ASSERT_TRUE(RunEventsUntil([] { return s_reads > 0; }, 30000));
+    std::string written = errors.Release();
+    EXPECT_EQ(s_reads, 1);
+    EXPECT_GT(s_field.width, 0);
+    EXPECT_GT(s_field.height, 0);
+    EXPECT_EQ(CurrentDesk()->GetStatusBar()->GetStatusText(1), qoApplication::GetMessage(17) + " ");
+    EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
+}
+
+TEST_F(StartupTest, ScriptUndoAndRedoReachTheJournal)
+{
+    // An unreadable project on the command line leaves the start-up document in place and
+    // shows when the start-up has gone all the way through.
+    folder_.Write("broken.okf", "bad signature");
+    SetCommandLine(folder_.File("broken.okf"));
+    Start();
+    ASSERT_NE(WaitForFirstShow(), nullptr);
+    ASSERT_TRUE(RunEventsUntil([this] { return !record_.reads.empty(); }, 30000));
+
+    WallRecord* wall = WallCopy(g_document->wallTemplate);
+    ASSERT_NE(wall, nullptr);
+    List* walls = wall->floor->walls;
+    Transaction* t = TransactionCreate();
+    t->type = 31;
+    ListAppend(t->objects, wall);
+    JournalPush(t);
+    ApplyTransaction();
+    ASSERT_NE(ListIndexOf(walls, wall), -1);
+    EXPECT_EQ(JournalLastApplied(), t);
+
+    const struct {
+        const wchar_t* script;
+        bool inModel;
+    } steps[] = {{L"(\u0625\u0644\u063A\u0627\u0621)", false},   // undo
+                 {L"(\u0625\u0639\u0627\u062F\u0629)", true},    // redo
+                 {L"(\u0625\u0644\u063A\u0627\u0621)", false}};
+    for (const auto& step : steps) {
+        EvaluateScript(wxString(step.script).utf8_str().data(), 0);
+        EXPECT_EQ(ListIndexOf(walls, wall) != -1, step.inModel) << wxString(step.script).utf8_string();
+        EXPECT_EQ(JournalLastApplied(), step.inModel ? t : nullptr);
+    }
 }

@@ -101,7 +101,7 @@ TEST_F(AcceleratorsTest, FrameKeysFollowTheLanguage)
 
     for (int language : {2, 3, 4}) {
         wxCommandEvent event(wxEVT_MENU, 1100 + language);
-        desk.desk->OnLanguage(event);
+        desk.desk->ProcessWindowEvent(event);
         for (const AcceleratorSpec& spec : g_accelerators)
             EXPECT_EQ(CommandOf(frame, spec.flags, spec.key), spec.id) << spec.id << " language " << language;
         EXPECT_EQ(CommandOf(frame, CTRL, 'D'), 1022);
@@ -148,7 +148,7 @@ TEST_F(AcceleratorsTest, KeysOfDisabledItemsAndToolkitStockKeysAreStopped)
     EXPECT_TRUE(KeyPasses(d, 0, 'N'));
 
     wxCommandEvent english(wxEVT_MENU, 1102);
-    d->OnLanguage(english);
+    d->ProcessWindowEvent(english);
     for (int key : {'N', 'O', 'S', 'P', 'Q'}) EXPECT_TRUE(KeyPasses(d, CTRL, key)) << char(key);
     EXPECT_FALSE(KeyPasses(d, SHIFT_CTRL, 'S'));
     EXPECT_FALSE(KeyPasses(d, CTRL, 'D'));

@@ -26,9 +26,11 @@ TEST(CommandIds, EveryToolbarToolAndToolsPaneButtonIsAMenuCommand)
 {
     const std::set<int> menu = MenuIds();
     auto check = [&](const ToolbarEntry* entries, size_t count, const char* bar) {
-        for (size_t i = 0; i < count; i++)
-            if (entries[i].kind != wxITEM_SEPARATOR)
+        for (size_t i = 0; i < count; i++) {
+            if (entries[i].kind != wxITEM_SEPARATOR) {
                 EXPECT_TRUE(menu.count(entries[i].id)) << bar << " tool " << entries[i].id << " " << entries[i].label;
+            }
+        }
     };
     check(g_genericToolbarEntries, g_genericToolbarEntryCount, "generic");
     check(g_displayToolbarEntries, g_displayToolbarEntryCount, "display");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <wx/aui/auibar.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
@@ -9,6 +11,7 @@
 #include "model/messages.h"
 #include "model/services.h"
 #include "tests/gui_support/screen.h"
+#include "script/script_runner.h"
 
 namespace {
 
@@ -35,6 +38,34 @@ protected:
     {
         wxAuiPaneInfo& pane = desk->GetAuiManager().GetPane(name);
         return pane.IsOk() && pane.IsShown() && pane.window->IsShown();
+    }
+
+    // Sends command `id` into the frame as the toolkit does when the user chooses it: from
+    // its menu item, from the toolbar that holds it or from its tools-pane button.
+    enum Source { FROM_MENU, FROM_TOOLBAR, FROM_BUTTON };
+    static void Send(qoDesk* desk, Source source, int id)
+    {
+        if (source == FROM_MENU) {
+            wxMenuItem* item = desk->GetMenuBar()->FindItem(id);
+            ASSERT_NE(item, nullptr) << id;
+            item->GetMenu()->SendEvent(id);
+            return;
+        }
+        wxWindow* sender = nullptr;
+        wxEventType type = wxEVT_MENU;
+        if (source == FROM_TOOLBAR) {
+            for (const char* name : {"Generic toolbar", "Display toolbar"}) {
+                auto* bar = wxDynamicCast(desk->GetAuiManager().GetPane(name).window, wxAuiToolBar);
+                if (bar && bar->FindTool(id)) sender = bar;
+            }
+        } else {
+            sender = wxWindow::FindWindowById(id, desk->GetAuiManager().GetPane("Tools pane").window);
+            type = wxEVT_BUTTON;
+        }
+        ASSERT_NE(sender, nullptr) << id;
+        wxCommandEvent event(type, id);
+        event.SetEventObject(sender);
+        sender->ProcessWindowEvent(event);
     }
 
     TestDocument document_;
@@ -123,7 +154,7 @@ TEST_F(DeskTest, LanguageSwitchRebuildsKeepingTheDocumentAndThePaneStates)
     DocumentState* document = g_document;
 
     wxCommandEvent english(wxEVT_MENU, 1102);
-    d->OnLanguage(english);
+    d->ProcessWindowEvent(english);
     EXPECT_EQ(g_language, 2);
     EXPECT_EQ(d->GetLayoutDirection(), wxLayout_LeftToRight);
     EXPECT_EQ(g_document, document);
@@ -144,7 +175,7 @@ TEST_F(DeskTest, LanguageSwitchRebuildsKeepingTheDocumentAndThePaneStates)
     EXPECT_EQ(d->GetProgressGauge()->GetValue(), 40);
 
     wxCommandEvent arabic(wxEVT_MENU, 1101);
-    d->OnLanguage(arabic);
+    d->ProcessWindowEvent(arabic);
     EXPECT_EQ(d->GetLayoutDirection(), wxLayout_RightToLeft);
     EXPECT_FALSE(firstFloor);  // the first set is destroyed at the second teardown
     EXPECT_FALSE(firstStatusBar);
@@ -168,4 +199,60 @@ TEST_F(DeskTest, TitleNamesTheDocumentFile)
     wcscpy(g_document->documentPath, L"/home/user/projects/House.okf");
     TestDesk desk;
     EXPECT_EQ(desk.desk->GetTitle(), qoApplication::GetMessage(0) + "House");
+}
+
+TEST_F(DeskTest, LanguageCommandsReachTheFrameFromMenuAndToolbar)
+{
+    g_language = 1;
+    TestDesk desk;
+    const struct {
+        Source source;
+        int id;
+        wxLayoutDirection direction;
+    } cases[] = {
+        {FROM_MENU, 1102, wxLayout_LeftToRight},    {FROM_TOOLBAR, 1103, wxLayout_LeftToRight},
+        {FROM_TOOLBAR, 1101, wxLayout_RightToLeft}, {FROM_MENU, 1104, wxLayout_LeftToRight},
+    };
+    for (const auto& c : cases) {
+        wxMenuBar* before = desk.desk->GetMenuBar();
+        Send(desk.desk, c.source, c.id);
+        EXPECT_EQ(g_language, c.id - 1100) << c.id;
+        EXPECT_NE(desk.desk->GetMenuBar(), before) << c.id;  // rebuilt
+        EXPECT_EQ(desk.desk->GetLayoutDirection(), c.direction) << c.id;
+        EXPECT_FALSE(desk.desk->GetMenuBar()->IsEnabled(c.id)) << c.id;  // the language in use
+    }
+}
+
+TEST_F(DeskTest, SelectionCommandReachesTheFrameFromMenuAndToolsPane)
+{
+    g_language = 2;
+    TestDesk desk;
+    for (Source source : {FROM_MENU, FROM_BUTTON}) {
+        g_document->currentTool = 31;
+        Send(desk.desk, source, 53);
+        EXPECT_EQ(g_document->currentTool, 53) << source;
+    }
+}
+
+TEST_F(DeskTest, NewCommandReachesTheFrameFromMenuAndToolbar)
+{
+    g_language = 2;
+    ScriptInstallServices();
+    DocumentState* test = g_document;
+    DocumentCreate(0);
+    ASSERT_NE(g_document, nullptr);
+    {
+        TestDesk desk;
+        for (Source source : {FROM_MENU, FROM_TOOLBAR}) {
+            strcpy(g_document->scriptText, "(define kept-until-new 1)");
+            wcscpy(g_document->documentPath, L"/tmp/House.okf");
+            desk.desk->SetTitle("House");
+            Send(desk.desk, source, wxID_NEW);
+            EXPECT_STREQ(g_document->scriptText, "") << source;
+            EXPECT_EQ(wxString(g_document->documentPath), "") << source;
+            EXPECT_EQ(desk.desk->GetTitle(), qoApplication::GetMessage(0)) << source;
+        }
+    }
+    DocumentDestroy();
+    g_document = test;
 }

@@ -362,7 +362,11 @@ TEST_F(IconsTest, UndecodableIconLeavesABareBackground)
             EXPECT_EQ(tool.GetWidth(), ToolButtonWidth());
             std::set<int> columns = OpaqueColumns(tool, 0, tool.GetWidth());
             ASSERT_FALSE(columns.empty()) << "the label is still drawn";
-            EXPECT_GE(*columns.begin(), language == 1 ? 30 : 25);
+            if (language == 1) {
+                EXPECT_LE(*columns.rbegin(), ToolButtonWidth() - 26);  // ends beside the icon's place
+            } else {
+                EXPECT_GE(*columns.begin(), 25);
+            }
         }
     }
 }
@@ -399,7 +403,7 @@ TEST_F(IconsTest, SmallToolIconSitsAtTheTopUnscaled)
         }
 }
 
-TEST_F(IconsTest, ArabicToolPictureIsTheMirrorOfARightToLeftComposition)
+TEST_F(IconsTest, ArabicToolPictureIsTheMirrorOfTheLeftToRightOne)
 {
     g_language = 1;
     const wxString label = wxString::FromUTF8("\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1");  // "wall"
@@ -409,22 +413,23 @@ TEST_F(IconsTest, ArabicToolPictureIsTheMirrorOfARightToLeftComposition)
     EXPECT_EQ(bitmap.GetHeight(), 21);
     ASSERT_NE(bitmap.GetMask(), nullptr);
     wxImage picture = Picture(bitmap), icon = Decode(g_iconWall);
-    // Composed with the icon at x = 50..70, then turned over as a whole.
+    // GTK shows the picture of a right-to-left button unturned: the icon, turned, stands at
+    // the right edge, where the reading starts.
     for (int y = 0; y < 21; ++y)
-        for (int x = 50; x < 71; ++x) ASSERT_TRUE(SamePixel(picture, 74 - x, y, icon, x - 50, y)) << x << "," << y;
-    EXPECT_TRUE(OpaqueColumns(picture, 0, 4).empty());
-    // The label ended at x = 44 before the turn, so it now starts at x = 30 (glyph ink may
-    // overhang the measured extent by a pixel).
-    std::set<int> text = OpaqueColumns(picture, 25, 75);
+        for (int x = 0; x < 21; ++x) ASSERT_TRUE(SamePixel(picture, 74 - x, y, icon, x, y)) << x << "," << y;
+    // The label ends 25 pixels from that edge, as it starts 25 pixels from the left one in
+    // the other languages (glyph ink may overhang the measured extent by a pixel).
+    EXPECT_TRUE(OpaqueColumns(picture, 51, 54).empty());
+    std::set<int> text = OpaqueColumns(picture, 0, 54);
     ASSERT_FALSE(text.empty());
-    EXPECT_GE(*text.begin(), 29);
-    EXPECT_LE(*text.rbegin(), 30 + LabelWidth(label));
+    EXPECT_LE(*text.rbegin(), 50);
+    EXPECT_GE(*text.begin(), 49 - LabelWidth(label));
 }
 
 TEST_F(IconsTest, ArabicLabelReadsCorrectlyAfterTheTurn)
 {
     // The toolkit shows the picture as it is, so the label must come out unmirrored: the
-    // same glyphs as a left-to-right picture, moved from x = 25 to x = 30.
+    // same glyphs as a left-to-right picture, moved from x = 25 to end at x = 50.
     const wxString label = wxString::FromUTF8("\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1");
     g_language = 2;
     wxImage reading = Picture(MakeToolButtonBitmap(nullptr, label));
@@ -434,8 +439,8 @@ TEST_F(IconsTest, ArabicLabelReadsCorrectlyAfterTheTurn)
     int inked = 0;
     for (int y = 0; y < 21; ++y)
         for (int i = -2; i < width + 2; ++i) {
-            ASSERT_TRUE(SamePixel(arabic, 30 + i, y, reading, 25 + i, y)) << i << "," << y;
-            if (!arabic.IsTransparent(30 + i, y)) ++inked;
+            ASSERT_TRUE(SamePixel(arabic, 50 - width + i, y, reading, 25 + i, y)) << i << "," << y;
+            if (!arabic.IsTransparent(50 - width + i, y)) ++inked;
         }
     EXPECT_GT(inked, 0);
 }
@@ -447,11 +452,40 @@ TEST_F(IconsTest, LongLabelIsCutAtThePictureEdge)
         wxImage picture = Picture(MakeToolButtonBitmap(g_iconText, "Exceedingly long label of a tool"));
         EXPECT_EQ(picture.GetWidth(), ToolButtonWidth());
         EXPECT_EQ(picture.GetHeight(), 21);
-        // Drawn at full size up to the edge (the left one before the Arabic turn): the text
-        // still reaches the last columns.
+        // Too long even at the smallest size: drawn up to the far edge, where it is cut.
         std::set<int> columns = OpaqueColumns(picture, 0, picture.GetWidth());
-        EXPECT_GE(*columns.rbegin(), picture.GetWidth() - 4);
+        if (language == 1) {
+            EXPECT_LE(*columns.begin(), 3);
+        } else {
+            EXPECT_GE(*columns.rbegin(), picture.GetWidth() - 4);
+        }
     }
+}
+
+TEST(LabelFit, PicksTheLargestSizeAtWhichTheLabelFits)
+{
+    // A label measured at 10 down to 6 points; the room is 75 x 21 unless a case says
+    // otherwise.
+    const LabelExtent measured[] = {{10, 86, 17}, {9, 78, 16}, {8, 69, 14}, {7, 61, 13}, {6, 52, 11}};
+    const LabelExtent unordered[] = {{7, 61, 13}, {10, 86, 17}, {6, 52, 11}, {9, 78, 16}, {8, 69, 14}};
+    const LabelExtent tall[] = {{10, 40, 23}, {9, 37, 21}, {8, 33, 19}};
+    const struct {
+        const char* what;
+        const LabelExtent* extents;
+        size_t count;
+        int width, height;
+        int expected;
+    } cases[] = {
+        {"fits at every size", measured, 5, 100, 21, 10},
+        {"too wide at the larger sizes", measured, 5, 75, 21, 8},
+        {"exactly as wide as the room", measured, 5, 78, 21, 9},
+        {"order of measuring does not matter", unordered, 5, 75, 21, 8},
+        {"too tall at the largest size", tall, 3, 75, 21, 9},
+        {"fits nowhere: the smallest size", measured, 5, 40, 21, 6},
+        {"fits nowhere, unordered: the smallest size", unordered, 5, 40, 21, 6},
+        {"nothing measured", measured, 0, 75, 21, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitLabelPointSize(c.extents, c.count, c.width, c.height), c.expected) << c.what;
 }
 
 TEST_F(IconsTest, LanguageChoosesUndoRedoTextAndAboutPictures)

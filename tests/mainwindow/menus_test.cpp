@@ -53,7 +53,7 @@ protected:
     static void SwitchLanguage(qoDesk* desk, int language)
     {
         wxCommandEvent event(wxEVT_MENU, 1100 + language);
-        desk->OnLanguage(event);
+        desk->ProcessWindowEvent(event);
     }
 
     TestDocument document_;
@@ -200,6 +200,32 @@ TEST(ShortcutHints, AreReadFromTheLabelsTail)
     ASSERT_TRUE(ParseShortcutHint(wxString::FromUTF8("\xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf\t^\xd9\x8a"), &flags, &letter));
     EXPECT_EQ(flags, wxACCEL_CTRL);
     EXPECT_EQ(letter, wxUniChar(0x64A));
+}
+
+// Where a language's hint departs from the English one, the label shows its own language's
+// hint (after the tab), or none.
+TEST(ShortcutHints, FollowEachLanguagesOwnLetters)
+{
+    const struct {
+        int32_t language;
+        int32_t message;
+        const char* hint;  // UTF-8; "" for a label without a hint
+    } cases[] = {
+        {2, 66, "~O"},  {3, 66, "~O"},  {4, 66, ""},     // Origin
+        {2, 92, "~R"},  {3, 92, "~Y"},  {4, 92, "~Y"},   // Symmetry
+        {2, 98, "~F"},  {3, 98, "~B"},  {4, 98, "~B"},   // Boolean
+        {2, 169, "^P"}, {3, 169, "~P"}, {4, 169, "^P"},  // Panoramic
+        {2, 331, "~^P"}, {3, 331, "~^P"}, {4, 331, "~^T"},  // Space
+        {1, 331, "~^\xd9\x87"},
+    };
+    const int32_t saved = g_language;
+    for (const auto& c : cases) {
+        g_language = c.language;
+        const wxString label = qoApplication::GetMessage(c.message);
+        EXPECT_FALSE(label.empty()) << c.language << " " << c.message;
+        EXPECT_EQ(label.AfterFirst('\t'), wxString::FromUTF8(c.hint)) << c.language << " " << c.message;
+    }
+    g_language = saved;
 }
 
 TEST_F(MenusTest, BarMatchesTheTablesInEveryLanguage)

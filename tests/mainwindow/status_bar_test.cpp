@@ -134,7 +134,7 @@ TEST_F(StatusBarTest, LanguageSwitchMakesANewBarAndGauge)
     EXPECT_EQ(firstGauge->GetValue(), 60);
 
     wxCommandEvent spanish(wxEVT_MENU, 1104);
-    desk.desk->OnLanguage(spanish);
+    desk.desk->ProcessWindowEvent(spanish);
     wxStatusBar* bar = desk.desk->GetStatusBar();
     EXPECT_NE(bar, first.get());
     ASSERT_TRUE(first);

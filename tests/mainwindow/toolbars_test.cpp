@@ -179,12 +179,14 @@ TEST_F(ToolbarsTest, CheckToolsFollowTheDisplaySwitchesAtEachBuild)
     g_displayFlags.demo = 7;  // any value but 0 is on
     g_displayFlags.inspection = 1;
     wxCommandEvent french(wxEVT_MENU, 1103);
-    desk.desk->OnLanguage(french);
+    desk.desk->ProcessWindowEvent(french);
     display = Toolbar(desk.desk, "Display toolbar");
     const std::set<int> on = {1041, 1082, 1093, 1051};
     for (size_t i = 0; i < g_displayToolbarEntryCount; ++i) {
         const ToolbarEntry& e = g_displayToolbarEntries[i];
-        if (e.kind == wxITEM_CHECK) EXPECT_EQ(display->GetToolToggled(e.id), on.count(e.id) == 1) << e.label;
+        if (e.kind == wxITEM_CHECK) {
+            EXPECT_EQ(display->GetToolToggled(e.id), on.count(e.id) == 1) << e.label;
+        }
     }
     EXPECT_FALSE(display->GetToolEnabled(1103));
     EXPECT_TRUE(display->GetToolEnabled(1102));
@@ -241,7 +243,7 @@ TEST_F(ToolbarsTest, ToolbarPanesDockAtTopOrBottomOnly)
     manager.Update();
     wxWeakRef<wxWindow> old(Toolbar(desk.desk, "Generic toolbar"));
     wxCommandEvent spanish(wxEVT_MENU, 1104);
-    desk.desk->OnLanguage(spanish);
+    desk.desk->ProcessWindowEvent(spanish);
     EXPECT_TRUE(manager.GetPane("Generic toolbar").IsDocked());
     EXPECT_EQ(manager.GetPane("Generic toolbar").dock_direction, wxAUI_DOCK_TOP);
     ASSERT_TRUE(old);  // set aside by the teardown, hidden and no longer a pane

@@ -1,8 +1,15 @@
 #include <set>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/tglbtn.h>
 
 #include "app/status_services.h"
@@ -196,9 +203,9 @@ TEST_F(ToolsPaneTest, ToggleFoldsAndUnfoldsItsGroupOnly)
 
     // Any other id is ignored; a rebuild unfolds everything again.
     wxCommandEvent stray(wxEVT_TOGGLEBUTTON, 1064);
-    desk.desk->OnToolGroupToggle(stray);
+    desk.desk->ProcessWindowEvent(stray);
     wxCommandEvent english(wxEVT_MENU, 1102);
-    desk.desk->OnLanguage(english);
+    desk.desk->ProcessWindowEvent(english);
     pane = Pane(desk.desk);
     EXPECT_EQ(ShownInOrder(pane).size(), 50u);
     for (int id = 1060; id <= 1063; ++id)
@@ -218,7 +225,7 @@ TEST_F(ToolsPaneTest, ViewModeBitShowsOrHidesThePaneAndSurvivesALanguageSwitch)
     hidden.Show();
     desk.desk->GetAuiManager().Update();
     wxCommandEvent arabic(wxEVT_MENU, 1101);
-    desk.desk->OnLanguage(arabic);
+    desk.desk->ProcessWindowEvent(arabic);
     EXPECT_TRUE(desk.desk->GetAuiManager().GetPane("Tools pane").IsShown());
     EXPECT_EQ(desk.desk->GetAuiManager().GetAllPanes().size(), 10u);
 
@@ -226,7 +233,7 @@ TEST_F(ToolsPaneTest, ViewModeBitShowsOrHidesThePaneAndSurvivesALanguageSwitch)
     desk.desk->GetAuiManager().GetPane("Tools pane").Hide();
     desk.desk->GetAuiManager().Update();
     wxCommandEvent french(wxEVT_MENU, 1103);
-    desk.desk->OnLanguage(french);
+    desk.desk->ProcessWindowEvent(french);
     EXPECT_FALSE(desk.desk->GetAuiManager().GetPane("Tools pane").IsShown());
     EXPECT_EQ(g_viewMode & 0x80000u, 0u);
 }
@@ -243,4 +250,100 @@ TEST_F(ToolsPaneTest, ButtonClickReachesTheFrameWithTheToolId)
     click.SetEventObject(wall);
     wall->ProcessWindowEvent(click);
     EXPECT_EQ(seen, 31);
+}
+
+// Every label of the pane, in every language, stands whole beside its icon: no ink in the
+// last row (cut descenders) or at the picture's far edge (a cut word).
+TEST_F(ToolsPaneTest, EveryLabelFitsItsPictureInEveryLanguage)
+{
+    for (int language = 1; language <= 4; ++language) {
+        g_language = language;
+        const int width = ToolButtonWidth();
+        // The columns beside the icon, and the one at the far edge.
+        const int first = language == 1 ? 0 : 21;
+        const int last = language == 1 ? width - 22 : width - 1;
+        const int edge = language == 1 ? 0 : width - 1;
+        for (size_t g = 0; g < g_toolGroupCount; ++g) {
+            for (size_t b = 0; b < g_toolGroups[g].buttonCount; ++b) {
+                const ToolButtonEntry& entry = g_toolGroups[g].buttons[b];
+                const wxString label = qoApplication::GetMessage(entry.label);
+                wxImage picture = MakeToolButtonBitmap(ToolButtonIcon(entry), label).ConvertToImage();
+                ASSERT_EQ(picture.GetHeight(), 21);
+                int inked = 0;
+                for (int x = first; x <= last; ++x)
+                    for (int y = 0; y < 21; ++y) inked += !picture.IsTransparent(x, y);
+                EXPECT_GT(inked, 0) << language << " " << label.utf8_string();
+                for (int y = 0; y < 21; ++y)
+                    EXPECT_TRUE(picture.IsTransparent(edge, y)) << language << " " << label.utf8_string() << " row " << y;
+                for (int x = first; x <= last; ++x)
+                    EXPECT_TRUE(picture.IsTransparent(x, 20)) << language << " " << label.utf8_string() << " column " << x;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Reads `window` back from the screen into screenshots/<name>.png under the working folder
+// (the build tree under CTest): what the toolkit drew, not what the builder meant.
+wxString CaptureWindow(wxWindow* window, const wxString& name)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    // A right-to-left window reports the screen position of its right edge.
+    wxRect rect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+    if (window->GetLayoutDirection() == wxLayout_RightToLeft) rect.x -= rect.width - 1;
+    wxBitmap shot(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        // Cairo keeps what it read of the root window the first time and would hand the same
+        // pixels to every later capture; marking the surface dirty makes it read the screen.
+        wxGraphicsContext* context = screen.GetGraphicsContext();
+        auto target = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
+        auto markDirty = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+        if (context && context->GetNativeContext() && target && markDirty) markDirty(target(context->GetNativeContext()));
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    const wxString folder = wxFileName::GetCwd() + "/screenshots";
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = folder + "/" + name + ".png";
+    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path.utf8_string();
+    printf("screenshot of the tools pane: %s\n", path.utf8_str().data());
+    return path;
+}
+
+}  // namespace
+
+// Pictures of the pane in English and in Arabic for a person to look at, two per language
+// since the whole pane is taller than the screen: Insertion and Modification, then Display
+// and Setting with the first two folded. One frame serves both languages, switched as the
+// user switches them: a second frame of the process may not reach the screen under a
+// display server without a window manager.
+TEST_F(ToolsPaneTest, ScreenshotsInEnglishAndArabic)
+{
+    g_language = 1;
+    TestDesk desk;
+    desk.desk->SetSize(0, 0, 1000, 1000);
+    int paints = 0;
+    for (int language : {1, 2}) {
+        if (language != g_language) {
+            wxCommandEvent choose(wxEVT_MENU, 1100 + language);
+            desk.desk->ProcessWindowEvent(choose);
+        }
+        wxWindow* pane = Pane(desk.desk);
+        pane->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+        for (int shot = 1; shot <= 2; ++shot) {
+            if (shot == 2) {
+                Toggle(desk.desk, 1060, false);
+                Toggle(desk.desk, 1061, false);
+                pane->Refresh();
+            }
+            paints = 0;
+            ASSERT_TRUE(RunEventsUntil([&] { return paints > 0; }, 30000)) << language;
+            CaptureWindow(pane, wxString::Format("tools_pane_%s_%d", language == 1 ? "arabic" : "english", shot));
+        }
+    }
 }
