@@ -5,6 +5,8 @@
 #include <ctime>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "geometry/csg_node.h"
 #include "geometry/path.h"
@@ -57,7 +59,103 @@ void NamedListFree(void** slot) { NamedListDestroy(reinterpret_cast<NamedListRec
 
 List* OwningList(ListFreeFn freeFn) { return ListCreate(ListComparePointer, freeFn); }
 
+// Templates, in template order.
+void CreateTemplates(DocumentState* d)
+{
+    d->anchorTemplate = AnchorCreate();
+    d->beamTemplate = BeamCreate();
+    d->cameraTemplate = CameraCreate();
+    d->postTemplate = PostCreate();
+    d->compositeTemplate = CompositeCreate();
+    d->curveTemplate = CurveCreate();
+    d->dependencyTemplate = DependencyCreate();
+    d->dimensionTemplate = DimensionCreate();
+    d->elevationTemplate = ElevationCreate();
+    d->floorTemplate = FloorCreate();
+    d->groupTemplate = GroupCreate();
+    d->legendTemplate = LegendCreate();
+    d->lampTemplate = LampCreate();
+    d->openingTemplate = OpeningCreate();
+    d->rasterTemplate = RasterCreate();
+    d->resourceTemplate = ResourceCreate();
+    d->symbolTemplate = SymbolCreate();
+    d->skillTemplate = SkillCreate();
+    d->slabTemplate = SlabCreate();
+    d->spaceTemplate = SpaceCreate();
+    d->taskTemplate = TaskCreate();
+    d->textTemplate = TextCreate();
+    d->viewTemplate = ViewCreate();
+    d->wallTemplate = WallCreate();
+    d->csgTemplate = CsgNodeCreate();
+}
+
+bool HasTemplates(const DocumentState* d)
+{
+    const void* templates[] = {d->anchorTemplate, d->beamTemplate, d->cameraTemplate, d->postTemplate,
+                               d->compositeTemplate, d->curveTemplate, d->dependencyTemplate,
+                               d->dimensionTemplate, d->elevationTemplate, d->floorTemplate, d->groupTemplate,
+                               d->legendTemplate, d->lampTemplate, d->openingTemplate, d->rasterTemplate,
+                               d->resourceTemplate, d->symbolTemplate, d->skillTemplate, d->slabTemplate,
+                               d->spaceTemplate, d->taskTemplate, d->textTemplate, d->viewTemplate,
+                               d->wallTemplate, d->csgTemplate};
+    for (const void* t : templates)
+        if (!t) return false;
+    return true;
+}
+
+void DestroyTemplates(DocumentState* d)
+{
+    AnchorDestroy(&d->anchorTemplate);
+    BeamDestroy(&d->beamTemplate);
+    CameraDestroy(&d->cameraTemplate);
+    PostDestroy(&d->postTemplate);
+    CompositeDestroy(&d->compositeTemplate);
+    CurveDestroy(&d->curveTemplate);
+    DependencyDestroy(&d->dependencyTemplate);
+    DimensionDestroy(&d->dimensionTemplate);
+    ElevationDestroy(&d->elevationTemplate);
+    FloorDestroy(&d->floorTemplate);
+    GroupDestroy(&d->groupTemplate);
+    LegendDestroy(&d->legendTemplate);
+    LampDestroy(&d->lampTemplate);
+    OpeningDestroy(&d->openingTemplate);
+    RasterDestroy(&d->rasterTemplate);
+    ResourceDestroy(&d->resourceTemplate);
+    SymbolDestroy(&d->symbolTemplate);
+    SkillDestroy(&d->skillTemplate);
+    SlabDestroy(&d->slabTemplate);
+    SpaceDestroy(&d->spaceTemplate);
+    TaskDestroy(&d->taskTemplate);
+    TextDestroy(&d->textTemplate);
+    ViewDestroy(&d->viewTemplate);
+    WallDestroy(&d->wallTemplate);
+    if (d->csgTemplate) CsgNodeDestroy(&d->csgTemplate);
+}
+
+// Every list in clearing order, the script buffer just before the element id table.
+void DestroyLists(DocumentState* d)
+{
+    for (List* DocumentState::*member : g_documentLists) {
+        if (member == &DocumentState::elementIds) {
+            std::free(d->scriptText);
+            d->scriptText = nullptr;
+        }
+        if (d->*member) ListDestroy(&(d->*member));
+    }
+    ElementIdIndexDestroy(&d->idIndex);
+}
+
 }  // namespace
+
+List* DocumentState::*const g_documentLists[DOCUMENT_LIST_COUNT] = {
+    &DocumentState::users, &DocumentState::journal, &DocumentState::cameras, &DocumentState::elevations,
+    &DocumentState::floors, &DocumentState::lamps, &DocumentState::csgTrees, &DocumentState::solids,
+    &DocumentState::segments2, &DocumentState::segments3, &DocumentState::segments4, &DocumentState::paths,
+    &DocumentState::generations, &DocumentState::webFormFields, &DocumentState::segments1, &DocumentState::groups,
+    &DocumentState::materials, &DocumentState::composites, &DocumentState::namedLists, &DocumentState::concepts,
+    &DocumentState::facts, &DocumentState::rules, &DocumentState::tasks, &DocumentState::dependencies,
+    &DocumentState::skills, &DocumentState::spaces, &DocumentState::resources, &DocumentState::views,
+    &DocumentState::elementIds};
 
 UserRecord* UserCreate()
 {
@@ -141,32 +239,7 @@ void DocumentCreate(int32_t mode)
         d->webFormFields = OwningList(FreeAndNull);
         d->segments1 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
 
-        // Templates, in template order.
-        d->anchorTemplate = AnchorCreate();
-        d->beamTemplate = BeamCreate();
-        d->cameraTemplate = CameraCreate();
-        d->postTemplate = PostCreate();
-        d->compositeTemplate = CompositeCreate();
-        d->curveTemplate = CurveCreate();
-        d->dependencyTemplate = DependencyCreate();
-        d->dimensionTemplate = DimensionCreate();
-        d->elevationTemplate = ElevationCreate();
-        d->floorTemplate = FloorCreate();
-        d->groupTemplate = GroupCreate();
-        d->legendTemplate = LegendCreate();
-        d->lampTemplate = LampCreate();
-        d->openingTemplate = OpeningCreate();
-        d->rasterTemplate = RasterCreate();
-        d->resourceTemplate = ResourceCreate();
-        d->symbolTemplate = SymbolCreate();
-        d->skillTemplate = SkillCreate();
-        d->slabTemplate = SlabCreate();
-        d->spaceTemplate = SpaceCreate();
-        d->taskTemplate = TaskCreate();
-        d->textTemplate = TextCreate();
-        d->viewTemplate = ViewCreate();
-        d->wallTemplate = WallCreate();
-        d->csgTemplate = CsgNodeCreate();
+        CreateTemplates(d);
 
         d->scriptText = static_cast<char*>(std::calloc(SCRIPT_BUFFER_SIZE, 1));
         DocumentInstallScriptHooks();
@@ -200,19 +273,39 @@ void Today(int32_t* year, int32_t* month, int32_t* day)
 
 }  // namespace
 
-void NewDocument()
+void DocumentResetSettings()
+{
+    SettingsReset();
+
+    // 15. Site sun: today at 10:00 at longitude, latitude and time zone 0.
+    int32_t year, month, day;
+    Today(&year, &month, &day);
+    g_siteSun.year = year;
+    g_siteSun.month = month;
+    g_siteSun.day = day;
+    g_siteSun.hour = 10;
+    g_siteSun.minute = 0;
+    g_siteSun.second = 0;
+    g_siteSun.timeZone = 0;
+    g_siteSun.longitude = 0;
+    g_siteSun.latitude = 0;
+
+    // 16 to 18 (climate, rose, style, optimiser) came with SettingsReset.
+    g_variableCount = 12;
+    VariablesReset();
+}
+
+namespace {
+
+// NewDocument within the record of g_document; outside it only the library parts change,
+// taking the new current group, floor and task.
+void ResetRecords()
 {
     DocumentState* d = g_document;
-    if (!d) return;
 
     // 1. Every list but the parts library; the current records go with them.
-    List* lists[] = {d->users, d->journal, d->cameras, d->elevations, d->floors, d->lamps, d->csgTrees, d->solids,
-                     d->segments2, d->segments3, d->segments4, d->paths, d->generations, d->webFormFields,
-                     d->segments1, d->groups, d->materials, d->composites, d->namedLists, d->concepts, d->facts,
-                     d->rules, d->tasks, d->dependencies, d->skills, d->spaces, d->resources, d->views,
-                     d->elementIds};
-    for (List* list : lists)
-        if (list) ListClear(list);
+    for (List* DocumentState::*member : g_documentLists)
+        if (d->*member) ListClear(d->*member);
     d->currentUser = nullptr;
     d->currentCamera = nullptr;
     d->currentElevation = nullptr;
@@ -239,7 +332,6 @@ void NewDocument()
     d->snapStep = Vec4Make(0.5, 0.5, 0.5, 1);
     d->grid = Vec4Make(1, 1, 1, 0.01);
     d->planOverlayPoint = Vec4Make(0, 0, 0, 1);
-    SettingsReset();
 
     // 5. Project start date.
     int32_t year, month, day;
@@ -331,21 +423,8 @@ void NewDocument()
         d->currentNamedList = named;
     }
 
-    // 15. Site sun: today at 10:00 at longitude, latitude and time zone 0.
-    g_siteSun.year = year;
-    g_siteSun.month = month;
-    g_siteSun.day = day;
-    g_siteSun.hour = 10;
-    g_siteSun.minute = 0;
-    g_siteSun.second = 0;
-    g_siteSun.timeZone = 0;
-    g_siteSun.longitude = 0;
-    g_siteSun.latitude = 0;
+    // 15. The sun table of the site's sun.
     SolarFillSunTable();
-
-    // 16 to 18 (climate, rose, style, optimiser) came with SettingsReset.
-    g_variableCount = 12;
-    VariablesReset();
 
     // 19. First floor.
     FloorRecord* floor = FloorCopy(d->floorTemplate);
@@ -407,47 +486,84 @@ void NewDocument()
     d->currentChromosome = nullptr;
 }
 
+}  // namespace
+
+void NewDocument()
+{
+    if (!g_document) return;
+    // The settings first: the sun table of the records follows the site's sun.
+    DocumentResetSettings();
+    ResetRecords();
+}
+
+DocumentState* DocumentSpareCreate()
+{
+    DocumentState* live = g_document;
+    if (!live) return nullptr;
+    DocumentState* d = static_cast<DocumentState*>(std::calloc(1, sizeof(DocumentState)));
+    if (!d) return nullptr;
+    d->creationMode = live->creationMode;
+    bool made = true;
+    for (List* DocumentState::*member : g_documentLists) {
+        const List* model = live->*member;
+        d->*member = ListCreate(model ? model->compare : ListComparePointer, model ? model->free : nullptr);
+        made = made && d->*member;
+    }
+    CreateTemplates(d);
+    d->scriptText = static_cast<char*>(std::calloc(SCRIPT_BUFFER_SIZE, 1));
+    if (!made || !HasTemplates(d) || !d->scriptText) {
+        DocumentSpareDestroy(&d);
+        return nullptr;
+    }
+    // The record modules reach their document through g_document; the library parts would
+    // follow the spare's current records.
+    List* parts = g_parts;
+    g_document = d;
+    g_parts = nullptr;
+    ResetRecords();
+    g_parts = parts;
+    g_document = live;
+    return d;
+}
+
+void DocumentSwap(DocumentState* a, DocumentState* b)
+{
+    static_assert(std::is_trivially_copyable<DocumentState>::value, "the record is exchanged byte by byte");
+    for (List* DocumentState::*member : g_documentLists) {
+        List* x = a->*member;
+        List* y = b->*member;
+        std::swap(x->head, y->head);
+        std::swap(x->tail, y->tail);
+        std::swap(x->count, y->count);
+    }
+    // Byte by byte: the sun table makes the record too large for a copy on the stack.
+    unsigned char* p = reinterpret_cast<unsigned char*>(a);
+    unsigned char* q = reinterpret_cast<unsigned char*>(b);
+    for (size_t i = 0; i < sizeof(DocumentState); i++) std::swap(p[i], q[i]);
+    for (List* DocumentState::*member : g_documentLists) std::swap(a->*member, b->*member);
+}
+
+void DocumentSpareDestroy(DocumentState** spare)
+{
+    DocumentState* d = *spare;
+    if (!d) return;
+    // The destroyers find the lists they leave (facts, ids) through g_document.
+    DocumentState* live = g_document;
+    g_document = d;
+    DestroyTemplates(d);
+    DestroyLists(d);
+    g_document = live;
+    std::free(d);
+    *spare = nullptr;
+}
+
 void DocumentDestroy()
 {
     DocumentState* d = g_document;
     if (d) {
-        AnchorDestroy(&d->anchorTemplate);
-        BeamDestroy(&d->beamTemplate);
-        CameraDestroy(&d->cameraTemplate);
-        PostDestroy(&d->postTemplate);
-        CompositeDestroy(&d->compositeTemplate);
-        CurveDestroy(&d->curveTemplate);
-        DependencyDestroy(&d->dependencyTemplate);
-        DimensionDestroy(&d->dimensionTemplate);
-        ElevationDestroy(&d->elevationTemplate);
-        FloorDestroy(&d->floorTemplate);
-        GroupDestroy(&d->groupTemplate);
-        LegendDestroy(&d->legendTemplate);
-        LampDestroy(&d->lampTemplate);
-        OpeningDestroy(&d->openingTemplate);
-        RasterDestroy(&d->rasterTemplate);
-        ResourceDestroy(&d->resourceTemplate);
-        SymbolDestroy(&d->symbolTemplate);
-        SkillDestroy(&d->skillTemplate);
-        SlabDestroy(&d->slabTemplate);
-        SpaceDestroy(&d->spaceTemplate);
-        TaskDestroy(&d->taskTemplate);
-        TextDestroy(&d->textTemplate);
-        ViewDestroy(&d->viewTemplate);
-        WallDestroy(&d->wallTemplate);
-        if (d->csgTemplate) CsgNodeDestroy(&d->csgTemplate);
+        DestroyTemplates(d);
         if (g_parts) ListDestroy(&g_parts);
-        List** lists[] = {&d->users, &d->journal, &d->cameras, &d->elevations, &d->floors, &d->lamps,
-                          &d->csgTrees, &d->solids, &d->segments2, &d->segments3, &d->segments4, &d->paths,
-                          &d->generations, &d->webFormFields, &d->segments1, &d->groups, &d->materials,
-                          &d->composites, &d->namedLists, &d->concepts, &d->facts, &d->rules, &d->tasks,
-                          &d->dependencies, &d->skills, &d->spaces, &d->resources, &d->views};
-        for (List** list : lists)
-            if (*list) ListDestroy(list);
-        std::free(d->scriptText);
-        d->scriptText = nullptr;
-        if (d->elementIds) ListDestroy(&d->elementIds);
-        ElementIdIndexDestroy(&d->idIndex);
+        DestroyLists(d);
     }
     std::free(g_replyBuffer);
     g_replyBuffer = nullptr;

@@ -180,6 +180,25 @@ void DocumentCreate(int32_t mode);
 void DocumentDestroy();
 // Empties the document and installs the default project.
 void NewDocument();
+// The part of NewDocument outside the record: the global settings a project carries (site,
+// climate, tool and optimiser settings, script variables) back to a new project's values.
+void DocumentResetSettings();
+
+// A second record holding the default project of NewDocument, for a reader to build a
+// project in before it replaces the open one: its lists take the item free functions of
+// g_document's. Neither g_document, the global settings nor the parts library change; null
+// when memory runs out. g_document must exist.
+DocumentState* DocumentSpareCreate();
+// Exchanges what two records hold. Each keeps its own list objects, whose items are
+// exchanged, so that whoever holds a list of g_document still holds the live one.
+void DocumentSwap(DocumentState* a, DocumentState* b);
+// Frees a record made by DocumentSpareCreate with everything it holds, and nulls the pointer.
+void DocumentSpareDestroy(DocumentState** spare);
+
+// The record's lists in the order NewDocument clears them, the element id table last: an
+// order in which their items can be freed.
+constexpr int32_t DOCUMENT_LIST_COUNT = 29;
+extern List* DocumentState::*const g_documentLists[DOCUMENT_LIST_COUNT];
 
 UserRecord* UserCreate();
 void UserDestroy(UserRecord** user);

@@ -24,9 +24,14 @@ extern int32_t g_pageSetup[6];
 // do the document path and the save mark move. 0 with message 26 when it fails.
 int32_t ProjectFileWrite(const wchar_t* name);
 // Opens (merge 0) or merges (merge 1) a project file. The whole file is checked before the
-// document is touched; a file that cannot be read, or is not a whole project file of a
-// known version, gives message 17 and 0 and leaves the document as it was.
+// document is touched; a file that cannot be read (not a regular file, or not found after
+// following links), is not a whole project file of a known version, or cannot be built for
+// want of memory gives message 17 and 0 and leaves the document as it was.
 int32_t ProjectFileRead(const wchar_t* name, int32_t merge);
+
+// Test seam: when not 0, the pass that builds the records of the next read fails at its
+// nth list append, as when memory runs out there. The read takes the value and puts 0 back.
+extern uint32_t g_projectReadFailAt;
 
 // The bytes ProjectFileWrite would write, without touching the document, its path or its
 // save mark (MakeThumbnail still runs).

@@ -1,12 +1,24 @@
 // Reading the native project file, every version. A read runs twice over the bytes: a
 // checking pass that builds nothing and refuses anything the bytes do not really hold
 // (short data, counts past the end, texts too long for their fields, references to no
-// record, task cycles), then, only when that passed, the pass that fills the document.
+// record, task cycles), then, only when that passed, the pass that builds the records.
+// Opening builds them in a spare document that takes the open one's place only once it is
+// whole; merging notes the end of every list it appends to and takes its records back
+// when it cannot finish. Either way a refused file leaves the document as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/path.h"
@@ -79,7 +91,12 @@ struct GroupBlock {
     std::vector<std::string> attributes;
 };
 
+// Appends left before the test seam makes one fail; 0 never.
+uint32_t s_appendsBeforeFailure = 0;
+
 void Fail() { throw ProjectReadError{}; }
+
+__extension__ typedef unsigned __int128 WideCount;  // products of counts that no int32 can wrap
 
 template <typename T>
 T* Made(T* record)
@@ -88,16 +105,23 @@ T* Made(T* record)
     return record;
 }
 
+// ListAppend, failing where the test seam asks.
+ListNode* Appended(List* list, void* item)
+{
+    if (s_appendsBeforeFailure && --s_appendsBeforeFailure == 0) return nullptr;
+    return ListAppend(list, item);
+}
+
 void Append(List* list, void* item)
 {
-    if (!ListAppend(list, item)) throw std::bad_alloc();
+    if (!Appended(list, item)) throw std::bad_alloc();
 }
 
 // Appends a record of ours, destroying it when the list cannot take it.
 template <typename T>
 T* AppendOwned(List* list, T* record, void (*destroy)(T**))
 {
-    if (!ListAppend(list, record)) {
+    if (!Appended(list, record)) {
         destroy(&record);
         throw std::bad_alloc();
     }
@@ -108,7 +132,7 @@ T* AppendOwned(List* list, T* record, void (*destroy)(T**))
 template <typename T>
 T* AppendAllocated(List* list, T* block)
 {
-    if (!ListAppend(list, block)) {
+    if (!Appended(list, block)) {
         std::free(block);
         throw std::bad_alloc();
     }
@@ -135,15 +159,20 @@ struct OwnedUntilLinked {
 
 class Loader {
 public:
-    Loader(const uint8_t* data, size_t size, double version, int32_t merge, bool dry)
-        : v_(version), merge_(merge), dry_(dry), d_(g_document)
+    // Reads into d, which is g_document while building.
+    Loader(const uint8_t* data, size_t size, double version, int32_t merge, DocumentState* d, bool dry)
+        : v_(version), merge_(merge), dry_(dry), d_(d)
     {
         in_.data = data;
         in_.size = size;
         in_.pos = PROJECT_SIGNATURE_SIZE;
     }
 
+    // Checks, or builds the records; throws on a refusal or when memory runs out, leaving what
+    // it built in the document.
     void Run();
+    // What a successful read does to g_document beyond its new records; nothing here fails.
+    void Finish();
 
 private:
     ProjectIn in_;
@@ -160,6 +189,15 @@ private:
     size_t baseMaterials_ = 0, baseComposites_ = 0, baseConcepts_ = 0, baseRules_ = 0, baseGroups_ = 0,
            baseTasks_ = 0;
     StagedSettings staged_;
+    // Taken over by Finish: the file's first user, the current records, the task order.
+    bool hasFirstUser_ = false;
+    char firstUserName_[NAME_SIZE] = {};
+    Vec4 firstUserOrigin_{};
+    ElevationRecord* elevation_ = nullptr;
+    CameraRecord* camera_ = nullptr;
+    ResourceRecord* resource_ = nullptr;
+    TaskRecord* lastTask_ = nullptr;
+    std::vector<ListNode*> taskOrder_;  // nodes of the document's task list in tree order
 
     int32_t Int() { return ReadInt(&in_); }
     double Double() { return ReadDouble(&in_); }
@@ -170,6 +208,15 @@ private:
         return p;
     }
     int32_t Count(uint64_t minBytes) { return ReadCount(&in_, minBytes); }
+    // The consequence count of the template that skills are copied from: the open
+    // document's when merging, a new project's when opening.
+    int32_t TemplateConsequences() const
+    {
+        if (merge_) return d_->skillTemplate->consequenceCount;
+        SkillRecord fresh{};
+        SkillInit(&fresh);
+        return fresh.consequenceCount;
+    }
     // Into buffer (of capacity bytes) when building; only checked when not.
     void Text(char* buffer, size_t capacity) { ReadText(dry_ ? nullptr : buffer, capacity, &in_); }
     void SkipText() { ReadText(nullptr, in_.Left() + 1, &in_); }
@@ -232,17 +279,24 @@ private:
     // The record at index of the file's section: the document's own when opening over it
     // (taken out of its group while fill changes it), else a copy of the template, linked.
     template <typename T, typename Fill>
-    T* Place(const List* list, int32_t index, T* (*copy)(const T*), const T* model, void (*link)(T*),
-             const GroupBlock& block, Fill fill)
+    T* Place(const List* list, int32_t index, T* (*copy)(const T*), void (*destroy)(T**), const T* model,
+             void (*link)(T*), const GroupBlock& block, Fill fill)
     {
         T* record = Reused<T>(list, index);
-        const bool reused = record != nullptr;
-        if (reused) LeaveGroup(record);
-        else record = Made(copy(model));
-        fill(record);
-        ApplyBlock(record, block);
-        if (reused) Append(record->group->members, record);
-        else link(record);
+        if (record) {
+            LeaveGroup(record);
+            fill(record);
+            ApplyBlock(record, block);
+            Append(record->group->members, record);
+            return record;
+        }
+        T* fresh = Made(copy(model));
+        OwnedUntilLinked<T> guard{&fresh, destroy};
+        fill(fresh);
+        ApplyBlock(fresh, block);
+        link(fresh);
+        record = fresh;
+        fresh = nullptr;
         return record;
     }
 
@@ -257,6 +311,7 @@ private:
     void Obsolete();
     void Groups();
     void Tasks();
+    void OrderTasks();
     void Dependencies();
     void Skills();
     void Spaces();
@@ -360,16 +415,19 @@ void Loader::Matrices()
 void Loader::Users()
 {
     for (int32_t i = 0; i < nUsers_; i++) {
+        // The first goes into the document's first user, when Finish knows the read is whole.
+        const bool first = i == 0 && d_->users->head;
         UserRecord* user = nullptr;
-        if (!dry_) {
-            user = i == 0 && d_->users->head ? static_cast<UserRecord*>(d_->users->head->item) : nullptr;
-            if (!user) user = AppendOwned(d_->users, Made(UserCreate()), UserDestroy);
-        }
+        if (!dry_ && !first) user = AppendOwned(d_->users, Made(UserCreate()), UserDestroy);
         char name[NAME_SIZE];
         name[0] = '\0';
         int32_t n = ReadText(name, sizeof name, &in_);
         Vec4 origin = Point();
-        if (user) {
+        if (first) {
+            hasFirstUser_ = true;
+            if (n) std::memcpy(firstUserName_, name, sizeof name);
+            firstUserOrigin_ = origin;
+        } else if (user) {
             if (n) std::memcpy(user->name, name, sizeof name);
             user->origin = origin;
         }
@@ -379,8 +437,10 @@ void Loader::Users()
 void Loader::Materials()
 {
     for (int32_t i = 0; i < nMaterials_; i++) {
-        MaterialRecord* m = Target(d_->materials, i, MaterialCreate, MaterialDestroy,
-                                   [](MaterialRecord* old) { ListClear(old->layers); });
+        // The layers made of the document's first material leave its list with their composite,
+        // when the file's first composite takes that composite's place; a file without
+        // composites keeps the composite, and its layer stays made of this material.
+        MaterialRecord* m = Target(d_->materials, i, MaterialCreate, MaterialDestroy, [](MaterialRecord*) {});
         MaterialRecord scratch;
         MaterialRecord* t = m ? m : &scratch;
         Text(t->name, sizeof t->name);
@@ -411,17 +471,14 @@ void Loader::Composites()
             int32_t r = Ref(nMaterials_);
             double thickness = Double();
             if (dry_) continue;
-            LayerRecord* layer = Made(LayerCreate());
+            LayerRecord* layer = AppendOwned(c->layers, Made(LayerCreate()), LayerDestroy);
             layer->composite = c;
-            layer->material = At<MaterialRecord>(materials_, baseMaterials_, r);
             layer->thickness = thickness;
-            if (!ListAppend(c->layers, layer)) {
-                // Not in the material's list yet: the destroyer need not look there.
-                layer->material = nullptr;
-                LayerDestroy(&layer);
-                throw std::bad_alloc();
-            }
-            Append(layer->material->layers, layer);
+            // Its material only once the material lists it: the layer's destroyer leaves the
+            // material's list, and a material frees only the layers it lists of their material.
+            MaterialRecord* material = At<MaterialRecord>(materials_, baseMaterials_, r);
+            Append(material->layers, layer);
+            layer->material = material;
         }
     }
     if (!dry_) composites_ = Snapshot(d_->composites);
@@ -455,13 +512,18 @@ void Loader::ReadFact(RuleRecord* premiseOf, RuleRecord* consequenceOf)
     ReadText(value, sizeof value, &in_);
     if (v_ < 4.7212) {
         // Old layout: the rules a fact belongs to follow it; the last of each list counts.
+        int32_t sides = 0;
         for (RuleRecord** slot : {&premiseOf, &consequenceOf}) {
             int32_t n = Count(4);
+            if (n > 0) sides++;
             for (int32_t k = 0; k < n; k++) {
                 int32_t r = Ref(nRules_);
                 if (!dry_) *slot = At<RuleRecord>(rules_, baseRules_, r);
             }
         }
+        // A rule owns its premises and its consequences: a fact that is both would have two
+        // owners, which no project can hold.
+        if (sides == 2) Fail();
     }
     if (dry_) return;
     FactRecord* fact = Made(FactCreate());
@@ -474,7 +536,7 @@ void Loader::ReadFact(RuleRecord* premiseOf, RuleRecord* consequenceOf)
     fact->consequenceRule = consequenceOf;
     FactLink(fact);
     // The document's fact list owns the facts no rule owns, known or not.
-    if (!premiseOf && !consequenceOf && !(flags & FACT_KNOWN)) Append(d_->facts, fact);
+    if (!premiseOf && !consequenceOf && !(flags & FACT_KNOWN)) AppendOwned(d_->facts, fact, FactDestroy);
 }
 
 void Loader::RulesAndFacts()
@@ -596,9 +658,38 @@ void Loader::Tasks()
         t->parent = parent;
         Append(parent->children, t);
     }
-    DocumentSetCurrentTask(read.back());
-    DocumentOrderTasks();
-    tasks_ = Snapshot(d_->tasks);
+    lastTask_ = read.back();
+    OrderTasks();
+}
+
+// The task list in tree order from its root, the tasks outside the root's tree after it in
+// their order, as DocumentOrderTasks leaves it. References read from here on name tasks in
+// that order; the list itself takes it in Finish, by moving its nodes, which cannot fail.
+void Loader::OrderTasks()
+{
+    std::unordered_map<const void*, ListNode*> nodes;
+    nodes.reserve(d_->tasks->count);
+    for (ListNode* n = d_->tasks->head; n; n = n->next) nodes.emplace(n->item, n);
+    std::unordered_set<const TaskRecord*> seen;
+    taskOrder_.clear();
+    taskOrder_.reserve(d_->tasks->count);
+    std::vector<TaskRecord*> pending;
+    if (d_->tasks->head) pending.push_back(static_cast<TaskRecord*>(d_->tasks->head->item));
+    while (!pending.empty()) {
+        TaskRecord* t = pending.back();
+        pending.pop_back();
+        auto node = nodes.find(t);
+        if (node == nodes.end() || !seen.insert(t).second) continue;
+        taskOrder_.push_back(node->second);
+        const size_t at = pending.size();
+        for (TaskRecord* child : ListItems<TaskRecord>(t->children)) pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(at), pending.end());
+    }
+    for (ListNode* n = d_->tasks->head; n; n = n->next)
+        if (seen.insert(static_cast<TaskRecord*>(n->item)).second) taskOrder_.push_back(n);
+    tasks_.clear();
+    tasks_.reserve(taskOrder_.size());
+    for (ListNode* n : taskOrder_) tasks_.push_back(n->item);
 }
 
 void Loader::Dependencies()
@@ -608,11 +699,13 @@ void Loader::Dependencies()
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         DependencyRecord* r = Made(DependencyCopy(d_->dependencyTemplate));
+        OwnedUntilLinked<DependencyRecord> guard{&r, DependencyDestroy};
         r->predecessor = Task(predecessor);
         r->successor = Task(successor);
         r->type = type;
         ApplyBlock(r, block);
         DependencyLink(r);
+        r = nullptr;
     }
 }
 
@@ -628,9 +721,11 @@ void Loader::Skills()
             });
         Vec4 position = Point();
         int32_t premises = Int();
-        int32_t consequences = s ? s->consequenceCount : 0;
+        // Older skills keep the count of the record they go into, a copy of the template.
+        int32_t consequences = s ? s->consequenceCount : TemplateConsequences();
         if (v_ >= 4.7231) consequences = Int();
-        if (premises < 0 || consequences < 0) Fail();
+        // The writer writes a row's width, premises and consequences, as one int32.
+        if (premises < 0 || consequences < 0 || premises > INT32_MAX - consequences) Fail();
         if (s) {
             s->position = position;
             s->premiseCount = premises;
@@ -640,8 +735,7 @@ void Loader::Skills()
         const uint64_t p = static_cast<uint64_t>(premises), c = static_cast<uint64_t>(consequences);
         const uint64_t width = p + c;
         if (v_ >= 4.7232) {
-            int32_t rows = Count(0);
-            in_.Need(static_cast<uint64_t>(rows) * width * 8);
+            int32_t rows = Count(width * 8);
             for (int32_t k = 0; k < rows; k++) {
                 double* row = nullptr;
                 if (s) row = Made(static_cast<double*>(std::malloc(width ? width * 8 : 8)));
@@ -655,8 +749,9 @@ void Loader::Skills()
         if (v_ >= 4.7233 && Int() != 0) {
             // Value, weights, bias, net, error, changes, bias change, delta per neuron; the
             // final error last.
-            const uint64_t bytes = p * (48 + 16 * p) * 2 + p * (48 + 16 * c) + c * 48 + 8;
-            in_.Need(bytes);
+            const WideCount bytes = WideCount(p) * (48 + 16 * WideCount(p)) * 2 + WideCount(p) * (48 + 16 * WideCount(c)) +
+                                    WideCount(c) * 48 + 8;
+            if (bytes > in_.Left()) Fail();
             LearningNetwork* n = nullptr;
             if (s) {
                 n = Made(NetworkCreate());
@@ -766,11 +861,13 @@ void Loader::Resources()
             a->priceKind = kind;
             a->rate = rate;
             AppendOwned(r->assignments, a, AssignmentDestroy);
-            a->task = Task(task);
-            Append(a->task->assignments, a);
+            // Its task only once the task lists it, as for a layer's material.
+            TaskRecord* assigned = Task(task);
+            Append(assigned->assignments, a);
+            a->task = assigned;
         }
     }
-    if (last) d_->currentResource = last;
+    if (last) resource_ = last;
 }
 
 // Elevations, cameras and lamps.
@@ -780,29 +877,29 @@ void Loader::Lines()
         Vec4 a = Point(), b = Point();
         GroupBlock block = ReadBlock();
         if (dry_) continue;
-        d_->currentElevation = Place(d_->elevations, i, ElevationCopy, d_->elevationTemplate, ElevationLink, block,
-                                     [&](ElevationRecord* e) {
-                                         e->a = a;
-                                         e->b = b;
-                                     });
+        elevation_ = Place(d_->elevations, i, ElevationCopy, ElevationDestroy, d_->elevationTemplate, ElevationLink,
+                           block, [&](ElevationRecord* e) {
+                               e->a = a;
+                               e->b = b;
+                           });
     }
     for (int32_t i = 0; i < nCameras_; i++) {
         Vec4 eye = Point(), target = Point();
         double fieldOfView = Double();
         GroupBlock block = ReadBlock();
         if (dry_) continue;
-        d_->currentCamera =
-            Place(d_->cameras, i, CameraCopy, d_->cameraTemplate, CameraLink, block, [&](CameraRecord* c) {
-                CameraLookAt(c, &eye, &target);
-                c->fieldOfView = fieldOfView;
-            });
+        camera_ = Place(d_->cameras, i, CameraCopy, CameraDestroy, d_->cameraTemplate, CameraLink, block,
+                        [&](CameraRecord* c) {
+                            CameraLookAt(c, &eye, &target);
+                            c->fieldOfView = fieldOfView;
+                        });
     }
     for (int32_t i = 0; i < nLamps_; i++) {
         Vec4 position = Point();
         int32_t flood = Int();
         GroupBlock block = ReadBlock();
         if (dry_) continue;
-        Place(d_->lamps, i, LampCopy, d_->lampTemplate, LampLink, block, [&](LampRecord* l) {
+        Place(d_->lamps, i, LampCopy, LampDestroy, d_->lampTemplate, LampLink, block, [&](LampRecord* l) {
             l->position = position;
             l->flood = flood;
         });
@@ -855,6 +952,7 @@ void Loader::Beams(FloorRecord* f)
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         BeamRecord* b = Made(BeamCopy(d_->beamTemplate));
+        OwnedUntilLinked<BeamRecord> guard{&b, BeamDestroy};
         b->height = height;
         b->momentUltimate = ultimate;
         b->momentService = service;
@@ -866,6 +964,7 @@ void Loader::Beams(FloorRecord* f)
         BeamLink(b);
         BeamSetEnds(b, &start, &end);
         BeamJoinEnds(b);
+        b = nullptr;
     }
 }
 
@@ -884,6 +983,7 @@ void Loader::Posts(FloorRecord* f)
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         PostRecord* p = Made(PostCopy(d_->postTemplate));
+        OwnedUntilLinked<PostRecord> guard{&p, PostDestroy};
         p->position = position;
         if (v_ >= 4.218) p->length = length;
         p->height = height;
@@ -893,6 +993,7 @@ void Loader::Posts(FloorRecord* f)
         p->floor = f;
         ApplyBlock(p, block);
         PostLink(p);
+        p = nullptr;
     }
 }
 
@@ -905,10 +1006,12 @@ void Loader::Dimensions(FloorRecord* f)
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         DimensionRecord* m = Made(DimensionCopy(d_->dimensionTemplate));
+        OwnedUntilLinked<DimensionRecord> guard{&m, DimensionDestroy};
         DimensionSetEnds(m, &start, &end, distance);
         m->floor = f;
         ApplyBlock(m, block);
         DimensionLink(m);
+        m = nullptr;
     }
 }
 
@@ -983,17 +1086,20 @@ void Loader::Walls(FloorRecord* f)
         GroupBlock block = ReadBlock();
         WallRecord* w = nullptr;
         if (!dry_) {
-            w = Made(WallCopy(d_->wallTemplate));
-            ListClear(w->openings);
-            w->height = height;
-            w->inclination = inclination;
-            w->justification = justification;
-            w->composite = Composite(composite);
-            w->task = Task(task);
-            w->floor = f;
-            ApplyBlock(w, block);
-            WallLink(w);
-            WallSetEnds(w, &start, &end);
+            WallRecord* fresh = Made(WallCopy(d_->wallTemplate));
+            OwnedUntilLinked<WallRecord> guard{&fresh, WallDestroy};
+            ListClear(fresh->openings);
+            fresh->height = height;
+            fresh->inclination = inclination;
+            fresh->justification = justification;
+            fresh->composite = Composite(composite);
+            fresh->task = Task(task);
+            fresh->floor = f;
+            ApplyBlock(fresh, block);
+            WallLink(fresh);
+            WallSetEnds(fresh, &start, &end);
+            w = fresh;
+            fresh = nullptr;
         }
         int32_t openings = Count(4);
         for (int32_t k = 0; k < openings; k++) {
@@ -1007,6 +1113,7 @@ void Loader::Walls(FloorRecord* f)
             GroupBlock openingBlock = ReadBlock();
             if (!w) continue;
             OpeningRecord* o = Made(OpeningCopy(d_->openingTemplate));
+            OwnedUntilLinked<OpeningRecord> guard{&o, OpeningDestroy};
             o->startOffset = startOffset;
             o->endOffset = endOffset;
             o->apron = apron;
@@ -1020,6 +1127,7 @@ void Loader::Walls(FloorRecord* f)
             o->wall = w;
             ApplyBlock(o, openingBlock);
             OpeningLink(o);
+            o = nullptr;
         }
         if (w) WallJoinEnds(w);
     }
@@ -1151,11 +1259,13 @@ void Loader::Rasters(FloorRecord* f)
             GroupBlock anchorBlock = ReadBlock();
             if (!linked) continue;
             AnchorRecord* a = Made(AnchorCopy(d_->anchorTemplate));
+            OwnedUntilLinked<AnchorRecord> guard{&a, AnchorDestroy};
             a->imagePoint = image;
             a->worldPoint = world;
             a->raster = linked;
             ApplyBlock(a, anchorBlock);
             AnchorLink(a);
+            a = nullptr;
         }
         if (linked) RotateRasterImage(linked);
     }
@@ -1170,6 +1280,7 @@ void Loader::Symbols(FloorRecord* f)
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         SymbolRecord* s = Made(SymbolCopy(d_->symbolTemplate));
+        OwnedUntilLinked<SymbolRecord> guard{&s, SymbolDestroy};
         s->position = position;
         s->flood = flood;
         s->style = style;
@@ -1177,6 +1288,7 @@ void Loader::Symbols(FloorRecord* f)
         s->floor = f;
         ApplyBlock(s, block);
         SymbolLink(s);
+        s = nullptr;
     }
 }
 
@@ -1194,6 +1306,7 @@ void Loader::Texts(FloorRecord* f)
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         TextRecord* t = Made(TextCopy(d_->textTemplate));
+        OwnedUntilLinked<TextRecord> guard{&t, TextDestroy};
         t->position = position;
         t->colour = colour;
         t->height = height;
@@ -1203,6 +1316,7 @@ void Loader::Texts(FloorRecord* f)
         t->floor = f;
         ApplyBlock(t, block);
         TextLink(t);
+        t = nullptr;
     }
 }
 
@@ -1304,6 +1418,7 @@ void Loader::Views()
         GroupBlock block = ReadBlock();
         if (dry_) continue;
         ViewRecord* view = Made(ViewCopy(d_->viewTemplate));
+        OwnedUntilLinked<ViewRecord> guard{&view, ViewDestroy};
         view->width = width;
         view->height = height;
         view->transform = transform;
@@ -1312,6 +1427,7 @@ void Loader::Views()
             if (k < 4) node->position = corners[k++];
         ApplyBlock(view, block);
         ViewLink(view);
+        view = nullptr;
     }
 }
 
@@ -1410,12 +1526,82 @@ void Loader::Run()
     Settings();
     Views();
     Tail();
-    if (dry_) return;
+}
+
+void Loader::Finish()
+{
+    DocumentState* d = g_document;
+    UserRecord* user = d->users->head ? static_cast<UserRecord*>(d->users->head->item) : nullptr;
+    if (hasFirstUser_ && user) {
+        if (firstUserName_[0]) std::memcpy(user->name, firstUserName_, sizeof firstUserName_);
+        user->origin = firstUserOrigin_;
+    }
+    if (elevation_) d->currentElevation = elevation_;
+    if (camera_) d->currentCamera = camera_;
+    if (resource_) d->currentResource = resource_;
+    for (ListNode* node : taskOrder_) ListMoveToTail(d->tasks, node);
+    // An opened project's root is current when the file names no task: the templates and
+    // the library parts take it.
+    if (lastTask_) DocumentSetCurrentTask(lastTask_);
+    else if (!merge_ && d->currentTask) DocumentSetCurrentTask(d->currentTask);
     Commit();
     ShowProgress(0);
-    if (d_->groups->head) DocumentSetCurrentGroup(static_cast<GroupRecord*>(d_->groups->head->item));
-    if (d_->floors->head) DocumentSetCurrentFloor(static_cast<FloorRecord*>(d_->floors->head->item));
+    if (d->groups->head) DocumentSetCurrentGroup(static_cast<GroupRecord*>(d->groups->head->item));
+    if (d->floors->head) DocumentSetCurrentFloor(static_cast<FloorRecord*>(d->floors->head->item));
 }
+
+// The length of every list a merge may append to, noted before it starts: the document's
+// lists and the lists of the records it already holds that a merged record can join. A
+// merge that cannot finish takes back what lies past those lengths.
+class MergeMark {
+public:
+    explicit MergeMark(DocumentState* d) : d_(d)
+    {
+        for (int32_t i = 0; i < DOCUMENT_LIST_COUNT; i++) counts_[i] = (d->*g_documentLists[i])->count;
+        for (GroupRecord* g : ListItems<GroupRecord>(d->groups)) Note(g->members);
+        for (MaterialRecord* m : ListItems<MaterialRecord>(d->materials)) Note(m->layers);
+        for (CompositeRecord* c : ListItems<CompositeRecord>(d->composites)) Note(c->users);
+        for (ConceptRecord* c : ListItems<ConceptRecord>(d->concepts)) Note(c->facts);
+        for (TaskRecord* t : ListItems<TaskRecord>(d->tasks))
+            for (List* list : {t->children, t->elements, t->assignments, t->dependencies}) Note(list);
+    }
+
+    // Unlinks the merged records from the records that stay, then frees them list by list in
+    // the order a new document frees its lists, and gives their ids back.
+    void Undo()
+    {
+        for (const auto& kept : kept_) Trim(kept.first, kept.second, false);
+        for (int32_t i = 0; i < DOCUMENT_LIST_COUNT; i++) Trim(d_->*g_documentLists[i], counts_[i], true);
+    }
+
+private:
+    DocumentState* d_;
+    uint32_t counts_[DOCUMENT_LIST_COUNT];
+    std::vector<std::pair<List*, uint32_t>> kept_;  // lists of records that stay: none of them owns
+
+    void Note(List* list)
+    {
+        if (list) kept_.emplace_back(list, list->count);
+    }
+    static void Trim(List* list, uint32_t count, bool free)
+    {
+        while (list->count > count) {
+            void* item = list->tail->item;
+            ListRemoveTail(list);
+            if (free && list->free) list->free(&item);
+        }
+    }
+};
+
+// Points g_document at the document being built for the time of the building pass.
+class BuildingIn {
+public:
+    explicit BuildingIn(DocumentState* d) : live_(g_document) { g_document = d; }
+    ~BuildingIn() { g_document = live_; }
+
+private:
+    DocumentState* live_;
+};
 
 int32_t Refuse()
 {
@@ -1425,32 +1611,66 @@ int32_t Refuse()
 
 }  // namespace
 
+uint32_t g_projectReadFailAt = 0;
+
 int32_t ProjectFileReadBytes(const uint8_t* data, size_t size, int32_t merge, const wchar_t* name)
 {
+    const uint32_t failAt = g_projectReadFailAt;
+    g_projectReadFailAt = 0;
     if (!g_document || !data || size < static_cast<size_t>(PROJECT_SIGNATURE_SIZE)) return Refuse();
     double version = ProjectVersionOf(reinterpret_cast<const char*>(data));
     if (version < 0) return Refuse();
+    DocumentState* live = g_document;
     try {
-        Loader check(data, size, version, merge, true);
+        Loader check(data, size, version, merge, live, true);
         check.Run();
     } catch (...) {
         return Refuse();
     }
-    if (!merge) {
-        NewDocument();
-        if (name) {
-            std::wcsncpy(g_document->documentPath, name, DOCUMENT_PATH_SIZE - 1);
-            g_document->documentPath[DOCUMENT_PATH_SIZE - 1] = L'\0';
+    // Opening builds the project in a spare document; the open one stays until it is whole.
+    DocumentState* spare = merge ? nullptr : DocumentSpareCreate();
+    if (!merge && !spare) return Refuse();
+    Loader load(data, size, version, merge, merge ? live : spare, false);
+    if (merge) {
+        MergeMark* mark = nullptr;
+        try {
+            mark = new MergeMark(live);
+            s_appendsBeforeFailure = failAt;
+            load.Run();
+        } catch (...) {
+            // Only running out of memory gets here: the checking pass accepted every byte.
+            s_appendsBeforeFailure = 0;
+            if (mark) mark->Undo();
+            delete mark;
+            ShowProgress(0);
+            return Refuse();
         }
+        s_appendsBeforeFailure = 0;
+        delete mark;
+        load.Finish();
+        return 1;
     }
     try {
-        Loader load(data, size, version, merge, false);
+        BuildingIn building(spare);
+        s_appendsBeforeFailure = failAt;
         load.Run();
     } catch (...) {
-        // Only running out of memory gets here: the checking pass accepted every byte.
+        s_appendsBeforeFailure = 0;
+        DocumentSpareDestroy(&spare);
         ShowProgress(0);
         return Refuse();
     }
+    s_appendsBeforeFailure = 0;
+    // The spare takes the open project's place and leaves with it; then what NewDocument
+    // does outside the record, and what the file sets there.
+    DocumentSwap(live, spare);
+    DocumentResetSettings();
+    load.Finish();
+    if (name) {
+        std::wcsncpy(live->documentPath, name, DOCUMENT_PATH_SIZE - 1);
+        live->documentPath[DOCUMENT_PATH_SIZE - 1] = L'\0';
+    }
+    DocumentSpareDestroy(&spare);
     return 1;
 }
 
@@ -1460,24 +1680,33 @@ int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
     std::string narrow(std::wcslen(name) * 4 + 1, '\0');
     CopyWideToUtf8(&narrow[0], name);
     narrow.resize(std::strlen(narrow.c_str()));
+    // Without blocking, so that a pipe with no writer cannot hold the open up; a device, a
+    // pipe or a folder (after following links) is refused before a byte is read: it may
+    // never end.
+    int fd = open(narrow.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Refuse();
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return Refuse();
+    }
     std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(narrow.c_str(), "rb");
-    if (!file) return Refuse();
     uint8_t chunk[65536];
     bool ok = true;
     try {
         for (;;) {
-            size_t n = std::fread(chunk, 1, sizeof chunk, file);
-            bytes.insert(bytes.end(), chunk, chunk + n);
-            if (n < sizeof chunk) {
-                ok = !std::ferror(file);
+            ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
                 break;
             }
+            bytes.insert(bytes.end(), chunk, chunk + n);
         }
     } catch (...) {
         ok = false;
     }
-    std::fclose(file);
+    close(fd);
     if (!ok) return Refuse();
     return ProjectFileReadBytes(bytes.data(), bytes.size(), merge, name);
 }

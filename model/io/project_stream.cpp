@@ -142,7 +142,8 @@ void ReadMatrix(Matrix4* matrix, ProjectIn* in)
 int32_t ReadCount(ProjectIn* in, uint64_t minBytes)
 {
     int32_t n = ReadInt(in);
-    if (n < 0) throw ProjectReadError{};
-    if (minBytes && static_cast<uint64_t>(n) * minBytes > in->Left()) throw ProjectReadError{};
+    // A record of no bytes still takes memory once read: it counts as one byte. Dividing
+    // keeps a large record size from wrapping the product round.
+    if (n < 0 || static_cast<uint64_t>(n) > in->Left() / (minBytes ? minBytes : 1)) throw ProjectReadError{};
     return n;
 }

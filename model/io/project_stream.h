@@ -53,6 +53,6 @@ int32_t ReadText(char* buffer, size_t capacity, ProjectIn* in);
 // Three float32 into x, y, z; w becomes 1.
 void ReadPoint(Vec4* point, ProjectIn* in);
 void ReadMatrix(Matrix4* matrix, ProjectIn* in);
-// A count of records each at least minBytes long: throws when negative or when that many
-// cannot fit in the bytes left.
+// A count of records each at least minBytes long (at least one byte, even when minBytes is
+// 0): throws when negative or when that many cannot fit in the bytes left.
 int32_t ReadCount(ProjectIn* in, uint64_t minBytes);

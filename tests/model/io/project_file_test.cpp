@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,9 @@
 #include <vector>
 
 #include "model/beam.h"
+#include "model/composite.h"
+#include "model/fact.h"
+#include "model/material.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -447,6 +453,155 @@ TEST_F(ProjectFileTest, HostileCountsAndReferencesAreRefused)
             EXPECT_EQ(Read(bytes), 0) << field << " " << value;
         }
     EXPECT_EQ(Encode(), before);
+}
+
+// A file without composites keeps the composite of a new project, whose layer is made of the
+// first material: that material goes on listing the layer, or freeing the two later would
+// reach a freed list.
+TEST_F(ProjectFileTest, FileWithoutCompositesKeepsTheDefaultLayerOnTheFirstMaterial)
+{
+    DocumentSetCurrentComposite(nullptr, 7);
+    ListClear(g_document->composites);
+    ASSERT_EQ(Read(Encode()), 1);
+    MaterialRecord* air = Item<MaterialRecord>(g_document->materials, 0);
+    ASSERT_EQ(g_document->composites->count, 1u);
+    LayerRecord* layer = Item<LayerRecord>(Item<CompositeRecord>(g_document->composites, 0)->layers, 0);
+    EXPECT_EQ(layer->material, air);
+    EXPECT_EQ(ListIndexOf(air->layers, layer), 0);
+    NewDocument();
+}
+
+// In the old layout a fact lists the rules it is a premise of and those it is a consequence
+// of; a rule owns its facts, so a fact on both sides is refused, in both modes.
+TEST_F(ProjectFileTest, OldFactOnBothSidesOfRulesIsRefused)
+{
+    ProjectFixturePopulate();
+    RuleRecord* second = Item<RuleRecord>(g_document->rules, 1);
+    Item<FactRecord>(Item<RuleRecord>(g_document->rules, 0)->premises, 0)->consequenceRule = second;
+    const std::vector<uint8_t> before = Encode();
+    for (double version : {4.33, 4.7211})
+        for (int32_t merge : {0, 1}) {
+            EXPECT_EQ(Read(ProjectFixtureBytes(version), merge), 0) << version << " " << merge;
+            EXPECT_EQ(Encode(), before) << version << " " << merge;
+        }
+}
+
+// A skill's counts must fit the int32 the writer writes a row's width in, and its rows and
+// network the bytes that follow, even when a row has no width at all.
+TEST_F(ProjectFileTest, HostileSkillCountsAreRefused)
+{
+    SkillRecord* probe = Item<SkillRecord>(g_document->skills, 0);
+    probe->premiseCount = 0;
+    probe->consequenceCount = 0;
+    std::strcpy(probe->name, "Probe");
+    const int32_t none = INT32_MIN;  // a field the version does not hold
+    struct Case {
+        double version;
+        int32_t premises, consequences, rows, network;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {4.7235, 0, 0, INT32_MAX, 0, 0},          // rows of no width
+        {4.7235, INT32_MAX, 1, 0, 0, 0},          // a width past int32
+        {4.7235, INT32_MAX, 0, 0, 4, 0},          // a network whose size wraps 64 bits
+        {4.7235, 3, -1, 0, 0, 0},                 // negative
+        {4.723, INT32_MAX, none, none, none, 0},  // with the template's one consequence
+        {4.7235, 5, 0, 0, 0, 1},                  // a skill without rows or network
+    };
+    const std::vector<uint8_t> before = Encode();
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = ProjectFixtureBytes(c.version);
+        const uint8_t name[] = {5, 0, 0, 0, 'P', 'r', 'o', 'b', 'e'};
+        auto at = std::search(bytes.begin(), bytes.end(), std::begin(name), std::end(name));
+        ASSERT_NE(at, bytes.end());
+        size_t offset = static_cast<size_t>(at - bytes.begin());
+        auto patch = [&](size_t where, int32_t value) {
+            if (value == none) return;
+            for (int i = 0; i < 4; i++) bytes[where + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        };
+        const bool hasConsequences = c.consequences != none;
+        patch(offset - (hasConsequences ? 8 : 4), c.premises);
+        patch(offset - 4, c.consequences);
+        patch(offset + sizeof name, c.rows);
+        patch(offset + sizeof name + 4, c.network);
+        for (int32_t merge : {0, 1}) {
+            if (c.result == 1 && merge == 0) continue;
+            EXPECT_EQ(Read(bytes, merge), c.result) << c.version << " " << c.premises << " " << merge;
+            if (c.result == 0) {
+                EXPECT_EQ(Encode(), before);
+            }
+        }
+    }
+}
+
+// A pipe, a folder, or a link to one, is refused before a byte is read: a pipe whose writer
+// stays would never end. A link to a project file is followed.
+TEST_F(ProjectFileTest, PathsThatAreNotRegularFilesAreRefused)
+{
+    ProjectFixturePopulate();
+    const std::vector<uint8_t> before = Encode();
+    const std::string dir = TempDir();
+    const std::string pipe = dir + "/pipe.okf", folder = dir + "/folder.okf", pipeLink = dir + "/pipe-link.okf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(pipe.c_str(), pipeLink.c_str()), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, before.data(), 64), 64);
+    for (const std::string& path : {pipe, folder, pipeLink})
+        for (int32_t merge : {0, 1}) {
+            services.prompts.clear();
+            EXPECT_EQ(ProjectFileRead(Wide(path).c_str(), merge), 0) << path;
+            EXPECT_TRUE(Prompted(17)) << path;
+        }
+    EXPECT_EQ(Encode(), before);
+    close(writer);
+
+    const std::string file = dir + "/project.okf", fileLink = dir + "/project-link.okf";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(before.data(), 1, before.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(symlink(file.c_str(), fileLink.c_str()), 0);
+    EXPECT_EQ(ProjectFileRead(Wide(fileLink).c_str(), 0), 1);
+    EXPECT_EQ(Encode(), before);
+    for (const std::string& path : {pipeLink, fileLink, pipe, file}) unlink(path.c_str());
+    rmdir(folder.c_str());
+    rmdir(dir.c_str());
+}
+
+// Whatever list append of the building pass fails (memory running out), the read is refused
+// and the document stays as it was: an open does not lose the open project, a merge leaves
+// nothing of the file behind, and the settings, journal, save mark and path stay.
+TEST_F(ProjectFileTest, BuildingCutShortAtAnyPointLeavesTheDocumentAsItWas)
+{
+    const double versions[] = {2.4, 4.7211, 4.7235};
+    for (double version : versions)
+        for (int32_t merge : {0, 1}) {
+            NewDocument();
+            ProjectFixturePopulate();
+            const std::vector<uint8_t> file = ProjectFixtureBytes(version);
+            // The open document differs from the file, holds a free id and an undo step.
+            FloorRecord* gone = FloorCopy(g_document->floorTemplate);
+            FloorDestroy(&gone);
+            Transaction* step = TransactionCreate();
+            step->applied = 1;
+            JournalPush(step);
+            JournalMarkSaved();
+            std::wcscpy(g_document->documentPath, L"/tmp/kept.okf");
+            const std::vector<uint8_t> before = Encode();
+            uint32_t failAt = 1;
+            for (;; failAt++) {
+                g_projectReadFailAt = failAt;
+                if (Read(file, merge) == 1) break;
+                ASSERT_EQ(Encode(), before) << version << " " << merge << " " << failAt;
+                ASSERT_EQ(g_document->journal->count, 1u);
+                ASSERT_EQ(g_document->saveMark, step);
+                ASSERT_EQ(std::wstring(g_document->documentPath), L"/tmp/kept.okf");
+            }
+            EXPECT_GT(failAt, 50u) << version << " " << merge;
+            EXPECT_EQ(g_projectReadFailAt, 0u);
+        }
 }
 
 TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
