@@ -39,6 +39,7 @@
 
 TransactionHandler g_undoHandlers[TOOL_COUNT];
 TransactionRelease g_transactionReleases[TOOL_COUNT];
+uint64_t g_journalSteps = 0;
 
 namespace {
 
@@ -47,6 +48,38 @@ namespace {
 Transaction s_lostMark;
 
 void FreeJournalItem(void** slot) { TransactionDestroy(reinterpret_cast<Transaction**>(slot)); }
+
+// Where the last search found the newest applied transaction, so that the next one
+// starts there: undo, redo and recording move it by one node, and a tool that marks its
+// pushed transaction applied itself is caught up by the same short walk. The node
+// belongs to `journal`; it is forgotten when its transaction is destroyed, the only way
+// a node leaves the journal.
+struct Position {
+    const List* journal;
+    ListNode* node;       // null: no transaction applied
+    const void* holding;  // node's transaction, compared without reading a freed node
+    bool known;
+};
+Position s_position;
+
+bool IsApplied(const ListNode* node) { return static_cast<const Transaction*>(node->item)->applied != 0; }
+
+// The node of the newest applied transaction, or null when none is.
+ListNode* LastAppliedNode(List* journal)
+{
+    ListNode* node;
+    if (s_position.known && s_position.journal == journal) {
+        node = s_position.node;
+        for (ListNode* next = node ? node->next : journal->head; next && IsApplied(next);
+             next = next->next, g_journalSteps++)
+            node = next;
+    } else {
+        node = journal->tail;
+    }
+    for (; node && !IsApplied(node); node = node->prev) g_journalSteps++;
+    s_position = {journal, node, node ? node->item : nullptr, true};
+    return node;
+}
 
 // Element records, destroyed by their kind. Kinds whose modules are not in the kernel
 // yet join the switch when they arrive.
@@ -270,6 +303,7 @@ void TransactionDestroy(Transaction** slot)
 {
     if (!slot || !*slot) return;
     Transaction* t = *slot;
+    if (s_position.known && s_position.holding == t) s_position.known = false;
     if (t->objects && t->values && t->type >= 0 && t->type < TOOL_COUNT && g_transactionReleases[t->type])
         g_transactionReleases[t->type](t);
     if (t->objects) ListDestroy(&t->objects);
@@ -302,21 +336,16 @@ void JournalPush(Transaction* t)
 Transaction* JournalFindLastApplied()
 {
     if (!g_document || !g_document->journal) return nullptr;
-    for (ListNode* node = g_document->journal->tail; node; node = node->prev) {
-        Transaction* t = static_cast<Transaction*>(node->item);
-        if (t->applied) return t;
-    }
-    return nullptr;
+    ListNode* node = LastAppliedNode(g_document->journal);
+    return node ? static_cast<Transaction*>(node->item) : nullptr;
 }
 
 Transaction* JournalFirstUnapplied()
 {
     if (!g_document || !g_document->journal) return nullptr;
-    for (ListNode* node = g_document->journal->head; node; node = node->next) {
-        Transaction* t = static_cast<Transaction*>(node->item);
-        if (t->applied != 1) return t;
-    }
-    return nullptr;
+    ListNode* last = LastAppliedNode(g_document->journal);
+    ListNode* next = last ? last->next : g_document->journal->head;
+    return next ? static_cast<Transaction*>(next->item) : nullptr;
 }
 
 namespace {

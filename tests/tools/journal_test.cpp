@@ -163,6 +163,103 @@ TEST_F(JournalTest, DroppedSaveMarkNeverMatchesALaterTransaction)
     EXPECT_EQ(JournalIsModified(), 0);
 }
 
+// Recording, undo and redo each find their place from where the journal last stood: the
+// nodes walked must not grow with the history, and the place must be right at every step.
+TEST_F(JournalTest, RecordingUndoAndRedoDoNotWalkTheHistory)
+{
+    const uint64_t n = 80000;
+    std::vector<Transaction*> pushed;
+    pushed.reserve(n);
+    uint64_t before = g_journalSteps;
+    for (uint64_t k = 0; k < n; k++) {
+        Transaction* t = TransactionCreate();
+        t->type = 73;  // owns nothing, has no handler
+        JournalPush(t);
+        ApplyTransaction();
+        pushed.push_back(t);
+    }
+    EXPECT_LE(g_journalSteps - before, 2 * n);
+    ASSERT_EQ(JournalFindLastApplied(), pushed.back());
+    EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+
+    before = g_journalSteps;
+    for (uint64_t k = n; k-- > 0;) {
+        UndoTransaction();
+        ASSERT_EQ(pushed[k]->applied, 0);
+        ASSERT_EQ(JournalFindLastApplied(), k ? pushed[k - 1] : nullptr) << k;
+        ASSERT_EQ(JournalFirstUnapplied(), pushed[k]) << k;
+    }
+    EXPECT_LE(g_journalSteps - before, 4 * n);
+    UndoTransaction();
+    EXPECT_EQ(LastPrompt(), 52);
+
+    before = g_journalSteps;
+    for (uint64_t k = 0; k < n / 2; k++) {
+        ApplyTransaction();
+        ASSERT_EQ(JournalFindLastApplied(), pushed[k]) << k;
+        ASSERT_EQ(JournalFirstUnapplied(), pushed[k + 1]) << k;
+    }
+    EXPECT_LE(g_journalSteps - before, 4 * n);
+
+    // A push drops the undone half and stands after the applied one.
+    Transaction* t = TransactionCreate();
+    t->type = 73;
+    JournalPush(t);
+    ApplyTransaction();
+    EXPECT_EQ(g_document->journal->count, n / 2 + 1);
+    EXPECT_EQ(JournalFindLastApplied(), t);
+    EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+    UndoTransaction();
+    EXPECT_EQ(JournalFindLastApplied(), pushed[n / 2 - 1]);
+    EXPECT_EQ(JournalFirstUnapplied(), t);
+}
+
+// The second recording idiom: the tool has made the change and marks the pushed
+// transaction applied itself, without the journal seeing it.
+TEST_F(JournalTest, TransactionsMarkedAppliedByTheirToolAreFound)
+{
+    std::vector<Transaction*> pushed;
+    for (int k = 0; k < 5; k++) {
+        Transaction* t = TransactionCreate();
+        t->type = 73;
+        JournalPush(t);
+        EXPECT_EQ(JournalFirstUnapplied(), t);
+        t->applied = 1;
+        EXPECT_EQ(JournalFindLastApplied(), t);
+        EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+        pushed.push_back(t);
+    }
+    UndoTransaction();
+    UndoTransaction();
+    EXPECT_EQ(JournalFindLastApplied(), pushed[2]);
+    EXPECT_EQ(JournalFirstUnapplied(), pushed[3]);
+}
+
+TEST_F(JournalTest, PlaceIsFoundAgainInANewOrRecreatedDocument)
+{
+    for (int round = 0; round < 2; round++) {
+        RecordWall(0, 0, 1, 0);
+        RecordWall(1, 0, 2, 0);
+        UndoTransaction();
+        EXPECT_EQ(JournalFindLastApplied(), JournalAt(0));
+        if (round == 0) {
+            NewDocument();
+        } else {
+            DocumentDestroy();
+            DocumentCreate(0);
+            JournalInstall();
+        }
+        EXPECT_EQ(JournalFindLastApplied(), nullptr);
+        EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+        RecordWall(0, 0, 1, 0);
+        EXPECT_EQ(JournalFindLastApplied(), JournalAt(0));
+        EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+        UndoTransaction();
+        EXPECT_EQ(JournalFindLastApplied(), nullptr);
+        EXPECT_EQ(JournalFirstUnapplied(), JournalAt(0));
+    }
+}
+
 // A record type of the test's own: its destroy counts, so each path that frees an owned
 // record can be checked to free it exactly once.
 struct CountedRecord {
