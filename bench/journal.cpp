@@ -28,28 +28,27 @@ struct History {
 
 // Each recording is undone again, so that the next one drops it: the history keeps its
 // length.
-void BM_JournalRecord(benchmark::State& state)
+void RecordThenUndo()
 {
-    History history(state.range(0));
-    for (auto _ : state) {
-        Record();
-        UndoTransaction();
-    }
-    state.counters["per_record"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Record();
+    UndoTransaction();
 }
-BENCHMARK(BM_JournalRecord)->Arg(10000)->Arg(80000);
 
-void BM_JournalUndoRedo(benchmark::State& state)
+void UndoThenRedo()
+{
+    UndoTransaction();
+    ApplyTransaction();
+}
+
+// The time of one step is printed under the name of what it does.
+void BM_Journal(benchmark::State& state, void (*step)(), const char* name)
 {
     History history(state.range(0));
-    for (auto _ : state) {
-        UndoTransaction();
-        ApplyTransaction();
-    }
-    state.counters["per_pair"] =
+    for (auto _ : state) step();
+    state.counters[name] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_JournalUndoRedo)->Arg(10000)->Arg(80000);
+BENCHMARK_CAPTURE(BM_Journal, record, RecordThenUndo, "per_record")->Arg(10000)->Arg(80000);
+BENCHMARK_CAPTURE(BM_Journal, undo_redo, UndoThenRedo, "per_pair")->Arg(10000)->Arg(80000);
 
 }  // namespace

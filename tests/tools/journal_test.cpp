@@ -591,11 +591,6 @@ ConceptRecord* FirstConcept()
     if (g_document->concepts->count == 0) ListAppend(g_document->concepts, ConceptCreate());
     return ListItemAs<ConceptRecord>(g_document->concepts, 0);
 }
-RuleRecord* FirstRule()
-{
-    if (g_document->rules->count == 0) ListAppend(g_document->rules, RuleCreate());
-    return ListItemAs<RuleRecord>(g_document->rules, 0);
-}
 FactRecord* KnownFact()
 {
     FactRecord* f = FactCreate();
@@ -709,10 +704,8 @@ class JournalKindTest : public JournalTest, public ::testing::WithParamInterface
 TEST_P(JournalKindTest, OwnedRecordIsFreedWhenItsTransactionLeavesTheJournal)
 {
     const kinds::Kind& kind = *GetParam().kind;
-    // The records the removals take out, and the knowledge base's first concept and rule,
-    // exist before the count is taken.
+    // The concept the facts are about exists before the count is taken.
     kinds::FirstConcept();
-    kinds::FirstRule();
     g_undoHandlers[kind.type] = kind.handler;
     Transaction* t = TransactionCreate();
     t->type = kind.type;
