@@ -1,5 +1,6 @@
 #include "model/post.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "model/beam.h"
@@ -9,6 +10,14 @@
 #include "model/group.h"
 #include "model/pending.h"
 #include "model/task.h"
+
+namespace {
+
+// Levels are sums of typed heights: 5.6 + 2.8 is not 8.4 in binary, so a post that
+// reaches the floor above does so within a micrometre, not exactly.
+constexpr double LEVEL_TOLERANCE = 1e-6;
+
+}  // namespace
 
 PostRecord* PostCreate()
 {
@@ -90,7 +99,7 @@ double PostAxialLoad(const PostRecord* post)
     while (node && node->item != post->floor) node = node->next;
     if (!node || !node->next) return load;
     const FloorRecord* above = static_cast<const FloorRecord*>(node->next->item);
-    if (post->floor->level + post->height != above->level) return load;
+    if (std::fabs(post->floor->level + post->height - above->level) > LEVEL_TOLERANCE) return load;
     for (PostRecord* q : ListItems<PostRecord>(above->posts))
         if (q->position.x == post->position.x && q->position.y == post->position.y) load += PostAxialLoad(q);
     for (BeamRecord* b : ListItems<BeamRecord>(above->beams)) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "model/dependency.h"
 #include "model/document.h"
@@ -132,67 +134,84 @@ void TaskOutlineNumber(const TaskRecord* task, char* out, int32_t size)
         std::snprintf(out + used, static_cast<size_t>(size) - used, ".%d", position);
 }
 
-namespace {
+uint64_t g_taskDateSteps = 0;
 
-// Tasks whose dates are being computed, so that a dependency loop (which the tools
-// refuse but a damaged file may hold) ends the walk instead of recursing for ever.
-typedef std::unordered_set<const TaskRecord*> Visiting;
+namespace {
 
 bool TakesPart(const DependencyRecord* d)
 {
     return d->type == 2 && DependencyIsRespected(d);
 }
 
-double EarlyFinish(const TaskRecord* task, Visiting& visiting);
-
-double EarlyStart(const TaskRecord* task, Visiting& visiting)
+// The task on the far side of d when d carries dates to `task`: its predecessor for the
+// early dates, its successor for the late ones; null when d does not take part.
+const TaskRecord* Neighbour(const DependencyRecord* d, const TaskRecord* task, bool early)
 {
-    if (!visiting.insert(task).second) return task->start.x;
-    bool found = false;
-    double best = 0.0;
-    for (DependencyRecord* d : ListItems<DependencyRecord>(task->dependencies)) {
-        if (d->successor != task || !d->predecessor || !TakesPart(d)) continue;
-        double f = EarlyFinish(d->predecessor, visiting);
-        if (!found || f > best) best = f;
-        found = true;
+    if (early) return d->successor == task && d->predecessor && TakesPart(d) ? d->predecessor : nullptr;
+    return d->predecessor == task && d->successor && TakesPart(d) ? d->successor : nullptr;
+}
+
+// The early start (early) or late finish (!early) of task. Each task reachable through
+// the links is finished once, its neighbours first, so the work is linear in the tasks
+// and links walked rather than in the paths between them; the walk keeps its own stack
+// so that a long chain cannot exhaust the call stack. A neighbour still on the walk's
+// path closes a loop (the dependency tool refuses them, a damaged file may hold one):
+// it counts with its own start (early) or end (late) date, which ends the walk.
+double LinkedDate(const TaskRecord* task, bool early)
+{
+    struct Frame {
+        const TaskRecord* task;
+        ListNode* next;  // next dependency to look through
+    };
+    std::unordered_map<const TaskRecord*, double> finished;
+    std::unordered_set<const TaskRecord*> onPath;
+    std::vector<Frame> path;
+    auto enter = [&](const TaskRecord* t) {
+        onPath.insert(t);
+        path.push_back({t, t->dependencies->head});
+    };
+    enter(task);
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        const TaskRecord* pending = nullptr;
+        while (frame.next && !pending) {
+            const DependencyRecord* d = static_cast<const DependencyRecord*>(frame.next->item);
+            frame.next = frame.next->next;
+            g_taskDateSteps++;
+            const TaskRecord* n = Neighbour(d, frame.task, early);
+            if (n && !finished.count(n) && !onPath.count(n)) pending = n;
+        }
+        if (pending) {
+            enter(pending);
+            continue;
+        }
+        // Every neighbour is finished or closes a loop.
+        const TaskRecord* t = frame.task;
+        bool found = false;
+        double best = 0.0;
+        for (const DependencyRecord* d : ListItems<DependencyRecord>(t->dependencies)) {
+            g_taskDateSteps++;
+            const TaskRecord* n = Neighbour(d, t, early);
+            if (!n) continue;
+            auto done = finished.find(n);
+            double date = done != finished.end() ? done->second : (early ? n->start.x : n->end.x);
+            double v = early ? date + TaskDuration(n) : date - TaskDuration(n);
+            if (!found || (early ? v > best : v < best)) best = v;
+            found = true;
+        }
+        finished[t] = found ? best : (early ? t->start.x : t->end.x);
+        onPath.erase(t);
+        path.pop_back();
     }
-    visiting.erase(task);
-    return found ? best : task->start.x;
-}
-
-double EarlyFinish(const TaskRecord* task, Visiting& visiting)
-{
-    return EarlyStart(task, visiting) + TaskDuration(task);
-}
-
-double LateStart(const TaskRecord* task, Visiting& visiting);
-
-double LateFinish(const TaskRecord* task, Visiting& visiting)
-{
-    if (!visiting.insert(task).second) return task->end.x;
-    bool found = false;
-    double best = 0.0;
-    for (DependencyRecord* d : ListItems<DependencyRecord>(task->dependencies)) {
-        if (d->predecessor != task || !d->successor || !TakesPart(d)) continue;
-        double s = LateStart(d->successor, visiting);
-        if (!found || s < best) best = s;
-        found = true;
-    }
-    visiting.erase(task);
-    return found ? best : task->end.x;
-}
-
-double LateStart(const TaskRecord* task, Visiting& visiting)
-{
-    return LateFinish(task, visiting) - TaskDuration(task);
+    return finished[task];
 }
 
 }  // namespace
 
-double TaskEarlyStart(const TaskRecord* task) { Visiting v; return EarlyStart(task, v); }
-double TaskEarlyFinish(const TaskRecord* task) { Visiting v; return EarlyFinish(task, v); }
-double TaskLateStart(const TaskRecord* task) { Visiting v; return LateStart(task, v); }
-double TaskLateFinish(const TaskRecord* task) { Visiting v; return LateFinish(task, v); }
+double TaskEarlyStart(const TaskRecord* task) { return LinkedDate(task, true); }
+double TaskEarlyFinish(const TaskRecord* task) { return LinkedDate(task, true) + TaskDuration(task); }
+double TaskLateStart(const TaskRecord* task) { return LinkedDate(task, false) - TaskDuration(task); }
+double TaskLateFinish(const TaskRecord* task) { return LinkedDate(task, false); }
 
 double TaskCost(const TaskRecord* task)
 {

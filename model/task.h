@@ -29,10 +29,14 @@ int32_t TaskDescendantCount(const TaskRecord* task);
 int32_t TaskIsAncestor(const TaskRecord* ancestor, const TaskRecord* task);
 // Writes the outline number ("1", "1.2", "1.2.1") into out, which holds `size` bytes.
 void TaskOutlineNumber(const TaskRecord* task, char* out, int32_t size);
+// Critical-path dates over the respected finish-to-start links.
 double TaskEarlyStart(const TaskRecord* task);
 double TaskEarlyFinish(const TaskRecord* task);
 double TaskLateStart(const TaskRecord* task);
 double TaskLateFinish(const TaskRecord* task);
+// Dependencies looked through by the four dates since start-up, for tests that check the
+// work grows with the links and not with the paths between them.
+extern uint64_t g_taskDateSteps;
 double TaskCost(const TaskRecord* task);
 double TaskCommitment(const TaskRecord* task);
 double TaskExpense(const TaskRecord* task);

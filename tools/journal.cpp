@@ -7,12 +7,14 @@
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/composite.h"
+#include "model/concept.h"
 #include "model/curve.h"
 #include "model/dependency.h"
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/element.h"
 #include "model/elevation.h"
+#include "model/fact.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/lamp.h"
@@ -23,8 +25,11 @@
 #include "model/post.h"
 #include "model/raster.h"
 #include "model/resource.h"
+#include "model/rule.h"
+#include "model/skill.h"
 #include "model/slab.h"
 #include "model/services.h"
+#include "model/space.h"
 #include "model/symbol.h"
 #include "model/task.h"
 #include "model/text_element.h"
@@ -34,6 +39,7 @@
 
 TransactionHandler g_undoHandlers[TOOL_COUNT];
 TransactionRelease g_transactionReleases[TOOL_COUNT];
+uint64_t g_journalSteps = 0;
 
 namespace {
 
@@ -42,6 +48,38 @@ namespace {
 Transaction s_lostMark;
 
 void FreeJournalItem(void** slot) { TransactionDestroy(reinterpret_cast<Transaction**>(slot)); }
+
+// Where the last search found the newest applied transaction, so that the next one
+// starts there: undo, redo and recording move it by one node, and a tool that marks its
+// pushed transaction applied itself is caught up by the same short walk. The node
+// belongs to `journal`; it is forgotten when its transaction is destroyed, the only way
+// a node leaves the journal.
+struct Position {
+    const List* journal;
+    ListNode* node;       // null: no transaction applied
+    const void* holding;  // node's transaction, compared without reading a freed node
+    bool known;
+};
+Position s_position;
+
+bool IsApplied(const ListNode* node) { return static_cast<const Transaction*>(node->item)->applied != 0; }
+
+// The node of the newest applied transaction, or null when none is.
+ListNode* LastAppliedNode(List* journal)
+{
+    ListNode* node;
+    if (s_position.known && s_position.journal == journal) {
+        node = s_position.node;
+        for (ListNode* next = node ? node->next : journal->head; next && IsApplied(next);
+             next = next->next, g_journalSteps++)
+            node = next;
+    } else {
+        node = journal->tail;
+    }
+    for (; node && !IsApplied(node); node = node->prev) g_journalSteps++;
+    s_position = {journal, node, node ? node->item : nullptr, true};
+    return node;
+}
 
 // Element records, destroyed by their kind. Kinds whose modules are not in the kernel
 // yet join the switch when they arrive.
@@ -65,6 +103,8 @@ void DestroyElement(void* record)
     case KIND_RASTER: { RasterRecord* r = static_cast<RasterRecord*>(record); RasterDestroy(&r); break; }
     case KIND_SLAB: { SlabRecord* r = static_cast<SlabRecord*>(record); SlabDestroy(&r); break; }
     case KIND_SYMBOL: { SymbolRecord* r = static_cast<SymbolRecord*>(record); SymbolDestroy(&r); break; }
+    case KIND_SKILL: { SkillRecord* r = static_cast<SkillRecord*>(record); SkillDestroy(&r); break; }
+    case KIND_SPACE: { SpaceRecord* r = static_cast<SpaceRecord*>(record); SpaceDestroy(&r); break; }
     case KIND_TEXT: { TextRecord* r = static_cast<TextRecord*>(record); TextDestroy(&r); break; }
     case KIND_VIEW: { ViewRecord* r = static_cast<ViewRecord*>(record); ViewDestroy(&r); break; }
     default: break;
@@ -79,6 +119,14 @@ void DestroyAs(void* record)
 }
 
 void FreeBlock(void* block) { std::free(block); }
+
+// A fact a transaction owns is linked nowhere, so its concept no longer lists it; that
+// concept may already be gone with a transaction cleared before this one.
+void DestroyUnlinkedFact(FactRecord** fact)
+{
+    (*fact)->concept = nullptr;
+    FactDestroy(fact);
+}
 
 void DestroyList(void* list)
 {
@@ -135,6 +183,12 @@ void ReleasePropertyEdit(Transaction* t)
     AtPosition(t->values, 0, FreeBlock);
 }
 void ReleaseSkillLearning(Transaction* t) { if (!t->applied) EachItem(t->objects, 0, 2, FreeBlock); }
+// The network the skill is not using, whichever way the revision stands.
+void ReleaseSkillRevision(Transaction* t) { AtPosition(t->values, 0, DestroyAs<LearningNetwork, NetworkDestroy>); }
+void ReleaseFactRemove(Transaction* t)
+{
+    if (t->applied) AtPosition(t->objects, 0, DestroyAs<FactRecord, DestroyUnlinkedFact>);
+}
 void ReleaseGroupInsertion(Transaction* t)
 {
     if (!t->applied) AtPosition(t->objects, 0, DestroyAs<GroupRecord, GroupDestroy>);
@@ -192,9 +246,7 @@ void TransactionTypesReset()
     g_undoHandlers[18] = OpeningHandler;
     g_undoHandlers[31] = WallHandler;
 
-    // The slab boolean (39), skill revision (90) and the concept, fact and rule types
-    // (138, 141, 142, 147, 148, 150) hold records whose modules are not in the kernel
-    // yet; they join here with them.
+    // The slab boolean (39) joins here with the boolean tool that records it.
     Bind({5, 6, 7, 8, 9, 10, 11, 13, 14, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31}, ReleaseCreation);
     Bind({4}, ReleaseMakeCurrent);
     Bind({29}, ReleaseVertexInsertion);
@@ -207,6 +259,7 @@ void TransactionTypesReset()
           91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105},
          ReleasePropertyEdit);
     Bind({89}, ReleaseSkillLearning);
+    Bind({90}, ReleaseSkillRevision);
     Bind({106}, ReleaseGroupInsertion);
     Bind({107}, ReleaseGroupImport);
     Bind({109}, ReleaseGroupChange);
@@ -217,14 +270,20 @@ void TransactionTypesReset()
     Bind({114}, ReleaseFieldRemove);
     Bind({118}, ReleaseInsertedObject<ResourceRecord, ResourceDestroy>);
     Bind({126}, ReleaseInsertedObject<CompositeRecord, CompositeDestroy>);
+    Bind({142}, ReleaseInsertedObject<FactRecord, DestroyUnlinkedFact>);
     Bind({122}, ReleaseInsertedValue<AssignmentRecord, AssignmentDestroy>);
     Bind({130}, ReleaseInsertedValue<LayerRecord, LayerDestroy>);
     Bind({134}, ReleaseInsertedValue<MaterialRecord, MaterialDestroy>);
+    Bind({138}, ReleaseInsertedValue<ConceptRecord, ConceptDestroy>);
+    Bind({148}, ReleaseInsertedValue<RuleRecord, RuleDestroy>);
     Bind({121}, ReleaseRemoved<ResourceRecord, ResourceDestroy>);
     Bind({125}, ReleaseRemoved<AssignmentRecord, AssignmentDestroy>);
     Bind({128}, ReleaseRemoved<CompositeRecord, CompositeDestroy>);
     Bind({133}, ReleaseRemoved<LayerRecord, LayerDestroy>);
     Bind({137}, ReleaseRemoved<MaterialRecord, MaterialDestroy>);
+    Bind({141}, ReleaseRemoved<ConceptRecord, ConceptDestroy>);
+    Bind({150}, ReleaseRemoved<RuleRecord, RuleDestroy>);
+    Bind({147}, ReleaseFactRemove);
 }
 
 Transaction* TransactionCreate()
@@ -244,6 +303,7 @@ void TransactionDestroy(Transaction** slot)
 {
     if (!slot || !*slot) return;
     Transaction* t = *slot;
+    if (s_position.known && s_position.holding == t) s_position.known = false;
     if (t->objects && t->values && t->type >= 0 && t->type < TOOL_COUNT && g_transactionReleases[t->type])
         g_transactionReleases[t->type](t);
     if (t->objects) ListDestroy(&t->objects);
@@ -276,21 +336,16 @@ void JournalPush(Transaction* t)
 Transaction* JournalFindLastApplied()
 {
     if (!g_document || !g_document->journal) return nullptr;
-    for (ListNode* node = g_document->journal->tail; node; node = node->prev) {
-        Transaction* t = static_cast<Transaction*>(node->item);
-        if (t->applied) return t;
-    }
-    return nullptr;
+    ListNode* node = LastAppliedNode(g_document->journal);
+    return node ? static_cast<Transaction*>(node->item) : nullptr;
 }
 
 Transaction* JournalFirstUnapplied()
 {
     if (!g_document || !g_document->journal) return nullptr;
-    for (ListNode* node = g_document->journal->head; node; node = node->next) {
-        Transaction* t = static_cast<Transaction*>(node->item);
-        if (t->applied != 1) return t;
-    }
-    return nullptr;
+    ListNode* last = LastAppliedNode(g_document->journal);
+    ListNode* next = last ? last->next : g_document->journal->head;
+    return next ? static_cast<Transaction*>(next->item) : nullptr;
 }
 
 namespace {

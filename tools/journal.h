@@ -46,6 +46,9 @@ void JournalPush(Transaction* t);
 Transaction* JournalFindLastApplied();
 // The oldest transaction that is not applied, or null.
 Transaction* JournalFirstUnapplied();
+// Journal nodes walked by the two searches above since start-up; tests read it to check
+// that recording, undo and redo do not walk the history.
+extern uint64_t g_journalSteps;
 // Redo: applies the oldest undone transaction, or message 56 when there is none.
 void ApplyTransaction();
 // Undo: reverts the newest applied transaction, or message 52 when there is none.

@@ -60,6 +60,44 @@ TEST_F(FloorTest, PostWeightAndAxialLoadUpTheBuilding)
     EXPECT_DOUBLE_EQ(PostAxialLoad(low), own);
 }
 
+// Storeys of 2.8 m: 5.6 + 2.8 misses 8.4 by one unit in the last place, which used to
+// stop the load of the top post from reaching the ground.
+TEST_F(FloorTest, AxialLoadReachesTheGroundThroughEveryStorey)
+{
+    PostRecord* ground = AddPost(floor, 1, 1, 2.8);
+    double total = PostWeight(ground);
+    for (double level : {2.8, 5.6, 8.4}) total += PostWeight(AddPost(AddFloor(level), 1, 1, 2.8));
+    EXPECT_DOUBLE_EQ(PostAxialLoad(ground), total);
+}
+
+TEST_F(FloorTest, AxialLoadCrossesToTheFloorAboveWithinAMicrometre)
+{
+    struct Case {
+        double lower, height, upper;
+        bool carried;
+    };
+    const Case cases[] = {
+        {0.0, 3.0, 3.0, true},
+        {5.6, 2.8, 8.4, true},
+        {0.1, 0.2, 0.3, true},
+        {0.0, 3.0, 3.0 - 9e-7, true},
+        {0.0, 3.0, 3.0 + 9e-7, true},
+        {0.0, 3.0, 3.0 + 2e-6, false},
+        {0.0, 3.0, 3.0 - 2e-6, false},
+        {0.0, 3.0, 2.99, false},
+    };
+    PostRecord* low = AddPost(floor, 1, 1);
+    FloorRecord* upper = AddFloor(100.0);
+    PostRecord* high = AddPost(upper, 1, 1);
+    for (const Case& c : cases) {
+        floor->level = c.lower;
+        low->height = c.height;
+        upper->level = c.upper;
+        double expected = PostWeight(low) + (c.carried ? PostWeight(high) : 0.0);
+        EXPECT_DOUBLE_EQ(PostAxialLoad(low), expected) << c.lower << " + " << c.height << " under " << c.upper;
+    }
+}
+
 TEST_F(FloorTest, PostLinkAndCopy)
 {
     PostRecord* p = AddPost(floor, 2, 3);

@@ -6,14 +6,19 @@
 
 #include "model/element_id.h"
 #include "model/camera.h"
+#include "model/concept.h"
 #include "model/curve.h"
 #include "model/dimension.h"
 #include "model/elevation.h"
+#include "model/fact.h"
 #include "model/lamp.h"
 #include "model/part.h"
 #include "model/post.h"
 #include "model/raster.h"
+#include "model/rule.h"
+#include "model/skill.h"
 #include "model/slab.h"
+#include "model/space.h"
 #include "model/symbol.h"
 #include "model/text_element.h"
 #include "model/view.h"
@@ -156,6 +161,103 @@ TEST_F(JournalTest, DroppedSaveMarkNeverMatchesALaterTransaction)
     ApplyTransaction();
     JournalMarkSaved();
     EXPECT_EQ(JournalIsModified(), 0);
+}
+
+// Recording, undo and redo each find their place from where the journal last stood: the
+// nodes walked must not grow with the history, and the place must be right at every step.
+TEST_F(JournalTest, RecordingUndoAndRedoDoNotWalkTheHistory)
+{
+    const uint64_t n = 80000;
+    std::vector<Transaction*> pushed;
+    pushed.reserve(n);
+    uint64_t before = g_journalSteps;
+    for (uint64_t k = 0; k < n; k++) {
+        Transaction* t = TransactionCreate();
+        t->type = 73;  // owns nothing, has no handler
+        JournalPush(t);
+        ApplyTransaction();
+        pushed.push_back(t);
+    }
+    EXPECT_LE(g_journalSteps - before, 2 * n);
+    ASSERT_EQ(JournalFindLastApplied(), pushed.back());
+    EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+
+    before = g_journalSteps;
+    for (uint64_t k = n; k-- > 0;) {
+        UndoTransaction();
+        ASSERT_EQ(pushed[k]->applied, 0);
+        ASSERT_EQ(JournalFindLastApplied(), k ? pushed[k - 1] : nullptr) << k;
+        ASSERT_EQ(JournalFirstUnapplied(), pushed[k]) << k;
+    }
+    EXPECT_LE(g_journalSteps - before, 4 * n);
+    UndoTransaction();
+    EXPECT_EQ(LastPrompt(), 52);
+
+    before = g_journalSteps;
+    for (uint64_t k = 0; k < n / 2; k++) {
+        ApplyTransaction();
+        ASSERT_EQ(JournalFindLastApplied(), pushed[k]) << k;
+        ASSERT_EQ(JournalFirstUnapplied(), pushed[k + 1]) << k;
+    }
+    EXPECT_LE(g_journalSteps - before, 4 * n);
+
+    // A push drops the undone half and stands after the applied one.
+    Transaction* t = TransactionCreate();
+    t->type = 73;
+    JournalPush(t);
+    ApplyTransaction();
+    EXPECT_EQ(g_document->journal->count, n / 2 + 1);
+    EXPECT_EQ(JournalFindLastApplied(), t);
+    EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+    UndoTransaction();
+    EXPECT_EQ(JournalFindLastApplied(), pushed[n / 2 - 1]);
+    EXPECT_EQ(JournalFirstUnapplied(), t);
+}
+
+// The second recording idiom: the tool has made the change and marks the pushed
+// transaction applied itself, without the journal seeing it.
+TEST_F(JournalTest, TransactionsMarkedAppliedByTheirToolAreFound)
+{
+    std::vector<Transaction*> pushed;
+    for (int k = 0; k < 5; k++) {
+        Transaction* t = TransactionCreate();
+        t->type = 73;
+        JournalPush(t);
+        EXPECT_EQ(JournalFirstUnapplied(), t);
+        t->applied = 1;
+        EXPECT_EQ(JournalFindLastApplied(), t);
+        EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+        pushed.push_back(t);
+    }
+    UndoTransaction();
+    UndoTransaction();
+    EXPECT_EQ(JournalFindLastApplied(), pushed[2]);
+    EXPECT_EQ(JournalFirstUnapplied(), pushed[3]);
+}
+
+TEST_F(JournalTest, PlaceIsFoundAgainInANewOrRecreatedDocument)
+{
+    for (int round = 0; round < 2; round++) {
+        RecordWall(0, 0, 1, 0);
+        RecordWall(1, 0, 2, 0);
+        UndoTransaction();
+        EXPECT_EQ(JournalFindLastApplied(), JournalAt(0));
+        if (round == 0) {
+            NewDocument();
+        } else {
+            DocumentDestroy();
+            DocumentCreate(0);
+            JournalInstall();
+        }
+        EXPECT_EQ(JournalFindLastApplied(), nullptr);
+        EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+        RecordWall(0, 0, 1, 0);
+        EXPECT_EQ(JournalFindLastApplied(), JournalAt(0));
+        EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+        UndoTransaction();
+        EXPECT_EQ(JournalFindLastApplied(), nullptr);
+        EXPECT_EQ(JournalFirstUnapplied(), JournalAt(0));
+    }
 }
 
 // A record type of the test's own: its destroy counts, so each path that frees an owned
@@ -317,7 +419,9 @@ TEST_F(JournalTest, UndoneCreationsOfEveryKindAreFreed)
         t->applied = 0;
         ListAppend(t->objects, record);
         TransactionDestroy(&t);
-        if (id >= 0) EXPECT_EQ(ElementFromId(id), nullptr);
+        if (id >= 0) {
+            EXPECT_EQ(ElementFromId(id), nullptr);
+        }
     }
 }
 
@@ -407,6 +511,269 @@ TEST_F(JournalTest, FloorRelinkTakesEveryElementOutOfAndBackIntoItsLists)
     EXPECT_EQ(root->elements->count, elements);
     EXPECT_EQ(composite->users->count, users);
     EXPECT_NE(ListIndexOf(composite->users, o), -1);
+}
+
+// Skills, spaces and the knowledge base: the tools that record these types are not in the
+// kernel yet, so the test's handlers link and unlink the records the way they will. Each
+// record must be freed (the sanitizer build reports a leak) and its id given back when
+// the transaction that owns it leaves the journal.
+namespace kinds {
+
+template <typename T>
+T* Object(Transaction* t, uint32_t k = 0) { return static_cast<T*>(ListItemAt(t->objects, k)); }
+template <typename T>
+T* Value(Transaction* t, uint32_t k = 0) { return static_cast<T*>(ListItemAt(t->values, k)); }
+
+void LinkElement(void* e, int32_t link)
+{
+    if (ElementKindOf(e) == KIND_SKILL) {
+        if (link) SkillLink(static_cast<SkillRecord*>(e));
+        else SkillUnlink(static_cast<SkillRecord*>(e));
+    } else {
+        if (link) SpaceLink(static_cast<SpaceRecord*>(e));
+        else SpaceUnlink(static_cast<SpaceRecord*>(e));
+    }
+}
+void Creation(Transaction* t) { LinkElement(Object<void>(t), t->applied); }
+void Deletion(Transaction* t)
+{
+    for (void* e : ListItems<void>(t->objects)) LinkElement(e, !t->applied);
+}
+void AtEnd(List* list, void* item, int32_t present)
+{
+    if (present) ListAppend(list, item);
+    else ListRemoveItemFromTail(list, item);
+}
+void AtIndex(List* list, void* item, const int32_t* index, int32_t present)
+{
+    if (present) ListInsertAt(list, item, static_cast<uint32_t>(*index));
+    else ListRemoveItemFromTail(list, item);
+}
+void ConceptInsertion(Transaction* t) { AtEnd(g_document->concepts, Value<void>(t), t->applied); }
+void RuleInsertion(Transaction* t) { AtEnd(g_document->rules, Value<void>(t), t->applied); }
+void ConceptRemoval(Transaction* t) { AtIndex(g_document->concepts, Object<void>(t), Value<int32_t>(t), !t->applied); }
+void RuleRemoval(Transaction* t) { AtIndex(g_document->rules, Object<void>(t), Value<int32_t>(t), !t->applied); }
+void FactInsertion(Transaction* t)
+{
+    if (t->applied) FactLink(Object<FactRecord>(t));
+    else FactUnlink(Object<FactRecord>(t));
+}
+void FactRemoval(Transaction* t)
+{
+    if (t->applied) FactUnlink(Object<FactRecord>(t));
+    else FactLink(Object<FactRecord>(t));
+}
+// Swaps the skill's network with the one the entry keeps.
+void SkillRevision(Transaction* t)
+{
+    SkillRecord* skill = Object<SkillRecord>(t);
+    ListNode* kept = t->values->head;
+    LearningNetwork* other = static_cast<LearningNetwork*>(kept->item);
+    kept->item = skill->network;
+    skill->network = other;
+}
+
+int32_t* Index(int32_t value)
+{
+    int32_t* block = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+    *block = value;
+    return block;
+}
+LearningNetwork* Network(SkillRecord* skill)
+{
+    LearningNetwork* n = NetworkCreate();
+    n->skill = skill;
+    NetworkBuild(n);
+    return n;
+}
+ConceptRecord* FirstConcept()
+{
+    if (g_document->concepts->count == 0) ListAppend(g_document->concepts, ConceptCreate());
+    return ListItemAs<ConceptRecord>(g_document->concepts, 0);
+}
+FactRecord* KnownFact()
+{
+    FactRecord* f = FactCreate();
+    f->concept = FirstConcept();
+    f->flags = FACT_KNOWN | FACT_ANY;
+    return f;
+}
+
+struct Kind {
+    const char* name;
+    int32_t type;
+    TransactionHandler handler;
+    // Fills the new transaction: the created record, or the record about to be removed.
+    void (*record)(Transaction* t);
+    // Owned while undone (creations) or while applied (removals).
+    bool ownedUndone;
+    // The elements in objects are the owned records, not records of the model.
+    bool ownsObjects;
+    List* (*list)();  // the model's list of the kind
+};
+
+const Kind kKinds[] = {
+    {"SkillCreation", 22, Creation,
+     [](Transaction* t) {
+         SkillRecord* s = SkillCopy(g_document->skillTemplate);
+         s->network = Network(s);
+         ListAppend(s->rows, std::calloc(3, sizeof(double)));
+         ListAppend(t->objects, s);
+     },
+     true, true, [] { return g_document->skills; }},
+    {"SpaceCreation", 24, Creation,
+     [](Transaction* t) { ListAppend(t->objects, SpaceCopy(g_document->spaceTemplate)); }, true, true,
+     [] { return g_document->spaces; }},
+    {"ConceptInsertion", 138, ConceptInsertion, [](Transaction* t) { ListAppend(t->values, ConceptCreate()); }, true, true,
+     [] { return g_document->concepts; }},
+    {"FactInsertion", 142, FactInsertion, [](Transaction* t) { ListAppend(t->objects, KnownFact()); }, true, true,
+     [] { return g_document->facts; }},
+    {"RuleInsertion", 148, RuleInsertion, [](Transaction* t) { ListAppend(t->values, RuleCreate()); }, true, true,
+     [] { return g_document->rules; }},
+    {"SkillRevision", 90, SkillRevision,
+     [](Transaction* t) {
+         ListAppend(t->objects, g_document->currentSkill);
+         ListAppend(t->values, Network(g_document->currentSkill));
+     },
+     true, false, [] { return g_document->skills; }},
+    {"Deletion", 48, Deletion,
+     [](Transaction* t) {
+         SkillRecord* s = SkillCopy(g_document->skillTemplate);
+         s->network = Network(s);
+         SkillLink(s);
+         SpaceRecord* r = SpaceCopy(g_document->spaceTemplate);
+         SpaceLink(r);
+         ListAppend(t->objects, s);
+         ListAppend(t->objects, r);
+     },
+     false, true, [] { return g_document->skills; }},
+    {"ConceptRemoval", 141, ConceptRemoval,
+     [](Transaction* t) {
+         ConceptRecord* c = ConceptCreate();
+         ListAppend(g_document->concepts, c);
+         ListAppend(t->objects, c);
+         ListAppend(t->values, Index(static_cast<int32_t>(g_document->concepts->count) - 1));
+     },
+     false, true, [] { return g_document->concepts; }},
+    {"FactRemoval", 147, FactRemoval,
+     [](Transaction* t) {
+         FactRecord* f = KnownFact();
+         FactLink(f);
+         ListAppend(t->objects, f);
+     },
+     false, true, [] { return g_document->facts; }},
+    {"RuleRemoval", 150, RuleRemoval,
+     [](Transaction* t) {
+         RuleRecord* r = RuleCreate();
+         FactRecord* premise = FactCreate();
+         premise->concept = FirstConcept();
+         premise->premiseRule = r;
+         premise->flags = FACT_PREMISE | FACT_ANY;
+         FactLink(premise);
+         ListAppend(g_document->rules, r);
+         ListAppend(t->objects, r);
+         ListAppend(t->values, Index(static_cast<int32_t>(g_document->rules->count) - 1));
+     },
+     false, true, [] { return g_document->rules; }},
+};
+
+// How the owning transaction leaves the journal.
+enum Ending { PUSH_AFTER_UNDO, NEW_DOCUMENT, DOCUMENT_DESTROYED };
+const char* const kEndingNames[] = {"PushAfterUndo", "NewDocument", "DocumentDestroyed"};
+
+struct Scenario {
+    const Kind* kind;
+    Ending ending;
+};
+void PrintTo(const Scenario& s, std::ostream* out) { *out << s.kind->name << kEndingNames[s.ending]; }
+
+std::vector<Scenario> Scenarios()
+{
+    std::vector<Scenario> all;
+    for (const Kind& k : kKinds)
+        for (Ending e : {PUSH_AFTER_UNDO, NEW_DOCUMENT, DOCUMENT_DESTROYED})
+            // An applied removal is never cut by a push: only clearing the journal drops it.
+            if (k.ownedUndone || e != PUSH_AFTER_UNDO) all.push_back({&k, e});
+    return all;
+}
+
+}  // namespace kinds
+
+class JournalKindTest : public JournalTest, public ::testing::WithParamInterface<kinds::Scenario> {};
+
+TEST_P(JournalKindTest, OwnedRecordIsFreedWhenItsTransactionLeavesTheJournal)
+{
+    const kinds::Kind& kind = *GetParam().kind;
+    // The concept the facts are about exists before the count is taken.
+    kinds::FirstConcept();
+    g_undoHandlers[kind.type] = kind.handler;
+    Transaction* t = TransactionCreate();
+    t->type = kind.type;
+    kind.record(t);
+    uint32_t before = kind.list()->count;
+    std::vector<std::pair<int32_t, void*>> ids;
+    if (kind.ownsObjects)
+        for (void* o : ListItems<void>(t->objects))
+            if (ElementKindOf(o) & (KIND_SKILL | KIND_SPACE)) ids.emplace_back(static_cast<ElementHeader*>(o)->id, o);
+    JournalPush(t);
+    ApplyTransaction();
+    if (kind.ownedUndone) UndoTransaction();
+    EXPECT_EQ(kind.list()->count, kind.ownedUndone ? before : before - 1);
+    for (auto& [id, record] : ids) EXPECT_EQ(ElementFromId(id), record);  // alive in the transaction
+
+    switch (GetParam().ending) {
+    case kinds::PUSH_AFTER_UNDO: {
+        Transaction* next = TransactionCreate();
+        next->type = 41;
+        ListAppend(next->values, std::calloc(1, sizeof(Vec4)));
+        JournalPush(next);
+        next->applied = 1;
+        EXPECT_EQ(g_document->journal->count, 1u);
+        EXPECT_EQ(kind.list()->count, before);
+        for (auto& [id, record] : ids) EXPECT_EQ(ElementFromId(id), nullptr);
+        break;
+    }
+    case kinds::NEW_DOCUMENT:
+        NewDocument();
+        EXPECT_EQ(g_document->journal->count, 0u);
+        break;
+    case kinds::DOCUMENT_DESTROYED:
+        DocumentDestroy();
+        DocumentCreate(0);  // TearDown destroys a document
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JournalKindTest, ::testing::ValuesIn(kinds::Scenarios()),
+                         [](const ::testing::TestParamInfo<kinds::Scenario>& info) {
+                             return std::string(info.param.kind->name) + kinds::kEndingNames[info.param.ending];
+                         });
+
+// Clearing the journal runs from its oldest entry: an undone fact insertion is dropped after
+// the undone insertion of its concept, which has freed the concept by then.
+TEST_F(JournalTest, UndoneFactOutlivesItsUndoneConceptOnClearing)
+{
+    g_undoHandlers[138] = kinds::ConceptInsertion;
+    g_undoHandlers[142] = kinds::FactInsertion;
+    Transaction* t = TransactionCreate();
+    t->type = 138;
+    ConceptRecord* c = ConceptCreate();
+    ListAppend(t->values, c);
+    JournalPush(t);
+    ApplyTransaction();
+    t = TransactionCreate();
+    t->type = 142;
+    FactRecord* f = FactCreate();
+    f->concept = c;
+    f->flags = FACT_KNOWN | FACT_ANY;
+    ListAppend(t->objects, f);
+    JournalPush(t);
+    ApplyTransaction();
+    EXPECT_EQ(c->facts->count, 1u);
+    UndoTransaction();
+    UndoTransaction();
+    NewDocument();  // the address sanitizer reports a use of the freed concept
+    EXPECT_EQ(g_document->journal->count, 0u);
 }
 
 }  // namespace
