@@ -33,11 +33,6 @@ inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds =
     return done();
 }
 
-inline void RunEventsFor(int milliseconds)
-{
-    RunEventsUntil([] { return false; }, milliseconds);
-}
-
 // A fresh folder under the system's temporary folder, removed with its content.
 class ScratchFolder {
 public:

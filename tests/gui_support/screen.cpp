@@ -171,7 +171,16 @@ wxString SaveScreenshot(wxWindow* window, const wxString& name)
         return wxString();
     }
     EXPECT_TRUE(RunEventsUntilSettled()) << "the display never settled for " << name.utf8_string();
-    const wxImage picture = CaptureScreen(window->GetScreenRect());
+    wxRect rect = window->GetScreenRect();
+    if (!window->IsTopLevel() && window->GetLayoutDirection() == wxLayout_RightToLeft) {
+        // A right-to-left child maps its client origin to its right edge: take the
+        // rectangle its two client corners span instead.
+        const wxPoint a = window->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = window->GetClientSize();
+        const wxPoint b = window->ClientToScreen(wxPoint(size.x - 1, size.y - 1));
+        rect = wxRect(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)), wxPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+    }
+    const wxImage picture = CaptureScreen(rect);
     const wxString path = ScreenshotFolder() + wxFileName::GetPathSeparator() + name + ".png";
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     if (!picture.IsOk() || !picture.SaveFile(path, wxBITMAP_TYPE_PNG)) {

@@ -1,14 +1,10 @@
 #include <set>
 
-#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
-#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/tglbtn.h>
 
@@ -282,44 +278,15 @@ TEST_F(ToolsPaneTest, EveryLabelFitsItsPictureInEveryLanguage)
     }
 }
 
-namespace {
-
-// Reads `window` back from the screen into screenshots/<name>.png under the working folder
-// (the build tree under CTest): what the toolkit drew, not what the builder meant.
-wxString CaptureWindow(wxWindow* window, const wxString& name)
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    // A right-to-left window reports the screen position of its right edge.
-    wxRect rect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
-    if (window->GetLayoutDirection() == wxLayout_RightToLeft) rect.x -= rect.width - 1;
-    wxBitmap shot(rect.width, rect.height, 24);
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        // Cairo keeps what it read of the root window the first time and would hand the same
-        // pixels to every later capture; marking the surface dirty makes it read the screen.
-        wxGraphicsContext* context = screen.GetGraphicsContext();
-        auto target = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
-        auto markDirty = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
-        if (context && context->GetNativeContext() && target && markDirty) markDirty(target(context->GetNativeContext()));
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const wxString folder = wxFileName::GetCwd() + "/screenshots";
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = folder + "/" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path.utf8_string();
-    printf("screenshot of the tools pane: %s\n", path.utf8_str().data());
-    return path;
-}
-
-}  // namespace
-
 // Pictures of the pane in English and in Arabic for a person to look at, two per language
 // since the whole pane is taller than the screen: Insertion and Modification, then Display
 // and Setting with the first two folded. One frame serves both languages, switched as the
 // user switches them: a second frame of the process may not reach the screen under a
 // display server without a window manager.
-TEST_F(ToolsPaneTest, ScreenshotsInEnglishAndArabic)
+// Screenshot suites run alone on their display (see CMakeLists.txt).
+class ScreenshotToolsPane : public ToolsPaneTest {};
+
+TEST_F(ScreenshotToolsPane, EnglishAndArabic)
 {
     g_language = 1;
     TestDesk desk;
@@ -343,7 +310,7 @@ TEST_F(ToolsPaneTest, ScreenshotsInEnglishAndArabic)
             }
             paints = 0;
             ASSERT_TRUE(RunEventsUntil([&] { return paints > 0; }, 30000)) << language;
-            CaptureWindow(pane, wxString::Format("tools_pane_%s_%d", language == 1 ? "arabic" : "english", shot));
+            SaveScreenshot(pane, wxString::Format("tools_pane_%s_%d", language == 1 ? "arabic" : "english", shot));
         }
     }
 }
