@@ -2,6 +2,8 @@
 // checking pass that builds nothing and refuses anything the bytes do not really hold
 // (short data, counts past the end, texts too long for their fields, references to no
 // record, task cycles), then, only when that passed, the pass that fills the document.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -862,9 +864,10 @@ void Loader::Beams(FloorRecord* f)
         if (composite >= 0) b->composite = Composite(composite);
         b->task = Task(task);
         b->floor = f;
+        // Ends first: linked afterwards, the beam is filed once in the floor's end index.
+        BeamSetEnds(b, &start, &end);
         ApplyBlock(b, block);
         BeamLink(b);
-        BeamSetEnds(b, &start, &end);
         BeamJoinEnds(b);
     }
 }
@@ -991,9 +994,9 @@ void Loader::Walls(FloorRecord* f)
             w->composite = Composite(composite);
             w->task = Task(task);
             w->floor = f;
+            WallSetEnds(w, &start, &end);
             ApplyBlock(w, block);
             WallLink(w);
-            WallSetEnds(w, &start, &end);
         }
         int32_t openings = Count(4);
         for (int32_t k = 0; k < openings; k++) {
@@ -1463,17 +1466,24 @@ int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
     std::vector<uint8_t> bytes;
     FILE* file = std::fopen(narrow.c_str(), "rb");
     if (!file) return Refuse();
-    uint8_t chunk[65536];
+    // The file's size sizes the buffer once: growing it by chunks held up to twice the file
+    // and copied it over and over. A file that grows meanwhile still reads whole.
+    struct stat st;
+    const size_t expected = fstat(fileno(file), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     bool ok = true;
     try {
+        bytes.resize(expected + 1);
+        size_t have = 0;
         for (;;) {
-            size_t n = std::fread(chunk, 1, sizeof chunk, file);
-            bytes.insert(bytes.end(), chunk, chunk + n);
-            if (n < sizeof chunk) {
+            if (have == bytes.size()) bytes.resize(2 * have);
+            size_t n = std::fread(bytes.data() + have, 1, bytes.size() - have, file);
+            have += n;
+            if (n == 0) {
                 ok = !std::ferror(file);
                 break;
             }
         }
+        bytes.resize(have);
     } catch (...) {
         ok = false;
     }
