@@ -1,7 +1,17 @@
-// Saving and opening a generated project: both should grow linearly with the number of
-// elements (references are looked up through maps, never by walking the lists).
+// Saving, opening and merging a generated project, each beside a plain read of the same
+// file: "MB/s" is the project file's bytes over the operation's time, "raw MB/s" the same
+// bytes read into memory, "x raw" how many times slower than that the operation runs.
+// All three should grow linearly with the number of elements. "peak MB" is the process's
+// peak resident size so far (sizes run smallest first, so it is the largest size's peak),
+// "heap MB" the heap in use once the operation is done.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,26 +79,106 @@ void Generate(int n)
     }
 }
 
+const char* kFile = "/tmp/okf_bench_project.okf";
 const wchar_t* kPath = L"/tmp/okf_bench_project.okf";
 
-void BM_ProjectSave(benchmark::State& state)
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Best of a few plain reads of the whole file into memory, in seconds.
+double RawRead(size_t size)
+{
+    std::vector<char> buffer(size);
+    double best = 1e30;
+    for (int round = 0; round < 5; round++) {
+        auto start = std::chrono::steady_clock::now();
+        int fd = open(kFile, O_RDONLY);
+        size_t done = 0;
+        while (fd >= 0 && done < size) {
+            ssize_t n = read(fd, buffer.data() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (fd >= 0) close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    return best;
+}
+
+size_t FileSize()
+{
+    FILE* f = std::fopen(kFile, "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fclose(f);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+}
+
+// Times the operation by hand, each run after its own untimed preparation.
+template <typename Prepare, typename Run>
+void Measure(benchmark::State& state, Prepare prepare, Run run)
 {
     Generate(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(ProjectFileWrite(kPath));
-    std::remove("/tmp/okf_bench_project.okf");
+    ProjectFileWrite(kPath);
+    const size_t size = FileSize();
+    double total = 0;
+    for (auto _ : state) {
+        prepare();
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(run());
+        double seconds = Seconds(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double mb = static_cast<double>(size) / 1e6;
+    const double each = total / static_cast<double>(state.iterations());
+    const double raw = RawRead(size);
+    state.counters["file MB"] = mb;
+    state.counters["MB/s"] = mb / each;
+    state.counters["raw MB/s"] = mb / raw;
+    state.counters["x raw"] = each / raw;
+    struct mallinfo2 heap = mallinfo2();
+    state.counters["heap MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak MB"] = static_cast<double>(usage.ru_maxrss) / 1e3;
+    std::remove(kFile);
     DocumentDestroy();
 }
 
 void BM_ProjectOpen(benchmark::State& state)
 {
-    Generate(static_cast<int>(state.range(0)));
-    ProjectFileWrite(kPath);
-    for (auto _ : state) benchmark::DoNotOptimize(ProjectFileRead(kPath, 0));
-    std::remove("/tmp/okf_bench_project.okf");
-    DocumentDestroy();
+    Measure(state, [] {}, [] { return ProjectFileRead(kPath, 0); });
+}
+
+// Into a new document each time, so that every run merges into the same project.
+void BM_ProjectMerge(benchmark::State& state)
+{
+    Measure(state, [] { NewDocument(); }, [] { return ProjectFileRead(kPath, 1); });
+}
+
+void BM_ProjectSave(benchmark::State& state)
+{
+    Measure(state, [] {}, [] { return ProjectFileWrite(kPath); });
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+}
+
+// A million elements takes seconds to generate; a few runs are enough.
+void Large(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(1000000)->Iterations(3);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ProjectSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)->Apply(Sizes);
+BENCHMARK(BM_ProjectOpen)->Apply(Large);
+BENCHMARK(BM_ProjectMerge)->Apply(Sizes);
+BENCHMARK(BM_ProjectMerge)->Apply(Large);
+BENCHMARK(BM_ProjectSave)->Apply(Sizes);
+BENCHMARK(BM_ProjectSave)->Apply(Large);

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 // Cells a tenth of a millimetre wide: far wider than the 1e-10 tolerance, so a point
-// and anything that coincides with it lie in the same cell or in a neighbour.
+// and anything that coincides with it lie in the same cell or in a neighbour. Cells are
+// centred on the multiples of their width: drawn points mostly lie on round figures, which
+// then sit in the middle of one cell instead of on the corner of eight.
 constexpr double CELLS_PER_METRE = 1e4;
 
 struct Key {
@@ -30,7 +31,7 @@ struct KeyHash {
 
 int64_t Cell(double v)
 {
-    double c = std::floor(v * CELLS_PER_METRE);
+    double c = std::floor(v * CELLS_PER_METRE + 0.5);
     if (!(c > -4.0e18)) return INT64_MIN;  // also NaN: such a point coincides with nothing
     if (c > 4.0e18) return INT64_MAX;
     return static_cast<int64_t>(c);
@@ -41,18 +42,143 @@ Key KeyOf(const Vec4& p)
     return Key{Cell(p.x), Cell(p.y), Cell(p.z)};
 }
 
+struct PointerHash {
+    size_t operator()(const void* p) const { return static_cast<size_t>(reinterpret_cast<uintptr_t>(p) >> 4); }
+};
+
+constexpr int32_t NONE = -1;
+
+// One filed element. Its number in the index's entries is its order in the list. Each of
+// its ends (one when both lie in one cell) is a link, entry * 2 + end, in the chain of
+// its cell.
 struct Entry {
-    uint64_t seq;  // order of the element in the list
+    const void* element;  // null once removed
     Key keys[2];
+    int32_t next[2];  // the following link of the chain of keys[end]
+};
+
+// The key a value of a map stands for, read back from the entries.
+struct CellOfLink {
+    static Key Of(const std::vector<Entry>& entries, int32_t link)
+    {
+        return entries[static_cast<size_t>(link >> 1)].keys[link & 1];
+    }
+};
+struct ElementOfEntry {
+    static const void* Of(const std::vector<Entry>& entries, int32_t number)
+    {
+        return entries[static_cast<size_t>(number)].element;
+    }
+};
+
+// Key to entry (or link) number in one flat table, open addressing with linear probing,
+// at most half full. A slot holds the value and part of the key's hash only: the key
+// itself is read back from the entries, which keeps a slot to 8 bytes. A floor of a
+// million walls thus costs a few allocations instead of several per wall, and a lookup
+// touches neighbouring slots instead of a chain of scattered nodes.
+template <typename K, typename Hash, typename KeyOf>
+class FlatMap {
+public:
+    explicit FlatMap(const std::vector<Entry>* entries) : entries_(entries) {}
+
+    // The slot of key, or -1.
+    int64_t Slot(const K& key) const
+    {
+        if (slots_.empty()) return -1;
+        const uint64_t h = Mix(key);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Bucket& c = slots_[i];
+            if (!c.check) return -1;
+            if (c.check == Check(h) && KeyOf::Of(*entries_, c.value) == key) return static_cast<int64_t>(i);
+        }
+    }
+    // The value of key, or null.
+    int32_t* Find(const K& key)
+    {
+        int64_t i = Slot(key);
+        return i < 0 ? nullptr : &slots_[static_cast<size_t>(i)].value;
+    }
+    // The value of key, added as fresh when missing; valid until the next Get.
+    int32_t& Get(const K& key, int32_t fresh)
+    {
+        int64_t found = Slot(key);
+        if (found >= 0) return slots_[static_cast<size_t>(found)].value;
+        if (2 * (used_ + 1) > slots_.size()) Resize(std::max<size_t>(16, 2 * slots_.size()));
+        const uint64_t h = Mix(key);
+        size_t i = h & mask_;
+        while (slots_[i].check) i = (i + 1) & mask_;
+        slots_[i] = Bucket{Check(h), fresh};
+        used_++;
+        return slots_[i].value;
+    }
+    // Empties slot i (as Slot gave it), moving back the later slots of its run that would
+    // no longer be reachable past the hole.
+    void EraseAt(int64_t slot)
+    {
+        size_t i = static_cast<size_t>(slot);
+        for (size_t j = (i + 1) & mask_; slots_[j].check; j = (j + 1) & mask_) {
+            size_t home = Mix(KeyOf::Of(*entries_, slots_[j].value)) & mask_;
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i].check = 0;
+        used_--;
+    }
+    void Erase(const K& key)
+    {
+        int64_t i = Slot(key);
+        if (i >= 0) EraseAt(i);
+    }
+    void Clear()
+    {
+        std::vector<Bucket>().swap(slots_);
+        used_ = 0;
+        mask_ = 0;
+    }
+    // Room for n keys without growing.
+    void Reserve(size_t n)
+    {
+        size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        if (size > slots_.size()) Resize(size);
+    }
+
+private:
+    struct Bucket {
+        uint32_t check;  // never 0 in a used slot
+        int32_t value;
+    };
+    const std::vector<Entry>* entries_;
+    std::vector<Bucket> slots_;
+    size_t used_ = 0;
+    size_t mask_ = 0;
+
+    static uint64_t Mix(const K& key) { return Hash()(key) * 0x9E3779B97F4A7C15ull; }
+    static uint32_t Check(uint64_t h) { return static_cast<uint32_t>(h >> 32) | 1u; }
+    void Resize(size_t size)
+    {
+        std::vector<Bucket> old(size, Bucket{0, 0});
+        old.swap(slots_);
+        mask_ = size - 1;
+        for (const Bucket& c : old) {
+            if (!c.check) continue;
+            size_t i = Mix(KeyOf::Of(*entries_, c.value)) & mask_;
+            while (slots_[i].check) i = (i + 1) & mask_;
+            slots_[i] = c;
+        }
+    }
 };
 
 }  // namespace
 
 struct EndIndex {
     EndIndexEndsFn ends;
-    std::unordered_map<Key, std::vector<const void*>, KeyHash> cells;
-    std::unordered_map<const void*, Entry> entries;
-    uint64_t nextSeq = 0;
+    std::vector<Entry> entries;
+    FlatMap<Key, KeyHash, CellOfLink> cells{&entries};                   // cell -> first link of its chain
+    FlatMap<const void*, PointerHash, ElementOfEntry> where{&entries};  // element -> its entry
+    size_t removed = 0;  // entries of removed elements still in entries
     // What the list looked like when the index last followed it.
     uint32_t count = 0;
     ListNode* head = nullptr;
@@ -62,44 +188,78 @@ struct EndIndex {
 
 namespace {
 
-void Unfile(EndIndex* index, const void* element, const Entry& entry)
+bool SameCell(const Entry& e) { return e.keys[1] == e.keys[0]; }
+
+void Unfile(EndIndex* index, int32_t number)
 {
-    for (int i = 0; i < 2; i++) {
-        if (i == 1 && entry.keys[1] == entry.keys[0]) break;
-        auto cell = index->cells.find(entry.keys[i]);
-        if (cell == index->cells.end()) continue;
-        std::vector<const void*>& items = cell->second;
-        for (size_t k = 0; k < items.size(); k++)
-            if (items[k] == element) {
-                items[k] = items.back();
-                items.pop_back();
-                break;
-            }
-        if (items.empty()) index->cells.erase(cell);
+    Entry& entry = index->entries[static_cast<size_t>(number)];
+    for (int end = 0; end < 2; end++) {
+        if (end == 1 && SameCell(entry)) break;
+        int64_t slot = index->cells.Slot(entry.keys[end]);
+        if (slot < 0) continue;
+        int32_t* head = index->cells.Find(entry.keys[end]);
+        int32_t* link = head;
+        while (*link != NONE && *link != number * 2 + end)
+            link = &index->entries[static_cast<size_t>(*link >> 1)].next[*link & 1];
+        if (*link != NONE) *link = entry.next[end];
+        if (*head == NONE) index->cells.EraseAt(slot);
     }
 }
 
-void File(EndIndex* index, const void* element, Entry& entry)
+void File(EndIndex* index, int32_t number)
 {
+    Entry& entry = index->entries[static_cast<size_t>(number)];
     Vec4 start, end;
-    index->ends(element, &start, &end);
+    index->ends(entry.element, &start, &end);
     entry.keys[0] = KeyOf(start);
     entry.keys[1] = KeyOf(end);
-    index->cells[entry.keys[0]].push_back(element);
-    if (!(entry.keys[1] == entry.keys[0])) index->cells[entry.keys[1]].push_back(element);
+    entry.next[1] = NONE;
+    for (int k = 0; k < 2; k++) {
+        if (k == 1 && SameCell(entry)) break;
+        int32_t& head = index->cells.Get(entry.keys[k], NONE);
+        entry.next[k] = head;
+        head = number * 2 + k;
+    }
+}
+
+void Drop(EndIndex* index, int32_t number)
+{
+    Unfile(index, number);
+    index->where.Erase(index->entries[static_cast<size_t>(number)].element);
+    index->entries[static_cast<size_t>(number)].element = nullptr;
+    index->removed++;
 }
 
 void Add(EndIndex* index, const void* element)
 {
-    auto found = index->entries.find(element);
-    if (found != index->entries.end()) {
-        Unfile(index, element, found->second);
-        index->entries.erase(found);
-    }
-    Entry entry;
-    entry.seq = index->nextSeq++;
-    File(index, element, entry);
-    index->entries.emplace(element, entry);
+    if (int32_t* found = index->where.Find(element)) Drop(index, *found);
+    const int32_t number = static_cast<int32_t>(index->entries.size());
+    index->entries.push_back(Entry{element, {}, {NONE, NONE}});
+    index->where.Get(element, number) = number;
+    File(index, number);
+}
+
+void Clear(EndIndex* index)
+{
+    index->entries.clear();
+    index->cells.Clear();
+    index->where.Clear();
+    index->removed = 0;
+}
+
+// Files the live elements again under new numbers, in the same order, once the removed
+// ones outnumber them.
+void Compact(EndIndex* index)
+{
+    if (index->removed < 64 || 2 * index->removed < index->entries.size()) return;
+    std::vector<const void*> live;
+    live.reserve(index->entries.size() - index->removed);
+    for (const Entry& e : index->entries)
+        if (e.element) live.push_back(e.element);
+    Clear(index);
+    index->cells.Reserve(2 * live.size());
+    index->where.Reserve(live.size());
+    for (const void* element : live) Add(index, element);
 }
 
 void Snapshot(EndIndex* index, const List* list)
@@ -133,18 +293,10 @@ void Sync(EndIndex* index, const List* list)
         }
     }
     if (!appended) {
-        index->cells.clear();
-        index->entries.clear();
-        index->nextSeq = 0;
+        Clear(index);
         from = list->head;
-    }
-    // Room for the whole list at once, but at least doubled: growing to the exact count on
-    // every append would rehash both tables every few percent of growth.
-    size_t expected = list->count;
-    if (index->entries.bucket_count() < expected) {
-        size_t room = std::max(expected, 2 * index->entries.size());
-        index->entries.reserve(room);
-        index->cells.reserve(room);
+        index->cells.Reserve(2 * list->count);
+        index->where.Reserve(list->count);
     }
     for (ListNode* node = from; node; node = node->next)
         if (node->item) Add(index, node->item);
@@ -172,8 +324,7 @@ void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const v
     int64_t xs[2] = {Cell(point->x - EPSILON), Cell(point->x + EPSILON)};
     int64_t ys[2] = {Cell(point->y - EPSILON), Cell(point->y + EPSILON)};
     int64_t zs[2] = {Cell(point->z - EPSILON), Cell(point->z + EPSILON)};
-    const void* best = nullptr;
-    uint64_t bestSeq = 0;
+    int32_t best = NONE;
     int32_t bestAtStart = 0;
     for (int i = 0; i < 2; i++) {
         if (i == 1 && xs[1] == xs[0]) break;
@@ -181,27 +332,27 @@ void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const v
             if (j == 1 && ys[1] == ys[0]) break;
             for (int k = 0; k < 2; k++) {
                 if (k == 1 && zs[1] == zs[0]) break;
-                auto cell = index->cells.find(Key{xs[i], ys[j], zs[k]});
-                if (cell == index->cells.end()) continue;
-                for (const void* element : cell->second) {
-                    if (element == skip) continue;
-                    uint64_t seq = index->entries[element].seq;
-                    if (best && seq >= bestSeq) continue;
+                const int32_t* head = index->cells.Find(Key{xs[i], ys[j], zs[k]});
+                for (int32_t link = head ? *head : NONE; link != NONE;) {
+                    const int32_t number = link >> 1;
+                    const Entry& entry = index->entries[static_cast<size_t>(number)];
+                    link = entry.next[link & 1];
+                    if (entry.element == skip || (best != NONE && number >= best)) continue;
                     Vec4 start, end;
-                    index->ends(element, &start, &end);
+                    index->ends(entry.element, &start, &end);
                     // An element whose ends coincide has no direction to join by.
                     if (Vec4Compare(&start, &end) == 0) continue;
                     if (Vec4Compare(point, &start) == 0) {
-                        best = element, bestSeq = seq, bestAtStart = 1;
+                        best = number, bestAtStart = 1;
                     } else if (Vec4Compare(point, &end) == 0) {
-                        best = element, bestSeq = seq, bestAtStart = 0;
+                        best = number, bestAtStart = 0;
                     }
                 }
             }
         }
     }
     if (atStart) *atStart = bestAtStart;
-    return const_cast<void*>(best);
+    return best == NONE ? nullptr : const_cast<void*>(index->entries[static_cast<size_t>(best)].element);
 }
 
 void EndIndexRemove(EndIndex* index, List* list, const void* element)
@@ -214,10 +365,9 @@ void EndIndexRemove(EndIndex* index, List* list, const void* element)
             break;
         }
     if (!followed || list->count == before) return;
-    auto found = index->entries.find(element);
-    if (found != index->entries.end()) {
-        Unfile(index, element, found->second);
-        index->entries.erase(found);
+    if (int32_t* found = index->where.Find(element)) {
+        Drop(index, *found);
+        Compact(index);
     }
     Snapshot(index, list);
 }
@@ -227,8 +377,9 @@ void EndIndexMoved(EndIndex* index, const List* list, const void* element)
     // Catch up first, so that the element is filed under its new ends even when the list
     // grew since the last look.
     Sync(index, list);
-    auto found = index->entries.find(element);
-    if (found == index->entries.end()) return;
-    Unfile(index, element, found->second);
-    File(index, element, found->second);
+    int32_t* found = index->where.Find(element);
+    if (!found) return;
+    const int32_t number = *found;
+    Unfile(index, number);
+    File(index, number);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -511,17 +512,63 @@ std::string NarrowName(const wchar_t* name)
     return narrow;
 }
 
-// Writes the project to a new file beside the target and renames it over the target, so
-// that a failure at any point leaves the target as it was.
-int32_t WriteReplacing(const std::string& target)
+// The file a name finally stands for: symbolic links are followed, relative ones from
+// their own folder, so that a save writes that file and the links stay links. A name
+// that does not exist (yet) stands for itself.
+bool FollowLinks(std::string* name)
 {
-    if (target.empty()) return 0;
-    std::string temporary = target + ".XXXXXX";
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(name->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : PATH_MAX, '\0');
+        ssize_t n = readlink(name->c_str(), &link[0], link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+        link.resize(static_cast<size_t>(n));
+        size_t slash = name->rfind('/');
+        if (link[0] == '/' || slash == std::string::npos) *name = link;
+        else *name = name->substr(0, slash + 1) + link;
+    }
+    return false;  // a loop of links
+}
+
+std::string FolderOf(const std::string& name)
+{
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Write permission as its owner's mode bit says, as well as for us: root may write a file
+// or folder whose mode says it must not be written, and it must not be.
+bool Writable(const std::string& name, const struct stat& st)
+{
+    return (st.st_mode & S_IWUSR) && access(name.c_str(), W_OK) == 0;
+}
+
+// Writes the project to a new file beside the target and renames it over the target, so
+// that a failure at any point leaves the target as it was. The new file takes the
+// target's mode.
+int32_t WriteReplacing(std::string target)
+{
+    if (target.empty() || !FollowLinks(&target)) return 0;
+    const std::string folder = FolderOf(target);
+    struct stat folderStat, targetStat;
+    if (stat(folder.c_str(), &folderStat) != 0 || !Writable(folder, folderStat)) return 0;
+    const bool exists = stat(target.c_str(), &targetStat) == 0;
+    if (exists && !Writable(target, targetStat)) return 0;
+    mode_t mode;
+    if (exists) {
+        mode = targetStat.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    // A short name of its own, so that a target name of any allowed length still has room.
+    std::string temporary = (folder == "/" ? "" : folder) + "/okfsave.XXXXXX";
     int fd = mkstemp(&temporary[0]);
     if (fd < 0) return 0;
-    mode_t mask = umask(0);
-    umask(mask);
-    int32_t ok = fchmod(fd, 0666 & ~mask) == 0;
+    int32_t ok = fchmod(fd, mode) == 0;
     if (ok) {
         ProjectOut out;
         out.fd = fd;
@@ -564,7 +611,8 @@ int32_t ProjectFileWrite(const wchar_t* name)
 {
     DocumentState* d = g_document;
     int32_t ok = 0;
-    if (d && name) {
+    // A name the document path cannot hold whole would send the next save elsewhere.
+    if (d && name && std::wcslen(name) < DOCUMENT_PATH_SIZE) {
         try {
             ok = WriteReplacing(NarrowName(name));
         } catch (...) {  // no memory for the name

@@ -960,9 +960,10 @@ void Loader::Beams(FloorRecord* f)
         if (composite >= 0) b->composite = Composite(composite);
         b->task = Task(task);
         b->floor = f;
+        // Ends first: linked afterwards, the beam is filed once in the floor's end index.
+        BeamSetEnds(b, &start, &end);
         ApplyBlock(b, block);
         BeamLink(b);
-        BeamSetEnds(b, &start, &end);
         BeamJoinEnds(b);
         b = nullptr;
     }
@@ -1095,9 +1096,10 @@ void Loader::Walls(FloorRecord* f)
             fresh->composite = Composite(composite);
             fresh->task = Task(task);
             fresh->floor = f;
+            // Ends first: linked afterwards, the wall is filed once in the floor's end index.
+            WallSetEnds(fresh, &start, &end);
             ApplyBlock(fresh, block);
             WallLink(fresh);
-            WallSetEnds(fresh, &start, &end);
             w = fresh;
             fresh = nullptr;
         }
@@ -1691,18 +1693,24 @@ int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
         return Refuse();
     }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
+    // The file's size sizes the buffer once: growing it by chunks held up to twice the file
+    // and copied it over and over. A file that grows meanwhile still reads whole.
+    const size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
     bool ok = true;
     try {
+        bytes.resize(expected + 1);
+        size_t have = 0;
         for (;;) {
-            ssize_t n = read(fd, chunk, sizeof chunk);
+            if (have == bytes.size()) bytes.resize(2 * have);
+            ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 ok = n == 0;
                 break;
             }
-            bytes.insert(bytes.end(), chunk, chunk + n);
+            have += static_cast<size_t>(n);
         }
+        bytes.resize(have);
     } catch (...) {
         ok = false;
     }

@@ -19,7 +19,12 @@ uint64_t GetLittle(int bytes, ProjectIn* in)
 {
     in->Need(static_cast<uint64_t>(bytes));
     uint64_t bits = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The file's own byte order: one copy instead of a shift per byte.
+    std::memcpy(&bits, in->data + in->pos, static_cast<size_t>(bytes));
+#else
     for (int i = 0; i < bytes; i++) bits |= static_cast<uint64_t>(in->data[in->pos + i]) << (8 * i);
+#endif
     in->pos += static_cast<size_t>(bytes);
     return bits;
 }

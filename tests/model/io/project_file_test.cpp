@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -635,6 +638,134 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
     EXPECT_EQ(g_document->saveMark, JournalFindLastApplied());
     EXPECT_EQ(std::wstring(g_document->documentPath), Wide(file));
     std::remove(file.c_str());
+}
+
+// What a save does to the file it replaces, case by case, each in a folder of its own:
+// the mode stays, links stay links and their final file gets the project, read-only files
+// and folders are refused (as root too), and the longest name a folder allows can be
+// saved from inside it, while a whole name longer than the document path holds is
+// refused. A refusal shows message 26 and leaves the file, the document path and the save
+// mark as they were. Nothing but the case's own files is ever left in the folder.
+TEST_F(ProjectFileTest, SaveReplacesTheTargetKeepingWhatItIs)
+{
+    namespace fs = std::filesystem;
+    ProjectFixturePopulate();
+    auto edit = [] {
+        Transaction* t = TransactionCreate();
+        t->applied = 1;
+        JournalPush(t);
+    };
+    const std::vector<uint8_t> project = Encode();
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    auto put = [&](const fs::path& path, fs::perms mode) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(old.data(), 1, old.size(), f);
+        std::fclose(f);
+        fs::permissions(path, mode);
+    };
+    auto link = [](const char* to, const fs::path& at) { fs::create_symlink(to, at); };
+    auto folder = [](const fs::path& path, fs::perms mode) {
+        fs::create_directory(path);
+        fs::permissions(path, mode);
+    };
+    using P = fs::perms;
+    const P ro = P::owner_read | P::group_read | P::others_read;
+    const P rw = P::owner_read | P::owner_write;
+    const P rwr = rw | P::group_read;
+    const P rx = ro | P::owner_exec | P::group_exec | P::others_exec;
+    const std::string longName = std::string(251, 'n') + ".okf";
+    struct Case {
+        const char* what;
+        // Makes what the case needs in dir and returns the name to save to there.
+        std::function<std::string(const fs::path& dir)> prepare;
+        bool saved;
+        std::string file;  // the file that gets the project, or keeps its old bytes
+        P mode;            // the file's mode afterwards, when it had one before
+        std::vector<std::string> left;  // everything in the folder afterwards
+        bool inside = false;            // saved by its name in the folder, as the working folder
+    };
+    const Case cases[] = {
+        {"read-only file", [&](const fs::path& d) { put(d / "p.okf", ro); return "p.okf"; }, false, "p.okf", ro,
+         {"p.okf"}},
+        {"owner only", [&](const fs::path& d) { put(d / "p.okf", rw); return "p.okf"; }, true, "p.okf", rw,
+         {"p.okf"}},
+        {"group may read", [&](const fs::path& d) { put(d / "p.okf", rwr); return "p.okf"; }, true, "p.okf", rwr,
+         {"p.okf"}},
+        {"relative link",
+         [&](const fs::path& d) {
+             put(d / "real.okf", rwr);
+             link("real.okf", d / "link.okf");
+             return "link.okf";
+         },
+         true, "real.okf", rwr, {"link.okf", "real.okf"}},
+        {"link to an absolute link in a sub-folder",
+         [&](const fs::path& d) {
+             folder(d / "sub", P::owner_all);
+             put(d / "sub/real.okf", rw);
+             link((d / "sub/real.okf").c_str(), d / "sub/inner.okf");
+             link("sub/inner.okf", d / "outer.okf");
+             return "outer.okf";
+         },
+         true, "sub/real.okf", rw, {"outer.okf", "sub", "sub/inner.okf", "sub/real.okf"}},
+        {"link to no file yet",
+         [&](const fs::path& d) {
+             link("new.okf", d / "link.okf");
+             return "link.okf";
+         },
+         true, "new.okf", P::unknown, {"link.okf", "new.okf"}},
+        {"longest name a folder allows", [&](const fs::path&) { return longName; }, true, longName, P::unknown,
+         {longName}, true},
+        {"whole name longer than the document path", [&](const fs::path&) { return longName; }, false, "",
+         P::unknown, {}},
+        {"read-only folder",
+         [&](const fs::path& d) {
+             folder(d / "ro", rx);
+             return "ro/p.okf";
+         },
+         false, "", P::unknown, {"ro"}},
+        {"link into a read-only folder",
+         [&](const fs::path& d) {
+             folder(d / "ro", P::owner_all);
+             put(d / "ro/p.okf", rwr);
+             fs::permissions(d / "ro", rx);
+             link("ro/p.okf", d / "link.okf");
+             return "link.okf";
+         },
+         false, "ro/p.okf", rwr, {"link.okf", "ro", "ro/p.okf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = TempDir();
+        const fs::path home = fs::current_path();
+        if (c.inside) fs::current_path(dir);
+        const std::string name = c.inside ? c.prepare(dir) : (dir / c.prepare(dir)).string();
+        std::wcscpy(g_document->documentPath, L"/tmp/before.okf");
+        services.prompts.clear();
+        edit();
+
+        EXPECT_EQ(ProjectFileWrite(Wide(name).c_str()), c.saved ? 1 : 0);
+        EXPECT_EQ(Prompted(26), !c.saved);
+        EXPECT_EQ(JournalIsModified(), c.saved ? 0 : 1);
+        EXPECT_EQ(std::wstring(g_document->documentPath), c.saved ? Wide(name) : L"/tmp/before.okf");
+        if (!c.file.empty()) {
+            const fs::path file = dir / c.file;
+            EXPECT_EQ(Slurp(file.string()), c.saved ? project : old);
+            EXPECT_EQ(fs::is_symlink(name), fs::absolute(name) != file);
+            if (c.mode != P::unknown) {
+                EXPECT_EQ(fs::status(file).permissions(), c.mode);
+            }
+        }
+        fs::current_path(home);
+        std::vector<std::string> left;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+            left.push_back(e.path().lexically_relative(dir).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+            if (e.is_directory()) fs::permissions(e.path(), P::owner_all);
+        fs::remove_all(dir);
+    }
 }
 
 // A disk that fills up halfway through the save: the old file stays whole, no temporary
