@@ -9,7 +9,7 @@
 #include "geometry/solar.h"
 #include "geometry/vector.h"
 #include "model/element.h"
-#include "model/list.h"
+#include "base/list.h"
 
 #include "model/document.h"
 #include "model/io/project_file.h"

@@ -13,7 +13,7 @@
 #include "app/view_refresh.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

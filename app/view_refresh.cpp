@@ -10,7 +10,7 @@
 #include "geometry/face.h"
 #include "geometry/solid.h"
 #include "mainwindow/desk.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "script/script_primitives.h"
 
 void (*g_maquetteBuilder)() = MaquetteBuild;

@@ -2,7 +2,7 @@
 // Axis-aligned boxes of solids, faces, octree cells and placed spaces.
 #include "geometry/point_node.h"
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct BoundingBox {
     Vec4 min;

@@ -7,7 +7,7 @@
 #include "geometry/point_node.h"
 #include "geometry/segment.h"
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct PathRecord {
     List* points;  // owned PointNodes; only their positions are used here

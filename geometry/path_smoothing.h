@@ -6,7 +6,7 @@
 
 #include "geometry/path.h"
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 // With p2: 2n + 1 samples of the quadratic that starts at p0, passes through p1 at its
 // midpoint and ends at p2. Without p2: n + 1 samples of the straight p0 -> p1.

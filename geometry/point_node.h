@@ -1,7 +1,7 @@
 #pragma once
 // A vertex of a solid, also the point type of paths.
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct PointNode {
     Vec4 position;

@@ -5,7 +5,7 @@
 
 #include "geometry/path.h"
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 // A directed boundary edge of the region booleans; defined with them.
 struct RegionEdge;

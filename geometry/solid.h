@@ -5,7 +5,7 @@
 #include "geometry/face.h"
 #include "geometry/point_node.h"
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct MaterialRecord;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/random.h"
+#include "base/random.h"
 
 Vec4* Vec4Create()
 {

@@ -12,7 +12,7 @@
 #include "mainwindow/icons.h"
 #include "mainwindow/pane_standins.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 wxIMPLEMENT_CLASS(qoDesk, wxFrame);
 

@@ -9,7 +9,7 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/shortcut_hints.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <wx/dcclient.h>
 
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

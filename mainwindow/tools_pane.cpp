@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Composites: ordered stacks of layers, outside first, and their thermal and structural values.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 struct MaterialRecord;
 

@@ -2,7 +2,7 @@
 // Concepts of the knowledge base: named quantities or properties that facts are about.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 struct ConceptRecord {
     char name[256];

@@ -21,7 +21,6 @@
 #include "model/concept.h"
 #include "model/dependency.h"
 #include "model/dimension.h"
-#include "model/document_script.h"
 #include "model/element.h"
 #include "model/element_id.h"
 #include "model/elevation.h"
@@ -37,7 +36,7 @@
 #include "model/raster.h"
 #include "model/resource.h"
 #include "model/selection.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/symbol.h"
@@ -49,6 +48,7 @@
 #include "model/view.h"
 #include "model/wall.h"
 
+void (*g_documentLifeHook)(int32_t alive) = nullptr;
 DocumentState* g_document = nullptr;
 char* g_replyBuffer = nullptr;
 List* g_parts = nullptr;
@@ -242,7 +242,7 @@ void DocumentCreate(int32_t mode)
         CreateTemplates(d);
 
         d->scriptText = static_cast<char*>(std::calloc(SCRIPT_BUFFER_SIZE, 1));
-        DocumentInstallScriptHooks();
+        if (g_documentLifeHook) g_documentLifeHook(1);
         NewDocument();
     }
     g_replyBuffer = static_cast<char*>(std::calloc(REPLY_BUFFER_SIZE, 1));
@@ -572,7 +572,7 @@ void DocumentDestroy()
     std::free(g_variables);
     g_variables = nullptr;
     SettingsRelease();
-    DocumentRemoveScriptHooks();
+    if (g_documentLifeHook) g_documentLifeHook(0);
 }
 
 int32_t SolarFillSunTable()

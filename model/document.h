@@ -6,7 +6,7 @@
 
 #include "geometry/solar.h"
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct AnchorRecord;
 struct BeamRecord;
@@ -171,6 +171,10 @@ struct DocumentState {
 extern DocumentState* g_document;
 extern char* g_replyBuffer;
 extern List* g_parts;  // the parts library, kept across new documents
+// Called with 1 once a new document's lists exist (before its default project is
+// installed) and with 0 when it is gone, so that the interpreter, which sits above the
+// model, can point its readers at the document; null when nothing listens.
+extern void (*g_documentLifeHook)(int32_t alive);
 
 // Allocates the document, its lists, the templates and the script buffer, calls
 // NewDocument, then allocates the reply buffer. g_document stays null when the record

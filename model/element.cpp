@@ -25,7 +25,7 @@
 #include "model/part.h"
 #include "model/post.h"
 #include "model/raster.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/slab.h"
 #include "model/space.h"
 #include "model/symbol.h"

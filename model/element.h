@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct GroupRecord;
 struct TaskRecord;

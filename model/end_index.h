@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct EndIndex;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/document.h"
-#include "model/gl_api.h"
+#include "base/gl_api.h"
 
 namespace {
 

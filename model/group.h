@@ -3,7 +3,7 @@
 // members carry one text value for.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 constexpr int32_t GROUP_NOTE_SIZE = 10240;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "geometry/vector.h"
-#include "model/list.h"
+#include "base/list.h"
 
 struct PathRecord;
 

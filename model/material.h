@@ -2,7 +2,7 @@
 // Materials: the physical values of one substance and how it is drawn and rendered.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 // Structure parameters read by the layer weights and the beam analysis.
 extern double g_gravity;       // N/kg

@@ -2,7 +2,7 @@
 // Resources with unit prices, and the assignments that charge them to tasks.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 struct TaskRecord;
 

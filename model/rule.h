@@ -1,6 +1,6 @@
 #pragma once
 // Rules of the knowledge base: when every premise is known, the consequences follow.
-#include "model/list.h"
+#include "base/list.h"
 
 struct RuleRecord {
     char name[256];

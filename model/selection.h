@@ -3,7 +3,7 @@
 // queries the tools run, and three document-wide helpers.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 struct CompositeRecord;
 struct FloorRecord;

@@ -7,7 +7,7 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/selection.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/task.h"
 
 uint32_t g_networkPassLimit = 1000000;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/services.h"
+#include "base/services.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 

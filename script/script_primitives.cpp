@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "geometry/vector.h"
-#include "model/list.h"
-#include "model/random.h"
-#include "model/services.h"
+#include "base/list.h"
+#include "base/random.h"
+#include "base/services.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
 

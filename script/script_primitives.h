@@ -3,7 +3,7 @@
 // the interface.
 #include <cstdint>
 
-#include "model/services.h"
+#include "base/services.h"
 #include "script/script_cell.h"
 
 // What the core primitives need of the document, the journal and the main window.

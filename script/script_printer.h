@@ -2,7 +2,7 @@
 // The printer: writes a value to the console as a sequence of lines (fragments).
 #include <cstdint>
 
-#include "model/services.h"
+#include "base/services.h"
 #include "script/script_cell.h"
 
 

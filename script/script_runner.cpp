@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/text.h"
 #include "script/script_cell.h"
+#include "script/script_document.h"
 #include "script/script_eval.h"
 #include "script/script_printer.h"
 #include "script/script_reader.h"
@@ -133,4 +134,5 @@ void ScriptInstallServices()
     g_services.RunModelProcedure = ScriptRunModelProcedure;
     g_services.RunProjectScript = ScriptRunProjectScript;
     g_services.RunFitnessProcedure = ScriptRunFitnessProcedure;
+    DocumentFollowScriptHooks();
 }

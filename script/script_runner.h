@@ -4,7 +4,7 @@
 // the interpreter's notes and printed values to the console.
 //
 // The rest of the kernel reaches these through the services (EvaluateScript,
-// RunModelProcedure, RunProjectScript, RunFitnessProcedure in model/services.h) once
+// RunModelProcedure, RunProjectScript, RunFitnessProcedure in base/services.h) once
 // ScriptInstallServices has run.
 #include <cstdint>
 

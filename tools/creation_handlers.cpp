@@ -6,7 +6,7 @@
 #include "model/opening.h"
 #include "model/post.h"
 #include "model/selection.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/wall.h"
 #include "tools/journal.h"
 

@@ -28,7 +28,7 @@
 #include "model/rule.h"
 #include "model/skill.h"
 #include "model/slab.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/space.h"
 #include "model/symbol.h"
 #include "model/task.h"

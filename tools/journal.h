@@ -4,7 +4,7 @@
 // undone ones; recording a new one drops the undone tail.
 #include <cstdint>
 
-#include "model/list.h"
+#include "base/list.h"
 
 struct FloorRecord;
 

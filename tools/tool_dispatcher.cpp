@@ -2,7 +2,7 @@
 
 #include "model/document.h"
 #include "model/gl_draw.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "tools/tool_snap.h"
 
 ToolFunction ToolTable[TOOL_COUNT];

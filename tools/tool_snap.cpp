@@ -20,7 +20,7 @@
 #include "model/part.h"
 #include "model/post.h"
 #include "model/raster.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/skill.h"
 #include "model/slab.h"
 #include "model/space.h"

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "model/gl_api.h"
+#include "base/gl_api.h"
 
 void GlApiInstall()
 {

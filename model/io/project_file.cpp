@@ -40,7 +40,7 @@
 #include "model/resource.h"
 #include "model/rule.h"
 #include "model/selection.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "model/settings.h"
 #include "model/skill.h"
 #include "model/slab.h"

@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "model/io/project_stream.h"
-#include "model/services.h"
+#include "base/services.h"
 
 struct ElementHeader;
 

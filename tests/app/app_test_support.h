@@ -15,7 +15,7 @@
 #include "app/pending_kernel.h"
 #include "geometry/solid.h"
 #include "mainwindow/desk.h"
-#include "model/list.h"
+#include "base/list.h"
 
 // Dispatches the toolkit's events until `done` holds or `milliseconds` have passed;
 // true when `done` held.

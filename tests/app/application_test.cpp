@@ -18,7 +18,7 @@
 #include "app/view_refresh.h"
 #include "app_test_support.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "tests/gui_support/screen.h"
 #include "model/floor.h"
 #include "model/wall.h"

@@ -2,7 +2,7 @@
 
 #include "app/status_services.h"
 #include "fake_keyboard.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

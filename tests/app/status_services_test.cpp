@@ -5,7 +5,7 @@
 #include "app/status_services.h"
 #include "app_test_support.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

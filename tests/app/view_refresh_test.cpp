@@ -6,7 +6,7 @@
 #include "app/view_refresh.h"
 #include "app_test_support.h"
 #include "geometry/point_node.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "tests/gui_support/screen.h"
 
 namespace {

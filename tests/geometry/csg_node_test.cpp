@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/csg_node.h"
-#include "model/list.h"
+#include "base/list.h"
 
 TEST(CsgNode, NewNodeIsUnitSphereLeaf)
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/vector.h"
-#include "model/random.h"
+#include "base/random.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/menus.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

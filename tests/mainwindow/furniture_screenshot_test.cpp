@@ -6,7 +6,7 @@
 #include "../app/app_test_support.h"
 #include "mainwindow/desk.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "tests/gui_support/screen.h"
 
 TEST(ScreenshotFurniture, ArabicAndEnglishMainWindow)

@@ -17,7 +17,7 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/shortcut_hints.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

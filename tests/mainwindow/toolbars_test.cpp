@@ -10,7 +10,7 @@
 #include "mainwindow/icons.h"
 #include "mainwindow/toolbars.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "mainwindow/icons.h"
 #include "mainwindow/tools_pane.h"
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "tests/gui_support/screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/document.h"
-#include "model/gl_api.h"
+#include "base/gl_api.h"
 #include "model/gl_draw.h"
 
 namespace {

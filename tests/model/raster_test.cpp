@@ -4,7 +4,7 @@
 
 #include "geometry/path.h"
 #include "model/raster.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 

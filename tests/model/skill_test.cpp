@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "model/element_id.h"
-#include "model/random.h"
+#include "base/random.h"
 #include "model/skill.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"

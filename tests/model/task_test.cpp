@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/dependency.h"
-#include "model/random.h"
+#include "base/random.h"
 #include "model/resource.h"
 #include "model/task.h"
 #include "tests/model/model_fixture.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "model/random.h"
+#include "base/random.h"
 #include "tests/script/script_test_support.h"
 #include "tests/support/fake_services.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/messages.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
 #include "script/script_printer.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/services.h"
+#include "base/services.h"
 
 struct FakeServices {
     struct Prompt { int message; std::string text; };

@@ -8,7 +8,7 @@
 
 #include "model/element_id.h"
 #include "model/post.h"
-#include "model/random.h"
+#include "base/random.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tools/journal.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/gl_api.h"
+#include "base/gl_api.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 

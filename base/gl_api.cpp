@@ -1,4 +1,4 @@
-#include "model/gl_api.h"
+#include "base/gl_api.h"
 
 namespace {
 

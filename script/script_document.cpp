@@ -1,9 +1,9 @@
-#include "model/document_script.h"
+#include "script/script_document.h"
 
 #include "geometry/solar.h"
 #include "model/document.h"
 #include "model/selection.h"
-#include "model/services.h"
+#include "base/services.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
@@ -78,4 +78,10 @@ void DocumentRemoveScriptHooks()
     g_scriptHooks.setSnapStep = nullptr;
     g_scriptHooks.setGridStep = nullptr;
     g_scriptHooks.siteDate = nullptr;
+}
+
+void DocumentFollowScriptHooks()
+{
+    g_documentLifeHook = [](int32_t alive) { alive ? DocumentInstallScriptHooks() : DocumentRemoveScriptHooks(); };
+    if (g_document) DocumentInstallScriptHooks();
 }

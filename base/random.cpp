@@ -1,4 +1,4 @@
-#include "model/random.h"
+#include "base/random.h"
 
 static uint32_t s_state = 1;
 

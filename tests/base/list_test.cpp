@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "model/list.h"
+#include "base/list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/services.h"
+#include "base/services.h"
 
 #include <cstddef>
 

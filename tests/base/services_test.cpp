@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/services.h"
+#include "base/services.h"
 #include "model/text.h"
 #include "tests/support/fake_services.h"
 

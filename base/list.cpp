@@ -1,4 +1,4 @@
-#include "model/list.h"
+#include "base/list.h"
 
 #include <cstdlib>
 

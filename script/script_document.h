@@ -7,3 +7,6 @@
 void DocumentInstallScriptHooks();
 // Puts the interpreter's document hooks back to their defaults.
 void DocumentRemoveScriptHooks();
+// Makes the interpreter follow the document's life: its hooks are installed whenever a
+// document is created (and now, if one exists) and taken back when it is destroyed.
+void DocumentFollowScriptHooks();
