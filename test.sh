@@ -11,6 +11,9 @@ jobs="$(nproc)"
 screen=(-s "-screen 0 1280x1024x24")
 failed=0
 
+echo "== includes point down only"
+.ci/check_includes.sh || failed=1
+
 okf_build build-asan -DCMAKE_BUILD_TYPE=Debug -DOKF_SANITIZE=ON -DOKF_BUILD_GUI=OFF -DOKF_BUILD_BENCH=OFF
 echo "== kernel tests under AddressSanitizer and UBSan"
 ASAN_OPTIONS=detect_leaks=1 okf_show_failures \

@@ -51,7 +51,6 @@
 #include "model/text_element.h"
 #include "model/view.h"
 #include "model/wall.h"
-#include "tools/journal.h"
 
 unsigned char g_thumbnail[PROJECT_THUMBNAIL_SIZE] = {};
 double g_farDistance = 100.0;
@@ -628,6 +627,5 @@ int32_t ProjectFileWrite(const wchar_t* name)
         std::wcsncpy(d->documentPath, name, DOCUMENT_PATH_SIZE - 1);
         d->documentPath[DOCUMENT_PATH_SIZE - 1] = L'\0';
     }
-    JournalMarkSaved();
     return 1;
 }

@@ -21,7 +21,8 @@ extern int32_t g_pageSetup[6];
 
 // Writes the whole document in the newest version. The file is written beside the target
 // under a temporary name and renamed over it only when every byte is on disk; only then
-// do the document path and the save mark move. 0 with message 26 when it fails.
+// does the document path move (the caller marks the journal saved: ProjectSave). 0 with
+// message 26 when it fails.
 int32_t ProjectFileWrite(const wchar_t* name);
 // Opens (merge 0) or merges (merge 1) a project file. The whole file is checked before the
 // document is touched; a file that cannot be read (not a regular file, or not found after

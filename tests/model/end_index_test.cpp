@@ -5,7 +5,7 @@
 
 #include "geometry/vector.h"
 #include "model/end_index.h"
-#include "model/list.h"
+#include "base/list.h"
 
 namespace {
 

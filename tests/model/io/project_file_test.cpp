@@ -43,6 +43,7 @@
 #include "tests/model/io/project_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tools/journal.h"
+#include "tools/project_save.h"
 
 namespace {
 
@@ -612,7 +613,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
     ProjectFixturePopulate();
     std::wcscpy(g_document->documentPath, L"/tmp/old.okf");
     Transaction* mark = g_document->saveMark;
-    EXPECT_EQ(ProjectFileWrite(L"/nonexistent/dir/x.okf"), 0);
+    EXPECT_EQ(ProjectSave(L"/nonexistent/dir/x.okf"), 0);
     EXPECT_TRUE(Prompted(26));
     EXPECT_EQ(std::wstring(g_document->documentPath), L"/tmp/old.okf");
     EXPECT_EQ(g_document->saveMark, mark);
@@ -622,7 +623,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
     std::string target = dir + "/project.okf";
     ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
     services.prompts.clear();
-    EXPECT_EQ(ProjectFileWrite(Wide(target).c_str()), 0);
+    EXPECT_EQ(ProjectSave(Wide(target).c_str()), 0);
     EXPECT_TRUE(Prompted(26));
     EXPECT_EQ(std::wstring(g_document->documentPath), L"/tmp/old.okf");
     rmdir(target.c_str());
@@ -633,7 +634,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
     FILE* old = std::fopen(file.c_str(), "wb");
     std::fputs("old", old);
     std::fclose(old);
-    ASSERT_EQ(ProjectFileWrite(Wide(file).c_str()), 1);
+    ASSERT_EQ(ProjectSave(Wide(file).c_str()), 1);
     EXPECT_EQ(Slurp(file), Encode());
     EXPECT_EQ(g_document->saveMark, JournalFindLastApplied());
     EXPECT_EQ(std::wstring(g_document->documentPath), Wide(file));
@@ -744,7 +745,7 @@ TEST_F(ProjectFileTest, SaveReplacesTheTargetKeepingWhatItIs)
         services.prompts.clear();
         edit();
 
-        EXPECT_EQ(ProjectFileWrite(Wide(name).c_str()), c.saved ? 1 : 0);
+        EXPECT_EQ(ProjectSave(Wide(name).c_str()), c.saved ? 1 : 0);
         EXPECT_EQ(Prompted(26), !c.saved);
         EXPECT_EQ(JournalIsModified(), c.saved ? 0 : 1);
         EXPECT_EQ(std::wstring(g_document->documentPath), c.saved ? Wide(name) : L"/tmp/before.okf");
@@ -787,7 +788,7 @@ TEST_F(ProjectFileTest, SaveCutShortByAFullDiskKeepsTheOldFile)
     small.rlim_cur = Encode().size() / 2;
     void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    int32_t result = ProjectFileWrite(Wide(target).c_str());
+    int32_t result = ProjectSave(Wide(target).c_str());
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, handler);
 
