@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "base/list.h"
+#include "tools/tool_ids.h"
 
 struct FloorRecord;
-
-// Tool and command ids 0..150; ids 4..150 are also the transaction types.
-constexpr int32_t TOOL_COUNT = 151;
 
 struct Transaction {
     List* objects;    // records acted on (property edits: old-value block, record pairs); not owning
