@@ -32,7 +32,7 @@ struct Row : Command {
         Row row = *this;
         row.paneLabel = text;
         row.icon = image;
-        row.sources |= FROM_BUTTON;
+        row.sources |= SOURCE_BUTTON;
         return row;
     }
     constexpr Row Key(int32_t flags, char latin, char arabic) const
@@ -96,7 +96,7 @@ constexpr Row Language(int32_t id, int32_t label)
 constexpr Row Toggle(int32_t id, int32_t label)
 {
     Row row = Item(id, label, MENU_NO_TEXT);
-    row.sources = FROM_TOGGLE;
+    row.sources = SOURCE_TOGGLE;
     return row.Does(&qoDesk::OnToolGroupToggle);
 }
 

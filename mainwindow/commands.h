@@ -27,9 +27,9 @@ constexpr int32_t MENU_NO_TEXT = -1;
 
 // The kinds of event that reach a command's handler.
 enum CommandSource : uint8_t {
-    FROM_MENU = 1,    // menu item, toolbar tool or key
-    FROM_BUTTON = 2,  // tools-pane button
-    FROM_TOGGLE = 4,  // tools-pane group toggle
+    SOURCE_MENU = 1,    // menu item, toolbar tool or key
+    SOURCE_BUTTON = 2,  // tools-pane button
+    SOURCE_TOGGLE = 4,  // tools-pane group toggle
 };
 
 using CommandHandler = void (qoDesk::*)(wxCommandEvent&);
@@ -48,7 +48,7 @@ struct Command {
     wxBitmap (*picture)() = nullptr;
     wxItemKind kind = wxITEM_NORMAL;
     MenuItemState state = MENU_STATE_ENABLED;
-    uint8_t sources = FROM_MENU;
+    uint8_t sources = SOURCE_MENU;
     // Key: wxACCEL_CTRL / wxACCEL_ALT flags (0 for none), the upper-case Latin letter and
     // the key carrying the hinted Arabic letter.
     int32_t keyFlags = 0;

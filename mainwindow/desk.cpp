@@ -276,9 +276,9 @@ void qoDesk::OnLanguage(wxCommandEvent& event)
 void qoDesk::OnCommand(wxCommandEvent& event)
 {
     const Command* command = FindCommand(event.GetId());
-    uint8_t source = FROM_MENU;
-    if (event.GetEventType() == wxEVT_BUTTON) source = FROM_BUTTON;
-    if (event.GetEventType() == wxEVT_TOGGLEBUTTON) source = FROM_TOGGLE;
+    uint8_t source = SOURCE_MENU;
+    if (event.GetEventType() == wxEVT_BUTTON) source = SOURCE_BUTTON;
+    if (event.GetEventType() == wxEVT_TOGGLEBUTTON) source = SOURCE_TOGGLE;
     if (!command || !command->handler || !(command->sources & source)) {
         event.Skip();
         return;
