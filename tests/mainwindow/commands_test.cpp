@@ -15,6 +15,7 @@
 #include "mainwindow/toolbars.h"
 #include "mainwindow/tools_pane.h"
 #include "model/messages.h"
+#include "tests/support/saved_language.h"
 
 namespace {
 
@@ -106,23 +107,20 @@ TEST(CommandTable, AcceleratorTableHoldsEveryKeyOfTheRows)
 
 namespace {
 
-class CommandDispatchTest : public ::testing::Test {
+class CommandDispatchTest : public SavedLanguageTest {
 protected:
     void SetUp() override
     {
-        savedLanguage_ = g_language;
+        SavedLanguageTest::SetUp();
         InstallInterfaceServices();
     }
     void TearDown() override
     {
         ServicesReset();
-        g_language = savedLanguage_;
+        SavedLanguageTest::TearDown();
     }
 
     TestDocument document_;
-
-private:
-    int32_t savedLanguage_ = 1;
 };
 
 }  // namespace
