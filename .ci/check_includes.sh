@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Includes point down only: base <- geometry <- model <- tools, script <- the interface.
-# Fails, naming each offending line, when a folder includes one above it or beside it
-# (tools and script stand side by side and reach each other only through seams).
+# Includes point down only: base <- geometry <- model <- tools, script <- the interface's
+# windows <- app. Fails, naming each offending line, when a folder includes one above it
+# or beside it (tools and script stand side by side and reach each other only through
+# seams). The application owns the main window and hands it out: no window folder
+# (mainwindow, views, inspector, pages, reports, script/qo*) includes app.
 # Usage: check_includes.sh [source root]; the root defaults to the repository.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -14,13 +16,14 @@ grep -rnE --include='*.h' --include='*.cpp' --include='*.c' '^[[:space:]]*#[[:sp
     "${folders[@]}" | awk '
     # A path'"'"'s layer; script/qo* are windows and belong to the interface.
     function layer(p) {
+        if (p ~ /^app\//) return "app"
         if (p ~ /^base\//) return "base"
         if (p ~ /^geometry\//) return "geometry"
         if (p ~ /^model\//) return "model"
         if (p ~ /^tools\//) return "tools"
         if (p ~ /^script\/qo/) return "interface"
         if (p ~ /^script\//) return "script"
-        if (p ~ /^(app|mainwindow|views|inspector|pages|reports)\//) return "interface"
+        if (p ~ /^(mainwindow|views|inspector|pages|reports)\//) return "interface"
         return ""
     }
     BEGIN {
@@ -30,6 +33,7 @@ grep -rnE --include='*.h' --include='*.cpp' --include='*.c' '^[[:space:]]*#[[:sp
         allowed["tools"] = " base geometry model "
         allowed["script"] = " base geometry model "
         allowed["interface"] = " base geometry model tools script "
+        allowed["app"] = " base geometry model tools script interface "
         status = 0
     }
     {

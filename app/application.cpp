@@ -12,7 +12,6 @@
 #include <wx/fs_mem.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/stdpaths.h>
 #include <wx/sysopt.h>
 
 #include "app/forwarders.h"
@@ -20,6 +19,8 @@
 #include "app/splash_page.h"
 #include "app/status_services.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/program_folder.h"
+#include "mainwindow/texts.h"
 #include "base/list.h"
 #include "model/messages.h"
 #include "base/services.h"
@@ -27,11 +28,7 @@
 #include "script/script_primitives.h"
 #include "tools/journal.h"
 
-int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
-
 namespace {
-
-wxString s_startupFolder;
 
 // The native project extension and the start-up project's two names.
 const wchar_t kNativeExtension[] = L"\u0638\u063A\u062E";
@@ -131,19 +128,25 @@ qoDesk* CurrentDesk()
     return app ? app->GetDesk() : nullptr;
 }
 
-wxString qoApplication::GetMessage(int index)
+void qoApplication::SetDesk(qoDesk* desk)
 {
-    const wchar_t* text = GetMessageRaw(index);
-    return text ? wxString(text) : wxString();
+    if (m_desk) m_desk->Unbind(wxEVT_DESTROY, &qoApplication::OnDeskDestroyed, this);
+    m_desk = desk;
+    if (m_desk) m_desk->Bind(wxEVT_DESTROY, &qoApplication::OnDeskDestroyed, this);
 }
 
-wxString qoApplication::StartupFolder()
+// The services must not reach a main window that is going away.
+void qoApplication::OnDeskDestroyed(wxWindowDestroyEvent& event)
 {
-    if (!s_startupFolder.empty()) return s_startupFolder;
-    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath(wxPATH_GET_VOLUME);
+    event.Skip();
+    if (event.GetEventObject() == m_desk) m_desk = nullptr;
 }
 
-void qoApplication::SetStartupFolder(const wxString& folder) { s_startupFolder = folder; }
+wxString qoApplication::GetMessage(int index) { return MessageText(index); }
+
+wxString qoApplication::StartupFolder() { return ProgramFolder(); }
+
+void qoApplication::SetStartupFolder(const wxString& folder) { SetProgramFolder(folder); }
 
 void ScanPartsFolder(List* paths)
 {
@@ -210,7 +213,7 @@ bool qoApplication::OnInit()
     ReadStartupProject();
 
     qoDesk* desk = new qoDesk();
-    m_desk = desk;
+    SetDesk(desk);
     desk->Show(false);
     desk->Iconize(true);
     SetTopWindow(desk);

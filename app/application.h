@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 class qoDesk;
+class wxWindowDestroyEvent;
 struct List;
 
 // The application object: runs the start-up sequence, owns the main window and frees
@@ -17,22 +18,25 @@ public:
     // The main window; null before the start-up sequence has built it and after it has
     // been destroyed.
     qoDesk* GetDesk() const { return m_desk; }
-    // Takes the main window once its constructor has returned; null lets go of it.
-    void SetDesk(qoDesk* desk) { m_desk = desk; }
+    // Takes the main window once its constructor has returned; null lets go of it. The
+    // application lets go by itself when the window is destroyed.
+    void SetDesk(qoDesk* desk);
 
     // Message `index` of the catalogue in the current interface language, copied; the
-    // empty string for a missing entry or an unknown language. Reads no state of the
-    // application object, so it also works before the application exists.
+    // empty string for a missing entry or an unknown language (MessageText). Reads no
+    // state of the application object, so it also works before the application exists.
     static wxString GetMessage(int index);
 
     // The folder in which start-up looks for the parts folder, the start-up project and
-    // the splash picture: the executable's folder unless a test has named another.
+    // the splash picture (ProgramFolder): the executable's folder unless a test has named
+    // another.
     static wxString StartupFolder();
     static void SetStartupFolder(const wxString& folder);
 
 private:
     void LoadPartsLibrary();
     void ReadStartupProject();
+    void OnDeskDestroyed(wxWindowDestroyEvent& event);
 
     qoDesk* m_desk = nullptr;
 };
@@ -48,7 +52,3 @@ qoDesk* CurrentDesk();
 // Appends to `paths` (a list of wide strings it owns) the full path of every file
 // directly in the parts folder whose extension is the native one, in listing order.
 void ScanPartsFolder(List* paths);
-
-// The reader of native project files that start-up and the first show use; tests
-// replace it.
-extern int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge);

@@ -1,7 +1,7 @@
 #include "app/splash_page.h"
 
 #include "app/application.h"
-#include "app/builtin_images.h"
+#include "mainwindow/builtin_images.h"
 #include "mainwindow/desk.h"
 #include "model/messages.h"
 

@@ -11,9 +11,12 @@
 #include "app/forwarders.h"
 #include "app/pending_kernel.h"
 #include "app/view_refresh.h"
+#include "base/services.h"
+#include "base/view_bits.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
-#include "base/services.h"
+#include "mainwindow/status_bar.h"
+#include "mainwindow/texts.h"
 
 namespace {
 
@@ -21,28 +24,7 @@ namespace {
 // has no status bar, writes are dropped.
 void WriteField(int field, const wxString& text)
 {
-    qoDesk* desk = CurrentDesk();
-    if (!desk) return;
-    wxStatusBar* bar = desk->GetStatusBar();
-    if (!bar || field >= bar->GetFieldsCount()) return;
-    desk->SetStatusText(text, field);
-}
-
-// A catalogue text that becomes part of a format: a stray percent sign must not be read
-// as a conversion.
-wxString Label(int message)
-{
-    wxString text = qoApplication::GetMessage(message);
-    text.Replace("%", "%%");
-    return text;
-}
-
-// A precision out of range would make a malformed or enormous format: held to 0..340 as the
-// script printer does.
-wxString Decimals(const char* piece)
-{
-    const int decimals = g_decimals < 0 ? 0 : (g_decimals > 340 ? 340 : static_cast<int>(g_decimals));
-    return wxString::Format(piece, decimals);
+    if (qoDesk* desk = CurrentDesk()) desk->WriteStatusField(field, text);
 }
 
 wxString ScheduleDate(double x)
@@ -85,85 +67,73 @@ void WriteCoordinates(const Vec4* point, bool distance)
 
 }  // namespace
 
-wxString CoordinatesReadout(double x, double y, double z)
-{
-    const wxString f = Decimals("%%.%df");
-    const wxString format = Label(1094) + f + Label(1128) + Label(1095) + f + Label(1128) + Label(1096) + f;
-    return wxString::Format(format, x, y, z);
-}
-
-wxString DistanceReadout(double distance)
-{
-    return wxString::Format(Label(678) + Decimals(": %%.%df"), distance);
-}
-
 void DeskShowPrompt(int32_t message, const char* text)
 {
     if (!CurrentDesk()) return;
-    WriteField(1, qoApplication::GetMessage(message) + " " + wxString::FromUTF8(text ? text : ""));
+    WriteField(1, MessageText(message) + " " + wxString::FromUTF8(text ? text : ""));
 }
 
 void DeskShowPointerReadout(const Vec4* point)
 {
     if (!point || !g_document || !CurrentDesk()) return;
-    const wxString f = Decimals("%%.%df");
-    const wxString cf = Decimals(": %%.%df");
-    const wxString ce = Decimals(": %%.%de");
+    const wxString f = ReadoutPrecision("%%.%df");
+    const wxString cf = ReadoutPrecision(": %%.%df");
+    const wxString ce = ReadoutPrecision(": %%.%de");
     switch (g_document->activeViewKind) {
-    case 0x1:
-    case 0x2:
-    case 0x1000000:
+    case VIEW_PLAN:
+    case VIEW_FACADE:
+    case VIEW_SOLVER:
         WriteCoordinates(point, true);
         ShowZoomScale();
         break;
-    case 0x4:
+    case VIEW_3D:
         WriteCoordinates(point, true);
         WriteField(4, wxString());
         break;
-    case 0x200:
+    case VIEW_LAYOUT:
         WriteCoordinates(point, false);
         ShowZoomScale();
         break;
-    case 0x10:
-        WriteField(2, Label(667) + " " + ScheduleDate(point->x));
+    case VIEW_SCHEDULE:
+        WriteField(2, ReadoutLabel(667) + " " + ScheduleDate(point->x));
         WriteField(3, wxString());
         WriteField(4, wxString());
         break;
-    case 0x40:
-        WriteField(2, wxString::Format(Label(736) + ": %.0f" + Label(1128) + Label(1172) + ": %.0f", point->x, point->y));
+    case VIEW_SCRIPT:
+        WriteField(2, wxString::Format(ReadoutLabel(736) + ": %.0f" + ReadoutLabel(1128) + ReadoutLabel(1172) + ": %.0f", point->x, point->y));
         WriteField(3, wxString());
         WriteField(4, wxString());
         break;
-    case 0x80:
-        WriteField(2, wxString::Format(f + Label(593) + Label(1128) + f + Label(594) + Label(1128) + f, point->x,
+    case VIEW_PSYCHROMETRIC:
+        WriteField(2, wxString::Format(f + ReadoutLabel(593) + ReadoutLabel(1128) + f + ReadoutLabel(594) + ReadoutLabel(1128) + f, point->x,
                                        point->y, point->z) +
-                          qoApplication::GetMessage(589));
+                          MessageText(589));
         WriteField(3, wxString());
         WriteField(4, wxString());
         break;
-    case 0x100:
-        WriteField(2, wxString::Format(Label(636) + cf + Label(592) + Label(1128) + Label(878) + cf + Label(592),
+    case VIEW_SHADING_MASK:
+        WriteField(2, wxString::Format(ReadoutLabel(636) + cf + ReadoutLabel(592) + ReadoutLabel(1128) + ReadoutLabel(878) + cf + ReadoutLabel(592),
                                        point->x, point->y));
         WriteField(3, wxString());
         WriteField(4, wxString());
         break;
-    case 0x800: {
+    case VIEW_PHASE_SHIFT: {
         wxString time = PhaseShiftTime(point->y);
         time.Replace("%", "%%");
-        WriteField(2, wxString::Format(Label(854) + cf + Label(608) + Label(1128) + Label(855) + time + Label(595),
+        WriteField(2, wxString::Format(ReadoutLabel(854) + cf + ReadoutLabel(608) + ReadoutLabel(1128) + ReadoutLabel(855) + time + ReadoutLabel(595),
                                        point->x));
         WriteField(3, wxString());
         WriteField(4, wxString());
         break;
     }
-    case 0x20000:
-        WriteField(2, wxString::Format(Label(732) + cf + Label(601) + Label(1128) + Label(813) + ce + Label(610) +
-                                           Label(1128) + Label(748) + ce + Label(611),
+    case VIEW_STRESS:
+        WriteField(2, wxString::Format(ReadoutLabel(732) + cf + ReadoutLabel(601) + ReadoutLabel(1128) + ReadoutLabel(813) + ce + ReadoutLabel(610) +
+                                           ReadoutLabel(1128) + ReadoutLabel(748) + ce + ReadoutLabel(611),
                                        point->x / 100.0, point->y, point->z));
         WriteField(3, wxString());
         WriteField(4, wxString());
         break;
-    case 0x800000:
+    case VIEW_CRITERIA:
         WriteField(2, wxString());
         WriteField(3, wxString());
         WriteField(4, wxString());
@@ -175,25 +145,7 @@ void DeskShowPointerReadout(const Vec4* point)
 
 void ShowZoomScale()
 {
-    if (!CurrentDesk()) return;
-    Matrix4 matrix;
-    Mat4Identity(&matrix);
-    const int32_t kind = g_document ? g_document->activeViewKind : 0;
-    if (kind == 1) matrix = g_document->transforms[0].view;
-    if (kind == 2) matrix = g_document->transforms[1].view;
-    double scale[3];
-    Mat4GetScale(scale, &matrix);
-    double s = scale[0];
-    double q = 13.7 / s;
-    wxString text;
-    if (q < 1.0) {
-        text = wxString::Format("x%0.2f", s / 13.7);
-    } else {
-        // A view shrunk beyond the 32-bit range (or degenerate) reads the largest denominator.
-        int32_t denominator = q < 2147483647.0 ? static_cast<int32_t>(q) : INT32_MAX;
-        text = wxString::Format("1/%d", static_cast<int>(denominator));
-    }
-    WriteField(4, qoApplication::GetMessage(807) + " " + text);
+    WriteField(4, ZoomScaleReadout());
 }
 
 void DeskShowProgress(int32_t percent)

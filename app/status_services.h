@@ -5,22 +5,19 @@
 
 #include <wx/string.h>
 
+#include "mainwindow/status_bar.h"
+
 struct Vec4;
 
 // Points every service of the shell (prompt line, read-out, progress, key state, view
 // refresh, inspector refresh) at the interface.
 void InstallInterfaceServices();
 
-// The texts of fields 2 and 3 with g_decimals decimals, in the current language:
-// "x:1.00, y:2.00, z:3.00" and "Distance: 3.74".
-wxString CoordinatesReadout(double x, double y, double z);
-wxString DistanceReadout(double distance);
-
 // Field 1 of the main window's status bar: the message, one blank and the UTF-8 text.
 void DeskShowPrompt(int32_t message, const char* text);
 // Fields 2 to 4: the pointer position in the units of the active view kind.
 void DeskShowPointerReadout(const Vec4* point);
-// Field 4: the drawing scale of the plan or facade view.
+// Field 4: the drawing scale of the plan or facade view (ZoomScaleReadout).
 void ShowZoomScale();
 // The progress gauge of the status bar.
 void DeskShowProgress(int32_t percent);

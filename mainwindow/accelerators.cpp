@@ -3,14 +3,11 @@
 #include <wx/defs.h>
 #include <wx/menu.h>
 
+#include "mainwindow/commands.h"
 #include "mainwindow/desk.h"
 #include "model/messages.h"
 
 namespace {
-
-constexpr int32_t CTRL = wxACCEL_CTRL;
-constexpr int32_t ALT = wxACCEL_ALT;
-constexpr int32_t CTRL_ALT = wxACCEL_CTRL | wxACCEL_ALT;
 
 // The keys that wxGTK gives by itself to menu items with stock ids (New, Open, Save, Save
 // as, Print, Review, Quit). Only our table binds keys, so these are stopped unless it
@@ -41,46 +38,20 @@ bool KeyIsStopped(const wxAcceleratorTable& table, const wxMenuBar* bar, const w
     return false;
 }
 
+std::array<AcceleratorSpec, ACCELERATOR_COUNT> CommandKeys()
+{
+    std::array<AcceleratorSpec, ACCELERATOR_COUNT> keys{};
+    size_t count = 0;
+    for (size_t i = 0; i < g_commandCount && count < ACCELERATOR_COUNT; ++i) {
+        const Command& command = g_commands[i];
+        if (command.keyFlags) keys[count++] = {command.keyFlags, command.key, command.arabicKey, command.id};
+    }
+    return keys;
+}
+
 }  // namespace
 
-// The labels show their own hints; where a hint and this table disagree, the table is
-// what binds (Symmetry, Skill, Space, View and Origin have no key, Run has one).
-const AcceleratorSpec g_accelerators[ACCELERATOR_COUNT] = {
-    {CTRL, 'N', 'D', wxID_NEW},
-    {CTRL, 'O', 'T', wxID_OPEN},
-    {CTRL, 'S', 'P', wxID_SAVE},
-    {CTRL, 'C', 'W', 1021},
-    {CTRL, 'D', 'G', 1022},
-    {CTRL, 'I', 'F', wxID_PRINT},
-    {CTRL, 'Q', 'I', wxID_EXIT},
-    {CTRL, 'Z', 'Y', 3},
-    {CTRL, 'Y', 'U', 2},
-    {CTRL, 'T', 'R', 53},
-    {CTRL, 'P', 'K', 54},
-    {CTRL, 'A', 'A', 57},
-    {ALT, 'D', 'P', 41},
-    {ALT, 'R', 'V', 50},
-    {ALT, 'S', 'L', 51},
-    {ALT, 'F', 'A', 39},
-    {ALT, 'U', 'O', 42},
-    {ALT, 'C', 'G', 45},
-    {ALT, 'I', 'F', 46},
-    {ALT, 'N', 'U', 58},
-    {ALT, 'K', 'T', 16},
-    {CTRL, 'E', 'J', 1049},
-    {CTRL_ALT, 'P', 'L', 9},
-    {CTRL_ALT, 'W', 'V', 31},
-    {CTRL_ALT, 'O', 'T', 18},
-    {CTRL_ALT, 'C', 'U', 8},
-    {CTRL_ALT, 'S', 'F', 23},
-    {CTRL_ALT, 'T', 'I', 25},
-    {CTRL_ALT, 'D', 'J', 10},
-    {CTRL_ALT, 'R', 'R', 20},
-    {CTRL_ALT, 'H', 'S', 5},
-    {CTRL_ALT, 'L', 'P', 17},
-    {CTRL_ALT, 'M', 'M', 7},
-    {CTRL_ALT, 'B', 'Z', 6},
-};
+const std::array<AcceleratorSpec, ACCELERATOR_COUNT> g_accelerators = CommandKeys();
 
 void AcceleratorEntriesFor(int32_t language, wxAcceleratorEntry entries[ACCELERATOR_COUNT])
 {

@@ -1,6 +1,8 @@
 #pragma once
-// The keys of the main window: one table of 34 commands with two key columns, the
-// Arabic keyboard's and the Latin one shared by English, French and Spanish.
+// The keys of the main window: 34 commands with two key columns, the Arabic keyboard's
+// and the Latin one shared by English, French and Spanish, gathered from the command
+// table (mainwindow/commands.h) in its order.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +16,7 @@ struct AcceleratorSpec {
 };
 
 constexpr size_t ACCELERATOR_COUNT = 34;
-extern const AcceleratorSpec g_accelerators[ACCELERATOR_COUNT];
+extern const std::array<AcceleratorSpec, ACCELERATOR_COUNT> g_accelerators;
 
 // Fills `entries` with the table's keys for `language` (1 selects the Arabic column).
 void AcceleratorEntriesFor(int32_t language, wxAcceleratorEntry entries[ACCELERATOR_COUNT]);

@@ -5,26 +5,31 @@
 #include <wx/statusbr.h>
 #include <wx/tglbtn.h>
 
-#include "app/application.h"
-#include "app/builtin_images.h"
-#include "app/pending_kernel.h"
-#include "app/status_services.h"
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "mainwindow/builtin_images.h"
+#include "mainwindow/commands.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/pane_standins.h"
+#include "mainwindow/status_bar.h"
+#include "mainwindow/texts.h"
+#include "model/document.h"
+#include "model/io/project_file.h"
 #include "model/messages.h"
-#include "base/services.h"
+#include "script/script_runner.h"
+
+int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 
 wxIMPLEMENT_CLASS(qoDesk, wxFrame);
 
-// Every command whose handler exists; a tool's menu item and its tools-pane button share
-// one id and one handler. The Help documents are bound by the menu builder, which knows
-// how many there are.
+// Menu items, toolbar tools, keys, tools-pane buttons and toggles all go through the
+// command table; a tool's menu item and its tools-pane button share one id and one
+// handler. The Help documents are bound by the menu builder, which knows how many there
+// are.
 wxBEGIN_EVENT_TABLE(qoDesk, wxFrame)
-    EVT_MENU(wxID_NEW, qoDesk::OnNew)
-    EVT_MENU(53, qoDesk::OnSelection)
-    EVT_BUTTON(53, qoDesk::OnSelection)
-    EVT_MENU_RANGE(1101, 1104, qoDesk::OnLanguage)
-    EVT_COMMAND_RANGE(1060, 1063, wxEVT_TOGGLEBUTTON, qoDesk::OnToolGroupToggle)
+    EVT_MENU(wxID_ANY, qoDesk::OnCommand)
+    EVT_BUTTON(wxID_ANY, qoDesk::OnCommand)
+    EVT_TOGGLEBUTTON(wxID_ANY, qoDesk::OnCommand)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -42,21 +47,22 @@ struct PanePlace {
 
 // The seven panes in build order; the right-hand positions are 1, 2 and 4.
 const PanePlace kPanes[] = {
-    {"Floor canvas", 152, DOCK_CENTRE, 1, 1, 0x1},
-    {"Elevation canvas", 154, DOCK_CENTRE, 1, 2, 0x2},
-    {"Model canvas", 156, DOCK_CENTRE, 2, 1, 0x4},
-    {"Analysis canvas", 162, DOCK_CENTRE, 2, 2, 0x8},
-    {"Browser pane", 639, DOCK_RIGHT, 0, 1, 0x100000},
-    {"Parameter pane", 199, DOCK_RIGHT, 0, 2, 0x200000},
-    {"Prompt pane", 782, DOCK_RIGHT, 0, 4, 0x400000},
+    {"Floor canvas", 152, DOCK_CENTRE, 1, 1, VIEW_PLAN},
+    {"Elevation canvas", 154, DOCK_CENTRE, 1, 2, VIEW_FACADE},
+    {"Model canvas", 156, DOCK_CENTRE, 2, 1, VIEW_3D},
+    {"Analysis canvas", 162, DOCK_CENTRE, 2, 2, VIEW_ANALYSIS},
+    {"Browser pane", 639, DOCK_RIGHT, 0, 1, VIEW_BROWSER},
+    {"Parameter pane", 199, DOCK_RIGHT, 0, 2, VIEW_INSPECTOR},
+    {"Prompt pane", 782, DOCK_RIGHT, 0, 4, VIEW_CONSOLE},
 };
 
 // The view-mode bits of the panes that this build makes.
-constexpr uint32_t kPaneBits = 0x1 | 0x2 | 0x4 | 0x8 | 0x80000 | 0x100000 | 0x200000 | 0x400000;
+constexpr uint32_t kPaneBits = VIEW_PLAN | VIEW_FACADE | VIEW_3D | VIEW_ANALYSIS | VIEW_TOOLS | VIEW_BROWSER |
+                               VIEW_INSPECTOR | VIEW_CONSOLE;
 
 wxString TitleFor(const wxString& path)
 {
-    return qoApplication::GetMessage(0) + wxFileName(path, wxPATH_NATIVE).GetName();
+    return MessageText(0) + wxFileName(path, wxPATH_NATIVE).GetName();
 }
 
 // Until GTK has laid the shown frame out, the status bar keeps its creation width and the
@@ -70,7 +76,7 @@ bool PromptLineLaidOut(wxStatusBar* bar)
 }  // namespace
 
 qoDesk::qoDesk()
-    : wxFrame(nullptr, wxID_ANY, qoApplication::GetMessage(0), wxDefaultPosition, wxDefaultSize,
+    : wxFrame(nullptr, wxID_ANY, MessageText(0), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "frame"),
       m_auiManager(nullptr, wxAUI_MGR_DEFAULT)
 {
@@ -79,7 +85,7 @@ qoDesk::qoDesk()
     DragAcceptFiles(true);
     BuildInterface();
     m_socket = new wxSocketClient(wxSOCKET_NONE);
-    m_socket->SetEventHandler(*this, 1023);
+    m_socket->SetEventHandler(*this, WINDOW_SOCKET);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
 }
@@ -92,9 +98,9 @@ qoDesk::~qoDesk()
         m_socket->Destroy();
     }
     delete m_demoTimer;
-    // The services must not reach a main window that is going away.
-    qoApplication* app = CurrentApplication();
-    if (app && app->GetDesk() == this) app->SetDesk(nullptr);
+    // Sent now rather than by the toolkit's window destructor, after the bars are gone:
+    // whoever handed this window out (the application) stops doing so at once.
+    SendDestroyEvent();
 }
 
 void qoDesk::BuildInterface()
@@ -122,20 +128,20 @@ void qoDesk::BuildInterface()
 
 void qoDesk::BuildPanes()
 {
-    m_floorCanvas = CreateViewStandIn(this, 1200);
-    m_elevationCanvas = CreateViewStandIn(this, 1900);
-    m_modelCanvas = CreateViewStandIn(this, 1400);
-    m_analysisCanvas = CreatePageStandIn(this, 2900, *wxWHITE);
-    m_browserPage = CreatePageStandIn(this, 1100, wxColour(0xD3, 0xD3, 0xD3));
-    m_parameterPage = CreatePageStandIn(this, 2100, wxNullColour);
-    m_promptPage = CreatePageStandIn(this, 1600, wxNullColour);
+    m_floorCanvas = CreateViewStandIn(this, WINDOW_FLOOR_CANVAS);
+    m_elevationCanvas = CreateViewStandIn(this, WINDOW_ELEVATION_CANVAS);
+    m_modelCanvas = CreateViewStandIn(this, WINDOW_MODEL_CANVAS);
+    m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
+    m_browserPage = CreatePageStandIn(this, WINDOW_BROWSER, wxColour(0xD3, 0xD3, 0xD3));
+    m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);
+    m_promptPage = CreatePageStandIn(this, WINDOW_PROMPT, wxNullColour);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
                            m_browserPage, m_parameterPage,   m_promptPage};
 
     for (size_t i = 0; i < sizeof(kPanes) / sizeof(kPanes[0]); ++i) {
         const PanePlace& place = kPanes[i];
         wxAuiPaneInfo info;
-        info.Name(place.name).Caption(qoApplication::GetMessage(place.caption));
+        info.Name(place.name).Caption(MessageText(place.caption));
         if (place.dock == DOCK_RIGHT) info.BestSize(230, 100).MinSize(230, 100);
         info.MaximizeButton(true);
         if (place.dock == DOCK_RIGHT) {
@@ -186,10 +192,9 @@ void qoDesk::UpdateViewModeWord()
     const struct {
         wxWindow* window;
         uint32_t bit;
-    } panes[] = {{m_floorCanvas, 0x1},        {m_elevationCanvas, 0x2},   {m_modelCanvas, 0x4},
-                 {m_analysisCanvas, 0x8},     {m_toolsPane, 0x80000},    {m_browserPage, 0x100000},
-                 {m_parameterPage, 0x200000},
-                 {m_promptPage, 0x400000}};
+    } panes[] = {{m_floorCanvas, VIEW_PLAN},         {m_elevationCanvas, VIEW_FACADE}, {m_modelCanvas, VIEW_3D},
+                 {m_analysisCanvas, VIEW_ANALYSIS},  {m_toolsPane, VIEW_TOOLS},        {m_browserPage, VIEW_BROWSER},
+                 {m_parameterPage, VIEW_INSPECTOR},  {m_promptPage, VIEW_CONSOLE}};
     for (const auto& pane : panes) {
         if (pane.window && pane.window->IsShown()) word |= pane.bit;
     }
@@ -234,39 +239,58 @@ void qoDesk::ReadStartupDocument()
     // The browser, the analysis pages and the 3D view reset themselves here once their
     // modules have landed.
     RunProjectScript();
-    UpdateViews(15, 6);
+    UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
 }
 
 void qoDesk::OnNew(wxCommandEvent&)
 {
     UpdateViewModeWord();
-    SetTitle(qoApplication::GetMessage(0));
+    SetTitle(MessageText(0));
     RunScriptPrelude();
     NewDocument();
     m_auiManager.RestoreMaximizedPane();
     m_auiManager.Update();
-    UpdateViews(static_cast<int32_t>(g_viewMode), 6);
-    if (g_document) g_document->currentTool = 53;
+    UpdateViews(static_cast<int32_t>(g_viewMode), REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    if (g_document) g_document->currentTool = TOOL_SELECTION;
     UpdateParameterPage();
-    ShowZoomScale();
+    WriteStatusField(4, ZoomScaleReadout());
 }
 
 void qoDesk::OnSelection(wxCommandEvent&)
 {
-    if (g_document) g_document->currentTool = 53;
+    if (g_document) g_document->currentTool = TOOL_SELECTION;
     UpdateParameterPage();
 }
 
 void qoDesk::OnLanguage(wxCommandEvent& event)
 {
     event.Skip();
-    int id = event.GetId();
-    if (id >= 1101 && id <= 1104) g_language = id - 1100;
+    if (int32_t language = CommandLanguage(event.GetId())) g_language = language;
     UpdateViewModeWord();
     TearDownInterface();
     Iconize(true);
     BuildInterface();
     Iconize(false);
+}
+
+void qoDesk::OnCommand(wxCommandEvent& event)
+{
+    const Command* command = FindCommand(event.GetId());
+    uint8_t source = SOURCE_MENU;
+    if (event.GetEventType() == wxEVT_BUTTON) source = SOURCE_BUTTON;
+    if (event.GetEventType() == wxEVT_TOGGLEBUTTON) source = SOURCE_TOGGLE;
+    if (!command || !command->handler || !(command->sources & source)) {
+        event.Skip();
+        return;
+    }
+    (this->*command->handler)(event);
+}
+
+void qoDesk::WriteStatusField(int field, const wxString& text)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || field >= bar->GetFieldsCount()) return;
+    SetStatusText(text, field);
 }
 
 void qoDesk::SetProgress(int32_t value)

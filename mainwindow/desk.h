@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 class wxAuiToolBar;
+class wxString;
 class wxBitmapButton;
 class wxBoxSizer;
 class wxDC;
@@ -50,15 +51,23 @@ public:
     void SetDrawingDC(wxDC* dc) { m_drawingDC = dc; }
     wxDC* GetDrawingDC() const { return m_drawingDC; }
 
-private:
-    // The command handlers. The event table routes the menu items, toolbar tools,
-    // tools-pane buttons and keys to them; nothing else calls them but the frame itself.
+    // Writes a field of the status bar; dropped while there is no bar or no such field.
+    void WriteStatusField(int field, const wxString& text);
+
+    // The command handlers. The command table (mainwindow/commands.h) routes the menu
+    // items, toolbar tools, tools-pane buttons and keys to them; nothing else calls them
+    // but the frame itself.
     void OnNew(wxCommandEvent& event);
     void OnSelection(wxCommandEvent& event);
-    // Ids 1101-1104: rebuilds the interface in Arabic, English, French or Spanish.
+    // The language commands: rebuilds the interface in Arabic, English, French or Spanish.
     void OnLanguage(wxCommandEvent& event);
-    // Ids 1060-1063: shows or folds the tools-pane group under that toggle.
+    // The group toggles: shows or folds the tools-pane group under that toggle.
     void OnToolGroupToggle(wxCommandEvent& event);
+
+private:
+    // Every command event: runs the handler that the command table gives its id, or
+    // lets the event go on when there is none.
+    void OnCommand(wxCommandEvent& event);
     // Opens the Help document whose menu item was chosen.
     void OnHelpDocument(wxCommandEvent& event);
 
@@ -157,3 +166,7 @@ private:
     wxDECLARE_CLASS(qoDesk);
     wxDECLARE_EVENT_TABLE();
 };
+
+// The reader of native project files that start-up and the first show use; tests
+// replace it.
+extern int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge);

@@ -5,173 +5,79 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "app/application.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/program_folder.h"
 #include "mainwindow/shortcut_hints.h"
-#include "model/messages.h"
-#include "base/services.h"
+#include "mainwindow/texts.h"
 
 namespace {
 
-constexpr wxItemKind NORMAL = wxITEM_NORMAL;
-constexpr wxItemKind CHECK = wxITEM_CHECK;
-constexpr MenuItemState ON = MENU_STATE_ENABLED;
+constexpr MenuEntry SEPARATOR = {wxID_SEPARATOR, MENU_NO_TEXT, MENU_NO_TEXT, wxITEM_NORMAL, MENU_STATE_ENABLED};
 
-#define SEPARATOR {wxID_SEPARATOR, MENU_NO_TEXT, MENU_NO_TEXT, wxITEM_NORMAL, MENU_STATE_ENABLED}
+// The menu entry of a command, from its row of the command table.
+MenuEntry Item(int32_t id)
+{
+    const Command* command = FindCommand(id);
+    if (!command) return SEPARATOR;
+    return {id, command->label, command->help, command->kind, command->state};
+}
 
 const MenuEntry kFile[] = {
-    {wxID_NEW, 11, 13, NORMAL, ON},
-    {wxID_OPEN, 14, 16, NORMAL, ON},
-    {1020, 18, 19, NORMAL, ON},
-    {wxID_SAVE, 21, 24, NORMAL, ON},
-    {wxID_SAVEAS, 23, 24, NORMAL, ON},
-    SEPARATOR,
-    {1021, 27, 28, NORMAL, ON},
-    // Enabled only while connected to the collaboration server.
-    {1022, 32, 33, NORMAL, MENU_STATE_DISABLED},
-    SEPARATOR,
-    {1024, 34, 35, NORMAL, ON},
-    {1025, 37, 38, NORMAL, ON},
-    SEPARATOR,
-    {1079, 730, 730, NORMAL, ON},
-    {wxID_PRINT_SETUP, 40, 41, NORMAL, ON},
-    {wxID_PREVIEW, 42, 43, NORMAL, ON},
-    {wxID_PRINT, 44, 45, NORMAL, ON},
-    SEPARATOR,
-    {wxID_EXIT, 46, 47, NORMAL, ON},
+    Item(wxID_NEW), Item(wxID_OPEN), Item(CMD_MERGE), Item(wxID_SAVE), Item(wxID_SAVEAS), SEPARATOR,
+    Item(CMD_CONNECT), Item(CMD_DISCONNECT), SEPARATOR,
+    Item(CMD_IMPORT), Item(CMD_EXPORT), SEPARATOR,
+    Item(CMD_LAYOUT), Item(wxID_PRINT_SETUP), Item(wxID_PREVIEW), Item(wxID_PRINT), SEPARATOR,
+    Item(wxID_EXIT),
 };
 
 const MenuEntry kModification[] = {
-    {3, 49, 51, NORMAL, ON},
-    {2, 53, 55, NORMAL, ON},
-    SEPARATOR,
-    {53, 60, 61, NORMAL, ON},
-    {40, 66, 67, NORMAL, ON},
-    {41, 72, 73, NORMAL, ON},
-    {50, 78, 79, NORMAL, ON},
-    {52, 92, 93, NORMAL, ON},
-    {51, 84, 85, NORMAL, ON},
-    {39, 98, 99, NORMAL, ON},
-    {42, 105, 106, NORMAL, ON},
-    {45, 117, 118, NORMAL, ON},
-    {46, 123, 124, NORMAL, ON},
-    {47, 129, 130, NORMAL, ON},
-    SEPARATOR,
-    {19, 241, 242, NORMAL, ON},
-    {28, 248, 249, NORMAL, ON},
-    SEPARATOR,
-    {48, 135, 136, NORMAL, ON},
+    Item(TOOL_UNDO), Item(TOOL_REDO), SEPARATOR,
+    Item(TOOL_SELECTION), Item(TOOL_ORIGIN), Item(TOOL_DISPLACEMENT), Item(TOOL_ROTATION), Item(TOOL_SYMMETRY),
+    Item(TOOL_EXPANSION), Item(TOOL_BOOLEAN), Item(TOOL_DUPLICATION), Item(TOOL_COLOUR), Item(TOOL_FLOODING),
+    Item(TOOL_STIPPLE), SEPARATOR,
+    Item(TOOL_OPTIMAL), Item(TOOL_VARIATION), SEPARATOR,
+    Item(TOOL_DELETION),
 };
 
 const MenuEntry kDisplay[] = {
-    {1031, 152, 153, NORMAL, ON},
-    {1032, 154, 155, NORMAL, ON},
-    {1033, 156, 157, NORMAL, ON},
-    {1034, 162, 163, NORMAL, ON},
-    SEPARATOR,
-    {1037, 197, 198, NORMAL, ON},
-    {1038, 199, 200, NORMAL, ON},
-    SEPARATOR,
-    {54, 169, 170, NORMAL, ON},
-    {55, 174, 175, NORMAL, ON},
-    {56, 177, 178, NORMAL, ON},
-    {57, 180, 181, NORMAL, ON},
-    SEPARATOR,
-    {58, 186, 187, NORMAL, ON},
-    {16, 191, 192, NORMAL, ON},
-    SEPARATOR,
-    {34, 652, MENU_NO_TEXT, NORMAL, ON},
-    {33, 645, MENU_NO_TEXT, NORMAL, ON},
-    {35, 833, MENU_NO_TEXT, NORMAL, ON},
-    {36, 693, MENU_NO_TEXT, NORMAL, ON},
-    {37, 756, MENU_NO_TEXT, NORMAL, ON},
-    SEPARATOR,
-    {1040, 703, 703, CHECK, MENU_STATE_SWITCH},
-    {1041, 714, 714, CHECK, MENU_STATE_SWITCH},
-    {1042, 804, 804, CHECK, MENU_STATE_SWITCH},
-    {1043, 860, 860, CHECK, MENU_STATE_SWITCH},
-    {1044, 758, 758, CHECK, MENU_STATE_SWITCH},
-    {1045, 873, 873, CHECK, MENU_STATE_SWITCH},
-    {1046, 786, 786, CHECK, MENU_STATE_SWITCH},
-    {1047, 848, 848, CHECK, MENU_STATE_SWITCH},
-    {1048, 811, 811, CHECK, MENU_STATE_SWITCH},
-    {1050, 698, 698, CHECK, MENU_STATE_SWITCH},
-    {1052, 679, 679, CHECK, MENU_STATE_SWITCH},
-    {1051, 721, 721, CHECK, MENU_STATE_SWITCH},
+    Item(CMD_FLOOR_VIEW), Item(CMD_ELEVATION_VIEW), Item(CMD_PERSPECTIVE_VIEW), Item(CMD_ANALYSIS_VIEW), SEPARATOR,
+    Item(CMD_TOOLS_PANE), Item(CMD_ATTRIBUTE_PANES), SEPARATOR,
+    Item(TOOL_PANORAMIC), Item(TOOL_ENLARGEMENT), Item(TOOL_REDUCTION), Item(TOOL_EXHAUSTIVE), SEPARATOR,
+    Item(TOOL_INFORMATION), Item(TOOL_LEGEND), SEPARATOR,
+    Item(TOOL_COMPASS), Item(TOOL_CLIMATE), Item(TOOL_STRUCTURE), Item(TOOL_FLIGHT), Item(TOOL_OPTION), SEPARATOR,
+    Item(CMD_GRID), Item(CMD_HELIODON), Item(CMD_ROSE), Item(CMD_TRAJECTORY), Item(CMD_ORTHOGRAPHIC),
+    Item(CMD_WALK), Item(CMD_RADIATION), Item(CMD_THERMAL), Item(CMD_SEQUENCE), Item(CMD_GEOREFERENCE),
+    Item(CMD_DISTRIBUTION), Item(CMD_INSPECTION),
 };
 
 const MenuEntry kInsertion[] = {
-    {9, 203, 204, NORMAL, ON},
-    {31, 210, 211, NORMAL, ON},
-    {18, 222, 223, NORMAL, ON},
-    {6, 253, 254, NORMAL, ON},
-    {8, 265, 266, NORMAL, ON},
-    {23, 318, 319, NORMAL, ON},
+    Item(TOOL_CURVE), Item(TOOL_WALL), Item(TOOL_OPENING), Item(TOOL_BEAM), Item(TOOL_POST), Item(TOOL_SLAB),
     SEPARATOR,
-    {21, 290, 291, NORMAL, ON},
-    {11, 280, 281, NORMAL, ON},
+    Item(TOOL_SYMBOL), Item(TOOL_DIMENSION), SEPARATOR,
+    Item(TOOL_TASK), Item(TOOL_DEPENDENCY), Item(TOOL_SKILL), Item(TOOL_SPACE), Item(TOOL_TEXT), Item(TOOL_PART),
     SEPARATOR,
-    {25, 344, 345, NORMAL, ON},
-    {10, 362, 363, NORMAL, ON},
-    {22, 301, 302, NORMAL, ON},
-    {24, 331, 332, NORMAL, ON},
-    {26, 372, 373, NORMAL, ON},
-    {27, 385, 386, NORMAL, ON},
-    SEPARATOR,
-    {20, 397, 398, NORMAL, ON},
-    {5, 405, 406, NORMAL, ON},
-    {17, 417, 418, NORMAL, ON},
-    {7, 426, 427, NORMAL, ON},
-    SEPARATOR,
-    {14, 438, 439, NORMAL, ON},
-    {13, 449, 450, NORMAL, ON},
-    SEPARATOR,
-    {30, 457, 458, NORMAL, ON},
+    Item(TOOL_RASTER), Item(TOOL_ANCHOR), Item(TOOL_LAMP), Item(TOOL_CAMERA), SEPARATOR,
+    Item(TOOL_FLOOR), Item(TOOL_ELEVATION), SEPARATOR,
+    Item(TOOL_VIEW),
 };
 
 const MenuEntry kAnalysis[] = {
-    {1075, 941, 941, NORMAL, ON},
+    Item(CMD_GROUP_PAGE), SEPARATOR,
+    Item(CMD_SCHEDULING_PAGE), Item(CMD_RESOURCE_PAGE), Item(CMD_CRITERIA_PAGE), SEPARATOR,
+    Item(CMD_COMPOSITE_PAGE), Item(CMD_MASK_PAGE), Item(CMD_PHASE_SHIFT_PAGE), Item(CMD_PSYCHROMETER_PAGE),
+    Item(CMD_STRESS_PAGE), SEPARATOR,
+    Item(CMD_EXPERTISE_PAGE), Item(CMD_SOLVER_PAGE), Item(TOOL_SKILL_LEARNING), Item(CMD_REVISION), Item(CMD_SOLVE),
     SEPARATOR,
-    {1071, 158, 159, NORMAL, ON},
-    {1081, 976, 976, NORMAL, ON},
-    {1070, 160, 161, NORMAL, ON},
+    Item(CMD_RENDER), Item(CMD_ANIMATION), Item(CMD_SIMULATION), Item(CMD_DEMO), SEPARATOR,
+    Item(CMD_ELEMENT_REPORT), Item(CMD_COMPONENTS_REPORT), Item(CMD_TASKS_REPORT), Item(CMD_THERMAL_PERFORMANCE),
     SEPARATOR,
-    {1077, 1002, 1002, NORMAL, ON},
-    {1076, 745, 745, NORMAL, ON},
-    {1078, 766, 766, NORMAL, ON},
-    {1080, 784, 784, NORMAL, ON},
-    {1085, 832, 832, NORMAL, ON},
-    SEPARATOR,
-    {1074, 691, 691, NORMAL, ON},
-    {1072, 824, 824, NORMAL, ON},
-    {89, 731, 731, NORMAL, ON},
-    {1201, 801, 801, NORMAL, ON},
-    {1202, 823, 823, NORMAL, ON},
-    SEPARATOR,
-    {1082, 798, 798, CHECK, MENU_STATE_SWITCH},
-    {1083, 632, 632, CHECK, MENU_STATE_SWITCH},
-    {1092, 815, 815, CHECK, MENU_STATE_SWITCH},
-    {1093, 670, 670, CHECK, MENU_STATE_SWITCH},
-    SEPARATOR,
-    {1088, 683, 683, NORMAL, ON},
-    {1089, 655, 655, NORMAL, ON},
-    {1090, 843, 843, NORMAL, ON},
-    {1091, 850, 850, NORMAL, ON},
-    SEPARATOR,
-    {1073, 166, 167, NORMAL, ON},
-    {1049, 806, 806, NORMAL, ON},
+    Item(CMD_SCRIPT_PAGE), Item(CMD_RUN),
 };
 
 const MenuEntry kHelpTail[] = {
-    {1101, 585, 585, NORMAL, MENU_STATE_LANGUAGE},
-    {1102, 586, 586, NORMAL, MENU_STATE_LANGUAGE},
-    {1103, 587, 587, NORMAL, MENU_STATE_LANGUAGE},
-    {1104, 588, 588, NORMAL, MENU_STATE_LANGUAGE},
-    SEPARATOR,
-    {5014, 471, 472, NORMAL, ON},
+    Item(CMD_ARABIC), Item(CMD_ENGLISH), Item(CMD_FRENCH), Item(CMD_SPANISH), SEPARATOR,
+    Item(wxID_ABOUT),
 };
-
-#undef SEPARATOR
 
 template <size_t N>
 constexpr MenuTable Table(int32_t title, const MenuEntry (&entries)[N])
@@ -183,7 +89,7 @@ constexpr int32_t HELP_TITLE = 464;
 
 wxString Text(int32_t message)
 {
-    return message == MENU_NO_TEXT ? wxString() : qoApplication::GetMessage(message);
+    return message == MENU_NO_TEXT ? wxString() : MessageText(message);
 }
 
 bool LaunchWithDesktopReader(const wxString& path)
@@ -208,25 +114,17 @@ void MenuAppendTable(wxMenu* menu, const MenuTable& table)
         wxString help = Text(entry.help);
         wxMenuItem* item = menu->Append(wxMenuItem::New(menu, entry.id, label, help, entry.kind, nullptr));
         ShowShortcutHint(item, label);
-        switch (entry.state) {
-        case MENU_STATE_ENABLED: break;
-        case MENU_STATE_DISABLED: menu->Enable(entry.id, false); break;
-        case MENU_STATE_SWITCH: {
-            const int32_t* flag = DisplayFlagById(entry.id);
-            menu->Check(entry.id, flag && *flag != 0);
-            break;
-        }
-        case MENU_STATE_LANGUAGE:
-            if (entry.id == 1100 + g_language) menu->Enable(entry.id, false);
-            break;
-        }
+        const Command* command = FindCommand(entry.id);
+        if (!command) continue;
+        if (!CommandStartsEnabled(*command)) menu->Enable(entry.id, false);
+        if (entry.state == MENU_STATE_SWITCH) menu->Check(entry.id, CommandStartsChecked(*command));
     }
 }
 
 wxString HelpFolder()
 {
-    return wxFileName(qoApplication::StartupFolder(), wxString()).GetPath(wxPATH_GET_VOLUME) +
-           wxFileName::GetPathSeparator() + qoApplication::GetMessage(HELP_TITLE);
+    return wxFileName(ProgramFolder(), wxString()).GetPath(wxPATH_GET_VOLUME) +
+           wxFileName::GetPathSeparator() + MessageText(HELP_TITLE);
 }
 
 wxArrayString HelpDocuments()
@@ -234,7 +132,7 @@ wxArrayString HelpDocuments()
     wxArrayString documents;
     wxString folder = HelpFolder();
     // A missing folder simply lists nothing; the toolkit would report it as an error.
-    if (qoApplication::GetMessage(HELP_TITLE).empty() || !wxDir::Exists(folder)) return documents;
+    if (MessageText(HELP_TITLE).empty() || !wxDir::Exists(folder)) return documents;
     wxDir::GetAllFiles(folder, &documents, "*.pdf", wxDIR_FILES);
     if (documents.size() > HELP_DOCUMENT_MAX) documents.resize(HELP_DOCUMENT_MAX);
     return documents;
@@ -269,8 +167,8 @@ void qoDesk::BuildMenuBar()
     Bind(wxEVT_MENU, &qoDesk::OnHelpDocument, this, HELP_DOCUMENT_FIRST_ID, HELP_DOCUMENT_LAST_ID);
 
     wxMenuBar* bar = new wxMenuBar();
-    for (size_t i = 0; i < FIXED_MENU_COUNT; ++i) bar->Append(menus[i], qoApplication::GetMessage(g_fixedMenus[i].title));
-    bar->Append(help, qoApplication::GetMessage(HELP_TITLE));
+    for (size_t i = 0; i < FIXED_MENU_COUNT; ++i) bar->Append(menus[i], MessageText(g_fixedMenus[i].title));
+    bar->Append(help, MessageText(HELP_TITLE));
     SetMenuBar(bar);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The six menus of the main window as constant tables, and the builders that make
-// wxMenu objects from them in the current interface language.
+// The six menus of the main window as tables, and the builders that make wxMenu objects
+// from them in the current interface language. A menu lists its command ids in order;
+// each entry's texts, kind and state are its command's (mainwindow/commands.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -8,13 +9,7 @@
 #include <wx/menu.h>
 #include <wx/string.h>
 
-// How an item starts after each build.
-enum MenuItemState {
-    MENU_STATE_ENABLED,   // enabled, and off when it is a check item
-    MENU_STATE_DISABLED,  // disabled until a handler enables it
-    MENU_STATE_SWITCH,    // check item showing its display switch of g_displayFlags
-    MENU_STATE_LANGUAGE,  // disabled when it names the language in use (id 1100 + g_language)
-};
+#include "mainwindow/commands.h"
 
 // One entry of a menu table. A separator has the id wxID_SEPARATOR and no texts.
 struct MenuEntry {
@@ -24,7 +19,6 @@ struct MenuEntry {
     wxItemKind kind;
     MenuItemState state;
 };
-constexpr int32_t MENU_NO_TEXT = -1;
 
 struct MenuTable {
     int32_t title;  // message number of the menu-bar title

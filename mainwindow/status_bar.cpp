@@ -1,10 +1,65 @@
+#include "mainwindow/status_bar.h"
+
+#include <cstdint>
+
 #include <wx/gauge.h>
 #include <wx/statusbr.h>
 
-#include "app/application.h"
-#include "app/status_services.h"
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "geometry/vector.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
+#include "mainwindow/texts.h"
+#include "model/document.h"
+
+wxString ReadoutLabel(int message)
+{
+    wxString text = MessageText(message);
+    text.Replace("%", "%%");
+    return text;
+}
+
+wxString ReadoutPrecision(const char* piece)
+{
+    const int decimals = g_decimals < 0 ? 0 : (g_decimals > 340 ? 340 : static_cast<int>(g_decimals));
+    return wxString::Format(piece, decimals);
+}
+
+wxString CoordinatesReadout(double x, double y, double z)
+{
+    const wxString f = ReadoutPrecision("%%.%df");
+    const wxString format = ReadoutLabel(1094) + f + ReadoutLabel(1128) + ReadoutLabel(1095) + f +
+                            ReadoutLabel(1128) + ReadoutLabel(1096) + f;
+    return wxString::Format(format, x, y, z);
+}
+
+wxString DistanceReadout(double distance)
+{
+    return wxString::Format(ReadoutLabel(678) + ReadoutPrecision(": %%.%df"), distance);
+}
+
+wxString ZoomScaleReadout()
+{
+    Matrix4 matrix;
+    Mat4Identity(&matrix);
+    const int32_t kind = g_document ? g_document->activeViewKind : 0;
+    if (kind == static_cast<int32_t>(VIEW_PLAN)) matrix = g_document->transforms[0].view;
+    if (kind == static_cast<int32_t>(VIEW_FACADE)) matrix = g_document->transforms[1].view;
+    double scale[3];
+    Mat4GetScale(scale, &matrix);
+    double s = scale[0];
+    double q = 13.7 / s;
+    wxString text;
+    if (q < 1.0) {
+        text = wxString::Format("x%0.2f", s / 13.7);
+    } else {
+        // A view shrunk beyond the 32-bit range (or degenerate) reads the largest denominator.
+        int32_t denominator = q < 2147483647.0 ? static_cast<int32_t>(q) : INT32_MAX;
+        text = wxString::Format("1/%d", static_cast<int>(denominator));
+    }
+    return MessageText(807) + " " + text;
+}
 
 // Five fields: the progress gauge, the prompt line, the pointer read-out, the distance and
 // the scale. The status services write fields 1 to 4 by these numbers; the placeholders
@@ -17,10 +72,10 @@ void qoDesk::BuildStatusBar()
     bar->SetFieldsCount(5);
     bar->SetStatusWidths(5, widths);
     SetStatusBar(bar);
-    SetStatusText(qoApplication::GetMessage(1), 1);
+    SetStatusText(MessageText(1), 1);
     SetStatusText(CoordinatesReadout(0.0, 0.0, 0.0), 2);
     SetStatusText(DistanceReadout(0.0), 3);
-    SetStatusText(qoApplication::GetMessage(807) + " 1/100", 4);
+    SetStatusText(MessageText(807) + " 1/100", 4);
     // Placed by fixed numbers, not by field 0's rectangle; nothing moves it afterwards.
     m_progressGauge = new wxGauge(GetStatusBar(), wxID_ANY, 100, wxPoint(2, 2), wxSize(gaugeWidth, 20),
                                   wxGA_HORIZONTAL | wxNO_BORDER, wxDefaultValidator, wxGaugeNameStr);

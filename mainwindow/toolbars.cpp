@@ -2,29 +2,22 @@
 
 #include <wx/aui/auibar.h>
 
-#include "app/application.h"
+#include "mainwindow/commands.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
+#include "mainwindow/texts.h"
 #include "model/messages.h"
-#include "base/services.h"
 
 namespace {
 
-constexpr ToolbarEntry SEPARATOR = {wxID_SEPARATOR, nullptr, 0, nullptr, wxITEM_SEPARATOR, 0};
+constexpr ToolbarEntry SEPARATOR = {wxID_SEPARATOR, nullptr, 0, nullptr, wxITEM_SEPARATOR};
 
-constexpr ToolbarEntry Command(int id, const char* label, int help, const char* const* icon)
+// The toolbar entry of a command, from its row of the command table.
+ToolbarEntry Tool(int id)
 {
-    return {id, label, help, icon, wxITEM_NORMAL, 0};
-}
-
-constexpr ToolbarEntry Switch(int id, const char* label, int help, const char* const* icon)
-{
-    return {id, label, help, icon, wxITEM_CHECK, 0};
-}
-
-constexpr ToolbarEntry Language(int id, const char* label, int help, const char* const* icon)
-{
-    return {id, label, help, icon, wxITEM_NORMAL, id - 1100};
+    const Command* command = FindCommand(id);
+    if (!command) return SEPARATOR;
+    return {id, command->toolLabel, command->tooltip, command->icon, command->kind};
 }
 
 // Tools, their pressed and enabled states and the toolbar size follow the table; the
@@ -39,13 +32,11 @@ wxAuiToolBar* MakeToolbar(wxWindow* parent, const ToolbarEntry* entries, size_t 
             bar->AddSeparator();
             continue;
         }
-        bar->AddTool(entry.id, entry.label, ToolbarEntryBitmap(entry), qoApplication::GetMessage(entry.shortHelp),
-                     entry.kind);
-        if (entry.kind == wxITEM_CHECK) {
-            const int32_t* flag = DisplayFlagById(entry.id);
-            bar->ToggleTool(entry.id, flag && *flag != 0);
-        }
-        if (entry.language) bar->EnableTool(entry.id, g_language != entry.language);
+        bar->AddTool(entry.id, entry.label, ToolbarEntryBitmap(entry), MessageText(entry.shortHelp), entry.kind);
+        const Command* command = FindCommand(entry.id);
+        if (!command) continue;
+        if (entry.kind == wxITEM_CHECK) bar->ToggleTool(entry.id, CommandStartsChecked(*command));
+        if (!CommandStartsEnabled(*command)) bar->EnableTool(entry.id, false);
     }
     bar->Realize();
     return bar;
@@ -56,7 +47,7 @@ wxAuiPaneInfo ToolbarPane(const char* name, int caption)
 {
     return wxAuiPaneInfo()
         .Name(name)
-        .Caption(qoApplication::GetMessage(caption))
+        .Caption(MessageText(caption))
         .ToolbarPane()
         .Top()
         .LeftDockable(false)
@@ -66,77 +57,37 @@ wxAuiPaneInfo ToolbarPane(const char* name, int caption)
 }  // namespace
 
 const ToolbarEntry g_genericToolbarEntries[] = {
-    Command(wxID_NEW, "New", 12, g_iconNew),
-    Command(wxID_OPEN, "Open", 15, g_iconOpen),
-    Command(wxID_SAVE, "Save", 22, g_iconSave),
-    Command(1020, "Merge", 18, g_iconMerge),
-    SEPARATOR,
-    Command(1079, "Layout", 730, g_iconLayout),
-    SEPARATOR,
-    Command(3, "Undo", 50, g_iconUndo),
-    Command(2, "Redo", 54, g_iconRedo),
-    SEPARATOR,
-    Command(wxID_ABOUT, "About", 471, g_iconAbout),
+    Tool(wxID_NEW), Tool(wxID_OPEN), Tool(wxID_SAVE), Tool(CMD_MERGE), SEPARATOR,
+    Tool(CMD_LAYOUT), SEPARATOR,
+    Tool(TOOL_UNDO), Tool(TOOL_REDO), SEPARATOR,
+    Tool(wxID_ABOUT),
 };
 const size_t g_genericToolbarEntryCount = sizeof(g_genericToolbarEntries) / sizeof(g_genericToolbarEntries[0]);
 
 const ToolbarEntry g_displayToolbarEntries[] = {
-    Switch(1040, "Grid", 703, g_iconGrid),
-    Switch(1041, "Heliodon", 714, g_iconHeliodon),
-    Switch(1042, "Rose", 804, g_iconRose),
-    Switch(1043, "Trajectory", 860, g_iconTrajectory),
-    Switch(1044, "Orthographic", 758, g_iconOrthographic),
-    Switch(1045, "Walk", 873, g_iconWalk),
-    Switch(1046, "Radiation", 786, g_iconRadiation),
-    Switch(1047, "Thermal", 848, g_iconThermal),
-    Switch(1048, "Sequence", 811, g_iconSequence),
-    Switch(1050, "Georeference", 698, g_iconGeoreference),
-    Switch(1052, "Distribution", 679, g_iconDistribution),
-    Switch(1051, "Inspection", 721, g_iconInspection),
+    Tool(CMD_GRID), Tool(CMD_HELIODON), Tool(CMD_ROSE), Tool(CMD_TRAJECTORY), Tool(CMD_ORTHOGRAPHIC),
+    Tool(CMD_WALK), Tool(CMD_RADIATION), Tool(CMD_THERMAL), Tool(CMD_SEQUENCE), Tool(CMD_GEOREFERENCE),
+    Tool(CMD_DISTRIBUTION), Tool(CMD_INSPECTION), SEPARATOR,
+    Tool(CMD_ARABIC), Tool(CMD_ENGLISH), Tool(CMD_FRENCH), Tool(CMD_SPANISH), SEPARATOR,
+    Tool(CMD_GROUP_PAGE), SEPARATOR,
+    Tool(CMD_SCHEDULING_PAGE), Tool(CMD_RESOURCE_PAGE), Tool(CMD_CRITERIA_PAGE), SEPARATOR,
+    Tool(CMD_COMPOSITE_PAGE), Tool(CMD_MASK_PAGE), Tool(CMD_PHASE_SHIFT_PAGE), Tool(CMD_PSYCHROMETER_PAGE),
+    Tool(CMD_RENDER), Tool(CMD_ANIMATION), Tool(CMD_STRESS_PAGE), Tool(CMD_SIMULATION), Tool(CMD_DEMO), SEPARATOR,
+    Tool(CMD_EXPERTISE_PAGE), Tool(CMD_SOLVER_PAGE), Tool(TOOL_SKILL_LEARNING), Tool(CMD_REVISION), Tool(CMD_SOLVE),
     SEPARATOR,
-    Language(1101, "Arabic", 585, g_iconArabic),
-    Language(1102, "English", 586, g_iconEnglish),
-    Language(1103, "French", 587, g_iconFrench),
-    Language(1104, "Spanish", 588, g_iconSpanish),
-    SEPARATOR,
-    Command(1075, "Group", 941, g_iconGroup),
-    SEPARATOR,
-    Command(1071, "Schedule", 158, g_iconSchedule),
-    Command(1081, "Resource", 976, g_iconResource),
-    Command(1070, "Criteria", 160, g_iconCriteria),
-    SEPARATOR,
-    Command(1077, "Composite", 1002, g_iconComposite),
-    Command(1076, "Mask", 745, g_iconMask),
-    Command(1078, "PhaseShift", 766, g_iconPhaseShift),
-    Command(1080, "Psychrometer", 784, g_iconPsychrometer),
-    Switch(1082, "Render", 798, g_iconRender),
-    Switch(1083, "Animation", 632, g_iconAnimation),
-    Command(1085, "Stress", 832, g_iconStress),
-    Switch(1092, "Simulation", 815, g_iconSimulation),
-    Switch(1093, "Demo", 670, g_iconDemo),
-    SEPARATOR,
-    Command(1074, "Expertise", 691, g_iconExpertise),
-    Command(1072, "Solver", 824, g_iconSolver),
-    Command(89, "Learning", 731, g_iconLearning),
-    Command(1201, "Revision", 801, g_iconRevision),
-    Command(1202, "Solve", 823, g_iconSolve),
-    SEPARATOR,
-    Command(1073, "Script", 166, g_iconScript),
-    Command(1049, "Run", 806, g_iconRun),
+    Tool(CMD_SCRIPT_PAGE), Tool(CMD_RUN),
 };
 const size_t g_displayToolbarEntryCount = sizeof(g_displayToolbarEntries) / sizeof(g_displayToolbarEntries[0]);
 
 wxBitmap ToolbarEntryBitmap(const ToolbarEntry& entry)
 {
-    switch (entry.id) {
-    case 3: return MakeButtonBitmap(UndoToolIcon());
-    case 2: return MakeButtonBitmap(RedoToolIcon());
-    case wxID_ABOUT: return MakeAboutToolBitmap();
-    default: break;
-    }
-    wxBitmap picture = MakeButtonBitmap(entry.icon);
+    const Command* command = FindCommand(entry.id);
+    if (!command) return MakeButtonBitmap(entry.icon);
+    if (command->picture) return command->picture();
+    wxBitmap picture = MakeButtonBitmap(CommandIcon(*command));
     // The language pictures carry letters, which must read the same in Arabic: turned back.
-    if (entry.language && g_language == 1) picture = wxBitmap(picture.ConvertToImage().Mirror(true), -1);
+    if (command->state == MENU_STATE_LANGUAGE && g_language == 1)
+        picture = wxBitmap(picture.ConvertToImage().Mirror(true), -1);
     return picture;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The Generic and Display toolbars: their tools as constant tables, read by the builder and
-// by the tests that compare the built toolbars with them.
+// The Generic and Display toolbars: their tools as tables, read by the builder and by the
+// tests that compare the built toolbars with them. A toolbar lists its command ids in
+// order; each tool's label, tooltip, icon and kind are its command's.
 #include <cstddef>
 
 #include <wx/defs.h>
@@ -12,7 +13,6 @@ struct ToolbarEntry {
     int shortHelp;      // message number of the tooltip
     const char* const* icon;
     wxItemKind kind;
-    int language;  // 1-4 for a language tool, greyed out while that language is in use; else 0
 };
 
 // New, Open, Save, Merge | Layout | Undo, Redo | About. The Undo and Redo tools swap their

@@ -4,44 +4,51 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
-#include "app/application.h"
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "mainwindow/commands.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
-#include "base/services.h"
+#include "mainwindow/texts.h"
 
 namespace {
 
+// The button of a tool command, from its row of the command table.
+ToolButtonEntry Button(int id)
+{
+    const Command* command = FindCommand(id);
+    return {id, command ? command->paneLabel : MENU_NO_TEXT, command ? command->icon : nullptr};
+}
+
 const ToolButtonEntry kInsertionButtons[] = {
-    {9, 202, g_iconCurve},      {31, 209, g_iconWall},       {18, 221, g_iconOpening},  {6, 252, g_iconBeam},
-    {8, 264, g_iconPost},       {23, 317, g_iconSlab},       {21, 289, g_iconSymbol},   {11, 279, g_iconDimension},
-    {25, 343, g_iconTask},      {10, 361, g_iconDependency}, {22, 300, g_iconSkill},    {24, 330, g_iconSpace},
-    {26, 371, g_iconText},      {27, 384, g_iconPart},
+    Button(TOOL_CURVE), Button(TOOL_WALL),  Button(TOOL_OPENING),   Button(TOOL_BEAM),       Button(TOOL_POST),
+    Button(TOOL_SLAB),  Button(TOOL_SYMBOL), Button(TOOL_DIMENSION), Button(TOOL_TASK),      Button(TOOL_DEPENDENCY),
+    Button(TOOL_SKILL), Button(TOOL_SPACE), Button(TOOL_TEXT),      Button(TOOL_PART),
 };
 
 const ToolButtonEntry kModificationButtons[] = {
-    {53, 59, g_iconSelection},  {40, 65, g_iconOrigin},      {41, 71, g_iconDisplacement}, {50, 77, g_iconRotation},
-    {52, 91, g_iconSymmetry},   {51, 83, g_iconExpansion},   {39, 97, g_iconBoolean},      {42, 104, g_iconDuplication},
-    {45, 116, g_iconColour},    {46, 122, g_iconFlooding},   {47, 128, g_iconStipple},     {19, 240, g_iconOptimal},
-    {28, 247, g_iconVariation}, {48, 134, g_iconDeletion},
+    Button(TOOL_SELECTION), Button(TOOL_ORIGIN),      Button(TOOL_DISPLACEMENT), Button(TOOL_ROTATION),
+    Button(TOOL_SYMMETRY),  Button(TOOL_EXPANSION),   Button(TOOL_BOOLEAN),      Button(TOOL_DUPLICATION),
+    Button(TOOL_COLOUR),    Button(TOOL_FLOODING),    Button(TOOL_STIPPLE),      Button(TOOL_OPTIMAL),
+    Button(TOOL_VARIATION), Button(TOOL_DELETION),
 };
 
 const ToolButtonEntry kDisplayButtons[] = {
-    {20, 396, g_iconRaster},      {5, 404, g_iconAnchor},       {7, 425, g_iconCamera},
-    {13, 448, g_iconElevation},   {14, 437, g_iconFloor},       {17, 416, g_iconLamp},
-    {54, 168, g_iconPanoramic},   {55, 173, g_iconEnlargement}, {56, 176, g_iconReduction},
-    {57, 179, g_iconExhaustive},  {58, 185, g_iconInformation}, {16, 190, g_iconLegend},
-    {30, 456, g_iconView},
+    Button(TOOL_RASTER),    Button(TOOL_ANCHOR),      Button(TOOL_CAMERA),    Button(TOOL_ELEVATION),
+    Button(TOOL_FLOOR),     Button(TOOL_LAMP),        Button(TOOL_PANORAMIC), Button(TOOL_ENLARGEMENT),
+    Button(TOOL_REDUCTION), Button(TOOL_EXHAUSTIVE),  Button(TOOL_INFORMATION), Button(TOOL_LEGEND),
+    Button(TOOL_VIEW),
 };
 
 const ToolButtonEntry kSettingButtons[] = {
-    {34, 652, g_iconCompass}, {33, 645, g_iconClimate}, {35, 833, g_iconStructure},
-    {36, 693, g_iconFlight},  {37, 756, g_iconOption},
+    Button(TOOL_COMPASS), Button(TOOL_CLIMATE), Button(TOOL_STRUCTURE), Button(TOOL_FLIGHT), Button(TOOL_OPTION),
 };
 
 template <size_t N>
-constexpr size_t CountOf(const ToolButtonEntry (&)[N])
+ToolGroupEntry Group(int toggleId, const ToolButtonEntry (&buttons)[N])
 {
-    return N;
+    const Command* toggle = FindCommand(toggleId);
+    return {toggleId, toggle ? toggle->label : MENU_NO_TEXT, buttons, N};
 }
 
 #ifdef __WXGTK3__
@@ -69,16 +76,17 @@ void TightenButton(wxWindow* button)
 }  // namespace
 
 const ToolGroupEntry g_toolGroups[] = {
-    {1060, 201, kInsertionButtons, CountOf(kInsertionButtons)},
-    {1061, 48, kModificationButtons, CountOf(kModificationButtons)},
-    {1062, 151, kDisplayButtons, CountOf(kDisplayButtons)},
-    {1063, 812, kSettingButtons, CountOf(kSettingButtons)},
+    Group(CMD_INSERTION_GROUP, kInsertionButtons),
+    Group(CMD_MODIFICATION_GROUP, kModificationButtons),
+    Group(CMD_DISPLAY_GROUP, kDisplayButtons),
+    Group(CMD_SETTING_GROUP, kSettingButtons),
 };
 const size_t g_toolGroupCount = sizeof(g_toolGroups) / sizeof(g_toolGroups[0]);
 
 const char* const* ToolButtonIcon(const ToolButtonEntry& entry)
 {
-    return entry.id == 26 ? TextButtonIcon() : entry.icon;
+    const Command* command = FindCommand(entry.id);
+    return command ? CommandIcon(*command) : entry.icon;
 }
 
 void qoDesk::BuildToolsPane()
@@ -108,7 +116,7 @@ void qoDesk::BuildToolsPane()
     size_t next = 0;
     for (size_t g = 0; g < g_toolGroupCount; ++g) {
         const ToolGroupEntry& group = g_toolGroups[g];
-        wxToggleButton* toggle = new wxToggleButton(m_toolsPane, group.toggleId, qoApplication::GetMessage(group.label),
+        wxToggleButton* toggle = new wxToggleButton(m_toolsPane, group.toggleId, MessageText(group.label),
                                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
         *toggles[g] = toggle;
         toggle->SetValue(true);
@@ -119,7 +127,7 @@ void qoDesk::BuildToolsPane()
         sizer->SetMinSize(width, 50);
         for (size_t b = 0; b < group.buttonCount; ++b) {
             const ToolButtonEntry& entry = group.buttons[b];
-            wxBitmap picture = MakeToolButtonBitmap(ToolButtonIcon(entry), qoApplication::GetMessage(entry.label));
+            wxBitmap picture = MakeToolButtonBitmap(ToolButtonIcon(entry), MessageText(entry.label));
             wxBitmapButton* button = new wxBitmapButton(m_toolsPane, entry.id, picture, wxDefaultPosition,
                                                         wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
             TightenButton(button);
@@ -131,23 +139,23 @@ void qoDesk::BuildToolsPane()
 
     wxAuiPaneInfo info;
     info.Name("Tools pane")
-        .Caption(qoApplication::GetMessage(197))
+        .Caption(MessageText(197))
         .BestSize(width, 100)
         .MinSize(width, 100)
         .Left()
         .CloseButton(true);
     m_auiManager.AddPane(m_toolsPane, info);
-    if (!(g_viewMode & 0x80000)) m_auiManager.GetPane("Tools pane").Hide();
+    if (!(g_viewMode & VIEW_TOOLS)) m_auiManager.GetPane("Tools pane").Hide();
 }
 
 void qoDesk::OnToolGroupToggle(wxCommandEvent& event)
 {
     wxBoxSizer* group = nullptr;
     switch (event.GetId()) {
-    case 1060: group = m_insertionSizer; break;
-    case 1061: group = m_modificationSizer; break;
-    case 1062: group = m_displaySizer; break;
-    case 1063: group = m_settingSizer; break;
+    case CMD_INSERTION_GROUP: group = m_insertionSizer; break;
+    case CMD_MODIFICATION_GROUP: group = m_modificationSizer; break;
+    case CMD_DISPLAY_GROUP: group = m_displaySizer; break;
+    case CMD_SETTING_GROUP: group = m_settingSizer; break;
     default: return;
     }
     if (!group || !m_toolsSizer) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The tools pane: four groups of labelled picture buttons, each headed by a toggle that
-// folds it. The tables are read by the builder and by the tests.
+// folds it. The tables are read by the builder and by the tests. A group lists its toggle's
+// and buttons' command ids in order; texts and icons are the commands'.
 #include <cstddef>
 
 struct ToolButtonEntry {
@@ -20,6 +21,6 @@ struct ToolGroupEntry {
 extern const ToolGroupEntry g_toolGroups[];
 extern const size_t g_toolGroupCount;
 
-// The icon of a button in the current language: the Text button (26) shows the Arabic
-// letter nun in the Arabic interface.
+// The icon of a button in the current language: the Text button shows the Arabic letter
+// nun in the Arabic interface.
 const char* const* ToolButtonIcon(const ToolButtonEntry& entry);

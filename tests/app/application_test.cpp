@@ -12,7 +12,7 @@
 #include <wx/ffile.h>
 #include <wx/statusbr.h>
 
-#include "app/builtin_images.h"
+#include "mainwindow/builtin_images.h"
 #include "app/splash_page.h"
 #include "app/status_services.h"
 #include "app/view_refresh.h"

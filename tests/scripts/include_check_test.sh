@@ -34,5 +34,14 @@ tools/journal.cpp|script/script_eval.h|1
 script/script_eval.cpp|tools/journal.h|1
 script/script_eval.cpp|script/qoConsole.h|1
 tools/tool_snap.cpp|app/application.h|1
+app/application.cpp|mainwindow/desk.h|0
+app/status_services.cpp|model/document.h|0
+mainwindow/desk.cpp|app/application.h|1
+views/plan_view.cpp|app/status_services.h|1
+inspector/parameter_page.h|app/forwarders.h|1
+pages/physics/mask_page.cpp|app/view_refresh.h|1
+reports/report_page.cpp|app/application.h|1
+script/qoConsole.cpp|app/application.h|1
+model/document.cpp|app/application.h|1
 CASES
 exit "$errors"

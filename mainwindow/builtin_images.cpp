@@ -1,4 +1,4 @@
-#include "app/builtin_images.h"
+#include "mainwindow/builtin_images.h"
 
 #include <cmath>
 

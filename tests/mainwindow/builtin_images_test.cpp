@@ -4,7 +4,7 @@
 
 #include <wx/image.h>
 
-#include "app/builtin_images.h"
+#include "mainwindow/builtin_images.h"
 
 TEST(BuiltinImages, SplashPicturesAreOpaqueGreysOfTheirOwnSize)
 {
