@@ -11,6 +11,7 @@
 #include "geometry/solid.h"
 #include "mainwindow/desk.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "script/script_primitives.h"
 
 void (*g_maquetteBuilder)() = MaquetteBuild;
@@ -92,6 +93,9 @@ void RebuildMaquette(List* solids)
     }
 }
 
+// The requests that change the solids before the repaint.
+constexpr int32_t MODEL_WORK = REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE;
+
 void ModelWork(int32_t what)
 {
     if (!g_document || !g_document->solids) return;
@@ -102,10 +106,10 @@ void ModelWork(int32_t what)
         it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
     }
     s_inModelWork = true;
-    if (what & 4) RerunModelProcedure(solids);
-    if ((what & 2) && g_document && g_document->solids == solids) RebuildMaquette(solids);
+    if (what & REFRESH_MODEL_PROCEDURE) RerunModelProcedure(solids);
+    if ((what & REFRESH_MAQUETTE) && g_document && g_document->solids == solids) RebuildMaquette(solids);
     s_inModelWork = false;
-    if (what & 6) MaquetteClipAtElevation();
+    if (what & MODEL_WORK) MaquetteClipAtElevation();
 }
 
 void SunClasses()
@@ -135,7 +139,7 @@ void Repaint(wxWindow* window)
 wxWindow* NoPage(qoDesk*) { return nullptr; }
 
 struct RefreshRow {
-    int32_t bit;
+    uint32_t bit;
     wxWindow* (*window)(qoDesk*);
     bool onlyWhenShown;
     void (*action)(qoDesk*, wxWindow*);
@@ -155,32 +159,32 @@ void ModelViewAction(qoDesk*, wxWindow* w)
 }
 
 const RefreshRow kRows[] = {
-    {0x1, [](qoDesk* d) -> wxWindow* { return d->GetFloorCanvas(); }, false, RepaintAction},
-    {0x2, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, RepaintAction},
-    {0x4, [](qoDesk* d) -> wxWindow* { return d->GetModelCanvas(); }, false, ModelViewAction},
-    {0x800000, NoPage, true, RepaintAction},  // criteria
-    {0x40, NoPage, true, RefillAction},       // script: brace match
-    {0x400, NoPage, true, RefillAction},      // composite
-    {0x40000, NoPage, true, RefillAction},    // expertise
-    {0x1000, NoPage, true, RefillAction},     // group
-    {0x100, NoPage, true, RefillAction},      // mask
-    {0x8000, NoPage, true, RepaintAction},    // optimal
-    {0x200, NoPage, true, RepaintAction},     // layout
-    {0x80, NoPage, true, RepaintAction},      // psychrometric
-    {0x20, NoPage, true, RepaintAction},      // report
-    {0x2000, NoPage, true, RefillAction},     // resource
-    {0x10, NoPage, true, RepaintAction},      // schedule
-    {0x1000000, NoPage, true, RepaintAction}, // solver
-    {0x20000, NoPage, true, RepaintAction},   // stress
+    {VIEW_PLAN, [](qoDesk* d) -> wxWindow* { return d->GetFloorCanvas(); }, false, RepaintAction},
+    {VIEW_FACADE, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, RepaintAction},
+    {VIEW_3D, [](qoDesk* d) -> wxWindow* { return d->GetModelCanvas(); }, false, ModelViewAction},
+    {VIEW_CRITERIA, NoPage, true, RepaintAction},
+    {VIEW_SCRIPT, NoPage, true, RefillAction},  // brace match
+    {VIEW_COMPOSITE, NoPage, true, RefillAction},
+    {VIEW_EXPERTISE, NoPage, true, RefillAction},
+    {VIEW_GROUP, NoPage, true, RefillAction},
+    {VIEW_SHADING_MASK, NoPage, true, RefillAction},
+    {VIEW_OPTIMAL, NoPage, true, RepaintAction},
+    {VIEW_LAYOUT, NoPage, true, RepaintAction},
+    {VIEW_PSYCHROMETRIC, NoPage, true, RepaintAction},
+    {VIEW_REPORT, NoPage, true, RepaintAction},
+    {VIEW_RESOURCE, NoPage, true, RefillAction},
+    {VIEW_SCHEDULE, NoPage, true, RepaintAction},
+    {VIEW_SOLVER, NoPage, true, RepaintAction},
+    {VIEW_STRESS, NoPage, true, RepaintAction},
 };
 
 wxWindow* ActiveViewWindow(qoDesk* desk, bool forSize)
 {
     switch (g_document ? g_document->activeViewKind : 0) {
-    case 0x1: return desk->GetFloorCanvas();
-    case 0x2: return desk->GetElevationCanvas();
-    case 0x4: return desk->GetModelCanvas();
-    case 0x8: return forSize ? desk->GetAnalysisCanvas() : nullptr;
+    case VIEW_PLAN: return desk->GetFloorCanvas();
+    case VIEW_FACADE: return desk->GetElevationCanvas();
+    case VIEW_3D: return desk->GetModelCanvas();
+    case VIEW_ANALYSIS: return forSize ? desk->GetAnalysisCanvas() : nullptr;
     default: return nullptr;  // the schedule, layout, criteria and solver pages come with the analysis host
     }
 }
@@ -193,9 +197,9 @@ void RefreshViews(int32_t viewMask, int32_t what)
     if (g_viewRefreshEnabled == 0) return;
     const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
 
-    // The 3D view's reset from the camera (what 1 + 8 with the 3D view in the mask) comes
-    // with the 3D view itself.
-    if ((what & 6) && !s_inModelWork) ModelWork(what);
+    // The 3D view's reset from the camera (REFRESH_PLAIN | REFRESH_RESET_3D with the 3D view
+    // in the mask) comes with the 3D view itself.
+    if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
 
     if (qoDesk* desk = CurrentDesk()) {
         for (const RefreshRow& row : kRows) {

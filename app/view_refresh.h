@@ -3,9 +3,7 @@
 // and pages that show it.
 #include <cstdint>
 
-// What UpdateViews reaches. `what`: 1 plain refresh, 2 rebuild the element maquette,
-// 4 re-run the model procedure, 8 (with 1, and the 3D view in the mask) reset the 3D
-// view first.
+// What UpdateViews reaches: `viewMask` is a set of ViewBit, `what` a set of RefreshWork.
 void RefreshViews(int32_t viewMask, int32_t what);
 // Repaints the window of the active view kind.
 void RefreshActiveView();

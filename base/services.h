@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "base/view_bits.h"
+
 struct Vec4;
 struct RasterRecord;
 struct Transaction;
@@ -86,11 +88,10 @@ void DisplayFlagsReset();
 // The day that the "Demo" timer advances over the task dates.
 extern double g_animationDay;
 
-// The view-mode word: one bit per pane or page that is shown (1 plan, 2 facade, 4 3D,
-// 8 analysis host, 0x10 schedule, ... 0x80000 tools pane, 0x100000 browser, 0x200000
-// inspector, 0x400000 console). The project file stores it; the main window builds its
-// panes from it.
-constexpr uint32_t VIEW_MODE_INITIAL = 0x78001F;
+// The view-mode word: one ViewBit per pane or page that is shown. The project file stores
+// it; the main window builds its panes from it.
+constexpr uint32_t VIEW_MODE_INITIAL = VIEW_MODEL | VIEW_ANALYSIS | VIEW_SCHEDULE | VIEW_TOOLS | VIEW_BROWSER |
+                                       VIEW_INSPECTOR | VIEW_CONSOLE;
 extern uint32_t g_viewMode;
 // 0 while a script has switched the view refresh off; 1 at program start.
 extern int32_t g_viewRefreshEnabled;

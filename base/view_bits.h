@@ -18,6 +18,8 @@ enum ViewBit : uint32_t {
     VIEW_PHASE_SHIFT = 0x800,
     VIEW_GROUP = 0x1000,
     VIEW_RESOURCE = 0x2000,
+    // Carried in the refresh masks of most model edits; no window answers to it.
+    VIEW_NO_WINDOW = 0x4000,
     VIEW_OPTIMAL = 0x8000,
     VIEW_STRESS = 0x20000,
     VIEW_EXPERTISE = 0x40000,

@@ -37,6 +37,8 @@
 #include "model/resource.h"
 #include "model/selection.h"
 #include "base/services.h"
+#include "base/tool_ids.h"
+#include "base/view_bits.h"
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/symbol.h"
@@ -339,8 +341,8 @@ void ResetRecords()
     d->startDate = Vec4Make(year, month, day, 1);
 
     // 6 and 7. Tool state; the snap kind keeps its value.
-    d->returnTool = 53;
-    d->currentTool = 53;
+    d->returnTool = TOOL_SELECTION;
+    d->currentTool = TOOL_SELECTION;
     d->toolPhase = 3;
     d->gestureStart = Vec4Make(0, 0, 0, 1);
     d->currentPoint = Vec4Make(0, 0, 0, 1);
@@ -479,7 +481,7 @@ void ResetRecords()
     d->currentResource = resource;
 
     // 27 to 29.
-    d->activeViewKind = 0x10;
+    d->activeViewKind = VIEW_SCHEDULE;
     UserRecord* user = UserCreate();
     ListAppend(d->users, user);
     d->currentUser = user;

@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "base/gl_api.h"
+#include "base/tool_ids.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ void GlDrawRubberBand(const double* modelview, const double* projection, const i
                      Project(g_document->currentPoint, modelview, projection, viewport, &x2, &y2);
     if (projected) {
         switch (tool) {
-        case 40: case 50: case 52: case 54:
+        case TOOL_ORIGIN: case TOOL_ROTATION: case TOOL_SYMMETRY: case TOOL_PANORAMIC:
             g_gl.glBegin(GLC_LINES);
             Vertex(x1, y1);
             Vertex(x2, y2);
             g_gl.glEnd();
             break;
-        case 53: case 55: case 56:
+        case TOOL_SELECTION: case TOOL_ENLARGEMENT: case TOOL_REDUCTION:
             g_gl.glBegin(GLC_LINE_LOOP);
             Vertex(x1, y1);
             Vertex(x2, y1);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/view_bits.h"
 #include "geometry/segment.h"
 #include "model/beam.h"
 #include "model/document.h"
@@ -244,7 +245,7 @@ void SelectedObjectsInView(List* out)
 {
     DocumentState* d = g_document;
     switch (d->activeViewKind) {
-    case 0x1:
+    case VIEW_PLAN:
         AppendSelected(out, d->cameras);
         AppendSelected(out, d->elevations);
         AppendSelected(out, d->lamps);
@@ -267,20 +268,20 @@ void SelectedObjectsInView(List* out)
             }
         }
         break;
-    case 0x2:
+    case VIEW_FACADE:
         AppendSelected(out, d->floors);
         break;
-    case 0x10:
+    case VIEW_SCHEDULE:
         AppendSelected(out, d->tasks);
         AppendSelected(out, d->dependencies);
         break;
-    case 0x200:
+    case VIEW_LAYOUT:
         AppendSelected(out, d->views);
         break;
-    case 0x800000:
+    case VIEW_CRITERIA:
         AppendSelected(out, d->spaces);
         break;
-    case 0x1000000:
+    case VIEW_SOLVER:
         AppendSelected(out, d->skills);
         break;
     default:

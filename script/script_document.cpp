@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/selection.h"
 #include "base/services.h"
+#include "base/tool_ids.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
@@ -26,7 +27,7 @@ void ShowVariables()
         return;
     }
     int32_t tool = g_document->currentTool;
-    g_document->currentTool = 28;
+    g_document->currentTool = TOOL_VARIATION;
     UpdateParameterPage();
     g_document->currentTool = tool;
 }

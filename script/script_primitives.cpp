@@ -14,6 +14,7 @@
 #include "base/list.h"
 #include "base/random.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
 
@@ -401,7 +402,7 @@ ScriptCell* PrimRefresh(ScriptCell* a)
 {
     ScriptCell* n = Arg(a, 0);
     if (IsNumber(n)) g_viewRefreshEnabled = Truncate(n->number);
-    UpdateViews(0x17, 6);
+    UpdateViews(VIEW_MODEL | VIEW_SCHEDULE, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     return g_scriptTrue;
 }
 

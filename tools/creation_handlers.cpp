@@ -6,7 +6,6 @@
 #include "model/opening.h"
 #include "model/post.h"
 #include "model/selection.h"
-#include "base/services.h"
 #include "model/wall.h"
 #include "tools/journal.h"
 
@@ -14,8 +13,6 @@ namespace {
 
 template <typename T>
 T* Created(Transaction* t) { return static_cast<T*>(ListItemAt(t->objects, 0)); }
-
-void Report(const Transaction* t, int32_t doneMessage) { ShowPrompt(t->applied ? doneMessage : doneMessage + 1, ""); }
 
 }  // namespace
 
@@ -30,8 +27,6 @@ void WallHandler(Transaction* t)
         WallUnlink(w);
         WallDetachJunctions(w);
     }
-    Report(t, 213);
-    UpdateViews(0x4707, 2);
 }
 
 void BeamHandler(Transaction* t)
@@ -45,8 +40,6 @@ void BeamHandler(Transaction* t)
         BeamUnlink(b);
         BeamDetachJunctions(b);
     }
-    Report(t, 256);
-    UpdateViews(0x24707, 2);
 }
 
 void PostHandler(Transaction* t)
@@ -55,8 +48,6 @@ void PostHandler(Transaction* t)
     if (!p) return;
     if (t->applied) PostLink(p);
     else PostUnlink(p);
-    Report(t, 268);
-    UpdateViews(0x24307, 2);
 }
 
 void OpeningHandler(Transaction* t)
@@ -65,8 +56,6 @@ void OpeningHandler(Transaction* t)
     if (!o) return;
     if (t->applied) OpeningLink(o);
     else OpeningUnlink(o);
-    Report(t, 225);
-    UpdateViews(0x4307, 2);
 }
 
 void FloorHandler(Transaction* t)
@@ -85,6 +74,4 @@ void FloorHandler(Transaction* t)
             else g_document->currentFloor = nullptr;
         }
     }
-    Report(t, 441);
-    UpdateViews(2, 1);
 }

@@ -35,7 +35,7 @@
 #include "model/text_element.h"
 #include "model/view.h"
 #include "model/wall.h"
-#include "tools/creation_handlers.h"
+#include "tools/commit.h"
 
 TransactionHandler g_undoHandlers[TOOL_COUNT];
 TransactionRelease g_transactionReleases[TOOL_COUNT];
@@ -240,50 +240,57 @@ void TransactionTypesReset()
         g_undoHandlers[k] = nullptr;
         g_transactionReleases[k] = nullptr;
     }
-    g_undoHandlers[6] = BeamHandler;
-    g_undoHandlers[8] = PostHandler;
-    g_undoHandlers[14] = FloorHandler;
-    g_undoHandlers[18] = OpeningHandler;
-    g_undoHandlers[31] = WallHandler;
+    CommitInstallHandlers();
 
-    // The slab boolean (39) joins here with the boolean tool that records it.
-    Bind({5, 6, 7, 8, 9, 10, 11, 13, 14, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31}, ReleaseCreation);
-    Bind({4}, ReleaseMakeCurrent);
-    Bind({29}, ReleaseVertexInsertion);
-    Bind({49}, ReleaseVertexDeletion);
-    Bind({41}, ReleaseFirstValue);
-    Bind({42, 52}, ReleaseCopies);
-    Bind({48}, ReleaseDeletion);
-    Bind({50, 51}, ReleaseTwoValues);
-    Bind({43, 44, 45, 46, 47, 64, 65, 66, 67, 68, 69, 70, 71, 72, 74, 75, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
-          91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105},
+    // The slab boolean (TOOL_BOOLEAN) joins here with the boolean tool that records it.
+    Bind({TOOL_ANCHOR, TOOL_BEAM, TOOL_CAMERA, TOOL_POST, TOOL_CURVE, TOOL_DEPENDENCY, TOOL_DIMENSION, TOOL_ELEVATION,
+          TOOL_FLOOR, TOOL_LAMP, TOOL_OPENING, TOOL_RASTER, TOOL_SYMBOL, TOOL_SKILL, TOOL_SLAB, TOOL_SPACE, TOOL_TASK,
+          TOOL_TEXT, TOOL_PART, TOOL_VIEW, TOOL_WALL}, ReleaseCreation);
+    Bind({TOOL_GEOMETRAL}, ReleaseMakeCurrent);
+    Bind({TOOL_VERTEX}, ReleaseVertexInsertion);
+    Bind({TOOL_DELETE_VERTEX}, ReleaseVertexDeletion);
+    Bind({TOOL_DISPLACEMENT}, ReleaseFirstValue);
+    Bind({TOOL_DUPLICATION, TOOL_SYMMETRY}, ReleaseCopies);
+    Bind({TOOL_DELETION}, ReleaseDeletion);
+    Bind({TOOL_ROTATION, TOOL_EXPANSION}, ReleaseTwoValues);
+    Bind({TOOL_WIDTH, TOOL_SMOOTH, TOOL_COLOUR, TOOL_FLOODING, TOOL_STIPPLE, TOOL_ANCHOR_ABSCISSA, TOOL_ANCHOR_ORDINATE,
+          TOOL_BEAM_HEIGHT, TOOL_CAMERA_VIEWER_HEIGHT, TOOL_CAMERA_TARGET_HEIGHT, TOOL_POST_LENGTH, TOOL_POST_HEIGHT,
+          TOOL_POST_ANGLE, TOOL_DIMENSION_DISTANCE, TOOL_FLOOR_MAJOR_SCALE, TOOL_FLOOR_MINOR_SCALE, TOOL_LAMP_HEIGHT,
+          TOOL_OPENING_APRON, TOOL_OPENING_HEIGHT, TOOL_OPENING_ANGLE, TOOL_OPENING_STYLE, TOOL_OPENING_HINGE,
+          TOOL_SYMBOL_HEIGHT, TOOL_SYMBOL_STYLE, TOOL_SKILL_PREMISE, TOOL_SKILL_CONSEQUENCE, TOOL_SKILL_RENAME,
+          TOOL_SLAB_HEIGHT, TOOL_SLAB_INFLUENCE, TOOL_SLAB_INCLINATION, TOOL_SPACE_AREA, TOOL_SPACE_HEIGHT,
+          TOOL_SPACE_RENAME, TOOL_TASK_STYLE, TOOL_TASK_PRIORITY, TOOL_TASK_COMPLETION, TOOL_TASK_WEIGHT,
+          TOOL_TEXT_HEIGHT, TOOL_TEXT_ANGLE, TOOL_TEXT_RENAME, TOOL_WALL_HEIGHT, TOOL_WALL_INCLINATION},
          ReleasePropertyEdit);
-    Bind({89}, ReleaseSkillLearning);
-    Bind({90}, ReleaseSkillRevision);
-    Bind({106}, ReleaseGroupInsertion);
-    Bind({107}, ReleaseGroupImport);
-    Bind({109}, ReleaseGroupChange);
-    Bind({110}, ReleaseGroupRemove);
-    Bind({108, 111, 113, 115, 119, 120, 124, 127, 132, 135, 136, 139, 140, 144, 145, 146, 149}, ReleaseFirstValue);
-    Bind({129}, ReleaseSecondValue);
-    Bind({112}, ReleaseFieldInsertion);
-    Bind({114}, ReleaseFieldRemove);
-    Bind({118}, ReleaseInsertedObject<ResourceRecord, ResourceDestroy>);
-    Bind({126}, ReleaseInsertedObject<CompositeRecord, CompositeDestroy>);
-    Bind({142}, ReleaseInsertedObject<FactRecord, DestroyUnlinkedFact>);
-    Bind({122}, ReleaseInsertedValue<AssignmentRecord, AssignmentDestroy>);
-    Bind({130}, ReleaseInsertedValue<LayerRecord, LayerDestroy>);
-    Bind({134}, ReleaseInsertedValue<MaterialRecord, MaterialDestroy>);
-    Bind({138}, ReleaseInsertedValue<ConceptRecord, ConceptDestroy>);
-    Bind({148}, ReleaseInsertedValue<RuleRecord, RuleDestroy>);
-    Bind({121}, ReleaseRemoved<ResourceRecord, ResourceDestroy>);
-    Bind({125}, ReleaseRemoved<AssignmentRecord, AssignmentDestroy>);
-    Bind({128}, ReleaseRemoved<CompositeRecord, CompositeDestroy>);
-    Bind({133}, ReleaseRemoved<LayerRecord, LayerDestroy>);
-    Bind({137}, ReleaseRemoved<MaterialRecord, MaterialDestroy>);
-    Bind({141}, ReleaseRemoved<ConceptRecord, ConceptDestroy>);
-    Bind({150}, ReleaseRemoved<RuleRecord, RuleDestroy>);
-    Bind({147}, ReleaseFactRemove);
+    Bind({TOOL_SKILL_LEARNING}, ReleaseSkillLearning);
+    Bind({TOOL_SKILL_REVISION}, ReleaseSkillRevision);
+    Bind({TOOL_GROUP_INSERTION}, ReleaseGroupInsertion);
+    Bind({TOOL_GROUP_IMPORT}, ReleaseGroupImport);
+    Bind({TOOL_GROUP_CHANGE}, ReleaseGroupChange);
+    Bind({TOOL_GROUP_REMOVE}, ReleaseGroupRemove);
+    Bind({TOOL_GROUP_RENAME, TOOL_GROUP_CHANGE_2, TOOL_FIELD_UPDATE, TOOL_ATTRIBUTE_UPDATE, TOOL_RESOURCE_RENAME,
+          TOOL_RESOURCE_UPDATE, TOOL_ASSIGNMENT_RATE, TOOL_COMPOSITE_RENAME, TOOL_LAYER_THICKNESS, TOOL_MATERIAL_RENAME,
+          TOOL_MATERIAL_UPDATE, TOOL_CONCEPT_RENAME, TOOL_CONCEPT_UPDATE, TOOL_FACT_TYPE + 1, TOOL_FACT_TYPE + 2,
+          TOOL_FACT_TYPE + 3, TOOL_RULE_RENAME}, ReleaseFirstValue);
+    Bind({TOOL_COMPOSITE_CHANGE}, ReleaseSecondValue);
+    Bind({TOOL_FIELD_INSERTION}, ReleaseFieldInsertion);
+    Bind({TOOL_FIELD_REMOVE}, ReleaseFieldRemove);
+    Bind({TOOL_RESOURCE_INSERTION}, ReleaseInsertedObject<ResourceRecord, ResourceDestroy>);
+    Bind({TOOL_COMPOSITE_INSERTION}, ReleaseInsertedObject<CompositeRecord, CompositeDestroy>);
+    Bind({TOOL_FACT_INSERTION}, ReleaseInsertedObject<FactRecord, DestroyUnlinkedFact>);
+    Bind({TOOL_ASSIGNMENT_INSERTION}, ReleaseInsertedValue<AssignmentRecord, AssignmentDestroy>);
+    Bind({TOOL_LAYER_INSERTION}, ReleaseInsertedValue<LayerRecord, LayerDestroy>);
+    Bind({TOOL_MATERIAL_INSERTION}, ReleaseInsertedValue<MaterialRecord, MaterialDestroy>);
+    Bind({TOOL_CONCEPT_INSERTION}, ReleaseInsertedValue<ConceptRecord, ConceptDestroy>);
+    Bind({TOOL_RULE_INSERTION}, ReleaseInsertedValue<RuleRecord, RuleDestroy>);
+    Bind({TOOL_RESOURCE_REMOVE}, ReleaseRemoved<ResourceRecord, ResourceDestroy>);
+    Bind({TOOL_ASSIGNMENT_REMOVE}, ReleaseRemoved<AssignmentRecord, AssignmentDestroy>);
+    Bind({TOOL_COMPOSITE_REMOVE}, ReleaseRemoved<CompositeRecord, CompositeDestroy>);
+    Bind({TOOL_LAYER_REMOVE}, ReleaseRemoved<LayerRecord, LayerDestroy>);
+    Bind({TOOL_MATERIAL_REMOVE}, ReleaseRemoved<MaterialRecord, MaterialDestroy>);
+    Bind({TOOL_CONCEPT_REMOVE}, ReleaseRemoved<ConceptRecord, ConceptDestroy>);
+    Bind({TOOL_RULE_REMOVE}, ReleaseRemoved<RuleRecord, RuleDestroy>);
+    Bind({TOOL_FACT_REMOVE}, ReleaseFactRemove);
 }
 
 Transaction* TransactionCreate()
@@ -352,7 +359,9 @@ namespace {
 
 void RunHandler(Transaction* t)
 {
-    if (t->type >= 0 && t->type < TOOL_COUNT && g_undoHandlers[t->type]) g_undoHandlers[t->type](t);
+    if (t->type < 0 || t->type >= TOOL_COUNT || !g_undoHandlers[t->type]) return;
+    g_undoHandlers[t->type](t);
+    CommitAnnounce(t);
 }
 
 }  // namespace

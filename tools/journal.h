@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "tools/tool_ids.h"
+#include "base/tool_ids.h"
 
 struct FloorRecord;
 
@@ -16,16 +16,17 @@ struct Transaction {
     int32_t applied;  // 1 while in effect
 };
 
-// Brings the model in line with t->applied (1 apply or redo, 0 undo), writes the done or
-// undone message and refreshes the views.
+// Brings the model in line with t->applied (1 apply or redo, 0 undo); the journal then
+// shows the type's message and refreshes its views (CommitAnnounce).
 typedef void (*TransactionHandler)(Transaction* t);
 // Frees what a transaction of its type owns in its present applied state; the records
 // and blocks it leaves belong to the model.
 typedef void (*TransactionRelease)(Transaction* t);
 
+// Filled from the rows of commit.cpp.
 extern TransactionHandler g_undoHandlers[TOOL_COUNT];
 // One entry per type beside g_undoHandlers; a type with nothing to release keeps null.
-// A new transaction type registers its handler and its release function here.
+// A new transaction type registers its release function here.
 extern TransactionRelease g_transactionReleases[TOOL_COUNT];
 // Puts both tables back to the types the kernel knows (tests that install their own
 // types call it afterwards).

@@ -3,6 +3,7 @@
 #include "model/document.h"
 #include "model/gl_draw.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "tools/tool_snap.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
@@ -16,17 +17,6 @@ void NoRemote(const wchar_t*) {}
 struct TableInit {
     TableInit() { ToolTableReset(); }
 } s_tableInit;
-
-// Active view kinds of the dispatching views.
-constexpr int32_t VIEW_PLAN = 1;
-constexpr int32_t VIEW_FACADE = 2;
-constexpr int32_t VIEW_SCHEDULE = 16;
-constexpr int32_t VIEW_LAYOUT = 0x200;
-constexpr int32_t VIEW_CRITERIA = 0x800000;
-constexpr int32_t VIEW_SOLVER = 0x1000000;
-
-// Largest id of a tool that works on pointer points; above it the ids are posted commands.
-constexpr int32_t LAST_POINTER_TOOL = 58;
 
 // Through the matrices of the view's current OpenGL context, at window depth 0: the views
 // dispatch from their event handlers with their context current.
@@ -65,10 +55,10 @@ void (*g_sendRemoteCommand)(const wchar_t* text) = NoRemote;
 
 void ToolTableReset()
 {
-    ToolTable[0] = nullptr;
-    for (int32_t k = 1; k < TOOL_COUNT; k++) ToolTable[k] = ToolNoOp;
-    ToolTable[2] = ToolRedo;
-    ToolTable[3] = ToolUndo;
+    ToolTable[TOOL_NONE] = nullptr;
+    for (int32_t k = TOOL_NONE + 1; k < TOOL_COUNT; k++) ToolTable[k] = ToolNoOp;
+    ToolTable[TOOL_REDO] = ToolRedo;
+    ToolTable[TOOL_UNDO] = ToolUndo;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
@@ -76,11 +66,11 @@ void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
     DocumentState* d = g_document;
     if (!d) return;
     int32_t id = d->currentTool;
-    if (id > LAST_POINTER_TOOL) {
+    if (id > TOOL_LAST_POINTING) {
         d->currentPoint = Vec4Make(static_cast<double>(x), static_cast<double>(y), 0.0, 1.0);
     } else {
         bool converted = ConvertPoint(d, x, y);
-        bool panOrZoom = id == 54 || id == 55 || id == 56;
+        bool panOrZoom = id == TOOL_PANORAMIC || id == TOOL_ENLARGEMENT || id == TOOL_REDUCTION;
         if (converted && !panOrZoom) Snap(d);
         switch (phase) {
         case 0: d->gestureStart = d->currentPoint; break;
@@ -93,7 +83,7 @@ void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
         }
     }
     d->toolPhase = phase;
-    if (id > 0 && id < TOOL_COUNT && ToolTable[id]) ToolTable[id]();
+    if (id > TOOL_NONE && id < TOOL_COUNT && ToolTable[id]) ToolTable[id]();
     if (phase == 2 && g_document) g_document->toolPhase = 3;
 }
 

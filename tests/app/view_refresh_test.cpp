@@ -7,9 +7,12 @@
 #include "app_test_support.h"
 #include "geometry/point_node.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "tests/gui_support/screen.h"
 
 namespace {
+
+constexpr int32_t MODEL_WORK = REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE;
 
 SolidRecord* AppendSolid(int32_t flags, const Vec4& at = Vec4{0, 0, 0, 1})
 {
@@ -58,7 +61,7 @@ void RefreshingModelProcedure()
     ++s_counters->modelRuns;
     if (s_counters->modelRuns > 50) return;  // the fault would otherwise never end
     ++s_counters->nestedRefreshes;
-    UpdateViews(0x17, 6);
+    UpdateViews(VIEW_MODEL | VIEW_SCHEDULE, MODEL_WORK);
     AppendSolid(8);
 }
 
@@ -93,7 +96,7 @@ protected:
 
 TEST_F(ViewRefreshTest, RepeatedRefreshesKeepOneCopyOfEachScriptBuiltSolid)
 {
-    UpdateViews(0, 6);
+    UpdateViews(0, MODEL_WORK);
     ASSERT_EQ(g_document->solids->count, 3u);
     SolidRecord* elementProcedureSolid = nullptr;
     for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
@@ -101,7 +104,8 @@ TEST_F(ViewRefreshTest, RepeatedRefreshesKeepOneCopyOfEachScriptBuiltSolid)
     }
     ASSERT_NE(elementProcedureSolid, nullptr);
 
-    const int32_t requests[] = {6, 2, 2, 4, 4, 6, 2};
+    const int32_t requests[] = {MODEL_WORK, REFRESH_MAQUETTE, REFRESH_MAQUETTE, REFRESH_MODEL_PROCEDURE,
+                                REFRESH_MODEL_PROCEDURE, MODEL_WORK, REFRESH_MAQUETTE};
     for (int32_t what : requests) {
         UpdateViews(0, what);
         EXPECT_EQ(CountFlags(4), 1) << what;
@@ -113,8 +117,8 @@ TEST_F(ViewRefreshTest, RepeatedRefreshesKeepOneCopyOfEachScriptBuiltSolid)
 
     // A model-procedure re-run leaves the element's procedure solid where it was.
     g_document->currentUser->origin = Vec4{10, 0, 0, 1};
-    UpdateViews(0, 2);
-    UpdateViews(0, 4);
+    UpdateViews(0, REFRESH_MAQUETTE);
+    UpdateViews(0, REFRESH_MODEL_PROCEDURE);
     for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
         if (s->originFlags != 8) continue;
         double x = FirstVertex(s).x;
@@ -126,9 +130,9 @@ TEST_F(ViewRefreshTest, RebuildsRemoveOnlyTheirOwnSolids)
 {
     AppendSolid(12);  // maquette bit and more: a maquette rebuild removes it
     AppendSolid(16);  // imported: never removed
-    UpdateViews(0, 4);
+    UpdateViews(0, REFRESH_MODEL_PROCEDURE);
     EXPECT_EQ(CountFlags(12), 1);
-    UpdateViews(0, 2);
+    UpdateViews(0, REFRESH_MAQUETTE);
     EXPECT_EQ(CountFlags(12), 0);
     EXPECT_EQ(CountFlags(16), 1);
     EXPECT_EQ(CountFlags(64), 0);
@@ -148,7 +152,7 @@ TEST_F(ViewRefreshTest, ProcedureSolidsArePlacedAtTheSite)
     for (const auto& c : cases) {
         g_siteHeading = c.angle;
         g_document->currentUser->origin = c.origin;
-        UpdateViews(0, 4);
+        UpdateViews(0, REFRESH_MODEL_PROCEDURE);
         ASSERT_EQ(CountFlags(8), 1);
         for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
             Vec4 v = FirstVertex(s);
@@ -162,11 +166,11 @@ TEST_F(ViewRefreshTest, ProcedureSolidsArePlacedAtTheSite)
 TEST_F(ViewRefreshTest, ModelProcedureAskingForARefreshDoesNotRecurse)
 {
     g_services.RunModelProcedure = RefreshingModelProcedure;
-    UpdateViews(0x17, 6);
+    UpdateViews(VIEW_MODEL | VIEW_SCHEDULE, MODEL_WORK);
     EXPECT_EQ(counters_.modelRuns, 1);
     EXPECT_EQ(counters_.nestedRefreshes, 1);
     EXPECT_EQ(CountFlags(8), 2);  // the procedure's one and the maquette's element solid
-    UpdateViews(0x17, 6);
+    UpdateViews(VIEW_MODEL | VIEW_SCHEDULE, MODEL_WORK);
     EXPECT_EQ(counters_.modelRuns, 2);
     EXPECT_EQ(CountFlags(8), 2);
 }
@@ -174,11 +178,11 @@ TEST_F(ViewRefreshTest, ModelProcedureAskingForARefreshDoesNotRecurse)
 TEST_F(ViewRefreshTest, SwitchedOffRefreshDoesNothing)
 {
     g_viewRefreshEnabled = 0;
-    UpdateViews(0xFFFF, 6);
+    UpdateViews(0xFFFF, MODEL_WORK);
     EXPECT_EQ(counters_.modelRuns, 0);
     EXPECT_EQ(counters_.maquetteRuns, 0);
     g_viewRefreshEnabled = 1;
-    UpdateViews(0, 4);
+    UpdateViews(0, REFRESH_MODEL_PROCEDURE);
     EXPECT_EQ(counters_.modelRuns, 1);
     EXPECT_EQ(counters_.maquetteRuns, 0);
 }
@@ -186,12 +190,12 @@ TEST_F(ViewRefreshTest, SwitchedOffRefreshDoesNothing)
 TEST_F(ViewRefreshTest, ModelWorkRunsBeforeTheMainWindowExists)
 {
     ASSERT_EQ(CurrentDesk(), nullptr);
-    g_document->activeViewKind = 0x40;
-    UpdateViews(0xF, 6);
+    g_document->activeViewKind = VIEW_SCRIPT;
+    UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, MODEL_WORK);
     EXPECT_EQ(counters_.modelRuns, 1);
     EXPECT_EQ(g_document->activeViewKind, 0x40);
     int32_t w = -7, h = -9;
-    g_document->activeViewKind = 4;
+    g_document->activeViewKind = VIEW_3D;
     GetActiveViewSize(&w, &h);
     RefreshActiveView();
     EXPECT_EQ(w, -7);
@@ -206,10 +210,10 @@ TEST_F(ViewRefreshTest, RadiationReportsProgressOncePerSolid)
     g_services.ShowProgress = RecordProgress;
     for (int i = 0; i < 3; ++i) AppendSolid(16);
     g_displayFlags.radiation = 1;
-    UpdateViews(0x4, 1);
+    UpdateViews(VIEW_3D, REFRESH_PLAIN);
     EXPECT_EQ(counters_.progress, (std::vector<int32_t>{33, 66, 100, 0}));
     counters_.progress.clear();
-    UpdateViews(0x3, 1);  // without the 3D view in the mask no sun classes
+    UpdateViews(VIEW_PLAN | VIEW_FACADE, REFRESH_PLAIN);  // without the 3D view in the mask no sun classes
     EXPECT_TRUE(counters_.progress.empty());
 }
 
@@ -217,13 +221,13 @@ TEST_F(ViewRefreshTest, ActiveViewSizeOfTheViewWindows)
 {
     TestDesk desk;
     ASSERT_TRUE(RunEventsUntilSettled());
-    g_document->activeViewKind = 4;
+    g_document->activeViewKind = VIEW_3D;
     int32_t w = -1, h = -1;
     GetActiveViewSize(&w, &h);
     wxSize size = desk.desk->GetModelCanvas()->GetClientSize();
     EXPECT_EQ(w, size.x);
     EXPECT_EQ(h, size.y);
-    g_document->activeViewKind = 0x100;
+    g_document->activeViewKind = VIEW_SHADING_MASK;
     w = h = -3;
     GetActiveViewSize(&w, &h);
     EXPECT_EQ(w, -3);

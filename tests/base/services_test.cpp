@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "model/text.h"
 #include "tests/support/fake_services.h"
 
@@ -32,7 +33,7 @@ TEST(Services, FakeRecordsAndRestores)
         FakeServices fake;
         ShowPrompt(26, "plan.okf");
         ShowProgress(40);
-        UpdateViews(0x7, 2);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         EvaluateScript("(+ 1 2)", 1);
         RunFitnessProcedure();
         fake.keys[0] = true;

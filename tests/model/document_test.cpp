@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/tool_ids.h"
 #include "geometry/solar.h"
 #include "model/camera.h"
 #include "model/composite.h"
@@ -180,7 +181,7 @@ TEST_F(DocumentTest, NewDocumentTwiceGivesTheSameProjectWithTheSameRecords)
     AnchorLink(anchor);
     ListAppend(d->legendTemplate->entries, strdup("1\tBrick"));
     std::strcpy(d->scriptText, "(+ 1 2)");
-    d->currentTool = 7;
+    d->currentTool = TOOL_CAMERA;
     g_styleIndexes[0] = 5;
     g_launchAngle = 10;
     g_outsideTemp = 3;

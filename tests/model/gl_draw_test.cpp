@@ -5,6 +5,7 @@
 
 #include "model/document.h"
 #include "base/gl_api.h"
+#include "base/tool_ids.h"
 #include "model/gl_draw.h"
 
 namespace {
@@ -204,14 +205,14 @@ TEST_F(RubberBandTest, ShapeFollowsTheToolAndTheStateIsPutBack)
         uint32_t mode;
         std::vector<std::pair<float, float>> vertices;
     } cases[] = {
-        {40, GLC_LINES, {{10, 20}, {60, 70}}},
-        {50, GLC_LINES, {{10, 20}, {60, 70}}},
-        {52, GLC_LINES, {{10, 20}, {60, 70}}},
-        {54, GLC_LINES, {{10, 20}, {60, 70}}},
-        {53, GLC_LINE_LOOP, {{10, 20}, {60, 20}, {60, 70}, {10, 70}}},
-        {55, GLC_LINE_LOOP, {{10, 20}, {60, 20}, {60, 70}, {10, 70}}},
-        {56, GLC_LINE_LOOP, {{10, 20}, {60, 20}, {60, 70}, {10, 70}}},
-        {31, 0, {}},  // the wall tool has no rubber band
+        {TOOL_ORIGIN, GLC_LINES, {{10, 20}, {60, 70}}},
+        {TOOL_ROTATION, GLC_LINES, {{10, 20}, {60, 70}}},
+        {TOOL_SYMMETRY, GLC_LINES, {{10, 20}, {60, 70}}},
+        {TOOL_PANORAMIC, GLC_LINES, {{10, 20}, {60, 70}}},
+        {TOOL_SELECTION, GLC_LINE_LOOP, {{10, 20}, {60, 20}, {60, 70}, {10, 70}}},
+        {TOOL_ENLARGEMENT, GLC_LINE_LOOP, {{10, 20}, {60, 20}, {60, 70}, {10, 70}}},
+        {TOOL_REDUCTION, GLC_LINE_LOOP, {{10, 20}, {60, 20}, {60, 70}, {10, 70}}},
+        {TOOL_WALL, 0, {}},  // the wall tool has no rubber band
     };
     for (const Case& c : cases) {
         GlRecorder gl;

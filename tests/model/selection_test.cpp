@@ -6,6 +6,7 @@
 
 #include "model/dependency.h"
 #include "model/post.h"
+#include "base/view_bits.h"
 #include "geometry/solar.h"
 #include "model/selection.h"
 #include "tests/model/model_fixture.h"
@@ -46,13 +47,13 @@ TEST_F(SelectionTest, PlanViewReturnsASelectedWallAndSkipsItsOpenings)
     OpeningRecord* o = AddOpening(w);
     OpeningRecord* p = AddOpening(v);
     w->selected = o->selected = p->selected = 1;
-    g_document->activeViewKind = 0x1;
+    g_document->activeViewKind = VIEW_PLAN;
     SelectedObjectsInView(out);
     ASSERT_EQ(out->count, 2u);
     EXPECT_EQ(ListItemAt(out, 0), w);
     EXPECT_EQ(ListItemAt(out, 1), p);
     EXPECT_EQ(SelectionCount(), 2);
-    g_document->activeViewKind = 0x4;  // the 3D view selects nothing
+    g_document->activeViewKind = VIEW_3D;  // the 3D view selects nothing
     EXPECT_EQ(SelectionCount(), 0);
 }
 
@@ -72,9 +73,9 @@ TEST_F(SelectionTest, OrderAndMaskAcrossKinds)
     EXPECT_EQ(ListItemAt(out, 1), post);
     EXPECT_EQ(ListItemAt(out, 2), w);
     EXPECT_EQ(ListItemAt(out, 3), root);
-    g_document->activeViewKind = 0x2;
+    g_document->activeViewKind = VIEW_FACADE;
     EXPECT_EQ(SelectionCount(), 1);
-    g_document->activeViewKind = 0x10;
+    g_document->activeViewKind = VIEW_SCHEDULE;
     EXPECT_EQ(SelectionCount(), 1);
     SelectionClear();
     SelectedObjects(out, 0xFFFFFFFF);

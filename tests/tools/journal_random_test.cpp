@@ -11,7 +11,7 @@
 #include "base/random.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
-#include "tools/journal.h"
+#include "tools/commit.h"
 
 namespace {
 
@@ -25,13 +25,11 @@ typedef bool (*Recorder)();
 
 bool Push(int32_t type, void* object, void* value = nullptr)
 {
-    Transaction* t = TransactionCreate();
+    Transaction* t = CommitBegin(type);
     if (!t) return false;
-    t->type = type;
-    ListAppend(t->objects, object);
-    if (value) ListAppend(t->values, value);
-    JournalPush(t);
-    ApplyTransaction();
+    CommitAdd(t, object);
+    if (value) CommitAddValue(t, value);
+    CommitPush(t);
     return true;
 }
 
@@ -40,7 +38,7 @@ bool RecordWall()
     WallRecord* w = WallCopy(g_document->wallTemplate);
     Vec4 a = RandomGridPoint(), b = RandomGridPoint();
     WallSetEnds(w, &a, &b);
-    return Push(31, w);
+    return Push(TOOL_WALL, w);
 }
 
 bool RecordBeam()
@@ -48,14 +46,14 @@ bool RecordBeam()
     BeamRecord* b = BeamCopy(g_document->beamTemplate);
     Vec4 p = RandomGridPoint(), q = RandomGridPoint();
     BeamSetEnds(b, &p, &q);
-    return Push(6, b);
+    return Push(TOOL_BEAM, b);
 }
 
 bool RecordPost()
 {
     PostRecord* p = PostCopy(g_document->postTemplate);
     p->position = RandomGridPoint();
-    return Push(8, p);
+    return Push(TOOL_POST, p);
 }
 
 bool RecordOpening()
@@ -68,14 +66,14 @@ bool RecordOpening()
     o->wall = w;
     o->startOffset = length * RandomIn(50) / 100.0;
     o->endOffset = o->startOffset + length * RandomIn(50) / 100.0;
-    return Push(18, o);
+    return Push(TOOL_OPENING, o);
 }
 
 bool RecordFloor()
 {
     FloorRecord* f = FloorCopy(g_document->floorTemplate);
     f->level = 3.0 * (1 + RandomIn(4));
-    return Push(14, f, g_document->currentFloor);
+    return Push(TOOL_FLOOR, f, g_document->currentFloor);
 }
 
 const Recorder kRecorders[] = {RecordWall, RecordBeam, RecordPost, RecordOpening, RecordFloor};

@@ -24,6 +24,7 @@
 #include "model/view.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tools/commit.h"
 #include "tools/creation_handlers.h"
 
 namespace {
@@ -51,11 +52,9 @@ protected:
         WallRecord* w = WallCopy(g_document->wallTemplate);
         Vec4 a = Vec4Make(x1, y1, 0), b = Vec4Make(x2, y2, 0);
         WallSetEnds(w, &a, &b);
-        Transaction* t = TransactionCreate();
-        t->type = 31;
-        ListAppend(t->objects, w);
-        JournalPush(t);
-        ApplyTransaction();
+        Transaction* t = CommitBegin(TOOL_WALL);
+        CommitAdd(t, w);
+        CommitPush(t);
         return w;
     }
 
@@ -173,7 +172,7 @@ TEST_F(JournalTest, RecordingUndoAndRedoDoNotWalkTheHistory)
     uint64_t before = g_journalSteps;
     for (uint64_t k = 0; k < n; k++) {
         Transaction* t = TransactionCreate();
-        t->type = 73;  // owns nothing, has no handler
+        t->type = TOOL_MOVE_TO_FLOOR;  // owns nothing, has no handler
         JournalPush(t);
         ApplyTransaction();
         pushed.push_back(t);
@@ -203,7 +202,7 @@ TEST_F(JournalTest, RecordingUndoAndRedoDoNotWalkTheHistory)
 
     // A push drops the undone half and stands after the applied one.
     Transaction* t = TransactionCreate();
-    t->type = 73;
+    t->type = TOOL_MOVE_TO_FLOOR;
     JournalPush(t);
     ApplyTransaction();
     EXPECT_EQ(g_document->journal->count, n / 2 + 1);
@@ -221,7 +220,7 @@ TEST_F(JournalTest, TransactionsMarkedAppliedByTheirToolAreFound)
     std::vector<Transaction*> pushed;
     for (int k = 0; k < 5; k++) {
         Transaction* t = TransactionCreate();
-        t->type = 73;
+        t->type = TOOL_MOVE_TO_FLOOR;
         JournalPush(t);
         EXPECT_EQ(JournalFirstUnapplied(), t);
         t->applied = 1;
@@ -267,7 +266,7 @@ struct CountedRecord {
 };
 std::vector<CountedRecord*>* g_model = nullptr;
 int g_destroys = 0;
-constexpr int32_t TEST_TYPE = 150;
+constexpr int32_t TEST_TYPE = TOOL_RULE_REMOVE;
 
 void CountedDestroy(CountedRecord* r)
 {
@@ -379,7 +378,7 @@ TEST_F(JournalTest, PushWithoutADocumentDestroysTheTransaction)
 {
     DocumentDestroy();
     Transaction* t = TransactionCreate();
-    t->type = 41;
+    t->type = TOOL_DISPLACEMENT;
     ListAppend(t->values, std::malloc(sizeof(Vec4)));
     JournalPush(t);  // the sanitizer build reports the block if it is lost
     ApplyTransaction();
@@ -415,7 +414,7 @@ TEST_F(JournalTest, UndoneCreationsOfEveryKindAreFreed)
     for (void* record : records) {
         int32_t id = static_cast<ElementHeader*>(record)->id;
         Transaction* t = TransactionCreate();
-        t->type = 5;
+        t->type = TOOL_ANCHOR;
         t->applied = 0;
         ListAppend(t->objects, record);
         TransactionDestroy(&t);
@@ -432,7 +431,7 @@ TEST_F(JournalTest, DeletionOwnsItsRecordsOnlyWhileApplied)
         PostRecord* p = PostCopy(g_document->postTemplate);
         int32_t wallId = w->id, postId = p->id;
         Transaction* t = TransactionCreate();
-        t->type = 48;
+        t->type = TOOL_DELETION;
         t->applied = applied;
         ListAppend(t->objects, w);
         ListAppend(t->objects, p);
@@ -454,7 +453,7 @@ TEST_F(JournalTest, PropertyEditFreesItsValueBlocksNeverTheRecords)
     WallRecord* w = RecordWall(0, 0, 1, 0);
     for (int32_t applied : {0, 1}) {
         Transaction* t = TransactionCreate();
-        t->type = 104;
+        t->type = TOOL_WALL_HEIGHT;
         t->applied = applied;
         ListAppend(t->objects, std::malloc(sizeof(double)));
         ListAppend(t->objects, w);
@@ -469,7 +468,7 @@ TEST_F(JournalTest, FloorCreationUndoGivesBackTheCurrentFloor)
     FloorRecord* upper = FloorCopy(g_document->floorTemplate);
     upper->level = 3.0;
     Transaction* t = TransactionCreate();
-    t->type = 14;
+    t->type = TOOL_FLOOR;
     ListAppend(t->objects, upper);
     ListAppend(t->values, floor);
     JournalPush(t);
@@ -613,7 +612,7 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"SkillCreation", 22, Creation,
+    {"SkillCreation", TOOL_SKILL, Creation,
      [](Transaction* t) {
          SkillRecord* s = SkillCopy(g_document->skillTemplate);
          s->network = Network(s);
@@ -621,22 +620,22 @@ const Kind kKinds[] = {
          ListAppend(t->objects, s);
      },
      true, true, [] { return g_document->skills; }},
-    {"SpaceCreation", 24, Creation,
+    {"SpaceCreation", TOOL_SPACE, Creation,
      [](Transaction* t) { ListAppend(t->objects, SpaceCopy(g_document->spaceTemplate)); }, true, true,
      [] { return g_document->spaces; }},
-    {"ConceptInsertion", 138, ConceptInsertion, [](Transaction* t) { ListAppend(t->values, ConceptCreate()); }, true, true,
-     [] { return g_document->concepts; }},
-    {"FactInsertion", 142, FactInsertion, [](Transaction* t) { ListAppend(t->objects, KnownFact()); }, true, true,
-     [] { return g_document->facts; }},
-    {"RuleInsertion", 148, RuleInsertion, [](Transaction* t) { ListAppend(t->values, RuleCreate()); }, true, true,
-     [] { return g_document->rules; }},
-    {"SkillRevision", 90, SkillRevision,
+    {"ConceptInsertion", TOOL_CONCEPT_INSERTION, ConceptInsertion,
+     [](Transaction* t) { ListAppend(t->values, ConceptCreate()); }, true, true, [] { return g_document->concepts; }},
+    {"FactInsertion", TOOL_FACT_INSERTION, FactInsertion, [](Transaction* t) { ListAppend(t->objects, KnownFact()); },
+     true, true, [] { return g_document->facts; }},
+    {"RuleInsertion", TOOL_RULE_INSERTION, RuleInsertion, [](Transaction* t) { ListAppend(t->values, RuleCreate()); },
+     true, true, [] { return g_document->rules; }},
+    {"SkillRevision", TOOL_SKILL_REVISION, SkillRevision,
      [](Transaction* t) {
          ListAppend(t->objects, g_document->currentSkill);
          ListAppend(t->values, Network(g_document->currentSkill));
      },
      true, false, [] { return g_document->skills; }},
-    {"Deletion", 48, Deletion,
+    {"Deletion", TOOL_DELETION, Deletion,
      [](Transaction* t) {
          SkillRecord* s = SkillCopy(g_document->skillTemplate);
          s->network = Network(s);
@@ -647,7 +646,7 @@ const Kind kKinds[] = {
          ListAppend(t->objects, r);
      },
      false, true, [] { return g_document->skills; }},
-    {"ConceptRemoval", 141, ConceptRemoval,
+    {"ConceptRemoval", TOOL_CONCEPT_REMOVE, ConceptRemoval,
      [](Transaction* t) {
          ConceptRecord* c = ConceptCreate();
          ListAppend(g_document->concepts, c);
@@ -655,14 +654,14 @@ const Kind kKinds[] = {
          ListAppend(t->values, Index(static_cast<int32_t>(g_document->concepts->count) - 1));
      },
      false, true, [] { return g_document->concepts; }},
-    {"FactRemoval", 147, FactRemoval,
+    {"FactRemoval", TOOL_FACT_REMOVE, FactRemoval,
      [](Transaction* t) {
          FactRecord* f = KnownFact();
          FactLink(f);
          ListAppend(t->objects, f);
      },
      false, true, [] { return g_document->facts; }},
-    {"RuleRemoval", 150, RuleRemoval,
+    {"RuleRemoval", TOOL_RULE_REMOVE, RuleRemoval,
      [](Transaction* t) {
          RuleRecord* r = RuleCreate();
          FactRecord* premise = FactCreate();
@@ -724,7 +723,7 @@ TEST_P(JournalKindTest, OwnedRecordIsFreedWhenItsTransactionLeavesTheJournal)
     switch (GetParam().ending) {
     case kinds::PUSH_AFTER_UNDO: {
         Transaction* next = TransactionCreate();
-        next->type = 41;
+        next->type = TOOL_DISPLACEMENT;
         ListAppend(next->values, std::calloc(1, sizeof(Vec4)));
         JournalPush(next);
         next->applied = 1;
@@ -753,16 +752,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JournalKindTest, ::testing::ValuesIn(kinds::Scen
 // the undone insertion of its concept, which has freed the concept by then.
 TEST_F(JournalTest, UndoneFactOutlivesItsUndoneConceptOnClearing)
 {
-    g_undoHandlers[138] = kinds::ConceptInsertion;
-    g_undoHandlers[142] = kinds::FactInsertion;
+    g_undoHandlers[TOOL_CONCEPT_INSERTION] = kinds::ConceptInsertion;
+    g_undoHandlers[TOOL_FACT_INSERTION] = kinds::FactInsertion;
     Transaction* t = TransactionCreate();
-    t->type = 138;
+    t->type = TOOL_CONCEPT_INSERTION;
     ConceptRecord* c = ConceptCreate();
     ListAppend(t->values, c);
     JournalPush(t);
     ApplyTransaction();
     t = TransactionCreate();
-    t->type = 142;
+    t->type = TOOL_FACT_INSERTION;
     FactRecord* f = FactCreate();
     f->concept = c;
     f->flags = FACT_KNOWN | FACT_ANY;

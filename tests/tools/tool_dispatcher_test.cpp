@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "base/gl_api.h"
+#include "base/view_bits.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tools/commit.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ protected:
         g_remote = &remote;
         g_services.ShowPointerReadout = [](const Vec4*) { g_calls->push_back("readout"); };
         g_sendRemoteCommand = [](const wchar_t* text) { g_remote->push_back(text); };
-        for (int32_t id : {31, 54, 104}) ToolTable[id] = RecordingTool;
+        for (int32_t id : {TOOL_WALL, TOOL_PANORAMIC, TOOL_WALL_HEIGHT}) ToolTable[id] = RecordingTool;
         g_unprojectDepths = &unprojectDepths;
         g_depthReads = 0;
         InstallFakeGl();
@@ -80,8 +82,8 @@ protected:
         Mat4Identity(&g_document->transforms[1].view);
         g_document->pickTolerance = 0.01;
         g_document->snapStep = Vec4Make(0.5, 0.5, 0.5, 1);
-        g_document->activeViewKind = 1;
-        g_document->currentTool = 31;
+        g_document->activeViewKind = VIEW_PLAN;
+        g_document->currentTool = TOOL_WALL;
     }
     void TearDown() override
     {
@@ -110,7 +112,7 @@ TEST_F(DispatcherTest, PostedCommandTakesTheRawPointAndLeavesTheGestureAlone)
     g_document->dragVector = Vec4Make(8, 8, 8);
     g_document->pointed = root;
     g_document->snapKind = 2;
-    g_document->currentTool = 104;
+    g_document->currentTool = TOOL_WALL_HEIGHT;
     ToolDispatcher(3, 7, 2);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].phase, 2);
@@ -158,7 +160,7 @@ TEST_F(DispatcherTest, WithoutOpenGlThePlanKeepsThePreviousPointOnTheGround)
 
 TEST_F(DispatcherTest, FacadeKeepsTheUnprojectedDepth)
 {
-    g_document->activeViewKind = 2;
+    g_document->activeViewKind = VIEW_FACADE;
     g_document->snapStep = Vec4Make(0, 0, 0, 1);  // no grid: the point stays as converted
     ToolDispatcher(3, 5, 0);
     EXPECT_EQ(g_document->currentPoint.x, 1.5);
@@ -168,7 +170,7 @@ TEST_F(DispatcherTest, FacadeKeepsTheUnprojectedDepth)
 
 TEST_F(DispatcherTest, PanAndZoomConvertWithoutSnapping)
 {
-    g_document->currentTool = 54;
+    g_document->currentTool = TOOL_PANORAMIC;
     g_document->pointed = root;
     g_document->snapKind = 3;
     g_document->pickedVertex = 1;
@@ -191,7 +193,7 @@ TEST_F(DispatcherTest, HoverShowsTheReadOutBeforeTheToolOthersDoNot)
 
 TEST_F(DispatcherTest, UnknownViewKindLeavesThePointAndThePickState)
 {
-    g_document->activeViewKind = 4;  // the 3D view never dispatches
+    g_document->activeViewKind = VIEW_3D;  // the 3D view never dispatches
     g_document->currentPoint = Vec4Make(7, 8, 9);
     g_document->snapKind = 2;
     ToolDispatcher(1, 1, 0);
@@ -203,7 +205,7 @@ TEST_F(DispatcherTest, UnknownViewKindLeavesThePointAndThePickState)
 
 TEST_F(DispatcherTest, ToolIdZeroCallsNothing)
 {
-    g_document->currentTool = 0;
+    g_document->currentTool = TOOL_NONE;
     ToolDispatcher(1, 1, 2);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(g_document->toolPhase, 3);
@@ -212,29 +214,27 @@ TEST_F(DispatcherTest, ToolIdZeroCallsNothing)
 TEST_F(DispatcherTest, UndoAndRedoActOnReleaseOnlyAndGoToTheServerWhileConnected)
 {
     WallRecord* w = WallCopy(g_document->wallTemplate);
-    Transaction* t = TransactionCreate();
-    t->type = 31;
-    ListAppend(t->objects, w);
-    JournalPush(t);
-    ApplyTransaction();
+    Transaction* t = CommitBegin(TOOL_WALL);
+    CommitAdd(t, w);
+    CommitPush(t);
 
-    for (int32_t id : {3, 2}) {
+    for (int32_t id : {TOOL_UNDO, TOOL_REDO}) {
         g_document->currentTool = id;
         for (int32_t phase : {0, 1, 3}) ToolDispatcher(0, 0, phase);
         EXPECT_EQ(t->applied, 1) << id;
     }
-    g_document->currentTool = 3;
+    g_document->currentTool = TOOL_UNDO;
     ToolDispatcher(0, 0, 2);
     EXPECT_EQ(t->applied, 0);
     EXPECT_EQ(fake.prompts.back().message, 214);
-    g_document->currentTool = 2;
+    g_document->currentTool = TOOL_REDO;
     ToolDispatcher(0, 0, 2);
     EXPECT_EQ(t->applied, 1);
 
     g_document->connected = 1;
-    g_document->currentTool = 3;
+    g_document->currentTool = TOOL_UNDO;
     ToolDispatcher(0, 0, 2);
-    g_document->currentTool = 2;
+    g_document->currentTool = TOOL_REDO;
     ToolDispatcher(0, 0, 2);
     EXPECT_EQ(t->applied, 1);
     EXPECT_EQ(remote, (std::vector<std::wstring>{L"(إلغاء)", L"(إعادة)"}));

@@ -1,0 +1,70 @@
+#include "tools/commit.h"
+
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "tools/creation_handlers.h"
+
+namespace {
+
+// What an element creation on a floor redraws; walls and beams add the composite page,
+// beams and posts the stress page.
+constexpr uint32_t ELEMENT_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW;
+
+// Constant data only: the journal installs the handlers while static objects are still
+// being built.
+const CommitType kTypes[] = {
+    {TOOL_BEAM, BeamHandler, 256, ELEMENT_VIEWS | VIEW_COMPOSITE | VIEW_STRESS, REFRESH_MAQUETTE},
+    {TOOL_POST, PostHandler, 268, ELEMENT_VIEWS | VIEW_STRESS, REFRESH_MAQUETTE},
+    {TOOL_FLOOR, FloorHandler, 441, VIEW_FACADE, REFRESH_PLAIN},
+    {TOOL_OPENING, OpeningHandler, 225, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_WALL, WallHandler, 213, ELEMENT_VIEWS | VIEW_COMPOSITE, REFRESH_MAQUETTE},
+};
+
+}  // namespace
+
+const CommitType* CommitTypeFind(int32_t type)
+{
+    for (const CommitType& row : kTypes)
+        if (row.type == type) return &row;
+    return nullptr;
+}
+
+void CommitInstallHandlers()
+{
+    for (const CommitType& row : kTypes) g_undoHandlers[row.type] = row.handler;
+}
+
+void CommitAnnounce(const Transaction* t)
+{
+    const CommitType* row = t ? CommitTypeFind(t->type) : nullptr;
+    if (!row) return;
+    if (row->doneMessage) ShowPrompt(t->applied ? row->doneMessage : row->doneMessage + 1, "");
+    if (row->viewMask) UpdateViews(static_cast<int32_t>(row->viewMask), row->work);
+}
+
+Transaction* CommitBegin(int32_t type)
+{
+    Transaction* t = TransactionCreate();
+    if (t) t->type = type;
+    return t;
+}
+
+int32_t CommitAdd(Transaction* t, void* object) { return t && ListAppend(t->objects, object) ? 1 : 0; }
+
+int32_t CommitAddValue(Transaction* t, void* value) { return t && ListAppend(t->values, value) ? 1 : 0; }
+
+void CommitPush(Transaction* t)
+{
+    if (!t) return;
+    JournalPush(t);
+    ApplyTransaction();
+}
+
+void CommitPushApplied(Transaction* t)
+{
+    if (!t) return;
+    // Applied before the journal sees it: should the journal have to destroy it, what it
+    // holds is the model's by now.
+    t->applied = 1;
+    JournalPush(t);
+}
