@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 
 ElevationRecord* ElevationCreate()
@@ -80,3 +81,23 @@ void ElevationViewMatrix(Matrix4* out, const ElevationRecord* elevation)
     Mat4Rotation(&turn, 0, 0, PI / 2.0 - std::atan2(n.y, n.x));
     Mat4Multiply(out, out, &turn);
 }
+
+namespace {
+
+void ElevationCentre(Vec4* out, const void* element)
+{
+    const ElevationRecord* e = static_cast<const ElevationRecord*>(element);
+    Vec4Lerp(out, &e->a, &e->b, 0.5);
+}
+
+constexpr ElementFieldDescriptor kElevationFields[] = {
+    {ELEMENT_FIELD(ElevationRecord, a), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(ElevationRecord, b), -1, 601, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kElevationDescriptor = {
+    KIND_ELEVATION, "elevation", 448, ELEMENT_LIFE(ElevationRecord, Elevation), ElevationCentre, nullptr,
+    kElevationFields, element_kind::CountOf(kElevationFields), nullptr,
+};

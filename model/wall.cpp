@@ -5,6 +5,7 @@
 
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/junction_walk.h"
 #include "model/opening.h"
@@ -185,3 +186,37 @@ int32_t WallSunHours(const WallRecord* wall)
 {
     return ElementSunHours(WallOrientation(wall));
 }
+
+namespace {
+
+void WallCentre(Vec4* out, const void* element)
+{
+    const WallRecord* w = static_cast<const WallRecord*>(element);
+    Vec4Lerp(out, &w->start, &w->end, 0.5);
+}
+
+bool WallInZone(const RegionRecord* zone, const void* element, bool)
+{
+    const WallRecord* w = static_cast<const WallRecord*>(element);
+    return element_kind::ZoneHoldsPoint(zone, w->start) && element_kind::ZoneHoldsPoint(zone, w->end);
+}
+
+constexpr ElementFieldDescriptor kWallFields[] = {
+    {ELEMENT_FIELD(WallRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, composite), 1196, -1, ROLE_COMPOSITE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, start), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, startCap), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(WallRecord, end), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, endCap), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(WallRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, inclination), 818, 592, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, justification), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kWallDescriptor = {
+    KIND_WALL, "wall", 209, ELEMENT_LIFE(WallRecord, Wall), WallCentre, WallInZone,
+    kWallFields, element_kind::CountOf(kWallFields), nullptr,
+};
