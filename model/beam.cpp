@@ -163,18 +163,6 @@ int32_t BeamSunHours(const BeamRecord* beam)
 
 namespace {
 
-void BeamCentre(Vec4* out, const void* element)
-{
-    const BeamRecord* b = static_cast<const BeamRecord*>(element);
-    Vec4Lerp(out, &b->start, &b->end, 0.5);
-}
-
-bool BeamInZone(const RegionRecord* zone, const void* element, bool)
-{
-    const BeamRecord* b = static_cast<const BeamRecord*>(element);
-    return element_kind::ZoneHoldsPoint(zone, b->start) && element_kind::ZoneHoldsPoint(zone, b->end);
-}
-
 constexpr ElementFieldDescriptor kBeamFields[] = {
     {ELEMENT_FIELD(BeamRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
     {ELEMENT_FIELD(BeamRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
@@ -193,6 +181,8 @@ constexpr ElementFieldDescriptor kBeamFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kBeamDescriptor = {
-    KIND_BEAM, "beam", 252, ELEMENT_LIFE(BeamRecord, Beam), BeamCentre, BeamInZone,
+    KIND_BEAM, "beam", 252, ELEMENT_LIFE(BeamRecord, Beam),
+    element_kind::MidpointCentre<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
+    element_kind::ZoneHoldsAxis<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
     kBeamFields, element_kind::CountOf(kBeamFields), nullptr,
 };

@@ -138,12 +138,6 @@ PathRecord* ProjectilePath(double mass, double diameter, double angle, double sp
 
 namespace {
 
-void CameraCentre(Vec4* out, const void* element)
-{
-    const CameraRecord* c = static_cast<const CameraRecord*>(element);
-    Vec4Lerp(out, &c->eye, &c->target, 0.5);
-}
-
 // The derived frame (side, up, direction, angles, matrix) is CameraLookAt's, not a field.
 constexpr ElementFieldDescriptor kCameraFields[] = {
     {ELEMENT_FIELD(CameraRecord, eye), -1, 601, ROLE_NONE, element_kind::kAny},
@@ -156,6 +150,8 @@ constexpr ElementFieldDescriptor kCameraFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kCameraDescriptor = {
-    KIND_CAMERA, "camera", 425, ELEMENT_LIFE(CameraRecord, Camera), CameraCentre, nullptr,
+    KIND_CAMERA, "camera", 425, ELEMENT_LIFE(CameraRecord, Camera),
+    element_kind::MidpointCentre<CameraRecord, &CameraRecord::eye, &CameraRecord::target>,
+    nullptr,
     kCameraFields, element_kind::CountOf(kCameraFields), nullptr,
 };

@@ -90,12 +90,6 @@ void DimensionUnlink(DimensionRecord* dimension)
 
 namespace {
 
-void DimensionCentre(Vec4* out, const void* element)
-{
-    const DimensionRecord* m = static_cast<const DimensionRecord*>(element);
-    Vec4Lerp(out, &m->start, &m->end, 0.5);
-}
-
 // The dimension line is DimensionSetEnds', not a field.
 constexpr ElementFieldDescriptor kDimensionFields[] = {
     {ELEMENT_FIELD(DimensionRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
@@ -107,6 +101,8 @@ constexpr ElementFieldDescriptor kDimensionFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kDimensionDescriptor = {
-    KIND_DIMENSION, "dimension", 279, ELEMENT_LIFE(DimensionRecord, Dimension), DimensionCentre, nullptr,
+    KIND_DIMENSION, "dimension", 279, ELEMENT_LIFE(DimensionRecord, Dimension),
+    element_kind::MidpointCentre<DimensionRecord, &DimensionRecord::start, &DimensionRecord::end>,
+    nullptr,
     kDimensionFields, element_kind::CountOf(kDimensionFields), nullptr,
 };

@@ -9,11 +9,11 @@ namespace {
 
 // In the order of the kind bits, so that a bit's position is its index.
 const ElementKindDescriptor* const kDescriptors[ELEMENT_KIND_COUNT] = {
-    &kAnchorDescriptor, &kBeamDescriptor,      &kCameraDescriptor, &kPostDescriptor,    &kDependencyDescriptor,
-    &kDimensionDescriptor, &kElevationDescriptor, &kFloorDescriptor, &kLegendDescriptor, &kLampDescriptor,
-    &kOpeningDescriptor, &kPartDescriptor,     &kCurveDescriptor,  &kRasterDescriptor,  &kSymbolDescriptor,
-    &kSkillDescriptor,  &kSlabDescriptor,      &kSpaceDescriptor,  &kTaskDescriptor,    &kTextDescriptor,
-    &kViewDescriptor,   &kWallDescriptor,
+    &kAnchorDescriptor,    &kBeamDescriptor,      &kCameraDescriptor, &kPostDescriptor,   &kDependencyDescriptor,
+    &kDimensionDescriptor, &kElevationDescriptor, &kFloorDescriptor,  &kLegendDescriptor, &kLampDescriptor,
+    &kOpeningDescriptor,   &kPartDescriptor,      &kCurveDescriptor,  &kRasterDescriptor, &kSymbolDescriptor,
+    &kSkillDescriptor,     &kSlabDescriptor,      &kSpaceDescriptor,  &kTaskDescriptor,   &kTextDescriptor,
+    &kViewDescriptor,      &kWallDescriptor,
 };
 
 }  // namespace

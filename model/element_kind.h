@@ -143,10 +143,27 @@ constexpr ElementFieldRange Range(double minimum, double maximum) { return {1, m
 // A palette index (0 no colour, 1-250).
 constexpr ElementFieldRange kColour = {1, 0.0, 250.0};
 
+// Reference points shared by several kinds: the midpoint of two points, or one point.
+template <typename R, Vec4 R::*A, Vec4 R::*B>
+void MidpointCentre(Vec4* out, const void* element)
+{
+    const R* r = static_cast<const R*>(element);
+    Vec4Lerp(out, &(r->*A), &(r->*B), 0.5);
+}
+template <typename R, Vec4 R::*P>
+void PointCentre(Vec4* out, const void* element) { *out = static_cast<const R*>(element)->*P; }
+
 // Zone tests shared by several kinds: the point strictly inside the zone's region; the
 // kind's reference point inside it.
 bool ZoneHoldsPoint(const RegionRecord* zone, const Vec4& point);
 bool ZoneHoldsCentre(const RegionRecord* zone, const void* element, bool forName);
+// Both ends of an axis inside the zone.
+template <typename R, Vec4 R::*A, Vec4 R::*B>
+bool ZoneHoldsAxis(const RegionRecord* zone, const void* element, bool)
+{
+    const R* r = static_cast<const R*>(element);
+    return ZoneHoldsPoint(zone, r->*A) && ZoneHoldsPoint(zone, r->*B);
+}
 
 }  // namespace element_kind
 

@@ -84,12 +84,6 @@ void ElevationViewMatrix(Matrix4* out, const ElevationRecord* elevation)
 
 namespace {
 
-void ElevationCentre(Vec4* out, const void* element)
-{
-    const ElevationRecord* e = static_cast<const ElevationRecord*>(element);
-    Vec4Lerp(out, &e->a, &e->b, 0.5);
-}
-
 constexpr ElementFieldDescriptor kElevationFields[] = {
     {ELEMENT_FIELD(ElevationRecord, a), -1, 601, ROLE_NONE, element_kind::kAny},
     {ELEMENT_FIELD(ElevationRecord, b), -1, 601, ROLE_NONE, element_kind::kAny},
@@ -98,6 +92,8 @@ constexpr ElementFieldDescriptor kElevationFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kElevationDescriptor = {
-    KIND_ELEVATION, "elevation", 448, ELEMENT_LIFE(ElevationRecord, Elevation), ElevationCentre, nullptr,
+    KIND_ELEVATION, "elevation", 448, ELEMENT_LIFE(ElevationRecord, Elevation),
+    element_kind::MidpointCentre<ElevationRecord, &ElevationRecord::a, &ElevationRecord::b>,
+    nullptr,
     kElevationFields, element_kind::CountOf(kElevationFields), nullptr,
 };

@@ -62,8 +62,6 @@ void LampUnlink(LampRecord* lamp)
 
 namespace {
 
-void LampCentre(Vec4* out, const void* element) { *out = static_cast<const LampRecord*>(element)->position; }
-
 constexpr ElementFieldDescriptor kLampFields[] = {
     {ELEMENT_FIELD(LampRecord, position), -1, 601, ROLE_NONE, element_kind::kAny},
     {ELEMENT_FIELD(LampRecord, position.z), 713, 601, ROLE_NONE, element_kind::kAny},
@@ -73,6 +71,8 @@ constexpr ElementFieldDescriptor kLampFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kLampDescriptor = {
-    KIND_LAMP, "lamp", 416, ELEMENT_LIFE(LampRecord, Lamp), LampCentre, nullptr,
+    KIND_LAMP, "lamp", 416, ELEMENT_LIFE(LampRecord, Lamp),
+    element_kind::PointCentre<LampRecord, &LampRecord::position>,
+    nullptr,
     kLampFields, element_kind::CountOf(kLampFields), nullptr,
 };

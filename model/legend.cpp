@@ -49,12 +49,6 @@ void LegendClear(LegendRecord* legend)
 
 namespace {
 
-void LegendCentre(Vec4* out, const void* element)
-{
-    const LegendRecord* l = static_cast<const LegendRecord*>(element);
-    Vec4Lerp(out, &l->corner1, &l->corner2, 0.5);
-}
-
 constexpr ElementFieldDescriptor kLegendFields[] = {
     {ELEMENT_FIELD(LegendRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
     {ELEMENT_FIELD(LegendRecord, name), -1, -1, ROLE_NONE, element_kind::kAny},
@@ -67,6 +61,6 @@ constexpr ElementFieldDescriptor kLegendFields[] = {
 // The legend is the document's one template: never copied, never linked.
 const ElementKindDescriptor kLegendDescriptor = {
     KIND_LEGEND, "legend", 190, element_kind::Create<LegendRecord, LegendCreate>, nullptr,
-    element_kind::Destroy<LegendRecord, LegendDestroy>, nullptr, nullptr, LegendCentre, nullptr,
+    element_kind::Destroy<LegendRecord, LegendDestroy>, nullptr, nullptr, element_kind::MidpointCentre<LegendRecord, &LegendRecord::corner1, &LegendRecord::corner2>, nullptr,
     kLegendFields, element_kind::CountOf(kLegendFields), nullptr,
 };

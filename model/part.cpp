@@ -110,8 +110,6 @@ void PartUnlink(PartRecord* part)
 
 namespace {
 
-void PartCentre(Vec4* out, const void* element) { *out = static_cast<const PartRecord*>(element)->position; }
-
 // The values, script and thumbnail are owned buffers, not fields.
 constexpr ElementFieldDescriptor kPartFields[] = {
     {ELEMENT_FIELD(PartRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
@@ -128,6 +126,8 @@ constexpr ElementFieldDescriptor kPartFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kPartDescriptor = {
-    KIND_PART, "part", 384, ELEMENT_LIFE(PartRecord, Part), PartCentre, element_kind::ZoneHoldsCentre,
+    KIND_PART, "part", 384, ELEMENT_LIFE(PartRecord, Part),
+    element_kind::PointCentre<PartRecord, &PartRecord::position>,
+    element_kind::ZoneHoldsCentre,
     kPartFields, element_kind::CountOf(kPartFields), nullptr,
 };

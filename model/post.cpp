@@ -114,8 +114,6 @@ double PostAxialLoad(const PostRecord* post)
 
 namespace {
 
-void PostCentre(Vec4* out, const void* element) { *out = static_cast<const PostRecord*>(element)->position; }
-
 constexpr ElementFieldDescriptor kPostFields[] = {
     {ELEMENT_FIELD(PostRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
     {ELEMENT_FIELD(PostRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
@@ -129,6 +127,8 @@ constexpr ElementFieldDescriptor kPostFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kPostDescriptor = {
-    KIND_POST, "post", 264, ELEMENT_LIFE(PostRecord, Post), PostCentre, element_kind::ZoneHoldsCentre,
+    KIND_POST, "post", 264, ELEMENT_LIFE(PostRecord, Post),
+    element_kind::PointCentre<PostRecord, &PostRecord::position>,
+    element_kind::ZoneHoldsCentre,
     kPostFields, element_kind::CountOf(kPostFields), nullptr,
 };

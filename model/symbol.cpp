@@ -71,8 +71,6 @@ void SymbolUnlink(SymbolRecord* symbol)
 
 namespace {
 
-void SymbolCentre(Vec4* out, const void* element) { *out = static_cast<const SymbolRecord*>(element)->position; }
-
 constexpr ElementFieldDescriptor kSymbolFields[] = {
     {ELEMENT_FIELD(SymbolRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
     {ELEMENT_FIELD(SymbolRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
@@ -85,6 +83,8 @@ constexpr ElementFieldDescriptor kSymbolFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kSymbolDescriptor = {
-    KIND_SYMBOL, "symbol", 289, ELEMENT_LIFE(SymbolRecord, Symbol), SymbolCentre, element_kind::ZoneHoldsCentre,
+    KIND_SYMBOL, "symbol", 289, ELEMENT_LIFE(SymbolRecord, Symbol),
+    element_kind::PointCentre<SymbolRecord, &SymbolRecord::position>,
+    element_kind::ZoneHoldsCentre,
     kSymbolFields, element_kind::CountOf(kSymbolFields), nullptr,
 };

@@ -81,8 +81,6 @@ void TextUnlink(TextRecord* text)
 
 namespace {
 
-void TextCentre(Vec4* out, const void* element) { *out = static_cast<const TextRecord*>(element)->position; }
-
 // Texts give their zone's name but never take its thermal resistance.
 bool TextInZone(const RegionRecord* zone, const void* element, bool forName)
 {
@@ -103,6 +101,8 @@ constexpr ElementFieldDescriptor kTextFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kTextDescriptor = {
-    KIND_TEXT, "text", 371, ELEMENT_LIFE(TextRecord, Text), TextCentre, TextInZone,
+    KIND_TEXT, "text", 371, ELEMENT_LIFE(TextRecord, Text),
+    element_kind::PointCentre<TextRecord, &TextRecord::position>,
+    TextInZone,
     kTextFields, element_kind::CountOf(kTextFields), nullptr,
 };

@@ -189,18 +189,6 @@ int32_t WallSunHours(const WallRecord* wall)
 
 namespace {
 
-void WallCentre(Vec4* out, const void* element)
-{
-    const WallRecord* w = static_cast<const WallRecord*>(element);
-    Vec4Lerp(out, &w->start, &w->end, 0.5);
-}
-
-bool WallInZone(const RegionRecord* zone, const void* element, bool)
-{
-    const WallRecord* w = static_cast<const WallRecord*>(element);
-    return element_kind::ZoneHoldsPoint(zone, w->start) && element_kind::ZoneHoldsPoint(zone, w->end);
-}
-
 constexpr ElementFieldDescriptor kWallFields[] = {
     {ELEMENT_FIELD(WallRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
     {ELEMENT_FIELD(WallRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
@@ -217,6 +205,8 @@ constexpr ElementFieldDescriptor kWallFields[] = {
 }  // namespace
 
 const ElementKindDescriptor kWallDescriptor = {
-    KIND_WALL, "wall", 209, ELEMENT_LIFE(WallRecord, Wall), WallCentre, WallInZone,
+    KIND_WALL, "wall", 209, ELEMENT_LIFE(WallRecord, Wall),
+    element_kind::MidpointCentre<WallRecord, &WallRecord::start, &WallRecord::end>,
+    element_kind::ZoneHoldsAxis<WallRecord, &WallRecord::start, &WallRecord::end>,
     kWallFields, element_kind::CountOf(kWallFields), nullptr,
 };
