@@ -5,6 +5,7 @@
 
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/junction_walk.h"
 #include "model/task.h"
@@ -159,3 +160,29 @@ int32_t BeamSunHours(const BeamRecord* beam)
 {
     return ElementSunHours(BeamOrientation(beam));
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kBeamFields[] = {
+    {ELEMENT_FIELD(BeamRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, composite), 1196, -1, ROLE_COMPOSITE, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, start), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, startCap), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(BeamRecord, end), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, endCap), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(BeamRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, justification), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(BeamRecord, momentUltimate), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, momentService), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(BeamRecord, reinforcement), -1, -1, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kBeamDescriptor = {
+    KIND_BEAM, "beam", 252, ELEMENT_LIFE(BeamRecord, Beam),
+    element_kind::MidpointCentre<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
+    element_kind::ZoneHoldsAxis<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
+    kBeamFields, element_kind::CountOf(kBeamFields), nullptr,
+};

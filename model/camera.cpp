@@ -6,6 +6,7 @@
 #include "geometry/path.h"
 #include "geometry/solar.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/settings.h"
 
@@ -134,3 +135,23 @@ PathRecord* ProjectilePath(double mass, double diameter, double angle, double sp
     }
     return path;
 }
+
+namespace {
+
+// The derived frame (side, up, direction, angles, matrix) is CameraLookAt's, not a field.
+constexpr ElementFieldDescriptor kCameraFields[] = {
+    {ELEMENT_FIELD(CameraRecord, eye), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(CameraRecord, eye.z), 752, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(CameraRecord, target), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(CameraRecord, target.z), 841, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(CameraRecord, fieldOfView), -1, 614, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kCameraDescriptor = {
+    KIND_CAMERA, "camera", 425, ELEMENT_LIFE(CameraRecord, Camera),
+    element_kind::MidpointCentre<CameraRecord, &CameraRecord::eye, &CameraRecord::target>,
+    nullptr,
+    kCameraFields, element_kind::CountOf(kCameraFields), nullptr,
+};

@@ -4,6 +4,8 @@
 
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
+#include "geometry/region.h"
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/task.h"
@@ -94,3 +96,30 @@ double CurveLength(const CurveRecord* curve)
     PathDestroy(&smoothed);
     return length;
 }
+
+namespace {
+
+void CurveCentre(Vec4* out, const void* element) { PathCentre(out, static_cast<const CurveRecord*>(element)->path); }
+
+bool CurveInZone(const RegionRecord* zone, const void* element, bool)
+{
+    const PathRecord* path = static_cast<const CurveRecord*>(element)->path;
+    return path && RegionOverlapsPath(zone, path) == 1;
+}
+
+// The path is owned, not a field.
+constexpr ElementFieldDescriptor kCurveFields[] = {
+    {ELEMENT_FIELD(CurveRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(CurveRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(CurveRecord, colour), -1, -1, ROLE_COLOUR, element_kind::kColour},
+    {ELEMENT_FIELD(CurveRecord, width), 875, 590, ROLE_WIDTH, element_kind::kAny},
+    {ELEMENT_FIELD(CurveRecord, smooth), 819, -1, ROLE_SMOOTH, element_kind::kAny},
+    {ELEMENT_FIELD(CurveRecord, stipple), -1, -1, ROLE_STIPPLE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kCurveDescriptor = {
+    KIND_CURVE, "curve", 202, ELEMENT_LIFE(CurveRecord, Curve), CurveCentre, CurveInZone,
+    kCurveFields, element_kind::CountOf(kCurveFields), nullptr,
+};

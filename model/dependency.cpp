@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/task.h"
 
@@ -83,3 +84,18 @@ void DependencyUnlink(DependencyRecord* dependency)
     ListRemoveItemFromTail(dependency->successor->dependencies, dependency);
     ListRemoveItemFromTail(g_document->dependencies, dependency);
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kDependencyFields[] = {
+    {ELEMENT_FIELD(DependencyRecord, predecessor), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(DependencyRecord, successor), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(DependencyRecord, type), -1, -1, ROLE_NONE, element_kind::Range(0, 3)},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kDependencyDescriptor = {
+    KIND_DEPENDENCY, "dependency", 361, ELEMENT_LIFE(DependencyRecord, Dependency), nullptr, nullptr,
+    kDependencyFields, element_kind::CountOf(kDependencyFields), nullptr,
+};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 
@@ -86,3 +87,22 @@ void DimensionUnlink(DimensionRecord* dimension)
     ListRemoveItemFromTail(dimension->group->members, dimension);
     ListRemoveItemFromTail(dimension->floor->dimensions, dimension);
 }
+
+namespace {
+
+// The dimension line is DimensionSetEnds', not a field.
+constexpr ElementFieldDescriptor kDimensionFields[] = {
+    {ELEMENT_FIELD(DimensionRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(DimensionRecord, start), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(DimensionRecord, end), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(DimensionRecord, distance), 754, 601, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kDimensionDescriptor = {
+    KIND_DIMENSION, "dimension", 279, ELEMENT_LIFE(DimensionRecord, Dimension),
+    element_kind::MidpointCentre<DimensionRecord, &DimensionRecord::start, &DimensionRecord::end>,
+    nullptr,
+    kDimensionFields, element_kind::CountOf(kDimensionFields), nullptr,
+};

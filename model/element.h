@@ -1,6 +1,6 @@
 #pragma once
 // The header every element record begins with, the kind bits, and the accessors that
-// reach the fields several kinds share, switching on the kind.
+// reach the fields several kinds share, through each kind's descriptor (element_kind.h).
 #include <cstdint>
 
 #include "geometry/vector.h"
@@ -104,15 +104,6 @@ void ElementSetFlood(void* element, int32_t value);
 int32_t ElementGetFlood(const void* element);
 void ElementSetStipple(void* element, int32_t value);
 int32_t ElementGetStipple(const void* element);
-
-// Which shared style field a kind exposes to the accessors above.
-enum ElementStyleField : int32_t {
-    STYLE_WIDTH = 0,
-    STYLE_SMOOTH = 1,
-    STYLE_COLOUR = 2,
-    STYLE_FLOOD = 3,
-    STYLE_STIPPLE = 4,
-};
 
 // Removes one occurrence of item from a list, searching from the tail: the element
 // being unlinked is nearly always the one linked last, so undo stays cheap on long lists.

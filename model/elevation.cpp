@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 
 ElevationRecord* ElevationCreate()
@@ -80,3 +81,19 @@ void ElevationViewMatrix(Matrix4* out, const ElevationRecord* elevation)
     Mat4Rotation(&turn, 0, 0, PI / 2.0 - std::atan2(n.y, n.x));
     Mat4Multiply(out, out, &turn);
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kElevationFields[] = {
+    {ELEMENT_FIELD(ElevationRecord, a), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(ElevationRecord, b), -1, 601, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kElevationDescriptor = {
+    KIND_ELEVATION, "elevation", 448, ELEMENT_LIFE(ElevationRecord, Elevation),
+    element_kind::MidpointCentre<ElevationRecord, &ElevationRecord::a, &ElevationRecord::b>,
+    nullptr,
+    kElevationFields, element_kind::CountOf(kElevationFields), nullptr,
+};

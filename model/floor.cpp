@@ -6,6 +6,7 @@
 #include "model/curve.h"
 #include "model/dimension.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/end_index.h"
 #include "model/group.h"
 #include "model/junction.h"
@@ -167,3 +168,18 @@ void FloorUnlink(FloorRecord* floor)
     ListRemoveItemFromTail(floor->group->members, floor);
     ListRemoveItemFromTail(g_document->floors, floor);
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kFloorFields[] = {
+    {ELEMENT_FIELD(FloorRecord, level), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(FloorRecord, minorScale), 743, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(FloorRecord, majorScale), 742, -1, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kFloorDescriptor = {
+    KIND_FLOOR, "floor", 437, ELEMENT_LIFE(FloorRecord, Floor), nullptr, nullptr,
+    kFloorFields, element_kind::CountOf(kFloorFields), nullptr,
+};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 
 LampRecord* LampCreate()
@@ -58,3 +59,20 @@ void LampUnlink(LampRecord* lamp)
     ListRemoveItemFromTail(g_document->lamps, lamp);
     ListRemoveItemFromTail(lamp->group->members, lamp);
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kLampFields[] = {
+    {ELEMENT_FIELD(LampRecord, position), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(LampRecord, position.z), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(LampRecord, flood), -1, -1, ROLE_FLOOD, element_kind::kColour},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kLampDescriptor = {
+    KIND_LAMP, "lamp", 416, ELEMENT_LIFE(LampRecord, Lamp),
+    element_kind::PointCentre<LampRecord, &LampRecord::position>,
+    nullptr,
+    kLampFields, element_kind::CountOf(kLampFields), nullptr,
+};

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/element_kind.h"
+
 LegendRecord* LegendCreate()
 {
     LegendRecord* l = static_cast<LegendRecord*>(std::calloc(1, sizeof(LegendRecord)));
@@ -44,3 +46,21 @@ void LegendClear(LegendRecord* legend)
     std::strcpy(legend->name, "Unnamed");
     ListClear(legend->entries);
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kLegendFields[] = {
+    {ELEMENT_FIELD(LegendRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(LegendRecord, name), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(LegendRecord, corner1), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(LegendRecord, corner2), -1, 601, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+// The legend is the document's one template: never copied, never linked.
+const ElementKindDescriptor kLegendDescriptor = {
+    KIND_LEGEND, "legend", 190, element_kind::Create<LegendRecord, LegendCreate>, nullptr,
+    element_kind::Destroy<LegendRecord, LegendDestroy>, nullptr, nullptr, element_kind::MidpointCentre<LegendRecord, &LegendRecord::corner1, &LegendRecord::corner2>, nullptr,
+    kLegendFields, element_kind::CountOf(kLegendFields), nullptr,
+};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/composite.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/task.h"
 #include "model/wall.h"
@@ -136,3 +137,33 @@ double OpeningTransmittance(const OpeningRecord* opening, int32_t d)
     return (OpeningGlazedArea(opening) * CompositeTransmittance(opening->glazing, d) +
             OpeningFrameArea(opening) * CompositeTransmittance(opening->frame, d)) / a;
 }
+
+namespace {
+
+bool OpeningInZone(const RegionRecord* zone, const void* element, bool)
+{
+    const WallRecord* w = static_cast<const OpeningRecord*>(element)->wall;
+    return w && element_kind::ZoneHoldsPoint(zone, w->start) && element_kind::ZoneHoldsPoint(zone, w->end);
+}
+
+constexpr ElementFieldDescriptor kOpeningFields[] = {
+    {ELEMENT_FIELD(OpeningRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, frame), 1132, -1, ROLE_FRAME, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, glazing), 1197, -1, ROLE_GLAZING, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, wall), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, startOffset), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, endOffset), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, frameWidth), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, apron), 633, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, angle), 631, 592, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(OpeningRecord, hinge), 1187, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(OpeningRecord, style), 834, -1, ROLE_NONE, element_kind::Range(0, 2)},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kOpeningDescriptor = {
+    KIND_OPENING, "opening", 221, ELEMENT_LIFE(OpeningRecord, Opening), nullptr, OpeningInZone,
+    kOpeningFields, element_kind::CountOf(kOpeningFields), nullptr,
+};

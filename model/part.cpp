@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/task.h"
@@ -106,3 +107,27 @@ void PartUnlink(PartRecord* part)
     ListRemoveItemFromTail(part->task->elements, part);
     ListRemoveItemFromTail(part->floor->parts, part);
 }
+
+namespace {
+
+// The values, script and thumbnail are owned buffers, not fields.
+constexpr ElementFieldDescriptor kPartFields[] = {
+    {ELEMENT_FIELD(PartRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, position), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, displayInteger), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, displayColour), -1, -1, ROLE_NONE, element_kind::kColour},
+    {ELEMENT_FIELD(PartRecord, displayHeight), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, displayAngle), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, name), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PartRecord, displayRatio), -1, -1, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kPartDescriptor = {
+    KIND_PART, "part", 384, ELEMENT_LIFE(PartRecord, Part),
+    element_kind::PointCentre<PartRecord, &PartRecord::position>,
+    element_kind::ZoneHoldsCentre,
+    kPartFields, element_kind::CountOf(kPartFields), nullptr,
+};

@@ -6,6 +6,7 @@
 #include "model/beam.h"
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/pending.h"
@@ -110,3 +111,24 @@ double PostAxialLoad(const PostRecord* post)
     }
     return load;
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kPostFields[] = {
+    {ELEMENT_FIELD(PostRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(PostRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(PostRecord, composite), 1196, -1, ROLE_COMPOSITE, element_kind::kAny},
+    {ELEMENT_FIELD(PostRecord, position), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PostRecord, length), 732, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PostRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(PostRecord, angle), 631, 592, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kPostDescriptor = {
+    KIND_POST, "post", 264, ELEMENT_LIFE(PostRecord, Post),
+    element_kind::PointCentre<PostRecord, &PostRecord::position>,
+    element_kind::ZoneHoldsCentre,
+    kPostFields, element_kind::CountOf(kPostFields), nullptr,
+};

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/services.h"
 #include "geometry/bounding_box.h"
 #include "geometry/path.h"
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 
@@ -277,3 +279,41 @@ void AnchorUnlink(AnchorRecord* anchor)
     ListRemoveItemFromTail(anchor->group->members, anchor);
     ListRemoveItemFromTail(anchor->raster->anchors, anchor);
 }
+
+namespace {
+
+void RasterCentre(Vec4* out, const void* element)
+{
+    const RasterRecord* r = static_cast<const RasterRecord*>(element);
+    PathCentre(out, g_displayFlags.georeference ? r->rectifiedCorners : r->corners);
+}
+
+// The corner paths, pictures and rectified copy are owned buffers, not fields.
+constexpr ElementFieldDescriptor kRasterFields[] = {
+    {ELEMENT_FIELD(RasterRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(RasterRecord, fileName), 10, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(RasterRecord, width), 732, 590, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(RasterRecord, height), 713, 590, ROLE_NONE, element_kind::kAny},
+};
+
+constexpr ElementFieldDescriptor kAnchorFields[] = {
+    {ELEMENT_FIELD(AnchorRecord, raster), 396, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(AnchorRecord, imagePoint), -1, 590, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(AnchorRecord, imagePoint.x), -1, 590, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(AnchorRecord, imagePoint.y), -1, 590, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(AnchorRecord, worldPoint), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(AnchorRecord, worldPoint.x), 1094, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(AnchorRecord, worldPoint.y), 1095, 601, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kRasterDescriptor = {
+    KIND_RASTER, "raster", 396, ELEMENT_LIFE(RasterRecord, Raster), RasterCentre, nullptr,
+    kRasterFields, element_kind::CountOf(kRasterFields), nullptr,
+};
+
+const ElementKindDescriptor kAnchorDescriptor = {
+    KIND_ANCHOR, "anchor", 404, ELEMENT_LIFE(AnchorRecord, Anchor), nullptr, nullptr,
+    kAnchorFields, element_kind::CountOf(kAnchorFields), nullptr,
+};

@@ -10,6 +10,7 @@
 #include "model/beam.h"
 #include "model/document.h"
 #include "model/element.h"
+#include "model/element_kind.h"
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -26,21 +27,8 @@ namespace {
 
 void SetFloorOf(void* element, FloorRecord* floor)
 {
-    ElementHeader* e = static_cast<ElementHeader*>(element);
-    if (!e) return;
-    switch (e->kind) {
-    case KIND_BEAM: case KIND_POST: case KIND_SLAB: case KIND_WALL:
-        static_cast<ElementTaskFloorComposite*>(e)->floor = floor;
-        break;
-    case KIND_CURVE: case KIND_PART: case KIND_SYMBOL: case KIND_TEXT:
-        static_cast<ElementTaskFloor*>(e)->floor = floor;
-        break;
-    case KIND_DIMENSION: case KIND_LEGEND: case KIND_RASTER:
-        static_cast<ElementFloor*>(e)->floor = floor;
-        break;
-    default:
-        break;
-    }
+    const ElementFieldDescriptor* field = ElementFieldWithRole(ElementDescriptorFor(element), ROLE_FLOOR);
+    if (field) *static_cast<FloorRecord**>(field->slot(element)) = floor;
 }
 
 void SetCompositeOf(void* element, CompositeRecord* composite, int32_t slot)

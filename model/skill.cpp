@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "base/services.h"
@@ -343,3 +344,22 @@ void NetworkTrain(LearningNetwork* network)
     }
     ShowProgress(0);
 }
+
+namespace {
+
+// The network and the training rows are owned, not fields.
+constexpr ElementFieldDescriptor kSkillFields[] = {
+    {ELEMENT_FIELD(SkillRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(SkillRecord, position), -1, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SkillRecord, premiseCount), 769, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SkillRecord, consequenceCount), 659, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SkillRecord, name), 840, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SkillRecord, finalError), -1, -1, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kSkillDescriptor = {
+    KIND_SKILL, "skill", 300, ELEMENT_LIFE(SkillRecord, Skill), nullptr, nullptr,
+    kSkillFields, element_kind::CountOf(kSkillFields), nullptr,
+};

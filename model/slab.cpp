@@ -7,6 +7,7 @@
 #include "geometry/path_smoothing.h"
 #include "geometry/region.h"
 #include "model/composite.h"
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/task.h"
@@ -196,3 +197,39 @@ int32_t SlabIsRectangular(const SlabRecord* slab)
     double d02 = Vec4Distance(p[0], p[2]), d13 = Vec4Distance(p[1], p[3]);
     return std::fabs(d02 - d13) < EPSILON && d02 > EPSILON ? 1 : 0;
 }
+
+namespace {
+
+void SlabCentre(Vec4* out, const void* element)
+{
+    const RegionRecord* region = static_cast<const SlabRecord*>(element)->contours;
+    if (region && region->contours->head) PathCentre(out, static_cast<const PathRecord*>(region->contours->head->item));
+}
+
+bool SlabInZone(const RegionRecord* zone, const void* element, bool)
+{
+    const RegionRecord* own = static_cast<const SlabRecord*>(element)->contours;
+    return own && (RegionOverlapsRegion(own, zone) == 1 || RegionOverlapsRegion(zone, own) == 1);
+}
+
+// The contours are an owned region, not a field.
+constexpr ElementFieldDescriptor kSlabFields[] = {
+    {ELEMENT_FIELD(SlabRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, composite), 1196, -1, ROLE_COMPOSITE, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, influence), 720, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, inclination), 818, 592, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, flood), 122, -1, ROLE_FLOOD, element_kind::kColour},
+    {ELEMENT_FIELD(SlabRecord, colour), -1, -1, ROLE_COLOUR, element_kind::kColour},
+    {ELEMENT_FIELD(SlabRecord, width), 875, 590, ROLE_WIDTH, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, smooth), 819, -1, ROLE_SMOOTH, element_kind::kAny},
+    {ELEMENT_FIELD(SlabRecord, stipple), -1, -1, ROLE_STIPPLE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kSlabDescriptor = {
+    KIND_SLAB, "slab", 317, ELEMENT_LIFE(SlabRecord, Slab), SlabCentre, SlabInZone,
+    kSlabFields, element_kind::CountOf(kSlabFields), nullptr,
+};

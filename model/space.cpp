@@ -6,6 +6,7 @@
 
 #include "geometry/region.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/pending.h"
@@ -195,4 +196,20 @@ void SpaceLayoutGrid(double* totalArea, int32_t* columns, int32_t* rows, Boundin
     box->max = Vec4Make(*columns * cell, *rows * cell, 0, 1);
 }
 
-int32_t* SpaceFloodSlot(SpaceRecord* space) { return &space->flood; }
+namespace {
+
+// The relations are owned cells, not a field.
+constexpr ElementFieldDescriptor kSpaceFields[] = {
+    {ELEMENT_FIELD(SpaceRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(SpaceRecord, flood), -1, -1, ROLE_FLOOD, element_kind::kColour},
+    {ELEMENT_FIELD(SpaceRecord, area), 634, 603, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SpaceRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SpaceRecord, name), 840, -1, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kSpaceDescriptor = {
+    KIND_SPACE, "space", 330, ELEMENT_LIFE(SpaceRecord, Space), nullptr, nullptr,
+    kSpaceFields, element_kind::CountOf(kSpaceFields), nullptr,
+};

@@ -40,6 +40,3 @@ int32_t SpaceRelation(const SpaceRecord* a, const SpaceRecord* b);
 // Extent of the optimiser's planning grid: over the first selected slab of the current
 // floor larger than the programme, else over a golden rectangle of three times its area.
 void SpaceLayoutGrid(double* totalArea, int32_t* columns, int32_t* rows, BoundingBox* box);
-
-// The fill colour, for the shared style accessors.
-int32_t* SpaceFloodSlot(SpaceRecord* space);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/task.h"
@@ -67,3 +68,23 @@ void SymbolUnlink(SymbolRecord* symbol)
     ListRemoveItemFromTail(symbol->task->elements, symbol);
     ListRemoveItemFromTail(symbol->floor->symbols, symbol);
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kSymbolFields[] = {
+    {ELEMENT_FIELD(SymbolRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(SymbolRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(SymbolRecord, position), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SymbolRecord, position.z), 713, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(SymbolRecord, style), 834, -1, ROLE_NONE, element_kind::Range(0, 15)},
+    {ELEMENT_FIELD(SymbolRecord, flood), -1, -1, ROLE_FLOOD, element_kind::kColour},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kSymbolDescriptor = {
+    KIND_SYMBOL, "symbol", 289, ELEMENT_LIFE(SymbolRecord, Symbol),
+    element_kind::PointCentre<SymbolRecord, &SymbolRecord::position>,
+    element_kind::ZoneHoldsCentre,
+    kSymbolFields, element_kind::CountOf(kSymbolFields), nullptr,
+};

@@ -10,6 +10,7 @@
 
 #include "model/dependency.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/resource.h"
 
@@ -285,3 +286,23 @@ void TaskCollectTree(List* list, TaskRecord* task)
     std::unordered_set<const TaskRecord*> seen;
     CollectTree(list, task, seen);
 }
+
+namespace {
+
+// The children, dependencies, assignments and elements are lists the links keep.
+constexpr ElementFieldDescriptor kTaskFields[] = {
+    {ELEMENT_FIELD(TaskRecord, start), 528, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TaskRecord, end), 531, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TaskRecord, type), 861, -1, ROLE_NONE, element_kind::Range(0, 9)},
+    {ELEMENT_FIELD(TaskRecord, priority), 771, -1, ROLE_NONE, element_kind::Range(0, 4)},
+    {ELEMENT_FIELD(TaskRecord, completion), 653, 589, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TaskRecord, parent), 803, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TaskRecord, weight), 874, 589, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kTaskDescriptor = {
+    KIND_TASK, "task", 343, ELEMENT_LIFE(TaskRecord, Task), nullptr, nullptr,
+    kTaskFields, element_kind::CountOf(kTaskFields), nullptr,
+};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/task.h"
@@ -77,3 +78,31 @@ void TextUnlink(TextRecord* text)
     ListRemoveItemFromTail(text->task->elements, text);
     ListRemoveItemFromTail(text->floor->texts, text);
 }
+
+namespace {
+
+// Texts give their zone's name but never take its thermal resistance.
+bool TextInZone(const RegionRecord* zone, const void* element, bool forName)
+{
+    return forName && element_kind::ZoneHoldsCentre(zone, element, forName);
+}
+
+// The aspect is the plan view's measure of the drawn words, not a field.
+constexpr ElementFieldDescriptor kTextFields[] = {
+    {ELEMENT_FIELD(TextRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(TextRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(TextRecord, position), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TextRecord, colour), -1, -1, ROLE_COLOUR, element_kind::kColour},
+    {ELEMENT_FIELD(TextRecord, height), 713, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TextRecord, angle), 631, -1, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(TextRecord, text), 840, -1, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kTextDescriptor = {
+    KIND_TEXT, "text", 371, ELEMENT_LIFE(TextRecord, Text),
+    element_kind::PointCentre<TextRecord, &TextRecord::position>,
+    TextInZone,
+    kTextFields, element_kind::CountOf(kTextFields), nullptr,
+};

@@ -5,6 +5,7 @@
 
 #include "geometry/path.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 
 namespace {
@@ -103,3 +104,18 @@ void ViewUnlink(ViewRecord* view)
     ListRemoveItemFromTail(view->group->members, view);
     ListRemoveItemFromTail(g_document->views, view);
 }
+
+namespace {
+
+// The corner path is owned and the transform a matrix: neither is a field.
+constexpr ElementFieldDescriptor kViewFields[] = {
+    {ELEMENT_FIELD(ViewRecord, width), -1, 590, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(ViewRecord, height), -1, 590, ROLE_NONE, element_kind::kAny},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kViewDescriptor = {
+    KIND_VIEW, "view", 456, ELEMENT_LIFE(ViewRecord, View), nullptr, nullptr,
+    kViewFields, element_kind::CountOf(kViewFields), nullptr,
+};

@@ -5,6 +5,7 @@
 
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/element_kind.h"
 #include "model/group.h"
 #include "model/junction_walk.h"
 #include "model/opening.h"
@@ -185,3 +186,27 @@ int32_t WallSunHours(const WallRecord* wall)
 {
     return ElementSunHours(WallOrientation(wall));
 }
+
+namespace {
+
+constexpr ElementFieldDescriptor kWallFields[] = {
+    {ELEMENT_FIELD(WallRecord, task), 343, -1, ROLE_TASK, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, floor), -1, -1, ROLE_FLOOR, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, composite), 1196, -1, ROLE_COMPOSITE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, start), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, startCap), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(WallRecord, end), -1, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, endCap), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+    {ELEMENT_FIELD(WallRecord, height), 713, 601, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, inclination), 818, 592, ROLE_NONE, element_kind::kAny},
+    {ELEMENT_FIELD(WallRecord, justification), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
+};
+
+}  // namespace
+
+const ElementKindDescriptor kWallDescriptor = {
+    KIND_WALL, "wall", 209, ELEMENT_LIFE(WallRecord, Wall),
+    element_kind::MidpointCentre<WallRecord, &WallRecord::start, &WallRecord::end>,
+    element_kind::ZoneHoldsAxis<WallRecord, &WallRecord::start, &WallRecord::end>,
+    kWallFields, element_kind::CountOf(kWallFields), nullptr,
+};

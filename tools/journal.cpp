@@ -1,7 +1,9 @@
 #include "tools/journal.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/point_node.h"
 #include "model/beam.h"
@@ -13,6 +15,7 @@
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/element.h"
+#include "model/element_kind.h"
 #include "model/elevation.h"
 #include "model/fact.h"
 #include "model/floor.h"
@@ -81,35 +84,7 @@ ListNode* LastAppliedNode(List* journal)
     return node;
 }
 
-// Element records, destroyed by their kind. Kinds whose modules are not in the kernel
-// yet join the switch when they arrive.
-void DestroyElement(void* record)
-{
-    switch (ElementKindOf(record)) {
-    case KIND_BEAM: { BeamRecord* r = static_cast<BeamRecord*>(record); BeamDestroy(&r); break; }
-    case KIND_POST: { PostRecord* r = static_cast<PostRecord*>(record); PostDestroy(&r); break; }
-    case KIND_DEPENDENCY: { DependencyRecord* r = static_cast<DependencyRecord*>(record); DependencyDestroy(&r); break; }
-    case KIND_FLOOR: { FloorRecord* r = static_cast<FloorRecord*>(record); FloorDestroy(&r); break; }
-    case KIND_OPENING: { OpeningRecord* r = static_cast<OpeningRecord*>(record); OpeningDestroy(&r); break; }
-    case KIND_TASK: { TaskRecord* r = static_cast<TaskRecord*>(record); TaskDestroy(&r); break; }
-    case KIND_WALL: { WallRecord* r = static_cast<WallRecord*>(record); WallDestroy(&r); break; }
-    case KIND_ANCHOR: { AnchorRecord* r = static_cast<AnchorRecord*>(record); AnchorDestroy(&r); break; }
-    case KIND_CAMERA: { CameraRecord* r = static_cast<CameraRecord*>(record); CameraDestroy(&r); break; }
-    case KIND_CURVE: { CurveRecord* r = static_cast<CurveRecord*>(record); CurveDestroy(&r); break; }
-    case KIND_DIMENSION: { DimensionRecord* r = static_cast<DimensionRecord*>(record); DimensionDestroy(&r); break; }
-    case KIND_ELEVATION: { ElevationRecord* r = static_cast<ElevationRecord*>(record); ElevationDestroy(&r); break; }
-    case KIND_LAMP: { LampRecord* r = static_cast<LampRecord*>(record); LampDestroy(&r); break; }
-    case KIND_PART: { PartRecord* r = static_cast<PartRecord*>(record); PartDestroy(&r); break; }
-    case KIND_RASTER: { RasterRecord* r = static_cast<RasterRecord*>(record); RasterDestroy(&r); break; }
-    case KIND_SLAB: { SlabRecord* r = static_cast<SlabRecord*>(record); SlabDestroy(&r); break; }
-    case KIND_SYMBOL: { SymbolRecord* r = static_cast<SymbolRecord*>(record); SymbolDestroy(&r); break; }
-    case KIND_SKILL: { SkillRecord* r = static_cast<SkillRecord*>(record); SkillDestroy(&r); break; }
-    case KIND_SPACE: { SpaceRecord* r = static_cast<SpaceRecord*>(record); SpaceDestroy(&r); break; }
-    case KIND_TEXT: { TextRecord* r = static_cast<TextRecord*>(record); TextDestroy(&r); break; }
-    case KIND_VIEW: { ViewRecord* r = static_cast<ViewRecord*>(record); ViewDestroy(&r); break; }
-    default: break;
-    }
-}
+void DestroyElement(void* record) { ElementDestroy(record); }
 
 template <typename T, void (*Destroy)(T**)>
 void DestroyAs(void* record)
@@ -405,6 +380,49 @@ int32_t JournalIsModified()
     return JournalFindLastApplied() != g_document->saveMark ? 1 : 0;
 }
 
+int32_t PropertyEditRecord(Transaction* t, const List* elements, const void* source, const char* field)
+{
+    const ElementFieldDescriptor* given = ElementFieldNamed(ElementDescriptorFor(source), field);
+    if (!t || !given) return 0;
+    int32_t pairs = 0;
+    std::vector<char> current(given->size);
+    for (void* element : ListItems<void>(elements)) {
+        const ElementFieldDescriptor* own = ElementFieldNamed(ElementDescriptorFor(element), field);
+        if (!own || own->type != given->type || own->size != given->size) continue;
+        ElementFieldRead(element, own, current.data());
+        if (ElementFieldEquals(own, current.data(), given->slot(const_cast<void*>(source)))) continue;
+        void* old = std::malloc(own->size);
+        if (!old) break;
+        std::memcpy(old, current.data(), own->size);
+        if (!ListAppend(t->objects, old)) {
+            std::free(old);
+            break;
+        }
+        ListAppend(t->objects, element);
+        pairs++;
+    }
+    if (pairs) {
+        void* value = std::malloc(given->size);
+        if (value) ElementFieldRead(source, given, value);
+        ListAppend(t->values, value);
+    }
+    return pairs;
+}
+
+void* PropertyEditWrite(Transaction* t, const char* field)
+{
+    const void* value = t->values->head ? t->values->head->item : nullptr;
+    void* last = nullptr;
+    for (ListNode* node = t->objects->head; node && node->next; node = node->next->next) {
+        void* element = node->next->item;
+        const ElementFieldDescriptor* own = ElementFieldNamed(ElementDescriptorFor(element), field);
+        const void* written = t->applied ? value : node->item;
+        if (own && written) ElementFieldWrite(element, own, written);
+        last = element;
+    }
+    return last;
+}
+
 namespace {
 
 // Every element of the floor, openings and anchors after their wall and raster. All
@@ -460,11 +478,11 @@ void FloorRelinkComposites(FloorRecord* floor, int32_t flag)
 {
     if (!floor) return;
     EachFloorElement(floor, [flag](ElementHeader* e) {
-        CompositeRecord* first = ElementGetComposite(e, 2);
-        if (first) Relink(first->users, e, flag);
-        if (e->kind == KIND_OPENING) {
-            CompositeRecord* glazing = ElementGetComposite(e, 1);
-            if (glazing) Relink(glazing->users, e, flag);
+        const ElementKindDescriptor* kind = ElementDescriptorFor(e);
+        for (ElementFieldRole role : {ROLE_COMPOSITE, ROLE_FRAME, ROLE_GLAZING}) {
+            const ElementFieldDescriptor* field = ElementFieldWithRole(kind, role);
+            CompositeRecord* composite = field ? *static_cast<CompositeRecord**>(field->slot(e)) : nullptr;
+            if (composite) Relink(composite->users, e, flag);
         }
     });
 }

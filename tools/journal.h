@@ -65,6 +65,16 @@ void JournalMarkSaved();
 // 1 when the newest applied transaction is not the one the document was saved at.
 int32_t JournalIsModified();
 
+// Property edits (the value edits of the selection): objects hold pairs of an old-value
+// cell and its element, values one new-value cell, each cell as many bytes as the field.
+// Appends a pair for each element of the list whose field of that name differs from the
+// source record's (the kind's template), then the source's value as the new-value cell;
+// elements whose kind lacks the field are passed over. Returns the number of pairs.
+int32_t PropertyEditRecord(Transaction* t, const List* elements, const void* source, const char* field);
+// Writes into each recorded element's field the new value (t applied) or its own old
+// value (undone), pairs from the head. Returns the last element, or null for none.
+void* PropertyEditWrite(Transaction* t, const char* field);
+
 // Every element of the floor that has a group (a task; a composite) is appended to
 // (flag 1) or removed from (any other flag) that group's members (task's elements;
 // composite's users), walls with their openings and rasters with their anchors.

@@ -72,9 +72,12 @@ int32_t ProjectIndexMap::operator()(const void* record) const
     return it == map_.end() ? -1 : it->second;
 }
 
-ProjectWriter::ProjectWriter(ProjectOut* o)
+ProjectWriter::ProjectWriter(ProjectOut* o) : ProjectWriter(o, ProjectVersionNewest()->number) {}
+
+ProjectWriter::ProjectWriter(ProjectOut* o, double layout)
     : out(o),
       d(g_document),
+      version(layout),
       materials(g_document->materials),
       composites(g_document->composites),
       concepts(g_document->concepts),
@@ -120,6 +123,42 @@ void ProjectWriter::Concept(const ConceptRecord* c)
     Int(c->reserved);
 }
 
+void ProjectWriter::Material(const MaterialRecord* m)
+{
+    Text(m->name);
+    for (double v : {m->density, m->conductivity, m->specificHeat, m->vapour, m->modulus, m->hatch}) Double(v);
+    if (version >= 4.33) Double(m->texture);
+    if (version >= 4.35) Double(m->textureScale);
+    if (version >= 4.33) Double(m->fillColour);
+    if (version >= 4.7215) {
+        Double(m->alpha);
+        Double(m->delta);
+        Double(m->xi);
+    }
+    if (version >= 4.722) Double(m->zeta);
+}
+
+void ProjectWriter::Composite(const CompositeRecord* c)
+{
+    Text(c->name);
+    if (version < 4.24) Text("obsolete");
+    Int(Count(c->layers));
+    for (const LayerRecord* l : ListItems<const LayerRecord>(c->layers)) {
+        Int(materials(l->material));
+        Double(l->thickness);
+    }
+}
+
+void ProjectWriter::Rule(const RuleRecord* r)
+{
+    Text(r->name);
+    if (version < 4.7212) return;
+    Int(Count(r->premises));
+    for (const FactRecord* f : ListItems<const FactRecord>(r->premises)) Fact(f);
+    Int(Count(r->consequences));
+    for (const FactRecord* f : ListItems<const FactRecord>(r->consequences)) Fact(f);
+}
+
 void ProjectWriter::Fact(const FactRecord* f)
 {
     Int(concepts(f->concept));
@@ -127,6 +166,43 @@ void ProjectWriter::Fact(const FactRecord* f)
     Int(f->certainty);
     Int(f->flags);
     Text(f->value);
+    if (version >= 4.7212) return;
+    // A premise of a later rule also names the first rule before it: the reader keeps only
+    // the last.
+    const int32_t premise = rules(f->premiseRule);
+    if (premise > 0) {
+        Int(2);
+        Int(0);
+        Int(premise);
+    } else {
+        Int(premise == 0 ? 1 : 0);
+        if (premise == 0) Int(0);
+    }
+    const int32_t consequence = rules(f->consequenceRule);
+    Int(consequence >= 0 ? 1 : 0);
+    if (consequence >= 0) Int(consequence);
+}
+
+void ProjectWriter::Group(const GroupRecord* g)
+{
+    Text(g->name);
+    if (version >= 4.7214) Int(g->visible);
+    Int(Count(g->fields));
+    for (const char* field : ListItems<const char>(g->fields)) Text(field);
+    Text(g->note);
+}
+
+void ProjectWriter::Task(const TaskRecord* t, bool root)
+{
+    if (!root) Int(tasks(t->parent));
+    Point(t->start);
+    Point(t->end);
+    Int(t->type);
+    Int(t->priority);
+    Double(t->completion);
+    if (version < 4.28) Double(99);
+    Double(t->weight);
+    Block(t);
 }
 
 void ProjectWriter::Dependency(const DependencyRecord* r)
@@ -168,6 +244,51 @@ void ProjectWriter::Network(const SkillRecord* s)
     Double(s->finalError);
 }
 
+void ProjectWriter::Skill(const SkillRecord* s)
+{
+    Point(s->position);
+    Int(s->premiseCount);
+    if (version >= 4.7231) Int(s->consequenceCount);
+    Text(s->name);
+    const int32_t width = (s->premiseCount > 0 ? s->premiseCount : 0) +
+                          (s->consequenceCount > 0 ? s->consequenceCount : 0);
+    if (version >= 4.7232) {
+        Int(Count(s->rows));
+        for (const double* row : ListItems<const double>(s->rows))
+            for (int32_t i = 0; i < width; i++) Double(row[i]);
+    }
+    if (version >= 4.7233) Network(s);
+    Int(tasks(s->task));
+    Block(s);
+}
+
+void ProjectWriter::Space(const SpaceRecord* s)
+{
+    Int(0);
+    Int(s->flood);
+    Double(s->area);
+    if (version >= 4.721) Double(s->height);
+    Text(s->name);
+    Int(Count(s->relations));
+    for (const int32_t* cell : ListItems<const int32_t>(s->relations)) Int(*cell);
+    Int(tasks(s->task));
+    Block(s);
+}
+
+void ProjectWriter::Resource(const ResourceRecord* r)
+{
+    Text(r->name);
+    Double(r->style);
+    if (version >= 4.28) Double(r->unit);
+    for (double price : r->prices) Double(price);
+    Int(Count(r->assignments));
+    for (const AssignmentRecord* a : ListItems<const AssignmentRecord>(r->assignments)) {
+        Int(tasks(a->task));
+        Double(a->priceKind);
+        Double(a->rate);
+    }
+}
+
 void ProjectWriter::Elevation(const ElevationRecord* e)
 {
     Point(e->a);
@@ -206,6 +327,50 @@ void ProjectWriter::Dimension(const DimensionRecord* m)
     Block(m);
 }
 
+void ProjectWriter::Beam(const BeamRecord* b)
+{
+    Point(b->start);
+    Point(b->end);
+    if (version < 4.3) Double(0);
+    Double(b->height);
+    Double(b->momentUltimate);
+    Double(b->momentService);
+    Int(b->justification);
+    if (version >= 4.3) Int(composites(b->composite));
+    Int(tasks(b->task));
+    Block(b);
+}
+
+void ProjectWriter::Post(const PostRecord* p)
+{
+    Point(p->position);
+    if (version >= 4.218) Double(p->length);
+    if (version < 4.3) Double(0);
+    Double(p->height);
+    if (version >= 4.58) Double(p->angle);
+    if (version >= 4.3) Int(composites(p->composite));
+    Int(tasks(p->task));
+    Block(p);
+}
+
+void ProjectWriter::Slab(const SlabRecord* s)
+{
+    if (version >= 4.32) Double(s->height);
+    Double(s->influence);
+    Double(s->inclination);
+    Int(s->flood);
+    if (version >= 4.27) {
+        Int(s->colour);
+        Int(s->width);
+        Int(s->smooth);
+    }
+    if (version >= 4.7211) Int(s->stipple);
+    Int(composites(s->composite));
+    SlabContours(s);
+    Int(tasks(s->task));
+    Block(s);
+}
+
 void ProjectWriter::SlabContours(const SlabRecord* s)
 {
     const List* contours = s->contours ? s->contours->contours : nullptr;
@@ -223,6 +388,57 @@ void ProjectWriter::WallHead(const WallRecord* w)
     Int(composites(w->composite));
     Int(tasks(w->task));
     Block(w);
+}
+
+void ProjectWriter::Opening(const OpeningRecord* o)
+{
+    Double(o->startOffset);
+    Double(o->endOffset);
+    Double(o->apron);
+    Double(o->height);
+    if (version >= 4.218) Double(o->angle);
+    Int(o->style);
+    if (version >= 4.34) Int(o->hinge);
+    if (version >= 4.25) Int(composites(o->frame));
+    Int(composites(o->glazing));
+    Int(tasks(o->task));
+    Block(o);
+}
+
+void ProjectWriter::Curve(const CurveRecord* c)
+{
+    Int(c->width);
+    Int(c->colour);
+    if (version >= 4.219) Int(c->smooth);
+    if (version >= 4.7211) Int(c->stipple);
+    PathPoints(c->path);
+    Int(tasks(c->task));
+    Block(c);
+}
+
+void ProjectWriter::Raster(const RasterRecord* r)
+{
+    Corners(r->corners);
+    // Older files held the picture itself.
+    const size_t area = static_cast<size_t>(r->width) * static_cast<size_t>(r->height);
+    if (version >= 4.36) {
+        Text(r->fileName);
+        Int(r->width);
+        Int(r->height);
+    } else if (version >= 4.23) {
+        Int(r->width);
+        Int(r->height);
+        WriteBytes(r->pixels, area * 3, out);
+        WriteBytes(r->alpha, area, out);
+    } else {
+        Int(static_cast<int32_t>(area * 3));
+        WriteBytes(r->pixels, area * 3, out);
+        Int(r->width);
+        Int(r->height);
+    }
+    Block(r);
+    Int(Count(r->anchors));
+    for (const AnchorRecord* a : ListItems<const AnchorRecord>(r->anchors)) Anchor(a);
 }
 
 void ProjectWriter::Anchor(const AnchorRecord* a)
@@ -275,94 +491,41 @@ void ProjectWriter::View(const ViewRecord* v)
 void ProjectWriter::Floor(const FloorRecord* f)
 {
     FloorHead(f);
-    Int(Count(f->beams));
-    for (const BeamRecord* b : ListItems<const BeamRecord>(f->beams)) {
-        Point(b->start);
-        Point(b->end);
-        Double(b->height);
-        Double(b->momentUltimate);
-        Double(b->momentService);
-        Int(b->justification);
-        Int(composites(b->composite));
-        Int(tasks(b->task));
-        Block(b);
+    if (version >= 4.29) {
+        Int(Count(f->beams));
+        for (const BeamRecord* b : ListItems<const BeamRecord>(f->beams)) Beam(b);
     }
     Int(Count(f->posts));
-    for (const PostRecord* p : ListItems<const PostRecord>(f->posts)) {
-        Point(p->position);
-        Double(p->length);
-        Double(p->height);
-        Double(p->angle);
-        Int(composites(p->composite));
-        Int(tasks(p->task));
-        Block(p);
-    }
+    for (const PostRecord* p : ListItems<const PostRecord>(f->posts)) Post(p);
     Int(Count(f->dimensions));
     for (const DimensionRecord* m : ListItems<const DimensionRecord>(f->dimensions)) Dimension(m);
     Int(Count(f->slabs));
-    for (const SlabRecord* s : ListItems<const SlabRecord>(f->slabs)) {
-        Double(s->height);
-        Double(s->influence);
-        Double(s->inclination);
-        Int(s->flood);
-        Int(s->colour);
-        Int(s->width);
-        Int(s->smooth);
-        Int(s->stipple);
-        Int(composites(s->composite));
-        SlabContours(s);
-        Int(tasks(s->task));
-        Block(s);
-    }
+    for (const SlabRecord* s : ListItems<const SlabRecord>(f->slabs)) Slab(s);
     Int(Count(f->walls));
     for (const WallRecord* w : ListItems<const WallRecord>(f->walls)) {
         WallHead(w);
         Int(Count(w->openings));
-        for (const OpeningRecord* o : ListItems<const OpeningRecord>(w->openings)) {
-            Double(o->startOffset);
-            Double(o->endOffset);
-            Double(o->apron);
-            Double(o->height);
-            Double(o->angle);
-            Int(o->style);
-            Int(o->hinge);
-            Int(composites(o->frame));
-            Int(composites(o->glazing));
-            Int(tasks(o->task));
-            Block(o);
-        }
+        for (const OpeningRecord* o : ListItems<const OpeningRecord>(w->openings)) Opening(o);
     }
     Int(Count(f->curves));
-    for (const CurveRecord* c : ListItems<const CurveRecord>(f->curves)) {
-        Int(c->width);
-        Int(c->colour);
-        Int(c->smooth);
-        Int(c->stipple);
-        PathPoints(c->path);
-        Int(tasks(c->task));
-        Block(c);
-    }
+    for (const CurveRecord* c : ListItems<const CurveRecord>(f->curves)) Curve(c);
     Int(Count(f->rasters));
-    for (const RasterRecord* r : ListItems<const RasterRecord>(f->rasters)) {
-        Corners(r->corners);
-        Text(r->fileName);
-        Int(r->width);
-        Int(r->height);
-        Block(r);
-        Int(Count(r->anchors));
-        for (const AnchorRecord* a : ListItems<const AnchorRecord>(r->anchors)) Anchor(a);
-    }
+    for (const RasterRecord* r : ListItems<const RasterRecord>(f->rasters)) Raster(r);
     Int(Count(f->symbols));
     for (const SymbolRecord* s : ListItems<const SymbolRecord>(f->symbols)) Symbol(s);
-    Int(Count(f->texts));
-    for (const TextRecord* t : ListItems<const TextRecord>(f->texts)) TextElement(t);
-    Int(Count(f->parts));
-    for (const PartRecord* p : ListItems<const PartRecord>(f->parts)) Part(p);
+    if (version >= 4.51) {
+        Int(Count(f->texts));
+        for (const TextRecord* t : ListItems<const TextRecord>(f->texts)) TextElement(t);
+    }
+    if (version >= 4.7235) {
+        Int(Count(f->parts));
+        for (const PartRecord* p : ListItems<const PartRecord>(f->parts)) Part(p);
+    }
 }
 
 void ProjectWriter::Settings()
 {
-    Double(g_farDistance);
+    if (version >= 4.7213) Double(g_farDistance);
     Double(g_siteSun.longitude);
     Double(g_siteSun.latitude);
     Double(g_siteSun.timeZone);
@@ -370,18 +533,26 @@ void ProjectWriter::Settings()
                       static_cast<int32_t>(g_siteSun.second)})
         Int(v);
     Int(g_windVelocity);
-    for (double v : g_windRose) Double(v);
+    if (version >= 4.7231)
+        for (double v : g_windRose) Double(v);
     Double(g_outsideTemp);
     Double(g_insideTemp);
     Double(g_siteAltitude);
+    const int32_t optimiser[5] = {g_optimiserPopulation, g_optimiserGeneCount, g_optimiserGenerations,
+                                  g_optimiserSpare[0], g_optimiserSpare[1]};
+    if (version < 4.57)
+        for (int32_t v : optimiser) Int(v);
     for (double v : g_climateMonthly) Double(v);
-    for (int32_t v : {g_optimiserPopulation, g_optimiserGeneCount, g_optimiserGenerations, g_optimiserSpare[0],
-                      g_optimiserSpare[1]})
-        Int(v);
-    const int32_t count = g_variables && g_variableCount > 0 ? g_variableCount : 0;
-    Int(count);
-    for (int32_t i = 0; i < count; i++) Double(g_variables[i]);
-    for (int32_t v : g_pageSetup) Int(v);
+    if (version >= 4.57) {
+        for (int32_t v : optimiser) Int(v);
+        const int32_t count = g_variables && g_variableCount > 0 ? g_variableCount : 0;
+        if (version >= 4.723) Int(count);
+        // Before the count was written, files held 64 variables whatever their number.
+        const int32_t held = version >= 4.723 ? count : 64;
+        for (int32_t i = 0; i < held; i++) Double(i < count ? g_variables[i] : 1.0);
+    }
+    if (version >= 4.218)
+        for (int32_t v : g_pageSetup) Int(v);
 }
 
 void ProjectWriter::All()
@@ -403,85 +574,22 @@ void ProjectWriter::All()
     Point(d->startDate);
 
     for (const UserRecord* u : ListItems<const UserRecord>(d->users)) User(u);
-    for (const MaterialRecord* m : ListItems<const MaterialRecord>(d->materials)) {
-        Text(m->name);
-        for (double v : {m->density, m->conductivity, m->specificHeat, m->vapour, m->modulus, m->hatch, m->texture,
-                         m->textureScale, m->fillColour, m->alpha, m->delta, m->xi, m->zeta})
-            Double(v);
-    }
-    for (const CompositeRecord* c : ListItems<const CompositeRecord>(d->composites)) {
-        Text(c->name);
-        Int(Count(c->layers));
-        for (const LayerRecord* l : ListItems<const LayerRecord>(c->layers)) {
-            Int(materials(l->material));
-            Double(l->thickness);
-        }
-    }
+    for (const MaterialRecord* m : ListItems<const MaterialRecord>(d->materials)) Material(m);
+    for (const CompositeRecord* c : ListItems<const CompositeRecord>(d->composites)) Composite(c);
     for (const ConceptRecord* c : ListItems<const ConceptRecord>(d->concepts)) Concept(c);
-    for (const RuleRecord* r : ListItems<const RuleRecord>(d->rules)) {
-        Text(r->name);
-        Int(Count(r->premises));
-        for (const FactRecord* f : ListItems<const FactRecord>(r->premises)) Fact(f);
-        Int(Count(r->consequences));
-        for (const FactRecord* f : ListItems<const FactRecord>(r->consequences)) Fact(f);
-    }
+    for (const RuleRecord* r : ListItems<const RuleRecord>(d->rules)) Rule(r);
     for (const FactRecord* f : ListItems<const FactRecord>(d->facts))
         if (!f->premiseRule && !f->consequenceRule) Fact(f);
-    for (const GroupRecord* g : ListItems<const GroupRecord>(d->groups)) {
-        Text(g->name);
-        Int(g->visible);
-        Int(Count(g->fields));
-        for (const char* field : ListItems<const char>(g->fields)) Text(field);
-        Text(g->note);
-    }
-    bool first = true;
+    for (const GroupRecord* g : ListItems<const GroupRecord>(d->groups)) Group(g);
+    bool root = true;
     for (const TaskRecord* t : ListItems<const TaskRecord>(d->tasks)) {
-        if (!first) Int(tasks(t->parent));
-        first = false;
-        Point(t->start);
-        Point(t->end);
-        Int(t->type);
-        Int(t->priority);
-        Double(t->completion);
-        Double(t->weight);
-        Block(t);
+        Task(t, root);
+        root = false;
     }
     for (const DependencyRecord* r : ListItems<const DependencyRecord>(d->dependencies)) Dependency(r);
-    for (const SkillRecord* s : ListItems<const SkillRecord>(d->skills)) {
-        Point(s->position);
-        Int(s->premiseCount);
-        Int(s->consequenceCount);
-        Text(s->name);
-        const int32_t width = (s->premiseCount > 0 ? s->premiseCount : 0) +
-                              (s->consequenceCount > 0 ? s->consequenceCount : 0);
-        Int(Count(s->rows));
-        for (const double* row : ListItems<const double>(s->rows))
-            for (int32_t i = 0; i < width; i++) Double(row[i]);
-        Network(s);
-        Int(tasks(s->task));
-        Block(s);
-    }
-    for (const SpaceRecord* s : ListItems<const SpaceRecord>(d->spaces)) {
-        Int(0);
-        Int(s->flood);
-        Double(s->area);
-        Double(s->height);
-        Text(s->name);
-        Int(Count(s->relations));
-        for (const int32_t* cell : ListItems<const int32_t>(s->relations)) Int(*cell);
-        Int(tasks(s->task));
-        Block(s);
-    }
-    for (const ResourceRecord* r : ListItems<const ResourceRecord>(d->resources)) {
-        Text(r->name);
-        for (double v : {r->style, r->unit, r->prices[0], r->prices[1], r->prices[2], r->prices[3]}) Double(v);
-        Int(Count(r->assignments));
-        for (const AssignmentRecord* a : ListItems<const AssignmentRecord>(r->assignments)) {
-            Int(tasks(a->task));
-            Double(a->priceKind);
-            Double(a->rate);
-        }
-    }
+    for (const SkillRecord* s : ListItems<const SkillRecord>(d->skills)) Skill(s);
+    for (const SpaceRecord* s : ListItems<const SpaceRecord>(d->spaces)) Space(s);
+    for (const ResourceRecord* r : ListItems<const ResourceRecord>(d->resources)) Resource(r);
     for (const ElevationRecord* e : ListItems<const ElevationRecord>(d->elevations)) Elevation(e);
     for (const CameraRecord* c : ListItems<const CameraRecord>(d->cameras)) Camera(c);
     for (const LampRecord* l : ListItems<const LampRecord>(d->lamps)) Lamp(l);

@@ -432,195 +432,22 @@ void ProjectFixturePopulate()
 
 namespace {
 
-// The project writer with the layout of an older version where it differs; the records
-// every version writes alike go through the project writer's own code.
-class FixtureWriter : ProjectWriter {
-public:
-    FixtureWriter(double version, ProjectOut* out) : ProjectWriter(out), v_(version) {}
-
-    void Write();
-
-private:
-    double v_;
-
-    void Fact(const FactRecord* f)
-    {
-        ProjectWriter::Fact(f);
-        if (v_ < 4.7212) {
-            // A premise of a later rule also names the first rule before it: the reader keeps
-            // only the last.
-            const int32_t premise = rules(f->premiseRule);
-            if (premise > 0) {
-                Int(2);
-                Int(0);
-                Int(premise);
-            } else {
-                Int(premise == 0 ? 1 : 0);
-                if (premise == 0) Int(0);
-            }
-            const int32_t consequence = rules(f->consequenceRule);
-            Int(consequence >= 0 ? 1 : 0);
-            if (consequence >= 0) Int(consequence);
-        }
-    }
-    void Floor(const FloorRecord* f);
-    void Settings();
-};
-
-void FixtureWriter::Floor(const FloorRecord* f)
+// The file's frame in any version: the counts, the sections each version holds and their
+// order; every record goes through the project writer in that version's layout.
+void WriteVersion(ProjectWriter& w)
 {
-    FloorHead(f);
-    if (v_ >= 4.29) {
-        Int(Count(f->beams));
-        for (const BeamRecord* b : ListItems<const BeamRecord>(f->beams)) {
-            Point(b->start);
-            Point(b->end);
-            if (v_ < 4.3) Double(0);
-            Double(b->height);
-            Double(b->momentUltimate);
-            Double(b->momentService);
-            Int(b->justification);
-            if (v_ >= 4.3) Int(composites(b->composite));
-            Int(tasks(b->task));
-            Block(b);
-        }
-    }
-    Int(Count(f->posts));
-    for (const PostRecord* p : ListItems<const PostRecord>(f->posts)) {
-        Point(p->position);
-        if (v_ >= 4.218) Double(p->length);
-        if (v_ < 4.3) Double(0);
-        Double(p->height);
-        if (v_ >= 4.58) Double(p->angle);
-        if (v_ >= 4.3) Int(composites(p->composite));
-        Int(tasks(p->task));
-        Block(p);
-    }
-    Int(Count(f->dimensions));
-    for (const DimensionRecord* m : ListItems<const DimensionRecord>(f->dimensions)) Dimension(m);
-    Int(Count(f->slabs));
-    for (const SlabRecord* s : ListItems<const SlabRecord>(f->slabs)) {
-        if (v_ >= 4.32) Double(s->height);
-        Double(s->influence);
-        Double(s->inclination);
-        Int(s->flood);
-        if (v_ >= 4.27) {
-            Int(s->colour);
-            Int(s->width);
-            Int(s->smooth);
-        }
-        if (v_ >= 4.7211) Int(s->stipple);
-        Int(composites(s->composite));
-        SlabContours(s);
-        Int(tasks(s->task));
-        Block(s);
-    }
-    Int(Count(f->walls));
-    for (const WallRecord* w : ListItems<const WallRecord>(f->walls)) {
-        WallHead(w);
-        Int(Count(w->openings));
-        for (const OpeningRecord* o : ListItems<const OpeningRecord>(w->openings)) {
-            Double(o->startOffset);
-            Double(o->endOffset);
-            Double(o->apron);
-            Double(o->height);
-            if (v_ >= 4.218) Double(o->angle);
-            Int(o->style);
-            if (v_ >= 4.34) Int(o->hinge);
-            if (v_ >= 4.25) Int(composites(o->frame));
-            Int(composites(o->glazing));
-            Int(tasks(o->task));
-            Block(o);
-        }
-    }
-    Int(Count(f->curves));
-    for (const CurveRecord* c : ListItems<const CurveRecord>(f->curves)) {
-        Int(c->width);
-        Int(c->colour);
-        if (v_ >= 4.219) Int(c->smooth);
-        if (v_ >= 4.7211) Int(c->stipple);
-        PathPoints(c->path);
-        Int(tasks(c->task));
-        Block(c);
-    }
-    Int(Count(f->rasters));
-    for (const RasterRecord* r : ListItems<const RasterRecord>(f->rasters)) {
-        Corners(r->corners);
-        const size_t area = static_cast<size_t>(r->width) * static_cast<size_t>(r->height);
-        if (v_ >= 4.36) {
-            Text(r->fileName);
-            Int(r->width);
-            Int(r->height);
-        } else if (v_ >= 4.23) {
-            Int(r->width);
-            Int(r->height);
-            WriteBytes(r->pixels, area * 3, out);
-            WriteBytes(r->alpha, area, out);
-        } else {
-            Int(static_cast<int32_t>(area * 3));
-            WriteBytes(r->pixels, area * 3, out);
-            Int(r->width);
-            Int(r->height);
-        }
-        Block(r);
-        Int(Count(r->anchors));
-        for (const AnchorRecord* a : ListItems<const AnchorRecord>(r->anchors)) Anchor(a);
-    }
-    Int(Count(f->symbols));
-    for (const SymbolRecord* s : ListItems<const SymbolRecord>(f->symbols)) Symbol(s);
-    if (v_ >= 4.51) {
-        Int(Count(f->texts));
-        for (const TextRecord* t : ListItems<const TextRecord>(f->texts)) TextElement(t);
-    }
-    if (v_ >= 4.7235) {
-        Int(Count(f->parts));
-        for (const PartRecord* p : ListItems<const PartRecord>(f->parts)) Part(p);
-    }
-}
-
-void FixtureWriter::Settings()
-{
-    if (v_ >= 4.7213) Double(g_farDistance);
-    Double(g_siteSun.longitude);
-    Double(g_siteSun.latitude);
-    Double(g_siteSun.timeZone);
-    for (int32_t x : {g_siteSun.year, g_siteSun.month, g_siteSun.day, g_siteSun.hour, g_siteSun.minute,
-                      static_cast<int32_t>(g_siteSun.second)})
-        Int(x);
-    Int(g_windVelocity);
-    if (v_ >= 4.7231)
-        for (double x : g_windRose) Double(x);
-    Double(g_outsideTemp);
-    Double(g_insideTemp);
-    Double(g_siteAltitude);
-    const int32_t optimiser[5] = {g_optimiserPopulation, g_optimiserGeneCount, g_optimiserGenerations,
-                                  g_optimiserSpare[0], g_optimiserSpare[1]};
-    if (v_ < 4.57)
-        for (int32_t x : optimiser) Int(x);
-    for (double x : g_climateMonthly) Double(x);
-    if (v_ >= 4.57) {
-        for (int32_t x : optimiser) Int(x);
-        int32_t count = g_variableCount;
-        if (v_ >= 4.723) Int(count);
-        else count = 64;
-        for (int32_t i = 0; i < count; i++) Double(i < g_variableCount ? g_variables[i] : 1.0);
-    }
-    if (v_ >= 4.218)
-        for (int32_t x : g_pageSetup) Int(x);
-}
-
-void FixtureWriter::Write()
-{
+    const double v = w.version;
+    const DocumentState* d = w.d;
     const char* signature = nullptr;
     for (const ProjectVersion& pv : g_projectVersions)
-        if (pv.number == v_) signature = pv.signature;
-    WriteBytes(signature, PROJECT_SIGNATURE_SIZE, out);
-    const bool knowledge = v_ >= 4.33;
+        if (pv.number == v) signature = pv.signature;
+    WriteBytes(signature, PROJECT_SIGNATURE_SIZE, w.out);
+    const bool knowledge = v >= 4.33;
     int32_t facts = 0;
     for (const FactRecord* f : ListItems<const FactRecord>(d->facts))
         if (!f->premiseRule && !f->consequenceRule) facts++;
     std::vector<const FactRecord*> oldFacts;
-    if (v_ < 4.7212) {
+    if (v < 4.7212) {
         for (const RuleRecord* r : ListItems<const RuleRecord>(d->rules)) {
             for (const FactRecord* f : ListItems<const FactRecord>(r->premises)) oldFacts.push_back(f);
             for (const FactRecord* f : ListItems<const FactRecord>(r->consequences)) oldFacts.push_back(f);
@@ -629,162 +456,83 @@ void FixtureWriter::Write()
             if (!f->premiseRule && !f->consequenceRule) oldFacts.push_back(f);
         facts = static_cast<int32_t>(oldFacts.size());
     }
-    Int(Count(d->users));
-    Int(Count(d->materials));
-    Int(Count(d->composites));
+    w.Int(w.Count(d->users));
+    w.Int(w.Count(d->materials));
+    w.Int(w.Count(d->composites));
     if (knowledge) {
-        Int(Count(d->concepts));
-        Int(facts);
-        Int(Count(d->rules));
+        w.Int(w.Count(d->concepts));
+        w.Int(facts);
+        w.Int(w.Count(d->rules));
     }
-    if (v_ < 4.24) Int(1);  // one entry of the obsolete section
-    Int(Count(d->groups));
-    Int(Count(d->tasks));
-    Int(Count(d->dependencies));
-    if (v_ >= 4.722) Int(Count(d->skills));
-    if (v_ >= 4.72) Int(Count(d->spaces));
-    for (const List* l : {d->resources, d->elevations, d->cameras, d->lamps, d->floors}) Int(Count(l));
-    if (v_ >= 4.22) Int(Count(d->views));
+    if (v < 4.24) w.Int(1);  // one entry of the obsolete section
+    w.Int(w.Count(d->groups));
+    w.Int(w.Count(d->tasks));
+    w.Int(w.Count(d->dependencies));
+    if (v >= 4.722) w.Int(w.Count(d->skills));
+    if (v >= 4.72) w.Int(w.Count(d->spaces));
+    for (const List* l : {d->resources, d->elevations, d->cameras, d->lamps, d->floors}) w.Int(w.Count(l));
+    if (v >= 4.22) w.Int(w.Count(d->views));
 
-    if (v_ >= 4.722) WriteMatrix(d->transforms[3].view, out);
-    if (v_ >= 4.72) WriteMatrix(d->transforms[4].view, out);
-    if (v_ >= 4.71) {
-        for (int32_t i : {2, 0, 1}) WriteMatrix(d->transforms[i].view, out);
+    if (v >= 4.722) WriteMatrix(d->transforms[3].view, w.out);
+    if (v >= 4.72) WriteMatrix(d->transforms[4].view, w.out);
+    if (v >= 4.71) {
+        for (int32_t i : {2, 0, 1}) WriteMatrix(d->transforms[i].view, w.out);
     } else {
         // Older files hold three matrices that no reader restores.
         Matrix4 zero{};
-        for (int i = 0; i < 3; i++) WriteMatrix(zero, out);
+        for (int i = 0; i < 3; i++) WriteMatrix(zero, w.out);
     }
-    Point(d->snapStep);
-    Point(d->grid);
-    Point(d->startDate);
+    w.Point(d->snapStep);
+    w.Point(d->grid);
+    w.Point(d->startDate);
 
-    for (const UserRecord* u : ListItems<const UserRecord>(d->users)) User(u);
-    for (const MaterialRecord* m : ListItems<const MaterialRecord>(d->materials)) {
-        Text(m->name);
-        for (double x : {m->density, m->conductivity, m->specificHeat, m->vapour, m->modulus, m->hatch}) Double(x);
-        if (v_ >= 4.33) Double(m->texture);
-        if (v_ >= 4.35) Double(m->textureScale);
-        if (v_ >= 4.33) Double(m->fillColour);
-        if (v_ >= 4.7215) {
-            Double(m->alpha);
-            Double(m->delta);
-            Double(m->xi);
-        }
-        if (v_ >= 4.722) Double(m->zeta);
-    }
-    for (const CompositeRecord* c : ListItems<const CompositeRecord>(d->composites)) {
-        Text(c->name);
-        if (v_ < 4.24) Text("obsolete");
-        Int(Count(c->layers));
-        for (const LayerRecord* l : ListItems<const LayerRecord>(c->layers)) {
-            Int(materials(l->material));
-            Double(l->thickness);
-        }
-    }
+    for (const UserRecord* u : ListItems<const UserRecord>(d->users)) w.User(u);
+    for (const MaterialRecord* m : ListItems<const MaterialRecord>(d->materials)) w.Material(m);
+    for (const CompositeRecord* c : ListItems<const CompositeRecord>(d->composites)) w.Composite(c);
     if (knowledge) {
-        for (const ConceptRecord* c : ListItems<const ConceptRecord>(d->concepts)) Concept(c);
-        for (const RuleRecord* r : ListItems<const RuleRecord>(d->rules)) {
-            Text(r->name);
-            if (v_ >= 4.7212) {
-                Int(Count(r->premises));
-                for (const FactRecord* f : ListItems<const FactRecord>(r->premises)) Fact(f);
-                Int(Count(r->consequences));
-                for (const FactRecord* f : ListItems<const FactRecord>(r->consequences)) Fact(f);
-            }
-        }
-        if (v_ >= 4.7212) {
+        for (const ConceptRecord* c : ListItems<const ConceptRecord>(d->concepts)) w.Concept(c);
+        for (const RuleRecord* r : ListItems<const RuleRecord>(d->rules)) w.Rule(r);
+        if (v >= 4.7212) {
             for (const FactRecord* f : ListItems<const FactRecord>(d->facts))
-                if (!f->premiseRule && !f->consequenceRule) Fact(f);
+                if (!f->premiseRule && !f->consequenceRule) w.Fact(f);
         } else {
-            for (const FactRecord* f : oldFacts) Fact(f);
+            for (const FactRecord* f : oldFacts) w.Fact(f);
         }
     }
-    if (v_ < 4.24) {
-        Text("legacy");
-        Text("entry");
-        Int(2);
+    if (v < 4.24) {
+        w.Text("legacy");
+        w.Text("entry");
+        w.Int(2);
         for (int i = 0; i < 2; i++) {
-            Int(i);
-            Double(i * 1.5);
+            w.Int(i);
+            w.Double(i * 1.5);
         }
     }
-    for (const GroupRecord* g : ListItems<const GroupRecord>(d->groups)) {
-        Text(g->name);
-        if (v_ >= 4.7214) Int(g->visible);
-        Int(Count(g->fields));
-        for (const char* field : ListItems<const char>(g->fields)) Text(field);
-        Text(g->note);
-    }
-    bool first = true;
+    for (const GroupRecord* g : ListItems<const GroupRecord>(d->groups)) w.Group(g);
+    bool root = true;
     for (const TaskRecord* t : ListItems<const TaskRecord>(d->tasks)) {
-        if (!first) Int(tasks(t->parent));
-        first = false;
-        Point(t->start);
-        Point(t->end);
-        Int(t->type);
-        Int(t->priority);
-        Double(t->completion);
-        if (v_ < 4.28) Double(99);
-        Double(t->weight);
-        Block(t);
+        w.Task(t, root);
+        root = false;
     }
-    for (const DependencyRecord* r : ListItems<const DependencyRecord>(d->dependencies)) Dependency(r);
-    if (v_ >= 4.722) {
-        for (const SkillRecord* s : ListItems<const SkillRecord>(d->skills)) {
-            Point(s->position);
-            Int(s->premiseCount);
-            if (v_ >= 4.7231) Int(s->consequenceCount);
-            Text(s->name);
-            const int32_t width = s->premiseCount + s->consequenceCount;
-            if (v_ >= 4.7232) {
-                Int(Count(s->rows));
-                for (const double* row : ListItems<const double>(s->rows))
-                    for (int32_t i = 0; i < width; i++) Double(row[i]);
-            }
-            if (v_ >= 4.7233) Network(s);
-            Int(tasks(s->task));
-            Block(s);
-        }
+    for (const DependencyRecord* r : ListItems<const DependencyRecord>(d->dependencies)) w.Dependency(r);
+    if (v >= 4.722)
+        for (const SkillRecord* s : ListItems<const SkillRecord>(d->skills)) w.Skill(s);
+    if (v >= 4.72)
+        for (const SpaceRecord* s : ListItems<const SpaceRecord>(d->spaces)) w.Space(s);
+    for (const ResourceRecord* r : ListItems<const ResourceRecord>(d->resources)) w.Resource(r);
+    for (const ElevationRecord* e : ListItems<const ElevationRecord>(d->elevations)) w.Elevation(e);
+    for (const CameraRecord* c : ListItems<const CameraRecord>(d->cameras)) w.Camera(c);
+    for (const LampRecord* l : ListItems<const LampRecord>(d->lamps)) w.Lamp(l);
+    for (const FloorRecord* f : ListItems<const FloorRecord>(d->floors)) w.Floor(f);
+    w.Settings();
+    if (v >= 4.22)
+        for (const ViewRecord* view : ListItems<const ViewRecord>(d->views)) w.View(view);
+    if (v >= 4.71) {
+        w.Int(g_language);
+        w.Int(static_cast<int32_t>(g_viewMode));
     }
-    if (v_ >= 4.72) {
-        for (const SpaceRecord* s : ListItems<const SpaceRecord>(d->spaces)) {
-            Int(0);
-            Int(s->flood);
-            Double(s->area);
-            if (v_ >= 4.721) Double(s->height);
-            Text(s->name);
-            Int(Count(s->relations));
-            for (const int32_t* cell : ListItems<const int32_t>(s->relations)) Int(*cell);
-            Int(tasks(s->task));
-            Block(s);
-        }
-    }
-    for (const ResourceRecord* r : ListItems<const ResourceRecord>(d->resources)) {
-        Text(r->name);
-        Double(r->style);
-        if (v_ >= 4.28) Double(r->unit);
-        for (double price : r->prices) Double(price);
-        Int(Count(r->assignments));
-        for (const AssignmentRecord* a : ListItems<const AssignmentRecord>(r->assignments)) {
-            Int(tasks(a->task));
-            Double(a->priceKind);
-            Double(a->rate);
-        }
-    }
-    for (const ElevationRecord* e : ListItems<const ElevationRecord>(d->elevations)) Elevation(e);
-    for (const CameraRecord* c : ListItems<const CameraRecord>(d->cameras)) Camera(c);
-    for (const LampRecord* l : ListItems<const LampRecord>(d->lamps)) Lamp(l);
-    for (const FloorRecord* f : ListItems<const FloorRecord>(d->floors)) Floor(f);
-    Settings();
-    if (v_ >= 4.22)
-        for (const ViewRecord* view : ListItems<const ViewRecord>(d->views)) View(view);
-    if (v_ >= 4.71) {
-        Int(g_language);
-        Int(static_cast<int32_t>(g_viewMode));
-    }
-    if (v_ >= 4.7234) WriteBytes(g_thumbnail, PROJECT_THUMBNAIL_SIZE, out);
-    Text(d->scriptText);
+    if (v >= 4.7234) WriteBytes(g_thumbnail, PROJECT_THUMBNAIL_SIZE, w.out);
+    w.Text(d->scriptText);
 }
 
 }  // namespace
@@ -792,6 +540,7 @@ void FixtureWriter::Write()
 std::vector<uint8_t> ProjectFixtureBytes(double version)
 {
     ProjectOut out;
-    FixtureWriter(version, &out).Write();
+    ProjectWriter writer(&out, version);
+    WriteVersion(writer);
     return out.bytes;
 }
