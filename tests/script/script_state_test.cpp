@@ -98,9 +98,8 @@ TEST_F(ScriptTest, CollectingOneStateLeavesTheOthersCellsAlone)
     EXPECT_STREQ(garbage->string, L"not yet collected");
 
     // And the other way round: the other state's values outlive this state's collections.
-    ScriptGcSetMinimumInterval(1);
     EXPECT_EQ(Run("(state (spin n) (if (= n 0) 'done (gather (_ 1 2 3) (spin (- n 1))))) (spin 5000)"), L"√|done");
-    ScriptGcSetMinimumInterval(0);
+    ScriptCollect();
     EXPECT_EQ(other.Run("keep"), L"(|s| |sym| |1.00|)");
 }
 
