@@ -120,6 +120,5 @@ struct ScriptStateField {
     operator T&() const { return g_scriptState->*Member; }
     T& operator=(T value) const { return g_scriptState->*Member = value; }
     decltype(auto) operator->() const { return g_scriptState->*Member; }
-    decltype(auto) operator*() const { return *(g_scriptState->*Member); }
     decltype(auto) operator[](size_t i) const { return (g_scriptState->*Member)[i]; }
 };
