@@ -9,17 +9,6 @@
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
-ScriptCell* g_scriptEmptyList = nullptr;
-ScriptCell* g_scriptFalse = nullptr;
-ScriptCell* g_scriptTrue = nullptr;
-ScriptCell* g_scriptEndOfFile = nullptr;
-ScriptCell* g_scriptOk = nullptr;
-ScriptCell* g_scriptSymbols = nullptr;
-ScriptCell* g_scriptGlobalEnv = nullptr;
-wchar_t* g_scriptText = nullptr;
-const wchar_t* g_scriptReadPos = nullptr;
-ScriptCell* g_scriptKeywords[11][4] = {};
-
 namespace {
 
 // Keyword spellings by form (rows) and language (Arabic, English, French, Spanish).
@@ -44,34 +33,6 @@ const wchar_t* const kKeywordNames[11][4] = {
 // costs a few pages, not the whole pool.
 constexpr size_t kFirstSegmentCells = 4096;
 constexpr size_t kLargestSegmentCells = 1u << 18;
-// Collections are due this often while the live set is small, which keeps the pool of
-// a script that makes much garbage and keeps little at a few hundred kilobytes.
-constexpr size_t kDefaultMinCollectInterval = 1u << 13;
-size_t s_minCollectInterval = kDefaultMinCollectInterval;
-
-struct Segment {
-    ScriptCell* cells;
-    size_t count;
-};
-std::vector<Segment> s_segments;
-size_t s_poolCells = 0;
-ScriptCell* s_fresh = nullptr;  // the newest segment's first cell never handed out
-ScriptCell* s_freshEnd = nullptr;
-ScriptCell* s_free = nullptr;
-size_t s_liveAfterCollect = 0;
-size_t s_allocatedSince = 0;
-size_t s_collectInterval = s_minCollectInterval;
-
-std::vector<ScriptCell**> s_rootStack;
-std::vector<ScriptCell**> s_globalRoots;
-std::vector<void (*)()> s_rootMarkers;
-std::vector<ScriptCell*> s_markStack;
-
-// Interning index beside the symbol list: names point into the symbols' own buffers,
-// which are never freed while the symbol table holds them.
-std::unordered_map<std::wstring_view, ScriptCell*> s_symbolIndex;
-// The global frame whose bindings the symbols index.
-ScriptCell* s_indexedFrame = nullptr;
 
 [[noreturn]] void OutOfMemory()
 {
@@ -87,41 +48,23 @@ void FreeCellContents(ScriptCell* c)
 
 // The cells of a segment that have been handed out at least once: all of them but in
 // the newest segment.
-ScriptCell* UsedEnd(const Segment& segment)
+ScriptCell* UsedEnd(const ScriptState& state, const ScriptPoolSegment& segment)
 {
-    return &segment == &s_segments.back() ? s_fresh : segment.cells + segment.count;
+    return &segment == &state.segments.back() ? state.fresh : segment.cells + segment.count;
 }
 
-// Gives the pool back when the process ends, so that leak checkers see only real leaks.
-void FreeAllSegments()
+void AddSegment(ScriptState& state)
 {
-    for (const Segment& segment : s_segments) {
-        for (ScriptCell* c = segment.cells, *end = UsedEnd(segment); c != end; ++c)
-            if (c->type >= 0) FreeCellContents(c);
-    }
-    for (const Segment& segment : s_segments) free(segment.cells);
-    s_segments.clear();
-    s_poolCells = 0;
-    s_fresh = s_freshEnd = s_free = nullptr;
-}
-
-void AddSegment()
-{
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        atexit(FreeAllSegments);
-    }
-    size_t count = s_poolCells < kFirstSegmentCells     ? kFirstSegmentCells
-                   : s_poolCells > kLargestSegmentCells ? kLargestSegmentCells
-                                                        : s_poolCells;
+    size_t count = state.poolCells < kFirstSegmentCells     ? kFirstSegmentCells
+                   : state.poolCells > kLargestSegmentCells ? kLargestSegmentCells
+                                                            : state.poolCells;
     // Not cleared: a cell is written when it is handed out, and not before.
     ScriptCell* cells = static_cast<ScriptCell*>(malloc(count * sizeof(ScriptCell)));
     if (!cells) OutOfMemory();
-    s_segments.push_back(Segment{cells, count});
-    s_poolCells += count;
-    s_fresh = cells;
-    s_freshEnd = cells + count;
+    state.segments.push_back(ScriptPoolSegment{cells, count});
+    state.poolCells += count;
+    state.fresh = cells;
+    state.freshEnd = cells + count;
 }
 
 ScriptCell* NewSymbol(const wchar_t* name)
@@ -135,14 +78,15 @@ ScriptCell* NewSymbol(const wchar_t* name)
     symbol->symbol.name = copy;
     symbol->symbol.form = SCRIPT_FORM_NONE;
     symbol->symbol.global = nullptr;
-    g_scriptSymbols = ScriptCons(symbol, g_scriptSymbols);
-    s_symbolIndex.emplace(std::wstring_view(copy, length), symbol);
+    ScriptState& state = *g_scriptState;
+    state.symbols = ScriptCons(symbol, state.symbols);
+    state.symbolIndex.emplace(std::wstring_view(copy, length), symbol);
     return symbol;
 }
 
 void SetIndexedFrame(ScriptCell* frame)
 {
-    s_indexedFrame = frame;
+    g_scriptState->indexedFrame = frame;
     for (ScriptCell* s = g_scriptSymbols; s && s->type == SCRIPT_PAIR; s = s->pair.cdr) s->pair.car->symbol.global = nullptr;
 }
 
@@ -151,16 +95,17 @@ void SetIndexedFrame(ScriptCell* frame)
 
 ScriptCell* ScriptCellNew()
 {
-    ScriptCell* c = s_free;
+    ScriptState& state = *g_scriptState;
+    ScriptCell* c = state.freeCells;
     if (c) {
-        s_free = c->pair.cdr;
+        state.freeCells = c->pair.cdr;
     } else {
-        if (s_fresh == s_freshEnd) AddSegment();
-        c = s_fresh++;
+        if (state.fresh == state.freshEnd) AddSegment(state);
+        c = state.fresh++;
     }
-    ++s_allocatedSince;
+    ++state.allocatedSince;
     c->mark = 0;
-    c->position = (g_scriptText && g_scriptReadPos) ? static_cast<int32_t>(g_scriptReadPos - g_scriptText) : 0;
+    c->position = (state.text && state.readPos) ? static_cast<int32_t>(state.readPos - state.text) : 0;
     return c;
 }
 
@@ -223,8 +168,9 @@ ScriptCell* ScriptMakeProcedure(ScriptCell* params, ScriptCell* body, ScriptCell
 ScriptCell* ScriptIntern(const wchar_t* name)
 {
     if (!name) name = L"";
-    auto found = s_symbolIndex.find(std::wstring_view(name));
-    if (found != s_symbolIndex.end()) return found->second;
+    const auto& index = g_scriptState->symbolIndex;
+    auto found = index.find(std::wstring_view(name));
+    if (found != index.end()) return found->second;
     return NewSymbol(name);
 }
 
@@ -243,7 +189,7 @@ void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
     if (frame->type != SCRIPT_PAIR) return;
     frame->pair.car = ScriptCons(var, frame->pair.car);
     frame->pair.cdr = ScriptCons(val, frame->pair.cdr);
-    if (frame == s_indexedFrame && var->type == SCRIPT_SYMBOL) var->symbol.global = frame->pair.cdr;
+    if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) var->symbol.global = frame->pair.cdr;
 }
 
 void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
@@ -251,7 +197,7 @@ void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
     if (env->type != SCRIPT_PAIR) return;
     ScriptCell* frame = env->pair.car;
     if (frame->type != SCRIPT_PAIR) return;
-    if (frame == s_indexedFrame && var->type == SCRIPT_SYMBOL) {
+    if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
         if (var->symbol.global) var->symbol.global->pair.car = val;
         else ScriptAddBinding(var, val, frame);
         return;
@@ -272,7 +218,7 @@ void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
     for (; env->type == SCRIPT_PAIR; env = env->pair.cdr) {
         ScriptCell* frame = env->pair.car;
         if (frame->type != SCRIPT_PAIR) continue;
-        if (frame == s_indexedFrame && var->type == SCRIPT_SYMBOL) {
+        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
             if (var->symbol.global) {
                 var->symbol.global->pair.car = val;
                 return;
@@ -299,7 +245,7 @@ ScriptCell* ScriptLookupVariable(ScriptCell* var, ScriptCell* env)
         if (frame->type != SCRIPT_PAIR) continue;
         // The global frame's variable and value lists always have the same length, so
         // the index answers exactly as the walk would.
-        if (frame == s_indexedFrame && var->type == SCRIPT_SYMBOL) {
+        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
             if (var->symbol.global) return var->symbol.global->pair.car;
             continue;
         }
@@ -323,17 +269,11 @@ ScriptCell* ScriptInit()
 
 void ScriptInitKeywords()
 {
-    static bool rootsRegistered = false;
-    if (!rootsRegistered) {
-        rootsRegistered = true;
-        for (ScriptCell** root : {&g_scriptEmptyList, &g_scriptFalse, &g_scriptTrue, &g_scriptEndOfFile,
-                                  &g_scriptOk, &g_scriptSymbols, &g_scriptGlobalEnv})
-            ScriptGcAddRoot(root);
-    }
-    s_symbolIndex.clear();
-    s_indexedFrame = nullptr;
-    g_scriptGlobalEnv = nullptr;
-    g_scriptSymbols = nullptr;
+    ScriptState& state = *g_scriptState;
+    state.symbolIndex.clear();
+    state.indexedFrame = nullptr;
+    state.globalEnv = nullptr;
+    state.symbols = nullptr;
 
     g_scriptEmptyList = ScriptCellNew();
     g_scriptEmptyList->type = SCRIPT_EMPTY;
@@ -386,46 +326,49 @@ size_t ScriptListPairs(ScriptCell* list, bool* cyclic, size_t* cycle)
 
 // ---- Collector
 
-void ScriptRootPush(ScriptCell** slot) { s_rootStack.push_back(slot); }
+void ScriptRootPush(ScriptCell** slot) { g_scriptState->rootStack.push_back(slot); }
 
 void ScriptRootPop(size_t count)
 {
-    s_rootStack.resize(s_rootStack.size() >= count ? s_rootStack.size() - count : 0);
+    std::vector<ScriptCell**>& roots = g_scriptState->rootStack;
+    roots.resize(roots.size() >= count ? roots.size() - count : 0);
 }
 
-void ScriptGcAddRoot(ScriptCell** slot) { s_globalRoots.push_back(slot); }
+void ScriptGcAddRoot(ScriptCell** slot) { g_scriptState->globalRoots.push_back(slot); }
 
 void ScriptGcRemoveRoot(ScriptCell** slot)
 {
-    for (size_t i = s_globalRoots.size(); i-- > 0;)
-        if (s_globalRoots[i] == slot) {
-            s_globalRoots.erase(s_globalRoots.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<ScriptCell**>& roots = g_scriptState->globalRoots;
+    for (size_t i = roots.size(); i-- > 0;)
+        if (roots[i] == slot) {
+            roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
 }
 
 void ScriptGcAddRootMarker(void (*marker)())
 {
-    for (auto m : s_rootMarkers)
+    std::vector<void (*)()>& markers = g_scriptState->rootMarkers;
+    for (auto m : markers)
         if (m == marker) return;
-    s_rootMarkers.push_back(marker);
+    markers.push_back(marker);
 }
 
 void ScriptGcMark(ScriptCell* cell)
 {
     if (cell && !cell->mark) {
         cell->mark = 1;
-        s_markStack.push_back(cell);
+        g_scriptState->markStack.push_back(cell);
     }
 }
 
 namespace {
 
-void MarkAll()
+void MarkAll(std::vector<ScriptCell*>& pending)
 {
-    while (!s_markStack.empty()) {
-        ScriptCell* c = s_markStack.back();
-        s_markStack.pop_back();
+    while (!pending.empty()) {
+        ScriptCell* c = pending.back();
+        pending.pop_back();
         switch (c->type) {
         case SCRIPT_SYMBOL: ScriptGcMark(c->symbol.global); break;
         case SCRIPT_PAIR:
@@ -444,19 +387,34 @@ void MarkAll()
 
 }  // namespace
 
-bool ScriptGcDue() { return s_allocatedSince >= s_collectInterval; }
+bool ScriptGcDue()
+{
+    const ScriptState& state = *g_scriptState;
+    return state.allocatedSince >= state.collectInterval;
+}
 
 void ScriptCollect()
 {
-    for (ScriptCell** slot : s_globalRoots) ScriptGcMark(*slot);
-    for (ScriptCell** slot : s_rootStack) ScriptGcMark(*slot);
-    for (auto marker : s_rootMarkers) marker();
-    MarkAll();
+    ScriptState& state = *g_scriptState;
+    for (ScriptCell* cell : {state.emptyList, state.falseCell, state.trueCell, state.endOfFile, state.ok,
+                             state.symbols, state.globalEnv})
+        ScriptGcMark(cell);
+    for (const ScriptEvalFrame& f : state.stack) {
+        ScriptGcMark(f.a);
+        ScriptGcMark(f.b);
+        ScriptGcMark(f.c);
+        ScriptGcMark(f.d);
+    }
+    for (ScriptCell* c : state.operands) ScriptGcMark(c);
+    for (ScriptCell** slot : state.globalRoots) ScriptGcMark(*slot);
+    for (ScriptCell** slot : state.rootStack) ScriptGcMark(*slot);
+    for (auto marker : state.rootMarkers) marker();
+    MarkAll(state.markStack);
 
     size_t live = 0;
-    s_free = nullptr;
-    for (const Segment& segment : s_segments) {
-        for (ScriptCell* c = segment.cells, *end = UsedEnd(segment); c != end; ++c) {
+    state.freeCells = nullptr;
+    for (const ScriptPoolSegment& segment : state.segments) {
+        for (ScriptCell* c = segment.cells, *end = UsedEnd(state, segment); c != end; ++c) {
             if (c->mark) {
                 c->mark = 0;
                 ++live;
@@ -466,25 +424,40 @@ void ScriptCollect()
                 FreeCellContents(c);
                 c->type = -1;
             }
-            c->pair.cdr = s_free;
-            s_free = c;
+            c->pair.cdr = state.freeCells;
+            state.freeCells = c;
         }
     }
-    s_liveAfterCollect = live;
-    s_allocatedSince = 0;
+    state.liveAfterCollect = live;
+    state.allocatedSince = 0;
     // Collections grow apart as the live set grows, so their cost stays proportional
     // to the allocation; a test's small interval is kept as it is.
-    s_collectInterval = s_minCollectInterval < kDefaultMinCollectInterval || live < s_minCollectInterval
-                            ? s_minCollectInterval
-                            : live;
+    state.collectInterval =
+        state.minCollectInterval < SCRIPT_GC_DEFAULT_INTERVAL || live < state.minCollectInterval
+            ? state.minCollectInterval
+            : live;
 }
 
 void ScriptGcSetMinimumInterval(size_t cells)
 {
-    s_minCollectInterval = cells ? cells : kDefaultMinCollectInterval;
-    s_collectInterval = s_minCollectInterval;
+    ScriptState& state = *g_scriptState;
+    state.minCollectInterval = cells ? cells : SCRIPT_GC_DEFAULT_INTERVAL;
+    state.collectInterval = state.minCollectInterval;
 }
 
-size_t ScriptLiveCells() { return s_liveAfterCollect + s_allocatedSince; }
+size_t ScriptLiveCells() { return g_scriptState->liveAfterCollect + g_scriptState->allocatedSince; }
 
-size_t ScriptPoolCells() { return s_poolCells; }
+size_t ScriptPoolCells() { return g_scriptState->poolCells; }
+
+void ScriptPoolRelease(ScriptState& state)
+{
+    for (const ScriptPoolSegment& segment : state.segments) {
+        for (ScriptCell* c = segment.cells, *end = UsedEnd(state, segment); c != end; ++c)
+            if (c->type >= 0) FreeCellContents(c);
+    }
+    for (const ScriptPoolSegment& segment : state.segments) free(segment.cells);
+    state.segments.clear();
+    state.poolCells = 0;
+    state.fresh = state.freshEnd = state.freeCells = nullptr;
+    state.liveAfterCollect = state.allocatedSince = 0;
+}

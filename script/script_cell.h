@@ -6,10 +6,14 @@
 // the roots (the global environment, the symbol table, the unique cells, the values the
 // evaluator is working on and the slots registered with ScriptRootPush/ScriptGcAddRoot)
 // refers to is reclaimed at the evaluator's next safe point. Code outside the
-// interpreter that keeps a cell across a nested evaluation must register it.
+// interpreter that keeps a cell across a nested evaluation must register it. Each
+// state (script_state.h) has a pool and a collector of its own: the functions below
+// work on the current state's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "script/script_state.h"
 
 enum ScriptType : int32_t {
     SCRIPT_EMPTY = 0,
@@ -73,21 +77,23 @@ struct ScriptCell {
     int32_t position;
 };
 
-extern ScriptCell* g_scriptEmptyList;
-extern ScriptCell* g_scriptFalse;
-extern ScriptCell* g_scriptTrue;
-extern ScriptCell* g_scriptEndOfFile;
-extern ScriptCell* g_scriptOk;
-extern ScriptCell* g_scriptSymbols;
-extern ScriptCell* g_scriptGlobalEnv;
+// The unique cells, the symbol table, the global environment and the keywords of the
+// current state (script_state.h), under the names the rest of the system knows them by.
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::emptyList> g_scriptEmptyList{};
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::falseCell> g_scriptFalse{};
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::trueCell> g_scriptTrue{};
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::endOfFile> g_scriptEndOfFile{};
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::ok> g_scriptOk{};
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::symbols> g_scriptSymbols{};
+inline constexpr ScriptStateField<ScriptCell*, &ScriptState::globalEnv> g_scriptGlobalEnv{};
 
 // The reader state: the text under evaluation and the reader's place in it; null
 // when no text is being evaluated.
-extern wchar_t* g_scriptText;
-extern const wchar_t* g_scriptReadPos;
+inline constexpr ScriptStateField<wchar_t*, &ScriptState::text> g_scriptText{};
+inline constexpr ScriptStateField<const wchar_t*, &ScriptState::readPos> g_scriptReadPos{};
 
 // The keyword symbols of each form, in the order Arabic, English, French, Spanish.
-extern ScriptCell* g_scriptKeywords[11][4];
+inline constexpr ScriptStateField<ScriptCell* [11][4], &ScriptState::keywords> g_scriptKeywords{};
 
 ScriptCell* ScriptCellNew();
 ScriptCell* ScriptCons(ScriptCell* car, ScriptCell* cdr);
@@ -107,8 +113,8 @@ void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env);
 ScriptCell* ScriptLookupVariable(ScriptCell* var, ScriptCell* env);
 
 ScriptCell* ScriptInit();
-// Creates the unique cells, the keywords and the global environment. Calling it again
-// starts a fresh interpreter (the old cells become garbage).
+// Creates the current state's unique cells, keywords and global environment. Calling it
+// again starts a fresh interpreter in that state (the old cells become garbage).
 void ScriptInitKeywords();
 
 // Safe accessors: the car or cdr of a pair, the empty list for anything else.
@@ -121,14 +127,15 @@ inline bool ScriptIsPair(const ScriptCell* c) { return c->type == SCRIPT_PAIR; }
 // number of pairs on its cycle (0 for a list that ends).
 size_t ScriptListPairs(ScriptCell* list, bool* cyclic = nullptr, size_t* cycle = nullptr);
 
-// Collector.
+// Collector. Roots belong to the state current when they are registered; a slot is
+// popped or removed while that state is current again.
 // Registers the address of a C variable holding a cell as a root until popped (last in, first out).
 void ScriptRootPush(ScriptCell** slot);
 void ScriptRootPop(size_t count = 1);
-// A slot that stays a root for the life of the process (or until removed).
+// A slot that stays a root for the life of the state (or until removed).
 void ScriptGcAddRoot(ScriptCell** slot);
 void ScriptGcRemoveRoot(ScriptCell** slot);
-// Extra root sets (the evaluator's stack): the function marks each of its cells with ScriptGcMark.
+// Extra root sets: the function marks each of its cells with ScriptGcMark.
 void ScriptGcAddRootMarker(void (*marker)());
 void ScriptGcMark(ScriptCell* cell);
 // True when enough has been allocated since the last collection to collect again.
@@ -141,8 +148,10 @@ void ScriptCollect();
 void ScriptGcSetMinimumInterval(size_t cells);
 // Cells in use after the last collection plus those allocated since.
 size_t ScriptLiveCells();
-// Cells the pool has taken from the system; it never gives them back.
+// Cells the pool has taken from the system; it gives them back only with its state.
 size_t ScriptPoolCells();
+// Gives a state's whole pool back to the system, strings and symbol names included.
+void ScriptPoolRelease(ScriptState& state);
 
 struct ScriptRootGuard {
     size_t count;

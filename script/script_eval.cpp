@@ -23,32 +23,7 @@ enum FrameKind : int32_t {
     FRAME_PRIMITIVE, // a: the procedure, b: its arguments, while the primitive runs
 };
 
-struct Frame {
-    int32_t kind;
-    int32_t n;
-    size_t base;
-    ScriptCell* a;
-    ScriptCell* b;
-    ScriptCell* c;
-    ScriptCell* d;
-};
-
-std::vector<Frame> s_stack;
-std::vector<ScriptCell*> s_operands;
-
-bool s_interrupted = false;
-uint32_t s_stepsToPoll = SCRIPT_INTERRUPT_POLL_STEPS;
-
-void MarkStack()
-{
-    for (const Frame& f : s_stack) {
-        ScriptGcMark(f.a);
-        ScriptGcMark(f.b);
-        ScriptGcMark(f.c);
-        ScriptGcMark(f.d);
-    }
-    for (ScriptCell* c : s_operands) ScriptGcMark(c);
-}
+using Frame = ScriptEvalFrame;
 
 inline bool IsSimple(const ScriptCell* c)
 {
@@ -74,12 +49,12 @@ ScriptCell* List2(ScriptCell* a, ScriptCell* b) { return ScriptCons(a, ScriptCon
 
 }  // namespace
 
-bool ScriptInterrupted() { return s_interrupted; }
+bool ScriptInterrupted() { return g_scriptState->interrupted; }
 
 void ScriptInterruptClear()
 {
-    s_interrupted = false;
-    s_stepsToPoll = SCRIPT_INTERRUPT_POLL_STEPS;
+    g_scriptState->interrupted = false;
+    g_scriptState->stepsSincePoll = 0;
 }
 
 bool ScriptIsSelfEvaluating(const ScriptCell* c)
@@ -190,13 +165,12 @@ ScriptCell* ScriptListOfValues(ScriptCell* operands, ScriptCell* env)
 
 ScriptCell* ScriptEval(ScriptCell* x, ScriptCell* env)
 {
-    static bool markerInstalled = false;
-    if (!markerInstalled) {
-        markerInstalled = true;
-        ScriptGcAddRootMarker(MarkStack);
-    }
-    const size_t base = s_stack.size();
-    const size_t operandBase = s_operands.size();
+    // Selecting another state inside a primitive puts this one back before it returns.
+    ScriptState& state = *g_scriptState;
+    std::vector<Frame>& frames = state.stack;
+    std::vector<ScriptCell*>& pending = state.operands;
+    const size_t base = frames.size();
+    const size_t operandBase = pending.size();
     ScriptCell* val = g_scriptEmptyList;
     ScriptCell* f = nullptr;
     ScriptCell* args = nullptr;
@@ -204,20 +178,20 @@ ScriptCell* ScriptEval(ScriptCell* x, ScriptCell* env)
     ScriptRootGuard guard(&x, &env);
 
     auto push = [&](int32_t kind, ScriptCell* a, ScriptCell* b) -> bool {
-        if (s_stack.size() >= SCRIPT_EVAL_DEPTH_LIMIT) return false;
-        s_stack.push_back(Frame{kind, 0, 0, a, b, nullptr, nullptr});
+        if (frames.size() >= SCRIPT_EVAL_DEPTH_LIMIT) return false;
+        frames.push_back(Frame{kind, 0, 0, a, b, nullptr, nullptr});
         return true;
     };
 
 eval:
-    if (--s_stepsToPoll == 0) {
-        s_stepsToPoll = SCRIPT_INTERRUPT_POLL_STEPS;
-        if (!s_interrupted && IsKeyDown(1)) {
-            s_interrupted = true;
+    if (++state.stepsSincePoll == SCRIPT_INTERRUPT_POLL_STEPS) {
+        state.stepsSincePoll = 0;
+        if (!state.interrupted && IsKeyDown(1)) {
+            state.interrupted = true;
             ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
         }
     }
-    if (s_interrupted) goto abandon;
+    if (state.interrupted) goto abandon;
     if (ScriptGcDue()) ScriptCollect();
     switch (x->type) {
     case SCRIPT_BOOLEAN:
@@ -333,24 +307,24 @@ operands: {
         }
         goto apply;
     }
-    if (s_stack.size() >= SCRIPT_EVAL_DEPTH_LIMIT) goto overflow;
-    size_t opBase = s_operands.size();
-    for (ScriptCell* o = ops; ScriptIsPair(o); o = o->pair.cdr) s_operands.push_back(o->pair.car);
-    s_stack.push_back(Frame{FRAME_OPERAND, static_cast<int32_t>(s_operands.size() - opBase), opBase, application, env, f,
+    if (frames.size() >= SCRIPT_EVAL_DEPTH_LIMIT) goto overflow;
+    size_t opBase = pending.size();
+    for (ScriptCell* o = ops; ScriptIsPair(o); o = o->pair.cdr) pending.push_back(o->pair.car);
+    frames.push_back(Frame{FRAME_OPERAND, static_cast<int32_t>(pending.size() - opBase), opBase, application, env, f,
                             g_scriptEmptyList});
     goto nextOperand;
 }
 
 nextOperand: {
-    Frame& fr = s_stack.back();
+    Frame& fr = frames.back();
     while (fr.n > 0) {
-        ScriptCell* o = s_operands[fr.base + static_cast<size_t>(fr.n) - 1];
+        ScriptCell* o = pending[fr.base + static_cast<size_t>(fr.n) - 1];
         if (!IsSimple(o)) break;
         fr.d = ScriptCons(SimpleValue(o, fr.b), fr.d);
         --fr.n;
     }
     if (fr.n > 0) {
-        x = s_operands[fr.base + static_cast<size_t>(fr.n) - 1];
+        x = pending[fr.base + static_cast<size_t>(fr.n) - 1];
         env = fr.b;
         goto eval;
     }
@@ -358,8 +332,8 @@ nextOperand: {
     args = fr.d;
     application = fr.a;
     env = fr.b;
-    s_operands.resize(fr.base);
-    s_stack.pop_back();
+    pending.resize(fr.base);
+    frames.pop_back();
     goto apply;
 }
 
@@ -372,7 +346,7 @@ apply:
         }
         if (!push(FRAME_PRIMITIVE, f, args)) goto overflow;
         val = f->primitive(args);
-        s_stack.pop_back();
+        frames.pop_back();
         goto ret;
     }
     if (f->type == SCRIPT_COMPOUND) {
@@ -400,17 +374,17 @@ sequence:
     goto eval;
 
 ret:
-    if (s_stack.size() == base) return val;
+    if (frames.size() == base) return val;
     // A nested evaluation (in a primitive, through the runner) was interrupted: the
     // frames waiting for its value are dropped, not completed with it.
-    if (s_interrupted) goto abandon;
+    if (state.interrupted) goto abandon;
     {
-        Frame& fr = s_stack.back();
+        Frame& fr = frames.back();
         switch (fr.kind) {
         case FRAME_IF: {
             ScriptCell* rest = ScriptCdr(fr.a->pair.cdr);
             env = fr.b;
-            s_stack.pop_back();
+            frames.pop_back();
             if (val != g_scriptFalse) {
                 x = ScriptCar(rest);
                 goto eval;
@@ -424,12 +398,12 @@ ret:
         }
         case FRAME_ASSIGN:
             ScriptSetVariable(fr.a, val, fr.b);
-            s_stack.pop_back();
+            frames.pop_back();
             val = g_scriptOk;
             goto ret;
         case FRAME_DEFINE:
             ScriptDefineVariable(fr.a, val, fr.b);
-            s_stack.pop_back();
+            frames.pop_back();
             val = g_scriptOk;
             goto ret;
         case FRAME_SEQUENCE: {
@@ -437,35 +411,35 @@ ret:
             env = fr.b;
             x = rest->pair.car;
             if (ScriptIsPair(rest->pair.cdr)) fr.a = rest->pair.cdr;
-            else s_stack.pop_back();
+            else frames.pop_back();
             goto eval;
         }
         case FRAME_AND:
         case FRAME_OR: {
             bool stop = fr.kind == FRAME_AND ? val == g_scriptFalse : val != g_scriptFalse;
             if (stop) {
-                s_stack.pop_back();
+                frames.pop_back();
                 goto ret;
             }
             ScriptCell* rest = fr.a;
             env = fr.b;
             x = rest->pair.car;
             if (ScriptIsPair(rest->pair.cdr)) fr.a = rest->pair.cdr;
-            else s_stack.pop_back();
+            else frames.pop_back();
             goto eval;
         }
         case FRAME_OPERATOR:
             f = val;
             application = fr.a;
             env = fr.b;
-            s_stack.pop_back();
+            frames.pop_back();
             goto operands;
         case FRAME_OPERAND:
             fr.d = ScriptCons(val, fr.d);
             --fr.n;
             goto nextOperand;
         default:
-            s_stack.pop_back();
+            frames.pop_back();
             goto ret;
         }
     }
@@ -474,7 +448,7 @@ overflow:
     // Too deep: abandon this evaluation as a whole and go on with the caller.
     ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
 abandon:
-    s_stack.resize(base);
-    s_operands.resize(operandBase);
+    frames.resize(base);
+    pending.resize(operandBase);
     return g_scriptEmptyList;
 }

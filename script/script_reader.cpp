@@ -29,13 +29,18 @@ locale_t NumericLocale()
     return locale;
 }
 
-const wchar_t* Pos() { return g_scriptReadPos ? g_scriptReadPos : L""; }
-wchar_t Current() { return g_scriptReadPos ? *g_scriptReadPos : 0; }
+const wchar_t* Pos() { return g_scriptState->readPos ? g_scriptState->readPos : L""; }
+wchar_t Current() { return g_scriptState->readPos ? *g_scriptState->readPos : 0; }
 void Advance()
 {
-    if (g_scriptReadPos && *g_scriptReadPos) ++g_scriptReadPos;
+    const wchar_t*& place = g_scriptState->readPos;
+    if (place && *place) ++place;
 }
-int32_t Offset() { return (g_scriptText && g_scriptReadPos) ? static_cast<int32_t>(g_scriptReadPos - g_scriptText) : 0; }
+int32_t Offset()
+{
+    const ScriptState& state = *g_scriptState;
+    return (state.text && state.readPos) ? static_cast<int32_t>(state.readPos - state.text) : 0;
+}
 
 void Note(int32_t message) { ReportInterpreterMessage(message, nullptr); }
 

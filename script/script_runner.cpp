@@ -17,8 +17,6 @@ namespace {
 
 const char* NoProjectText() { return ""; }
 
-int32_t s_nesting = 0;
-
 // Every malformed sequence (overlong forms, surrogates, values above U+10FFFF, broken
 // sequences) becomes U+FFFD, one per byte, so that the valid rest is still evaluated.
 std::wstring DecodeUtf8(const char* text)
@@ -40,7 +38,6 @@ std::wstring DecodeUtf8(const char* text)
 
 }  // namespace
 
-void (*g_scriptConsoleSink)(const wchar_t* line) = nullptr;
 const wchar_t* (*g_scriptMessageSource)(int32_t message) = GetMessageRaw;
 const char* (*g_scriptProjectText)() = NoProjectText;
 void (*g_scriptShowPosition)(int32_t offset) = nullptr;
@@ -67,7 +64,8 @@ void ShowScriptPosition(int32_t offset)
 void ScriptEvaluateScript(const char* text, int32_t print)
 {
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
-    if (s_nesting >= SCRIPT_NESTING_LIMIT) {
+    ScriptState& state = *g_scriptState;
+    if (state.nesting >= SCRIPT_NESTING_LIMIT) {
         // A script that keeps re-running itself through the views would never end.
         ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
         return;
@@ -83,24 +81,31 @@ void ScriptEvaluateScript(const char* text, int32_t print)
     // ends after its current expression.
     std::vector<wchar_t> buffer(wide.begin(), wide.end());
     buffer.push_back(0);
-    if (s_nesting == 0) ScriptInterruptClear();
-    ++s_nesting;
-    g_scriptText = buffer.data();
-    g_scriptReadPos = nullptr;
+    if (state.nesting == 0) ScriptInterruptClear();
+    ++state.nesting;
+    state.text = buffer.data();
+    state.readPos = nullptr;
     if (!wide.empty()) {
-        g_scriptReadPos = g_scriptText;
+        state.readPos = state.text;
         // An interrupt ends the outer texts as well as the one it stopped.
-        while (g_scriptReadPos && *g_scriptReadPos && !ScriptInterrupted()) {
+        while (state.readPos && *state.readPos && !ScriptInterrupted()) {
             ScriptCell* expression = ScriptRead();
             if (!expression) break;
-            ScriptCell* value = ScriptEval(expression, g_scriptGlobalEnv);
+            ScriptCell* value = ScriptEval(expression, state.globalEnv);
             if (print == 1 && !ScriptInterrupted()) ScriptWrite(value);
         }
     }
-    --s_nesting;
-    if (s_nesting == 0) ScriptInterruptClear();
-    g_scriptReadPos = nullptr;
-    g_scriptText = nullptr;
+    --state.nesting;
+    if (state.nesting == 0) ScriptInterruptClear();
+    state.readPos = nullptr;
+    state.text = nullptr;
+}
+
+void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print)
+{
+    ScriptState* previous = ScriptStateSelect(state);
+    ScriptEvaluateScript(text, print);
+    ScriptStateSelect(previous);
 }
 
 void RunScriptPrelude()

@@ -8,9 +8,13 @@
 // ScriptInstallServices has run.
 #include <cstdint>
 
-// Receives each console line, without its line end. Null (the default, before the
-// console exists) drops the lines.
-extern void (*g_scriptConsoleSink)(const wchar_t* line);
+#include "script/script_state.h"
+
+// Receives each console line of the current state, without its line end. Null (the
+// default, before the console exists) drops the lines.
+inline constexpr ScriptStateField<void (*)(const wchar_t*), &ScriptState::consoleSink> g_scriptConsoleSink{};
+
+// The application's seams below (messages, project text, script page) serve every state.
 // The catalogue text of a message in the interface language; GetMessageRaw by default.
 extern const wchar_t* (*g_scriptMessageSource)(int32_t message);
 // The project's script text (UTF-8); the document installs it. Default: no text.
@@ -28,7 +32,10 @@ constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);
 void ShowScriptPosition(int32_t offset);
 
+// Evaluates a text in the current state's global environment.
 void ScriptEvaluateScript(const char* text, int32_t print);
+// The same in another state, which is current for the time of the call only.
+void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print);
 void RunScriptPrelude();
 void ScriptRunProjectScript();
 void ScriptRunModelProcedure();

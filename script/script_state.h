@@ -1,0 +1,124 @@
+#pragma once
+// The interpreter's state: everything an interpreter keeps from one call to the next
+// (its cell pool, unique cells, symbol table, global environment, roots, evaluator
+// stack, reader place, interrupt flag and console) in one record, so that several
+// interpreters can live side by side, each one value: the project's, the console's, one
+// for texts that come from outside.
+//
+// Every function of the interpreter works on the current state, g_scriptState. A
+// state's cells belong to it alone: a cell of one state must never be stored in, or
+// evaluated by, another.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct ScriptCell;
+
+// Collections are due this often while the live set is small, which keeps the pool of
+// a script that makes much garbage and keeps little at a few hundred kilobytes.
+constexpr size_t SCRIPT_GC_DEFAULT_INTERVAL = 1u << 13;
+
+// A run of cells taken from the system at once; it never moves, since the interpreter
+// holds raw pointers to cells.
+struct ScriptPoolSegment {
+    ScriptCell* cells;
+    size_t count;
+};
+
+// One pending step of the evaluator (script_eval.cpp says what each field holds).
+struct ScriptEvalFrame {
+    int32_t kind;
+    int32_t n;
+    size_t base;
+    ScriptCell* a;
+    ScriptCell* b;
+    ScriptCell* c;
+    ScriptCell* d;
+};
+
+struct ScriptState {
+    // The unique cells, the symbol table and the global environment.
+    ScriptCell* emptyList = nullptr;
+    ScriptCell* falseCell = nullptr;
+    ScriptCell* trueCell = nullptr;
+    ScriptCell* endOfFile = nullptr;
+    ScriptCell* ok = nullptr;
+    ScriptCell* symbols = nullptr;
+    ScriptCell* globalEnv = nullptr;
+    // The keyword symbols of each form, in the order Arabic, English, French, Spanish.
+    ScriptCell* keywords[11][4] = {};
+
+    // The reader: the text under evaluation and the place in it; null between texts.
+    wchar_t* text = nullptr;
+    const wchar_t* readPos = nullptr;
+
+    // Receives each console line of this interpreter; null drops them.
+    void (*consoleSink)(const wchar_t* line) = nullptr;
+
+    // The cell pool. Free cells are chained through pair.cdr; the newest segment is
+    // handed out from its start (fresh .. freshEnd).
+    std::vector<ScriptPoolSegment> segments;
+    size_t poolCells = 0;
+    ScriptCell* fresh = nullptr;
+    ScriptCell* freshEnd = nullptr;
+    ScriptCell* freeCells = nullptr;
+    size_t liveAfterCollect = 0;
+    size_t allocatedSince = 0;
+    size_t minCollectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
+    size_t collectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
+
+    // The collector's roots besides the cells above and the evaluator's stack.
+    std::vector<ScriptCell**> rootStack;
+    std::vector<ScriptCell**> globalRoots;
+    std::vector<void (*)()> rootMarkers;
+    std::vector<ScriptCell*> markStack;
+
+    // Interning index beside the symbol list: names point into the symbols' own
+    // buffers, which are never freed while the symbol table holds them.
+    std::unordered_map<std::wstring_view, ScriptCell*> symbolIndex;
+    // The global frame whose bindings the symbols index.
+    ScriptCell* indexedFrame = nullptr;
+
+    // The evaluator's pending work and the operands of the applications under way.
+    std::vector<ScriptEvalFrame> stack;
+    std::vector<ScriptCell*> operands;
+    bool interrupted = false;
+    uint32_t stepsSincePoll = 0;
+
+    // How deep evaluations of texts are nested in this state.
+    int32_t nesting = 0;
+
+    ScriptState() = default;
+    ~ScriptState();
+    ScriptState(const ScriptState&) = delete;
+    ScriptState& operator=(const ScriptState&) = delete;
+};
+
+// The current state; never null. The process starts with a state of its own current,
+// the one the application and the project use.
+extern ScriptState* g_scriptState;
+
+// A new interpreter, started (unique cells, keywords, global environment and
+// primitives) and ready to evaluate; the current state does not change.
+ScriptState* ScriptStateCreate();
+// Frees a state made by ScriptStateCreate with every cell, string and symbol of its
+// pool. When it is current, the process's own state becomes current. The process's own
+// state is never freed (null and it are ignored).
+void ScriptStateDestroy(ScriptState* state);
+// Makes a state current (null changes nothing) and returns the one that was; callers
+// put that one back when they are done, before returning to an evaluation of the other.
+ScriptState* ScriptStateSelect(ScriptState* state);
+// The process's own state.
+ScriptState* ScriptStateDefault();
+
+// A name that stands for one member of the current state wherever a variable of that
+// name was used: read, assigned, dereferenced, indexed and called like the member.
+template <typename T, T ScriptState::*Member>
+struct ScriptStateField {
+    operator T&() const { return g_scriptState->*Member; }
+    T& operator=(T value) const { return g_scriptState->*Member = value; }
+    decltype(auto) operator->() const { return g_scriptState->*Member; }
+    decltype(auto) operator[](size_t i) const { return (g_scriptState->*Member)[i]; }
+};
