@@ -1,11 +1,96 @@
 #include "base/list.h"
 
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OKF_LIST_PLAIN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OKF_LIST_PLAIN_MALLOC 1
+#endif
+#endif
+
+#ifndef OKF_LIST_PLAIN_MALLOC
+// Lists and their nodes are made and freed one at a time, several per element: a project
+// of a million elements makes millions of them. Blocks of one size carved from large
+// chunks and kept on a free list cost a few instructions each where malloc costs
+// hundreds, and no per-block header. Chunks are kept for the next document. The kernel
+// runs on one thread.
+template <size_t Size>
+class BlockPool {
+public:
+    void* Take()
+    {
+        if (!free_ && !Grow()) return nullptr;
+        Block* block = free_;
+        free_ = block->next;
+        return block;
+    }
+    void Give(void* p)
+    {
+        Block* block = static_cast<Block*>(p);
+        block->next = free_;
+        free_ = block;
+    }
+
+private:
+    union Block {
+        Block* next;
+        alignas(alignof(void*)) unsigned char bytes[Size];
+    };
+    static constexpr size_t CHUNK_BLOCKS = (64 * 1024 - 64) / sizeof(Block);
+    // The chunk's first block links the chunks, so that they stay reachable.
+    Block* free_ = nullptr;
+    Block* chunks_ = nullptr;
+
+    bool Grow()
+    {
+        Block* chunk = static_cast<Block*>(std::malloc(CHUNK_BLOCKS * sizeof(Block)));
+        if (!chunk) return false;
+        chunk[0].next = chunks_;
+        chunks_ = chunk;
+        // Handed out in address order, so that a list built at once lies in one run.
+        for (size_t i = CHUNK_BLOCKS - 1; i >= 1; i--) Give(&chunk[i]);
+        return true;
+    }
+};
+
+BlockPool<sizeof(ListNode)> s_nodes;
+BlockPool<sizeof(List)> s_lists;
+
+void* TakeNode() { return s_nodes.Take(); }
+void GiveNode(void* node) { s_nodes.Give(node); }
+void* TakeList() { return s_lists.Take(); }
+void GiveList(void* list) { s_lists.Give(list); }
+#else
+// Under the address sanitizer every block is its own allocation, so that a node or list
+// used after it was freed is still reported.
+void* TakeNode() { return std::malloc(sizeof(ListNode)); }
+void GiveNode(void* node) { std::free(node); }
+void* TakeList() { return std::malloc(sizeof(List)); }
+void GiveList(void* list) { std::free(list); }
+#endif
+
+ListNode* NewNode(void* item, ListNode* prev, ListNode* next)
+{
+    ListNode* node = static_cast<ListNode*>(TakeNode());
+    if (!node) return nullptr;
+    node->next = next;
+    node->prev = prev;
+    node->item = item;
+    return node;
+}
+
+}  // namespace
 
 List* ListCreate(ListCompareFn compare, ListFreeFn freeFn)
 {
-    List* list = static_cast<List*>(std::calloc(1, sizeof(List)));
+    List* list = static_cast<List*>(TakeList());
     if (!list) return nullptr;
+    std::memset(list, 0, sizeof(List));
     list->compare = compare;
     list->free = freeFn;
     return list;
@@ -14,7 +99,7 @@ List* ListCreate(ListCompareFn compare, ListFreeFn freeFn)
 void ListDestroy(List** list)
 {
     ListClear(*list);
-    std::free(*list);
+    GiveList(*list);
     *list = nullptr;
 }
 
@@ -24,26 +109,21 @@ void FreeAndNull(void** block)
     *block = nullptr;
 }
 
-ListNode* ListNodeCreate()
-{
-    return static_cast<ListNode*>(std::calloc(1, sizeof(ListNode)));
-}
+ListNode* ListNodeCreate() { return NewNode(nullptr, nullptr, nullptr); }
 
 void ListNodeFree(ListNode** node)
 {
     ListNode* n = *node;
     if (n->prev) n->prev->next = n->next;
     if (n->next) n->next->prev = n->prev;
-    std::free(n);
+    GiveNode(n);
     *node = nullptr;
 }
 
 ListNode* ListPrepend(List* list, void* item)
 {
-    ListNode* node = ListNodeCreate();
+    ListNode* node = NewNode(item, nullptr, list->head);
     if (!node) return nullptr;  // out of memory: the list stays as it was
-    node->item = item;
-    node->next = list->head;
     if (list->head) list->head->prev = node;
     else list->tail = node;
     list->head = node;
@@ -53,10 +133,8 @@ ListNode* ListPrepend(List* list, void* item)
 
 ListNode* ListAppend(List* list, void* item)
 {
-    ListNode* node = ListNodeCreate();
+    ListNode* node = NewNode(item, list->tail, nullptr);
     if (!node) return nullptr;  // out of memory: the list stays as it was
-    node->item = item;
-    node->prev = list->tail;
     if (list->tail) list->tail->next = node;
     else list->head = node;
     list->tail = node;
@@ -71,11 +149,8 @@ ListNode* ListInsertAt(List* list, void* item, uint32_t index)
     if (index == list->count) return ListAppend(list, item);
     ListNode* before = list->head;
     for (uint32_t i = 1; i < index; i++) before = before->next;
-    ListNode* node = ListNodeCreate();
+    ListNode* node = NewNode(item, before, before->next);
     if (!node) return nullptr;
-    node->item = item;
-    node->prev = before;
-    node->next = before->next;
     before->next->prev = node;
     before->next = node;
     list->count++;
