@@ -423,8 +423,7 @@ void ResetRecords()
         d->currentNamedList = named;
     }
 
-    // 15. The sun table of the site's sun.
-    SolarFillSunTable();
+    // 15. The sun table is NewDocument's to fill (see there).
 
     // 19. First floor.
     FloorRecord* floor = FloorCopy(d->floorTemplate);
@@ -491,9 +490,12 @@ void ResetRecords()
 void NewDocument()
 {
     if (!g_document) return;
-    // The settings first: the sun table of the records follows the site's sun.
+    // The settings first: the sun table follows the site's sun. It is filled here rather
+    // than with the records, so that a spare document, whose table the reader fills once
+    // the file's site is known, does not pay for it.
     DocumentResetSettings();
     ResetRecords();
+    SolarFillSunTable();
 }
 
 DocumentState* DocumentSpareCreate()
@@ -523,6 +525,8 @@ DocumentState* DocumentSpareCreate()
     ResetRecords();
     g_parts = parts;
     g_document = live;
+    // A record the sun calculation refuses keeps its former results: the open document's.
+    std::memcpy(d->sunTable, live->sunTable, sizeof d->sunTable);
     return d;
 }
 
