@@ -554,6 +554,8 @@ void DocumentSpareDestroy(DocumentState** spare)
     // The destroyers find the lists they leave (facts, ids) through g_document.
     DocumentState* live = g_document;
     g_document = d;
+    // The record goes whole: its elements need not give their ids back one by one.
+    ListClear(d->elementIds);
     DestroyTemplates(d);
     DestroyLists(d);
     g_document = live;

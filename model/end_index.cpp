@@ -372,6 +372,16 @@ void EndIndexRemove(EndIndex* index, List* list, const void* element)
     Snapshot(index, list);
 }
 
+void EndIndexReserve(EndIndex* index, uint32_t count)
+{
+    try {
+        index->entries.reserve(count);
+        index->cells.Reserve(2 * static_cast<size_t>(count));
+        index->where.Reserve(count);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 void EndIndexMoved(EndIndex* index, const List* list, const void* element)
 {
     // Catch up first, so that the element is filed under its new ends even when the list
