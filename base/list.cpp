@@ -1,5 +1,6 @@
 #include "base/list.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,46 +16,75 @@ namespace {
 
 #ifndef OKF_LIST_PLAIN_MALLOC
 // Lists and their nodes are made and freed one at a time, several per element: a project
-// of a million elements makes millions of them. Blocks of one size carved from large
-// chunks and kept on a free list cost a few instructions each where malloc costs
-// hundreds, and no per-block header. Chunks are kept for the next document. The kernel
-// runs on one thread.
+// of a million elements makes millions of them. Blocks of one size are carved from
+// aligned 64 KiB chunks, and each chunk keeps its own free blocks: a few instructions a
+// block where malloc takes hundreds, no header per block, and blocks handed out one after
+// the other come from one chunk, even when the previous document freed them in another
+// order. A chunk is found from a block by its address. Chunks are kept for the next
+// document. The kernel runs on one thread.
 template <size_t Size>
 class BlockPool {
 public:
     void* Take()
     {
-        if (!free_ && !Grow()) return nullptr;
-        Block* block = free_;
-        free_ = block->next;
+        Chunk* chunk = partial_;
+        if (!chunk && !(chunk = Grow())) return nullptr;
+        Block* block = chunk->free;
+        chunk->free = block->next;
+        if (!chunk->free) {
+            partial_ = chunk->nextPartial;
+            chunk->partial = false;
+        }
         return block;
     }
     void Give(void* p)
     {
+        Chunk* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(CHUNK_BYTES - 1));
         Block* block = static_cast<Block*>(p);
-        block->next = free_;
-        free_ = block;
+        block->next = chunk->free;
+        chunk->free = block;
+        if (!chunk->partial) {
+            chunk->partial = true;
+            chunk->nextPartial = partial_;
+            partial_ = chunk;
+        }
     }
 
 private:
+    static constexpr size_t CHUNK_BYTES = 64 * 1024;
     union Block {
         Block* next;
         alignas(alignof(void*)) unsigned char bytes[Size];
     };
-    static constexpr size_t CHUNK_BLOCKS = (64 * 1024 - 64) / sizeof(Block);
-    // The chunk's first block links the chunks, so that they stay reachable.
-    Block* free_ = nullptr;
-    Block* chunks_ = nullptr;
+    struct Chunk {
+        Block* free;          // its free blocks
+        Chunk* nextPartial;   // the next chunk with free blocks
+        Chunk* nextChunk;     // every chunk, so that they stay reachable
+        bool partial;         // on the chain of chunks with free blocks
+    };
+    static constexpr size_t FIRST = (sizeof(Chunk) + sizeof(Block) - 1) / sizeof(Block);
+    static constexpr size_t BLOCKS = CHUNK_BYTES / sizeof(Block);
+    Chunk* partial_ = nullptr;  // the chunk blocks are taken from first
+    Chunk* chunks_ = nullptr;
 
-    bool Grow()
+    Chunk* Grow()
     {
-        Block* chunk = static_cast<Block*>(std::malloc(CHUNK_BLOCKS * sizeof(Block)));
-        if (!chunk) return false;
-        chunk[0].next = chunks_;
+        void* memory = std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES);
+        if (!memory) return nullptr;
+        Chunk* chunk = static_cast<Chunk*>(memory);
+        Block* blocks = static_cast<Block*>(memory);
+        chunk->free = nullptr;
+        // Handed out in address order.
+        for (size_t i = BLOCKS - 1; i >= FIRST; i--) {
+            blocks[i].next = chunk->free;
+            chunk->free = &blocks[i];
+        }
+        chunk->nextChunk = chunks_;
         chunks_ = chunk;
-        // Handed out in address order, so that a list built at once lies in one run.
-        for (size_t i = CHUNK_BLOCKS - 1; i >= 1; i--) Give(&chunk[i]);
-        return true;
+        chunk->partial = true;
+        chunk->nextPartial = partial_;
+        partial_ = chunk;
+        return chunk;
     }
 };
 
