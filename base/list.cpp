@@ -17,11 +17,12 @@ namespace {
 #ifndef OKF_LIST_PLAIN_MALLOC
 // Lists and their nodes are made and freed one at a time, several per element: a project
 // of a million elements makes millions of them. Blocks of one size are carved from
-// aligned 64 KiB chunks, and each chunk keeps its own free blocks: a few instructions a
-// block where malloc takes hundreds, no header per block, and blocks handed out one after
-// the other come from one chunk, even when the previous document freed them in another
-// order. A chunk is found from a block by its address. Chunks are kept for the next
-// document. The kernel runs on one thread.
+// aligned 64 KiB chunks: a few instructions a block where malloc takes hundreds, and no
+// header per block. What is built together must lie together, or every walk of a list
+// misses the cache: a chunk hands out its blocks in address order, and once all of them
+// are free again (the previous document is gone) it starts over from its first block,
+// instead of in the order they were freed. A block finds its chunk by its address. Chunks
+// are kept for the next document. The kernel runs on one thread.
 template <size_t Size>
 class BlockPool {
 public:
@@ -30,8 +31,14 @@ public:
         Chunk* chunk = partial_;
         if (!chunk && !(chunk = Grow())) return nullptr;
         Block* block = chunk->free;
-        chunk->free = block->next;
-        if (!chunk->free) {
+        if (block) {
+            chunk->free = block->next;
+        } else {
+            block = chunk->next;
+            chunk->next++;
+        }
+        chunk->live++;
+        if (!chunk->free && chunk->next == chunk->end) {
             partial_ = chunk->nextPartial;
             chunk->partial = false;
         }
@@ -39,10 +46,15 @@ public:
     }
     void Give(void* p)
     {
-        Chunk* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(CHUNK_BYTES - 1));
-        Block* block = static_cast<Block*>(p);
-        block->next = chunk->free;
-        chunk->free = block;
+        Chunk* chunk = ChunkOf(p);
+        if (--chunk->live == 0) {
+            chunk->free = nullptr;
+            chunk->next = chunk->begin;
+        } else {
+            Block* block = static_cast<Block*>(p);
+            block->next = chunk->free;
+            chunk->free = block;
+        }
         if (!chunk->partial) {
             chunk->partial = true;
             chunk->nextPartial = partial_;
@@ -52,33 +64,41 @@ public:
 
 private:
     static constexpr size_t CHUNK_BYTES = 64 * 1024;
+    // Chunks aligned to their size would put every header in one cache set: each chunk's
+    // header takes one of the first HEADER_SLOTS lines, chosen by the chunk's address.
+    static constexpr size_t LINE = 64, HEADER_SLOTS = 16;
     union Block {
         Block* next;
         alignas(alignof(void*)) unsigned char bytes[Size];
     };
     struct Chunk {
-        Block* free;          // its free blocks
-        Chunk* nextPartial;   // the next chunk with free blocks
-        Chunk* nextChunk;     // every chunk, so that they stay reachable
-        bool partial;         // on the chain of chunks with free blocks
+        Block* free;         // blocks given back while others are still out
+        Block* next;         // the blocks from here to end were never handed out since the chunk was last empty
+        Block* begin;
+        Block* end;
+        Chunk* nextPartial;  // the next chunk with free blocks
+        Chunk* nextChunk;    // every chunk, so that they stay reachable
+        uint32_t live;       // blocks handed out
+        bool partial;        // on the chain of chunks with free blocks
     };
-    static constexpr size_t FIRST = (sizeof(Chunk) + sizeof(Block) - 1) / sizeof(Block);
-    static constexpr size_t BLOCKS = CHUNK_BYTES / sizeof(Block);
+    static_assert(sizeof(Chunk) <= LINE, "a chunk's header fits its line");
     Chunk* partial_ = nullptr;  // the chunk blocks are taken from first
     Chunk* chunks_ = nullptr;
 
+    static Chunk* ChunkOf(const void* p)
+    {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(p) & ~(CHUNK_BYTES - 1);
+        return reinterpret_cast<Chunk*>(base + (base / CHUNK_BYTES) % HEADER_SLOTS * LINE);
+    }
     Chunk* Grow()
     {
-        void* memory = std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES);
+        unsigned char* memory = static_cast<unsigned char*>(std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES));
         if (!memory) return nullptr;
-        Chunk* chunk = static_cast<Chunk*>(memory);
-        Block* blocks = static_cast<Block*>(memory);
+        Chunk* chunk = ChunkOf(memory);
         chunk->free = nullptr;
-        // Handed out in address order.
-        for (size_t i = BLOCKS - 1; i >= FIRST; i--) {
-            blocks[i].next = chunk->free;
-            chunk->free = &blocks[i];
-        }
+        chunk->begin = chunk->next = reinterpret_cast<Block*>(memory + HEADER_SLOTS * LINE);
+        chunk->end = chunk->begin + (CHUNK_BYTES - HEADER_SLOTS * LINE) / sizeof(Block);
+        chunk->live = 0;
         chunk->nextChunk = chunks_;
         chunks_ = chunk;
         chunk->partial = true;
