@@ -1,11 +1,146 @@
 #include "base/list.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OKF_LIST_PLAIN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OKF_LIST_PLAIN_MALLOC 1
+#endif
+#endif
+
+#ifndef OKF_LIST_PLAIN_MALLOC
+// Lists and their nodes are made and freed one at a time, several per element: a project
+// of a million elements makes millions of them. Blocks of one size are carved from
+// aligned 64 KiB chunks: a few instructions a block where malloc takes hundreds, and no
+// header per block. What is built together must lie together, or every walk of a list
+// misses the cache: a chunk hands out its blocks in address order, and once all of them
+// are free again (the previous document is gone) it starts over from its first block,
+// instead of in the order they were freed. A block finds its chunk by its address. Chunks
+// are kept for the next document. The kernel runs on one thread.
+template <size_t Size>
+class BlockPool {
+public:
+    void* Take()
+    {
+        Chunk* chunk = partial_;
+        if (!chunk && !(chunk = Grow())) return nullptr;
+        Block* block = chunk->free;
+        if (block) {
+            chunk->free = block->next;
+        } else {
+            block = chunk->next;
+            chunk->next++;
+        }
+        chunk->live++;
+        if (!chunk->free && chunk->next == chunk->end) {
+            partial_ = chunk->nextPartial;
+            chunk->partial = false;
+        }
+        return block;
+    }
+    void Give(void* p)
+    {
+        Chunk* chunk = ChunkOf(p);
+        if (--chunk->live == 0) {
+            chunk->free = nullptr;
+            chunk->next = chunk->begin;
+        } else {
+            Block* block = static_cast<Block*>(p);
+            block->next = chunk->free;
+            chunk->free = block;
+        }
+        if (!chunk->partial) {
+            chunk->partial = true;
+            chunk->nextPartial = partial_;
+            partial_ = chunk;
+        }
+    }
+
+private:
+    static constexpr size_t CHUNK_BYTES = 64 * 1024;
+    // Chunks aligned to their size would put every header in one cache set: each chunk's
+    // header takes one of the first HEADER_SLOTS lines, chosen by the chunk's address.
+    static constexpr size_t LINE = 64, HEADER_SLOTS = 16;
+    union Block {
+        Block* next;
+        alignas(alignof(void*)) unsigned char bytes[Size];
+    };
+    struct Chunk {
+        Block* free;         // blocks given back while others are still out
+        Block* next;         // the blocks from here to end were never handed out since the chunk was last empty
+        Block* begin;
+        Block* end;
+        Chunk* nextPartial;  // the next chunk with free blocks
+        Chunk* nextChunk;    // every chunk, so that they stay reachable
+        uint32_t live;       // blocks handed out
+        bool partial;        // on the chain of chunks with free blocks
+    };
+    static_assert(sizeof(Chunk) <= LINE, "a chunk's header fits its line");
+    Chunk* partial_ = nullptr;  // the chunk blocks are taken from first
+    Chunk* chunks_ = nullptr;
+
+    static Chunk* ChunkOf(const void* p)
+    {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(p) & ~(CHUNK_BYTES - 1);
+        return reinterpret_cast<Chunk*>(base + (base / CHUNK_BYTES) % HEADER_SLOTS * LINE);
+    }
+    Chunk* Grow()
+    {
+        unsigned char* memory = static_cast<unsigned char*>(std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES));
+        if (!memory) return nullptr;
+        Chunk* chunk = ChunkOf(memory);
+        chunk->free = nullptr;
+        chunk->begin = chunk->next = reinterpret_cast<Block*>(memory + HEADER_SLOTS * LINE);
+        chunk->end = chunk->begin + (CHUNK_BYTES - HEADER_SLOTS * LINE) / sizeof(Block);
+        chunk->live = 0;
+        chunk->nextChunk = chunks_;
+        chunks_ = chunk;
+        chunk->partial = true;
+        chunk->nextPartial = partial_;
+        partial_ = chunk;
+        return chunk;
+    }
+};
+
+BlockPool<sizeof(ListNode)> s_nodes;
+BlockPool<sizeof(List)> s_lists;
+
+void* TakeNode() { return s_nodes.Take(); }
+void GiveNode(void* node) { s_nodes.Give(node); }
+void* TakeList() { return s_lists.Take(); }
+void GiveList(void* list) { s_lists.Give(list); }
+#else
+// Under the address sanitizer every block is its own allocation, so that a node or list
+// used after it was freed is still reported.
+void* TakeNode() { return std::malloc(sizeof(ListNode)); }
+void GiveNode(void* node) { std::free(node); }
+void* TakeList() { return std::malloc(sizeof(List)); }
+void GiveList(void* list) { std::free(list); }
+#endif
+
+ListNode* NewNode(void* item, ListNode* prev, ListNode* next)
+{
+    ListNode* node = static_cast<ListNode*>(TakeNode());
+    if (!node) return nullptr;
+    node->next = next;
+    node->prev = prev;
+    node->item = item;
+    return node;
+}
+
+}  // namespace
 
 List* ListCreate(ListCompareFn compare, ListFreeFn freeFn)
 {
-    List* list = static_cast<List*>(std::calloc(1, sizeof(List)));
+    List* list = static_cast<List*>(TakeList());
     if (!list) return nullptr;
+    std::memset(list, 0, sizeof(List));
     list->compare = compare;
     list->free = freeFn;
     return list;
@@ -14,7 +149,7 @@ List* ListCreate(ListCompareFn compare, ListFreeFn freeFn)
 void ListDestroy(List** list)
 {
     ListClear(*list);
-    std::free(*list);
+    GiveList(*list);
     *list = nullptr;
 }
 
@@ -24,26 +159,21 @@ void FreeAndNull(void** block)
     *block = nullptr;
 }
 
-ListNode* ListNodeCreate()
-{
-    return static_cast<ListNode*>(std::calloc(1, sizeof(ListNode)));
-}
+ListNode* ListNodeCreate() { return NewNode(nullptr, nullptr, nullptr); }
 
 void ListNodeFree(ListNode** node)
 {
     ListNode* n = *node;
     if (n->prev) n->prev->next = n->next;
     if (n->next) n->next->prev = n->prev;
-    std::free(n);
+    GiveNode(n);
     *node = nullptr;
 }
 
 ListNode* ListPrepend(List* list, void* item)
 {
-    ListNode* node = ListNodeCreate();
+    ListNode* node = NewNode(item, nullptr, list->head);
     if (!node) return nullptr;  // out of memory: the list stays as it was
-    node->item = item;
-    node->next = list->head;
     if (list->head) list->head->prev = node;
     else list->tail = node;
     list->head = node;
@@ -53,10 +183,8 @@ ListNode* ListPrepend(List* list, void* item)
 
 ListNode* ListAppend(List* list, void* item)
 {
-    ListNode* node = ListNodeCreate();
+    ListNode* node = NewNode(item, list->tail, nullptr);
     if (!node) return nullptr;  // out of memory: the list stays as it was
-    node->item = item;
-    node->prev = list->tail;
     if (list->tail) list->tail->next = node;
     else list->head = node;
     list->tail = node;
@@ -71,11 +199,8 @@ ListNode* ListInsertAt(List* list, void* item, uint32_t index)
     if (index == list->count) return ListAppend(list, item);
     ListNode* before = list->head;
     for (uint32_t i = 1; i < index; i++) before = before->next;
-    ListNode* node = ListNodeCreate();
+    ListNode* node = NewNode(item, before, before->next);
     if (!node) return nullptr;
-    node->item = item;
-    node->prev = before;
-    node->next = before->next;
     before->next->prev = node;
     before->next = node;
     list->count++;

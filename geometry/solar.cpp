@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/solar_terms.h"
 #include "geometry/vector.h"
@@ -242,12 +243,16 @@ double RiseOrSetTime(const double m[3], const double altitude[3], const double d
     return m[event] + correction;
 }
 
-void EquationOfTimeAndEvents(SpaData* spa)
+// The sunrise, transit and sunset of a record's day: they depend on its date and the site
+// only, not on its hour.
+struct DayEvents {
+    double srha, ssha, sta, sunTransit, sunrise, sunset;
+};
+
+DayEvents ComputeDayEvents(const SpaData* spa)
 {
     double h0Prime = -(SUN_RADIUS + spa->atmosRefract);
-
-    spa->eot = LimitMinutes(4.0 * (SunMeanLongitude(spa->jme) - 0.0057183 - spa->alpha +
-                                   spa->delPsi * std::cos(DegToRad(spa->epsilon))));
+    DayEvents events;
 
     // The day at 0 h UT, then the day before, of and after it with no delta_t.
     SpaData day = *spa;
@@ -271,9 +276,9 @@ void EquationOfTimeAndEvents(SpaData* spa)
     m[TRANSIT] = (alpha[1] - spa->longitude - nu) / 360.0;
     double h0 = HourAngleAtRiseSet(spa->latitude, delta[1], h0Prime);
     if (h0 < 0) {
-        spa->srha = spa->ssha = spa->sta = SOLAR_NO_EVENT;
-        spa->sunTransit = spa->sunrise = spa->sunset = SOLAR_NO_EVENT;
-        return;
+        events.srha = events.ssha = events.sta = SOLAR_NO_EVENT;
+        events.sunTransit = events.sunrise = events.sunset = SOLAR_NO_EVENT;
+        return events;
     }
 
     m[RISE] = LimitZeroToOne(m[TRANSIT] - h0 / 360.0);
@@ -290,14 +295,58 @@ void EquationOfTimeAndEvents(SpaData* spa)
         altitude[i] = TopocentricElevation(spa->latitude, deltaPrime[i], hPrime[i]);
     }
 
-    spa->srha = hPrime[RISE];
-    spa->ssha = hPrime[SET];
-    spa->sta = altitude[TRANSIT];
-    spa->sunTransit = DayFractionToLocalHours(m[TRANSIT] - hPrime[TRANSIT] / 360.0, spa->timeZone);
-    spa->sunrise = DayFractionToLocalHours(
+    events.srha = hPrime[RISE];
+    events.ssha = hPrime[SET];
+    events.sta = altitude[TRANSIT];
+    events.sunTransit = DayFractionToLocalHours(m[TRANSIT] - hPrime[TRANSIT] / 360.0, spa->timeZone);
+    events.sunrise = DayFractionToLocalHours(
         RiseOrSetTime(m, altitude, deltaPrime, spa->latitude, hPrime, h0Prime, RISE), spa->timeZone);
-    spa->sunset = DayFractionToLocalHours(
+    events.sunset = DayFractionToLocalHours(
         RiseOrSetTime(m, altitude, deltaPrime, spa->latitude, hPrime, h0Prime, SET), spa->timeZone);
+    return events;
+}
+
+// Everything ComputeDayEvents reads, the reals by their bits.
+struct DayKey {
+    int32_t date[3];
+    uint64_t reals[5];
+
+    bool operator==(const DayKey& o) const
+    {
+        return std::memcmp(date, o.date, sizeof date) == 0 && std::memcmp(reals, o.reals, sizeof reals) == 0;
+    }
+};
+
+DayKey DayKeyOf(const SpaData* spa)
+{
+    DayKey key{{spa->year, spa->month, spa->day}, {}};
+    const double reals[5] = {spa->deltaT, spa->timeZone, spa->longitude, spa->latitude, spa->atmosRefract};
+    std::memcpy(key.reals, reals, sizeof key.reals);
+    return key;
+}
+
+void EquationOfTimeAndEvents(SpaData* spa)
+{
+    spa->eot = LimitMinutes(4.0 * (SunMeanLongitude(spa->jme) - 0.0057183 - spa->alpha +
+                                   spa->delPsi * std::cos(DegToRad(spa->epsilon))));
+
+    // The sun table asks for each day 27 times in a row; the day's events take three
+    // quarters of a record's work.
+    static bool known = false;
+    static DayKey lastKey;
+    static DayEvents last;
+    const DayKey key = DayKeyOf(spa);
+    if (!known || !(key == lastKey)) {
+        last = ComputeDayEvents(spa);
+        lastKey = key;
+        known = true;
+    }
+    spa->srha = last.srha;
+    spa->ssha = last.ssha;
+    spa->sta = last.sta;
+    spa->sunTransit = last.sunTransit;
+    spa->sunrise = last.sunrise;
+    spa->sunset = last.sunset;
 }
 
 // Whole hours and minutes of a fractional hour, truncated toward zero. A value no int holds

@@ -425,8 +425,7 @@ void ResetRecords()
         d->currentNamedList = named;
     }
 
-    // 15. The sun table of the site's sun.
-    SolarFillSunTable();
+    // 15. The sun table is NewDocument's to fill (see there).
 
     // 19. First floor.
     FloorRecord* floor = FloorCopy(d->floorTemplate);
@@ -493,9 +492,12 @@ void ResetRecords()
 void NewDocument()
 {
     if (!g_document) return;
-    // The settings first: the sun table of the records follows the site's sun.
+    // The settings first: the sun table follows the site's sun. It is filled here rather
+    // than with the records, so that a spare document, whose table the reader fills once
+    // the file's site is known, does not pay for it.
     DocumentResetSettings();
     ResetRecords();
+    SolarFillSunTable();
 }
 
 DocumentState* DocumentSpareCreate()
@@ -525,6 +527,8 @@ DocumentState* DocumentSpareCreate()
     ResetRecords();
     g_parts = parts;
     g_document = live;
+    // A record the sun calculation refuses keeps its former results: the open document's.
+    std::memcpy(d->sunTable, live->sunTable, sizeof d->sunTable);
     return d;
 }
 
@@ -552,6 +556,8 @@ void DocumentSpareDestroy(DocumentState** spare)
     // The destroyers find the lists they leave (facts, ids) through g_document.
     DocumentState* live = g_document;
     g_document = d;
+    // The record goes whole: its elements need not give their ids back one by one.
+    ListClear(d->elementIds);
     DestroyTemplates(d);
     DestroyLists(d);
     g_document = live;

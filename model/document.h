@@ -190,8 +190,9 @@ void DocumentResetSettings();
 
 // A second record holding the default project of NewDocument, for a reader to build a
 // project in before it replaces the open one: its lists take the item free functions of
-// g_document's. Neither g_document, the global settings nor the parts library change; null
-// when memory runs out. g_document must exist.
+// g_document's. Its sun table is a copy of g_document's, not recomputed: the reader fills it
+// for the file's site. Neither g_document, the global settings nor the parts library
+// change; null when memory runs out. g_document must exist.
 DocumentState* DocumentSpareCreate();
 // Exchanges what two records hold. Each keeps its own list objects, whose items are
 // exchanged, so that whoever holds a list of g_document still holds the live one.

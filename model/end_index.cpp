@@ -1,7 +1,6 @@
 #include "model/end_index.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -31,10 +30,13 @@ struct KeyHash {
 
 int64_t Cell(double v)
 {
-    double c = std::floor(v * CELLS_PER_METRE + 0.5);
+    const double c = v * CELLS_PER_METRE + 0.5;
     if (!(c > -4.0e18)) return INT64_MIN;  // also NaN: such a point coincides with nothing
     if (c > 4.0e18) return INT64_MAX;
-    return static_cast<int64_t>(c);
+    // The floor, without a call to the library: the truncation, one less below a negative
+    // fraction. Past 2^52 every double is whole and the truncation exact.
+    const int64_t t = static_cast<int64_t>(c);
+    return t - (static_cast<double>(t) > c ? 1 : 0);
 }
 
 Key KeyOf(const Vec4& p)
@@ -370,6 +372,16 @@ void EndIndexRemove(EndIndex* index, List* list, const void* element)
         Compact(index);
     }
     Snapshot(index, list);
+}
+
+void EndIndexReserve(EndIndex* index, uint32_t count)
+{
+    try {
+        index->entries.reserve(count);
+        index->cells.Reserve(2 * static_cast<size_t>(count));
+        index->where.Reserve(count);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void EndIndexMoved(EndIndex* index, const List* list, const void* element)

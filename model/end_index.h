@@ -22,5 +22,8 @@ void EndIndexDestroy(EndIndex** index);
 void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const void* skip, int32_t* atStart);
 // Removes element from the list (searching from the tail) and from the index.
 void EndIndexRemove(EndIndex* index, List* list, const void* element);
+// Makes room for count elements in all, so that filing them one by one never rehashes; a
+// hint only: nothing changes when memory is short.
+void EndIndexReserve(EndIndex* index, uint32_t count);
 // Tells the index that an element of the list has new end points.
 void EndIndexMoved(EndIndex* index, const List* list, const void* element);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,7 @@
 #include "model/element.h"
 #include "model/element_id.h"
 #include "model/elevation.h"
+#include "model/end_index.h"
 #include "model/fact.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -340,6 +342,11 @@ GroupBlock Loader::ReadBlock()
     GroupBlock block;
     block.group = Ref(nGroups_);
     int32_t n = Count(4);
+    if (dry_) {
+        // Checked only: the checking pass allocates nothing per element.
+        for (int32_t i = 0; i < n; i++) ReadText(nullptr, ATTRIBUTE_TEXT_SIZE, &in_);
+        return block;
+    }
     block.attributes.reserve(static_cast<size_t>(n));
     char text[ATTRIBUTE_TEXT_SIZE];
     for (int32_t i = 0; i < n; i++) {
@@ -942,6 +949,7 @@ void Loader::Floor(int32_t index)
 void Loader::Beams(FloorRecord* f)
 {
     int32_t n = Count(4);
+    if (f && n > 0) EndIndexReserve(f->beamEnds, f->beams->count + static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; i++) {
         Vec4 start = Point(), end = Point();
         if (v_ < 4.3) Double();
@@ -1079,6 +1087,7 @@ void Loader::Slabs(FloorRecord* f)
 void Loader::Walls(FloorRecord* f)
 {
     int32_t n = Count(4);
+    if (f && n > 0) EndIndexReserve(f->wallEnds, f->walls->count + static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; i++) {
         Vec4 start = Point(), end = Point();
         double height = Double(), inclination = Double();
@@ -1328,8 +1337,11 @@ void Loader::Parts(FloorRecord* f)
     for (int32_t i = 0; i < n; i++) {
         Vec4 position = Point();
         int32_t count = Count(8);
-        std::vector<double> values(static_cast<size_t>(count));
-        for (double& value : values) value = Double();
+        std::vector<double> values(dry_ ? 0 : static_cast<size_t>(count));
+        for (int32_t k = 0; k < count; k++) {
+            double value = Double();
+            if (!dry_) values[static_cast<size_t>(k)] = value;
+        }
         char name[sizeof(PartRecord::name)];
         name[0] = '\0';
         ReadText(name, sizeof name, &in_);
@@ -1692,29 +1704,33 @@ int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
         close(fd);
         return Refuse();
     }
-    std::vector<uint8_t> bytes;
     // The file's size sizes the buffer once: growing it by chunks held up to twice the file
-    // and copied it over and over. A file that grows meanwhile still reads whole.
-    const size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-    bool ok = true;
-    try {
-        bytes.resize(expected + 1);
-        size_t have = 0;
-        for (;;) {
-            if (have == bytes.size()) bytes.resize(2 * have);
-            ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
+    // and copied it over and over. A file that grows meanwhile still reads whole. The buffer
+    // is not cleared first: read fills it.
+    size_t capacity = (info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0) + 1;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
+    size_t have = 0;
+    bool ok = bytes != nullptr;
+    while (ok) {
+        if (have == capacity) {
+            std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[2 * capacity]);
+            if (!larger) {
+                ok = false;
                 break;
             }
-            have += static_cast<size_t>(n);
+            std::memcpy(larger.get(), bytes.get(), have);
+            bytes = std::move(larger);
+            capacity *= 2;
         }
-        bytes.resize(have);
-    } catch (...) {
-        ok = false;
+        ssize_t n = read(fd, bytes.get() + have, capacity - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        have += static_cast<size_t>(n);
     }
     close(fd);
     if (!ok) return Refuse();
-    return ProjectFileReadBytes(bytes.data(), bytes.size(), merge, name);
+    return ProjectFileReadBytes(bytes.get(), have, merge, name);
 }

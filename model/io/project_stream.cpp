@@ -15,20 +15,6 @@ void PutLittle(uint64_t bits, int bytes, ProjectOut* out)
     if (out->fd >= 0 && out->bytes.size() >= BLOCK_SIZE) out->Flush();
 }
 
-uint64_t GetLittle(int bytes, ProjectIn* in)
-{
-    in->Need(static_cast<uint64_t>(bytes));
-    uint64_t bits = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // The file's own byte order: one copy instead of a shift per byte.
-    std::memcpy(&bits, in->data + in->pos, static_cast<size_t>(bytes));
-#else
-    for (int i = 0; i < bytes; i++) bits |= static_cast<uint64_t>(in->data[in->pos + i]) << (8 * i);
-#endif
-    in->pos += static_cast<size_t>(bytes);
-    return bits;
-}
-
 }  // namespace
 
 void ProjectOut::Flush()
@@ -87,28 +73,7 @@ void WriteMatrix(const Matrix4& matrix, ProjectOut* out)
     for (int i = 0; i < 16; i++) WriteDouble(m[i], out);
 }
 
-void ProjectIn::Need(uint64_t n) const
-{
-    if (n > Left()) throw ProjectReadError{};
-}
-
-int32_t ReadInt(ProjectIn* in) { return static_cast<int32_t>(static_cast<uint32_t>(GetLittle(4, in))); }
-
-double ReadDouble(ProjectIn* in)
-{
-    uint64_t bits = GetLittle(8, in);
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
-
-static float ReadFloat(ProjectIn* in)
-{
-    uint32_t bits = static_cast<uint32_t>(GetLittle(4, in));
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
+void ProjectIn::Short() { throw ProjectReadError{}; }
 
 void ReadBytes(void* data, size_t size, ProjectIn* in)
 {
@@ -131,24 +96,9 @@ int32_t ReadText(char* buffer, size_t capacity, ProjectIn* in)
     return n;
 }
 
-void ReadPoint(Vec4* point, ProjectIn* in)
-{
-    double x = ReadFloat(in), y = ReadFloat(in), z = ReadFloat(in);
-    if (point) *point = Vec4Make(x, y, z, 1.0);
-}
-
 void ReadMatrix(Matrix4* matrix, ProjectIn* in)
 {
     double m[16];
     for (double& v : m) v = ReadDouble(in);
     if (matrix) std::memcpy(matrix, m, sizeof m);
-}
-
-int32_t ReadCount(ProjectIn* in, uint64_t minBytes)
-{
-    int32_t n = ReadInt(in);
-    // A record of no bytes still takes memory once read: it counts as one byte. Dividing
-    // keeps a large record size from wrapping the product round.
-    if (n < 0 || static_cast<uint64_t>(n) > in->Left() / (minBytes ? minBytes : 1)) throw ProjectReadError{};
-    return n;
 }

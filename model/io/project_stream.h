@@ -5,6 +5,8 @@
 // its end.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -40,19 +42,58 @@ struct ProjectIn {
 
     size_t Left() const { return size - pos; }
     // Throws unless n more bytes are there.
-    void Need(uint64_t n) const;
+    void Need(uint64_t n) const
+    {
+        if (n > Left()) Short();
+    }
+    [[noreturn]] static void Short();
 };
 
-int32_t ReadInt(ProjectIn* in);
-double ReadDouble(ProjectIn* in);
+// The numbers are read inline: a project holds millions of them.
+namespace project_stream {
+template <typename T>
+inline T Little(ProjectIn* in)
+{
+    in->Need(sizeof(T));
+    T value;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The file's own byte order: one copy instead of a shift per byte.
+    std::memcpy(&value, in->data + in->pos, sizeof(T));
+#else
+    uint64_t bits = 0;
+    for (size_t i = 0; i < sizeof(T); i++) bits |= static_cast<uint64_t>(in->data[in->pos + i]) << (8 * i);
+    typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type Bits;
+    const Bits narrow = static_cast<Bits>(bits);
+    std::memcpy(&value, &narrow, sizeof(T));
+#endif
+    in->pos += sizeof(T);
+    return value;
+}
+}  // namespace project_stream
+
+inline int32_t ReadInt(ProjectIn* in) { return project_stream::Little<int32_t>(in); }
+inline double ReadDouble(ProjectIn* in) { return project_stream::Little<double>(in); }
 void ReadBytes(void* data, size_t size, ProjectIn* in);
 // Reads int32 n, then n bytes and a terminator into buffer, which holds capacity bytes;
 // when n is 0 nothing is written. A negative n, or one that does not fit the buffer or
 // the bytes left, throws. Returns n.
 int32_t ReadText(char* buffer, size_t capacity, ProjectIn* in);
 // Three float32 into x, y, z; w becomes 1.
-void ReadPoint(Vec4* point, ProjectIn* in);
+inline void ReadPoint(Vec4* point, ProjectIn* in)
+{
+    in->Need(12);
+    double x = project_stream::Little<float>(in), y = project_stream::Little<float>(in),
+           z = project_stream::Little<float>(in);
+    if (point) *point = Vec4Make(x, y, z, 1.0);
+}
 void ReadMatrix(Matrix4* matrix, ProjectIn* in);
 // A count of records each at least minBytes long (at least one byte, even when minBytes is
 // 0): throws when negative or when that many cannot fit in the bytes left.
-int32_t ReadCount(ProjectIn* in, uint64_t minBytes);
+inline int32_t ReadCount(ProjectIn* in, uint64_t minBytes)
+{
+    int32_t n = ReadInt(in);
+    // A record of no bytes still takes memory once read: it counts as one byte. Dividing
+    // keeps a large record size from wrapping the product round.
+    if (n < 0 || static_cast<uint64_t>(n) > in->Left() / (minBytes ? minBytes : 1)) ProjectIn::Short();
+    return n;
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -218,3 +220,61 @@ TEST(ListFreeAndNull, NullsThePointer)
 }
 
 }  // namespace
+
+namespace {
+
+// Items that are their own value, so that no item needs freeing.
+void* Tag(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+std::vector<uintptr_t> Tags(const List* list)
+{
+    std::vector<uintptr_t> tags;
+    for (ListNode* n = list->head; n; n = n->next) tags.push_back(reinterpret_cast<uintptr_t>(n->item));
+    return tags;
+}
+
+}  // namespace
+
+// Lists and nodes are freed one by one in any order and made again from what was freed: lists
+// built side by side over many blocks of memory, half of them destroyed and the others
+// thinned out from the middle, then more built in their place, each keep exactly their
+// own items, and a node or list given out is never given out twice.
+TEST(ListMemory, ListsFreedInAnyOrderAreMadeAgainWithoutSharingNodes)
+{
+    const uintptr_t lists = 60, items = 700;
+    std::vector<List*> all;
+    std::vector<std::vector<uintptr_t>> expected;
+    auto build = [&](uintptr_t k) {
+        List* list = ListCreate(ListComparePointer, nullptr);
+        all.push_back(list);
+        expected.emplace_back();
+        for (uintptr_t i = 0; i < items; i++) {
+            ListAppend(list, Tag(k * items + i + 1));
+            expected.back().push_back(k * items + i + 1);
+        }
+    };
+    for (uintptr_t k = 0; k < lists; k++) build(k);
+    for (uintptr_t k = 0; k < lists; k += 2) {
+        ListDestroy(&all[k]);
+        expected[k].clear();
+    }
+    for (uintptr_t k = 1; k < lists; k += 2)
+        for (uintptr_t i = 0; i < items / 2; i++) {
+            const uintptr_t gone = expected[k][expected[k].size() / 2];
+            ListRemoveItem(all[k], Tag(gone));
+            expected[k].erase(expected[k].begin() + static_cast<std::ptrdiff_t>(expected[k].size() / 2));
+        }
+    for (uintptr_t k = lists; k < 2 * lists; k++) build(k);
+
+    std::vector<const void*> seen;
+    for (size_t k = 0; k < all.size(); k++) {
+        if (!all[k]) continue;
+        EXPECT_EQ(Tags(all[k]), expected[k]) << k;
+        seen.push_back(all[k]);
+        for (ListNode* n = all[k]->head; n; n = n->next) seen.push_back(n);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    for (List*& list : all)
+        if (list) ListDestroy(&list);
+}

@@ -16,14 +16,14 @@ mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus"
     "$ROOT/model/messages/ar.txt" "$ROOT/model/messages/en.txt" "$ROOT/model/messages/fr.txt" "$ROOT/model/messages/es.txt"
 
 # Objects are reused between runs unless a header changed since the last build.
-if [ -f "$OUT/obj/.stamp" ] && [ -n "$(find "$ROOT/model" "$ROOT/geometry" "$ROOT/tools" "$ROOT/script" "$ROOT/tests/model/io" \
+if [ -f "$OUT/obj/.stamp" ] && [ -n "$(find "$ROOT/base" "$ROOT/model" "$ROOT/geometry" "$ROOT/tools" "$ROOT/script" "$ROOT/tests/model/io" \
         -name '*.h' -newer "$OUT/obj/.stamp" | head -1)" ]; then
     rm -f "$OUT"/obj/*.o
 fi
 touch "$OUT/obj/.stamp.new"
 
 FLAGS="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address -I$ROOT -I$OUT/generated"
-SOURCES=$(ls "$ROOT"/model/*.cpp "$ROOT"/model/io/*.cpp "$ROOT"/geometry/*.cpp "$ROOT"/tools/*.cpp "$ROOT"/script/*.cpp \
+SOURCES=$(ls "$ROOT"/base/*.cpp "$ROOT"/model/*.cpp "$ROOT"/model/io/*.cpp "$ROOT"/geometry/*.cpp "$ROOT"/tools/*.cpp "$ROOT"/script/*.cpp \
     | grep -v '/script/qo' ; echo "$OUT/generated/message_tables.cpp" "$ROOT/tests/model/io/project_fixture.cpp")
 for src in $SOURCES; do echo "$src"; done | xargs -P 4 -I{} sh -c \
     'o="$0/obj/$(echo "{}" | tr / _).o"; [ "$o" -nt "{}" ] || '"$CXX $FLAGS"' -c "{}" -o "$o"' "$OUT"

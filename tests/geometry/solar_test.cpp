@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "geometry/solar.h"
 #include "geometry/solar_terms.h"
@@ -131,6 +132,48 @@ TEST(Solar, PublishedCaseReproducesEveryListedValue)
     // The astronomers' azimuth is the azimuth less 180, not reduced to 0-360.
     EXPECT_DOUBLE_EQ(spa.azimuthAstro, spa.azimuth - 180.0);
     EXPECT_NEAR(spa.azimuthAstro, 14.34024, 1e-5);
+}
+
+// A day's sunrise, transit and sunset follow every input they depend on, whatever record was
+// worked out just before: records of one day share them, others must not.
+TEST(Solar, DayEventsFollowEachInputOfTheDay)
+{
+    auto events = [](const SpaData& s) {
+        return std::vector<double>{s.srha, s.ssha, s.sta, s.sunTransit, s.sunrise, s.sunset};
+    };
+    auto after = [&](const SpaData& before, SpaData spa) {
+        SpaData first = before;
+        EXPECT_EQ(SolarPosition(&first), 0);
+        EXPECT_EQ(SolarPosition(&spa), 0);
+        return events(spa);
+    };
+    SpaData far = PublishedCase();
+    far.year = 1950, far.month = 2, far.day = 3, far.latitude = -33, far.longitude = 151, far.timeZone = 10;
+    const SpaData base = PublishedCase();
+    const std::vector<double> baseEvents = after(far, base);
+
+    SpaData laterHour = base;
+    laterHour.hour = 20;
+    EXPECT_EQ(after(base, laterHour), baseEvents);
+
+    const std::pair<const char*, std::function<void(SpaData&)>> changes[] = {
+        {"day", [](SpaData& s) { s.day = 18; }},
+        {"month", [](SpaData& s) { s.month = 11; }},
+        {"year", [](SpaData& s) { s.year = 2004; }},
+        {"delta t", [](SpaData& s) { s.deltaT = 300; }},
+        {"time zone", [](SpaData& s) { s.timeZone = -6; }},
+        {"longitude", [](SpaData& s) { s.longitude = -100; }},
+        {"latitude", [](SpaData& s) { s.latitude = 45; }},
+        {"refraction", [](SpaData& s) { s.atmosRefract = 1; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SpaData spa = base;
+        change(spa);
+        const std::vector<double> fresh = after(far, spa);
+        EXPECT_NE(fresh, baseEvents) << name;
+        EXPECT_EQ(after(base, spa), fresh) << name;
+        EXPECT_EQ(after(spa, base), baseEvents) << name;
+    }
 }
 
 TEST(Solar, SelectorLimitsTheResults)

@@ -89,4 +89,36 @@ TEST(EndIndex, FindsWhatAWalkOfTheListFinds)
     for (Segment* s : all) delete s;
 }
 
+// Room made beforehand changes nothing found, and points on either side of the origin,
+// on cell borders and beside them by less than the tolerance, find what a walk finds.
+TEST(EndIndex, ReservedRoomAndNegativeCoordinatesFindWhatAWalkFinds)
+{
+    const double offsets[] = {0.0, -0.00005, -0.00005 - 5e-11, 0.00005 + 3e-11, -1e-12};
+    auto point = [&](uint32_t k) {
+        const double off = offsets[k % 5];
+        return Vec4Make(static_cast<double>(k / 5 % 5) - 2.0 + off, -static_cast<double>(k / 25 % 3) - off, -off);
+    };
+    const uint32_t points = 5 * 15;
+    List* list = ListCreate(nullptr, nullptr);
+    EndIndex* index = EndIndexCreate(Ends);
+    EndIndexReserve(index, 400);
+    std::vector<Segment> segments(400);
+    for (uint32_t i = 0; i < segments.size(); i++) {
+        segments[i] = Segment{point(i * 7 % points), point((i * 13 + 5) % points)};
+        ListAppend(list, &segments[i]);
+        if (i % 40 != 39) continue;
+        for (uint32_t k = 0; k < points; k++) {
+            const Vec4 p = point(k);
+            int32_t expectedAtStart = 0, atStart = -1;
+            void* expected = Walk(list, p, nullptr, &expectedAtStart);
+            ASSERT_EQ(EndIndexFind(index, list, &p, nullptr, &atStart), expected) << i << " " << k;
+            if (expected) {
+                ASSERT_EQ(atStart, expectedAtStart) << i << " " << k;
+            }
+        }
+    }
+    EndIndexDestroy(&index);
+    ListDestroy(&list);
+}
+
 }  // namespace

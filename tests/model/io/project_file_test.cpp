@@ -40,6 +40,7 @@
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/region.h"
+#include "geometry/solar.h"
 #include "tests/model/io/project_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tools/journal.h"
@@ -393,6 +394,30 @@ TEST_F(ProjectFileTest, UnknownSignatureLeavesTheProjectAlone)
     EXPECT_EQ(std::wstring(g_document->documentPath), L"/tmp/kept.okf");
     EXPECT_EQ(ProjectFileRead(L"/nonexistent/dir/file.okf", 0), 0);
     EXPECT_EQ(Encode(), before);
+}
+
+// A read leaves the sun table of the file's site, as NewDocument leaves that of its own; the
+// records the calculation refuses (here the sunrise and sunset of a polar day) keep what
+// the open document's table held. A refused file leaves the table alone.
+TEST_F(ProjectFileTest, ReadingLeavesTheSunTableOfTheFilesSite)
+{
+    typedef SpaData Table[SUN_TABLE_ROWS][SUN_TABLE_COLUMNS];
+    const size_t size = sizeof(Table);
+    ProjectFixturePopulate();
+    g_siteSun.latitude = 80;
+    const std::vector<uint8_t> file = Encode();
+    std::vector<SpaData> expected(SUN_TABLE_ROWS * SUN_TABLE_COLUMNS);
+    for (int32_t merge : {0, 1}) {
+        NewDocument();
+        std::memcpy(expected.data(), g_document->sunTable, size);
+        ASSERT_EQ(ProjectFileReadBytes(file.data(), file.size() - 1, merge, nullptr), 0);
+        EXPECT_EQ(std::memcmp(expected.data(), g_document->sunTable, size), 0) << merge;
+
+        ASSERT_EQ(Read(file, merge), 1);
+        EXPECT_EQ(g_siteSun.latitude, 80);
+        EXPECT_NE(SolarFillSunTableInto(*reinterpret_cast<Table*>(expected.data())), 0);  // some are refused
+        EXPECT_EQ(std::memcmp(expected.data(), g_document->sunTable, size), 0) << merge;
+    }
 }
 
 // Cut short at every byte, the file is refused and the open project stays exactly as it was,
