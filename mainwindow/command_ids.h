@@ -5,7 +5,7 @@
 // of their tools (ToolId).
 #include <cstdint>
 
-#include "tools/tool_ids.h"
+#include "base/tool_ids.h"
 
 enum CommandId : int32_t {
     // File.
