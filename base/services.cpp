@@ -54,22 +54,22 @@ int32_t* DisplayFlagById(int32_t id)
 {
     DisplayFlags& f = g_displayFlags;
     switch (id) {
-    case 1040: return &f.grid;
-    case 1041: return &f.heliodon;
-    case 1042: return &f.rose;
-    case 1043: return &f.trajectory;
-    case 1044: return &f.orthographic;
-    case 1045: return &f.walk;
-    case 1046: return &f.radiation;
-    case 1047: return &f.thermal;
-    case 1048: return &f.sequence;
-    case 1050: return &f.georeference;
-    case 1051: return &f.inspection;
-    case 1052: return &f.distribution;
-    case 1082: return &f.render;
-    case 1083: return &f.animation;
-    case 1092: return &f.simulation;
-    case 1093: return &f.demo;
+    case CMD_GRID: return &f.grid;
+    case CMD_HELIODON: return &f.heliodon;
+    case CMD_ROSE: return &f.rose;
+    case CMD_TRAJECTORY: return &f.trajectory;
+    case CMD_ORTHOGRAPHIC: return &f.orthographic;
+    case CMD_WALK: return &f.walk;
+    case CMD_RADIATION: return &f.radiation;
+    case CMD_THERMAL: return &f.thermal;
+    case CMD_SEQUENCE: return &f.sequence;
+    case CMD_GEOREFERENCE: return &f.georeference;
+    case CMD_INSPECTION: return &f.inspection;
+    case CMD_DISTRIBUTION: return &f.distribution;
+    case CMD_RENDER: return &f.render;
+    case CMD_ANIMATION: return &f.animation;
+    case CMD_SIMULATION: return &f.simulation;
+    case CMD_DEMO: return &f.demo;
     default: return nullptr;
     }
 }

@@ -59,25 +59,46 @@ void RunFitnessProcedure();
 Transaction* JournalLastApplied();
 time_t ClockNow();
 
+// The commands of the display switches: the main window's ids for them, and the keys of
+// DisplayFlagById.
+enum DisplaySwitchCommand : int32_t {
+    CMD_GRID = 1040,
+    CMD_HELIODON = 1041,
+    CMD_ROSE = 1042,
+    CMD_TRAJECTORY = 1043,
+    CMD_ORTHOGRAPHIC = 1044,
+    CMD_WALK = 1045,
+    CMD_RADIATION = 1046,
+    CMD_THERMAL = 1047,
+    CMD_SEQUENCE = 1048,
+    CMD_GEOREFERENCE = 1050,
+    CMD_INSPECTION = 1051,
+    CMD_DISTRIBUTION = 1052,
+    CMD_RENDER = 1082,
+    CMD_ANIMATION = 1083,
+    CMD_SIMULATION = 1092,
+    CMD_DEMO = 1093,
+};
+
 // The display switches of the Display and Analysis menus, 0 off and 1 on. Only the
 // main window's display commands write them; they are not saved with the project.
 struct DisplayFlags {
-    int32_t grid;          // 1040
-    int32_t heliodon;      // 1041
-    int32_t rose;          // 1042
-    int32_t trajectory;    // 1043
-    int32_t orthographic;  // 1044
-    int32_t walk;          // 1045
-    int32_t radiation;     // 1046
-    int32_t thermal;       // 1047
-    int32_t sequence;      // 1048
-    int32_t georeference;  // 1050
-    int32_t inspection;    // 1051
-    int32_t distribution;  // 1052
-    int32_t render;        // 1082
-    int32_t animation;     // 1083
-    int32_t simulation;    // 1092
-    int32_t demo;          // 1093
+    int32_t grid;
+    int32_t heliodon;
+    int32_t rose;
+    int32_t trajectory;
+    int32_t orthographic;
+    int32_t walk;
+    int32_t radiation;
+    int32_t thermal;
+    int32_t sequence;
+    int32_t georeference;
+    int32_t inspection;
+    int32_t distribution;
+    int32_t render;
+    int32_t animation;
+    int32_t simulation;
+    int32_t demo;
 };
 extern DisplayFlags g_displayFlags;
 // The switch of a display command id, or null for any other id.

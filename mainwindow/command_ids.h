@@ -5,6 +5,7 @@
 // of their tools (ToolId).
 #include <cstdint>
 
+#include "base/services.h"
 #include "base/tool_ids.h"
 
 enum CommandId : int32_t {
@@ -22,23 +23,7 @@ enum CommandId : int32_t {
     CMD_ANALYSIS_VIEW = 1034,
     CMD_TOOLS_PANE = 1037,
     CMD_ATTRIBUTE_PANES = 1038,
-    // Display switches (g_displayFlags).
-    CMD_GRID = 1040,
-    CMD_HELIODON = 1041,
-    CMD_ROSE = 1042,
-    CMD_TRAJECTORY = 1043,
-    CMD_ORTHOGRAPHIC = 1044,
-    CMD_WALK = 1045,
-    CMD_RADIATION = 1046,
-    CMD_THERMAL = 1047,
-    CMD_SEQUENCE = 1048,
-    CMD_GEOREFERENCE = 1050,
-    CMD_INSPECTION = 1051,
-    CMD_DISTRIBUTION = 1052,
-    CMD_RENDER = 1082,
-    CMD_ANIMATION = 1083,
-    CMD_SIMULATION = 1092,
-    CMD_DEMO = 1093,
+    // The display switches' ids (CMD_GRID ... CMD_DEMO) stand beside their switches.
     CMD_RUN = 1049,
     // The toggles that fold the tools pane's groups.
     CMD_INSERTION_GROUP = 1060,
