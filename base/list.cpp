@@ -1,5 +1,7 @@
 #include "base/list.h"
 
+#include "base/memory.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,8 @@ private:
     {
         unsigned char* memory = static_cast<unsigned char*>(std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES));
         if (!memory) return nullptr;
+        // Chunks come as the document grows: a good moment to look at the heap.
+        MemoryAdviseHeap();
         Chunk* chunk = ChunkOf(memory);
         chunk->free = nullptr;
         chunk->begin = chunk->next = reinterpret_cast<Block*>(memory + HEADER_SLOTS * LINE);

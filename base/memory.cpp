@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,10 @@ constexpr size_t LARGE_PAGE = 2 * 1024 * 1024;
 // Below a few large pages a plain allocation faults about as little.
 constexpr size_t LARGE_BLOCK = 4 * LARGE_PAGE;
 
+constexpr int TOP_PAD = 64 * 1024 * 1024;
+
+uintptr_t s_advisedEnd = 0;  // the heap below this was advised
+
 size_t Rounded(size_t size) { return (size + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE; }
 
 }  // namespace
@@ -23,6 +28,20 @@ void MemoryKeepFreed()
     // Fixed values also stop glibc from moving the thresholds as blocks come and go.
     mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_MAX);
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+    mallopt(M_TOP_PAD, TOP_PAD);
+    MemoryAdviseHeap();
+}
+
+void MemoryAdviseHeap()
+{
+    const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (end == static_cast<uintptr_t>(-1) || end <= s_advisedEnd) return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    // The main heap is one run of memory that ends at the break.
+    uintptr_t start = s_advisedEnd ? s_advisedEnd : end - mallinfo2().arena;
+    start &= ~(page - 1);
+    if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    s_advisedEnd = end;
 }
 
 void* MemoryTakeLarge(size_t size)
