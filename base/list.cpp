@@ -344,6 +344,34 @@ void ListClear(List* list)
     }
 }
 
+void ListClearTogether(List* const* lists, uint32_t count)
+{
+    constexpr uint32_t BATCH = 64;  // walks in flight at once: enough to fill the memory queues
+    ListNode* walks[BATCH];
+    for (uint32_t first = 0; first < count; first += BATCH) {
+        uint32_t live = 0;
+        for (uint32_t i = first; i < count && i < first + BATCH; i++) {
+            List* list = lists[i];
+            if (!list) continue;
+            if (list->head) walks[live++] = list->head;
+            list->head = list->tail = nullptr;
+            list->count = 0;
+        }
+        while (live > 0) {
+            for (uint32_t w = 0; w < live;) {
+                ListNode* node = walks[w];
+                ListNode* next = node->next;
+                GiveNode(node);
+                if (next) {
+                    walks[w++] = next;
+                } else {
+                    walks[w] = walks[--live];
+                }
+            }
+        }
+    }
+}
+
 int32_t ListCompareInt(const void* a, const void* b)
 {
     if (!a || !b) return 0;
