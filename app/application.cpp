@@ -22,6 +22,7 @@
 #include "mainwindow/program_folder.h"
 #include "mainwindow/texts.h"
 #include "base/list.h"
+#include "base/memory.h"
 #include "model/messages.h"
 #include "base/services.h"
 #include "model/text.h"
@@ -202,6 +203,7 @@ bool qoApplication::OnInit()
 {
     // Numbers are printed and read in the "C" form whatever the desktop's locale.
     setlocale(LC_NUMERIC, "C");
+    MemoryKeepFreed();
     InstallInterfaceServices();
     PrepareToolkit();
     ScriptInstallServices();

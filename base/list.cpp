@@ -1,5 +1,7 @@
 #include "base/list.h"
 
+#include "base/memory.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,8 @@ private:
     {
         unsigned char* memory = static_cast<unsigned char*>(std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES));
         if (!memory) return nullptr;
+        // Chunks come as the document grows: a good moment to look at the heap.
+        MemoryAdviseHeap();
         Chunk* chunk = ChunkOf(memory);
         chunk->free = nullptr;
         chunk->begin = chunk->next = reinterpret_cast<Block*>(memory + HEADER_SLOTS * LINE);
@@ -337,6 +341,34 @@ void ListClear(List* list)
     while (list->count > 0) {
         if (list->free && list->head->item) list->free(&list->head->item);
         ListRemoveHead(list);
+    }
+}
+
+void ListClearTogether(List* const* lists, uint32_t count)
+{
+    constexpr uint32_t BATCH = 64;  // walks in flight at once: enough to fill the memory queues
+    ListNode* walks[BATCH];
+    for (uint32_t first = 0; first < count; first += BATCH) {
+        uint32_t live = 0;
+        for (uint32_t i = first; i < count && i < first + BATCH; i++) {
+            List* list = lists[i];
+            if (!list) continue;
+            if (list->head) walks[live++] = list->head;
+            list->head = list->tail = nullptr;
+            list->count = 0;
+        }
+        while (live > 0) {
+            for (uint32_t w = 0; w < live;) {
+                ListNode* node = walks[w];
+                ListNode* next = node->next;
+                GiveNode(node);
+                if (next) {
+                    walks[w++] = next;
+                } else {
+                    walks[w] = walks[--live];
+                }
+            }
+        }
     }
 }
 

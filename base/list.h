@@ -46,6 +46,11 @@ void* ListFind(const List* list, const void* key);
 
 void ListReverse(List* list);
 void ListClear(List* list);
+// Empties every list of lists, which own none of their items, taking one node of each in
+// turn, so that the walks of many lists wait on memory together rather than one after
+// another: a list whose items were added in turn with other lists' has its nodes scattered.
+// Null lists are passed over.
+void ListClearTogether(List* const* lists, uint32_t count);
 
 ListNode* ListNodeCreate();
 void ListNodeFree(ListNode** node);

@@ -3,7 +3,7 @@
 // bytes read into memory, "x raw" how many times slower than that the operation runs.
 // All three should grow linearly with the number of elements. "peak MB" is the process's
 // peak resident size so far (sizes run smallest first, so it is the largest size's peak),
-// "heap MB" the heap in use once the operation is done.
+// "heap MB" the heap in use once the operation is done, "faults" the page faults of one run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -79,6 +80,9 @@ void Generate(int n)
     }
 }
 
+// As the application does at start-up.
+const bool s_memoryKept = (MemoryKeepFreed(), true);
+
 const char* kFile = "/tmp/okf_bench_project.okf";
 const wchar_t* kPath = L"/tmp/okf_bench_project.okf";
 
@@ -115,6 +119,15 @@ size_t FileSize()
     return size > 0 ? static_cast<size_t>(size) : 0;
 }
 
+// Every fault on memory the process had not touched yet, or had given back, costs tens
+// of microseconds on some machines: they tell time lost to the system from time lost here.
+long MinorFaults()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Times the operation by hand, each run after its own untimed preparation.
 template <typename Prepare, typename Run>
 void Measure(benchmark::State& state, Prepare prepare, Run run)
@@ -123,11 +136,14 @@ void Measure(benchmark::State& state, Prepare prepare, Run run)
     ProjectFileWrite(kPath);
     const size_t size = FileSize();
     double total = 0;
+    long faults = 0;
     for (auto _ : state) {
         prepare();
+        const long before = MinorFaults();
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(run());
         double seconds = Seconds(std::chrono::steady_clock::now() - start);
+        faults += MinorFaults() - before;
         state.SetIterationTime(seconds);
         total += seconds;
     }
@@ -138,6 +154,7 @@ void Measure(benchmark::State& state, Prepare prepare, Run run)
     state.counters["MB/s"] = mb / each;
     state.counters["raw MB/s"] = mb / raw;
     state.counters["x raw"] = each / raw;
+    state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
     struct mallinfo2 heap = mallinfo2();
     state.counters["heap MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6;
     struct rusage usage;

@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "geometry/csg_node.h"
 #include "geometry/path.h"
@@ -132,6 +133,19 @@ void DestroyTemplates(DocumentState* d)
     ViewDestroy(&d->viewTemplate);
     WallDestroy(&d->wallTemplate);
     if (d->csgTemplate) CsgNodeDestroy(&d->csgTemplate);
+}
+
+// The lists that name every element once more, by group and by task, emptied before the
+// records go: their nodes were made in turn with every other list's, and emptied one list
+// after another each node would be a wait on memory of its own.
+void ClearMemberLists(DocumentState* d)
+{
+    if (!d->groups || !d->tasks) return;
+    std::vector<List*> lists;
+    lists.reserve(static_cast<size_t>(d->groups->count) + d->tasks->count);
+    for (GroupRecord* g : ListItems<GroupRecord>(d->groups)) lists.push_back(g->members);
+    for (TaskRecord* t : ListItems<TaskRecord>(d->tasks)) lists.push_back(t->elements);
+    ListClearTogether(lists.data(), static_cast<uint32_t>(lists.size()));
 }
 
 // Every list in clearing order, the script buffer just before the element id table.
@@ -306,6 +320,7 @@ void ResetRecords()
     DocumentState* d = g_document;
 
     // 1. Every list but the parts library; the current records go with them.
+    ClearMemberLists(d);
     for (List* DocumentState::*member : g_documentLists)
         if (d->*member) ListClear(d->*member);
     d->currentUser = nullptr;
@@ -558,6 +573,7 @@ void DocumentSpareDestroy(DocumentState** spare)
     g_document = d;
     // The record goes whole: its elements need not give their ids back one by one.
     ListClear(d->elementIds);
+    ClearMemberLists(d);
     DestroyTemplates(d);
     DestroyLists(d);
     g_document = live;
@@ -569,6 +585,7 @@ void DocumentDestroy()
 {
     DocumentState* d = g_document;
     if (d) {
+        ClearMemberLists(d);
         DestroyTemplates(d);
         if (g_parts) ListDestroy(&g_parts);
         DestroyLists(d);

@@ -53,6 +53,7 @@
 #include "model/resource.h"
 #include "model/rule.h"
 #include "model/selection.h"
+#include "base/memory.h"
 #include "base/services.h"
 #include "model/settings.h"
 #include "model/skill.h"
@@ -1688,6 +1689,25 @@ int32_t ProjectFileReadBytes(const uint8_t* data, size_t size, int32_t merge, co
     return 1;
 }
 
+namespace {
+
+// The whole file, read once and dropped once the project is built.
+struct ReadBuffer {
+    uint8_t* data;
+    size_t size;
+    explicit ReadBuffer(size_t n) : data(static_cast<uint8_t*>(MemoryTakeLarge(n))), size(n) {}
+    ~ReadBuffer() { MemoryGiveLarge(data, size); }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    void Swap(ReadBuffer& other)
+    {
+        std::swap(data, other.data);
+        std::swap(size, other.size);
+    }
+};
+
+}  // namespace
+
 int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
 {
     if (!name) return Refuse();
@@ -1708,21 +1728,21 @@ int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
     // and copied it over and over. A file that grows meanwhile still reads whole. The buffer
     // is not cleared first: read fills it.
     size_t capacity = (info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0) + 1;
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
+    ReadBuffer bytes(capacity);
     size_t have = 0;
-    bool ok = bytes != nullptr;
+    bool ok = bytes.data != nullptr;
     while (ok) {
         if (have == capacity) {
-            std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[2 * capacity]);
-            if (!larger) {
+            ReadBuffer larger(2 * capacity);
+            if (!larger.data) {
                 ok = false;
                 break;
             }
-            std::memcpy(larger.get(), bytes.get(), have);
-            bytes = std::move(larger);
+            std::memcpy(larger.data, bytes.data, have);
+            bytes.Swap(larger);
             capacity *= 2;
         }
-        ssize_t n = read(fd, bytes.get() + have, capacity - have);
+        ssize_t n = read(fd, bytes.data + have, capacity - have);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
@@ -1732,5 +1752,5 @@ int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
     }
     close(fd);
     if (!ok) return Refuse();
-    return ProjectFileReadBytes(bytes.get(), have, merge, name);
+    return ProjectFileReadBytes(bytes.data, have, merge, name);
 }

@@ -278,3 +278,32 @@ TEST(ListMemory, ListsFreedInAnyOrderAreMadeAgainWithoutSharingNodes)
     for (List*& list : all)
         if (list) ListDestroy(&list);
 }
+
+TEST(ListMemory, ListsClearedTogetherAreEmptyAndUsableAgain)
+{
+    // More lists than are walked at once, of different lengths, one of them empty and one
+    // slot null; nodes added in turn, as a document's group and task lists are.
+    const uint32_t n = 150;
+    std::vector<List*> lists(n);
+    int items[4] = {1, 2, 3, 4};
+    for (uint32_t i = 0; i < n; i++) lists[i] = ListCreate(ListComparePointer, nullptr);
+    for (uint32_t round = 0; round < 40; round++)
+        for (uint32_t i = 1; i < n; i++)
+            if (round < i % 37) ListAppend(lists[i], &items[round % 4]);
+    List* keep = lists[7];
+    lists[7] = nullptr;
+    ListClearTogether(lists.data(), n);
+    for (uint32_t i = 0; i < n; i++) {
+        if (!lists[i]) continue;
+        EXPECT_EQ(lists[i]->count, 0u);
+        EXPECT_EQ(lists[i]->head, nullptr);
+        EXPECT_EQ(lists[i]->tail, nullptr);
+        ASSERT_NE(ListAppend(lists[i], &items[0]), nullptr);
+        EXPECT_EQ(lists[i]->head, lists[i]->tail);
+        EXPECT_EQ(ListItemAt(lists[i], 0), &items[0]);
+    }
+    EXPECT_EQ(keep->count, 7u);
+    EXPECT_EQ(ListItemAt(keep, 6), &items[2]);
+    lists[7] = keep;
+    for (List*& list : lists) ListDestroy(&list);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// How the process takes memory from the system. A large project is hundreds of megabytes
+// of small records: every page the system hands over costs a fault, and those faults, not
+// the reading itself, made opening a large project slow.
+#include <cstddef>
+
+// Keeps what the heap frees for the next document instead of giving it back to the system,
+// and serves blocks up to the largest size malloc allows from the heap rather than from
+// mappings of their own; the heap grows by tens of megabytes at a time, so that
+// MemoryAdviseHeap sees the growth before it is used. Called once at start-up, before the
+// first document.
+void MemoryKeepFreed();
+
+// Asks for large pages on the heap grown since the last call: one fault then serves 2 MiB
+// instead of 4 KiB. Cheap when the heap has not grown; called as it grows (each new chunk
+// of list nodes), so that most of a large document lands in large pages.
+void MemoryAdviseHeap();
+
+// A block of size bytes for data read whole and dropped soon after (a project file being
+// read), in large pages where the system has them; null when memory runs out. Not cleared.
+void* MemoryTakeLarge(size_t size);
+void MemoryGiveLarge(void* block, size_t size);
