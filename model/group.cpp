@@ -1,7 +1,6 @@
 #include "model/group.h"
 
 #include <cfloat>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,11 +8,8 @@
 
 GroupRecord* GroupCreate()
 {
-    // The note is nearly all of the record and read only up to its end: clearing it whole
-    // cost a project of many groups megabytes of writes.
-    GroupRecord* group = static_cast<GroupRecord*>(std::malloc(sizeof(GroupRecord)));
+    GroupRecord* group = static_cast<GroupRecord*>(std::calloc(1, sizeof(GroupRecord)));
     if (!group) return nullptr;
-    std::memset(group, 0, offsetof(GroupRecord, note) + 1);
     group->fields = ListCreate(ListComparePointer, FreeAndNull);
     group->members = ListCreate(ListComparePointer, nullptr);
     if (!group->fields || !group->members) {
