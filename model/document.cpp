@@ -32,6 +32,7 @@
 #include "model/legend.h"
 #include "model/material.h"
 #include "model/opening.h"
+#include "model/optimiser.h"
 #include "model/part.h"
 #include "model/post.h"
 #include "model/raster.h"
@@ -251,7 +252,7 @@ void DocumentCreate(int32_t mode)
         d->segments3 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
         d->segments4 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
         d->paths = OwningList(ListFreeAs<PathRecord, PathDestroy>);
-        d->generations = OwningList(nullptr);
+        d->generations = OwningList(ListFreeAs<Generation, OptimiserGenerationDestroy>);
         d->webFormFields = OwningList(FreeAndNull);
         d->segments1 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
 
