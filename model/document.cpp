@@ -265,6 +265,20 @@ void DocumentCreate(int32_t mode)
     g_replyBuffer = static_cast<char*>(std::calloc(REPLY_BUFFER_SIZE, 1));
 }
 
+int32_t ReplyBufferSet(const char* text, size_t length)
+{
+    size_t size = length + 1 > static_cast<size_t>(REPLY_BUFFER_SIZE) ? length + 1 : REPLY_BUFFER_SIZE;
+    char* buffer = static_cast<char*>(std::calloc(size, 1));
+    if (!buffer) {
+        if (g_replyBuffer) g_replyBuffer[0] = '\0';
+        return 0;
+    }
+    if (length) std::memcpy(buffer, text, length);
+    std::free(g_replyBuffer);
+    g_replyBuffer = buffer;
+    return 1;
+}
+
 namespace {
 
 // A world point p shown at 0.1 (p - (8, 3, -tz)): the later factor acts on the point first.
