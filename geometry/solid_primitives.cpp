@@ -103,31 +103,6 @@ bool InTriangle(const Vec4& a, const Vec4& b, const Vec4& c, const Vec4& p)
     return true;
 }
 
-// Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
-// counter-clockwise. False when it runs out of attempts.
-bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out)
-{
-    uint32_t m = static_cast<uint32_t>(map.size());
-    uint32_t attempts = 2 * m;
-    uint32_t cursor = m - 1;
-    while (m > 2) {
-        if (attempts == 0) return false;
-        uint32_t i0 = cursor < m ? cursor : 0;
-        uint32_t i1 = i0 + 1 == m ? 0 : i0 + 1;
-        uint32_t i2 = i1 + 1 == m ? 0 : i1 + 1;
-        cursor = i1;
-        if (!PolygonIsEar(pts.data(), i0, i1, i2, m, map.data())) {
-            attempts--;
-            continue;
-        }
-        out->push_back(Triangle{map[i0], map[i1], map[i2]});
-        map.erase(map.begin() + i1);
-        m--;
-        attempts = 2 * m;
-    }
-    return true;
-}
-
 // Whether the closed plan segments p-q and r-s meet (touching included).
 bool SegmentsMeet(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s)
 {
@@ -141,6 +116,63 @@ bool SegmentsMeet(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s)
     if (o1 != o2 && o3 != o4) return true;
     return (o1 == 0 && within(p, q, r)) || (o2 == 0 && within(p, q, s)) || (o3 == 0 && within(r, s, p)) ||
            (o4 == 0 && within(r, s, q));
+}
+
+// 1 strictly inside the polygon of count points at(0) .. at(count - 1), 2 outside, 3 on its
+// boundary; by crossings in plan.
+template <typename At>
+int PlanClass(std::size_t count, At at, const Vec4& p)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+        const Vec4& a = at(i);
+        const Vec4& b = at(j);
+        if (SegmentsMeet(a, b, p, p)) return 3;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    return inside ? 1 : 2;
+}
+
+// Whether the cut a-c of an ear leaves the polygon that map runs over: its midpoint lies
+// outside. Only a hole pinched in where it touches the outline (whose corners the ear test
+// passes over, as they coincide with the ear's) lets an ear test pass such a cut.
+bool CutsOutside(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, const Vec4& a, const Vec4& c)
+{
+    Vec4 mid = Vec4Make((a.x + c.x) / 2, (a.y + c.y) / 2, 0);
+    return PlanClass(map.size(), [&](std::size_t i) -> const Vec4& { return pts[map[i]]; }, mid) == 2;
+}
+
+// Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
+// counter-clockwise. False when it runs out of attempts.
+bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out)
+{
+    uint32_t m = static_cast<uint32_t>(map.size());
+    uint32_t attempts = 2 * m;
+    uint32_t cursor = m - 1;
+    while (m > 2) {
+        if (attempts == 0) return false;
+        uint32_t i0 = cursor < m ? cursor : 0;
+        uint32_t i1 = i0 + 1 == m ? 0 : i0 + 1;
+        uint32_t i2 = i1 + 1 == m ? 0 : i1 + 1;
+        cursor = i1;
+        if (std::fabs(Turn(pts[map[i0]], pts[map[i1]], pts[map[i2]])) < EPSILON) {
+            // A point in a straight line with its neighbours, or back on itself, where a
+            // touching hole is pinched in: it bounds no area, so it goes without a triangle.
+            map.erase(map.begin() + i1);
+            m--;
+            attempts = 2 * m;
+            continue;
+        }
+        if (!PolygonIsEar(pts.data(), i0, i1, i2, m, map.data()) || CutsOutside(pts, map, pts[map[i0]], pts[map[i2]])) {
+            attempts--;
+            continue;
+        }
+        out->push_back(Triangle{map[i0], map[i1], map[i2]});
+        map.erase(map.begin() + i1);
+        m--;
+        attempts = 2 * m;
+    }
+    return true;
 }
 
 // Joins each clockwise hole into the counter-clockwise outline by a bridge to an outline
@@ -190,7 +222,12 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
             for (std::size_t k : order) {
                 if (blocked(h, poly[k])) continue;
                 std::vector<uint32_t> spliced(poly.begin(), poly.begin() + k + 1);
-                for (std::size_t j = 0; j <= hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                if (SamePlan(pts[h], pts[poly[k]])) {
+                    // The hole touches the outline here: pinched in at the common point.
+                    for (std::size_t j = 1; j < hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                } else {
+                    for (std::size_t j = 0; j <= hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                }
                 spliced.insert(spliced.end(), poly.begin() + k, poly.end());
                 poly = std::move(spliced);
                 joined = true;
@@ -243,17 +280,20 @@ std::vector<Vec4> CleanContour(const PathRecord* path, bool ccw)
     return pts;
 }
 
-// 1 strictly inside the polygon, by crossings in plan.
-bool InsidePolygon(const std::vector<Vec4>& poly, const Vec4& p)
+// A hole lies inside the outline, though it may touch it at corners (the middle of two
+// crossing bars that the region exclusion leaves).
+bool HoleInside(const std::vector<Vec4>& outline, const std::vector<Vec4>& hole)
 {
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Vec4& a = poly[i];
-        const Vec4& b = poly[j];
-        if (SegmentsMeet(a, b, p, p)) return false;
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    bool within = false;
+    for (std::size_t i = 0; i < hole.size(); i++) {
+        Vec4 mid;
+        Vec4Lerp(&mid, &hole[i], &hole[(i + 1) % hole.size()], 0.5);
+        auto at = [&](std::size_t k) -> const Vec4& { return outline[k]; };
+        int corner = PlanClass(outline.size(), at, hole[i]);
+        if (corner == 2) return false;
+        within = within || corner == 1 || PlanClass(outline.size(), at, mid) == 1;
     }
-    return inside;
+    return within;
 }
 
 // The extrusion of an outline (counter-clockwise) and its holes (clockwise), every point
@@ -264,9 +304,7 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
 {
     const std::vector<Vec4>& outline = contours[0];
     for (std::size_t k = 1; k < contours.size();) {
-        bool inside = true;
-        for (const Vec4& p : contours[k]) inside = inside && InsidePolygon(outline, p);
-        if (inside) k++;
+        if (HoleInside(outline, contours[k])) k++;
         else contours.erase(contours.begin() + k);
     }
     std::vector<Vec4> pts;

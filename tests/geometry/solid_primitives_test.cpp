@@ -306,6 +306,24 @@ TEST(SolidPrimitives, RegionExtrusion)
         RegionDestroy(&region);
     }
 
+    // A hole touching the outline at its corners: the middle of a cross, as the region
+    // exclusion of two crossing bars leaves it. Four arms of area 1.
+    RegionRecord* cross = MakeRegion({{Vec4Make(1, 0, 0), Vec4Make(2, 0, 0), Vec4Make(2, 1, 0), Vec4Make(3, 1, 0),
+                                       Vec4Make(3, 2, 0), Vec4Make(2, 2, 0), Vec4Make(2, 3, 0), Vec4Make(1, 3, 0),
+                                       Vec4Make(1, 2, 0), Vec4Make(0, 2, 0), Vec4Make(0, 1, 0), Vec4Make(1, 1, 0)},
+                                      Square(1, 1, 1)});
+    SolidPtr arms(SolidExtrude(cross, 1, 1, 0));
+    ASSERT_NE(arms.get(), nullptr);
+    EXPECT_EQ(arms->shapeCode, 8);
+    EXPECT_NEAR(SolidVolume(arms.get()), 4, 1e-12);
+    RegionDestroy(&cross);
+    // A hole outside the outline is no hole.
+    RegionRecord* apart = MakeRegion({Square(0, 0, 1), Square(5, 5, 1)});
+    SolidPtr alone(SolidExtrude(apart, 1, 1, 0));
+    EXPECT_EQ(alone->shapeCode, 2048);
+    EXPECT_NEAR(SolidVolume(alone.get()), 1, 1e-12);
+    RegionDestroy(&apart);
+
     RegionRecord* plain = MakeRegion({Square(0, 0, 1)});
     SolidPtr s(SolidExtrude(plain, 1, 1, 0));
     EXPECT_EQ(s->shapeCode, 2048);
