@@ -348,23 +348,6 @@ std::vector<Vec4> TraceLoop(RegionBooleanContext* context)
     return loop;
 }
 
-PathRecord* LoopPath(const std::vector<Vec4>& loop)
-{
-    PathRecord* path = PathCreate();
-    if (!path) return nullptr;
-    path->open = 0;
-    for (const Vec4& p : loop) {
-        PointNode* node = PointNodeCreate();
-        if (node) node->position = p;
-        if (!node || !ListAppend(path->points, node)) {
-            PointNodeDestroy(&node);
-            PathDestroy(&path);
-            return nullptr;
-        }
-    }
-    return path;
-}
-
 void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_t s3, int32_t s4, List* out)
 {
     RegionCollectEdges(context, context->a, s1, s2);
@@ -377,7 +360,7 @@ void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_
     while (context->vertices->count > 0 && bound-- > 0) {
         std::vector<Vec4> loop = TraceLoop(context);
         if (loop.size() >= 3) {
-            PathRecord* path = LoopPath(loop);
+            PathRecord* path = PathCreateClosed(loop.data(), static_cast<uint32_t>(loop.size()));
             if (path) {
                 double area = PathSignedArea(path);
                 std::size_t at = 0;

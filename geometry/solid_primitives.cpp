@@ -424,27 +424,10 @@ std::vector<Vec4> CircleAbove(double cx, double cy, double r, uint32_t n, double
     return out;
 }
 
-PathRecord* PathFromPoints(const std::vector<Vec4>& pts)
-{
-    PathRecord* path = PathCreate();
-    if (!path) return nullptr;
-    path->open = 0;
-    for (const Vec4& p : pts) {
-        PointNode* node = PointNodeCreate();
-        if (node) node->position = p;
-        if (!node || !ListAppend(path->points, node)) {
-            PointNodeDestroy(&node);
-            PathDestroy(&path);
-            return nullptr;
-        }
-    }
-    return path;
-}
-
 // A plan profile extruded along z from 0 to depth.
 SolidRecord* ExtrudeProfile(const std::vector<Vec4>& profile, double depth, int32_t shape)
 {
-    PathRecord* path = PathFromPoints(profile);
+    PathRecord* path = PathCreateClosed(profile.data(), static_cast<uint32_t>(profile.size()));
     if (!path) return nullptr;
     Matrix4 identity;
     Mat4Identity(&identity);
@@ -928,7 +911,7 @@ SolidRecord* SolidCreateRevolution(const PathRecord* profile, uint32_t n, int32_
     // repeat of an imported outline) adds nothing to the body. The profile is taken closed.
     std::vector<Vec4> pts = Points(profile);
     DropRepeats(&pts);
-    PathRecord* own = PathFromPoints(pts);
+    PathRecord* own = PathCreateClosed(pts.data(), static_cast<uint32_t>(pts.size()));
     if (!own) return nullptr;
     SolidRecord* solid = nullptr;
     bool valid = own->points->count >= 3 && !PathSelfIntersects(own);
@@ -975,7 +958,7 @@ SolidRecord* SolidCreateTorus(double R, uint32_t n, double r, uint32_t m)
         double a = j * FULL_TURN / m;
         profile.push_back(Vec4Make(R + tube * std::cos(a), tube * std::sin(a), 0));
     }
-    PathRecord* path = PathFromPoints(profile);
+    PathRecord* path = PathCreateClosed(profile.data(), static_cast<uint32_t>(profile.size()));
     if (!path) return nullptr;
     SolidRecord* solid = SolidCreateRevolution(path, n, 1);
     PathDestroy(&path);

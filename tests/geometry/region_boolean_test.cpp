@@ -25,16 +25,7 @@ Contour Reversed(Contour c)
 RegionRecord* MakeRegion(const std::vector<Contour>& contours)
 {
     RegionRecord* region = RegionCreate();
-    for (const Contour& c : contours) {
-        PathRecord* path = PathCreate();
-        path->open = 0;
-        for (const Vec4& p : c) {
-            PointNode* n = PointNodeCreate();
-            n->position = p;
-            ListAppend(path->points, n);
-        }
-        ListAppend(region->contours, path);
-    }
+    for (const Contour& c : contours) ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
     return region;
 }
 

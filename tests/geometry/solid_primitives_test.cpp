@@ -18,17 +18,7 @@ struct SolidPtr {
     SolidRecord* get() const { return s; }
 };
 
-PathRecord* MakePath(const std::vector<Vec4>& pts)
-{
-    PathRecord* path = PathCreate();
-    path->open = 0;
-    for (const Vec4& p : pts) {
-        PointNode* n = PointNodeCreate();
-        n->position = p;
-        ListAppend(path->points, n);
-    }
-    return path;
-}
+PathRecord* MakePath(const std::vector<Vec4>& pts) { return PathCreateClosed(pts.data(), static_cast<uint32_t>(pts.size())); }
 
 std::vector<Vec4> Square(double x0, double y0, double side, double z = 0)
 {
