@@ -46,7 +46,6 @@ public:
     MeshBuilder(const MeshBuilder&) = delete;
     MeshBuilder& operator=(const MeshBuilder&) = delete;
 
-    SolidRecord* solid() { return solid_; }
     uint32_t Count() const { return static_cast<uint32_t>(v_.size()); }
 
     // Appended without merging, so that indexes follow the order of the calls.
