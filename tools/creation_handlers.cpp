@@ -1,18 +1,46 @@
 #include "tools/creation_handlers.h"
 
+#include "base/services.h"
 #include "model/beam.h"
+#include "model/camera.h"
 #include "model/document.h"
+#include "model/element_kind.h"
+#include "model/elevation.h"
 #include "model/floor.h"
 #include "model/opening.h"
 #include "model/post.h"
+#include "model/raster.h"
 #include "model/selection.h"
 #include "model/wall.h"
 #include "tools/journal.h"
+#include "tools/tool_views.h"
 
 namespace {
 
 template <typename T>
 T* Created(Transaction* t) { return static_cast<T*>(ListItemAt(t->objects, 0)); }
+
+// The creations whose handler only links and unlinks, through the kind's own pair.
+void LinkCreated(Transaction* t)
+{
+    void* record = ListItemAt(t->objects, 0);
+    const ElementKindDescriptor* kind = ElementDescriptorFor(record);
+    if (!kind) return;
+    if (t->applied && kind->link) kind->link(record);
+    if (!t->applied && kind->unlink) kind->unlink(record);
+}
+
+// The record the undo of a camera, elevation or floor creation makes current again when
+// the removed one had become current: the one recorded at the creation, else the
+// list's first, else none. The removed record may be freed with its transaction.
+template <typename T>
+T* PreviousCurrent(Transaction* t, const List* list, const T* removed)
+{
+    T* previous = static_cast<T*>(ListItemAt(t->values, 0));
+    if (previous && previous != removed) return previous;
+    T* first = static_cast<T*>(ListItemAt(list, 0));
+    return first != removed ? first : nullptr;
+}
 
 }  // namespace
 
@@ -66,12 +94,71 @@ void FloorHandler(Transaction* t)
         FloorLink(f);
     } else {
         FloorUnlink(f);
-        FloorRecord* previous = static_cast<FloorRecord*>(ListItemAt(t->values, 0));
-        if (!previous) previous = static_cast<FloorRecord*>(ListItemAt(g_document->floors, 0));
+        FloorRecord* previous = PreviousCurrent(t, g_document->floors, f);
         // The unlinked floor may be freed with its transaction: it must not stay current.
         if (g_document->currentFloor == f) {
             if (previous) DocumentSetCurrentFloor(previous);
             else g_document->currentFloor = nullptr;
         }
     }
+    g_toolViews.RefreshBrowserBranches(KIND_FLOOR, 1);
 }
+
+void CameraHandler(Transaction* t)
+{
+    CameraRecord* c = Created<CameraRecord>(t);
+    if (!c) return;
+    if (t->applied) {
+        CameraLink(c);
+    } else {
+        CameraUnlink(c);
+        if (g_document->currentCamera == c) {
+            CameraRecord* previous = PreviousCurrent(t, g_document->cameras, c);
+            if (previous) DocumentSetCurrentCamera(previous);
+            else g_document->currentCamera = nullptr;
+        }
+    }
+    g_toolViews.RefreshBrowserBranches(KIND_CAMERA, 1);
+}
+
+void ElevationHandler(Transaction* t)
+{
+    ElevationRecord* e = Created<ElevationRecord>(t);
+    if (!e) return;
+    if (t->applied) {
+        ElevationLink(e);
+    } else {
+        ElevationUnlink(e);
+        if (g_document->currentElevation == e) {
+            ElevationRecord* previous = PreviousCurrent(t, g_document->elevations, e);
+            if (previous) DocumentSetCurrentElevation(previous);
+            else g_document->currentElevation = nullptr;
+        }
+    }
+    g_toolViews.RefreshBrowserBranches(KIND_ELEVATION, 1);
+}
+
+void AnchorHandler(Transaction* t)
+{
+    AnchorRecord* a = Created<AnchorRecord>(t);
+    if (!a) return;
+    LinkCreated(t);
+    if (a->raster) RotateRasterImage(a->raster);
+}
+
+void RasterHandler(Transaction* t)
+{
+    RasterRecord* r = Created<RasterRecord>(t);
+    if (!r) return;
+    LinkCreated(t);
+    RotateRasterImage(r);
+}
+
+void CurveHandler(Transaction* t) { LinkCreated(t); }
+void DimensionHandler(Transaction* t) { LinkCreated(t); }
+void LampHandler(Transaction* t) { LinkCreated(t); }
+void SymbolHandler(Transaction* t) { LinkCreated(t); }
+void SlabHandler(Transaction* t) { LinkCreated(t); }
+void TextHandler(Transaction* t) { LinkCreated(t); }
+void PartHandler(Transaction* t) { LinkCreated(t); }
+void ViewHandler(Transaction* t) { LinkCreated(t); }
