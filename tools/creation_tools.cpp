@@ -106,14 +106,15 @@ const AxisTool<BeamRecord, BeamCopy, BeamSetEnds, BeamDetachJunctions, BeamJoinE
 // ---- Records placed at the press and kept there or following the pointer.
 
 // The hover invitation, the press (place builds the record, or null when its condition
-// fails), the drag's processing message and read-out, and nothing but the reset at the
-// release.
+// fails), the drag's processing message and read-out, and at the release at most a
+// message.
 struct PointTool {
     int32_t type, invite, processing, unable;
     int32_t pressView;  // 0: any
     int32_t dragView;   // 0: any
     bool silentElsewhere;  // a press in another view writes nothing
     void* (*current)();    // the record current before, kept by the transaction; null: none
+    int32_t released;      // written at the release; 0: none
 };
 
 void RunPointTool(const PointTool& tool, PendingCreation& p, void* (*place)(), void (*follow)(void*))
@@ -139,7 +140,7 @@ void RunPointTool(const PointTool& tool, PendingCreation& p, void* (*place)(), v
         Readout(d->currentPoint);
         break;
     case 2:
-        if (p.Live()) p.Finish(true, 0, 0);
+        if (p.Live()) p.Finish(true, tool.released, 0);
         break;
     default: break;
     }
@@ -194,12 +195,12 @@ void FollowFloor(void* r) { static_cast<FloorRecord*>(r)->level = Doc()->current
 
 void* CurrentFloor() { return Doc()->currentFloor; }
 
-const PointTool kAnchor{TOOL_ANCHOR, 406, 407, 410, 0, 0, false, nullptr};
-const PointTool kFloor{TOOL_FLOOR, 439, 440, 443, VIEW_FACADE, VIEW_FACADE, false, CurrentFloor};
-const PointTool kLamp{TOOL_LAMP, 418, 419, 422, VIEW_PLAN, VIEW_PLAN, false, nullptr};
-const PointTool kSymbol{TOOL_SYMBOL, 291, 292, 295, VIEW_PLAN, 0, false, nullptr};
-const PointTool kText{TOOL_TEXT, 373, 374, 377, VIEW_PLAN, VIEW_PLAN, true, nullptr};
-const PointTool kPart{TOOL_PART, 386, 387, 390, VIEW_PLAN, VIEW_PLAN, true, nullptr};
+const PointTool kAnchor{TOOL_ANCHOR, 406, 407, 410, 0, 0, false, nullptr, 408};
+const PointTool kFloor{TOOL_FLOOR, 439, 440, 443, VIEW_FACADE, VIEW_FACADE, false, CurrentFloor, 0};
+const PointTool kLamp{TOOL_LAMP, 418, 419, 422, VIEW_PLAN, VIEW_PLAN, false, nullptr, 0};
+const PointTool kSymbol{TOOL_SYMBOL, 291, 292, 295, VIEW_PLAN, 0, false, nullptr, 0};
+const PointTool kText{TOOL_TEXT, 373, 374, 377, VIEW_PLAN, VIEW_PLAN, true, nullptr, 0};
+const PointTool kPart{TOOL_PART, 386, 387, 390, VIEW_PLAN, VIEW_PLAN, true, nullptr, 0};
 
 // ---- The camera: stays at its press point and turns towards the pointer.
 

@@ -257,6 +257,16 @@ TEST_F(CreationToolTest, PointToolsPlaceAtThePressAndRefuseWhereTheyCanNot)
     Use(TOOL_ANCHOR);
     GD::Send(0, 1, 1);
     EXPECT_EQ(LastPrompt(), 410) << "no raster under the pointer";
+    Use(TOOL_RASTER);
+    GD::Drag(0, 0, 4, 2);  // 4 m for 200 pixels
+    RasterRecord* raster = ListItemAs<RasterRecord>(floor->rasters, 0);
+    Use(TOOL_ANCHOR);
+    GD::Send(0, 1, 1);
+    GD::Send(2, 1, 1);
+    EXPECT_EQ(LastPrompt(), 408);
+    ASSERT_EQ(raster->anchors->count, 1u);
+    const AnchorRecord* anchor = ListItemAs<AnchorRecord>(raster->anchors, 0);
+    EXPECT_VEC2_NEAR(anchor->imagePoint, 50, 50);
 
     Use(TOOL_TEXT);
     GD::Drag(1, 1, 2, 2);
@@ -287,7 +297,7 @@ TEST_F(CreationToolTest, PointToolsPlaceAtThePressAndRefuseWhereTheyCanNot)
     EXPECT_EQ(LastPrompt(), 419);
     ASSERT_EQ(d->lamps->count, lamps + 1);
     EXPECT_VEC2_NEAR(ListItemAs<LampRecord>(d->lamps, lamps)->position, 1, 2);  // stays at its press
-    EXPECT_EQ(JournalCount(), 3u);
+    EXPECT_EQ(JournalCount(), 5u);
 }
 
 TEST_F(CreationToolTest, ViewTakesThePlanSizeAndMatrixAndIsRecordedAtItsRelease)
