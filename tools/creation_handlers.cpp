@@ -86,56 +86,42 @@ void OpeningHandler(Transaction* t)
     else OpeningUnlink(o);
 }
 
+namespace {
+
+// The camera, elevation and floor creations: the undo of the current record makes the one
+// current before current again; the browser lists the kind anew.
+template <typename T>
+void CurrentKeeping(Transaction* t, T* DocumentState::*current, List* DocumentState::*list,
+                    void (*setCurrent)(T*), uint32_t kind)
+{
+    T* r = Created<T>(t);
+    if (!r) return;
+    LinkCreated(t);
+    // The unlinked record may be freed with its transaction: it must not stay current.
+    if (!t->applied && g_document->*current == r) {
+        T* previous = PreviousCurrent(t, g_document->*list, r);
+        if (previous) setCurrent(previous);
+        else g_document->*current = nullptr;
+    }
+    g_toolViews.RefreshBrowserBranches(kind, 1);
+}
+
+}  // namespace
+
 void FloorHandler(Transaction* t)
 {
-    FloorRecord* f = Created<FloorRecord>(t);
-    if (!f) return;
-    if (t->applied) {
-        FloorLink(f);
-    } else {
-        FloorUnlink(f);
-        FloorRecord* previous = PreviousCurrent(t, g_document->floors, f);
-        // The unlinked floor may be freed with its transaction: it must not stay current.
-        if (g_document->currentFloor == f) {
-            if (previous) DocumentSetCurrentFloor(previous);
-            else g_document->currentFloor = nullptr;
-        }
-    }
-    g_toolViews.RefreshBrowserBranches(KIND_FLOOR, 1);
+    CurrentKeeping(t, &DocumentState::currentFloor, &DocumentState::floors, DocumentSetCurrentFloor, KIND_FLOOR);
 }
 
 void CameraHandler(Transaction* t)
 {
-    CameraRecord* c = Created<CameraRecord>(t);
-    if (!c) return;
-    if (t->applied) {
-        CameraLink(c);
-    } else {
-        CameraUnlink(c);
-        if (g_document->currentCamera == c) {
-            CameraRecord* previous = PreviousCurrent(t, g_document->cameras, c);
-            if (previous) DocumentSetCurrentCamera(previous);
-            else g_document->currentCamera = nullptr;
-        }
-    }
-    g_toolViews.RefreshBrowserBranches(KIND_CAMERA, 1);
+    CurrentKeeping(t, &DocumentState::currentCamera, &DocumentState::cameras, DocumentSetCurrentCamera, KIND_CAMERA);
 }
 
 void ElevationHandler(Transaction* t)
 {
-    ElevationRecord* e = Created<ElevationRecord>(t);
-    if (!e) return;
-    if (t->applied) {
-        ElevationLink(e);
-    } else {
-        ElevationUnlink(e);
-        if (g_document->currentElevation == e) {
-            ElevationRecord* previous = PreviousCurrent(t, g_document->elevations, e);
-            if (previous) DocumentSetCurrentElevation(previous);
-            else g_document->currentElevation = nullptr;
-        }
-    }
-    g_toolViews.RefreshBrowserBranches(KIND_ELEVATION, 1);
+    CurrentKeeping(t, &DocumentState::currentElevation, &DocumentState::elevations, DocumentSetCurrentElevation,
+                   KIND_ELEVATION);
 }
 
 void AnchorHandler(Transaction* t)

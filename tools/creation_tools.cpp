@@ -32,9 +32,6 @@ int32_t g_currentPart = 0;
 
 namespace {
 
-// The records being drawn, one per tool.
-PendingCreation s_anchor, s_beam, s_camera, s_dimension, s_elevation, s_floor, s_lamp, s_opening, s_raster,
-    s_symbol, s_text, s_part, s_wall;
 // The post and the view are recorded at their release only: until then no transaction
 // holds them and the tool owns them.
 PostRecord* s_post = nullptr;
@@ -46,78 +43,27 @@ double s_openingPress = 0.0;
 DocumentState* Doc() { return g_document; }
 
 bool InView(int32_t view) { return Doc()->activeViewKind == view; }
-bool MayCreate(int32_t view) { return InView(view) && !Doc()->connected; }
 
 void Readout(const Vec4& p) { ShowPointerReadout(&p); }
 
 Vec4 Flat(const Vec4& p) { return Vec4Make(p.x, p.y, 0.0); }
 
-// ---- The wall and the beam: an axis from the press to the pointer, joined at its ends.
-
-template <typename T, T* (*Copy)(const T*), void (*SetEnds)(T*, const Vec4*, const Vec4*),
-          void (*Detach)(T*), void (*Join)(T*)>
-struct AxisTool {
-    int32_t type, invite, processing, done, same, unable;
-
-    void Run(PendingCreation& p, T* const& templ) const
-    {
-        DocumentState* d = Doc();
-        switch (d->toolPhase) {
-        case 3: ShowPrompt(invite, ""); break;
-        case 0:
-            p.Forget();
-            if (MayCreate(VIEW_PLAN)) {
-                T* r = Copy(templ);
-                if (r) {
-                    SetEnds(r, &d->gestureStart, &d->gestureStart);
-                    p.Record(type, r);
-                }
-            }
-            if (!p.Live()) ShowPrompt(unable, "");
-            break;
-        case 1: {
-            if (!p.Live() || !InView(VIEW_PLAN)) break;
-            T* r = p.As<T>();
-            Vec4 start = r->start, end = d->currentPoint;
-            SetEnds(r, &start, &end);
-            Detach(r);
-            Join(r);
-            ShowPrompt(processing, "");
-            Readout(r->end);
-            break;
-        }
-        case 2: {
-            if (!p.Live()) break;
-            T* r = p.As<T>();
-            p.Finish(Vec4Compare(&r->start, &r->end) != 0, done, same);
-            UpdateViews(0x4707, 2);
-            break;
-        }
-        default: break;
-        }
-    }
+// The machine the tools that link their record at the press share: the press places a
+// copy of the template (or refuses), the drags change it in place, the release checks
+// its extent, and the whole gesture is the one transaction of the press.
+struct GestureTool {
+    int32_t type;
+    int32_t invite, processing, done, same, unable;  // messages; 0: none
+    int32_t pressView, dragView;                     // 0: any view
+    bool silentElsewhere;                            // a press in another view writes nothing
+    void* (*place)();                                // the placed copy, null when refused
+    void* (*current)();                              // the record current before; null: none
+    const Vec4* (*follow)(void* r);                  // the read-out point, null: nothing changed
+    bool (*extent)(const void* r);                   // null: any result is sound
+    int32_t releaseViews, releaseWork;               // the release's refresh; 0: none
 };
 
-const AxisTool<WallRecord, WallCopy, WallSetEnds, WallDetachJunctions, WallJoinEnds> kWall{
-    TOOL_WALL, 211, 212, 213, 215, 216};
-const AxisTool<BeamRecord, BeamCopy, BeamSetEnds, BeamDetachJunctions, BeamJoinEnds> kBeam{
-    TOOL_BEAM, 254, 255, 256, 258, 259};
-
-// ---- Records placed at the press and kept there or following the pointer.
-
-// The hover invitation, the press (place builds the record, or null when its condition
-// fails), the drag's processing message and read-out, and at the release at most a
-// message.
-struct PointTool {
-    int32_t type, invite, processing, unable;
-    int32_t pressView;  // 0: any
-    int32_t dragView;   // 0: any
-    bool silentElsewhere;  // a press in another view writes nothing
-    void* (*current)();    // the record current before, kept by the transaction; null: none
-    int32_t released;      // written at the release; 0: none
-};
-
-void RunPointTool(const PointTool& tool, PendingCreation& p, void* (*place)(), void (*follow)(void*))
+void Run(const GestureTool& tool, PendingCreation& p)
 {
     DocumentState* d = Doc();
     switch (d->toolPhase) {
@@ -127,80 +73,75 @@ void RunPointTool(const PointTool& tool, PendingCreation& p, void* (*place)(), v
         bool view = tool.pressView == 0 || InView(tool.pressView);
         if (!view && tool.silentElsewhere) break;
         if (view && !d->connected) {
-            void* r = place();
+            void* r = tool.place();
             if (r) p.Record(tool.type, r, tool.current ? tool.current() : nullptr);
         }
         if (!p.Live()) ShowPrompt(tool.unable, "");
         break;
     }
-    case 1:
+    case 1: {
         if (!p.Live() || (tool.dragView && !InView(tool.dragView))) break;
-        if (follow) follow(p.record);
-        ShowPrompt(tool.processing, "");
-        Readout(d->currentPoint);
+        const Vec4* readout = tool.follow ? tool.follow(p.record) : &d->currentPoint;
+        if (!readout) break;
+        if (tool.processing) ShowPrompt(tool.processing, "");
+        Readout(*readout);
         break;
+    }
     case 2:
-        if (p.Live()) p.Finish(true, tool.released, 0);
+        if (!p.Live()) break;
+        p.Finish(!tool.extent || tool.extent(p.record), tool.done, tool.same);
+        if (tool.releaseViews) UpdateViews(tool.releaseViews, tool.releaseWork);
         break;
     default: break;
     }
 }
 
+const Vec4& Press() { return Doc()->gestureStart; }
+const Vec4& Pointer() { return Doc()->currentPoint; }
+
 template <typename T>
 T* AtPress(T* r)
 {
     if (r) {
-        r->position.x = Doc()->gestureStart.x;
-        r->position.y = Doc()->gestureStart.y;
+        r->position.x = Press().x;
+        r->position.y = Press().y;
     }
     return r;
 }
 
-void* PlaceLamp() { return AtPress(LampCopy(Doc()->lampTemplate)); }
-void* PlaceSymbol() { return AtPress(SymbolCopy(Doc()->symbolTemplate)); }
-void* PlaceText() { return AtPress(TextCopy(Doc()->textTemplate)); }
-void* PlacePart()
-{
-    const PartRecord* entry = g_parts && g_currentPart >= 0 ? ListItemAs<PartRecord>(g_parts, g_currentPart) : nullptr;
-    return entry ? AtPress(PartCopy(entry)) : nullptr;
-}
-void FollowText(void* r) { static_cast<TextRecord*>(r)->position = Doc()->currentPoint; }
-void FollowPart(void* r) { static_cast<PartRecord*>(r)->position = Doc()->currentPoint; }
+// ---- The wall and the beam: an axis from the press to the pointer, joined at its ends.
 
-void* PlaceAnchor()
-{
-    DocumentState* d = Doc();
-    if (ElementKindOf(d->pointed) != static_cast<int32_t>(KIND_RASTER)) return nullptr;
-    RasterRecord* raster = static_cast<RasterRecord*>(d->pointed);
-    AnchorRecord* a = AnchorCopy(d->anchorTemplate);
-    if (!a) return nullptr;
-    a->raster = raster;
-    Matrix4 toImage;
-    RasterImageMatrix(&toImage, raster);
-    Vec4 image = d->gestureStart;
-    image.w = 1.0;
-    Vec4Transform(&image, &toImage);
-    a->imagePoint.x = image.x;
-    a->imagePoint.y = image.y;
-    return a;
-}
-
-void* PlaceFloor()
-{
-    FloorRecord* f = FloorCopy(Doc()->floorTemplate);
-    if (f) f->level = Doc()->gestureStart.z;
-    return f;
-}
-void FollowFloor(void* r) { static_cast<FloorRecord*>(r)->level = Doc()->currentPoint.z; }
-
-void* CurrentFloor() { return Doc()->currentFloor; }
-
-const PointTool kAnchor{TOOL_ANCHOR, 406, 407, 410, 0, 0, false, nullptr, 408};
-const PointTool kFloor{TOOL_FLOOR, 439, 440, 443, VIEW_FACADE, VIEW_FACADE, false, CurrentFloor, 0};
-const PointTool kLamp{TOOL_LAMP, 418, 419, 422, VIEW_PLAN, VIEW_PLAN, false, nullptr, 0};
-const PointTool kSymbol{TOOL_SYMBOL, 291, 292, 295, VIEW_PLAN, 0, false, nullptr, 0};
-const PointTool kText{TOOL_TEXT, 373, 374, 377, VIEW_PLAN, VIEW_PLAN, true, nullptr, 0};
-const PointTool kPart{TOOL_PART, 386, 387, 390, VIEW_PLAN, VIEW_PLAN, true, nullptr, 0};
+template <typename T, T* (*Copy)(const T*), void (*SetEnds)(T*, const Vec4*, const Vec4*), void (*Detach)(T*),
+          void (*Join)(T*)>
+struct Axis {
+    static T* Templ();
+    static void* Place()
+    {
+        T* r = Copy(Templ());
+        if (r) SetEnds(r, &Press(), &Press());
+        return r;
+    }
+    static const Vec4* Follow(void* record)
+    {
+        T* r = static_cast<T*>(record);
+        Vec4 start = r->start, end = Pointer();
+        SetEnds(r, &start, &end);
+        Detach(r);
+        Join(r);
+        return &r->end;
+    }
+    static bool Extent(const void* record)
+    {
+        const T* r = static_cast<const T*>(record);
+        return Vec4Compare(&r->start, &r->end) != 0;
+    }
+};
+using WallAxis = Axis<WallRecord, WallCopy, WallSetEnds, WallDetachJunctions, WallJoinEnds>;
+using BeamAxis = Axis<BeamRecord, BeamCopy, BeamSetEnds, BeamDetachJunctions, BeamJoinEnds>;
+template <>
+WallRecord* WallAxis::Templ() { return Doc()->wallTemplate; }
+template <>
+BeamRecord* BeamAxis::Templ() { return Doc()->beamTemplate; }
 
 // ---- The camera: stays at its press point and turns towards the pointer.
 
@@ -214,6 +155,140 @@ void Aim(CameraRecord* c, const Vec4& eye, const Vec4& target)
     } else {
         CameraLookAt(c, &eye, &target);
     }
+}
+
+void* PlaceCamera()
+{
+    CameraRecord* c = CameraCopy(Doc()->cameraTemplate);
+    if (c) Aim(c, Vec4Make(Press().x, Press().y, c->eye.z), Vec4Make(Press().x, Press().y, c->target.z));
+    return c;
+}
+const Vec4* FollowCamera(void* r)
+{
+    CameraRecord* c = static_cast<CameraRecord*>(r);
+    Aim(c, Vec4(c->eye), Vec4Make(Pointer().x, Pointer().y, c->target.z));
+    return &c->target;
+}
+bool CameraExtent(const void* r)
+{
+    const CameraRecord* c = static_cast<const CameraRecord*>(r);
+    return Vec4Compare(&c->eye, &c->target) != 0;
+}
+void* CurrentCamera() { return Doc()->currentCamera; }
+
+// ---- Dimensions and elevations: a second point that follows the pointer.
+
+void* PlaceDimension()
+{
+    DimensionRecord* r = DimensionCopy(Doc()->dimensionTemplate);
+    if (r) DimensionSetEnds(r, &Press(), &Press(), r->distance);
+    return r;
+}
+const Vec4* FollowDimension(void* record)
+{
+    DimensionRecord* r = static_cast<DimensionRecord*>(record);
+    DimensionSetEnds(r, &Press(), &Pointer(), r->distance);
+    return &r->end;
+}
+bool DimensionExtent(const void* record)
+{
+    const DimensionRecord* r = static_cast<const DimensionRecord*>(record);
+    return Vec4Compare(&r->start, &r->end) != 0;
+}
+
+void* PlaceElevation()
+{
+    ElevationRecord* e = ElevationCopy(Doc()->elevationTemplate);
+    if (e) e->a = e->b = Flat(Press());
+    return e;
+}
+const Vec4* FollowElevation(void* r)
+{
+    ElevationRecord* e = static_cast<ElevationRecord*>(r);
+    e->b = Flat(Pointer());
+    return &e->b;
+}
+bool ElevationExtent(const void* r)
+{
+    const ElevationRecord* e = static_cast<const ElevationRecord*>(r);
+    return Vec4Compare(&e->a, &e->b) != 0;
+}
+void* CurrentElevation() { return Doc()->currentElevation; }
+
+// ---- Records placed at the press and kept there or following the pointer.
+
+void* PlaceLamp() { return AtPress(LampCopy(Doc()->lampTemplate)); }
+void* PlaceSymbol() { return AtPress(SymbolCopy(Doc()->symbolTemplate)); }
+void* PlaceText() { return AtPress(TextCopy(Doc()->textTemplate)); }
+void* PlacePart()
+{
+    const PartRecord* entry = g_parts && g_currentPart >= 0 ? ListItemAs<PartRecord>(g_parts, g_currentPart) : nullptr;
+    return entry ? AtPress(PartCopy(entry)) : nullptr;
+}
+const Vec4* FollowText(void* r) { return &(static_cast<TextRecord*>(r)->position = Pointer()); }
+const Vec4* FollowPart(void* r) { return &(static_cast<PartRecord*>(r)->position = Pointer()); }
+
+void* PlaceAnchor()
+{
+    DocumentState* d = Doc();
+    if (ElementKindOf(d->pointed) != static_cast<int32_t>(KIND_RASTER)) return nullptr;
+    RasterRecord* raster = static_cast<RasterRecord*>(d->pointed);
+    AnchorRecord* a = AnchorCopy(d->anchorTemplate);
+    if (!a) return nullptr;
+    a->raster = raster;
+    Matrix4 toImage;
+    RasterImageMatrix(&toImage, raster);
+    Vec4 image = Press();
+    image.w = 1.0;
+    Vec4Transform(&image, &toImage);
+    a->imagePoint.x = image.x;
+    a->imagePoint.y = image.y;
+    return a;
+}
+
+void* PlaceFloor()
+{
+    FloorRecord* f = FloorCopy(Doc()->floorTemplate);
+    if (f) f->level = Press().z;
+    return f;
+}
+const Vec4* FollowFloor(void* r)
+{
+    static_cast<FloorRecord*>(r)->level = Pointer().z;
+    return &Pointer();
+}
+void* CurrentFloor() { return Doc()->currentFloor; }
+
+// ---- The opening: two offsets along the wall under the pointer.
+
+void* PlaceOpening()
+{
+    DocumentState* d = Doc();
+    if (ElementKindOf(d->pointed) != static_cast<int32_t>(KIND_WALL)) return nullptr;
+    WallRecord* wall = static_cast<WallRecord*>(d->pointed);
+    OpeningRecord* o = OpeningCopy(d->openingTemplate);
+    if (!o) return nullptr;
+    o->wall = wall;
+    s_openingPress = Vec4Distance(&Pointer(), &wall->start);
+    o->startOffset = o->endOffset = s_openingPress;
+    return o;
+}
+const Vec4* FollowOpening(void* r)
+{
+    OpeningRecord* o = static_cast<OpeningRecord*>(r);
+    if (Doc()->pointed != o->wall) {
+        ShowPrompt(227, "");
+        return nullptr;
+    }
+    double at = Vec4Distance(&o->wall->start, &Pointer());
+    o->startOffset = std::fmin(s_openingPress, at);
+    o->endOffset = std::fmax(s_openingPress, at);
+    return &Pointer();
+}
+bool OpeningExtent(const void* r)
+{
+    const OpeningRecord* o = static_cast<const OpeningRecord*>(r);
+    return std::fabs(o->endOffset - o->startOffset) > 1e-10;
 }
 
 // ---- The rectangles of the raster and the view: the template's aspect ratio, on the
@@ -248,16 +323,81 @@ bool Flat(const PathRecord* corners)
     return PointNodeCompare(c[0], c[1]) == 0 || PointNodeCompare(c[1], c[2]) == 0;
 }
 
+void* PlaceRaster()
+{
+    const RasterRecord* templ = Doc()->rasterTemplate;
+    if (templ->width <= 1 || templ->height <= 1) return nullptr;
+    RasterRecord* r = RasterCopy(templ);
+    if (r) SetAllCorners(r->corners, Press());
+    return r;
+}
+const Vec4* FollowRaster(void* record)
+{
+    RasterRecord* r = static_cast<RasterRecord*>(record);
+    RectangleDrag(r->corners, r->width, r->height);
+    g_toolViews.DrawRubberBand(&Press(), &Pointer());
+    return &Pointer();
+}
+bool RasterExtent(const void* r) { return !Flat(static_cast<const RasterRecord*>(r)->corners); }
+
+// ---- The table: id, messages (invite, processing, done at the release, same points,
+// unable), press and drag views, and the steps.
+
+constexpr int32_t PLAN = VIEW_PLAN;
+const GestureTool kWall{TOOL_WALL, 211, 212, 213, 215, 216, PLAN, PLAN, false, WallAxis::Place, nullptr,
+                        WallAxis::Follow, WallAxis::Extent, 0x4707, REFRESH_MAQUETTE};
+const GestureTool kBeam{TOOL_BEAM, 254, 255, 256, 258, 259, PLAN, PLAN, false, BeamAxis::Place, nullptr,
+                        BeamAxis::Follow, BeamAxis::Extent, 0x4707, REFRESH_MAQUETTE};
+const GestureTool kCamera{TOOL_CAMERA, 427, 428, 429, 431, 432, PLAN, PLAN, false, PlaceCamera, CurrentCamera,
+                          FollowCamera, CameraExtent, 0, 0};
+const GestureTool kDimension{TOOL_DIMENSION, 281, 282, 283, 285, 286, PLAN, PLAN, false, PlaceDimension, nullptr,
+                             FollowDimension, DimensionExtent, 0, 0};
+const GestureTool kElevation{TOOL_ELEVATION, 450, 451, 0, 454, 455, PLAN, 0, false, PlaceElevation,
+                             CurrentElevation, FollowElevation, ElevationExtent, VIEW_PLAN, REFRESH_PLAIN};
+const GestureTool kOpening{TOOL_OPENING, 223, 224, 225, 228, 229, 0, 0, false, PlaceOpening, nullptr,
+                           FollowOpening, OpeningExtent, 0x4707, REFRESH_MAQUETTE};
+const GestureTool kRaster{TOOL_RASTER, 398, 399, 400, 402, 403, PLAN, PLAN, false, PlaceRaster, nullptr,
+                          FollowRaster, RasterExtent, 0x205, REFRESH_PLAIN};
+const GestureTool kAnchor{TOOL_ANCHOR, 406, 407, 408, 0, 410, 0, 0, false, PlaceAnchor, nullptr, nullptr, nullptr,
+                          0, 0};
+const GestureTool kFloor{TOOL_FLOOR, 439, 440, 0, 0, 443, VIEW_FACADE, VIEW_FACADE, false, PlaceFloor, CurrentFloor,
+                         FollowFloor, nullptr, 0, 0};
+const GestureTool kLamp{TOOL_LAMP, 418, 419, 0, 0, 422, PLAN, PLAN, false, PlaceLamp, nullptr, nullptr, nullptr, 0, 0};
+const GestureTool kSymbol{TOOL_SYMBOL, 291, 292, 0, 0, 295, PLAN, 0, false, PlaceSymbol, nullptr, nullptr, nullptr,
+                          0, 0};
+const GestureTool kText{TOOL_TEXT, 373, 374, 0, 0, 377, PLAN, PLAN, true, PlaceText, nullptr, FollowText, nullptr,
+                        0, 0};
+const GestureTool kPart{TOOL_PART, 386, 387, 0, 0, 390, PLAN, PLAN, true, PlacePart, nullptr, FollowPart, nullptr,
+                        0, 0};
+
+// The records being drawn, one per tool.
+PendingCreation s_anchor, s_beam, s_camera, s_dimension, s_elevation, s_floor, s_lamp, s_opening, s_raster,
+    s_symbol, s_text, s_part, s_wall;
+
 }  // namespace
 
-void ToolWall() { kWall.Run(s_wall, Doc()->wallTemplate); }
-void ToolBeam() { kBeam.Run(s_beam, Doc()->beamTemplate); }
+void ToolWall() { Run(kWall, s_wall); }
+void ToolBeam() { Run(kBeam, s_beam); }
+void ToolCamera() { Run(kCamera, s_camera); }
+void ToolDimension() { Run(kDimension, s_dimension); }
+void ToolElevation() { Run(kElevation, s_elevation); }
+void ToolRaster() { Run(kRaster, s_raster); }
+void ToolAnchor() { Run(kAnchor, s_anchor); }
+void ToolLamp() { Run(kLamp, s_lamp); }
+void ToolSymbol() { Run(kSymbol, s_symbol); }
+void ToolText() { Run(kText, s_text); }
+void ToolPart() { Run(kPart, s_part); }
 
-void ToolAnchor() { RunPointTool(kAnchor, s_anchor, PlaceAnchor, nullptr); }
-void ToolLamp() { RunPointTool(kLamp, s_lamp, PlaceLamp, nullptr); }
-void ToolSymbol() { RunPointTool(kSymbol, s_symbol, PlaceSymbol, nullptr); }
-void ToolText() { RunPointTool(kText, s_text, PlaceText, FollowText); }
-void ToolPart() { RunPointTool(kPart, s_part, PlacePart, FollowPart); }
+void ToolOpening()
+{
+    DocumentState* d = Doc();
+    // An opening under the pointer stands for its wall.
+    if (ElementKindOf(d->pointed) == static_cast<int32_t>(KIND_OPENING))
+        d->pointed = static_cast<OpeningRecord*>(d->pointed)->wall;
+    bool releasing = d->toolPhase == 2 && s_opening.Live();
+    Run(kOpening, s_opening);
+    if (releasing) s_openingPress = 0.0;
+}
 
 void ToolFloor()
 {
@@ -274,195 +414,7 @@ void ToolFloor()
             break;
         }
     }
-    RunPointTool(kFloor, s_floor, PlaceFloor, FollowFloor);
-}
-
-void ToolCamera()
-{
-    DocumentState* d = Doc();
-    switch (d->toolPhase) {
-    case 3: ShowPrompt(427, ""); break;
-    case 0:
-        s_camera.Forget();
-        if (MayCreate(VIEW_PLAN)) {
-            CameraRecord* c = CameraCopy(d->cameraTemplate);
-            if (c) {
-                const Vec4& s = d->gestureStart;
-                Aim(c, Vec4Make(s.x, s.y, c->eye.z), Vec4Make(s.x, s.y, c->target.z));
-                s_camera.Record(TOOL_CAMERA, c, d->currentCamera);
-            }
-        }
-        if (!s_camera.Live()) ShowPrompt(432, "");
-        break;
-    case 1: {
-        if (!s_camera.Live() || !InView(VIEW_PLAN)) break;
-        CameraRecord* c = s_camera.As<CameraRecord>();
-        Vec4 eye = c->eye, target = Vec4Make(d->currentPoint.x, d->currentPoint.y, c->target.z);
-        Aim(c, eye, target);
-        ShowPrompt(428, "");
-        Readout(c->target);
-        break;
-    }
-    case 2:
-        if (!s_camera.Live()) break;
-        s_camera.Finish(Vec4Compare(&s_camera.As<CameraRecord>()->eye, &s_camera.As<CameraRecord>()->target) != 0,
-                        429, 431);
-        break;
-    default: break;
-    }
-}
-
-void ToolDimension()
-{
-    DocumentState* d = Doc();
-    switch (d->toolPhase) {
-    case 3: ShowPrompt(281, ""); break;
-    case 0:
-        s_dimension.Forget();
-        if (MayCreate(VIEW_PLAN)) {
-            DimensionRecord* r = DimensionCopy(d->dimensionTemplate);
-            if (r) {
-                DimensionSetEnds(r, &d->gestureStart, &d->gestureStart, r->distance);
-                s_dimension.Record(TOOL_DIMENSION, r);
-            }
-        }
-        if (!s_dimension.Live()) ShowPrompt(286, "");
-        break;
-    case 1: {
-        if (!s_dimension.Live() || !InView(VIEW_PLAN)) break;
-        DimensionRecord* r = s_dimension.As<DimensionRecord>();
-        DimensionSetEnds(r, &d->gestureStart, &d->currentPoint, r->distance);
-        ShowPrompt(282, "");
-        Readout(r->end);
-        break;
-    }
-    case 2: {
-        if (!s_dimension.Live()) break;
-        DimensionRecord* r = s_dimension.As<DimensionRecord>();
-        s_dimension.Finish(Vec4Compare(&r->start, &r->end) != 0, 283, 285);
-        break;
-    }
-    default: break;
-    }
-}
-
-void ToolElevation()
-{
-    DocumentState* d = Doc();
-    switch (d->toolPhase) {
-    case 3: ShowPrompt(450, ""); break;
-    case 0:
-        s_elevation.Forget();
-        if (MayCreate(VIEW_PLAN)) {
-            ElevationRecord* e = ElevationCopy(d->elevationTemplate);
-            if (e) {
-                e->a = e->b = Flat(d->gestureStart);
-                s_elevation.Record(TOOL_ELEVATION, e, d->currentElevation);
-            }
-        }
-        if (!s_elevation.Live()) ShowPrompt(455, "");
-        break;
-    case 1: {
-        if (!s_elevation.Live()) break;
-        ElevationRecord* e = s_elevation.As<ElevationRecord>();
-        e->b = Flat(d->currentPoint);
-        ShowPrompt(451, "");
-        Readout(e->b);
-        break;
-    }
-    case 2: {
-        if (!s_elevation.Live()) break;
-        ElevationRecord* e = s_elevation.As<ElevationRecord>();
-        s_elevation.Finish(Vec4Compare(&e->a, &e->b) != 0, 0, 454);
-        UpdateViews(VIEW_PLAN, REFRESH_PLAIN);
-        break;
-    }
-    default: break;
-    }
-}
-
-void ToolOpening()
-{
-    DocumentState* d = Doc();
-    // An opening under the pointer stands for its wall.
-    if (ElementKindOf(d->pointed) == static_cast<int32_t>(KIND_OPENING))
-        d->pointed = static_cast<OpeningRecord*>(d->pointed)->wall;
-    bool onWall = ElementKindOf(d->pointed) == static_cast<int32_t>(KIND_WALL);
-    switch (d->toolPhase) {
-    case 3: ShowPrompt(223, ""); break;
-    case 0:
-        s_opening.Forget();
-        if (onWall && !d->connected) {
-            WallRecord* wall = static_cast<WallRecord*>(d->pointed);
-            OpeningRecord* o = OpeningCopy(d->openingTemplate);
-            if (o) {
-                o->wall = wall;
-                s_openingPress = Vec4Distance(&d->currentPoint, &wall->start);
-                o->startOffset = o->endOffset = s_openingPress;
-                s_opening.Record(TOOL_OPENING, o);
-            }
-        }
-        if (!s_opening.Live()) ShowPrompt(229, "");
-        break;
-    case 1: {
-        if (!s_opening.Live()) break;
-        OpeningRecord* o = s_opening.As<OpeningRecord>();
-        if (d->pointed != o->wall) {
-            ShowPrompt(227, "");
-            break;
-        }
-        double at = Vec4Distance(&o->wall->start, &d->currentPoint);
-        o->startOffset = std::fmin(s_openingPress, at);
-        o->endOffset = std::fmax(s_openingPress, at);
-        ShowPrompt(224, "");
-        Readout(d->currentPoint);
-        break;
-    }
-    case 2: {
-        if (!s_opening.Live()) break;
-        OpeningRecord* o = s_opening.As<OpeningRecord>();
-        s_opening.Finish(std::fabs(o->endOffset - o->startOffset) > 1e-10, 225, 228);
-        UpdateViews(0x4707, 2);
-        s_openingPress = 0.0;
-        break;
-    }
-    default: break;
-    }
-}
-
-void ToolRaster()
-{
-    DocumentState* d = Doc();
-    const RasterRecord* templ = d->rasterTemplate;
-    switch (d->toolPhase) {
-    case 3: ShowPrompt(398, ""); break;
-    case 0:
-        s_raster.Forget();
-        if (MayCreate(VIEW_PLAN) && templ->width > 1 && templ->height > 1) {
-            RasterRecord* r = RasterCopy(templ);
-            if (r) {
-                SetAllCorners(r->corners, d->gestureStart);
-                s_raster.Record(TOOL_RASTER, r);
-            }
-        }
-        if (!s_raster.Live()) ShowPrompt(403, "");
-        break;
-    case 1: {
-        if (!s_raster.Live() || !InView(VIEW_PLAN)) break;
-        RasterRecord* r = s_raster.As<RasterRecord>();
-        RectangleDrag(r->corners, r->width, r->height);
-        g_toolViews.DrawRubberBand(&d->gestureStart, &d->currentPoint);
-        ShowPrompt(399, "");
-        Readout(d->currentPoint);
-        break;
-    }
-    case 2:
-        if (!s_raster.Live()) break;
-        s_raster.Finish(!Flat(s_raster.As<RasterRecord>()->corners), 400, 402);
-        UpdateViews(0x205, REFRESH_PLAIN);
-        break;
-    default: break;
-    }
+    Run(kFloor, s_floor);
 }
 
 void ToolPost()

@@ -28,8 +28,7 @@ protected:
     {
         ToolTest::SetUp();
         host = AddWall(0, 10, 6, 10);
-        g_document->rasterTemplate->width = 200;
-        g_document->rasterTemplate->height = 100;
+        GiveRasterTemplateAnImage(200, 100);
     }
 };
 

@@ -330,8 +330,7 @@ protected:
         ModelTest::SetUp();
         JournalInstall();
         GestureDriver::Prepare();
-        g_document->rasterTemplate->width = 200;
-        g_document->rasterTemplate->height = 100;
+        GiveRasterTemplateAnImage(200, 100);
         AddWall(0, 0, 4, 0);
         AddWall(4, 0, 4, 4);
         AddBeam(0, 4, 4, 4);

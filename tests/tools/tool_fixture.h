@@ -4,10 +4,12 @@
 // (in the facade also z = y / 10), so that gestures go through the real dispatcher and
 // the real snapping. Gesture points are model points on a 0.1 grid.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "base/gl_api.h"
 #include "base/view_bits.h"
+#include "model/raster.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tools/creation_tools.h"
@@ -34,6 +36,21 @@ inline void InstallTenthGl()
         *oz = wy / 10.0;
         return 1;
     };
+}
+
+// An image of that size (black, opaque) in the raster template, as the inspector's
+// image choice leaves it, so that the raster tool has something to lay down.
+inline void GiveRasterTemplateAnImage(int32_t width, int32_t height)
+{
+    RasterRecord* r = g_document->rasterTemplate;
+    std::free(r->pixels);
+    std::free(r->alpha);
+    size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    r->pixels = static_cast<uint8_t*>(std::calloc(n * 3, 1));
+    r->alpha = static_cast<uint8_t*>(std::malloc(n));
+    for (size_t k = 0; k < n; k++) r->alpha[k] = 255;
+    r->width = width;
+    r->height = height;
 }
 
 // Sets up the document for gestures and drives them; the previous tool state is put
