@@ -4,9 +4,13 @@
 
 #include "model/curve.h"
 #include "model/group.h"
+#include "model/skill.h"
+#include "model/space.h"
+#include "model/task.h"
 #include "model/slab.h"
 #include "model/symbol.h"
 #include "tests/tools/tool_fixture.h"
+#include "tools/tool_snap.h"
 
 namespace {
 
@@ -25,6 +29,21 @@ protected:
         Use(TOOL_SELECTION);
     }
     const std::string& LastText() const { return fake.prompts.back().text; }
+    // A press at one model point and a release at another, as the view would dispatch them
+    // after converting.
+    void Gesture(const Vec4& from, const Vec4& to)
+    {
+        DocumentState* d = g_document;
+        d->pointed = nullptr;
+        d->currentPoint = d->gestureStart = from;
+        d->toolPhase = 0;
+        ToolSelect();
+        d->currentPoint = to;
+        d->toolPhase = 1;
+        ToolSelect();
+        d->toolPhase = 2;
+        ToolSelect();
+    }
 };
 
 TEST_F(SelectionToolTest, ClickTogglesThePickedObjectAndNamesIt)
@@ -117,6 +136,47 @@ TEST_F(SelectionToolTest, PostedSelectionsChooseByTagColourAndKind)
         EXPECT_EQ(s->selected, c.s) << c.tool << c.text;
         EXPECT_EQ(LastPrompt(), 63);
         EXPECT_EQ(LastText(), std::to_string(c.a + c.b + c.s));
+    }
+}
+
+// Each view's box meets what that view draws, and nothing of the other views.
+TEST_F(SelectionToolTest, BoxInTheOtherViewsMeetsWhatTheyShow)
+{
+    DocumentState* d = g_document;
+    FloorRecord* upper = FloorCopy(d->floorTemplate);
+    upper->level = 3.0;
+    FloorLink(upper);
+    TaskRecord* task = TaskCopy(d->taskTemplate);
+    task->start = Vec4Make(10, 2, 0);
+    task->end = Vec4Make(20, 2, 0);
+    TaskLink(task);
+    SpaceRecord* first = SpaceCopy(d->spaceTemplate);
+    SpaceRecord* second = SpaceCopy(d->spaceTemplate);
+    ListAppend(d->spaces, first);
+    ListAppend(d->spaces, second);
+    SkillRecord* skill = SkillCopy(d->skillTemplate);
+    skill->position = Vec4Make(30, 30, 0);
+    ListAppend(d->skills, skill);
+    struct Case {
+        int32_t view;
+        Vec4 from, to;
+        ElementHeader* meets;
+        ElementHeader* misses;
+    };
+    const double row = g_criteriaRowHeight * ListIndexOf(d->spaces, second);  // the bottom of its row
+    const Case cases[] = {
+        {VIEW_FACADE, Vec4Make(0, 0, 2), Vec4Make(5, 0, 4), upper, floor},
+        {VIEW_SCHEDULE, Vec4Make(15, 1, 0), Vec4Make(16, 3, 0), task, a},
+        {VIEW_CRITERIA, Vec4Make(1, row + 0.1, 0), Vec4Make(2, row + 0.4, 0), second, first},
+        {VIEW_SOLVER, Vec4Make(29, 29, 0), Vec4Make(31, 31, 0), skill, task},
+    };
+    for (const Case& c : cases) {
+        SelectionClear();
+        d->activeViewKind = c.view;
+        Gesture(c.from, c.to);
+        EXPECT_EQ(c.meets->selected, 1) << c.view;
+        EXPECT_EQ(c.misses->selected, 0) << c.view;
+        EXPECT_EQ(a->selected, 0) << c.view;
     }
 }
 
