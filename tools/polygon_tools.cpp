@@ -149,13 +149,8 @@ struct PolygonTool {
             break;
         case 2:
             if (!s.pending.Live()) break;
-            if (type == TOOL_CURVE) {
-                UpdateViews(releaseViews, REFRESH_MAQUETTE);
-                ShowPrompt(done, "");
-            } else {
-                ShowPrompt(done, "");
-                UpdateViews(releaseViews, REFRESH_MAQUETTE);
-            }
+            ShowPrompt(done, "");
+            UpdateViews(releaseViews, REFRESH_MAQUETTE);
             s.pending.Forget();
             s.moving = nullptr;
             s.lastKind = NO_KIND;

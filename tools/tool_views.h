@@ -12,7 +12,8 @@ struct ToolViewServices {
     void (*Unproject)(Vec4* out, double x, double y);
     // The window coordinates of a model point.
     void (*Project)(double* x, double* y, const Vec4* point);
-    // Client size in pixels of the view of that kind (a view bit).
+    // Client size in pixels of the view of that kind (a view bit); the default answers the
+    // current context's viewport whatever the kind.
     void (*ViewSize)(int32_t viewKind, int32_t* width, int32_t* height);
     // Multiply the active view's current modelview, as glTranslate and glScale do.
     void (*Translate)(double x, double y, double z);
