@@ -4,6 +4,9 @@
 #include "model/gl_draw.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "tools/deletion_tools.h"
+#include "tools/geometral_tool.h"
+#include "tools/planning_tools.h"
 #include "tools/tool_snap.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
@@ -59,6 +62,13 @@ void ToolTableReset()
     for (int32_t k = TOOL_NONE + 1; k < TOOL_COUNT; k++) ToolTable[k] = ToolNoOp;
     ToolTable[TOOL_REDO] = ToolRedo;
     ToolTable[TOOL_UNDO] = ToolUndo;
+    ToolTable[TOOL_GEOMETRAL] = ToolGeometral;
+    ToolTable[TOOL_DEPENDENCY] = ToolDependency;
+    ToolTable[TOOL_SKILL] = ToolSkill;
+    ToolTable[TOOL_SPACE] = ToolSpace;
+    ToolTable[TOOL_TASK] = ToolTask;
+    ToolTable[TOOL_DELETION] = ToolDelete;
+    ToolTable[TOOL_DELETE_VERTEX] = ToolDeleteVertex;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
