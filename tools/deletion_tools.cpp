@@ -130,59 +130,55 @@ void LeaveCurrent(ElementHeader* e)
     if (e == static_cast<void*>(d->currentSkill)) DocumentSetCurrentSkill(static_cast<SkillRecord*>(ListItemAt(d->skills, 0)));
 }
 
-void Delete(ElementHeader* e, int32_t* position)
+// Takes the record out of the model (in false) or puts it back (in true); a task's place
+// among its parent's children goes to and comes from `position`.
+void RelinkRecord(ElementHeader* e, bool in, int32_t* position)
 {
     switch (e->kind) {
-    case KIND_BEAM:
-        BeamUnlink(static_cast<BeamRecord*>(e));
-        BeamDetachJunctions(static_cast<BeamRecord*>(e));
+    case KIND_BEAM: {
+        BeamRecord* beam = static_cast<BeamRecord*>(e);
+        if (in) {
+            BeamLink(beam);
+            BeamJoinEnds(beam);
+        } else {
+            BeamUnlink(beam);
+            BeamDetachJunctions(beam);
+        }
         break;
-    case KIND_WALL:
-        WallUnlink(static_cast<WallRecord*>(e));
-        WallDetachJunctions(static_cast<WallRecord*>(e));
-        RelinkOpenings(static_cast<WallRecord*>(e), false);
+    }
+    case KIND_WALL: {
+        WallRecord* wall = static_cast<WallRecord*>(e);
+        if (in) {
+            WallLink(wall);
+            WallJoinEnds(wall);
+        } else {
+            WallUnlink(wall);
+            WallDetachJunctions(wall);
+        }
+        RelinkOpenings(wall, in);
         break;
-    case KIND_FLOOR: RelinkFloor(static_cast<FloorRecord*>(e), false); break;
-    case KIND_RASTER:
-        RasterUnlink(static_cast<RasterRecord*>(e));
-        for (ElementHeader* a : ListItems<ElementHeader>(static_cast<RasterRecord*>(e)->anchors))
-            if (a->group) ListRemoveItemFromTail(a->group->members, a);
+    }
+    case KIND_FLOOR: RelinkFloor(static_cast<FloorRecord*>(e), in); break;
+    case KIND_RASTER: {
+        RasterRecord* raster = static_cast<RasterRecord*>(e);
+        if (in) RasterLink(raster);
+        else RasterUnlink(raster);
+        for (ElementHeader* a : ListItems<ElementHeader>(raster->anchors))
+            if (a->group) Relink(a->group->members, a, in);
         break;
-    case KIND_TASK: TaskDelete(static_cast<TaskRecord*>(e), position); break;
+    }
+    case KIND_TASK:
+        if (in) TaskUndelete(static_cast<TaskRecord*>(e), position ? *position : -1);
+        else TaskDelete(static_cast<TaskRecord*>(e), position);
+        break;
     case KIND_LEGEND: break;
     default:
-        ElementUnlink(e);
+        if (in) ElementLink(e);
+        else ElementUnlink(e);
         if (e->kind == KIND_CAMERA || e->kind == KIND_ELEVATION) g_refreshBrowserBranches(static_cast<int32_t>(e->kind), 1);
         break;
     }
-    LeaveCurrent(e);
-}
-
-void Undelete(ElementHeader* e, int32_t position)
-{
-    switch (e->kind) {
-    case KIND_BEAM:
-        BeamLink(static_cast<BeamRecord*>(e));
-        BeamJoinEnds(static_cast<BeamRecord*>(e));
-        break;
-    case KIND_WALL:
-        WallLink(static_cast<WallRecord*>(e));
-        WallJoinEnds(static_cast<WallRecord*>(e));
-        RelinkOpenings(static_cast<WallRecord*>(e), true);
-        break;
-    case KIND_FLOOR: RelinkFloor(static_cast<FloorRecord*>(e), true); break;
-    case KIND_RASTER:
-        RasterLink(static_cast<RasterRecord*>(e));
-        for (ElementHeader* a : ListItems<ElementHeader>(static_cast<RasterRecord*>(e)->anchors))
-            if (a->group) ListAppend(a->group->members, a);
-        break;
-    case KIND_TASK: TaskUndelete(static_cast<TaskRecord*>(e), position); break;
-    case KIND_LEGEND: break;
-    default:
-        ElementLink(e);
-        if (e->kind == KIND_CAMERA || e->kind == KIND_ELEVATION) g_refreshBrowserBranches(static_cast<int32_t>(e->kind), 1);
-        break;
-    }
+    if (!in) LeaveCurrent(e);
 }
 
 uint32_t TaskCount(const List* objects)
@@ -224,29 +220,18 @@ PointNode* VertexNode(const void* element, int32_t index)
 
 void DeleteHandler(Transaction* t)
 {
-    bool positions = PositionBlocks(t);
-    if (t->applied) {
-        ListNode* block = positions ? t->values->tail : nullptr;
-        for (ListNode* node = t->objects->tail; node; node = node->prev) {
-            ElementHeader* e = static_cast<ElementHeader*>(node->item);
-            int32_t* position = nullptr;
-            if (e->kind == KIND_TASK && block) {
-                position = static_cast<int32_t*>(block->item);
-                block = block->prev;
-            }
-            Delete(e, position);
+    // Out from the last record to the first, back in from the first to the last; the
+    // position blocks follow the tasks the same way.
+    bool in = t->applied == 0;
+    ListNode* block = PositionBlocks(t) ? (in ? t->values->head : t->values->tail) : nullptr;
+    for (ListNode* node = in ? t->objects->head : t->objects->tail; node; node = in ? node->next : node->prev) {
+        ElementHeader* e = static_cast<ElementHeader*>(node->item);
+        int32_t* position = nullptr;
+        if (e->kind == KIND_TASK && block) {
+            position = static_cast<int32_t*>(block->item);
+            block = in ? block->next : block->prev;
         }
-    } else {
-        ListNode* block = positions ? t->values->head : nullptr;
-        for (ListNode* node = t->objects->head; node; node = node->next) {
-            ElementHeader* e = static_cast<ElementHeader*>(node->item);
-            int32_t position = -1;
-            if (e->kind == KIND_TASK && block) {
-                position = *static_cast<int32_t*>(block->item);
-                block = block->next;
-            }
-            Undelete(e, position);
-        }
+        RelinkRecord(e, in, position);
     }
 }
 

@@ -53,6 +53,21 @@ T* Created(const Transaction* t) { return static_cast<T*>(ListItemAt(t->objects,
 template <typename T>
 T* Previous(const Transaction* t) { return static_cast<T*>(ListItemAt(t->values, 0)); }
 
+// Links the created record, or unlinks it and, should it have become current since its
+// creation, makes the record current again that was current then.
+template <typename T, void (*Link)(T*), void (*Unlink)(T*), T* DocumentState::*Current, void (*SetCurrent)(T*)>
+void CreationHandler(Transaction* t)
+{
+    T* record = Created<T>(t);
+    if (!record) return;
+    if (t->applied) {
+        Link(record);
+        return;
+    }
+    Unlink(record);
+    if (g_document->*Current == record) SetCurrent(Previous<T>(t));
+}
+
 bool Connected() { return g_document->connected == 1; }
 
 void DropDependency()
@@ -234,14 +249,7 @@ void ToolSkill()
 
 void TaskHandler(Transaction* t)
 {
-    TaskRecord* task = Created<TaskRecord>(t);
-    if (!task) return;
-    if (t->applied) {
-        TaskLink(task);
-    } else {
-        TaskUnlink(task);
-        if (g_document->currentTask == task) DocumentSetCurrentTask(Previous<TaskRecord>(t));
-    }
+    CreationHandler<TaskRecord, TaskLink, TaskUnlink, &DocumentState::currentTask, DocumentSetCurrentTask>(t);
     DocumentOrderTasks();
     UpdateParameterPage();
 }
@@ -256,25 +264,11 @@ void DependencyHandler(Transaction* t)
 
 void SpaceHandler(Transaction* t)
 {
-    SpaceRecord* space = Created<SpaceRecord>(t);
-    if (!space) return;
-    if (t->applied) {
-        SpaceLink(space);
-    } else {
-        SpaceUnlink(space);
-        if (g_document->currentSpace == space) DocumentSetCurrentSpace(Previous<SpaceRecord>(t));
-    }
+    CreationHandler<SpaceRecord, SpaceLink, SpaceUnlink, &DocumentState::currentSpace, DocumentSetCurrentSpace>(t);
     UpdateParameterPage();
 }
 
 void SkillHandler(Transaction* t)
 {
-    SkillRecord* skill = Created<SkillRecord>(t);
-    if (!skill) return;
-    if (t->applied) {
-        SkillLink(skill);
-    } else {
-        SkillUnlink(skill);
-        if (g_document->currentSkill == skill) DocumentSetCurrentSkill(Previous<SkillRecord>(t));
-    }
+    CreationHandler<SkillRecord, SkillLink, SkillUnlink, &DocumentState::currentSkill, DocumentSetCurrentSkill>(t);
 }

@@ -15,28 +15,16 @@
 #include "model/resource.h"
 #include "model/slab.h"
 #include "tests/tools/handler_fixture.h"
+#include "tests/tools/remote_recorder.h"
 #include "tools/commit.h"
 #include "tools/tool_dispatcher.h"
 
 namespace {
 
-std::vector<std::wstring>* g_sent = nullptr;
-
 class DeletionTest : public HandlerTest {
 protected:
-    std::vector<std::wstring> sent;
-
-    void SetUp() override
-    {
-        HandlerTest::SetUp();
-        g_sent = &sent;
-        g_sendRemoteCommand = [](const wchar_t* text) { g_sent->push_back(text); };
-    }
-    void TearDown() override
-    {
-        g_sendRemoteCommand = [](const wchar_t*) {};
-        HandlerTest::TearDown();
-    }
+    RemoteRecorder remote;
+    std::vector<std::wstring>& sent = remote.sent;
 
     void Event(void (*tool)(), int32_t phase, ElementHeader* under = nullptr, int32_t snapKind = -1, int32_t vertex = -1)
     {

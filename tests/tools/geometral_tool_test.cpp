@@ -7,31 +7,24 @@
 
 #include "model/elevation.h"
 #include "tests/tools/handler_fixture.h"
+#include "tests/tools/remote_recorder.h"
 #include "tools/commit.h"
 #include "tools/tool_dispatcher.h"
 
 namespace {
 
-std::vector<std::wstring>* g_sent = nullptr;
-
 class GeometralTest : public HandlerTest {
 protected:
-    std::vector<std::wstring> sent;
+    RemoteRecorder remote;
+    std::vector<std::wstring>& sent = remote.sent;
     FloorRecord* upper = nullptr;
 
     void SetUp() override
     {
         HandlerTest::SetUp();
-        g_sent = &sent;
-        g_sendRemoteCommand = [](const wchar_t* text) { g_sent->push_back(text); };
         upper = FloorCopy(g_document->floorTemplate);
         upper->level = 3;
         FloorLink(upper);
-    }
-    void TearDown() override
-    {
-        g_sendRemoteCommand = [](const wchar_t*) {};
-        HandlerTest::TearDown();
     }
 
     void Post(const std::string& text)

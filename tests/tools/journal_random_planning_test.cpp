@@ -6,16 +6,17 @@
 // dropped is leaked.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/random.h"
 #include "model/dependency.h"
 #include "model/element_id.h"
 #include "model/skill.h"
 #include "model/space.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/tools/journal_random_walk.h"
 #include "tools/commit.h"
 #include "tools/deletion_tools.h"
 #include "tools/geometral_tool.h"
@@ -24,12 +25,10 @@
 
 namespace {
 
-int32_t RandomIn(int32_t n) { return n > 0 ? RandomNext() % n : 0; }
-
 template <typename T>
 T* RandomItem(const List* list)
 {
-    return list->count ? ListItemAs<T>(list, static_cast<uint32_t>(RandomIn(static_cast<int32_t>(list->count)))) : nullptr;
+    return list->count ? ListItemAs<T>(list, static_cast<uint32_t>(JournalRandomIn(static_cast<int32_t>(list->count)))) : nullptr;
 }
 
 void Event(void (*tool)(), int32_t phase, double x, double y, ElementHeader* under = nullptr)
@@ -54,7 +53,7 @@ bool RecordWall()
 {
     Recorded recorded;
     WallRecord* w = WallCopy(g_document->wallTemplate);
-    Vec4 a = Vec4Make(RandomIn(4), RandomIn(4), 0), b = Vec4Make(RandomIn(4), RandomIn(4), 0);
+    Vec4 a = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0), b = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0);
     WallSetEnds(w, &a, &b);
     Transaction* t = CommitBegin(TOOL_WALL);
     CommitAdd(t, w);
@@ -69,7 +68,7 @@ bool RecordOpening()
     Recorded recorded;
     OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
     o->wall = w;
-    o->startOffset = 0.1 * RandomIn(5);
+    o->startOffset = 0.1 * JournalRandomIn(5);
     o->endOffset = o->startOffset + 0.5;
     Transaction* t = CommitBegin(TOOL_OPENING);
     CommitAdd(t, o);
@@ -83,8 +82,8 @@ bool RecordTask()
     Recorded recorded;
     TaskRecord* task = TaskCopy(g_document->taskTemplate);
     task->parent = RandomItem<TaskRecord>(g_document->tasks);
-    task->start = Vec4Make(RandomIn(20), RandomIn(10), 0);
-    task->end = Vec4Make(task->start.x + RandomIn(5), task->start.y, 0);
+    task->start = Vec4Make(JournalRandomIn(20), JournalRandomIn(10), 0);
+    task->end = Vec4Make(task->start.x + JournalRandomIn(5), task->start.y, 0);
     Transaction* t = CommitBegin(TOOL_TASK);
     CommitAdd(t, task);
     CommitAddValue(t, g_document->currentTask);
@@ -113,7 +112,7 @@ bool RecordSpace()
     if (!recorded()) return false;
     // A relation value of its own, so that the matrix shows whether undo keeps it in place.
     SpaceRecord* space = static_cast<SpaceRecord*>(ListItemAt(static_cast<Transaction*>(g_document->journal->tail->item)->objects, 0));
-    for (int32_t* cell : ListItems<int32_t>(space->relations)) *cell = RandomIn(3);
+    for (int32_t* cell : ListItems<int32_t>(space->relations)) *cell = JournalRandomIn(3);
     return true;
 }
 
@@ -121,7 +120,7 @@ bool RecordSkill()
 {
     Recorded recorded;
     g_document->activeViewKind = VIEW_SOLVER;
-    Event(ToolSkill, 0, RandomIn(10), RandomIn(10));
+    Event(ToolSkill, 0, JournalRandomIn(10), JournalRandomIn(10));
     Event(ToolSkill, 2, 0, 0);
     return recorded();
 }
@@ -141,7 +140,7 @@ bool RecordFloor()
 {
     Recorded recorded;
     FloorRecord* f = FloorCopy(g_document->floorTemplate);
-    f->level = 3.0 * (1 + RandomIn(4));
+    f->level = 3.0 * (1 + JournalRandomIn(4));
     Transaction* t = CommitBegin(TOOL_FLOOR);
     CommitAdd(t, f);
     CommitAddValue(t, g_document->currentFloor);
@@ -154,9 +153,9 @@ bool RecordDeletion()
 {
     DocumentState* d = g_document;
     SelectionClear();
-    for (int k = 1 + RandomIn(3); k > 0; k--) {
+    for (int k = 1 + JournalRandomIn(3); k > 0; k--) {
         ElementHeader* e = nullptr;
-        switch (RandomIn(8)) {
+        switch (JournalRandomIn(8)) {
         case 0: e = RandomItem<ElementHeader>(d->currentFloor->walls); break;
         case 1: {
             WallRecord* w = RandomItem<WallRecord>(d->currentFloor->walls);
@@ -178,8 +177,7 @@ bool RecordDeletion()
     return recorded();
 }
 
-typedef bool (*Recorder)();
-const Recorder kRecorders[] = {RecordWall, RecordOpening, RecordTask, RecordTask, RecordDependency, RecordSpace,
+const JournalRecorder kRecorders[] = {RecordWall, RecordOpening, RecordTask, RecordTask, RecordDependency, RecordSpace,
                                RecordSkill, RecordGeometral, RecordFloor, RecordDeletion, RecordDeletion,
                                RecordDeletion};
 
@@ -275,57 +273,17 @@ protected:
 
 TEST_F(JournalRandomPlanningTest, LongRandomRunsComeBackToEveryRecordedState)
 {
+    std::vector<JournalRecorder> recorders(std::begin(kRecorders), std::end(kRecorders));
     for (uint32_t seed : {20261212u, 7u}) {
         if (seed != 20261212u) {
             TearDown();  // a fresh document for each seed
             SetUp();
         }
-        RandomSeed(seed);
-        auto print = [&] { return Fingerprint(group, composite); };
-        std::vector<std::string> states{print()};  // states[k]: the model with k transactions applied
-        size_t applied = 0;
-        int undoAlls = 0, redoAlls = 0, recorded = 0;
-
-        for (int step = 0; step < 6000; step++) {
-            int32_t r = RandomIn(100);
-            int32_t pushShare = applied < 40 ? 55 : 25;
-            if (step % 500 == 499) {
-                while (applied > 0) {
-                    UndoTransaction();
-                    applied--;
-                }
-                ASSERT_EQ(print(), states[0]) << "undo-all at step " << step << ", seed " << seed;
-                ASSERT_EQ(JournalFindLastApplied(), nullptr);
-                undoAlls++;
-            } else if (step % 500 == 249 || step % 500 == 0) {
-                while (applied + 1 < states.size()) {
-                    ApplyTransaction();
-                    applied++;
-                }
-                ASSERT_EQ(print(), states.back()) << "redo-all at step " << step << ", seed " << seed;
-                ASSERT_EQ(JournalFirstUnapplied(), nullptr);
-                redoAlls++;
-            } else if (r < pushShare) {
-                Recorder record = kRecorders[RandomIn(sizeof kRecorders / sizeof kRecorders[0])];
-                if (!record()) continue;
-                recorded++;
-                applied++;
-                states.resize(applied);
-                states.push_back(print());
-                ASSERT_EQ(g_document->journal->count, applied) << "step " << step;
-            } else if (r < pushShare + (100 - pushShare) * 2 / 3) {
-                UndoTransaction();
-                if (applied > 0) applied--;
-                ASSERT_EQ(print(), states[applied]) << "undo at step " << step << ", seed " << seed;
-            } else {
-                ApplyTransaction();
-                if (applied + 1 < states.size()) applied++;
-                ASSERT_EQ(print(), states[applied]) << "redo at step " << step << ", seed " << seed;
-            }
-        }
-        EXPECT_GT(undoAlls, 5);
-        EXPECT_GT(redoAlls, 5);
-        EXPECT_GT(recorded, 500);
+        JournalWalkCounts counts = JournalRandomWalk(seed, 10000, recorders, [&] { return Fingerprint(group, composite); });
+        ASSERT_FALSE(HasFailure()) << "seed " << seed;
+        EXPECT_GT(counts.undoAlls, 10);
+        EXPECT_GT(counts.redoAlls, 10);
+        EXPECT_GT(counts.recorded, 500);
     }
 }
 

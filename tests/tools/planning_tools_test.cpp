@@ -7,27 +7,15 @@
 #include "model/skill.h"
 #include "model/space.h"
 #include "tests/tools/handler_fixture.h"
+#include "tests/tools/remote_recorder.h"
 #include "tools/tool_dispatcher.h"
 
 namespace {
 
-std::vector<std::wstring>* g_sent = nullptr;
-
 class PlanningToolTest : public HandlerTest {
 protected:
-    std::vector<std::wstring> sent;
-
-    void SetUp() override
-    {
-        HandlerTest::SetUp();
-        g_sent = &sent;
-        g_sendRemoteCommand = [](const wchar_t* text) { g_sent->push_back(text); };
-    }
-    void TearDown() override
-    {
-        g_sendRemoteCommand = [](const wchar_t*) {};
-        HandlerTest::TearDown();
-    }
+    RemoteRecorder remote;
+    std::vector<std::wstring>& sent = remote.sent;
 
     // One pointer event as the dispatcher hands it over, after the snap.
     void Event(void (*tool)(), int32_t phase, double x, double y, ElementHeader* under = nullptr)
