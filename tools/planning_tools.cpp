@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "model/element.h"
 #include "model/element_kind.h"
+#include "model/optimiser.h"
 #include "model/selection.h"
 #include "model/skill.h"
 #include "model/space.h"
@@ -271,4 +272,58 @@ void SpaceHandler(Transaction* t)
 void SkillHandler(Transaction* t)
 {
     CreationHandler<SkillRecord, SkillLink, SkillUnlink, &DocumentState::currentSkill, DocumentSetCurrentSkill>(t);
+}
+
+namespace {
+
+// The best of the last generation of a list, or null for a list without generations.
+Chromosome* BestOf(const List* generations)
+{
+    const Generation* last = generations && generations->tail ? static_cast<Generation*>(generations->tail->item) : nullptr;
+    return last ? ListItemAs<Chromosome>(last->chromosomes, 0) : nullptr;
+}
+
+}  // namespace
+
+void ToolOptimal()
+{
+    DocumentState* d = g_document;
+    if (d->toolPhase != 2) return;
+    List* before = d->generations;
+    Transaction* t = CommitBegin(TOOL_OPTIMAL);
+    if (!t || !CommitAdd(t, before)) {
+        TransactionDestroy(&t);
+        return;
+    }
+    // A run that bred nothing leaves the list in force: there is nothing to undo.
+    if (!OptimiserRun() || d->generations == before) {
+        d->generations = before;
+        TransactionDestroy(&t);
+        return;
+    }
+    if (!CommitAdd(t, d->generations)) {
+        // Without the record the run cannot be undone: the earlier result stays in force.
+        List* after = d->generations;
+        d->generations = before;
+        d->currentChromosome = BestOf(before);
+        ListDestroy(&after);
+        TransactionDestroy(&t);
+        return;
+    }
+    CommitPush(t);
+}
+
+void OptimalHandler(Transaction* t)
+{
+    List* in = static_cast<List*>(ListItemAt(t->objects, t->applied ? 1 : 0));
+    if (!in) return;
+    g_document->generations = in;
+    g_document->currentChromosome = BestOf(in);
+}
+
+void OptimalRelease(Transaction* t)
+{
+    // The list out of force: the earlier one while the run stands, the run's own once undone.
+    List* out = static_cast<List*>(ListItemAt(t->objects, t->applied ? 0 : 1));
+    if (out && (!g_document || out != g_document->generations)) ListDestroy(&out);
 }

@@ -64,6 +64,7 @@ void ToolTableReset()
     ToolTable[TOOL_UNDO] = ToolUndo;
     ToolTable[TOOL_GEOMETRAL] = ToolGeometral;
     ToolTable[TOOL_DEPENDENCY] = ToolDependency;
+    ToolTable[TOOL_OPTIMAL] = ToolOptimal;
     ToolTable[TOOL_SKILL] = ToolSkill;
     ToolTable[TOOL_SPACE] = ToolSpace;
     ToolTable[TOOL_TASK] = ToolTask;

@@ -12,6 +12,7 @@
 
 #include "model/dependency.h"
 #include "model/element_id.h"
+#include "model/optimiser.h"
 #include "model/skill.h"
 #include "model/space.h"
 #include "tests/model/model_fixture.h"
@@ -148,6 +149,14 @@ bool RecordFloor()
     return recorded();
 }
 
+bool RecordOptimal()
+{
+    Recorded recorded;
+    g_document->toolPhase = 2;
+    ToolOptimal();
+    return recorded();
+}
+
 // A few records of every kind the planning steps make, protected ones among them.
 bool RecordDeletion()
 {
@@ -178,7 +187,7 @@ bool RecordDeletion()
 }
 
 const JournalRecorder kRecorders[] = {RecordWall, RecordOpening, RecordTask, RecordTask, RecordDependency, RecordSpace,
-                               RecordSkill, RecordGeometral, RecordFloor, RecordDeletion, RecordDeletion,
+                               RecordSkill, RecordGeometral, RecordFloor, RecordOptimal, RecordDeletion, RecordDeletion,
                                RecordDeletion};
 
 std::string Ids(const List* list, bool sorted)
@@ -246,6 +255,11 @@ std::string Fingerprint(const GroupRecord* group, const CompositeRecord* composi
         s += "\n";
     }
     s += "skills" + Ids(d->skills, true);
+    // Each run leaves a list of its own in force, showing the best of its last generation.
+    const Generation* last = d->generations->tail ? static_cast<Generation*>(d->generations->tail->item) : nullptr;
+    std::snprintf(line, sizeof line, "generations %p %u shown %d\n", static_cast<void*>(d->generations),
+                  d->generations->count, last && d->currentChromosome == last->chromosomes->head->item ? 1 : 0);
+    s += line;
     s += "members" + Ids(group->members, true);
     s += "users" + Ids(composite->users, true);
     return s;

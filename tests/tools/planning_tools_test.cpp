@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/dependency.h"
+#include "model/optimiser.h"
 #include "model/skill.h"
 #include "model/space.h"
 #include "tests/tools/handler_fixture.h"
@@ -198,6 +199,46 @@ TEST_F(PlanningToolTest, SkillFollowsThePointerUntilReleased)
     EXPECT_EQ(LastPrompt(), 305);
     EXPECT_EQ(ListIndexOf(g_document->skills, skill), -1);
     EXPECT_EQ(g_document->currentSkill, previous);
+}
+
+TEST_F(PlanningToolTest, OptimalRunIsUndoneToTheResultShownBefore)
+{
+    DocumentState* d = g_document;
+    auto best = [](const List* generations) {
+        const Generation* last = static_cast<Generation*>(generations->tail->item);
+        return static_cast<Chromosome*>(last->chromosomes->head->item);
+    };
+    for (int32_t phase : {0, 1, 3}) Event(ToolOptimal, phase, 0, 0);
+    EXPECT_TRUE(fake.prompts.empty());
+    List* empty = d->generations;
+    ASSERT_EQ(empty->count, 0u);
+
+    Event(ToolOptimal, 2, 0, 0);
+    List* first = d->generations;
+    ASSERT_NE(first, empty);
+    EXPECT_EQ(d->currentChromosome, best(first));
+    EXPECT_EQ(LastPrompt(), 244);
+    Event(ToolOptimal, 2, 0, 0);
+    List* second = d->generations;
+    ASSERT_NE(second, first);
+
+    UndoTransaction();
+    EXPECT_EQ(LastPrompt(), 245);
+    EXPECT_EQ(d->generations, first);
+    EXPECT_EQ(d->currentChromosome, best(first));
+    UndoTransaction();
+    EXPECT_EQ(d->generations, empty);
+    EXPECT_EQ(d->currentChromosome, nullptr);  // before the first run nothing was shown
+    ApplyTransaction();
+    EXPECT_EQ(d->generations, first);
+    EXPECT_EQ(fake.updates.back(), std::make_pair(0x7, 6));
+
+    // A new run drops the undone second one with its list; the sanitizer build checks
+    // that each list is freed once, by whoever holds it out of force.
+    Event(ToolOptimal, 2, 0, 0);
+    EXPECT_NE(d->generations, first);
+    UndoTransaction();
+    EXPECT_EQ(d->generations, first);
 }
 
 }  // namespace
