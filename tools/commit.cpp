@@ -5,6 +5,9 @@
 #include "model/document.h"
 #include "tools/creation_handlers.h"
 #include "tools/polygon_tools.h"
+#include "tools/deletion_tools.h"
+#include "tools/geometral_tool.h"
+#include "tools/planning_tools.h"
 
 namespace {
 
@@ -33,6 +36,16 @@ const CommitType kTypes[] = {
     {TOOL_VERTEX, VertexHandler, 393, ELEMENT_VIEWS, REFRESH_MAQUETTE},
     {TOOL_VIEW, ViewHandler, 460, VIEW_LAYOUT, REFRESH_PLAIN},
     {TOOL_WALL, WallHandler, 213, ELEMENT_VIEWS | VIEW_COMPOSITE, REFRESH_MAQUETTE},
+    // Planning and knowledge records.
+    {TOOL_TASK, TaskHandler, 347, VIEW_SCHEDULE, REFRESH_PLAIN},
+    {TOOL_DEPENDENCY, DependencyHandler, 365, VIEW_SCHEDULE, REFRESH_PLAIN},
+    {TOOL_SPACE, SpaceHandler, 334, VIEW_CRITERIA | VIEW_PLAN, REFRESH_PLAIN},
+    {TOOL_SKILL, SkillHandler, 304, VIEW_SOLVER, REFRESH_PLAIN},
+    {TOOL_OPTIMAL, OptimalHandler, 244, VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    // Refreshes what the make-current touched itself: that depends on the connection.
+    {TOOL_GEOMETRAL, GeometralHandler, 57, 0, 0},
+    {TOOL_DELETION, DeleteHandler, 138, ELEMENT_VIEWS | VIEW_SCHEDULE | VIEW_CRITERIA | VIEW_SOLVER, REFRESH_MAQUETTE},
+    {TOOL_DELETE_VERTEX, DeleteVertexHandler, 149, ELEMENT_VIEWS, REFRESH_MAQUETTE},
 };
 
 }  // namespace

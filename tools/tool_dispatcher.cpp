@@ -7,6 +7,9 @@
 #include "tools/creation_tools.h"
 #include "tools/polygon_tools.h"
 #include "tools/selection_tools.h"
+#include "tools/deletion_tools.h"
+#include "tools/geometral_tool.h"
+#include "tools/planning_tools.h"
 #include "tools/tool_snap.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
@@ -89,6 +92,15 @@ void ToolTableReset()
     ToolTable[TOOL_CURVE] = ToolCurve;
     ToolTable[TOOL_SLAB] = ToolSlab;
     ToolTable[TOOL_VERTEX] = ToolVertex;
+    // Planning and knowledge records, the make-current step and deletion.
+    ToolTable[TOOL_GEOMETRAL] = ToolGeometral;
+    ToolTable[TOOL_DEPENDENCY] = ToolDependency;
+    ToolTable[TOOL_OPTIMAL] = ToolOptimal;
+    ToolTable[TOOL_SKILL] = ToolSkill;
+    ToolTable[TOOL_SPACE] = ToolSpace;
+    ToolTable[TOOL_TASK] = ToolTask;
+    ToolTable[TOOL_DELETION] = ToolDelete;
+    ToolTable[TOOL_DELETE_VERTEX] = ToolDeleteVertex;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)

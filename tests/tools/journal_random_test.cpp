@@ -5,7 +5,7 @@
 // build records themselves, the creation and vertex tools record by whole gestures.
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,7 @@
 #include "base/random.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/tools/journal_random_walk.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/commit.h"
 
@@ -344,61 +345,15 @@ protected:
 
 TEST_F(JournalRandomTest, LongRandomRunsComeBackToEveryRecordedState)
 {
-    const uint32_t seed = 20261212;
-    RandomSeed(seed);
-    auto print = [&] { return Fingerprint(group, root, composite); };
-    std::vector<std::string> states{print()};  // states[k]: the model with k transactions applied
-    size_t applied = 0;
-    int undoAlls = 0, redoAlls = 0;
-    std::map<int32_t, int> recordedTypes;
-
-    for (int step = 0; step < 10000; step++) {
-        int32_t r = RandomIn(100);
-        int32_t pushShare = applied < 30 ? 50 : 20;
-        if (step % 700 == 699) {
-            while (applied > 0) {
-                UndoTransaction();
-                applied--;
-            }
-            ASSERT_EQ(print(), states[0]) << "undo-all at step " << step << ", seed " << seed;
-            ASSERT_EQ(JournalFindLastApplied(), nullptr);
-            undoAlls++;
-        } else if (step % 700 == 349 || step % 700 == 0) {
-            while (applied + 1 < states.size()) {
-                ApplyTransaction();
-                applied++;
-            }
-            ASSERT_EQ(print(), states.back()) << "redo-all at step " << step << ", seed " << seed;
-            ASSERT_EQ(JournalFirstUnapplied(), nullptr);
-            redoAlls++;
-        } else if (r < pushShare) {
-            Recorder record = kRecorders[RandomIn(sizeof kRecorders / sizeof kRecorders[0])];
-            if (!record()) {
-                // A gesture refused at its release has still dropped the undone tail at its press.
-                if (!JournalFirstUnapplied()) states.resize(applied + 1);
-                continue;
-            }
-            applied++;
-            recordedTypes[JournalFindLastApplied()->type]++;
-            states.resize(applied);
-            states.push_back(print());
-            ASSERT_EQ(g_document->journal->count, applied) << "step " << step;
-        } else if (r < pushShare + (100 - pushShare) * 2 / 3) {
-            UndoTransaction();
-            if (applied > 0) applied--;
-            ASSERT_EQ(print(), states[applied]) << "undo at step " << step << ", seed " << seed;
-        } else {
-            ApplyTransaction();
-            if (applied + 1 < states.size()) applied++;
-            ASSERT_EQ(print(), states[applied]) << "redo at step " << step << ", seed " << seed;
-        }
-    }
-    EXPECT_GT(undoAlls, 10);
-    EXPECT_GT(redoAlls, 10);
+    std::vector<JournalRecorder> recorders(std::begin(kRecorders), std::end(kRecorders));
+    JournalWalkCounts counts =
+        JournalRandomWalk(20261212, 10000, recorders, [&] { return Fingerprint(group, root, composite); });
+    EXPECT_GT(counts.undoAlls, 10);
+    EXPECT_GT(counts.redoAlls, 10);
     for (int32_t type : {TOOL_WALL, TOOL_BEAM, TOOL_CAMERA, TOOL_POST, TOOL_DIMENSION, TOOL_ELEVATION, TOOL_FLOOR,
                          TOOL_LAMP, TOOL_RASTER, TOOL_SYMBOL, TOOL_TEXT, TOOL_VIEW, TOOL_CURVE, TOOL_SLAB, TOOL_OPENING,
                          TOOL_VERTEX})
-        EXPECT_GT(recordedTypes[type], 20) << "type " << type;
+        EXPECT_GT(counts.types[type], 20) << "type " << type;
     // TearDown destroys the document with a journal of applied and undone transactions.
 }
 
