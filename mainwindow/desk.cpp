@@ -162,7 +162,7 @@ void qoDesk::BuildPanes()
 
 void qoDesk::SetDocumentTitle()
 {
-    SetTitle(TitleFor(g_document ? wxString(g_document->documentPath) : wxString()));
+    SetTitle(TitleFor(wxString(DocumentPath(g_document))));
 }
 
 void qoDesk::TearDownInterface()

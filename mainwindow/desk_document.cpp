@@ -51,8 +51,8 @@ bool qoDesk::SaveDocument()
 {
     UpdateViewModeWord();
     if (!g_document) return false;
-    if (g_document->documentPath[0] == L'\0') return SaveDocumentAs();
-    const wxString path(g_document->documentPath);
+    const wxString path(DocumentPath(g_document));
+    if (path.empty()) return SaveDocumentAs();
     if (!ProjectSave(path.wc_str())) return false;  // the writer has said why
     ShowPrompt(MSG_SAVE_TITLE, "");
     return true;
