@@ -239,3 +239,43 @@ TEST_F(DeskCommandsTest, ChoosingAFloorMakesItCurrentThroughTheTool)
     EXPECT_EQ(s_geometralRuns, 1);
     ToolTable[TOOL_GEOMETRAL] = saved;
 }
+
+// The pane commands only ever show panes; Distribution shows its page with the switch.
+TEST_F(DeskCommandsTest, PaneCommandsShowAndNeverHide)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    wxAuiManager& manager = d->GetAuiManager();
+    const struct {
+        int id;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {CMD_FLOOR_VIEW, {"Floor canvas"}},
+        {CMD_ELEVATION_VIEW, {"Elevation canvas"}},
+        {CMD_PERSPECTIVE_VIEW, {"Model canvas"}},
+        {CMD_ANALYSIS_VIEW, {"Analysis canvas"}},
+        {CMD_TOOLS_PANE, {"Tools pane"}},
+        {CMD_ATTRIBUTE_PANES, {"Browser pane", "Parameter pane", "Prompt pane"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (const char* name : c.shown) manager.GetPane(name).Hide();
+        manager.GetPane("Elevation canvas").Hide();
+        manager.Update();
+        Choose(d, c.id);
+        for (const char* name : c.shown) EXPECT_TRUE(manager.GetPane(name).IsShown()) << name;
+        if (c.id != CMD_ELEVATION_VIEW) {
+            EXPECT_FALSE(manager.GetPane("Elevation canvas").IsShown());
+        }
+        Choose(d, c.id);  // a second time hides nothing
+        for (const char* name : c.shown) EXPECT_TRUE(manager.GetPane(name).IsShown()) << name;
+    }
+
+    g_document->currentTool = 31;
+    Choose(d, CMD_DISTRIBUTION);
+    EXPECT_EQ(g_displayFlags.distribution, 1);
+    EXPECT_EQ(d->GetAnalysisPageId(), 2200);
+    Click(d, CMD_DISTRIBUTION);
+    EXPECT_EQ(d->GetAnalysisPageId(), 1800);
+    EXPECT_EQ(g_document->currentTool, 31);
+}
