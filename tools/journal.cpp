@@ -376,6 +376,11 @@ void JournalMarkSaved()
     if (g_document) g_document->saveMark = JournalFindLastApplied();
 }
 
+void JournalMarkUnsaved()
+{
+    if (g_document) g_document->saveMark = &s_lostMark;
+}
+
 int32_t JournalIsModified()
 {
     if (!g_document) return 0;

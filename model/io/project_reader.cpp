@@ -1685,10 +1685,7 @@ int32_t ProjectFileReadBytes(const uint8_t* data, size_t size, int32_t merge, co
     DocumentSwap(live, spare);
     DocumentResetSettings();
     load.Finish();
-    if (name) {
-        std::wcsncpy(live->documentPath, name, DOCUMENT_PATH_SIZE - 1);
-        live->documentPath[DOCUMENT_PATH_SIZE - 1] = L'\0';
-    }
+    if (name) DocumentSetPath(live, name);
     DocumentSpareDestroy(&spare);
     return 1;
 }
