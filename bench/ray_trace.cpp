@@ -33,8 +33,9 @@ void SetUpTown(int32_t triangles, bool whole)
     RayTraceBegin(kWidth, kHeight);
 }
 
-// The nearest-hit search of every pixel's primary ray.
-void BM_PrimaryRays(benchmark::State& state)
+// Traces every pixel's primary ray with `trace` over and over, counting the rays.
+template <typename Trace>
+void TraceRays(benchmark::State& state, Trace trace)
 {
     SetUpTown(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
     int64_t rays = 0;
@@ -43,52 +44,47 @@ void BM_PrimaryRays(benchmark::State& state)
             for (int32_t column = 0; column < kWidth; column++) {
                 SegmentRecord ray;
                 RayTracePrimaryRay(&ray, row, column);
-                Vec4 point;
-                double depth, start = 0;
-                int32_t index;
-                RayNearestHit(&ray, &point, &depth, &index, &start);
-                benchmark::DoNotOptimize(index);
+                trace(ray);
             }
         rays += kWidth * kHeight;
     }
     state.SetItemsProcessed(rays);
     state.counters["triangles"] = g_traceRecordCount - 1;
 }
-BENCHMARK(BM_PrimaryRays)
-    ->ArgNames({"triangles", "whole"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond);
+
+// The nearest-hit search of every pixel's primary ray.
+void BM_PrimaryRays(benchmark::State& state)
+{
+    TraceRays(state, [](const SegmentRecord& ray) {
+        Vec4 point;
+        double depth, start = 0;
+        int32_t index;
+        RayNearestHit(&ray, &point, &depth, &index, &start);
+        benchmark::DoNotOptimize(index);
+    });
+}
 
 // Whole pixels: the primary ray, its shading and its shadow ray.
 void BM_ShadedPixels(benchmark::State& state)
 {
-    SetUpTown(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
-    int64_t rays = 0;
-    for (auto _ : state) {
-        for (int32_t row = 0; row < kHeight; row++)
-            for (int32_t column = 0; column < kWidth; column++) {
-                SegmentRecord ray;
-                RayTracePrimaryRay(&ray, row, column);
-                Vec4 point;
-                double depth;
-                int32_t index;
-                uint8_t colour[3];
-                RayTracePixel(&ray, &point, &depth, &index, colour);
-                benchmark::DoNotOptimize(colour);
-            }
-        rays += kWidth * kHeight;
-    }
-    state.SetItemsProcessed(rays);
+    TraceRays(state, [](const SegmentRecord& ray) {
+        Vec4 point;
+        double depth;
+        int32_t index;
+        uint8_t colour[3];
+        RayTracePixel(&ray, &point, &depth, &index, colour);
+        benchmark::DoNotOptimize(colour);
+    });
 }
+
+// Each with the street view and the whole town, at both sizes.
+BENCHMARK(BM_PrimaryRays)
+    ->ArgNames({"triangles", "whole"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadedPixels)
     ->ArgNames({"triangles", "whole"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

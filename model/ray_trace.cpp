@@ -72,7 +72,7 @@ void FreeBuffers()
     g_traceDepthBuffer = nullptr;
 }
 
-// Non-finite and negative channels (textures 2 and 4 reach below 0) give 0.
+// Non-finite and negative channels (a material with negative coefficients) give 0.
 uint8_t ChannelByte(double c)
 {
     if (!(c > 0.0)) return 0;
@@ -384,7 +384,7 @@ void RunRows(int32_t count, Row row, Done done)
 void PrimaryPass(uint8_t* picture, bool progress)
 {
     const Frame& f = s_frame;
-    double step = 100.0 / f.height, value = 0.0;
+    double step = 100.0 / f.height;
     auto row = [&](int32_t bufferRow) {
         for (int32_t column = 0; column < 2 * f.w2; column++) {
             SegmentRecord ray;
@@ -394,10 +394,8 @@ void PrimaryPass(uint8_t* picture, bool progress)
                           picture + 3 * at);
         }
     };
-    auto done = [&](int32_t) {
-        if (!progress) return;
-        value += step;
-        ShowProgress(static_cast<int32_t>(value));
+    auto done = [&](int32_t finished) {
+        if (progress) ShowProgress(static_cast<int32_t>(finished * step));
     };
     RunRows(2 * f.h2, row, done);
     if (progress) ShowProgress(0);
@@ -549,13 +547,11 @@ void ShadeHit(int32_t index, const Vec4* P, const Vec4* N, const Vec4* D, double
     double T = TextureFactor(r, *P);
     for (int i = 0; i < 3; i++) colour[i] = C[i] * r.ambient * T;
 
+    // The sun while it is up, else the first lamp; with neither, the ambient term alone.
     bool lamp = g_siteSun.zenith > 90.0;
-    Vec4 L;
-    if (!lamp)
-        L = g_traceSunPosition;
-    else if (g_traceLamp)
-        Vec4Subtract(&L, &g_traceLamp->position, P);
-    if ((!lamp || g_traceLamp)) {
+    Vec4 L = g_traceSunPosition;
+    if (lamp && g_traceLamp) Vec4Subtract(&L, &g_traceLamp->position, P);
+    if (!lamp || g_traceLamp) {
         SegmentRecord toLight = {*P, L};
         toLight.origin.w = 1;
         if (!RayShadowBlocked(&toLight)) {

@@ -352,6 +352,33 @@ TEST_F(RayTraceTest, ChannelsBelowZeroGiveZeroBytes)
     EXPECT_EQ(At(8, 8), (Rgb{0, 0, 0}));
 }
 
+// Texture 1 is a factor within 0..1 on the surface's own light: it can only darken.
+TEST_F(RayTraceTest, MarbleTextureOnlyDarkensTheSurface)
+{
+    LookFrom(Vec4Make(0, -6, 1), Vec4Make(0, 0, 1));
+    SolidRecord* wall = Add(SceneBox(-3, -0.1, 0, 3, 0.1, 3));
+    MaterialRecord* m = MaterialCreate();
+    ListAppend(g_document->materials, m);
+    m->xi = 0;  // no highlight, which the texture does not touch
+    wall->material = m;
+    wall->textureScale = 2;
+    Render(32, 32);
+    std::vector<uint8_t> plain = picture;
+    wall->texture = 1;
+    Render(32, 32);
+    int darker = 0, face = 0;
+    for (int32_t row = 0; row < height; row++)
+        for (int32_t column = 0; column < width; column++) {
+            if (IndexAt(row, column) <= 0) continue;
+            face++;
+            size_t at = 3 * (static_cast<size_t>(row) * width + column);
+            for (int c = 0; c < 3; c++) EXPECT_LE(picture[at + c], plain[at + c]);
+            if (picture[at] < plain[at]) darker++;
+        }
+    EXPECT_GT(face, 100);
+    EXPECT_GT(darker, face / 2);
+}
+
 TEST_F(RayTraceTest, OcclusionOnlyDarkensAndOnlyWhenBothSettingsAreSet)
 {
     Add(SceneBox(-1, -1, 0, 1, 1, 2));
