@@ -51,6 +51,12 @@ int32_t FileInto(OctreeNode* node, std::vector<int32_t>& indexes, void* const* i
             if (!ListAppend(node->records, items[i])) return 0;
     }
     node->filed = static_cast<int32_t>(node->records->count);
+    if (node->filed) {
+        node->filedItems = static_cast<void**>(std::malloc(node->filed * sizeof(void*)));
+        if (!node->filedItems) return 0;
+        int32_t k = 0;
+        for (ListNode* n = node->records->head; n; n = n->next) node->filedItems[k++] = n->item;
+    }
     return 1;
 }
 
@@ -74,7 +80,7 @@ int32_t WalkNode(const Walk& w, const OctreeNode* node, const double t0[3], cons
 {
     if (node->filed) {
         double enter = std::max(t0[0], std::max(t0[1], t0[2])), leave = std::min(t1[0], std::min(t1[1], t1[2]));
-        if (w.visit(node->records, enter, leave, w.context)) return 1;
+        if (w.visit(node->filedItems, node->filed, enter, leave, w.context)) return 1;
     }
     if (!node->occupied) return 0;
     double mid[3], tm[3];
@@ -105,6 +111,8 @@ int32_t WalkNode(const Walk& w, const OctreeNode* node, const double t0[3], cons
             at--;
         }
         order[at] = Entry{enter, k};
+        // The cells a ray meets lie anywhere in memory: ask for them all at once.
+        __builtin_prefetch(&node->children[k ^ w.mirror]->filed);
     }
     for (int m = 0; m < n; m++) {
         if (order[m].enter > *w.tLimit) break;
@@ -143,6 +151,7 @@ void OctreeNodeDestroy(OctreeNode** node)
     OctreeNode* n = *node;
     if (!n) return;
     ListDestroy(&n->records);
+    std::free(n->filedItems);
     for (OctreeNode*& child : n->children)
         if (child) OctreeNodeDestroy(&child);
     std::free(n);

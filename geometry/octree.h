@@ -13,8 +13,9 @@ struct OctreeNode {
     OctreeNode* children[8];
     List* records;  // items filed in this cell, not owned
     int32_t subdivided;
-    // Kept beside the links for the walk, which then reads no list nor any empty cell: the
-    // number of records and which children hold records in them or below.
+    // Kept for the walk, which then reads no list nor any empty cell: the records in one
+    // block, their number, and which children hold records in them or below.
+    void** filedItems;
     int32_t filed;
     uint8_t occupied;  // bit k for children[k]
 };
@@ -36,9 +37,9 @@ OctreeNode* OctreeFindNode(OctreeNode* root, const BoundingBox* box);
 int32_t OctreeFile(OctreeNode* root, void* const* items, const BoundingBox* const* boxes, int32_t count,
                    int32_t capacity, int32_t maxDepth);
 
-// Called for each cell with records that the ray meets, nearest cell first, with the ray
-// parameters where it enters and leaves the cell; a result of 1 ends the walk.
-typedef int32_t (*OctreeVisitFn)(const List* records, double tEnter, double tExit, void* context);
+// Called for each cell with records that the ray meets, nearest cell first, with its records
+// and the ray parameters where it enters and leaves the cell; a result of 1 ends the walk.
+typedef int32_t (*OctreeVisitFn)(void* const* records, int32_t count, double tEnter, double tExit, void* context);
 // Walks the cells met by the ray between tMin and *tLimit, front to back, in a tree filled
 // by OctreeFile. *tLimit may shrink
 // during the walk (a nearest hit found so far): cells entered beyond it are not visited.

@@ -266,13 +266,14 @@ struct NearestSearch {
     int32_t index;
 };
 
-int32_t VisitNearest(const List* records, double, double, void* context)
+int32_t VisitNearest(void* const* records, int32_t count, double, double, void* context)
 {
     NearestSearch& s = *static_cast<NearestSearch*>(context);
     const Vec4& o = s.ray->origin;
     const Vec4& d = s.ray->direction;
     // The record's own fields are tested before the face's, which lie elsewhere in memory.
-    for (const TraceRecord* r : ListItems<TraceRecord>(records)) {
+    for (int32_t k = 0; k < count; k++) {
+        const TraceRecord* r = static_cast<const TraceRecord*>(records[k]);
         if (!r->facing) continue;
         double t = TraceRecordPlaneDistance(r, s.ray);
         if (!(s.start + kHitMargin < t && t <= s.best)) continue;
@@ -289,12 +290,13 @@ int32_t VisitNearest(const List* records, double, double, void* context)
     return 0;
 }
 
-int32_t VisitShadow(const List* records, double, double, void* context)
+int32_t VisitShadow(void* const* records, int32_t count, double, double, void* context)
 {
     const SegmentRecord* ray = static_cast<const SegmentRecord*>(context);
     const Vec4& o = ray->origin;
     const Vec4& d = ray->direction;
-    for (const TraceRecord* r : ListItems<TraceRecord>(records)) {
+    for (int32_t k = 0; k < count; k++) {
+        const TraceRecord* r = static_cast<const TraceRecord*>(records[k]);
         double t = TraceRecordPlaneDistance(r, ray);
         if (!(kHitMargin < t && t < 1.0)) continue;
         if (SegmentHitsBox(ray, &r->face->box) != 1) continue;

@@ -46,11 +46,11 @@ struct Visit {
     std::vector<double> entries;
 };
 
-int32_t Record(const List* records, double tEnter, double, void* context)
+int32_t Record(void* const* records, int32_t count, double tEnter, double, void* context)
 {
     Visit* v = static_cast<Visit*>(context);
     v->entries.push_back(tEnter);
-    for (ListNode* n = records->head; n; n = n->next) v->seen.insert(n->item);
+    for (int32_t k = 0; k < count; k++) v->seen.insert(records[k]);
     return 0;
 }
 
@@ -88,7 +88,7 @@ TEST(OctreeTest, WalkReachesEveryItemTheRayMeetsFrontToBack)
     OctreeNodeDestroy(&root);
 }
 
-int32_t StopAtFirst(const List*, double, double, void* context)
+int32_t StopAtFirst(void* const*, int32_t, double, double, void* context)
 {
     ++*static_cast<int*>(context);
     return 1;
