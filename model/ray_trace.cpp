@@ -564,9 +564,9 @@ void ShadeHit(int32_t index, const Vec4* P, const Vec4* N, const Vec4* D, double
             if (cosine > 0)
                 for (int i = 0; i < 3; i++) colour[i] += C[i] * r.diffuse * T * I[i] * cosine / attenuation;
             Vec4 R = Vec4Make(2 * cosine * N->x - L.x, 2 * cosine * N->y - L.y, 2 * cosine * N->z - L.z);
-            double spec = -Vec4Dot(&R, D);
-            if (spec > 0)
-                for (int i = 0; i < 3; i++) colour[i] += r.specular * I[i] * std::pow(spec, r.exponent) / dist;
+            double highlight = -Vec4Dot(&R, D);
+            if (highlight > 0)
+                for (int i = 0; i < 3; i++) colour[i] += r.specular * I[i] * std::pow(highlight, r.exponent) / dist;
         }
     }
     for (int i = 0; i < 3; i++)
