@@ -33,6 +33,53 @@ T* ItemAt(const List* list, int32_t k)
     return list && k >= 0 && static_cast<uint32_t>(k) < list->count ? ListItemAs<T>(list, static_cast<uint32_t>(k)) : nullptr;
 }
 
+// Position of item in the list by identity, or -1.
+inline int32_t IndexOfItem(const List* list, const void* item)
+{
+    int32_t k = 0;
+    for (const ListNode* node = list ? list->head : nullptr; node; node = node->next, k++)
+        if (node->item == item) return k;
+    return -1;
+}
+
+// Takes item out of a list that does not own it (by identity, from the tail).
+inline void Unlist(List* list, const void* item)
+{
+    for (ListNode* node = list ? list->tail : nullptr; node; node = node->prev)
+        if (node->item == item) {
+            ListRemoveNode(list, node);
+            return;
+        }
+}
+// Takes `item` out of `from` and appends it to `to` (either may be null).
+inline void Move(List* from, List* to, void* item)
+{
+    if (to) ListAppend(to, item);
+    if (from) Unlist(from, item);
+}
+// Puts item back at position k (the end when k is past it).
+inline void Relist(List* list, void* item, int32_t k)
+{
+    if (k >= 0 && static_cast<uint32_t>(k) < list->count) ListInsertAt(list, item, static_cast<uint32_t>(k));
+    else ListAppend(list, item);
+}
+
+// Moves item from the former owner's list to the new owner's (apply), noting in *place
+// where it stood, or back to that very place (undo).
+inline void MoveKeepingPlace(List* former, List* next, void* item, int32_t* place, bool apply)
+{
+    if (apply) {
+        if (former) {
+            *place = IndexOfItem(former, item);
+            Unlist(former, item);
+        }
+        ListAppend(next, item);
+    } else {
+        Unlist(next, item);
+        if (former) Relist(former, item, *place);
+    }
+}
+
 // The first record whose leading 256-byte name equals the text byte for byte.
 template <typename T>
 T* FindNamed(const List* list, const char* name)
@@ -93,6 +140,29 @@ void SwapValue(V* a, V* b)
     *b = v;
 }
 
+// Links the record an insertion keeps in its values into a document list, or unlinks it.
+template <List* DocumentState::*Records>
+void ListInsertionHandler(Transaction* t)
+{
+    void* record = ListItemAt(t->values, 0);
+    if (t->applied) ListAppend(g_document->*Records, record);
+    else Unlist(g_document->*Records, record);
+}
+
+// A record moves from the owner it had (objects, after the record) to the new one
+// (values) on apply, and back on undo, leaving one owner's list for the other's.
+template <typename R, typename O, O* R::*Owner, List* O::*Members>
+void MoveHandler(Transaction* t)
+{
+    R* record = ListItemAs<R>(t->objects, 0);
+    O* former = ListItemAs<O>(t->objects, 1);
+    O* next = ListItemAs<O>(t->values, 0);
+    O* from = t->applied ? former : next;
+    O* to = t->applied ? next : former;
+    record->*Owner = to;
+    Move(from ? from->*Members : nullptr, to ? to->*Members : nullptr, record);
+}
+
 // A swap command: the value block goes into the record's field on apply and back on undo.
 template <typename V>
 void SwapHandlerOf(Transaction* t)
@@ -135,29 +205,46 @@ inline void PushPair(int32_t type, void* object, void* value)
     TransactionDestroy(&t);
 }
 
-// Position of item in the list by identity, or -1.
-inline int32_t IndexOfItem(const List* list, const void* item)
+// Commands whose transaction is a record, the record it replaces and its new
+// counterpart (the concept of a fact, the task of an assignment, the material of a
+// layer): objects hold the record and the former one, values the new one.
+inline void PushMove(int32_t type, void* record, void* former, void* next)
 {
-    int32_t k = 0;
-    for (const ListNode* node = list ? list->head : nullptr; node; node = node->next, k++)
-        if (node->item == item) return k;
-    return -1;
+    Transaction* t = CommitBegin(type);
+    if (t && CommitAdd(t, record) && CommitAdd(t, former) && CommitAddValue(t, next)) CommitPush(t);
+    else TransactionDestroy(&t);
 }
-
-// Takes item out of a list that does not own it (by identity, from the tail).
-inline void Unlist(List* list, const void* item)
+// The removal of the record at row `index` of its list; extra (the record current before,
+// not owned) follows the index when given.
+inline void PushRemoval(int32_t type, void* record, int32_t index, void* const* extra = nullptr)
 {
-    for (ListNode* node = list ? list->tail : nullptr; node; node = node->prev)
-        if (node->item == item) {
-            ListRemoveNode(list, node);
-            return;
-        }
+    Transaction* t = CommitBegin(type);
+    if (t && CommitAdd(t, record) && KeepValue(t, NewIndex(index)) && (!extra || CommitAddValue(t, *extra))) CommitPush(t);
+    else TransactionDestroy(&t);
 }
-// Puts item back at position k (the end when k is past it).
-inline void Relist(List* list, void* item, int32_t k)
+// The insertion of a new record, which the transaction owns until it is applied: in
+// objects (then values keep `previous` when given) or, with inValues, in values (then
+// `previous` follows it). The record is freed when it can not be recorded.
+template <typename T, void (*Destroy)(T**)>
+void PushInsertion(int32_t type, T* record, bool inValues, void* const* previous = nullptr)
 {
-    if (k >= 0 && static_cast<uint32_t>(k) < list->count) ListInsertAt(list, item, static_cast<uint32_t>(k));
-    else ListAppend(list, item);
+    if (!record) return;
+    Transaction* t = CommitBegin(type);
+    if (!t || !(inValues ? CommitAddValue(t, record) : CommitAdd(t, record))) {
+        TransactionDestroy(&t);
+        Destroy(&record);
+        return;
+    }
+    if (!previous || CommitAddValue(t, *previous)) CommitPush(t);
+    else TransactionDestroy(&t);
+}
+// The insertion of a new record named g_toolText.
+template <typename T, T* (*Create)(), void (*Destroy)(T**)>
+void PushNamedInsertion(int32_t type, bool inValues, void* const* previous = nullptr)
+{
+    T* record = Create();
+    if (record) CopyText(record->name, g_toolText);
+    PushInsertion<T, Destroy>(type, record, inValues, previous);
 }
 
 }  // namespace catalogue

@@ -143,16 +143,8 @@ void GroupInsertCommand()
     DocumentState* d = g_document;
     if (FindNamed<GroupRecord>(d->groups, g_toolText)) return Refuse(944, VIEW_GROUP);
     if (Connected()) return;
-    GroupRecord* g = GroupCreate();
-    if (!g) return;
-    CopyText(g->name, g_toolText);
-    Transaction* t = CommitBegin(TOOL_GROUP_INSERTION);
-    if (!t || !CommitAdd(t, g)) {
-        TransactionDestroy(&t);
-        GroupDestroy(&g);
-        return;
-    }
-    if (Stage(t, CommitAddValue(t, d->currentGroup))) CommitPush(t);
+    void* current = d->currentGroup;
+    PushNamedInsertion<GroupRecord, GroupCreate, GroupDestroy>(TOOL_GROUP_INSERTION, false, &current);
 }
 
 void GroupInsertHandler(Transaction* t)
@@ -270,18 +262,8 @@ void GroupAssignHandler(Transaction* t)
         ElementHeader* e = static_cast<ElementHeader*>(node->item);
         GroupRecord* former = static_cast<GroupRecord*>(node->next->item);
         int32_t* place = ListItemAs<int32_t>(t->values, k + 1);
-        if (t->applied) {
-            if (former) {
-                *place = IndexOfItem(former->members, e);
-                Unlist(former->members, e);
-            }
-            e->group = g;
-            ListAppend(g->members, e);
-        } else {
-            Unlist(g->members, e);
-            e->group = former;
-            if (former) Relist(former->members, e, *place);
-        }
+        MoveKeepingPlace(former ? former->members : nullptr, g->members, e, place, t->applied != 0);
+        e->group = t->applied ? g : former;
         ShowPrompt(t->applied ? 954 : 955, "");
         SwapListItem(node->next->next, &e->attributes);
         if (e->kind == KIND_FLOOR) g_refreshBrowserBranches(KIND_FLOOR, 0);

@@ -55,20 +55,12 @@ void ListRuleFacts(RuleRecord* r, bool in)
 void ConceptInsertCommand()
 {
     if (!Posted() || Connected()) return;
-    ConceptRecord* c = ConceptCreate();
-    if (!c) return;
-    CopyText(c->name, g_toolText);
-    Transaction* t = CommitBegin(TOOL_CONCEPT_INSERTION);
-    if (t && CommitAddValue(t, c)) return CommitPush(t);
-    TransactionDestroy(&t);
-    ConceptDestroy(&c);
+    PushNamedInsertion<ConceptRecord, ConceptCreate, ConceptDestroy>(TOOL_CONCEPT_INSERTION, true);
 }
 
 void ConceptInsertHandler(Transaction* t)
 {
-    ConceptRecord* c = ListItemAs<ConceptRecord>(t->values, 0);
-    if (t->applied) ListAppend(g_document->concepts, c);
-    else Unlist(g_document->concepts, c);
+    ListInsertionHandler<&DocumentState::concepts>(t);
 }
 
 void ConceptRenameCommand()
@@ -111,9 +103,7 @@ void ConceptRemoveCommand()
     // A concept with facts stays: the facts would keep a concept the journal frees.
     if (y == 0 || c->facts->count) return Refuse(1055, VIEW_EXPERTISE);
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_CONCEPT_REMOVE);
-    if (t && CommitAdd(t, c) && KeepValue(t, NewIndex(y))) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushRemoval(TOOL_CONCEPT_REMOVE, c, y);
 }
 
 void ConceptRemoveHandler(Transaction* t)
@@ -144,11 +134,7 @@ void FactInsertCommand()
     f->flags |= code;
     if (code == FACT_PREMISE) f->premiseRule = d->currentRule;
     if (code == FACT_CONSEQUENCE) f->consequenceRule = d->currentRule;
-    Transaction* t = CommitBegin(TOOL_FACT_INSERTION);
-    if (t && CommitAdd(t, f)) return CommitPush(t);
-    TransactionDestroy(&t);
-    f->concept = nullptr;
-    FactDestroy(&f);
+    PushInsertion<FactRecord, FactDestroy>(TOOL_FACT_INSERTION, f, false);
 }
 
 void FactInsertHandler(Transaction* t)
@@ -175,20 +161,12 @@ void FactConceptCommand()
     ConceptRecord* c = FindNamed<ConceptRecord>(g_document->concepts, g_toolText);
     if (!c) return Refuse(1062, VIEW_EXPERTISE);
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_FACT_TYPE);
-    if (t && CommitAdd(t, f) && CommitAdd(t, f->concept) && CommitAddValue(t, c)) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushMove(TOOL_FACT_TYPE, f, f->concept, c);
 }
 
 void FactConceptHandler(Transaction* t)
 {
-    FactRecord* f = ListItemAs<FactRecord>(t->objects, 0);
-    ConceptRecord* former = ListItemAs<ConceptRecord>(t->objects, 1);
-    ConceptRecord* c = ListItemAs<ConceptRecord>(t->values, 0);
-    ConceptRecord* from = t->applied ? former : c;
-    f->concept = t->applied ? c : former;
-    if (f->concept) ListAppend(f->concept->facts, f);
-    if (from) Unlist(from->facts, f);
+    MoveHandler<FactRecord, ConceptRecord, &FactRecord::concept, &ConceptRecord::facts>(t);
     UpdateParameterPage();
 }
 
@@ -228,35 +206,23 @@ void FactRemoveCommand()
     FactRecord* f = PostedFact();
     if (!f || Connected()) return;
     Transaction* t = CommitBegin(TOOL_FACT_REMOVE);
-    if (t && CommitAdd(t, f)) CommitPush(t);
-    else TransactionDestroy(&t);
+    if (t && CommitAdd(t, f)) return CommitPush(t);
+    TransactionDestroy(&t);
 }
 
 void RuleInsertCommand()
 {
     if (!Posted() || Connected()) return;
-    RuleRecord* r = RuleCreate();
-    if (!r) return;
-    CopyText(r->name, g_toolText);
-    Transaction* t = CommitBegin(TOOL_RULE_INSERTION);
-    if (!t || !CommitAddValue(t, r)) {
-        TransactionDestroy(&t);
-        RuleDestroy(&r);
-        return;
-    }
-    if (CommitAddValue(t, g_document->currentRule)) CommitPush(t);
-    else TransactionDestroy(&t);
+    void* current = g_document->currentRule;
+    PushNamedInsertion<RuleRecord, RuleCreate, RuleDestroy>(TOOL_RULE_INSERTION, true, &current);
 }
 
 void RuleInsertHandler(Transaction* t)
 {
     DocumentState* d = g_document;
     RuleRecord* r = ListItemAs<RuleRecord>(t->values, 0);
-    if (t->applied) {
-        ListAppend(d->rules, r);
-        return;
-    }
-    Unlist(d->rules, r);
+    ListInsertionHandler<&DocumentState::rules>(t);
+    if (t->applied) return;
     // The page may have made it current: never leave the record the journal frees current.
     if (d->currentRule == r) d->currentRule = ListItemAs<RuleRecord>(t->values, 1);
 }
@@ -275,9 +241,8 @@ void RuleRemoveCommand()
     int32_t y = Row();
     RuleRecord* r = PostedRule();
     if (!r || Connected()) return;
-    Transaction* t = CommitBegin(TOOL_RULE_REMOVE);
-    if (t && CommitAdd(t, r) && KeepValue(t, NewIndex(y)) && CommitAddValue(t, g_document->currentRule)) CommitPush(t);
-    else TransactionDestroy(&t);
+    void* current = g_document->currentRule;
+    PushRemoval(TOOL_RULE_REMOVE, r, y, &current);
 }
 
 void RuleRemoveHandler(Transaction* t)

@@ -69,14 +69,8 @@ void CompositeInsertCommand()
     CopyText(c->name, g_toolText);
     layer->composite = c;
     layer->material = first;
-    Transaction* t = CommitBegin(TOOL_COMPOSITE_INSERTION);
-    if (!t || !CommitAdd(t, c)) {
-        TransactionDestroy(&t);
-        CompositeDestroy(&c);
-        return;
-    }
-    if (CommitAddValue(t, d->currentComposite)) CommitPush(t);
-    else TransactionDestroy(&t);
+    void* current = d->currentComposite;
+    PushInsertion<CompositeRecord, CompositeDestroy>(TOOL_COMPOSITE_INSERTION, c, false, &current);
 }
 
 void CompositeInsertHandler(Transaction* t)
@@ -120,9 +114,7 @@ void CompositeRemoveCommand()
     // A composite still in use stays: the journal would free it under its users.
     if (y == 0 || c->users->count) return RefuseAndRefresh(1014);
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_COMPOSITE_REMOVE);
-    if (t && CommitAdd(t, c) && KeepValue(t, NewIndex(y))) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushRemoval(TOOL_COMPOSITE_REMOVE, c, y);
 }
 
 void CompositeRemoveHandler(Transaction* t)
@@ -200,16 +192,11 @@ void LayerInsertCommand()
     if (!m) return Refuse(767, 0);
     if (Connected()) return;
     LayerRecord* layer = LayerCreate();
-    if (!layer) return;
-    layer->composite = c;
-    Transaction* t = CommitBegin(TOOL_LAYER_INSERTION);
-    if (!t || !CommitAddValue(t, layer)) {
-        TransactionDestroy(&t);
-        LayerDestroy(&layer);
-        return;
+    if (layer) {
+        layer->composite = c;
+        layer->material = m;  // not in its list yet, so freeing the layer leaves the list alone
     }
-    layer->material = m;
-    CommitPush(t);
+    PushInsertion<LayerRecord, LayerDestroy>(TOOL_LAYER_INSERTION, layer, true);
 }
 
 void LayerInsertHandler(Transaction* t)
@@ -231,19 +218,12 @@ void LayerTypeCommand()
     MaterialRecord* m = FindNamed<MaterialRecord>(d->materials, g_toolText);
     if (!m) return Refuse(1023, 0);
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_LAYER_TYPE);
-    if (t && CommitAdd(t, layer) && CommitAdd(t, layer->material) && CommitAddValue(t, m)) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushMove(TOOL_LAYER_TYPE, layer, layer->material, m);
 }
 
 void LayerTypeHandler(Transaction* t)
 {
-    LayerRecord* layer = ListItemAs<LayerRecord>(t->objects, 0);
-    MaterialRecord* former = ListItemAs<MaterialRecord>(t->objects, 1);
-    MaterialRecord* m = ListItemAs<MaterialRecord>(t->values, 0);
-    LinkLayer(layer, false);
-    layer->material = t->applied ? m : former;
-    LinkLayer(layer, true);
+    MoveHandler<LayerRecord, MaterialRecord, &LayerRecord::material, &MaterialRecord::layers>(t);
     UpdateParameterPage();
 }
 
@@ -275,9 +255,7 @@ void LayerRemoveCommand()
     if (y == 0) return RefuseAndRefresh(1029);
     if (Connected()) return;
     // The saved place is the layer's own, so that undo puts it back exactly there.
-    Transaction* t = CommitBegin(TOOL_LAYER_REMOVE);
-    if (t && CommitAdd(t, layer) && KeepValue(t, NewIndex(y))) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushRemoval(TOOL_LAYER_REMOVE, layer, y);
 }
 
 void LayerRemoveHandler(Transaction* t)
@@ -293,20 +271,12 @@ void LayerRemoveHandler(Transaction* t)
 void MaterialInsertCommand()
 {
     if (!Posted() || Connected()) return;
-    MaterialRecord* m = MaterialCreate();
-    if (!m) return;
-    CopyText(m->name, g_toolText);
-    Transaction* t = CommitBegin(TOOL_MATERIAL_INSERTION);
-    if (t && CommitAddValue(t, m)) return CommitPush(t);
-    TransactionDestroy(&t);
-    MaterialDestroy(&m);
+    PushNamedInsertion<MaterialRecord, MaterialCreate, MaterialDestroy>(TOOL_MATERIAL_INSERTION, true);
 }
 
 void MaterialInsertHandler(Transaction* t)
 {
-    MaterialRecord* m = ListItemAs<MaterialRecord>(t->values, 0);
-    if (t->applied) ListAppend(g_document->materials, m);
-    else Unlist(g_document->materials, m);
+    ListInsertionHandler<&DocumentState::materials>(t);
 }
 
 void MaterialRenameCommand()
@@ -343,9 +313,7 @@ void MaterialRemoveCommand()
     // A material some layer is made of stays: the journal would free it under the layer.
     if (m->layers->count) return Refuse(1042, VIEW_COMPOSITE);
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_MATERIAL_REMOVE);
-    if (t && CommitAdd(t, m) && KeepValue(t, NewIndex(y))) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushRemoval(TOOL_MATERIAL_REMOVE, m, y);
 }
 
 void MaterialRemoveHandler(Transaction* t)

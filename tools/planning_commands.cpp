@@ -113,18 +113,8 @@ void TaskReparentHandler(Transaction* t)
         TaskRecord* s = ListItemAs<TaskRecord>(t->objects, 2 * k);
         TaskRecord* former = ListItemAs<TaskRecord>(t->objects, 2 * k + 1);
         int32_t* place = ListItemAs<int32_t>(t->values, k + 1);
-        if (t->applied) {
-            if (former) {
-                *place = IndexOfItem(former->children, s);
-                Unlist(former->children, s);
-            }
-            s->parent = parent;
-            ListAppend(parent->children, s);
-        } else {
-            Unlist(parent->children, s);
-            s->parent = former;
-            if (former) Relist(former->children, s, *place);
-        }
+        MoveKeepingPlace(former ? former->children : nullptr, parent->children, s, place, t->applied != 0);
+        s->parent = t->applied ? parent : former;
         ShowPrompt(t->applied ? 971 : 972, "");
         last = s;
     }
@@ -140,17 +130,8 @@ void ResourceInsertCommand()
     DocumentState* d = g_document;
     if (FindNamed<ResourceRecord>(d->resources, g_toolText)) return Refuse(979, VIEW_RESOURCE);
     if (Connected()) return;
-    ResourceRecord* r = ResourceCreate();
-    if (!r) return;
-    CopyText(r->name, g_toolText);
-    Transaction* t = CommitBegin(TOOL_RESOURCE_INSERTION);
-    if (!t || !CommitAdd(t, r)) {
-        TransactionDestroy(&t);
-        ResourceDestroy(&r);
-        return;
-    }
-    if (CommitAddValue(t, d->currentResource)) CommitPush(t);
-    else TransactionDestroy(&t);
+    void* current = d->currentResource;
+    PushNamedInsertion<ResourceRecord, ResourceCreate, ResourceDestroy>(TOOL_RESOURCE_INSERTION, false, &current);
 }
 
 void ResourceInsertHandler(Transaction* t)
@@ -211,9 +192,8 @@ void ResourceRemoveCommand()
         return;
     }
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_RESOURCE_REMOVE);
-    if (t && CommitAdd(t, r) && KeepValue(t, NewIndex(y)) && CommitAddValue(t, g_document->currentResource)) CommitPush(t);
-    else TransactionDestroy(&t);
+    void* current = g_document->currentResource;
+    PushRemoval(TOOL_RESOURCE_REMOVE, r, y, &current);
 }
 
 void ResourceRemoveHandler(Transaction* t)
@@ -240,14 +220,11 @@ void AssignmentInsertCommand()
     DocumentState* d = g_document;
     if (Connected() || !d->currentResource || !d->currentTask) return;
     AssignmentRecord* a = AssignmentCreate();
-    if (!a) return;
-    a->resource = d->currentResource;
-    a->task = d->currentTask;
-    Transaction* t = CommitBegin(TOOL_ASSIGNMENT_INSERTION);
-    if (t && CommitAddValue(t, a)) return CommitPush(t);
-    TransactionDestroy(&t);
-    a->task = nullptr;  // linked nowhere yet
-    AssignmentDestroy(&a);
+    if (a) {
+        a->resource = d->currentResource;
+        a->task = d->currentTask;  // not in its list yet, so freeing it leaves the list alone
+    }
+    PushInsertion<AssignmentRecord, AssignmentDestroy>(TOOL_ASSIGNMENT_INSERTION, a, true);
 }
 
 void AssignmentInsertHandler(Transaction* t)
@@ -269,20 +246,12 @@ void AssignmentUpdateCommand()
     TaskRecord* task = g_document->currentTask;
     if (!a || !task) return;
     if (Connected()) return;
-    Transaction* t = CommitBegin(TOOL_ASSIGNMENT_UPDATE);
-    if (t && CommitAdd(t, a) && CommitAdd(t, a->task) && CommitAddValue(t, task)) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushMove(TOOL_ASSIGNMENT_UPDATE, a, a->task, task);
 }
 
 void AssignmentUpdateHandler(Transaction* t)
 {
-    AssignmentRecord* a = ListItemAs<AssignmentRecord>(t->objects, 0);
-    TaskRecord* former = ListItemAs<TaskRecord>(t->objects, 1);
-    TaskRecord* task = ListItemAs<TaskRecord>(t->values, 0);
-    TaskRecord* from = t->applied ? former : task;
-    a->task = t->applied ? task : former;
-    if (a->task) ListAppend(a->task->assignments, a);
-    if (from) Unlist(from->assignments, a);
+    MoveHandler<AssignmentRecord, TaskRecord, &AssignmentRecord::task, &TaskRecord::assignments>(t);
     UpdateParameterPage();
 }
 
@@ -306,9 +275,7 @@ void AssignmentRemoveCommand()
     AssignmentRecord* a = PostedAssignment();
     if (!a || Connected()) return;
     // The saved place is the assignment's own, so that undo puts it back exactly there.
-    Transaction* t = CommitBegin(TOOL_ASSIGNMENT_REMOVE);
-    if (t && CommitAdd(t, a) && KeepValue(t, NewIndex(Row()))) CommitPush(t);
-    else TransactionDestroy(&t);
+    PushRemoval(TOOL_ASSIGNMENT_REMOVE, a, Row());
 }
 
 void AssignmentRemoveHandler(Transaction* t)
