@@ -170,7 +170,14 @@ void ReleaseGroupInsertion(Transaction* t)
     if (!t->applied) AtPosition(t->objects, 0, DestroyAs<GroupRecord, GroupDestroy>);
 }
 void ReleaseGroupImport(Transaction* t) { EachItem(t->values, 0, 1, DestroyList); }
-void ReleaseGroupChange(Transaction* t) { EachItem(t->objects, 2, 3, DestroyList); }
+// Also the places the elements had among their former groups' members.
+void ReleaseGroupChange(Transaction* t)
+{
+    EachItem(t->objects, 2, 3, DestroyList);
+    EachItem(t->values, 1, 1, FreeBlock);
+}
+// The places the moved tasks had among their former parents' children.
+void ReleaseTaskMove(Transaction* t) { EachItem(t->values, 1, 1, FreeBlock); }
 void ReleaseGroupRemove(Transaction* t)
 {
     if (t->applied) {
@@ -244,6 +251,7 @@ void TransactionTypesReset()
     Bind({TOOL_GROUP_INSERTION}, ReleaseGroupInsertion);
     Bind({TOOL_GROUP_IMPORT}, ReleaseGroupImport);
     Bind({TOOL_GROUP_CHANGE}, ReleaseGroupChange);
+    Bind({TOOL_TASK_CHANGE_2}, ReleaseTaskMove);
     Bind({TOOL_GROUP_REMOVE}, ReleaseGroupRemove);
     Bind({TOOL_GROUP_RENAME, TOOL_GROUP_CHANGE_2, TOOL_FIELD_UPDATE, TOOL_ATTRIBUTE_UPDATE, TOOL_RESOURCE_RENAME,
           TOOL_RESOURCE_UPDATE, TOOL_ASSIGNMENT_RATE, TOOL_COMPOSITE_RENAME, TOOL_LAYER_THICKNESS, TOOL_MATERIAL_RENAME,

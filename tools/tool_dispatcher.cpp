@@ -11,6 +11,11 @@
 #include "tools/geometral_tool.h"
 #include "tools/planning_tools.h"
 #include "tools/tool_snap.h"
+// Catalogue commands.
+#include "tools/group_commands.h"
+#include "tools/knowledge_commands.h"
+#include "tools/material_commands.h"
+#include "tools/planning_commands.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
 char g_toolText[TOOL_TEXT_SIZE];
@@ -101,6 +106,21 @@ void ToolTableReset()
     ToolTable[TOOL_TASK] = ToolTask;
     ToolTable[TOOL_DELETION] = ToolDelete;
     ToolTable[TOOL_DELETE_VERTEX] = ToolDeleteVertex;
+    // Catalogue commands, posted by the pages with phase 2.
+    const ToolFunction catalogue[] = {
+        GroupInsertCommand, GroupImportCommand, GroupRenameCommand, GroupAssignCommand, GroupRemoveCommand,
+        GroupVisibilityCommand, FieldInsertCommand, FieldUpdateCommand, FieldRemoveCommand, AttributeUpdateCommand,
+        TaskAssignCommand, TaskReparentCommand, ResourceInsertCommand, ResourceRenameCommand, ResourceUpdateCommand,
+        ResourceRemoveCommand, AssignmentInsertCommand, AssignmentUpdateCommand, AssignmentRateCommand,
+        AssignmentRemoveCommand, CompositeInsertCommand, CompositeRenameCommand, CompositeRemoveCommand,
+        CompositeAssignCommand, LayerInsertCommand, LayerTypeCommand, LayerThicknessCommand, LayerRemoveCommand,
+        MaterialInsertCommand, MaterialRenameCommand, MaterialUpdateCommand, MaterialRemoveCommand,
+        ConceptInsertCommand, ConceptRenameCommand, ConceptUpdateCommand, ConceptRemoveCommand, FactInsertCommand,
+        FactConceptCommand, FactRelationCommand, FactValueCommand, FactCertaintyCommand, FactRemoveCommand,
+        RuleInsertCommand, RuleRenameCommand, RuleRemoveCommand};
+    static_assert(sizeof catalogue / sizeof catalogue[0] == TOOL_RULE_REMOVE - TOOL_GROUP_INSERTION + 1,
+                  "one command per catalogue id");
+    for (int32_t k = 0; k <= TOOL_RULE_REMOVE - TOOL_GROUP_INSERTION; k++) ToolTable[TOOL_GROUP_INSERTION + k] = catalogue[k];
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
