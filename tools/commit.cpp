@@ -8,12 +8,18 @@
 #include "tools/deletion_tools.h"
 #include "tools/geometral_tool.h"
 #include "tools/planning_tools.h"
+#include "tools/boolean_tool.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
 
 namespace {
 
 // What an element creation on a floor redraws; walls and beams add the composite page,
 // beams and posts the stress page.
 constexpr uint32_t ELEMENT_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW;
+
+// What the transform tools redraw at least.
+constexpr uint32_t TRANSFORM_VIEWS = VIEW_MODEL | VIEW_SCHEDULE | VIEW_SHADING_MASK | VIEW_LAYOUT;
 
 // Constant data only: the journal installs the handlers while static objects are still
 // being built.
@@ -46,6 +52,16 @@ const CommitType kTypes[] = {
     {TOOL_GEOMETRAL, GeometralHandler, 57, 0, 0},
     {TOOL_DELETION, DeleteHandler, 138, ELEMENT_VIEWS | VIEW_SCHEDULE | VIEW_CRITERIA | VIEW_SOLVER, REFRESH_MAQUETTE},
     {TOOL_DELETE_VERTEX, DeleteVertexHandler, 149, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    // Moving, turning, mirroring and combining: the tools that make the change during the
+    // gesture report and refresh themselves at the release.
+    {TOOL_DISPLACEMENT, DisplaceHandler, 75, TRANSFORM_VIEWS | VIEW_STRESS | VIEW_SOLVER | VIEW_NO_WINDOW,
+     REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_DUPLICATION, DuplicateHandler, 108, TRANSFORM_VIEWS | VIEW_SOLVER, REFRESH_MAQUETTE},
+    {TOOL_ROTATION, RotateHandler, 81, TRANSFORM_VIEWS | VIEW_STRESS | VIEW_NO_WINDOW,
+     REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_EXPANSION, ExpandHandler, 0, 0, 0},  // message and views depend on the kind
+    {TOOL_SYMMETRY, SymmetryHandler, 95, TRANSFORM_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_BOOLEAN, BooleanHandler, 101, VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW, REFRESH_MAQUETTE},
 };
 
 }  // namespace

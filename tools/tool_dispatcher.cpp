@@ -11,6 +11,10 @@
 #include "tools/geometral_tool.h"
 #include "tools/planning_tools.h"
 #include "tools/tool_snap.h"
+#include "tools/boolean_tool.h"
+#include "tools/extents_tools.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
 char g_toolText[TOOL_TEXT_SIZE];
@@ -101,6 +105,16 @@ void ToolTableReset()
     ToolTable[TOOL_TASK] = ToolTask;
     ToolTable[TOOL_DELETION] = ToolDelete;
     ToolTable[TOOL_DELETE_VERTEX] = ToolDeleteVertex;
+    // Moving, turning, mirroring and combining; fitting the view; asking the web.
+    ToolTable[TOOL_ORIGIN] = ToolOrigin;
+    ToolTable[TOOL_DISPLACEMENT] = ToolDisplace;
+    ToolTable[TOOL_DUPLICATION] = ToolDuplicate;
+    ToolTable[TOOL_ROTATION] = ToolRotate;
+    ToolTable[TOOL_EXPANSION] = ToolExpand;
+    ToolTable[TOOL_SYMMETRY] = ToolSymmetry;
+    ToolTable[TOOL_BOOLEAN] = ToolBoolean;
+    ToolTable[TOOL_EXHAUSTIVE] = ToolViewToExtents;
+    ToolTable[TOOL_INFORMATION] = ToolInformation;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
