@@ -44,6 +44,15 @@ protected:
         g_booleanOp = 0;
         ToolTest::TearDown();
     }
+    static OpeningRecord* AddOpening(WallRecord* w, double start, double end)
+    {
+        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+        o->wall = w;
+        o->startOffset = start;
+        o->endOffset = end;
+        OpeningLink(o);
+        return o;
+    }
     static void ExpectPoint(const Vec4& p, double x, double y)
     {
         EXPECT_NEAR(p.x, x, 1e-9);
@@ -153,11 +162,7 @@ TEST_F(TransformToolTest, FloorsMoveByTheVerticalOfTheDragAndKeepLevelOrder)
 TEST_F(TransformToolTest, AnOpeningSlidesAlongItsWallAndStaysOnIt)
 {
     WallRecord* w = AddWall(0, 0, 4, 0);
-    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-    o->wall = w;
-    o->startOffset = 1.0;
-    o->endOffset = 2.0;
-    OpeningLink(o);
+    OpeningRecord* o = AddOpening(w, 1.0, 2.0);
     o->selected = 1;
     struct Case {
         double dx, dy, start, end;
@@ -250,11 +255,7 @@ TEST_F(TransformToolTest, RotationTurnsByTheAzimuthOfTheFinalDrag)
 TEST_F(TransformToolTest, ExpandingAWallStartRepeatsExactlyOnRedo)
 {
     WallRecord* w = AddWall(0, 0, 4, 0);
-    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-    o->wall = w;
-    o->startOffset = 2.0;
-    o->endOffset = 3.0;
-    OpeningLink(o);
+    OpeningRecord* o = AddOpening(w, 2.0, 3.0);
     // Dragged off the axis, then back: the openings follow the length, not the drag.
     ToolEvent(ToolExpand, 0, 0.1, 0, w);
     ToolEvent(ToolExpand, 1, 1, 3, w);
@@ -274,11 +275,7 @@ TEST_F(TransformToolTest, ExpandingAWallStartRepeatsExactlyOnRedo)
 TEST_F(TransformToolTest, AnOpeningEdgeDraggedPastTheOtherUndoesToItsOffsets)
 {
     WallRecord* w = AddWall(0, 0, 6, 0);
-    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-    o->wall = w;
-    o->startOffset = 2.0;
-    o->endOffset = 3.0;
-    OpeningLink(o);
+    OpeningRecord* o = AddOpening(w, 2.0, 3.0);
     struct Case {
         double press, to, start, end;
     } cases[] = {{2.0, 5.0, 3.0, 5.0}, {3.0, 0.5, 0.5, 2.0}};  // handle 2, then handle 3
