@@ -119,6 +119,23 @@ void Drag(void (*tool)(), ElementHeader* under = nullptr)
     ToolEvent(tool, 2, bx, by, under);
 }
 
+// Moves the selected floors in the facade by a whole number of half storeys.
+void FacadeGesture(void (*tool)())
+{
+    DocumentState* d = g_document;
+    d->activeViewKind = VIEW_FACADE;
+    d->toolPhase = 0;
+    d->gestureStart = d->currentPoint = Vec4Make(0, 0, 0);
+    tool();
+    d->currentPoint = Vec4Make(1, 0, 1.5 * (JournalRandomIn(5) - 2));
+    Vec4Subtract(&d->dragVector, &d->currentPoint, &d->gestureStart);
+    d->toolPhase = 1;
+    tool();
+    d->toolPhase = 2;
+    tool();
+    d->activeViewKind = VIEW_PLAN;
+}
+
 bool RecordDisplacement()
 {
     Recorded recorded;
@@ -126,17 +143,7 @@ bool RecordDisplacement()
         // Floors in the facade: levels only, the floor list in level order.
         SelectionClear();
         RandomItem<FloorRecord>(g_document->floors)->selected = 1;
-        g_document->activeViewKind = VIEW_FACADE;
-        DocumentState* d = g_document;
-        d->toolPhase = 0;
-        d->gestureStart = d->currentPoint = Vec4Make(0, 0, 0);
-        ToolDisplace();
-        d->currentPoint = Vec4Make(1, 0, 1.5 * (JournalRandomIn(5) - 2));
-        Vec4Subtract(&d->dragVector, &d->currentPoint, &d->gestureStart);
-        d->toolPhase = 1;
-        ToolDisplace();
-        d->toolPhase = 2;
-        ToolDisplace();
+        FacadeGesture(ToolDisplace);
     } else {
         SelectSome();
         g_document->activeViewKind = VIEW_PLAN;
@@ -150,8 +157,15 @@ bool RecordDisplacement()
 bool RecordDuplication()
 {
     Recorded recorded;
-    SelectSome();
-    Drag(ToolDuplicate);
+    if (JournalRandomIn(6) == 0) {
+        // A floor with everything on it.
+        SelectionClear();
+        RandomItem<FloorRecord>(g_document->floors)->selected = 1;
+        FacadeGesture(ToolDuplicate);
+    } else {
+        SelectSome();
+        Drag(ToolDuplicate);
+    }
     SelectionClear();
     return recorded();
 }
@@ -269,13 +283,14 @@ std::string Ids(const List* list)
 std::string Fingerprint(const GroupRecord* group, const CompositeRecord* composite)
 {
     DocumentState* d = g_document;
+    // Floors of one level may come back in another order among themselves.
     std::string s = "floors";
     double level = -1e300;
     for (FloorRecord* f : ListItems<FloorRecord>(d->floors)) {
-        s += " " + std::to_string(f->id) + Number(f->level);
         if (f->level < level) s += "(out of level order)";
         level = f->level;
     }
+    for (FloorRecord* f : ById<FloorRecord>(d->floors)) s += " " + std::to_string(f->id) + Number(f->level);
     s += "\n";
     for (FloorRecord* f : ById<FloorRecord>(d->floors)) {
         s += "floor " + std::to_string(f->id) + "\n";
