@@ -66,11 +66,16 @@ DisplacementValue* DisplacementValueMake(const Vec4* vector, const std::vector<d
 void DisplaceRelease()
 {
     DocumentState* d = g_document;
-    if (Vec4Length(&d->dragVector) == 0.0) return;
+    // What the drags moved: the drag vector is only refreshed by a drag, and a press
+    // released where it was would find the last gesture's.
+    Vec4 moved;
+    Vec4Subtract(&moved, &s_displace.last, &d->gestureStart);
+    moved.w = 1.0;
+    if (Vec4Length(&moved) == 0.0) return;
     for (void* e : ListItems<void>(s_displace.objects))
         if (IsKind(e, KIND_FLOOR)) FloorReorder(static_cast<FloorRecord*>(e));
     Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
-    DisplacementValue* value = DisplacementValueMake(&d->dragVector, s_displace.shifts);
+    DisplacementValue* value = DisplacementValueMake(&moved, s_displace.shifts);
     if (!t || !value) {
         std::free(value);
         TransactionDestroy(&t);

@@ -336,11 +336,11 @@ void ExpandDrag()
         break;
     }
     case KIND_CAMERA: {
+        // The handle keeps its height, so that the recorded change is the drag's alone.
         auto* cam = static_cast<CameraRecord*>(e);
         c.z = g.pressPoint.z;
         Vec4 eye = g.handle ? cam->eye : c, target = g.handle ? c : cam->target;
         CameraLookAt(cam, &eye, &target);
-        c.z = 0.0;
         break;
     }
     case KIND_DIMENSION: {

@@ -110,6 +110,13 @@ TEST_F(TransformToolTest, DisplacementOfNothingOrOfNoLengthRecordsNothing)
     ToolGesture(ToolDisplace, 1, 1, 1, 1);
     EXPECT_EQ(JournalCount(), 0u);
     ExpectPoint(w->start, 0, 0);
+    // A press released without a drag, after a gesture that left its drag vector behind.
+    ToolGesture(ToolDisplace, 1, 1, 2, 1);
+    ToolEvent(ToolDisplace, 0, 3, 3);
+    ToolEvent(ToolDisplace, 2, 3, 3);
+    EXPECT_EQ(JournalCount(), 1u);
+    UndoTransaction();
+    ExpectPoint(w->start, 0, 0);
 }
 
 // Nothing carries a displacement, rotation or expansion to the peers: refused rather
@@ -204,6 +211,15 @@ TEST_F(TransformToolTest, AMovedOrTurnedCameraLooksFromItsNewPlace)
     UndoTransaction();
     EXPECT_TRUE(same());
     EXPECT_NEAR(c->direction.y, -1.0, 1e-9);
+    // Its eye dragged by the expansion: redo puts it back at the drag's place and height.
+    ToolEvent(ToolExpand, 0, 3, -10, c);
+    ToolEvent(ToolExpand, 1, 5, -12, c);
+    ToolEvent(ToolExpand, 2, 5, -12, c);
+    UndoTransaction();
+    ApplyTransaction();
+    ExpectPoint(c->eye, 5, -12);
+    EXPECT_DOUBLE_EQ(c->eye.z, 1.6);
+    EXPECT_TRUE(same());
     CameraDestroy(&expected);
 }
 
