@@ -13,6 +13,9 @@
 #include "tools/knowledge_commands.h"
 #include "tools/material_commands.h"
 #include "tools/planning_commands.h"
+#include "tools/boolean_tool.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ constexpr uint32_t ELEMENT_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT 
 constexpr uint32_t GROUP_PAGE_VIEWS = VIEW_PLAN | VIEW_FACADE | VIEW_SCHEDULE | VIEW_LAYOUT | VIEW_GROUP;
 constexpr uint32_t COMPOSITE_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_COMPOSITE;
 constexpr uint32_t LAYER_VIEWS = COMPOSITE_VIEWS | VIEW_STRESS | VIEW_NO_WINDOW;
+// What the transform tools redraw at least.
+constexpr uint32_t TRANSFORM_VIEWS = VIEW_MODEL | VIEW_SCHEDULE | VIEW_SHADING_MASK | VIEW_LAYOUT;
 
 // Constant data only: the journal installs the handlers while static objects are still
 // being built.
@@ -104,6 +109,17 @@ const CommitType kTypes[] = {
     {TOOL_RULE_INSERTION, RuleInsertHandler, 1067, VIEW_EXPERTISE, REFRESH_PLAIN},
     {TOOL_RULE_RENAME, RuleRenameHandler, 1070, VIEW_EXPERTISE, REFRESH_PLAIN},
     {TOOL_RULE_REMOVE, RuleRemoveHandler, 1073, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_DELETE_VERTEX, DeleteVertexHandler, 149, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    // Moving, turning, mirroring and combining: the tools that make the change during the
+    // gesture report and refresh themselves at the release.
+    {TOOL_DISPLACEMENT, DisplaceHandler, 75, TRANSFORM_VIEWS | VIEW_STRESS | VIEW_SOLVER | VIEW_NO_WINDOW,
+     REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_DUPLICATION, DuplicateHandler, 108, TRANSFORM_VIEWS | VIEW_SOLVER, REFRESH_MAQUETTE},
+    {TOOL_ROTATION, RotateHandler, 81, TRANSFORM_VIEWS | VIEW_STRESS | VIEW_NO_WINDOW,
+     REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_EXPANSION, ExpandHandler, 0, 0, 0},  // message and views depend on the kind
+    {TOOL_SYMMETRY, SymmetryHandler, 95, TRANSFORM_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_BOOLEAN, BooleanHandler, 101, VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW, REFRESH_MAQUETTE},
 };
 
 }  // namespace

@@ -153,6 +153,8 @@ void ReleaseTwoValues(Transaction* t)
     AtPosition(t->values, 1, FreeBlock);
 }
 void ReleaseCopies(Transaction* t) { if (!t->applied) EachItem(t->objects, 0, 1, DestroyElement); }
+// The boolean's operands while it is applied, its result slabs while it is undone.
+void ReleaseBoolean(Transaction* t) { EachItem(t->applied ? t->objects : t->values, 0, 1, DestroyElement); }
 void ReleasePropertyEdit(Transaction* t)
 {
     EachItem(t->objects, 0, 2, FreeBlock);
@@ -225,7 +227,7 @@ void TransactionTypesReset()
     }
     CommitInstallHandlers();
 
-    // The slab boolean (TOOL_BOOLEAN) joins here with the boolean tool that records it.
+    Bind({TOOL_BOOLEAN}, ReleaseBoolean);
     Bind({TOOL_ANCHOR, TOOL_BEAM, TOOL_CAMERA, TOOL_POST, TOOL_CURVE, TOOL_DEPENDENCY, TOOL_DIMENSION, TOOL_ELEVATION,
           TOOL_FLOOR, TOOL_LAMP, TOOL_OPENING, TOOL_RASTER, TOOL_SYMBOL, TOOL_SKILL, TOOL_SLAB, TOOL_SPACE, TOOL_TASK,
           TOOL_TEXT, TOOL_PART, TOOL_VIEW, TOOL_WALL}, ReleaseCreation);

@@ -16,6 +16,10 @@
 #include "tools/knowledge_commands.h"
 #include "tools/material_commands.h"
 #include "tools/planning_commands.h"
+#include "tools/boolean_tool.h"
+#include "tools/extents_tools.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
 char g_toolText[TOOL_TEXT_SIZE];
@@ -121,6 +125,16 @@ void ToolTableReset()
     static_assert(sizeof catalogue / sizeof catalogue[0] == TOOL_RULE_REMOVE - TOOL_GROUP_INSERTION + 1,
                   "one command per catalogue id");
     for (int32_t k = 0; k <= TOOL_RULE_REMOVE - TOOL_GROUP_INSERTION; k++) ToolTable[TOOL_GROUP_INSERTION + k] = catalogue[k];
+    // Moving, turning, mirroring and combining; fitting the view; asking the web.
+    ToolTable[TOOL_ORIGIN] = ToolOrigin;
+    ToolTable[TOOL_DISPLACEMENT] = ToolDisplace;
+    ToolTable[TOOL_DUPLICATION] = ToolDuplicate;
+    ToolTable[TOOL_ROTATION] = ToolRotate;
+    ToolTable[TOOL_EXPANSION] = ToolExpand;
+    ToolTable[TOOL_SYMMETRY] = ToolSymmetry;
+    ToolTable[TOOL_BOOLEAN] = ToolBoolean;
+    ToolTable[TOOL_EXHAUSTIVE] = ToolViewToExtents;
+    ToolTable[TOOL_INFORMATION] = ToolInformation;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
