@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -38,10 +39,11 @@ struct Bvh {
     struct Node {
         double lo[3], hi[3];
         int32_t first;  // first item of a leaf, or the left child
-        int32_t count;  // items of a leaf; 0 for an inner node (right child = left + 1 .. built after)
-        int32_t right;
+        int32_t count;  // items of a leaf; 0 for an inner node
+        int32_t right;  // the right child
     };
     std::vector<Node> nodes;
+    int32_t root = -1;
     std::vector<int32_t> items;
 };
 
@@ -56,14 +58,46 @@ inline bool BoxesOverlap(const double* alo, const double* ahi, const double* blo
     return true;
 }
 
-void BvhBuild(Bvh* bvh, const std::vector<Box3>& boxes)
+uint64_t MortonSpread(uint64_t v)
 {
-    const int32_t n = static_cast<int32_t>(boxes.size());
+    v &= 0x1fffff;
+    v = (v | v << 32) & 0x1f00000000ffffull;
+    v = (v | v << 16) & 0x1f0000ff0000ffull;
+    v = (v | v << 8) & 0x100f00f00f00f00full;
+    v = (v | v << 4) & 0x10c30c30c30c30c3ull;
+    v = (v | v << 2) & 0x1249249249249249ull;
+    return v;
+}
+
+// The boxes of the nodes are gathered after the tree is laid out, children before
+// parents, so that each face box is read once.
+void BvhBuild(Bvh* bvh, const Box3* boxes, int32_t n)
+{
     bvh->nodes.clear();
     bvh->items.resize(n);
-    for (int32_t i = 0; i < n; i++) bvh->items[i] = i;
+    bvh->root = -1;
     if (n == 0) return;
-    bvh->nodes.reserve(2 * (n / 2 + 1));
+    // Faces in the order of a Morton curve through their centres: halving a stretch of
+    // that order halves space, so the tree is built without partitioning.
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int32_t f = 0; f < n; f++)
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], boxes[f].lo[k] + boxes[f].hi[k]);
+            hi[k] = std::max(hi[k], boxes[f].lo[k] + boxes[f].hi[k]);
+        }
+    std::vector<std::pair<uint64_t, int32_t>> keyed(n);
+    for (int32_t f = 0; f < n; f++) {
+        uint64_t code = 0;
+        for (int k = 0; k < 3; k++) {
+            double span = hi[k] - lo[k];
+            double u = span > 0 ? (boxes[f].lo[k] + boxes[f].hi[k] - lo[k]) / span : 0.0;
+            code |= MortonSpread(static_cast<uint64_t>(u * 2097151.0)) << k;
+        }
+        keyed[f] = {code, f};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (int32_t i = 0; i < n; i++) bvh->items[i] = keyed[i].second;
+    bvh->nodes.reserve(static_cast<size_t>(n) + 1);  // leaves hold two or more faces
     struct Job {
         int32_t node, begin, end;
     };
@@ -73,46 +107,45 @@ void BvhBuild(Bvh* bvh, const std::vector<Box3>& boxes)
     while (!jobs.empty()) {
         Job job = jobs.back();
         jobs.pop_back();
-        Bvh::Node node;
-        double clo[3] = {1e300, 1e300, 1e300}, chi[3] = {-1e300, -1e300, -1e300};
+        Bvh::Node& node = bvh->nodes[job.node];
+        if (job.end - job.begin <= 4) {
+            node.first = job.begin;
+            node.count = job.end - job.begin;
+            node.right = -1;
+            continue;
+        }
+        int32_t mid = (job.begin + job.end) / 2;
+        int32_t left = static_cast<int32_t>(bvh->nodes.size());
+        node.first = left;
+        node.right = left + 1;
+        node.count = 0;
+        bvh->nodes.push_back({});
+        bvh->nodes.push_back({});
+        jobs.push_back({left, job.begin, mid});
+        jobs.push_back({left + 1, mid, job.end});
+    }
+    for (size_t i = bvh->nodes.size(); i-- > 0;) {
+        Bvh::Node& node = bvh->nodes[i];
         for (int k = 0; k < 3; k++) {
             node.lo[k] = 1e300;
             node.hi[k] = -1e300;
         }
-        for (int32_t i = job.begin; i < job.end; i++) {
-            const Box3& b = boxes[bvh->items[i]];
+        if (node.count > 0) {
+            for (int32_t j = node.first; j < node.first + node.count; j++)
+                for (int k = 0; k < 3; k++) {
+                    node.lo[k] = std::min(node.lo[k], boxes[bvh->items[j]].lo[k]);
+                    node.hi[k] = std::max(node.hi[k], boxes[bvh->items[j]].hi[k]);
+                }
+        } else {
+            const Bvh::Node& l = bvh->nodes[node.first];
+            const Bvh::Node& r = bvh->nodes[node.right];
             for (int k = 0; k < 3; k++) {
-                node.lo[k] = std::min(node.lo[k], b.lo[k]);
-                node.hi[k] = std::max(node.hi[k], b.hi[k]);
-                double c = b.lo[k] + b.hi[k];
-                clo[k] = std::min(clo[k], c);
-                chi[k] = std::max(chi[k], c);
+                node.lo[k] = std::min(l.lo[k], r.lo[k]);
+                node.hi[k] = std::max(l.hi[k], r.hi[k]);
             }
         }
-        node.right = -1;
-        if (job.end - job.begin <= 4) {
-            node.first = job.begin;
-            node.count = job.end - job.begin;
-            bvh->nodes[job.node] = node;
-            continue;
-        }
-        int axis = 0;
-        for (int k = 1; k < 3; k++)
-            if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
-        int32_t mid = (job.begin + job.end) / 2;
-        std::nth_element(bvh->items.begin() + job.begin, bvh->items.begin() + mid, bvh->items.begin() + job.end,
-                         [&](int32_t p, int32_t q) {
-                             return boxes[p].lo[axis] + boxes[p].hi[axis] < boxes[q].lo[axis] + boxes[q].hi[axis];
-                         });
-        node.count = 0;
-        node.first = static_cast<int32_t>(bvh->nodes.size());
-        node.right = node.first + 1;
-        bvh->nodes.push_back({});
-        bvh->nodes.push_back({});
-        bvh->nodes[job.node] = node;
-        jobs.push_back({node.first, job.begin, mid});
-        jobs.push_back({node.right, mid, job.end});
     }
+    bvh->root = 0;
 }
 
 // Calls visit(face) for every face whose box overlaps the query box.
@@ -122,7 +155,7 @@ void BvhQuery(const Bvh& bvh, const double* lo, const double* hi, double tol, Vi
     if (bvh.nodes.empty()) return;
     int32_t stack[128];
     int top = 0;
-    stack[top++] = 0;
+    stack[top++] = bvh.root;
     while (top > 0) {
         const Bvh::Node& node = bvh.nodes[stack[--top]];
         if (!BoxesOverlap(node.lo, node.hi, lo, hi, tol)) continue;
@@ -250,22 +283,56 @@ struct BooleanContext {
 
 namespace {
 
+// Pool ids of an operand's vertices, by node address: an open-addressing table, since a
+// node-based map would allocate once per vertex.
+class VertexIds {
+public:
+    explicit VertexIds(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count) capacity *= 2;
+        keys_.assign(capacity, nullptr);
+        ids_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+    // The id stored for the node, or -1 after storing fresh for it.
+    int32_t FindOrAdd(const PointNode* node, int32_t fresh)
+    {
+        size_t h = (reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull;
+        for (size_t i = (h >> 20) & mask_;; i = (i + 1) & mask_) {
+            if (keys_[i] == node) return ids_[i];
+            if (!keys_[i]) {
+                keys_[i] = node;
+                ids_[i] = fresh;
+                return -1;
+            }
+        }
+    }
+
+private:
+    std::vector<const PointNode*> keys_;
+    std::vector<int32_t> ids_;
+    size_t mask_;
+};
+
 // Reads an operand's faces into the pool, one pool id per distinct corner.
 void MeshLoad(BooleanContext* ctx, int side, const SolidRecord* solid)
 {
     Mesh& m = ctx->mesh[side];
-    std::unordered_map<const PointNode*, int32_t> ids;
-    ids.reserve(solid->vertices ? solid->vertices->count : 0);
+    Pool& pool = ctx->pool;
+    size_t faces = solid->faces ? solid->faces->count : 0;
+    size_t vertices = solid->vertices ? solid->vertices->count : 0;
+    VertexIds ids(std::max(vertices, faces / 2 + 3));
+    m.tri.reserve(3 * faces);
+    pool.points.reserve(pool.points.size() + vertices);
+    pool.parent.reserve(pool.parent.size() + vertices);
+    pool.welded.reserve(pool.welded.size() + vertices);
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        const PointNode* corners[3] = {f->a, f->b, f->c};
-        for (const PointNode* c : corners) {
-            auto it = ids.find(c);
-            int32_t id;
-            if (it == ids.end()) {
-                id = ctx->pool.Append({c->position.x, c->position.y, c->position.z});
-                ids.emplace(c, id);
-            } else {
-                id = it->second;
+        for (const PointNode* c : {f->a, f->b, f->c}) {
+            int32_t fresh = static_cast<int32_t>(pool.points.size());
+            int32_t id = ids.FindOrAdd(c, fresh);
+            if (id < 0) {
+                id = pool.Append({c->position.x, c->position.y, c->position.z});
             }
             m.tri.push_back(id);
         }
@@ -278,7 +345,7 @@ void MeshPrepare(BooleanContext* ctx, int side)
     size_t n = m.tri.size() / 3;
     m.normal.resize(n);
     m.offset.resize(n);
-    std::vector<Box3> boxes(n);
+    std::unique_ptr<Box3[]> boxes(new Box3[n]);
     for (size_t f = 0; f < n; f++) {
         P3 a = ctx->pool.points[m.tri[3 * f]], b = ctx->pool.points[m.tri[3 * f + 1]],
            c = ctx->pool.points[m.tri[3 * f + 2]];
@@ -289,7 +356,7 @@ void MeshPrepare(BooleanContext* ctx, int side)
             boxes[f].hi[k] = std::max({Coord(a, k), Coord(b, k), Coord(c, k)});
         }
     }
-    BvhBuild(&ctx->bvh[side], boxes);
+    BvhBuild(&ctx->bvh[side], boxes.get(), static_cast<int32_t>(n));
 }
 
 inline int Sign(double d, double tol) { return d > tol ? 1 : d < -tol ? -1 : 0; }
@@ -460,7 +527,7 @@ void SolidSplitFaces(BooleanContext* ctx)
         }
     };
     std::vector<std::pair<int32_t, int32_t>> stack;
-    stack.push_back({0, 0});
+    stack.push_back({A.root, B.root});
     while (!stack.empty()) {
         auto [ia, ib] = stack.back();
         stack.pop_back();
@@ -860,7 +927,7 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
             P3 inv = {1.0 / dir.x, 1.0 / dir.y, 1.0 / dir.z};
             int32_t stack[128];
             int top = 0;
-            stack[top++] = 0;
+            stack[top++] = bvh.root;
             while (top > 0) {
                 const Bvh::Node& node = bvh.nodes[stack[--top]];
                 double t0 = 0.0, t1 = best;
