@@ -3,7 +3,3 @@
 #include "model/pending.h"
 
 void MaquetteBuild() {}
-
-void BeamAnalyse(BeamRecord*) {}
-
-double BeamShearForce(const BeamRecord*, double) { return 0.0; }

@@ -4,11 +4,5 @@
 // stand-in (and removes it from here) when it arrives.
 #include <cstdint>
 
-struct BeamRecord;
-
 // Maquette: appends the solids of every element to the document's solid list.
 void MaquetteBuild();
-// Beam analysis: diagrams, largest moments and section design of one beam.
-void BeamAnalyse(BeamRecord* beam);
-// Beam analysis: simple-span shear force at x metres from the start, newtons.
-double BeamShearForce(const BeamRecord* beam, double x);

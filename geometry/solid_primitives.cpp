@@ -1,0 +1,700 @@
+#include "geometry/solid_primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "geometry/bounding_box.h"
+#include "geometry/path_smoothing.h"
+
+namespace {
+
+constexpr double TWO_EPSILON = 2.000000026702864e-10;
+constexpr double FULL_TURN = 6.283185307179586;
+
+// NaN falls to the limit too.
+double AtLeast(double v, double limit) { return v >= limit ? v : limit; }
+uint32_t Segments(uint32_t n) { return n < 3 ? 3 : n; }
+
+Vec4 RingPoint(double r, uint32_t k, uint32_t n, double z)
+{
+    double a = FULL_TURN * k / n;
+    return Vec4Make(r * std::cos(a), r * std::sin(a), z);
+}
+
+bool SamePlan(const Vec4& a, const Vec4& b) { return std::fabs(a.x - b.x) < EPSILON && std::fabs(a.y - b.y) < EPSILON; }
+
+// z of (b - a) x (c - a): twice the signed plan area of the triangle.
+double Turn(const Vec4& a, const Vec4& b, const Vec4& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// A solid filled vertex by vertex in a fixed order and then face by face on vertex indexes.
+// It owns the solid until Finish hands it over; any allocation failure gives null then.
+class MeshBuilder {
+public:
+    explicit MeshBuilder(int32_t shape) : solid_(SolidCreate())
+    {
+        if (solid_) solid_->shapeCode = shape;
+    }
+    ~MeshBuilder() { SolidDestroy(&solid_); }
+    MeshBuilder(const MeshBuilder&) = delete;
+    MeshBuilder& operator=(const MeshBuilder&) = delete;
+
+    SolidRecord* solid() { return solid_; }
+    uint32_t Count() const { return static_cast<uint32_t>(v_.size()); }
+
+    // Appended without merging, so that indexes follow the order of the calls.
+    uint32_t Point(const Vec4& p)
+    {
+        PointNode* node = solid_ ? PointNodeCreate() : nullptr;
+        if (node) {
+            node->position = p;
+            node->position.w = 1.0;
+            if (!ListAppend(solid_->vertices, node)) PointNodeDestroy(&node);
+        }
+        if (!node) ok_ = false;
+        v_.push_back(node);
+        return Count() - 1;
+    }
+    uint32_t Point(double x, double y, double z) { return Point(Vec4Make(x, y, z)); }
+
+    void Face(uint32_t a, uint32_t b, uint32_t c)
+    {
+        if (ok_ && solid_) SolidAddFace(solid_, v_[a], v_[b], v_[c]);
+    }
+
+    SolidRecord* Finish()
+    {
+        if (!ok_ || !solid_) return nullptr;
+        BoundingBoxFromPoints(&solid_->box, solid_->vertices);
+        SolidRecord* out = solid_;
+        solid_ = nullptr;
+        return out;
+    }
+
+private:
+    SolidRecord* solid_;
+    std::vector<PointNode*> v_;
+    bool ok_ = true;
+};
+
+// ---- Cap triangulation --------------------------------------------------------------
+
+struct Triangle {
+    uint32_t a, b, c;
+};
+
+// Inside the counter-clockwise triangle or on its boundary, within EPSILON of distance.
+bool InTriangle(const Vec4& a, const Vec4& b, const Vec4& c, const Vec4& p)
+{
+    const Vec4* corner[3] = {&a, &b, &c};
+    for (int e = 0; e < 3; e++) {
+        const Vec4& s = *corner[e];
+        const Vec4& t = *corner[(e + 1) % 3];
+        double length = std::hypot(t.x - s.x, t.y - s.y);
+        if (Turn(s, t, p) < -EPSILON * length) return false;
+    }
+    return true;
+}
+
+// Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
+// counter-clockwise. False when it runs out of attempts.
+bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out)
+{
+    uint32_t m = static_cast<uint32_t>(map.size());
+    uint32_t attempts = 2 * m;
+    uint32_t cursor = m - 1;
+    while (m > 2) {
+        if (attempts == 0) return false;
+        uint32_t i0 = cursor < m ? cursor : 0;
+        uint32_t i1 = i0 + 1 == m ? 0 : i0 + 1;
+        uint32_t i2 = i1 + 1 == m ? 0 : i1 + 1;
+        cursor = i1;
+        if (!PolygonIsEar(pts.data(), i0, i1, i2, m, map.data())) {
+            attempts--;
+            continue;
+        }
+        out->push_back(Triangle{map[i0], map[i1], map[i2]});
+        map.erase(map.begin() + i1);
+        m--;
+        attempts = 2 * m;
+    }
+    return true;
+}
+
+// Whether the closed plan segments p-q and r-s meet (touching included).
+bool SegmentsMeet(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s)
+{
+    auto sign = [](double v) { return v > EPSILON ? 1 : (v < -EPSILON ? -1 : 0); };
+    auto within = [](const Vec4& a, const Vec4& b, const Vec4& x) {
+        return std::min(a.x, b.x) - EPSILON <= x.x && x.x <= std::max(a.x, b.x) + EPSILON &&
+               std::min(a.y, b.y) - EPSILON <= x.y && x.y <= std::max(a.y, b.y) + EPSILON;
+    };
+    int o1 = sign(Turn(p, q, r)), o2 = sign(Turn(p, q, s));
+    int o3 = sign(Turn(r, s, p)), o4 = sign(Turn(r, s, q));
+    if (o1 != o2 && o3 != o4) return true;
+    return (o1 == 0 && within(p, q, r)) || (o2 == 0 && within(p, q, s)) || (o3 == 0 && within(r, s, p)) ||
+           (o4 == 0 && within(r, s, q));
+}
+
+// Joins each clockwise hole into the counter-clockwise outline by a bridge to an outline
+// vertex that sees it, so that one polygon (with the bridge's two ends repeated) can be ear
+// clipped. A hole that no vertex sees is left out.
+std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint32_t> poly,
+                                  std::vector<std::vector<uint32_t>> holes)
+{
+    std::sort(holes.begin(), holes.end(), [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        auto maxX = [&](const std::vector<uint32_t>& h) {
+            double x = -HUGE_VAL;
+            for (uint32_t i : h) x = std::max(x, pts[i].x);
+            return x;
+        };
+        return maxX(a) > maxX(b);
+    });
+    for (std::size_t hi = 0; hi < holes.size(); hi++) {
+        const std::vector<uint32_t>& hole = holes[hi];
+        // A bridge may cross no edge of the polygon so far nor of any hole not yet joined.
+        auto blocked = [&](uint32_t from, uint32_t to) {
+            auto crosses = [&](const std::vector<uint32_t>& ring) {
+                for (std::size_t k = 0; k < ring.size(); k++) {
+                    uint32_t a = ring[k], b = ring[(k + 1) % ring.size()];
+                    if (a == from || b == from || a == to || b == to) continue;
+                    if (SegmentsMeet(pts[from], pts[to], pts[a], pts[b])) return true;
+                }
+                return false;
+            };
+            if (crosses(poly)) return true;
+            for (std::size_t k = hi; k < holes.size(); k++)
+                if (crosses(holes[k])) return true;
+            return false;
+        };
+        std::vector<std::size_t> byX(hole.size());
+        for (std::size_t k = 0; k < byX.size(); k++) byX[k] = k;
+        std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return pts[hole[a]].x > pts[hole[b]].x; });
+        bool joined = false;
+        for (std::size_t hk : byX) {
+            uint32_t h = hole[hk];
+            std::vector<std::size_t> order;
+            for (std::size_t k = 0; k < poly.size(); k++)
+                if (std::count(poly.begin(), poly.end(), poly[k]) == 1) order.push_back(k);
+            auto dist = [&](std::size_t k) {
+                return std::hypot(pts[poly[k]].x - pts[h].x, pts[poly[k]].y - pts[h].y);
+            };
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dist(a) < dist(b); });
+            for (std::size_t k : order) {
+                if (blocked(h, poly[k])) continue;
+                std::vector<uint32_t> spliced(poly.begin(), poly.begin() + k + 1);
+                for (std::size_t j = 0; j <= hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                spliced.insert(spliced.end(), poly.begin() + k, poly.end());
+                poly = std::move(spliced);
+                joined = true;
+                break;
+            }
+            if (joined) break;
+        }
+    }
+    return poly;
+}
+
+// The contour's plan points without repeated points (the closing repeat of imported
+// polygons included) and without the inner points of straight runs, counter-clockwise
+// when ccw and clockwise otherwise. Neither adds to the shape, and both make every ear at
+// them degenerate.
+std::vector<Vec4> CleanContour(const PathRecord* path, bool ccw)
+{
+    std::vector<Vec4> pts;
+    for (const PointNode* p : ListItems<PointNode>(path->points)) pts.push_back(p->position);
+    bool changed = true;
+    while (changed && pts.size() >= 3) {
+        changed = false;
+        for (std::size_t i = 0; i < pts.size() && pts.size() >= 3; i++) {
+            const Vec4& a = pts[(i + pts.size() - 1) % pts.size()];
+            const Vec4& b = pts[i];
+            const Vec4& c = pts[(i + 1) % pts.size()];
+            if (SamePlan(a, b) || std::fabs(Turn(a, b, c)) < EPSILON) {
+                pts.erase(pts.begin() + i);
+                changed = true;
+                i--;
+            }
+        }
+    }
+    if (pts.size() < 3) return {};
+    double area = 0;
+    for (std::size_t i = 0; i < pts.size(); i++) area += Turn(Vec4Make(0, 0, 0), pts[i], pts[(i + 1) % pts.size()]);
+    if ((area > 0) != ccw) std::reverse(pts.begin(), pts.end());
+    return pts;
+}
+
+// 1 strictly inside the polygon, by crossings in plan.
+bool InsidePolygon(const std::vector<Vec4>& poly, const Vec4& p)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Vec4& a = poly[i];
+        const Vec4& b = poly[j];
+        if (SegmentsMeet(a, b, p, p)) return false;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
+// The extrusion of an outline (counter-clockwise) and its holes (clockwise), every point
+// taken through t and then raised by height for the top. Null when the caps can not be
+// triangulated; holes that do not lie inside the outline are left out.
+SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double height, const Matrix4* t, int32_t shape,
+                             int32_t holedShape)
+{
+    const std::vector<Vec4>& outline = contours[0];
+    for (std::size_t k = 1; k < contours.size();) {
+        bool inside = true;
+        for (const Vec4& p : contours[k]) inside = inside && InsidePolygon(outline, p);
+        if (inside) k++;
+        else contours.erase(contours.begin() + k);
+    }
+    std::vector<Vec4> pts;
+    std::vector<uint32_t> firsts;
+    for (const std::vector<Vec4>& c : contours) {
+        firsts.push_back(static_cast<uint32_t>(pts.size()));
+        pts.insert(pts.end(), c.begin(), c.end());
+    }
+    auto ring = [&](std::size_t k) {
+        std::vector<uint32_t> r(contours[k].size());
+        for (std::size_t i = 0; i < r.size(); i++) r[i] = firsts[k] + static_cast<uint32_t>(i);
+        return r;
+    };
+    std::vector<Triangle> cap;
+    std::vector<std::vector<uint32_t>> holes;
+    for (std::size_t k = 1; k < contours.size(); k++) holes.push_back(ring(k));
+    bool capped = EarClip(pts, BridgeHoles(pts, ring(0), holes), &cap);
+    if (!capped && !holes.empty()) {
+        // Rather the outline without its holes than no solid at all.
+        cap.clear();
+        contours.resize(1);
+        capped = EarClip(pts, ring(0), &cap);
+    }
+    if (!capped) return nullptr;
+
+    MeshBuilder mesh(contours.size() > 1 ? holedShape : shape);
+    std::vector<uint32_t> top(pts.size()), bottom(pts.size());
+    for (std::size_t k = 0; k < contours.size(); k++) {
+        for (uint32_t i : ring(k)) {
+            Vec4 p = pts[i];
+            Vec4Transform(&p, t);
+            p.z += height;
+            top[i] = mesh.Point(p);
+        }
+        for (uint32_t i : ring(k)) {
+            Vec4 p = pts[i];
+            Vec4Transform(&p, t);
+            bottom[i] = mesh.Point(p);
+        }
+    }
+    for (std::size_t k = 0; k < contours.size(); k++) {
+        std::vector<uint32_t> r = ring(k);
+        for (std::size_t i = 0; i < r.size(); i++) {
+            uint32_t a = r[i], b = r[(i + 1) % r.size()];
+            mesh.Face(top[a], bottom[a], bottom[b]);
+            mesh.Face(top[a], bottom[b], top[b]);
+        }
+    }
+    for (const Triangle& tri : cap) mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
+    for (const Triangle& tri : cap) mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
+    SolidRecord* solid = mesh.Finish();
+    // A downward extrusion has its rings the other way up.
+    if (solid && height < 0)
+        for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
+    return solid;
+}
+
+// Lays the plane z = 0 on the plane through the line p0 -> p1 that rises by slope degrees
+// to its left; plan positions stay. False for a vertical slope, which has no such plane.
+bool SlopeTransform(Matrix4* t, const Vec4& p0, const Vec4& p1, double slope)
+{
+    Mat4Identity(t);
+    if (slope == 0) return true;
+    double a = DegToRad(slope);
+    double c = std::cos(a);
+    if (std::fabs(c) < EPSILON) return false;
+    Vec4 d;
+    Vec4Subtract(&d, &p1, &p0);
+    double azimuth = Vec4Angle(&d, 1);
+    Matrix4 step;
+    Mat4Translation(t, -p0.x, -p0.y, 0);
+    Mat4Rotation(&step, 0, 0, -azimuth);
+    Mat4Multiply(t, t, &step);
+    Mat4Scaling(&step, 1, 1 / c, 1);
+    Mat4Multiply(t, t, &step);
+    Mat4Rotation(&step, a, 0, 0);
+    Mat4Multiply(t, t, &step);
+    Mat4Rotation(&step, 0, 0, azimuth);
+    Mat4Multiply(t, t, &step);
+    Mat4Translation(&step, p0.x, p0.y, 0);
+    Mat4Multiply(t, t, &step);
+    return true;
+}
+
+// The slope transform of a contour, from its first edge of any length.
+bool ContourSlope(Matrix4* t, const PathRecord* path, double slope)
+{
+    const PointNode* first = path->points->head ? static_cast<const PointNode*>(path->points->head->item) : nullptr;
+    if (!first) return false;
+    for (const PointNode* p : ListItems<PointNode>(path->points))
+        if (!SamePlan(p->position, first->position)) return SlopeTransform(t, first->position, p->position, slope);
+    return false;
+}
+
+// The circle's n-gon cut to y >= y0, starting at the right end of the cut and running
+// counter-clockwise to its left end.
+std::vector<Vec4> CircleAbove(double cx, double cy, double r, uint32_t n, double y0)
+{
+    std::vector<Vec4> ring, out;
+    for (uint32_t k = 0; k < n; k++) {
+        Vec4 p = RingPoint(r, k, n, 0);
+        ring.push_back(Vec4Make(cx + p.x, cy + p.y, 0));
+    }
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < n; k++) {
+        const Vec4& p = ring[k];
+        const Vec4& q = ring[(k + 1) % n];
+        bool pIn = p.y >= y0, qIn = q.y >= y0;
+        if (pIn) out.push_back(p);
+        if (pIn != qIn) {
+            double f = (y0 - p.y) / (q.y - p.y);
+            out.push_back(Vec4Make(p.x + f * (q.x - p.x), y0, 0));
+            if (!pIn) start = out.size() - 1;
+        }
+    }
+    std::rotate(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    return out;
+}
+
+PathRecord* PathFromPoints(const std::vector<Vec4>& pts)
+{
+    PathRecord* path = PathCreate();
+    if (!path) return nullptr;
+    path->open = 0;
+    for (const Vec4& p : pts) {
+        PointNode* node = PointNodeCreate();
+        if (node) node->position = p;
+        if (!node || !ListAppend(path->points, node)) {
+            PointNodeDestroy(&node);
+            PathDestroy(&path);
+            return nullptr;
+        }
+    }
+    return path;
+}
+
+// A plan profile extruded along z from 0 to depth.
+SolidRecord* ExtrudeProfile(const std::vector<Vec4>& profile, double depth, int32_t shape)
+{
+    PathRecord* path = PathFromPoints(profile);
+    if (!path) return nullptr;
+    Matrix4 identity;
+    Mat4Identity(&identity);
+    SolidRecord* solid = SolidExtrudePath(path, depth, &identity);
+    PathDestroy(&path);
+    if (solid) solid->shapeCode = shape;
+    return solid;
+}
+
+}  // namespace
+
+int32_t PolygonIsEar(const Vec4* points, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t count, const uint32_t* map)
+{
+    const Vec4& a = points[map[i0]];
+    const Vec4& b = points[map[i1]];
+    const Vec4& c = points[map[i2]];
+    if (Turn(a, b, c) < EPSILON) return 0;
+    for (uint32_t j = 0; j < count; j++) {
+        if (j == i0 || j == i1 || j == i2) continue;
+        const Vec4& p = points[map[j]];
+        // The repeated ends of a hole's bridge are the corners themselves, not obstacles.
+        if (SamePlan(p, a) || SamePlan(p, b) || SamePlan(p, c)) continue;
+        if (InTriangle(a, b, c, p)) return 0;
+    }
+    return 1;
+}
+
+SolidRecord* SolidCreateBox(double sx, double sy, double sz, double shift)
+{
+    sx = AtLeast(sx, EPSILON);
+    sy = AtLeast(sy, EPSILON);
+    sz = AtLeast(sz, EPSILON);
+    MeshBuilder mesh(SOLID_SHAPE_BOX);
+    mesh.Point(0, 0, 0);
+    mesh.Point(sx, 0, 0);
+    mesh.Point(sx, sy, 0);
+    mesh.Point(0, sy, 0);
+    mesh.Point(shift, 0, sz);
+    mesh.Point(sx + shift, 0, sz);
+    mesh.Point(sx + shift, sy, sz);
+    mesh.Point(shift, sy, sz);
+    static const uint32_t faces[12][3] = {{0, 3, 2}, {0, 2, 1}, {0, 1, 5}, {0, 5, 4}, {0, 4, 7}, {0, 7, 3},
+                                          {6, 7, 4}, {6, 4, 5}, {6, 5, 1}, {6, 1, 2}, {6, 2, 3}, {6, 3, 7}};
+    for (const auto& f : faces) mesh.Face(f[0], f[1], f[2]);
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateCone(double height, double radius, uint32_t n)
+{
+    height = AtLeast(height, EPSILON);
+    radius = AtLeast(radius, EPSILON);
+    n = Segments(n);
+    MeshBuilder mesh(SOLID_SHAPE_CONE);
+    uint32_t apex = mesh.Point(0, 0, height);
+    uint32_t centre = mesh.Point(0, 0, 0);
+    for (uint32_t k = 0; k < n; k++) mesh.Point(RingPoint(radius, k, n, 0));
+    for (uint32_t k = 1; k <= n; k++) {
+        uint32_t prev = 2 + k - 1, cur = 2 + k % n;
+        mesh.Face(apex, prev, cur);
+        mesh.Face(centre, cur, prev);
+    }
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreatePointedArch(double depth, double span, uint32_t n)
+{
+    const double third = 1.0471975511965976, twoThirds = 2.0943951023931953;
+    double d = AtLeast(depth, EPSILON), s = AtLeast(span, EPSILON);
+    n = Segments(n);
+    std::vector<Vec4> profile;
+    for (uint32_t i = 0; i < n; i++) {
+        double a = i * third / n;
+        profile.push_back(Vec4Make(s * std::cos(a) - s / 2, s * std::sin(a), 0));
+    }
+    profile.push_back(Vec4Make(s * std::cos(third) - s / 2, s * std::sin(third), 0));
+    for (uint32_t i = 1; i < n; i++) {
+        double a = twoThirds + i * third / n;
+        profile.push_back(Vec4Make(s / 2 + s * std::cos(a), s * std::sin(a), 0));
+    }
+    profile.push_back(Vec4Make(-s / 2, 0, 0));
+    MeshBuilder mesh(SOLID_SHAPE_POINTED_ARCH);
+    uint32_t front = mesh.Point(0, 0, d), back = mesh.Point(0, 0, 0);
+    for (const Vec4& p : profile) {
+        mesh.Point(p.x, p.y, d);
+        mesh.Point(p.x, p.y, 0);
+    }
+    auto F = [](std::size_t j) { return static_cast<uint32_t>(2 + 2 * j); };
+    auto B = [](std::size_t j) { return static_cast<uint32_t>(3 + 2 * j); };
+    for (std::size_t j = 1; j < profile.size(); j++) {
+        mesh.Face(front, F(j - 1), F(j));
+        mesh.Face(back, B(j), B(j - 1));
+        mesh.Face(F(j - 1), B(j - 1), F(j));
+        mesh.Face(B(j - 1), B(j), F(j));
+    }
+    std::size_t last = profile.size() - 1;
+    mesh.Face(front, back, F(0));
+    mesh.Face(F(0), back, B(0));
+    mesh.Face(front, F(last), back);
+    mesh.Face(back, F(last), B(last));
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateCylinder(double height, double radius, uint32_t n)
+{
+    height = AtLeast(height, EPSILON);
+    radius = AtLeast(radius, EPSILON);
+    n = Segments(n);
+    MeshBuilder mesh(SOLID_SHAPE_CYLINDER);
+    uint32_t top = mesh.Point(0, 0, height);
+    uint32_t bottom = mesh.Point(0, 0, 0);
+    for (uint32_t k = 0; k < n; k++) {
+        mesh.Point(RingPoint(radius, k, n, height));
+        mesh.Point(RingPoint(radius, k, n, 0));
+    }
+    auto T = [](uint32_t k) { return 2 + 2 * k; };
+    auto B = [](uint32_t k) { return 3 + 2 * k; };
+    for (uint32_t k = 1; k <= n; k++) {
+        uint32_t p = k - 1, c = k % n;
+        mesh.Face(top, T(p), T(c));
+        mesh.Face(bottom, B(c), B(p));
+        mesh.Face(T(p), B(p), T(c));
+        mesh.Face(B(p), B(c), T(c));
+    }
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateCylinderBetween(const Vec4* p1, const Vec4* p2, double radius, uint32_t n)
+{
+    Vec4 d;
+    Vec4Subtract(&d, p2, p1);
+    SolidRecord* solid = SolidCreateCylinder(Vec4Length(&d), radius, n);
+    if (!solid) return nullptr;
+    SolidRotate(solid, 0, Vec4Angle(&d, 3), Vec4Angle(&d, 1));
+    SolidTranslate(solid, p1->x, p1->y, p1->z);
+    return solid;
+}
+
+SolidRecord* SolidCreateHalfCylinder(double radius, double height, uint32_t n)
+{
+    // Built as the half profile extruded: the same body as the cylinder cut at y = 0, with
+    // no boolean to leave slivers at the cut.
+    double r = AtLeast(radius, EPSILON);
+    return ExtrudeProfile(CircleAbove(0, 0, r, Segments(n), 0), AtLeast(height, EPSILON), SOLID_SHAPE_INTERSECTION);
+}
+
+SolidRecord* SolidCreateTube(double height, double outerRadius, double thickness, uint32_t n)
+{
+    double h = AtLeast(height, EPSILON);
+    double R = AtLeast(outerRadius, TWO_EPSILON);
+    double t = AtLeast(thickness, EPSILON);
+    if (t > R - EPSILON) t = R - EPSILON;
+    double ri = R - t;
+    n = Segments(n);
+    MeshBuilder mesh(SOLID_SHAPE_TUBE);
+    for (uint32_t k = 0; k < n; k++) {
+        mesh.Point(RingPoint(ri, k, n, h));
+        mesh.Point(RingPoint(ri, k, n, 0));
+        mesh.Point(RingPoint(R, k, n, h));
+        mesh.Point(RingPoint(R, k, n, 0));
+    }
+    for (uint32_t k = 0; k < n; k++) {
+        uint32_t I = 4 * k, Ib = I + 1, O = I + 2, Ob = I + 3;
+        uint32_t k1 = (k + 1) % n;
+        uint32_t I1 = 4 * k1, Ib1 = I1 + 1, O1 = I1 + 2, Ob1 = I1 + 3;
+        mesh.Face(I, O, O1);
+        mesh.Face(I, O1, I1);
+        mesh.Face(O, Ob, Ob1);
+        mesh.Face(O, Ob1, O1);
+        mesh.Face(Ib, Ib1, Ob1);
+        mesh.Face(Ib, Ob1, Ob);
+        mesh.Face(I, I1, Ib1);
+        mesh.Face(I, Ib1, Ib);
+    }
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateOctahedron(double radius)
+{
+    double r = AtLeast(radius, EPSILON);
+    MeshBuilder mesh(SOLID_SHAPE_OCTAHEDRON);
+    mesh.Point(0, 0, r);
+    mesh.Point(0, 0, -r);
+    mesh.Point(r, 0, 0);
+    mesh.Point(0, r, 0);
+    mesh.Point(-r, 0, 0);
+    mesh.Point(0, -r, 0);
+    static const uint32_t faces[8][3] = {{0, 2, 3}, {1, 3, 2}, {0, 3, 4}, {1, 4, 3},
+                                         {0, 4, 5}, {1, 5, 4}, {0, 5, 2}, {1, 2, 5}};
+    for (const auto& f : faces) mesh.Face(f[0], f[1], f[2]);
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreatePrism(double base, double depth, double height, double apexShift)
+{
+    double b = AtLeast(base, EPSILON), d = AtLeast(depth, EPSILON), h = AtLeast(height, EPSILON);
+    MeshBuilder mesh(SOLID_SHAPE_PRISM);
+    mesh.Point(0, 0, 0);
+    mesh.Point(b, 0, 0);
+    mesh.Point(apexShift, 0, h);
+    mesh.Point(0, d, 0);
+    mesh.Point(b, d, 0);
+    mesh.Point(apexShift, d, h);
+    static const uint32_t faces[8][3] = {{0, 1, 2}, {3, 5, 4}, {1, 4, 5}, {1, 5, 2},
+                                         {0, 2, 5}, {0, 5, 3}, {0, 3, 4}, {0, 4, 1}};
+    for (const auto& f : faces) mesh.Face(f[0], f[1], f[2]);
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateSphere(double radius, uint32_t n, uint32_t m)
+{
+    double r = AtLeast(radius, EPSILON);
+    n = Segments(n);
+    m = Segments(m);
+    MeshBuilder mesh(SOLID_SHAPE_SPHERE);
+    uint32_t north = mesh.Point(0, 0, r);
+    for (uint32_t i = 0; i + 1 < m; i++) {
+        double phi = (i + 1) * PI / m;
+        for (uint32_t k = 0; k < n; k++) {
+            double theta = k * FULL_TURN / n;
+            mesh.Point(r * std::sin(phi) * std::cos(theta), r * std::sin(phi) * std::sin(theta), r * std::cos(phi));
+        }
+    }
+    uint32_t south = mesh.Point(0, 0, -r);
+    auto R = [n](uint32_t i, uint32_t k) { return 1 + i * n + k % n; };
+    for (uint32_t k = 0; k < n; k++) mesh.Face(north, R(0, k), R(0, k + 1));
+    for (uint32_t i = 0; i + 3 <= m; i++)
+        for (uint32_t k = 0; k < n; k++) {
+            mesh.Face(R(i, k), R(i + 1, k), R(i + 1, k + 1));
+            mesh.Face(R(i, k), R(i + 1, k + 1), R(i, k + 1));
+        }
+    uint32_t last = m - 2;
+    for (uint32_t k = n - 1; k-- > 0;) mesh.Face(south, R(last, k + 1), R(last, k));
+    mesh.Face(south, R(last, 0), R(last, n - 1));
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateTetrahedron(double radius)
+{
+    double r = AtLeast(radius, EPSILON);
+    double lat = DegToRad(-19.471220333);
+    MeshBuilder mesh(SOLID_SHAPE_TETRAHEDRON);
+    mesh.Point(0, 0, r);
+    for (double az : {0.0, 120.0, 240.0}) {
+        double a = DegToRad(az);
+        mesh.Point(r * std::cos(lat) * std::cos(a), r * std::cos(lat) * std::sin(a), r * std::sin(lat));
+    }
+    mesh.Face(0, 1, 2);
+    mesh.Face(0, 2, 3);
+    mesh.Face(0, 3, 1);
+    mesh.Face(1, 3, 2);
+    return mesh.Finish();
+}
+
+SolidRecord* SolidExtrudePath(const PathRecord* path, double height, const Matrix4* matrix)
+{
+    std::vector<Vec4> outline = CleanContour(path, true);
+    if (outline.empty()) return nullptr;
+    return ExtrudeContours({outline}, height, matrix, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_EXTRUSION);
+}
+
+SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double slope)
+{
+    Matrix4 t;
+    if (!ContourSlope(&t, path, slope)) return nullptr;
+    return SolidExtrudePath(path, AtLeast(thickness, EPSILON), &t);
+}
+
+SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope)
+{
+    if (!(height > 0) || !region->contours->head) return nullptr;
+    RegionRecord* smoothed = nullptr;
+    if (smoothing != 1) {
+        smoothed = RegionSmooth(region, static_cast<int32_t>(smoothing));
+        if (!smoothed) return nullptr;
+        region = smoothed;
+    }
+    SolidRecord* solid = nullptr;
+    std::vector<std::vector<Vec4>> contours;
+    Matrix4 t;
+    const PathRecord* outline = region->contours->head ? static_cast<const PathRecord*>(region->contours->head->item) : nullptr;
+    if (outline && ContourSlope(&t, outline, slope)) {
+        for (const PathRecord* c : ListItems<PathRecord>(region->contours)) {
+            std::vector<Vec4> pts = CleanContour(c, contours.empty());
+            if (pts.empty() && contours.empty()) break;
+            if (!pts.empty()) contours.push_back(std::move(pts));
+        }
+        if (!contours.empty())
+            solid = ExtrudeContours(contours, height, &t, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION);
+    }
+    RegionDestroy(&smoothed);
+    return solid;
+}
+
+SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uint32_t n)
+{
+    // The profile is built in plan and extruded: the same body as the cylinder cut by the
+    // box (or the half cylinder joined to it), without a boolean's slivers.
+    double a = AtLeast(width, EPSILON), b = AtLeast(rise, EPSILON);
+    n = Segments(n);
+    if (b <= a / 2) return ExtrudeProfile(CircleAbove(a / 2, b - a / 2, a / 2, n, 0), depth, SOLID_SHAPE_INTERSECTION);
+    std::vector<Vec4> profile = CircleAbove(a / 2, b - a / 2, a / 2, n, b - a / 2);
+    profile.push_back(Vec4Make(0, 0, 0));
+    profile.push_back(Vec4Make(a, 0, 0));
+    return ExtrudeProfile(profile, depth, SOLID_SHAPE_UNION);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The parametric solids: boxes, cones, cylinders, tubes, spheres, the Platonic solids,
+// prisms, arches, vaults, domes, an arrow, a torus, bodies of revolution, extrusions of
+// closed paths and regions, a thickened curved shell, a terrain block and a loft through
+// stacked contours. Every builder returns a new solid that the caller owns (SolidDestroy),
+// or null where stated. Lengths below their limits are raised to EPSILON and segment
+// counts below 3 to 3 rather than refused. The closed shapes come out with outward faces.
+#include <cstdint>
+
+#include "geometry/path.h"
+#include "geometry/region.h"
+#include "geometry/solid.h"
+#include "geometry/vector.h"
+
+// [0, sx] x [0, sy] x [0, sz], the top moved by shift along x (a parallelepiped).
+SolidRecord* SolidCreateBox(double sx, double sy, double sz, double shift);
+// Apex (0, 0, height) over an n-gon of the given radius in the plane z = 0.
+SolidRecord* SolidCreateCone(double height, double radius, uint32_t n);
+// An equilateral pointed arch of the given span in the x-y plane, standing on y = 0, run
+// along z from 0 to depth.
+SolidRecord* SolidCreatePointedArch(double depth, double span, uint32_t n);
+// An n-gon prism on the z axis from z = 0 to height; the first ring point lies on +x.
+SolidRecord* SolidCreateCylinder(double height, double radius, uint32_t n);
+// The cylinder from p1 to p2.
+SolidRecord* SolidCreateCylinderBetween(const Vec4* p1, const Vec4* p2, double radius, uint32_t n);
+// The half of the cylinder (height, radius, n) with y >= 0.
+SolidRecord* SolidCreateHalfCylinder(double radius, double height, uint32_t n);
+// A pipe on the z axis; the inner radius never falls below EPSILON.
+SolidRecord* SolidCreateTube(double height, double outerRadius, double thickness, uint32_t n);
+SolidRecord* SolidCreateOctahedron(double radius);
+// The triangle (0, 0), (base, 0), (apexShift, height) of the x-z plane run along y to depth.
+SolidRecord* SolidCreatePrism(double base, double depth, double height, double apexShift);
+// The prism on the triangle p0 p1 p2, run depth along the triangle's normal.
+SolidRecord* SolidCreatePrismFromPoints(const Vec4* p0, const Vec4* p1, const Vec4* p2, double depth);
+// n points around, m divisions from pole to pole: n (m - 1) + 2 vertices.
+SolidRecord* SolidCreateSphere(double radius, uint32_t n, uint32_t m);
+// The half of the sphere with z >= 0, closed by a flat base.
+SolidRecord* SolidCreateHemisphere(double radius, uint32_t n, uint32_t m);
+SolidRecord* SolidCreateTetrahedron(double radius);
+// A ring of radius R about the z axis, n steps around, with a tube of radius r of m points.
+SolidRecord* SolidCreateTorus(double R, uint32_t n, double r, uint32_t m);
+// The closed profile (x the distance from the z axis, y the height) turned about the z axis
+// in n steps. Null for fewer than 3 points, a self-crossing profile or a point nearer the
+// axis than EPSILON. The profile is left as it was.
+SolidRecord* SolidCreateRevolution(const PathRecord* profile, uint32_t n, int32_t smoothing);
+// The closed path transformed by matrix, extruded by height along z. Null for fewer than 3
+// distinct points or when the outline can not be triangulated.
+SolidRecord* SolidExtrudePath(const PathRecord* path, double height, const Matrix4* matrix);
+// The closed path laid on the plane through its first edge that rises by slope degrees to
+// the left of it, extruded by thickness along z. Null as SolidExtrudePath, and for a
+// vertical slope.
+SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double slope);
+// The region (outline and holes) extruded by height, sloped as SolidExtrudeSloped. Null for
+// a height of 0 or less, or when the outline fails.
+SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope);
+// A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
+SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);
+// The cutter of an arched opening in the x-y plane (x across, y up), run along z from 0 to
+// depth: a circular segment when rise <= width / 2, else a semicircle on a rectangle.
+SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uint32_t n);
+// A hemispherical shell of the given thickness with a flat annular base.
+SolidRecord* SolidCreateDome(double radius, double thickness, uint32_t n, uint32_t m);
+// A flat arrow pointing along +z: a shaft width x thickness with a head of the same width.
+SolidRecord* SolidCreateArrow(double width, double thickness, double length, double headAngle);
+// A shell of the given thickness on the curved grid through nine control points (p6..p8
+// may be null for a two-guide grid).
+SolidRecord* SolidCreateShell(const Vec4* p0, const Vec4* p1, const Vec4* p2, const Vec4* p3, const Vec4* p4,
+                              const Vec4* p5, const Vec4* p6, const Vec4* p7, const Vec4* p8, int32_t nu, int32_t nv,
+                              double thickness);
+// A block over the plan box of the region's points whose top follows their heights.
+SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t nv, double thickness);
+// The solid through a stack of contours of equal point count, capped at both ends. Null
+// for fewer than 2 contours or unequal counts.
+SolidRecord* SolidCreateLoft(const RegionRecord* region);
+
+// The ear test of the cap triangulation: 1 when the mapped points i0 i1 i2 of the first
+// count entries of map turn left in plan and no other of those points lies in their
+// triangle or on its boundary (points coinciding with a corner do not count).
+int32_t PolygonIsEar(const Vec4* points, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t count, const uint32_t* map);

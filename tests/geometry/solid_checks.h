@@ -1,0 +1,45 @@
+#pragma once
+// Checks on solid meshes shared by the geometry tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "geometry/solid.h"
+
+// A closed, consistently oriented mesh of outward faces: vertices taken by position, every
+// edge is used once in each direction (so by exactly two faces, in opposite senses), and
+// the volume is positive.
+inline ::testing::AssertionResult SolidIsClosed(const SolidRecord* solid)
+{
+    if (!solid) return ::testing::AssertionFailure() << "no solid";
+    if (solid->faces->count == 0) return ::testing::AssertionFailure() << "no faces";
+    std::vector<const PointNode*> distinct;
+    auto id = [&](const PointNode* p) {
+        for (std::size_t i = 0; i < distinct.size(); i++)
+            if (Vec4Compare(&distinct[i]->position, &p->position) == 0) return static_cast<int>(i);
+        distinct.push_back(p);
+        return static_cast<int>(distinct.size() - 1);
+    };
+    std::map<std::pair<int, int>, int> uses;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        int a = id(f->a), b = id(f->b), c = id(f->c);
+        uses[{a, b}]++;
+        uses[{b, c}]++;
+        uses[{c, a}]++;
+    }
+    for (const auto& [edge, count] : uses) {
+        const Vec4& p = distinct[edge.first]->position;
+        const Vec4& q = distinct[edge.second]->position;
+        auto it = uses.find({edge.second, edge.first});
+        if (count != 1 || it == uses.end() || it->second != 1)
+            return ::testing::AssertionFailure() << "edge (" << p.x << ", " << p.y << ", " << p.z << ") -> (" << q.x
+                                                 << ", " << q.y << ", " << q.z << ") used " << count
+                                                 << " times, back " << (it == uses.end() ? 0 : it->second);
+    }
+    double volume = SolidVolume(solid);
+    if (!(volume > 0)) return ::testing::AssertionFailure() << "volume " << volume;
+    return ::testing::AssertionSuccess();
+}
