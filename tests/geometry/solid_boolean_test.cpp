@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "base/random.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
+#include "solid_checks.h"
 
 namespace {
 
@@ -17,91 +18,26 @@ struct SolidDeleter {
 };
 using SolidPtr = std::unique_ptr<SolidRecord, SolidDeleter>;
 
-// Builds a solid from a vertex table and outward triangles, through the solid's own add
-// operations.
-SolidRecord* MakeMesh(const std::vector<Vec4>& points, const std::vector<std::array<int, 3>>& faces)
+SolidRecord* MakeBox(double x0, double y0, double z0, double x1, double y1, double z1)
 {
-    SolidRecord* s = SolidCreate();
-    std::vector<PointNode*> v;
-    for (const Vec4& p : points) v.push_back(SolidAddVertex(s, &p, 0));
-    for (const auto& f : faces) SolidAddFace(s, v[f[0]], v[f[1]], v[f[2]]);
-    BoundingBoxFromPoints(&s->box, s->vertices);
+    SolidRecord* s = SolidCreateBox(x1 - x0, y1 - y0, z1 - z0, 0);
+    SolidTranslate(s, x0, y0, z0);
     return s;
 }
 
-SolidRecord* MakeBox(double x0, double y0, double z0, double x1, double y1, double z1)
+// Round shapes turned about z off the grid, so that they never touch a box along a line.
+SolidRecord* Placed(SolidRecord* s, double x, double y, double z, double turn)
 {
-    std::vector<Vec4> p;
-    for (int i = 0; i < 8; i++) p.push_back(Vec4Make(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0));
-    return MakeMesh(p, {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                        {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}});
+    SolidRotate(s, 0, 0, turn);
+    SolidTranslate(s, x, y, z);
+    return s;
 }
 
-// A z-axis cylinder of n sides, its first side vertex turned by the angle from +x.
-SolidRecord* MakeCylinder(double cx, double cy, double z0, double height, double radius, int n, double turn)
+// Closed for a solid with faces; nothing at all for an empty one.
+::testing::AssertionResult ClosedOrEmpty(const SolidRecord* s)
 {
-    std::vector<Vec4> p = {Vec4Make(cx, cy, z0), Vec4Make(cx, cy, z0 + height)};
-    for (int k = 0; k < n; k++) {
-        double a = turn + 2 * PI * k / n;
-        p.push_back(Vec4Make(cx + radius * std::cos(a), cy + radius * std::sin(a), z0));
-        p.push_back(Vec4Make(cx + radius * std::cos(a), cy + radius * std::sin(a), z0 + height));
-    }
-    std::vector<std::array<int, 3>> f;
-    for (int k = 0; k < n; k++) {
-        int b0 = 2 + 2 * k, t0 = b0 + 1, b1 = 2 + 2 * ((k + 1) % n), t1 = b1 + 1;
-        f.push_back({0, b1, b0});
-        f.push_back({1, t0, t1});
-        f.push_back({b0, b1, t1});
-        f.push_back({b0, t1, t0});
-    }
-    return MakeMesh(p, f);
-}
-
-// A sphere of n points around and m divisions from pole to pole.
-SolidRecord* MakeSphere(double cx, double cy, double cz, double r, int n, int m, double turn)
-{
-    std::vector<Vec4> p = {Vec4Make(cx, cy, cz + r)};
-    for (int i = 1; i < m; i++)
-        for (int k = 0; k < n; k++) {
-            double phi = i * PI / m, theta = turn + 2 * PI * k / n;
-            p.push_back(Vec4Make(cx + r * std::sin(phi) * std::cos(theta), cy + r * std::sin(phi) * std::sin(theta),
-                                 cz + r * std::cos(phi)));
-        }
-    p.push_back(Vec4Make(cx, cy, cz - r));
-    int south = static_cast<int>(p.size()) - 1;
-    auto ring = [&](int i, int k) { return 1 + i * n + k % n; };
-    std::vector<std::array<int, 3>> f;
-    for (int k = 0; k < n; k++) f.push_back({0, ring(0, k), ring(0, k + 1)});
-    for (int i = 0; i + 2 < m; i++)
-        for (int k = 0; k < n; k++) {
-            f.push_back({ring(i, k), ring(i + 1, k), ring(i + 1, k + 1)});
-            f.push_back({ring(i, k), ring(i + 1, k + 1), ring(i, k + 1)});
-        }
-    for (int k = 0; k < n; k++) f.push_back({south, ring(m - 2, k + 1), ring(m - 2, k)});
-    return MakeMesh(p, f);
-}
-
-// Closed and consistently oriented: every directed edge appears once and its reverse
-// once. Returns a description of the first fault, empty when there is none.
-std::string ClosedFault(const SolidRecord* s)
-{
-    std::map<std::pair<const PointNode*, const PointNode*>, int> uses;
-    for (const FaceRecord* f : ListItems<FaceRecord>(s->faces)) {
-        const PointNode* c[3] = {f->a, f->b, f->c};
-        for (int e = 0; e < 3; e++) uses[{c[e], c[(e + 1) % 3]}]++;
-    }
-    for (const auto& [edge, count] : uses) {
-        auto back = uses.find({edge.second, edge.first});
-        int reverse = back == uses.end() ? 0 : back->second;
-        if (count != 1 || reverse != 1) {
-            const Vec4& p = edge.first->position;
-            const Vec4& q = edge.second->position;
-            return "edge (" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")-(" +
-                   std::to_string(q.x) + "," + std::to_string(q.y) + "," + std::to_string(q.z) + ") used " +
-                   std::to_string(count) + " times, reversed " + std::to_string(reverse);
-        }
-    }
-    return "";
+    if (s->faces->count == 0 && s->vertices->count == 0) return ::testing::AssertionSuccess();
+    return SolidIsClosed(s);
 }
 
 // The face corner positions of a solid, to see that an operation left it alone.
@@ -165,7 +101,7 @@ TEST(SolidBoolean, BoxesGiveClosedSolidsOfTheVolumesByInclusionExclusion)
             SolidPtr r(op.run(a.get(), b.get()));
             ASSERT_NE(r, nullptr);
             EXPECT_NEAR(SolidVolume(r.get()), op.volume, 1e-9);
-            EXPECT_EQ(ClosedFault(r.get()), "");
+            EXPECT_TRUE(ClosedOrEmpty(r.get()));
             EXPECT_EQ(r->shapeCode, op.shape);
             EXPECT_EQ(r->originFlags, SOLID_ORIGIN_PROCEDURE);
             if (op.volume == 0.0) {
@@ -178,10 +114,41 @@ TEST(SolidBoolean, BoxesGiveClosedSolidsOfTheVolumesByInclusionExclusion)
     }
 }
 
+// Round solids against their analytic volumes, within the error of a tessellation of 64
+// points around.
+TEST(SolidBoolean, RoundSolidsComeWithinTheTessellationOfTheirAnalyticVolumes)
+{
+    struct Case {
+        const char* name;
+        SolidRecord* (*run)(const SolidRecord*, const SolidRecord*);
+        SolidRecord* a;
+        SolidRecord* b;
+        double volume;
+    } cases[] = {
+        {"upper half of a sphere", SolidIntersect, SolidCreateSphere(1, 64, 32), MakeBox(-2, -2, 0, 2, 2, 2),
+         2 * PI / 3},
+        {"half a cylinder", SolidSubtract, SolidCreateCylinder(2, 1, 64), MakeBox(0, -2, -1, 2, 2, 3), PI},
+        {"hollow sphere", SolidSubtract, SolidCreateSphere(1, 64, 32), Placed(SolidCreateSphere(0.5, 64, 32), 0, 0, 0, 0.3),
+         4 * PI / 3 * (1 - 0.125)},
+        // Two unit spheres one apart share a lens of 5 pi / 12.
+        {"two spheres", SolidUnite, SolidCreateSphere(1, 64, 32), Placed(SolidCreateSphere(1, 64, 32), 1, 0, 0, 0),
+         8 * PI / 3 - 5 * PI / 12},
+        {"lens", SolidIntersect, SolidCreateSphere(1, 64, 32), Placed(SolidCreateSphere(1, 64, 32), 1, 0, 0, 0),
+         5 * PI / 12},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidPtr a(c.a), b(c.b);
+        SolidPtr r(c.run(a.get(), b.get()));
+        EXPECT_TRUE(SolidIsClosed(r.get()));
+        EXPECT_NEAR(SolidVolume(r.get()), c.volume, 0.01 * c.volume);
+    }
+}
+
 TEST(SolidBoolean, DisjointSolidsKeepTheirOwnFaces)
 {
     SolidPtr a(MakeBox(0, 0, 0, 1, 1, 1));
-    SolidPtr b(MakeSphere(5, 0, 0, 1, 8, 4, 0));
+    SolidPtr b(Placed(SolidCreateSphere(1, 8, 4), 5, 0, 0, 0));
     SolidPtr u(SolidUnite(a.get(), b.get()));
     SolidPtr s(SolidSubtract(a.get(), b.get()));
     EXPECT_EQ(u->faces->count, a->faces->count + b->faces->count);
@@ -255,8 +222,7 @@ TEST(SolidBoolean, RegionsAreFloodedWithoutDeepCalls)
     EXPECT_EQ(region.back(), 1);
 }
 
-// Random shapes on a quarter grid, so that faces are often coplanar and edges shared;
-// round shapes are turned off the grid so that they never touch a box along a line.
+// Random shapes on a quarter grid, so that faces are often coplanar and edges shared.
 SolidRecord* RandomShape(int kind, double* boxOut)
 {
     auto grid = [](int lo, int hi) { return 0.25 * RandomInt(lo, hi); };
@@ -266,8 +232,8 @@ SolidRecord* RandomShape(int kind, double* boxOut)
         std::copy(b, b + 6, boxOut);
         return MakeBox(b[0], b[1], b[2], b[3], b[4], b[5]);
     }
-    if (kind == 1) return MakeCylinder(x, y, z, grid(1, 8), grid(2, 6), RandomInt(5, 12), 0.1);
-    return MakeSphere(x, y, z, grid(2, 6), RandomInt(6, 12), RandomInt(3, 7), 0.1);
+    if (kind == 1) return Placed(SolidCreateCylinder(grid(1, 8), grid(2, 6), RandomInt(5, 12)), x, y, z, 0.1);
+    return Placed(SolidCreateSphere(grid(2, 6), RandomInt(6, 12), RandomInt(3, 7)), x, y, z, 0.1);
 }
 
 TEST(SolidBoolean, RandomSolidsGiveClosedResultsOfConsistentVolumes)
@@ -293,7 +259,7 @@ TEST(SolidBoolean, RandomSolidsGiveClosedResultsOfConsistentVolumes)
         SolidPtr in(SolidIntersect(a.get(), b.get()));
         SolidPtr out(SolidSubtract(a.get(), b.get()));
         SolidPtr all(SolidUnite(a.get(), b.get()));
-        for (const SolidRecord* r : {in.get(), out.get(), all.get()}) ASSERT_EQ(ClosedFault(r), "");
+        for (const SolidRecord* r : {in.get(), out.get(), all.get()}) ASSERT_TRUE(ClosedOrEmpty(r));
         double va = SolidVolume(a.get()), vb = SolidVolume(b.get());
         double vi = SolidVolume(in.get()), vs = SolidVolume(out.get()), vu = SolidVolume(all.get());
         EXPECT_NEAR(vs, va - vi, 1e-9);
