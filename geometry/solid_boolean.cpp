@@ -823,19 +823,23 @@ void SplitOperand(BooleanContext* ctx, int side)
     }
     std::vector<char> touched(nf, 0);
     for (const Segment& s : segs) touched[s.face] = 1;
-    Incidence inc;
-    inc.Build(m.tri, nv);
+    // Faces along an edge with points: only faces with a corner at the end of such an edge
+    // are looked up, so one pass over the faces in order does.
+    std::vector<char> edgeEnd(nv, 0);
     for (auto& [key, list] : ctx->edgePoints[side]) {
         for (int32_t& id : list) id = pool.Find(id);
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
-        int32_t u = static_cast<int32_t>(key >> 32), v = static_cast<int32_t>(key & 0xffffffffu);
-        for (int32_t i = inc.start[u]; i < inc.start[u + 1]; i++) {
-            int32_t f = inc.faces[i];
-            const int32_t* t = &m.tri[3 * f];
-            if (t[0] == v || t[1] == v || t[2] == v) touched[f] = 1;
-        }
+        edgeEnd[key >> 32] = 1;
     }
+    if (!ctx->edgePoints[side].empty())
+        for (int32_t f = 0; f < nf; f++) {
+            const int32_t* t = &m.tri[3 * f];
+            for (int e = 0; e < 3 && !touched[f]; e++) {
+                int32_t u = t[e], v = t[(e + 1) % 3];
+                if ((edgeEnd[u] || edgeEnd[v]) && ctx->edgePoints[side].count(BooleanEdgeKey(u, v))) touched[f] = 1;
+            }
+        }
     std::vector<int32_t>& out = ctx->pieces[side];
     out.clear();
     out.reserve(m.tri.size() + 6 * segs.size());
