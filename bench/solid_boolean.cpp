@@ -6,16 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "base/memory.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
 
 namespace {
 
@@ -25,35 +23,12 @@ const double kOffset[3] = {0.5, 0.3, 0.2};
 // operation rather than faulted in afresh.
 const bool s_memoryKept = (MemoryKeepFreed(), true);
 
-// A unit sphere of n points around and m divisions, 2n(m - 1) triangles, laid out as the
-// node script lays out its own. Vertices are appended straight to the list: looking each
-// one up would be quadratic.
+// A unit sphere of n points around and m divisions, 2n(m - 1) triangles, as the node
+// script lays out its own.
 SolidRecord* MakeSphere(int n, int m, double cx, double cy, double cz)
 {
-    SolidRecord* s = SolidCreate();
-    std::vector<PointNode*> v;
-    auto add = [&](double x, double y, double z) {
-        PointNode* p = PointNodeCreate();
-        p->position = Vec4Make(x, y, z);
-        ListAppend(s->vertices, p);
-        v.push_back(p);
-    };
-    add(cx, cy, cz + 1);
-    for (int i = 1; i < m; i++)
-        for (int k = 0; k < n; k++) {
-            double phi = i * PI / m, theta = k * 2 * PI / n;
-            add(cx + std::sin(phi) * std::cos(theta), cy + std::sin(phi) * std::sin(theta), cz + std::cos(phi));
-        }
-    add(cx, cy, cz - 1);
-    auto ring = [&](int i, int k) { return v[1 + i * n + k % n]; };
-    for (int k = 0; k < n; k++) SolidAddFace(s, v[0], ring(0, k), ring(0, k + 1));
-    for (int i = 0; i + 2 < m; i++)
-        for (int k = 0; k < n; k++) {
-            SolidAddFace(s, ring(i, k), ring(i + 1, k), ring(i + 1, k + 1));
-            SolidAddFace(s, ring(i, k), ring(i + 1, k + 1), ring(i, k + 1));
-        }
-    for (int k = 0; k < n; k++) SolidAddFace(s, v.back(), ring(m - 2, k + 1), ring(m - 2, k));
-    BoundingBoxFromPoints(&s->box, s->vertices);
+    SolidRecord* s = SolidCreateSphere(1.0, static_cast<uint32_t>(n), static_cast<uint32_t>(m));
+    SolidTranslate(s, cx, cy, cz);
     return s;
 }
 
