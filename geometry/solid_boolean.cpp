@@ -617,13 +617,17 @@ public:
                 return t[j];
             }
         int j = static_cast<int>(std::min_element(d, d + 3) - d);
+        std::vector<std::pair<int, int>>& opposite = opposite_;
+        opposite.clear();
         if (d[j] <= tol_) {
             SplitEdge(t[(j + 1) % 3], t[(j + 2) % 3], k);
         } else {
             tris_[best] = {t[0], t[1], k};
             tris_.push_back({t[1], t[2], k});
             tris_.push_back({t[2], t[0], k});
+            opposite = {{t[0], t[1]}, {t[1], t[2]}, {t[2], t[0]}};
         }
+        Legalize(k);
         return k;
     }
 
@@ -713,7 +717,42 @@ private:
             int c = tris_[t][(j + 2) % 3];
             tris_[t] = {from, k, c};
             tris_.push_back({k, to, c});
+            opposite_.push_back({c, from});
+            opposite_.push_back({to, c});
         }
+    }
+    // Lawson's flips around a new point: the triangulation stays Delaunay, so that the cuts
+    // between neighbouring points are mostly edges already and few flips remain to make them.
+    void Legalize(int k)
+    {
+        int guard = 0;
+        while (!opposite_.empty() && guard++ < 100000) {
+            auto [a, b] = opposite_.back();
+            opposite_.pop_back();
+            int at, at2;
+            int t = Holding(a, b, &at);
+            if (t < 0 || tris_[t][(at + 2) % 3] != k) continue;
+            int t2 = Holding(b, a, &at2);
+            if (t2 < 0) continue;  // the face's own boundary
+            int d = tris_[t2][(at2 + 2) % 3];
+            if (!InCircle(a, b, k, d)) continue;
+            if (Orient(a, d, k) <= 0 || Orient(d, b, k) <= 0) continue;
+            tris_[t] = {a, d, k};
+            tris_[t2] = {d, b, k};
+            opposite_.push_back({a, d});
+            opposite_.push_back({d, b});
+        }
+        opposite_.clear();
+    }
+    bool InCircle(int a, int b, int c, int d) const
+    {
+        double adx = pts_[a][0] - pts_[d][0], ady = pts_[a][1] - pts_[d][1];
+        double bdx = pts_[b][0] - pts_[d][0], bdy = pts_[b][1] - pts_[d][1];
+        double cdx = pts_[c][0] - pts_[d][0], cdy = pts_[c][1] - pts_[d][1];
+        double ad = adx * adx + ady * ady, bd = bdx * bdx + bdy * bdy, cd = cdx * cdx + cdy * cdy;
+        double det = adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
+        double scale = (ad + bd + cd) * (ad + bd + cd);
+        return det > 1e-12 * scale;
     }
     bool Fixed(int a, int b) const
     {
@@ -764,6 +803,7 @@ private:
     std::vector<int32_t> ids_;
     std::vector<std::array<int, 3>> tris_;
     std::vector<std::pair<int, int>> fixed_;
+    std::vector<std::pair<int, int>> opposite_;  // edges facing a new point, to check
 };
 
 // Vertex-to-face incidence of a triangle list, as offsets into one array.
