@@ -223,17 +223,27 @@ TEST(SolidBoolean, RegionsAreFloodedWithoutDeepCalls)
 }
 
 // Random shapes on a quarter grid, so that faces are often coplanar and edges shared.
+// Round shapes are turned by their sides and radius: equal ones stay equal, but unequal
+// ones never share a line of vertices, which would pinch a result along it.
 SolidRecord* RandomShape(int kind, double* boxOut)
 {
     auto grid = [](int lo, int hi) { return 0.25 * RandomInt(lo, hi); };
-    double x = grid(0, 8), y = grid(0, 8), z = grid(0, 8);
+    double x = grid(0, 8);
+    double y = grid(0, 8);
+    double z = grid(0, 8);
     if (kind == 0) {
-        double b[6] = {x, y, z, x + grid(1, 8), y + grid(1, 8), z + grid(1, 8)};
+        double b[6] = {x, y, z, 0, 0, 0};
+        for (int k = 0; k < 3; k++) b[k + 3] = b[k] + grid(1, 8);
         std::copy(b, b + 6, boxOut);
         return MakeBox(b[0], b[1], b[2], b[3], b[4], b[5]);
     }
-    if (kind == 1) return Placed(SolidCreateCylinder(grid(1, 8), grid(2, 6), RandomInt(5, 12)), x, y, z, 0.1);
-    return Placed(SolidCreateSphere(grid(2, 6), RandomInt(6, 12), RandomInt(3, 7)), x, y, z, 0.1);
+    double size = grid(1, 8);
+    double radius = grid(2, 6);
+    int n = RandomInt(5, 12);
+    int m = RandomInt(3, 7);
+    double turn = 0.1 * n + 0.37 * radius;
+    if (kind == 1) return Placed(SolidCreateCylinder(size, radius, n), x, y, z, turn);
+    return Placed(SolidCreateSphere(radius, n, m), x, y, z, turn);
 }
 
 TEST(SolidBoolean, RandomSolidsGiveClosedResultsOfConsistentVolumes)
