@@ -284,35 +284,54 @@ struct BooleanContext {
 namespace {
 
 // Pool ids of an operand's vertices, by node address: an open-addressing table, since a
-// node-based map would allocate once per vertex.
+// node-based map would allocate once per vertex. It grows when half full, so that faces
+// whose corners are not in the vertex list still find room.
 class VertexIds {
 public:
-    explicit VertexIds(size_t count)
-    {
-        size_t capacity = 16;
-        while (capacity < 2 * count) capacity *= 2;
-        keys_.assign(capacity, nullptr);
-        ids_.resize(capacity);
-        mask_ = capacity - 1;
-    }
+    explicit VertexIds(size_t count) { Reset(count); }
     // The id stored for the node, or -1 after storing fresh for it.
     int32_t FindOrAdd(const PointNode* node, int32_t fresh)
     {
-        size_t h = (reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull;
-        for (size_t i = (h >> 20) & mask_;; i = (i + 1) & mask_) {
+        if (2 * (used_ + 1) > keys_.size()) Grow();
+        for (size_t i = Slot(node);; i = (i + 1) & mask_) {
             if (keys_[i] == node) return ids_[i];
             if (!keys_[i]) {
                 keys_[i] = node;
                 ids_[i] = fresh;
+                used_++;
                 return -1;
             }
         }
     }
 
 private:
+    void Reset(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count) capacity *= 2;
+        keys_.assign(capacity, nullptr);
+        ids_.assign(capacity, -1);
+        mask_ = capacity - 1;
+        used_ = 0;
+    }
+    size_t Slot(const PointNode* node) const
+    {
+        return static_cast<size_t>(((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+    }
+    void Grow()
+    {
+        std::vector<const PointNode*> keys;
+        std::vector<int32_t> ids;
+        keys.swap(keys_);
+        ids.swap(ids_);
+        Reset(keys.size());
+        for (size_t i = 0; i < keys.size(); i++)
+            if (keys[i]) FindOrAdd(keys[i], ids[i]);
+    }
+
     std::vector<const PointNode*> keys_;
     std::vector<int32_t> ids_;
-    size_t mask_;
+    size_t mask_ = 0, used_ = 0;
 };
 
 // Reads an operand's faces into the pool, one pool id per distinct corner.
@@ -762,7 +781,7 @@ private:
     }
     bool EnforceStraight(int p, int q)
     {
-        const size_t limit = 8 * tris_.size() * tris_.size() + 64;
+        const size_t limit = 16 * tris_.size() + 64;  // flips; a cycle of rounding gives up
         for (size_t iter = 0; iter < limit; iter++) {
             if (HasEdge(p, q)) {
                 fixed_.push_back({p, q});
