@@ -3,5 +3,3 @@
 #include "app/pending_kernel.h"
 
 void MaquetteClipAtElevation() {}
-
-int32_t g_currentPart = 0;

@@ -1,8 +1,7 @@
 #pragma once
 // The kernel entry points that the application shell calls but that the kernel does not
-// provide yet: the part tool's current library position and the clipping of the
-// maquette. Each stands in until its module lands; the stand-in bodies are in
-// pending_kernel.cpp. The kernel headers that the shell needs besides are included here.
+// provide yet: the clipping of the maquette. Each stands in until its module lands; the
+// stand-in bodies are in pending_kernel.cpp. The kernel headers that the shell needs besides are included here.
 #include <cstdint>
 #include <cwchar>
 
@@ -18,9 +17,7 @@
 #include "model/selection.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
+#include "tools/creation_tools.h"
 
 // Cuts the solids at the plane of the current elevation.
 void MaquetteClipAtElevation();
-
-// The position in g_parts of the part that the part tool places.
-extern int32_t g_currentPart;
