@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -1076,6 +1077,7 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
         }
     std::vector<int32_t> region;
     uint32_t regions = BooleanFloodRegions(tri, nv, &cut, &region);
+    if (regions == 0 && !tri.empty()) throw std::bad_alloc();  // the flood ran out of memory
     // The largest of the first pieces met in each region speaks for it: tiny slivers
     // along the cut give poor normals.
     std::vector<int32_t> speaker(regions, -1), seen(regions, 0);
@@ -1104,21 +1106,21 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
 
 BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* b)
 {
-    BooleanContext* ctx = new BooleanContext();
-    MeshLoad(ctx, 0, a);
-    MeshLoad(ctx, 1, b);
+    std::unique_ptr<BooleanContext> ctx(new BooleanContext());
+    MeshLoad(ctx.get(), 0, a);
+    MeshLoad(ctx.get(), 1, b);
     double scale = 1.0;
     for (const P3& p : ctx->pool.points) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     ctx->tol = std::max(EPSILON, 1e-12 * scale);
     ctx->pool.weld = 4 * ctx->tol;
-    MeshPrepare(ctx, 0);
-    MeshPrepare(ctx, 1);
-    SolidSplitFaces(ctx);
-    SplitOperand(ctx, 0);
-    SplitOperand(ctx, 1);
-    SolidClassifyFaces(ctx, 0);
-    SolidClassifyFaces(ctx, 1);
-    return ctx;
+    MeshPrepare(ctx.get(), 0);
+    MeshPrepare(ctx.get(), 1);
+    SolidSplitFaces(ctx.get());
+    SplitOperand(ctx.get(), 0);
+    SplitOperand(ctx.get(), 1);
+    SolidClassifyFaces(ctx.get(), 0);
+    SolidClassifyFaces(ctx.get(), 1);
+    return ctx.release();
 }
 
 void BooleanContextDestroy(BooleanContext** ctx)
@@ -1133,34 +1135,42 @@ SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t k
 {
     SolidRecord* result = SolidCreate();
     if (!result) return nullptr;
-    std::vector<int32_t> local(ctx->pool.points.size(), -1);
-    std::vector<PointNode*> nodes;
-    auto vertex = [&](int32_t id) {
-        if (local[id] < 0) {
-            PointNode* node = PointNodeCreate();
-            if (!node) return static_cast<PointNode*>(nullptr);
-            P3 p = ctx->pool.points[id];
-            node->position = Vec4Make(p.x, p.y, p.z);
-            ListAppend(result->vertices, node);
-            local[id] = static_cast<int32_t>(nodes.size());
-            nodes.push_back(node);
+    try {
+        std::vector<int32_t> local(ctx->pool.points.size(), -1);
+        std::vector<PointNode*> nodes;
+        auto vertex = [&](int32_t id) {
+            if (local[id] < 0) {
+                PointNode* node = PointNodeCreate();
+                if (!node) return static_cast<PointNode*>(nullptr);
+                P3 p = ctx->pool.points[id];
+                node->position = Vec4Make(p.x, p.y, p.z);
+                if (!ListAppend(result->vertices, node)) {
+                    PointNodeDestroy(&node);
+                    return node;
+                }
+                local[id] = static_cast<int32_t>(nodes.size());
+                nodes.push_back(node);
+            }
+            return nodes[local[id]];
+        };
+        for (int side = 0; side < 2; side++) {
+            const std::vector<int32_t>& tri = ctx->pieces[side];
+            for (size_t f = 0; f < ctx->status[side].size(); f++) {
+                int32_t s = ctx->status[side][f];
+                bool keep = side == 0 ? (s == keepA1 || s == keepA2) : s == keepB;
+                if (!keep) continue;
+                PointNode* a = vertex(tri[3 * f]);
+                PointNode* b = vertex(tri[3 * f + 1]);
+                PointNode* c = vertex(tri[3 * f + 2]);
+                if (!a || !b || !c) continue;
+                if (side == 1 && flip) std::swap(a, b);
+                FaceRecord* face = FaceCreate(result, a, b, c);
+                if (face && !ListAppend(result->faces, face)) FaceDestroy(&face);
+            }
         }
-        return nodes[local[id]];
-    };
-    for (int side = 0; side < 2; side++) {
-        const std::vector<int32_t>& tri = ctx->pieces[side];
-        for (size_t f = 0; f < ctx->status[side].size(); f++) {
-            int32_t s = ctx->status[side][f];
-            bool keep = side == 0 ? (s == keepA1 || s == keepA2) : s == keepB;
-            if (!keep) continue;
-            PointNode* a = vertex(tri[3 * f]);
-            PointNode* b = vertex(tri[3 * f + 1]);
-            PointNode* c = vertex(tri[3 * f + 2]);
-            if (!a || !b || !c) continue;
-            if (side == 1 && flip) std::swap(a, b);
-            FaceRecord* face = FaceCreate(result, a, b, c);
-            if (face && !ListAppend(result->faces, face)) FaceDestroy(&face);
-        }
+    } catch (const std::bad_alloc&) {
+        SolidDestroy(&result);
+        return nullptr;
     }
     if (result->vertices->count > 0) BoundingBoxFromPoints(&result->box, result->vertices);
     return result;
@@ -1169,7 +1179,14 @@ SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t k
 SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t keepA1, int32_t keepA2, int32_t keepB,
                           bool flip, int32_t shapeCode)
 {
-    BooleanContext* ctx = BooleanContextCreate(a, b);
+    // Running out of memory gives no solid, as the other builders do; nothing is left
+    // half made.
+    BooleanContext* ctx = nullptr;
+    try {
+        ctx = BooleanContextCreate(a, b);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     SolidRecord* result = BooleanCompose(ctx, keepA1, keepA2, keepB, flip);
     BooleanContextDestroy(&ctx);
     if (result) {
@@ -1199,8 +1216,12 @@ SolidRecord* SolidUnite(const SolidRecord* a, const SolidRecord* b)
 int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
 {
     BooleanContext ctx;
-    MeshLoad(&ctx, 1, other);
-    MeshPrepare(&ctx, 1);
+    try {
+        MeshLoad(&ctx, 1, other);
+        MeshPrepare(&ctx, 1);
+    } catch (const std::bad_alloc&) {
+        return FACE_UNCLASSIFIED;  // out of memory: no answer
+    }
     const Vec4& a = face->a->position;
     const Vec4& b = face->b->position;
     const Vec4& c = face->c->position;
@@ -1212,35 +1233,40 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
 uint32_t BooleanFloodRegions(const std::vector<int32_t>& triangles, int32_t vertexCount,
                              const std::unordered_set<uint64_t>* cutEdges, std::vector<int32_t>* region)
 {
-    const int32_t nf = static_cast<int32_t>(triangles.size() / 3);
-    Incidence inc;
-    inc.Build(triangles, vertexCount);
-    region->assign(nf, -1);
-    uint32_t count = 0;
-    std::vector<int32_t> work;
-    for (int32_t seed = 0; seed < nf; seed++) {
-        if ((*region)[seed] >= 0) continue;
-        (*region)[seed] = static_cast<int32_t>(count);
-        work.push_back(seed);
-        while (!work.empty()) {
-            int32_t f = work.back();
-            work.pop_back();
-            const int32_t* t = &triangles[3 * f];
-            for (int e = 0; e < 3; e++) {
-                int32_t u = t[e], v = t[(e + 1) % 3];
-                if (cutEdges && !cutEdges->empty() && cutEdges->count(BooleanEdgeKey(u, v))) continue;
-                for (int32_t i = inc.start[u]; i < inc.start[u + 1]; i++) {
-                    int32_t g = inc.faces[i];
-                    if ((*region)[g] >= 0) continue;
-                    const int32_t* s = &triangles[3 * g];
-                    if (s[0] == v || s[1] == v || s[2] == v) {
-                        (*region)[g] = static_cast<int32_t>(count);
-                        work.push_back(g);
+    try {
+        const int32_t nf = static_cast<int32_t>(triangles.size() / 3);
+        Incidence inc;
+        inc.Build(triangles, vertexCount);
+        region->assign(nf, -1);
+        uint32_t count = 0;
+        std::vector<int32_t> work;
+        for (int32_t seed = 0; seed < nf; seed++) {
+            if ((*region)[seed] >= 0) continue;
+            (*region)[seed] = static_cast<int32_t>(count);
+            work.push_back(seed);
+            while (!work.empty()) {
+                int32_t f = work.back();
+                work.pop_back();
+                const int32_t* t = &triangles[3 * f];
+                for (int e = 0; e < 3; e++) {
+                    int32_t u = t[e], v = t[(e + 1) % 3];
+                    if (cutEdges && !cutEdges->empty() && cutEdges->count(BooleanEdgeKey(u, v))) continue;
+                    for (int32_t i = inc.start[u]; i < inc.start[u + 1]; i++) {
+                        int32_t g = inc.faces[i];
+                        if ((*region)[g] >= 0) continue;
+                        const int32_t* s = &triangles[3 * g];
+                        if (s[0] == v || s[1] == v || s[2] == v) {
+                            (*region)[g] = static_cast<int32_t>(count);
+                            work.push_back(g);
+                        }
                     }
                 }
             }
+            count++;
         }
-        count++;
+        return count;
+    } catch (const std::bad_alloc&) {
+        region->clear();  // out of memory: no regions
+        return 0;
     }
-    return count;
 }
