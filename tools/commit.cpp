@@ -58,7 +58,8 @@ const CommitType kTypes[] = {
     {TOOL_POST_HEIGHT, PropertyEditHandler, 275, ELEMENT_VIEWS | VIEW_STRESS, REFRESH_MAQUETTE},
     {TOOL_POST_ANGLE, PropertyEditHandler, 277, ELEMENT_VIEWS, REFRESH_MAQUETTE},
     {TOOL_DIMENSION_DISTANCE, PropertyEditHandler, 287, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},
-    {TOOL_MOVE_TO_FLOOR, MoveToCurrentFloorHandler, 0, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    // Silent, and refreshes itself.
+    {TOOL_MOVE_TO_FLOOR, MoveToCurrentFloorHandler, 0, 0, 0},
     {TOOL_FLOOR_MAJOR_SCALE, PropertyEditHandler, 444, VIEW_PLAN, REFRESH_MAQUETTE},
     {TOOL_FLOOR_MINOR_SCALE, PropertyEditHandler, 446, VIEW_PLAN, REFRESH_MAQUETTE},
     {TOOL_LAMP_HEIGHT, PropertyEditHandler, 423, VIEW_3D | VIEW_NO_WINDOW, REFRESH_MAQUETTE},
@@ -83,7 +84,8 @@ const CommitType kTypes[] = {
     {TOOL_TASK_STYLE, PropertyEditHandler, 351, 0, 0},
     {TOOL_TASK_PRIORITY, PropertyEditHandler, 353, 0, 0},
     {TOOL_TASK_COMPLETION, PropertyEditHandler, 355, VIEW_PLAN | VIEW_3D | VIEW_SCHEDULE, REFRESH_MAQUETTE},
-    {TOOL_TASK_WEIGHT, PropertyEditHandler, 359, VIEW_SCHEDULE, REFRESH_PLAIN},
+    // Its handler shows the messages: the catalogue words this undone message its own way.
+    {TOOL_TASK_WEIGHT, PropertyEditHandler, 0, VIEW_SCHEDULE, REFRESH_PLAIN},
     {TOOL_TEXT_HEIGHT, PropertyEditHandler, 378, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},
     {TOOL_TEXT_ANGLE, PropertyEditHandler, 380, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},
     {TOOL_TEXT_RENAME, PropertyEditHandler, 382, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},

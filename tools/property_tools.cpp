@@ -208,6 +208,8 @@ void PropertyEditHandler(Transaction* t)
         PlaceAgain(object, row->placement);
         last = object;
     }
+    // Its undone text is not of the "... is undone" form that the commit table holds.
+    if (t->type == TOOL_TASK_WEIGHT) ShowPrompt(t->applied ? 359 : 360, "");
     DocumentState* d = g_document;
     d->pointed = static_cast<ElementHeader*>(last);
     UpdateParameterPage();
@@ -298,6 +300,7 @@ void MoveToCurrentFloorHandler(Transaction* t)
     FloorRecord* target = static_cast<FloorRecord*>(ListItemAt(t->objects, 0));
     for (ListNode* node = t->values->head; node && node->next; node = node->next->next)
         MoveToFloor(node->item, t->applied ? target : static_cast<FloorRecord*>(node->next->item));
+    UpdateViews(static_cast<int32_t>(VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW), REFRESH_MAQUETTE);
 }
 
 void ToolSkillLearning()

@@ -289,8 +289,11 @@ TEST_F(PropertyToolsTest, MoveToTheCurrentFloorRelinksAndComesBack)
     WallRecord* a = AddWall(0, 0, 0, 4);  // joins host at the origin
     a->selected = 1;
     DocumentSetCurrentFloor(upper);
+    fake.prompts.clear();
     Post(TOOL_MOVE_TO_FLOOR);
     ASSERT_NE(Newest(), nullptr);
+    EXPECT_TRUE(fake.prompts.empty());
+    EXPECT_EQ(fake.updates.back(), std::make_pair(0x4307, 2));
     EXPECT_EQ(a->floor, upper);
     EXPECT_EQ(ListIndexOf(upper->walls, a), 0);
     EXPECT_EQ(ListIndexOf(floor->walls, a), -1);
