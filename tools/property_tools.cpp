@@ -113,25 +113,30 @@ bool RecordEdit(Transaction* t, const PropertyEditRow& row, const ElementFieldDe
     return t->objects->count > 0;
 }
 
+// A beam or wall leaves its junctions and sets its ends again, which recomputes its
+// outline; joining it again is the caller's next step.
+template <typename R, void (*Detach)(R*), void (*SetEnds)(R*, const Vec4*, const Vec4*)>
+void Unjoin(void* element)
+{
+    R* r = static_cast<R*>(element);
+    Detach(r);
+    Vec4 start = r->start, end = r->end;
+    SetEnds(r, &start, &end);
+}
+constexpr auto UnjoinBeam = Unjoin<BeamRecord, BeamDetachJunctions, BeamSetEnds>;
+constexpr auto UnjoinWall = Unjoin<WallRecord, WallDetachJunctions, WallSetEnds>;
+
 void PlaceAgain(void* object, int32_t placement)
 {
     switch (placement) {
-    case PLACE_BEAM: {
-        BeamRecord* b = static_cast<BeamRecord*>(object);
-        BeamDetachJunctions(b);
-        Vec4 start = b->start, end = b->end;
-        BeamSetEnds(b, &start, &end);
-        BeamJoinEnds(b);
+    case PLACE_BEAM:
+        UnjoinBeam(object);
+        BeamJoinEnds(static_cast<BeamRecord*>(object));
         break;
-    }
-    case PLACE_WALL: {
-        WallRecord* w = static_cast<WallRecord*>(object);
-        WallDetachJunctions(w);
-        Vec4 start = w->start, end = w->end;
-        WallSetEnds(w, &start, &end);
-        WallJoinEnds(w);
+    case PLACE_WALL:
+        UnjoinWall(object);
+        WallJoinEnds(static_cast<WallRecord*>(object));
         break;
-    }
     case PLACE_CAMERA: {
         CameraRecord* c = static_cast<CameraRecord*>(object);
         Vec4 eye = c->eye, target = c->target;
@@ -273,17 +278,11 @@ void MoveToFloor(void* element, FloorRecord* to)
     const ElementFieldDescriptor* floorField = ElementFieldWithRole(ElementDescriptorFor(element), ROLE_FLOOR);
     if (!from || !to || !floorField || !FloorListOf(to, kind)) return;
     if (kind == KIND_BEAM) {
-        BeamRecord* b = static_cast<BeamRecord*>(element);
-        BeamDetachJunctions(b);
-        Vec4 start = b->start, end = b->end;
-        BeamSetEnds(b, &start, &end);
-        EndIndexRemove(from->beamEnds, from->beams, b);
+        UnjoinBeam(element);
+        EndIndexRemove(from->beamEnds, from->beams, element);
     } else if (kind == KIND_WALL) {
-        WallRecord* w = static_cast<WallRecord*>(element);
-        WallDetachJunctions(w);
-        Vec4 start = w->start, end = w->end;
-        WallSetEnds(w, &start, &end);
-        EndIndexRemove(from->wallEnds, from->walls, w);
+        UnjoinWall(element);
+        EndIndexRemove(from->wallEnds, from->walls, element);
     } else {
         ListRemoveItemFromTail(FloorListOf(from, kind), element);
     }
