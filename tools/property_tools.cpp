@@ -29,7 +29,8 @@ enum Placement : int32_t { PLACE_NONE, PLACE_BEAM, PLACE_WALL, PLACE_CAMERA, PLA
 #define EDIT_ROW(id, kinds, field, Template, placement) \
     {id, kinds, field, []() -> void* { return g_document->Template; }, placement}
 
-const PropertyEditRow kRows[] = {
+// Constant data: the tool table is filled from it while static objects are being built.
+constexpr PropertyEditRow kRows[] = {
     EDIT_ROW(TOOL_ANCHOR_ABSCISSA, KIND_ANCHOR, "worldPoint.x", anchorTemplate, PLACE_RASTER),
     EDIT_ROW(TOOL_ANCHOR_ORDINATE, KIND_ANCHOR, "worldPoint.y", anchorTemplate, PLACE_RASTER),
     EDIT_ROW(TOOL_BEAM_HEIGHT, KIND_BEAM, "height", beamTemplate, PLACE_BEAM),
