@@ -10,6 +10,8 @@
 #include "tools/deletion_tools.h"
 #include "tools/geometral_tool.h"
 #include "tools/planning_tools.h"
+#include "tools/property_tools.h"
+#include "tools/style_tools.h"
 #include "tools/tool_snap.h"
 // Catalogue commands.
 #include "tools/group_commands.h"
@@ -135,6 +137,17 @@ void ToolTableReset()
     ToolTable[TOOL_BOOLEAN] = ToolBoolean;
     ToolTable[TOOL_EXHAUSTIVE] = ToolViewToExtents;
     ToolTable[TOOL_INFORMATION] = ToolInformation;
+    // Property edits, the move to the current floor, skill training and the style tools.
+    for (int32_t id = TOOL_ANCHOR_ABSCISSA; id <= TOOL_WALL_INCLINATION; id++)
+        if (PropertyEditRowFind(id)) ToolTable[id] = ToolPropertyEdit;
+    ToolTable[TOOL_MOVE_TO_FLOOR] = ToolMoveToCurrentFloor;
+    ToolTable[TOOL_SKILL_LEARNING] = ToolSkillLearning;
+    ToolTable[TOOL_SKILL_REVISION] = ToolSkillRevision;
+    ToolTable[TOOL_WIDTH] = ToolWidth;
+    ToolTable[TOOL_SMOOTH] = ToolSmooth;
+    ToolTable[TOOL_COLOUR] = ToolColour;
+    ToolTable[TOOL_FLOODING] = ToolFlood;
+    ToolTable[TOOL_STIPPLE] = ToolStipple;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
