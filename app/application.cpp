@@ -28,6 +28,7 @@
 #include "model/text.h"
 #include "script/script_primitives.h"
 #include "tools/journal.h"
+#include "tools/posted_steps.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ void ConnectInterpreter()
     g_scriptHooks.runMenuCommand = RunMenuCommand;
     g_scriptHooks.undo = UndoTransaction;
     g_scriptHooks.redo = ApplyTransaction;
+    g_scriptHooks.recordStep = PostedStepRecord;
+    g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
+    g_scriptHooks.postTool = PostedToolRun;
+    g_scriptHooks.addBrowserTopic = AddBrowserTopic;
 }
 
 void FreePath(void** slot) { FreeAndNull(slot); }

@@ -63,6 +63,9 @@ void RerunModelProcedure(List* solids)
     RemoveSolids(solids, [](SolidRecord* s) {
         return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s);
     });
+    // The renderer's quadrics come from the script alone: rebuilt with its solids rather
+    // than piling up one more set on every refresh.
+    if (g_document && g_document->csgTrees) ListClear(g_document->csgTrees);
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);
     RunModelProcedure();
     if (!g_document || g_document->solids != solids) return;

@@ -18,7 +18,7 @@ time_t SystemNow() { return time(nullptr); }
 
 constexpr KernelServices kDefaults = {
     NoPrompt, NoReadout, NoMarker, NoAction, NoProgress, NoKey, NoUpdate, NoAction,
-    NoRaster, NoRaster, NoScript, NoAction, NoAction, NoAction, NoTransaction, SystemNow,
+    NoRaster, NoRaster, NoScript, NoAction, NoAction, NoAction, NoTransaction, SystemNow, NoScript,
 };
 
 }  // namespace
@@ -39,6 +39,10 @@ void MakeThumbnail() { if (g_services.MakeThumbnail) g_services.MakeThumbnail();
 void LoadRasterImage(RasterRecord* r) { if (g_services.LoadRasterImage) g_services.LoadRasterImage(r); }
 void RotateRasterImage(RasterRecord* r) { if (g_services.RotateRasterImage) g_services.RotateRasterImage(r); }
 void EvaluateScript(const char* text, int32_t print) { if (g_services.EvaluateScript) g_services.EvaluateScript(text, print); }
+void EvaluateRemoteScript(const char* text, int32_t print)
+{
+    if (g_services.EvaluateRemoteScript) g_services.EvaluateRemoteScript(text, print);
+}
 void RunModelProcedure() { if (g_services.RunModelProcedure) g_services.RunModelProcedure(); }
 void RunProjectScript() { if (g_services.RunProjectScript) g_services.RunProjectScript(); }
 void RunFitnessProcedure() { if (g_services.RunFitnessProcedure) g_services.RunFitnessProcedure(); }

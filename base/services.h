@@ -35,6 +35,10 @@ struct KernelServices {
     Transaction* (*JournalLastApplied)();
     // The clock: "now", injected so that dated output is reproducible.
     time_t (*Now)();
+    // Interpreter, for texts from outside the user's own console, editor and project
+    // (collaboration server, report links): evaluated without the primitives that launch
+    // programs, change servers or run menu commands.
+    void (*EvaluateRemoteScript)(const char* text, int32_t printResults);
 };
 
 extern KernelServices g_services;
@@ -53,6 +57,7 @@ void MakeThumbnail();
 void LoadRasterImage(RasterRecord* raster);
 void RotateRasterImage(RasterRecord* raster);
 void EvaluateScript(const char* text, int32_t printResults);
+void EvaluateRemoteScript(const char* text, int32_t printResults);
 void RunModelProcedure();
 void RunProjectScript();
 void RunFitnessProcedure();

@@ -23,6 +23,9 @@ double g_flightDuration = 1.0;
 
 int32_t g_styleIndexes[4] = {1, 1, 1, 0};
 int32_t g_pluginFlag = 0;
+char g_pluginHost[SETTING_TEXT_SIZE] = "127.0.0.1";
+char g_pluginPath[SETTING_TEXT_SIZE] = "/plugin/index.php";
+char g_pdfViewer[SETTING_TEXT_SIZE] = "";
 
 int32_t g_optimiserMode = 0;
 int32_t g_optimiserPopulation = 12;

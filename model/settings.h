@@ -33,6 +33,13 @@ extern double g_flightDuration;  // seconds
 extern int32_t g_styleIndexes[4];
 // Web plug-in queries on (1) or off (0).
 extern int32_t g_pluginFlag;
+// The web plug-in server's host and request path, and the program that opens PDF
+// documents (empty: the desktop's default application); process-wide, not saved, not
+// reset by a new document.
+constexpr int32_t SETTING_TEXT_SIZE = 256;
+extern char g_pluginHost[SETTING_TEXT_SIZE];
+extern char g_pluginPath[SETTING_TEXT_SIZE];
+extern char g_pdfViewer[SETTING_TEXT_SIZE];
 
 // Optimiser: 0 plain genes scored by the fitness procedure, 1 space layout.
 extern int32_t g_optimiserMode;

@@ -15,6 +15,8 @@
 #include "base/random.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/text.h"
+#include "script/script_primitive_args.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
 
@@ -32,14 +34,7 @@ ScriptCell* Arg(ScriptCell* args, int index)
 bool IsNumber(const ScriptCell* c) { return c->type == SCRIPT_NUMBER; }
 ScriptCell* Bool(bool b) { return b ? g_scriptTrue : g_scriptFalse; }
 
-// Truncation towards zero into 32 bits; out-of-range values saturate, not-a-number is 0.
-int32_t Truncate(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+int32_t Truncate(double v) { return ScriptTruncate(v); }
 
 ScriptCell* ListFrom(const std::vector<ScriptCell*>& items)
 {
@@ -393,6 +388,7 @@ void MenuCommand(int32_t id)
 
 ScriptCell* PrimCommand(ScriptCell* a)
 {
+    if (ScriptRefuseRestricted(L"أمر")) return g_scriptFalse;
     ScriptCell* id = Arg(a, 0);
     if (IsNumber(id)) MenuCommand(Truncate(id->number));
     return g_scriptTrue;
@@ -420,6 +416,7 @@ ScriptCell* PrimGrid(ScriptCell* a) { return SetStep(a, g_scriptHooks.setGridSte
 
 ScriptCell* PrimExhaustive(ScriptCell*)
 {
+    if (ScriptRefuseRestricted(L"شمول")) return g_scriptFalse;
     MenuCommand(57);
     return g_scriptTrue;
 }
@@ -459,6 +456,54 @@ ScriptCell* PrimPlaceholder(ScriptCell*) { return g_scriptTrue; }
 }  // namespace
 
 ScriptCell* ScriptPrimitiveApply(ScriptCell*) { return g_scriptEmptyList; }
+
+ScriptCell* ScriptArg(ScriptCell* operands, int32_t index) { return Arg(operands, index); }
+
+int32_t ScriptTruncate(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+std::vector<ScriptCell*> ScriptOperands(ScriptCell* list)
+{
+    std::vector<ScriptCell*> cells;
+    for (; ScriptIsPair(list); list = list->pair.cdr) cells.push_back(list->pair.car);
+    return cells;
+}
+
+int32_t ScriptReadNumbers(ScriptCell* operands, double* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, operands = operands->pair.cdr) {
+        if (!ScriptIsPair(operands) || operands->pair.car->type != SCRIPT_NUMBER) return 0;
+        out[i] = operands->pair.car->number;
+    }
+    return 1;
+}
+
+ScriptCell* ScriptReadOptional(ScriptCell* operands, double* out, size_t count)
+{
+    for (size_t i = 0; i < count && ScriptIsPair(operands) && operands->pair.car->type == SCRIPT_NUMBER; ++i) {
+        out[i] = operands->pair.car->number;
+        operands = operands->pair.cdr;
+    }
+    return operands;
+}
+
+int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size)
+{
+    std::vector<char> utf8(wcslen(string->string) * 4 + 1);
+    CopyWideToUtf8(utf8.data(), string->string);
+    size_t length = strlen(utf8.data());
+    if (length >= size) {
+        ReportInterpreterMessage(SCRIPT_TOO_LONG_NOTE, nullptr);
+        return 0;
+    }
+    memcpy(field, utf8.data(), length + 1);
+    return 1;
+}
 
 void ScriptDefinePrimitive(ScriptCell* env, const wchar_t* name, ScriptPrimitiveFn function)
 {
@@ -533,4 +578,7 @@ void RegisterPrimitives(ScriptCell* env)
         {L"ملاءمة", PrimPlaceholder},
     };
     for (const auto& p : kPrimitives) ScriptDefinePrimitive(env, p.name, p.function);
+    RegisterModelPrimitives(env);
+    RegisterSolidPrimitives(env);
+    RegisterInterfacePrimitives(env);
 }

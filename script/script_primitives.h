@@ -1,8 +1,10 @@
 #pragma once
 // The built-in procedures of the language and the ways they reach the document and
 // the interface.
+#include <cstddef>
 #include <cstdint>
 
+#include "base/list.h"
 #include "base/services.h"
 #include "script/script_cell.h"
 
@@ -20,6 +22,19 @@ struct ScriptDocumentHooks {
     void (*runMenuCommand)(int32_t id);
     void (*redo)();  // apply the next transaction of the journal
     void (*undo)();  // undo the last transaction
+    // Records a step of the model-building primitives as the tool of that type records
+    // it: a transaction of the type takes both lists over (values may be null), is pushed
+    // and applied by the type's handler; 0 when it cannot, the lists staying the caller's.
+    int32_t (*recordStep)(int32_t type, List* objects, List* values);
+    // Re-lists the project browser's branches of the kinds (RefreshBrowserBranches).
+    void (*refreshBrowser)(int32_t kindMask, int32_t rebuild);
+    // Posts a tool as the pages post their edits: the text in g_toolText, the tool made
+    // current for one release dispatch, the previous tool restored.
+    void (*postTool)(int32_t tool, const char* text);
+    // Adds a topic with its subtopic to the project browser unless it is there.
+    void (*addBrowserTopic)(const char* topic, const char* subtopic);
+    // The day the construction playback shows. Null: 0.
+    double (*playbackDay)();
     // The date of the site's sun record. Null: the date of ClockNow() in UTC.
     void (*siteDate)(int32_t* year, int32_t* month, int32_t* day);
 };
@@ -30,6 +45,20 @@ extern ScriptDocumentHooks g_scriptHooks;
 void RegisterPrimitives(ScriptCell* env);
 // Binds one primitive under a name (interned) in env.
 void ScriptDefinePrimitive(ScriptCell* env, const wchar_t* name, ScriptPrimitiveFn function);
+// A primitive's name and function, for the tables each family registers.
+struct ScriptPrimitiveEntry {
+    const wchar_t* name;
+    ScriptPrimitiveFn function;
+};
+template <size_t N>
+void ScriptDefinePrimitives(ScriptCell* env, const ScriptPrimitiveEntry (&entries)[N])
+{
+    for (const ScriptPrimitiveEntry& e : entries) ScriptDefinePrimitive(env, e.name, e.function);
+}
+// The families of primitives beside the core ones, each in its own file.
+void RegisterModelPrimitives(ScriptCell* env);
+void RegisterSolidPrimitives(ScriptCell* env);
+void RegisterInterfacePrimitives(ScriptCell* env);
 
 // The apply primitive; the evaluator handles it and never calls it.
 ScriptCell* ScriptPrimitiveApply(ScriptCell* arguments);

@@ -36,6 +36,19 @@ std::wstring DecodeUtf8(const char* text)
     return out;
 }
 
+// The prelude's model procedures do nothing: a body of empty lists only.
+bool BuildsNothing(const ScriptCell* procedure)
+{
+    for (const ScriptCell* body = procedure->compound.body; body->type == SCRIPT_PAIR; body = body->pair.cdr)
+        if (body->pair.car->type != SCRIPT_EMPTY) return false;
+    return true;
+}
+
+ScriptCell* GlobalValue(const wchar_t* name)
+{
+    return ScriptLookupVariable(ScriptIntern(name), g_scriptState->globalEnv);
+}
+
 }  // namespace
 
 const wchar_t* (*g_scriptMessageSource)(int32_t message) = GetMessageRaw;
@@ -77,10 +90,12 @@ void ScriptEvaluateScript(const char* text, int32_t print)
         --end;
     wide.resize(end);
 
-    // This text replaces any outer one as the reader's text; an outer evaluation then
-    // ends after its current expression.
+    // A nested text (a refresh, a menu command, undo from a script) reads with a reader
+    // state of its own; the outer text's is put back afterwards so that it goes on.
     std::vector<wchar_t> buffer(wide.begin(), wide.end());
     buffer.push_back(0);
+    wchar_t* outerText = state.text;
+    const wchar_t* outerPos = state.readPos;
     if (state.nesting == 0) ScriptInterruptClear();
     ++state.nesting;
     state.text = buffer.data();
@@ -97,8 +112,26 @@ void ScriptEvaluateScript(const char* text, int32_t print)
     }
     --state.nesting;
     if (state.nesting == 0) ScriptInterruptClear();
-    state.readPos = nullptr;
-    state.text = nullptr;
+    state.readPos = outerPos;
+    state.text = outerText;
+}
+
+void ScriptEvaluateRestricted(const char* text, int32_t print)
+{
+    ScriptState& state = *g_scriptState;
+    int32_t outer = state.restricted;
+    state.restricted = 1;
+    ScriptEvaluateScript(text, print);
+    state.restricted = outer;
+}
+
+int32_t ScriptRefuseRestricted(const wchar_t* name)
+{
+    if (!g_scriptState->restricted) return 0;
+    std::wstring detail = L" ";
+    detail += name;
+    ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, detail.c_str());
+    return 1;
 }
 
 void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print)
@@ -123,11 +156,25 @@ void ScriptRunProjectScript()
     ScriptEvaluateScript(text ? text : "", 0);
 }
 
+// A project may define the model procedure under any of its four names: call the one it
+// defined, the interface language's first, so that a project written in one language
+// builds its model under every other.
 void ScriptRunModelProcedure()
 {
+    static const wchar_t* const kNames[4] = {L"مجسم", L"model", L"maquette", L"maqueta"};
     static const char* const kCalls[4] = {"(مجسم)", "(model)", "(maquette)", "(maqueta)"};
     if (g_language < 1 || g_language > 4) return;
-    ScriptEvaluateScript(kCalls[g_language - 1], 0);
+    if (!g_scriptGlobalEnv) ScriptInitKeywords();
+    int32_t chosen = g_language - 1;
+    for (int32_t k = 0; k < 4; ++k) {
+        int32_t i = (g_language - 1 + k) % 4;
+        ScriptCell* value = GlobalValue(kNames[i]);
+        if (value->type == SCRIPT_COMPOUND && !BuildsNothing(value)) {
+            chosen = i;
+            break;
+        }
+    }
+    ScriptEvaluateScript(kCalls[chosen], 0);
 }
 
 void ScriptRunFitnessProcedure() { ScriptEvaluateScript("(ملاءمة)", 0); }
@@ -136,6 +183,7 @@ void ScriptInstallServices()
 {
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
     g_services.EvaluateScript = ScriptEvaluateScript;
+    g_services.EvaluateRemoteScript = ScriptEvaluateRestricted;
     g_services.RunModelProcedure = ScriptRunModelProcedure;
     g_services.RunProjectScript = ScriptRunProjectScript;
     g_services.RunFitnessProcedure = ScriptRunFitnessProcedure;

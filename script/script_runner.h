@@ -34,6 +34,18 @@ void ShowScriptPosition(int32_t offset);
 
 // Evaluates a text in the current state's global environment.
 void ScriptEvaluateScript(const char* text, int32_t print);
+// The same for a text from outside the user's own console, editor and project (the
+// collaboration server, report links): the primitives that launch programs, change
+// servers or run menu commands refuse, with the alert SCRIPT_RESTRICTED_NOTE and their
+// name. Evaluations nested in it stay restricted.
+void ScriptEvaluateRestricted(const char* text, int32_t print);
+// For those primitives: 1, after writing the note with the primitive's name, while the
+// text under evaluation is restricted; else 0.
+int32_t ScriptRefuseRestricted(const wchar_t* name);
+// "Alert!"
+constexpr int32_t SCRIPT_RESTRICTED_NOTE = 3;
+// "[Note 1002] String too long!", also for a text too long for its field.
+constexpr int32_t SCRIPT_TOO_LONG_NOTE = 1106;
 // The same in another state, which is current for the time of the call only.
 void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print);
 void RunScriptPrelude();

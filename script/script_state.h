@@ -89,6 +89,8 @@ struct ScriptState {
 
     // How deep evaluations of texts are nested in this state.
     int32_t nesting = 0;
+    // 1 while a text from outside is under evaluation (ScriptEvaluateRestricted).
+    int32_t restricted = 0;
 
     ScriptState() = default;
     ~ScriptState();

@@ -6,14 +6,9 @@
 // a VertexInsertion block and the new PointNode.
 #include <cstdint>
 
-struct Transaction;
+#include "model/vertex_insertion.h"
 
-// Value 0 of a vertex insertion.
-struct VertexInsertion {
-    int32_t index;     // where the point goes in the point list as it was before
-    int32_t reversed;  // 1 while the list is in the reverse of that order (a slab kept
-                       // counter-clockwise), so that the undo restores it exactly
-};
+struct Transaction;
 
 void ToolCurve();   // TOOL_CURVE
 void ToolSlab();    // TOOL_SLAB

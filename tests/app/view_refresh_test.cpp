@@ -4,6 +4,7 @@
 
 #include "app/status_services.h"
 #include "app/view_refresh.h"
+#include "geometry/csg_node.h"
 #include "app_test_support.h"
 #include "geometry/point_node.h"
 #include "base/services.h"
@@ -124,6 +125,26 @@ TEST_F(ViewRefreshTest, RepeatedRefreshesKeepOneCopyOfEachScriptBuiltSolid)
         double x = FirstVertex(s).x;
         EXPECT_TRUE(x == 5 || x == 11) << x;  // element solid unmoved; procedure solid placed at the site
     }
+}
+
+// A model procedure that makes a quadric of the renderer, as the quadric primitive does.
+void QuadricModelProcedure()
+{
+    FakeModelProcedure();
+    ListAppend(g_document->csgTrees, CsgNodeCreate());
+}
+
+TEST_F(ViewRefreshTest, RepeatedRefreshesKeepOneSetOfQuadrics)
+{
+    g_services.RunModelProcedure = QuadricModelProcedure;
+    g_document->csgTrees = ListCreate(ListComparePointer, CsgNodeFreeItem);
+    for (int i = 0; i < 4; ++i) {
+        UpdateViews(0, REFRESH_MODEL_PROCEDURE);
+        EXPECT_EQ(g_document->csgTrees->count, 1u) << i;
+    }
+    UpdateViews(0, REFRESH_MAQUETTE);
+    EXPECT_EQ(g_document->csgTrees->count, 1u);
+    ListDestroy(&g_document->csgTrees);
 }
 
 TEST_F(ViewRefreshTest, RebuildsRemoveOnlyTheirOwnSolids)

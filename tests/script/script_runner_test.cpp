@@ -7,6 +7,8 @@
 #include "tests/script/script_test_support.h"
 #include "tests/support/fake_services.h"
 
+using script_test::Joined;
+using script_test::Lines;
 using script_test::ScriptTest;
 
 namespace {
@@ -65,11 +67,11 @@ TEST_F(ScriptTest, ProjectScriptRunsAfterThePreludeUnlessCtrlIsHeld)
     fake.keys[0] = false;
     RunProjectScript();
     EXPECT_EQ(Run("ran (model)"), L"1.00|(|mine|)");
-    // The French interface calls "maquette", which only the prelude defines.
+    // The French interface calls the project's procedure, which has only its English name.
     g_language = 3;
     script_test::Lines().clear();
     RunModelProcedure();
-    EXPECT_EQ(script_test::Lines().size(), 1u);
+    EXPECT_EQ(script_test::Lines().size(), 0u);
     g_scriptProjectText = [] { return static_cast<const char*>(nullptr); };
     RunProjectScript();
     g_scriptProjectText = nullptr;
@@ -85,20 +87,70 @@ TEST_F(ScriptTest, ServicesReachTheRunner)
     EXPECT_EQ(g_services.RunProjectScript, &ScriptRunProjectScript);
 }
 
-TEST_F(ScriptTest, NestedEvaluationEndsTheOuterText)
+TEST_F(ScriptTest, NestedEvaluationLetsTheOuterTextGoOn)
 {
     FakeServices fake;
     ScriptInstallServices();
     g_services.UpdateViews = [](int32_t, int32_t what) {
         if (g_viewRefreshEnabled && (what & 4)) RunModelProcedure();
     };
-    EXPECT_EQ(Run("(state count 0) (state (model) (change count (+ count 1))) (تجديد) (change count 100)"), L"√|√|True");
-    EXPECT_EQ(Run("count"), L"1.00");
+    EXPECT_EQ(Run("(state count 0) (state (model) (change count (+ count 1))) (تجديد) (change count (+ count 100))"),
+              L"√|√|True|√");
+    EXPECT_EQ(Run("count"), L"101.00");
+    // An undo or menu command that evaluates a text of its own mid-expression.
+    g_scriptHooks.undo = [] { EvaluateScript("(change count 7) (change count (* count 2))", 0); };
+    EXPECT_EQ(Run("(إلغاء) (change count (+ count 1)) (+ count 0)", 0), L"");
+    EXPECT_EQ(Run("count"), L"15.00");
     // A model procedure that refreshes the views re-runs itself: refused past a depth, no crash.
-    EXPECT_EQ(Run("(state (model) (change count (+ count 1)) (تجديد))", 0), L"");
+    EXPECT_EQ(Run("(change count 0) (state (model) (change count (+ count 1)) (تجديد))", 0), L"");
     EXPECT_EQ(Run("(تجديد)", 0), L"[Note 1022] Recursion too deep!");
-    EXPECT_EQ(Run("count"), std::to_wstring(SCRIPT_NESTING_LIMIT) + L".00");
+    EXPECT_EQ(Run("count"), std::to_wstring(SCRIPT_NESTING_LIMIT - 1) + L".00");
     EXPECT_EQ(Run("(+ 1 1)"), L"2.00");
+}
+
+// The model procedure is called by the name the project gave it, whatever the interface language.
+TEST_F(ScriptTest, ModelProcedureDefinedInOneLanguageRunsUnderEvery)
+{
+    static const char* const kDefinitions[] = {
+        "(عرف مجسم (دالة () (غير built (+ built 1))))",
+        "(state model (function () (change built (+ built 1))))",
+        "(retiens maquette (fonction () (change built (+ built 1))))",
+        "(reten maqueta (función () (cambio built (+ built 1))))",
+    };
+    for (const char* definition : kDefinitions) {
+        for (int32_t language = 1; language <= 4; ++language) {
+            SCOPED_TRACE(std::string(definition) + " language " + std::to_string(language));
+            g_language = 2;
+            RunScriptPrelude();
+            Run("(state built 0)", 0);
+            Run(definition, 0);
+            g_language = language;
+            ScriptRunModelProcedure();
+            g_language = 2;
+            EXPECT_EQ(Run("built"), L"1.00");
+        }
+    }
+}
+
+// A text from the collaboration server or a report link may not run menu commands (nor,
+// through them, launch programs): refused with a note, the rest of the text goes on.
+TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
+{
+    static std::vector<int32_t> commands;
+    commands.clear();
+    g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
+    Lines().clear();
+    EvaluateRemoteScript("(state r1 (أمر 12)) (state r2 (شمول)) (state after 1)", 0);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(Joined(), L"Alert! أمر|Alert! شمول");
+    EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|False| |False| |1.00|)");
+    // A nested evaluation inside the remote text stays restricted.
+    g_scriptHooks.redo = [] { EvaluateScript("(أمر 13)", 0); };
+    EvaluateRemoteScript("(إعادة)", 0);
+    EXPECT_TRUE(commands.empty());
+    // The user's own texts keep every primitive.
+    EXPECT_EQ(Run("(أمر 12) (شمول)"), L"True|True");
+    EXPECT_EQ(commands, (std::vector<int32_t>{12, 57}));
 }
 
 TEST_F(ScriptTest, WithoutAConsoleLinesAreDropped)

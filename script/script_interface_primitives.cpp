@@ -1,0 +1,295 @@
+// The primitives that reach around the model: the selection, the legend and web form of
+// the inspector, the browser's topics and users, the progress gauge, the web plug-in and
+// PDF viewer settings, the user's name and the optimiser's chromosome. None is undoable.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/group.h"
+#include "model/legend.h"
+#include "model/optimiser.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "script/script_primitive_args.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+
+namespace {
+
+constexpr int32_t TEXT_FIELD = 256;
+constexpr int32_t KIND_USERS = 0x1000000;
+
+bool IsString(const ScriptCell* c) { return c->type == SCRIPT_STRING; }
+bool IsNumber(const ScriptCell* c) { return c->type == SCRIPT_NUMBER; }
+
+ScriptCell* Arg(ScriptCell* operands, int32_t index) { return ScriptArg(operands, index); }
+
+// The text of a string operand in a field-sized buffer; false (after the note) when it
+// does not fit.
+bool Field(const ScriptCell* c, char (&out)[TEXT_FIELD]) { return ScriptCopyField(c, out, TEXT_FIELD) != 0; }
+
+// A row "a<tab>b" of at most 255 bytes, freed by the owning list; null when it is longer
+// (after the note) or memory runs out.
+char* Row(const std::string& a, const std::string& b)
+{
+    std::string row = a + "\t" + b;
+    if (row.size() >= static_cast<size_t>(TEXT_FIELD)) {
+        ReportInterpreterMessage(SCRIPT_TOO_LONG_NOTE, nullptr);
+        return nullptr;
+    }
+    char* block = static_cast<char*>(std::calloc(1, TEXT_FIELD));
+    if (block) std::memcpy(block, row.c_str(), row.size() + 1);
+    return block;
+}
+
+void RefreshUsers()
+{
+    if (g_scriptHooks.refreshBrowser) g_scriptHooks.refreshBrowser(KIND_USERS, 0);
+}
+
+// The inspector rebuilds itself for the current tool: show it that content for the time
+// of the rebuild.
+void ShowContent(int32_t tool)
+{
+    int32_t kept = g_document->currentTool;
+    g_document->currentTool = tool;
+    UpdateParameterPage();
+    g_document->currentTool = kept;
+}
+
+// Within the named group, the members whose attribute of the named field passes the
+// comparison are selected ("+") or unselected (any other action).
+void SelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op, const char* value)
+{
+    GroupRecord* group = nullptr;
+    for (ListNode* n = g_document->groups->head; n && !group; n = n->next)
+        if (std::strcmp(static_cast<GroupRecord*>(n->item)->name, groupName) == 0) group = static_cast<GroupRecord*>(n->item);
+    if (!group) return;
+    uint32_t field = 0;
+    uint32_t i = 0;
+    for (ListNode* n = group->fields->head; n; n = n->next, ++i)
+        if (std::strcmp(static_cast<const char*>(n->item), fieldName) == 0) {
+            field = i;
+            break;
+        }
+    int32_t mode = std::strcmp(op, "=") == 0 ? 0 : std::strcmp(op, "!=") == 0 ? 1 : std::strcmp(op, "*") == 0 ? 2 : -1;
+    if (mode < 0) return;
+    int32_t selected = std::strcmp(action, "+") == 0 ? 1 : 0;
+    for (ListNode* n = group->members->head; n; n = n->next) {
+        ElementHeader* e = static_cast<ElementHeader*>(n->item);
+        const char* text = e->attributes ? static_cast<const char*>(ListItemAt(e->attributes, field)) : nullptr;
+        bool equal = text && std::strcmp(text, value) == 0;
+        if (mode == 2 || (mode == 0 && equal) || (mode == 1 && !equal)) e->selected = selected;
+    }
+}
+
+// ---- Selection
+
+ScriptCell* PrimSelectWhere(ScriptCell* a)
+{
+    char texts[5][TEXT_FIELD];
+    for (int32_t i = 0; i < 5; ++i)
+        if (!IsString(Arg(a, i)) || !Field(Arg(a, i), texts[i])) return g_scriptFalse;
+    if (g_document) SelectWhere(texts[0], texts[1], texts[2], texts[3], texts[4]);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimSelectByTag(ScriptCell* a)
+{
+    char text[TEXT_FIELD];
+    if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), text)) return g_scriptFalse;
+    if (g_scriptHooks.postTool) g_scriptHooks.postTool(TOOL_SELECT_BY_TAG, text);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimClearSelection(ScriptCell*)
+{
+    if (g_document) SelectionClear();
+    return g_scriptTrue;
+}
+
+// ---- Inspector contents
+
+ScriptCell* PrimLegend(ScriptCell* a)
+{
+    if (!g_document) return g_scriptFalse;
+    LegendRecord* legend = g_document->legendTemplate;
+    LegendClear(legend);
+    for (ScriptCell* rest = a; ScriptIsPair(rest); rest = ScriptCdr(ScriptCdr(rest))) {
+        ScriptCell* number = Arg(rest, 0);
+        ScriptCell* label = Arg(rest, 1);
+        char text[TEXT_FIELD];
+        if (!IsNumber(number) || !IsString(label) || !Field(label, text)) return g_scriptFalse;
+        char* row = Row(std::to_string(static_cast<long>(ScriptTruncate(number->number))), text);
+        if (!row) return g_scriptFalse;
+        ListAppend(legend->entries, row);
+    }
+    ShowContent(TOOL_LEGEND);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimWebForm(ScriptCell* a)
+{
+    if (!g_document) return g_scriptFalse;
+    ListClear(g_document->webFormFields);
+    for (ScriptCell* rest = a; ScriptIsPair(rest); rest = ScriptCdr(ScriptCdr(rest))) {
+        char label[TEXT_FIELD], value[TEXT_FIELD];
+        if (!IsString(Arg(rest, 0)) || !IsString(Arg(rest, 1)) || !Field(Arg(rest, 0), label) ||
+            !Field(Arg(rest, 1), value))
+            return g_scriptFalse;
+        char* row = Row(label, value);
+        if (!row) return g_scriptFalse;
+        ListAppend(g_document->webFormFields, row);
+    }
+    // The form stays the inspector's content until another tool or page is chosen.
+    g_document->currentTool = TOOL_WEB_RECORD_FORM;
+    UpdateParameterPage();
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimBrowserTopic(ScriptCell* a)
+{
+    char topic[TEXT_FIELD], subtopic[TEXT_FIELD];
+    if (!IsString(Arg(a, 0)) || !IsString(Arg(a, 1)) || !Field(Arg(a, 0), topic) || !Field(Arg(a, 1), subtopic))
+        return g_scriptFalse;
+    if (g_scriptHooks.addBrowserTopic) g_scriptHooks.addBrowserTopic(topic, subtopic);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimProgress(ScriptCell* a)
+{
+    ScriptCell* n = Arg(a, 0);
+    if (!IsNumber(n)) return g_scriptFalse;
+    int32_t percent = ScriptTruncate(n->number);
+    if (percent >= 0 && percent <= 100) ShowProgress(percent);
+    return g_scriptTrue;
+}
+
+// ---- Settings that reach outside programs: never from a text that came from outside.
+
+ScriptCell* PrimPluginServer(ScriptCell* a)
+{
+    if (ScriptRefuseRestricted(L"خادوم")) return g_scriptFalse;
+    char host[TEXT_FIELD], path[TEXT_FIELD];
+    if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), host)) return g_scriptFalse;
+    bool withPath = IsString(Arg(a, 1));
+    if (withPath && !Field(Arg(a, 1), path)) return g_scriptFalse;
+    std::memcpy(g_pluginHost, host, sizeof host);
+    if (withPath) std::memcpy(g_pluginPath, path, sizeof path);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimPluginQueries(ScriptCell* a)
+{
+    if (ScriptRefuseRestricted(L"متصفح")) return g_scriptFalse;
+    ScriptCell* n = Arg(a, 0);
+    if (!IsNumber(n)) return g_scriptFalse;
+    int32_t flag = ScriptTruncate(n->number);
+    if (flag == 0 || flag == 1) g_pluginFlag = flag;
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimPdfViewer(ScriptCell* a)
+{
+    if (ScriptRefuseRestricted(L"منظار")) return g_scriptFalse;
+    char program[TEXT_FIELD];
+    if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), program)) return g_scriptFalse;
+    std::memcpy(g_pdfViewer, program, sizeof program);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimLanguage(ScriptCell*) { return g_scriptFalse; }
+
+// ---- Collaboration users
+
+ScriptCell* PrimUserName(ScriptCell* a)
+{
+    char name[TEXT_FIELD];
+    if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), name)) return g_scriptFalse;
+    if (!g_document || !g_document->currentUser) return g_scriptFalse;
+    std::memcpy(g_document->currentUser->name, name, sizeof name);
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimAddUser(ScriptCell* a)
+{
+    char name[TEXT_FIELD];
+    double v[4];
+    if (!g_document || !IsString(Arg(a, 0)) || !ScriptReadNumbers(ScriptCdr(a), v, 4) || !Field(Arg(a, 0), name) ||
+        !name[0])
+        return g_scriptFalse;
+    for (ListNode* n = g_document->users->head; n; n = n->next)
+        if (std::strcmp(static_cast<UserRecord*>(n->item)->name, name) == 0) return g_scriptFalse;
+    UserRecord* user = UserCreate();
+    if (!user) return g_scriptFalse;
+    std::memcpy(user->name, name, sizeof name);
+    user->status = ScriptTruncate(v[0]);
+    user->floorId = ScriptTruncate(v[1]);
+    user->elevationId = ScriptTruncate(v[2]);
+    user->cameraId = ScriptTruncate(v[3]);
+    ListAppend(g_document->users, user);
+    if (g_document->currentUser && std::strcmp(g_document->currentUser->name, name) == 0)
+        g_document->currentUser = user;
+    RefreshUsers();
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimUserStatus(ScriptCell* a)
+{
+    double v[2];
+    if (!g_document || !ScriptReadNumbers(a, v, 2)) return g_scriptFalse;
+    int32_t index = ScriptTruncate(v[0]);
+    if (index < 0 || static_cast<uint32_t>(index) >= g_document->users->count) return g_scriptFalse;
+    static_cast<UserRecord*>(ListItemAt(g_document->users, static_cast<uint32_t>(index)))->status = ScriptTruncate(v[1]);
+    RefreshUsers();
+    return g_scriptTrue;
+}
+
+// ---- Optimiser
+
+Chromosome* UnderEvaluation() { return g_document ? g_document->currentChromosome : nullptr; }
+
+ScriptCell* PrimChromosome(ScriptCell*)
+{
+    Chromosome* c = UnderEvaluation();
+    if (!c || g_optimiserMode != 0 || !c->genes) return g_scriptEmptyList;
+    ScriptCell* list = g_scriptEmptyList;
+    int32_t count = g_optimiserGeneCount < c->count ? g_optimiserGeneCount : c->count;
+    for (int32_t i = 0; i < count; ++i)
+        list = ScriptCons(ScriptMakeNumber(static_cast<double>(static_cast<uint32_t>(c->genes[i]))), list);
+    return list;
+}
+
+// Only a number is a fitness: anything else leaves the chromosome's as it was.
+ScriptCell* PrimEstimate(ScriptCell* a)
+{
+    Chromosome* c = UnderEvaluation();
+    ScriptCell* fitness = Arg(a, 0);
+    if (c && IsNumber(fitness)) c->fitness = fitness->number;
+    return g_scriptTrue;
+}
+
+ScriptCell* PrimPlaybackDay(ScriptCell*)
+{
+    return ScriptMakeNumber(g_scriptHooks.playbackDay ? g_scriptHooks.playbackDay() : 0.0);
+}
+
+}  // namespace
+
+void RegisterInterfacePrimitives(ScriptCell* env)
+{
+    static const ScriptPrimitiveEntry kPrimitives[] = {
+        {L"انتقاء", PrimSelectWhere},   {L"اختيار", PrimSelectByTag},      {L"ترك", PrimClearSelection},
+        {L"مفتاح", PrimLegend},         {L"خادوم", PrimPluginServer},      {L"متصفح", PrimPluginQueries},
+        {L"منظار", PrimPdfViewer},      {L"تسجيل", PrimWebForm},           {L"موضوع", PrimBrowserTopic},
+        {L"تقدم", PrimProgress},        {L"لغة", PrimLanguage},            {L"إسم_مستخدم", PrimUserName},
+        {L"ربط_مستخدم", PrimAddUser},   {L"تحديث_مستخدم", PrimUserStatus}, {L"صبغي", PrimChromosome},
+        {L"تقدير", PrimEstimate},       {L"عداد", PrimPlaybackDay},
+    };
+    ScriptDefinePrimitives(env, kPrimitives);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Reading a primitive's operands, shared by the primitive families.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "script/script_cell.h"
+
+// The operand at a 0-based index; the empty list when there is none.
+ScriptCell* ScriptArg(ScriptCell* operands, int32_t index);
+// Truncation towards zero into 32 bits; out-of-range values saturate, not-a-number is 0.
+int32_t ScriptTruncate(double v);
+// The elements of a list, in order (the operands of a primitive).
+std::vector<ScriptCell*> ScriptOperands(ScriptCell* list);
+// Copies the first count operands into out; 0 when one is missing or not a number.
+int32_t ScriptReadNumbers(ScriptCell* operands, double* out, size_t count);
+// Reads optional numbers from the front into out while the operands are numbers; returns
+// the operands left from the first one of another type (or the end); the slots not read
+// keep what they held.
+ScriptCell* ScriptReadOptional(ScriptCell* operands, double* out, size_t count);
+// The text of a string cell in UTF-8 into a field of `size` bytes. 1 when it fits; a
+// text longer than the field is refused with the too-long note and 0 (the field unchanged).
+int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size);

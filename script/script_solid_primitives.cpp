@@ -1,0 +1,336 @@
+// The primitives that build script solids: each reads its optional operands from the
+// front (the first operand of another type ends the reading and the defaults stand),
+// builds the mesh, marks it a script solid and appends it to the document's solid list.
+#include <algorithm>
+#include <vector>
+
+#include "geometry/csg_node.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
+#include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
+#include "model/document.h"
+#include "script/script_primitive_args.h"
+#include "script/script_primitives.h"
+
+namespace {
+
+// A count the builders take unsigned: a negative one is none rather than billions.
+uint32_t Count(double v) { return static_cast<uint32_t>(std::max(0, ScriptTruncate(v))); }
+
+// The one-element list of the new solid's number, its place in the solid list from 1.
+ScriptCell* Appended(SolidRecord* s)
+{
+    if (!s) s = SolidCreateBox(1, 1, 1, 0);
+    if (!s || !g_document || !g_document->solids) return g_scriptEmptyList;
+    s->originFlags = SOLID_ORIGIN_PROCEDURE;
+    ListAppend(g_document->solids, s);
+    return ScriptCons(ScriptMakeNumber(g_document->solids->count), g_scriptEmptyList);
+}
+
+// A point operand: up to three numbers from the front of a list over the default.
+Vec4 PointOf(ScriptCell* list, Vec4 point)
+{
+    double xyz[3] = {point.x, point.y, point.z};
+    ScriptReadOptional(list, xyz, 3);
+    return Vec4{xyz[0], xyz[1], xyz[2], 1};
+}
+
+// Point operands read while the operands are lists; returns the rest.
+ScriptCell* ReadPoints(ScriptCell* a, Vec4* points, size_t count, size_t* read)
+{
+    *read = 0;
+    for (; *read < count && ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR; ++*read, a = a->pair.cdr)
+        points[*read] = PointOf(a->pair.car, points[*read]);
+    return a;
+}
+
+void AppendPoint(PathRecord* path, const Vec4& p)
+{
+    PointNode* node = PointNodeCreate();
+    if (!node) return;
+    node->position = p;
+    ListAppend(path->points, node);
+}
+
+// A closed path of a list's numbers in pairs; non-numbers are skipped, with an unpaired
+// number before them.
+PathRecord* PairsContour(ScriptCell* list)
+{
+    PathRecord* path = PathCreate();
+    if (!path) return nullptr;
+    path->open = 0;
+    bool half = false;
+    double x = 0;
+    for (; ScriptIsPair(list); list = list->pair.cdr) {
+        ScriptCell* c = list->pair.car;
+        if (c->type != SCRIPT_NUMBER) {
+            half = false;
+        } else if (!half) {
+            x = c->number;
+            half = true;
+        } else {
+            AppendPoint(path, Vec4{x, c->number, 0, 1});
+            half = false;
+        }
+    }
+    return path;
+}
+
+// A closed path of a list of lists of numbers read three at a time.
+PathRecord* TriplesContour(ScriptCell* list)
+{
+    PathRecord* path = PathCreate();
+    if (!path) return nullptr;
+    path->open = 0;
+    for (; ScriptIsPair(list); list = list->pair.cdr) {
+        std::vector<ScriptCell*> cells = ScriptOperands(list->pair.car);
+        for (size_t i = 0; i + 2 < cells.size();) {
+            if (cells[i]->type == SCRIPT_NUMBER && cells[i + 1]->type == SCRIPT_NUMBER &&
+                cells[i + 2]->type == SCRIPT_NUMBER) {
+                AppendPoint(path, Vec4{cells[i]->number, cells[i + 1]->number, cells[i + 2]->number, 1});
+                i += 3;
+            } else {
+                ++i;
+            }
+        }
+    }
+    return path;
+}
+
+// The kept contours of the list operands, counter-clockwise; null when none is kept.
+RegionRecord* Contours(ScriptCell* a, PathRecord* (*read)(ScriptCell*))
+{
+    RegionRecord* region = RegionCreate();
+    if (!region) return nullptr;
+    for (; ScriptIsPair(a); a = a->pair.cdr) {
+        if (a->pair.car->type != SCRIPT_PAIR) continue;
+        PathRecord* path = read(a->pair.car);
+        if (!path || path->points->count < 3 || PathSelfIntersects(path)) {
+            PathDestroy(&path);
+            continue;
+        }
+        if (PathSignedArea(path) < 0) ListReverse(path->points);
+        ListAppend(region->contours, path);
+    }
+    if (region->contours->count == 0) RegionDestroy(&region);
+    return region;
+}
+
+ScriptCell* PrimCube(ScriptCell* a)
+{
+    double v[1] = {1};
+    ScriptReadOptional(a, v, 1);
+    return Appended(SolidCreateBox(v[0], v[0], v[0], 0));
+}
+
+ScriptCell* PrimBox(ScriptCell* a)
+{
+    double v[4] = {1, 1, 1, 0};
+    ScriptReadOptional(a, v, 4);
+    return Appended(SolidCreateBox(v[0], v[1], v[2], v[3]));
+}
+
+ScriptCell* PrimCone(ScriptCell* a)
+{
+    double v[3] = {1, 0.5, 3};
+    ScriptReadOptional(a, v, 3);
+    return Appended(SolidCreateCone(v[0], v[1], Count(v[2])));
+}
+
+ScriptCell* PrimPointedArch(ScriptCell* a)
+{
+    double v[3] = {1, 0.01, 3};
+    ScriptReadOptional(a, v, 3);
+    return Appended(SolidCreatePointedArch(v[0], v[1], Count(v[2])));
+}
+
+ScriptCell* PrimCylinder(ScriptCell* a)
+{
+    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR) {
+        Vec4 p[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
+        size_t read = 0;
+        double v[2] = {0.01, 3};
+        ScriptReadOptional(ReadPoints(a, p, 2, &read), v, 2);
+        return Appended(SolidCreateCylinderBetween(&p[0], &p[1], v[0], Count(v[1])));
+    }
+    double v[3] = {1, 0.01, 3};
+    ScriptReadOptional(a, v, 3);
+    return Appended(SolidCreateCylinder(v[0], v[1], Count(v[2])));
+}
+
+ScriptCell* PrimOctahedron(ScriptCell* a)
+{
+    double v[1] = {1};
+    ScriptReadOptional(a, v, 1);
+    return Appended(SolidCreateOctahedron(v[0]));
+}
+
+ScriptCell* PrimPrism(ScriptCell* a)
+{
+    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR) {
+        Vec4 p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1, 0, 1}};
+        size_t read = 0;
+        double v[1] = {0.01};
+        ScriptReadOptional(ReadPoints(a, p, 3, &read), v, 1);
+        return Appended(SolidCreatePrismFromPoints(&p[0], &p[1], &p[2], v[0]));
+    }
+    double v[4] = {1, 1, 1, 0};
+    ScriptReadOptional(a, v, 4);
+    return Appended(SolidCreatePrism(v[0], v[1], v[2], v[3]));
+}
+
+ScriptCell* PrimSphere(ScriptCell* a)
+{
+    double v[2] = {1, 16};
+    ScriptReadOptional(a, v, 2);
+    return Appended(SolidCreateSphere(v[0], Count(v[1]), Count(v[1])));
+}
+
+ScriptCell* PrimTetrahedron(ScriptCell* a)
+{
+    double v[1] = {1};
+    ScriptReadOptional(a, v, 1);
+    return Appended(SolidCreateTetrahedron(v[0]));
+}
+
+ScriptCell* PrimTorus(ScriptCell* a)
+{
+    double v[4] = {1, 32, 0.5, 16};
+    ScriptReadOptional(a, v, 4);
+    return Appended(SolidCreateTorus(v[0], Count(v[1]), v[2], Count(v[3])));
+}
+
+ScriptCell* PrimTube(ScriptCell* a)
+{
+    double v[4] = {1, 0.5, 0.1, 16};
+    ScriptReadOptional(a, v, 4);
+    return Appended(SolidCreateTube(v[0], v[1], v[2], Count(v[3])));
+}
+
+ScriptCell* PrimVault(ScriptCell* a)
+{
+    double v[4] = {1, 0.1, 1.5, 16};
+    ScriptReadOptional(a, v, 4);
+    return Appended(SolidCreateVault(v[0], v[1], v[2], Count(v[3])));
+}
+
+ScriptCell* PrimDome(ScriptCell* a)
+{
+    double v[3] = {1, 0.1, 16};
+    ScriptReadOptional(a, v, 3);
+    return Appended(SolidCreateDome(v[0], v[1], Count(v[2]), Count(v[2])));
+}
+
+ScriptCell* PrimArrow(ScriptCell* a)
+{
+    double v[4] = {1, 0.1, 1, 45};
+    ScriptReadOptional(a, v, 4);
+    return Appended(SolidCreateArrow(v[0], v[1], v[2], v[3]));
+}
+
+ScriptCell* PrimExtrusion(ScriptCell* a)
+{
+    double v[2] = {0.01, 1};
+    RegionRecord* region = Contours(ScriptReadOptional(a, v, 2), PairsContour);
+    if (!region) return Appended(SolidCreateBox(2, 1, 0.1, 0));
+    RegionRecord* smoothed = RegionSmooth(region, ScriptTruncate(v[1]));
+    RegionDestroy(&region);
+    SolidRecord* s = smoothed ? SolidExtrude(smoothed, 1, v[0], 0) : nullptr;
+    RegionDestroy(&smoothed);
+    return Appended(s ? s : SolidCreateBox(2, 1, 0.1, 0));
+}
+
+ScriptCell* PrimRevolution(ScriptCell* a)
+{
+    double v[2] = {32, 1};
+    ScriptCell* rest = ScriptReadOptional(a, v, 2);
+    PathRecord* profile =
+        ScriptIsPair(rest) && rest->pair.car->type == SCRIPT_PAIR ? PairsContour(rest->pair.car) : PathCreate();
+    if (profile) profile->open = 0;
+    SolidRecord* s = profile ? SolidCreateRevolution(profile, Count(v[0]), ScriptTruncate(v[1])) : nullptr;
+    PathDestroy(&profile);
+    return Appended(s ? s : SolidCreateBox(2, 1, 0.1, 0));
+}
+
+ScriptCell* PrimLoft(ScriptCell* a)
+{
+    double v[2] = {1, 1};
+    RegionRecord* region = Contours(ScriptReadOptional(a, v, 2), TriplesContour);
+    SolidRecord* s = nullptr;
+    if (region) {
+        RegionRecord* smoothed = RegionSmooth(region, ScriptTruncate(v[1]));
+        if (smoothed) {
+            RegionDestroy(&region);
+            region = smoothed;
+        }
+        RegionRecord* lofted = RegionInterpolateContours(region, ScriptTruncate(v[0]));
+        if (lofted) {
+            RegionDestroy(&region);
+            region = lofted;
+        }
+        s = SolidCreateLoft(region);
+        RegionDestroy(&region);
+    }
+    return Appended(s ? s : SolidCreateBox(1, 1, 1, 0));
+}
+
+ScriptCell* PrimShell(ScriptCell* a)
+{
+    Vec4 p[9] = {{0, 0, 0, 1},  {5, 0, 5, 1},  {10, 0, 0, 1},  {0, 5, 0, 1},  {5, 5, 5, 1},
+                 {10, 5, 0, 1}, {0, 10, 0, 1}, {5, 10, 5, 1}, {10, 10, 0, 1}};
+    size_t read = 0;
+    double v[3] = {1, 1, 0.01};
+    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR) ScriptReadOptional(ReadPoints(a, p, 9, &read), v, 3);
+    bool three = read == 9;
+    return Appended(SolidCreateShell(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], three ? &p[6] : nullptr,
+                                     three ? &p[7] : nullptr, three ? &p[8] : nullptr, ScriptTruncate(v[0]),
+                                     ScriptTruncate(v[1]), v[2]));
+}
+
+ScriptCell* PrimTerrain(ScriptCell* a)
+{
+    double v[3] = {10, 10, 0.01};
+    ScriptCell* rest = ScriptReadOptional(a, v, 3);
+    RegionRecord* region = RegionCreate();
+    PathRecord* path = PathCreate();
+    if (!region || !path) {
+        RegionDestroy(&region);
+        PathDestroy(&path);
+        return Appended(nullptr);
+    }
+    path->open = 1;
+    ScriptCell* list = ScriptIsPair(rest) ? rest->pair.car : g_scriptEmptyList;
+    for (; ScriptIsPair(list); list = list->pair.cdr) {
+        if (list->pair.car->type != SCRIPT_PAIR) continue;
+        double xyz[3];
+        if (!ScriptReadNumbers(list->pair.car, xyz, 3)) break;
+        AppendPoint(path, Vec4{xyz[0], xyz[1], xyz[2], 1});
+    }
+    ListAppend(region->contours, path);
+    SolidRecord* s = SolidCreateTerrain(region, ScriptTruncate(v[0]), ScriptTruncate(v[1]), v[2]);
+    RegionDestroy(&region);
+    return Appended(s);
+}
+
+ScriptCell* PrimQuadric(ScriptCell*)
+{
+    CsgNode* node = g_document && g_document->csgTrees ? CsgNodeCreate() : nullptr;
+    if (node) ListAppend(g_document->csgTrees, node);
+    return ScriptMakeNumber(0);
+}
+
+}  // namespace
+
+void RegisterSolidPrimitives(ScriptCell* env)
+{
+    static const ScriptPrimitiveEntry kPrimitives[] = {
+        {L"مكعب", PrimCube},       {L"متوج", PrimBox},          {L"مخروط", PrimCone},     {L"حنيرة", PrimPointedArch},
+        {L"أسطوانة", PrimCylinder}, {L"ثماني", PrimOctahedron},  {L"منشور", PrimPrism},    {L"كرة", PrimSphere},
+        {L"هرم", PrimTetrahedron},  {L"طارة", PrimTorus},        {L"أنبوب", PrimTube},     {L"قبو", PrimVault},
+        {L"قبة", PrimDome},         {L"سهم", PrimArrow},         {L"باثق", PrimExtrusion}, {L"ملتف", PrimRevolution},
+        {L"متسق", PrimLoft},        {L"صدفة", PrimShell},        {L"تضاريس", PrimTerrain}, {L"تربيعي", PrimQuadric},
+    };
+    ScriptDefinePrimitives(env, kPrimitives);
+}

@@ -1,0 +1,246 @@
+// The model-building primitives against the real journal and handlers: the default
+// project, the interpreter's seams installed as the application installs them.
+#include <string>
+#include <vector>
+
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "model/curve.h"
+#include "model/element_id.h"
+#include "model/lamp.h"
+#include "model/slab.h"
+#include "geometry/region.h"
+#include "model/messages.h"
+#include "script/script_cell.h"
+#include "script/script_primitives.h"
+#include "script/script_printer.h"
+#include "script/script_runner.h"
+#include "tests/tools/handler_fixture.h"
+#include "tools/posted_steps.h"
+
+namespace {
+
+std::vector<std::wstring> s_lines;
+
+class ScriptModelTest : public HandlerTest {
+protected:
+    void SetUp() override
+    {
+        HandlerTest::SetUp();
+        g_language = 2;
+        g_decimals = 2;
+        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
+        s_lines.clear();
+        ScriptInitKeywords();
+        ScriptInstallServices();
+        g_scriptHooks.recordStep = PostedStepRecord;
+        g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
+        g_scriptHooks.undo = UndoTransaction;
+        g_scriptHooks.redo = ApplyTransaction;
+    }
+    void TearDown() override
+    {
+        g_scriptConsoleSink = nullptr;
+        g_scriptHooks = ScriptDocumentHooks{};
+        g_language = 1;
+        HandlerTest::TearDown();
+    }
+    // The printed value of the last expression of a text.
+    std::wstring Eval(const std::string& text)
+    {
+        s_lines.clear();
+        ScriptEvaluateScript(text.c_str(), 1);
+        return s_lines.empty() ? L"" : s_lines.back();
+    }
+    int32_t CompositeIndex() { return ListIndexOf(g_document->composites, composite); }
+    uint32_t JournalCount() { return g_document->journal->count; }
+    int LastPrompt() { return fake.prompts.empty() ? -1 : fake.prompts.back().message; }
+};
+
+TEST_F(ScriptModelTest, WallInEveryKeywordLanguage)
+{
+    std::string c = std::to_string(CompositeIndex());
+    static const char* const kWrappers[] = {"(عرف w %s)", "(state w %s)", "(retiens w %s)", "(reten w %s)"};
+    for (const char* wrapper : kWrappers) {
+        SCOPED_TRACE(wrapper);
+        uint32_t walls = floor->walls->count;
+        GroupRecord* keptGroup = g_document->currentGroup;
+        FloorRecord* keptFloor = g_document->currentFloor;
+        CompositeRecord* keptComposite = g_document->currentComposite;
+        char text[200];
+        std::string call = "(جدار 0 0 1 " + c + " 3 0 0 5 0)";
+        std::snprintf(text, sizeof text, wrapper, call.c_str());
+        Eval(text);
+        EXPECT_EQ(Eval("w"), L"True");
+        ASSERT_EQ(floor->walls->count, walls + 1);
+        WallRecord* w = static_cast<WallRecord*>(floor->walls->tail->item);
+        EXPECT_DOUBLE_EQ(w->end.x - w->start.x, 5.0);
+        EXPECT_DOUBLE_EQ(w->height, 3.0);
+        EXPECT_EQ(w->justification, 1);
+        EXPECT_EQ(LastPrompt(), 213);
+        const Transaction* last = JournalFindLastApplied();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->type, TOOL_WALL);
+        EXPECT_EQ(last->objects->head->item, w);
+        EXPECT_EQ(g_document->currentGroup, keptGroup);
+        EXPECT_EQ(g_document->currentFloor, keptFloor);
+        EXPECT_EQ(g_document->currentComposite, keptComposite);
+        UndoTransaction();
+        EXPECT_EQ(floor->walls->count, walls);
+    }
+}
+
+// Missing operands and indexes past the end of their lists refuse without a change.
+TEST_F(ScriptModelTest, RefusalsChangeNothing)
+{
+    std::string c = std::to_string(CompositeIndex());
+    const std::string kCalls[] = {
+        "(جدار 0 0 1 " + c + " 3 0 0 5)",        // eight operands
+        "(جدار 0 0 1 " + c + " 3 0 0 5 \"x\")",  // not a number
+        "(جدار 9 0 1 " + c + " 3 0 0 5 0)",      // group past the end
+        "(جدار 0 9 1 " + c + " 3 0 0 5 0)",      // floor past the end
+        "(جدار 0 0 1 99 3 0 0 5 0)",             // composite past the end
+        "(جدار -1 0 1 " + c + " 3 0 0 5 0)",
+        "(عمود 0 5 " + c + " 3 1 1)",
+        "(مصورة 4 0 0 0 1 1 1)",
+        "(منحنى 0 0 1 1)",
+        "(منحنى 0 0 1 1 0 0 5)",
+        "(بلاطة 0 0 " + c + " 1 0 (_ 0 0 1 0))",        // two points
+        "(بلاطة 0 0 " + c + " 1 0 (_ 0 0 2 2 2 0 0 2))",  // bow tie
+        "(حذف)",
+        "(حذف 999999)",
+        "(هندسي 0 128 999999 0)",
+        "(هندسي 0 5 1 0)",
+        "(هندسي 0 128 " + std::to_string(floor->id) + " 999999)",
+        "(فتحة 0 " + c + " " + c + " 999999 0.5 1.5 0.9 1.2 0)",
+    };
+    for (const std::string& call : kCalls) {
+        SCOPED_TRACE(call);
+        uint32_t steps = JournalCount();
+        uint32_t walls = floor->walls->count;
+        EXPECT_EQ(Eval(call), L"False");
+        EXPECT_EQ(JournalCount(), steps);
+        EXPECT_EQ(floor->walls->count, walls);
+    }
+}
+
+TEST_F(ScriptModelTest, CreationsOfEveryKind)
+{
+    std::string c = std::to_string(CompositeIndex());
+    uint32_t lamps = g_document->lamps->count;
+    EXPECT_EQ(Eval("(عمود 0 0 " + c + " 2.5 1 2)"), L"True");
+    EXPECT_EQ(floor->posts->count, 1u);
+    EXPECT_EQ(Eval("(إنارة 0 1 2 3)"), L"True");
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_EQ(Eval("(رمز 0 0 2 5 1 1)"), L"True");
+    EXPECT_EQ(floor->symbols->count, 1u);
+    EXPECT_EQ(Eval("(بعد 0 0 0.5 0 0 4 0)"), L"True");
+    EXPECT_EQ(floor->dimensions->count, 1u);
+    EXPECT_EQ(Eval("(منحنى 0 0 1 1 0 0 5 0 5 5)"), L"True");
+    ASSERT_EQ(floor->curves->count, 1u);
+    const CurveRecord* curve = static_cast<const CurveRecord*>(floor->curves->head->item);
+    EXPECT_EQ(curve->path->points->count, 3u);
+    EXPECT_EQ(curve->path->open, 0);
+    EXPECT_EQ(Eval("(بلاطة 0 0 " + c + " 1 0 (_ 0 0 6 0 6 6 0 6) (_ 2 2 3 2 3 3))"), L"True");
+    ASSERT_EQ(floor->slabs->count, 1u);
+    EXPECT_EQ(static_cast<SlabRecord*>(floor->slabs->head->item)->contours->contours->count, 2u);
+    uint32_t cameras = g_document->cameras->count;
+    EXPECT_EQ(Eval("(مصورة 0 10 10 2 0 0 1)"), L"True");
+    EXPECT_EQ(g_document->cameras->count, cameras + 1);
+    uint32_t elevations = g_document->elevations->count;
+    EXPECT_EQ(Eval("(واجهة 0 0 -5 10 -5)"), L"True");
+    EXPECT_EQ(g_document->elevations->count, elevations + 1);
+}
+
+// A floor already at the level is made current and refused: no step, and no "true".
+TEST_F(ScriptModelTest, FloorAtAnExistingLevelIsRefused)
+{
+    uint32_t floors = g_document->floors->count;
+    uint32_t steps = JournalCount();
+    EXPECT_EQ(Eval("(طابق 0 3 1 1000000)"), L"True");
+    ASSERT_EQ(g_document->floors->count, floors + 1);
+    FloorRecord* atThree = static_cast<FloorRecord*>(ListItemAt(g_document->floors, floors));
+    DocumentSetCurrentFloor(floor);
+    EXPECT_EQ(Eval("(طابق 0 3 1 1000000)"), L"False");
+    EXPECT_EQ(LastPrompt(), 443);
+    EXPECT_EQ(g_document->currentFloor, atThree);
+    EXPECT_EQ(g_document->floors->count, floors + 1);
+    EXPECT_EQ(JournalCount(), steps + 1);
+    EXPECT_EQ(Eval("(طابق 0 3.0001 1 1000000)"), L"True");
+}
+
+// The opening's frame composite goes to the opening only, not to the template.
+TEST_F(ScriptModelTest, OpeningLeavesTheTemplateFrameAlone)
+{
+    CompositeRecord* frame = AddComposite(0.05);
+    std::string f = std::to_string(ListIndexOf(g_document->composites, frame));
+    std::string c = std::to_string(CompositeIndex());
+    CompositeRecord* keptFrame = ElementGetComposite(g_document->openingTemplate, 2);
+    EXPECT_EQ(Eval("(فتحة 0 " + f + " " + c + " " + std::to_string(host->id) + " 1 2 0.9 1.2 0)"), L"True");
+    ASSERT_EQ(host->openings->count, 1u);
+    EXPECT_EQ(ElementGetComposite(host->openings->head->item, 2), frame);
+    EXPECT_EQ(ElementGetComposite(g_document->openingTemplate, 2), keptFrame);
+    EXPECT_EQ(LastPrompt(), 225);
+}
+
+// Deletion goes through the one protection check; the operands stop at a non-number.
+TEST_F(ScriptModelTest, DeletionRefusesProtectedRecords)
+{
+    WallRecord* a = AddWall(0, 5, 4, 5);
+    WallRecord* b = AddWall(0, 8, 4, 8);
+    std::string ids = std::to_string(a->id) + " \"x\" " + std::to_string(b->id);
+    EXPECT_EQ(Eval("(حذف " + ids + ")"), L"True");
+    EXPECT_EQ(ListIndexOf(floor->walls, a), -1);
+    EXPECT_NE(ListIndexOf(floor->walls, b), -1);
+    EXPECT_EQ(LastPrompt(), 138);
+    // The current floor is the document's to keep: refused with its note, nothing recorded.
+    uint32_t steps = JournalCount();
+    EXPECT_EQ(Eval("(حذف " + std::to_string(floor->id) + ")"), L"False");
+    EXPECT_EQ(JournalCount(), steps);
+    EXPECT_NE(ListIndexOf(g_document->floors, floor), -1);
+    UndoTransaction();
+    EXPECT_NE(ListIndexOf(floor->walls, a), -1);
+}
+
+TEST_F(ScriptModelTest, GeometralMakesAnotherFloorCurrent)
+{
+    ASSERT_EQ(Eval("(طابق 0 3 1 1000000)"), L"True");
+    FloorRecord* upper = g_document->currentFloor;
+    DocumentSetCurrentFloor(floor);
+    std::string call = "(هندسي 0 128 " + std::to_string(upper->id) + " " + std::to_string(floor->id) + ")";
+    EXPECT_EQ(Eval(call), L"True");
+    EXPECT_EQ(g_document->currentFloor, upper);
+    UndoTransaction();
+    EXPECT_EQ(g_document->currentFloor, floor);
+}
+
+TEST_F(ScriptModelTest, VertexInsertionAndDeletion)
+{
+    ASSERT_EQ(Eval("(منحنى 0 0 1 1 0 0 5 0 5 5)"), L"True");
+    const CurveRecord* curve = static_cast<const CurveRecord*>(floor->curves->head->item);
+    std::string id = std::to_string(curve->id);
+    auto pointAt = [&](uint32_t i) { return static_cast<PointNode*>(ListItemAt(curve->path->points, i))->position; };
+    EXPECT_EQ(Eval("(مقبض " + id + " 1 2.5 0)"), L"True");
+    ASSERT_EQ(curve->path->points->count, 4u);
+    EXPECT_DOUBLE_EQ(pointAt(1).x, 2.5);
+    EXPECT_EQ(LastPrompt(), 393);
+    UndoTransaction();
+    EXPECT_EQ(curve->path->points->count, 3u);
+    // Past the end of the points, or on a wall: refused, nothing recorded.
+    uint32_t steps = JournalCount();
+    EXPECT_EQ(Eval("(مقبض " + id + " 4 1 1)"), L"False");
+    EXPECT_EQ(Eval("(مقبض " + std::to_string(host->id) + " 0 1 1)"), L"False");
+    EXPECT_EQ(Eval("(حذف_مقبض " + id + " 3)"), L"False");
+    EXPECT_EQ(JournalCount(), steps);
+    EXPECT_EQ(Eval("(مقبض " + id + " 3 1 1)"), L"True");  // the count appends
+    EXPECT_DOUBLE_EQ(pointAt(3).x, 1.0);
+    EXPECT_EQ(Eval("(حذف_مقبض " + id + " 0)"), L"True");
+    EXPECT_EQ(curve->path->points->count, 3u);
+    EXPECT_EQ(LastPrompt(), 149);
+    UndoTransaction();
+    EXPECT_EQ(curve->path->points->count, 4u);
+    EXPECT_DOUBLE_EQ(pointAt(0).x, 0.0);
+}
+
+}  // namespace
