@@ -2,6 +2,4 @@
 // smallest bodies that let the program run.
 #include "app/pending_kernel.h"
 
-void MaquetteClipAtElevation() {}
-
 int32_t g_currentPart = 0;

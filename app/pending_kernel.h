@@ -1,8 +1,8 @@
 #pragma once
 // The kernel entry points that the application shell calls but that the kernel does not
-// provide yet: the part tool's current library position and the clipping of the
-// maquette. Each stands in until its module lands; the stand-in bodies are in
-// pending_kernel.cpp. The kernel headers that the shell needs besides are included here.
+// provide yet: the part tool's current library position. It stands in until its module
+// lands; the stand-in body is in pending_kernel.cpp. The kernel headers that the shell
+// needs besides are included here.
 #include <cstdint>
 #include <cwchar>
 
@@ -13,14 +13,12 @@
 
 #include "model/document.h"
 #include "model/io/project_file.h"
+#include "model/maquette.h"
 #include "model/part.h"
 #include "model/pending.h"
 #include "model/selection.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
-
-// Cuts the solids at the plane of the current elevation.
-void MaquetteClipAtElevation();
 
 // The position in g_parts of the part that the part tool places.
 extern int32_t g_currentPart;

@@ -2,8 +2,6 @@
 // Each owner deletes its stand-in here when its module arrives.
 #include "model/pending.h"
 
-void MaquetteBuild() {}
-
 void BeamAnalyse(BeamRecord*) {}
 
 double BeamShearForce(const BeamRecord*, double) { return 0.0; }

@@ -6,8 +6,6 @@
 
 struct BeamRecord;
 
-// Maquette: appends the solids of every element to the document's solid list.
-void MaquetteBuild();
 // Beam analysis: diagrams, largest moments and section design of one beam.
 void BeamAnalyse(BeamRecord* beam);
 // Beam analysis: simple-span shear force at x metres from the start, newtons.

@@ -14,6 +14,7 @@
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/maquette.h"
 #include "model/opening.h"
 #include "model/pending.h"
 #include "model/raster.h"
@@ -120,7 +121,8 @@ void DocumentSetCurrentElevation(ElevationRecord* elevation)
 void DocumentSetCurrentCamera(CameraRecord* camera)
 {
     g_document->currentCamera = camera;
-    ListClear(g_document->solids);
+    // Only what the build makes again: imported and script-made solids would be lost.
+    MaquetteRemove();
     ListClear(g_document->segments2);
     MaquetteBuild();
 }
