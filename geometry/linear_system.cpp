@@ -1,6 +1,8 @@
 #include "geometry/linear_system.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 LinearSystem* LinearSystemCreate()
 {
@@ -61,16 +63,28 @@ void LinearSystemPivot(LinearSystem* s)
 int32_t LinearSystemSolve(LinearSystem* s)
 {
     uint32_t n = s->n;
-    for (uint32_t i = 0; i < n; i++)
+    for (uint32_t i = 0; i < n; i++) {
+        // Partial pivoting: the largest entry of the column below takes the diagonal, so that
+        // a zero met during the elimination of a solvable system does not stop it.
+        uint32_t p = i;
+        for (uint32_t j = i + 1; j < n; j++)
+            if (std::fabs(s->a[j][i]) > std::fabs(s->a[p][i])) p = j;
+        // Every pivot, the last one included, is tested before x is written.
+        if (s->a[p][i] == 0.0) return 1;
+        if (p != i) {
+            std::swap(s->a[p], s->a[i]);
+            std::swap(s->b[p], s->b[i]);
+        }
         for (uint32_t j = i + 1; j < n; j++) {
-            if (s->a[i][i] == 0.0) return 1;
             double f = s->a[j][i] / s->a[i][i];
             for (uint32_t k = i; k < n; k++) s->a[j][k] -= f * s->a[i][k];
             s->b[j] -= f * s->b[i];
         }
+    }
+    // Only the unknowns already found enter the sum: x[i] itself may hold an earlier solve's value.
     for (uint32_t i = n; i-- > 0;) {
         double sum = 0.0;
-        for (uint32_t k = i; k < n; k++) sum += s->a[i][k] * s->x[k];
+        for (uint32_t k = i + 1; k < n; k++) sum += s->a[i][k] * s->x[k];
         s->x[i] = (s->b[i] - sum) / s->a[i][i];
     }
     return 0;

@@ -14,6 +14,7 @@ LinearSystem* LinearSystemCreate();
 // Returns 0 when memory runs out (the system is then left empty), else 1.
 int32_t LinearSystemInit(LinearSystem* system, uint32_t n, void* unused1 = nullptr, void* unused2 = nullptr);
 void LinearSystemPivot(LinearSystem* system);
-// 0 after a solve; 1 when a zero pivot stops the elimination (x keeps its values).
+// 0 after a solve (with partial pivoting, so a and b are reordered); 1 when the system is
+// singular: a zero pivot stops the elimination and x keeps its values.
 int32_t LinearSystemSolve(LinearSystem* system);
 void LinearSystemDestroy(LinearSystem** system);

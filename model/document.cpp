@@ -32,6 +32,7 @@
 #include "model/legend.h"
 #include "model/material.h"
 #include "model/opening.h"
+#include "model/optimiser.h"
 #include "model/part.h"
 #include "model/post.h"
 #include "model/raster.h"
@@ -251,7 +252,7 @@ void DocumentCreate(int32_t mode)
         d->segments3 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
         d->segments4 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
         d->paths = OwningList(ListFreeAs<PathRecord, PathDestroy>);
-        d->generations = OwningList(nullptr);
+        d->generations = OwningList(ListFreeAs<Generation, OptimiserGenerationDestroy>);
         d->webFormFields = OwningList(FreeAndNull);
         d->segments1 = OwningList(ListFreeAs<SegmentRecord, SegmentDestroy>);
 
@@ -262,6 +263,20 @@ void DocumentCreate(int32_t mode)
         NewDocument();
     }
     g_replyBuffer = static_cast<char*>(std::calloc(REPLY_BUFFER_SIZE, 1));
+}
+
+int32_t ReplyBufferSet(const char* text, size_t length)
+{
+    size_t size = length + 1 > static_cast<size_t>(REPLY_BUFFER_SIZE) ? length + 1 : REPLY_BUFFER_SIZE;
+    char* buffer = static_cast<char*>(std::calloc(size, 1));
+    if (!buffer) {
+        if (g_replyBuffer) g_replyBuffer[0] = '\0';
+        return 0;
+    }
+    if (length) std::memcpy(buffer, text, length);
+    std::free(g_replyBuffer);
+    g_replyBuffer = buffer;
+    return 1;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The one record of the open project, reached through g_document. Fields are read and
 // written in place by every subsystem.
+#include <cstddef>
 #include <cstdint>
 #include <cwchar>
 
@@ -169,7 +170,13 @@ struct DocumentState {
 };
 
 extern DocumentState* g_document;
+// The last long text (server reply, report, inference conclusions), UTF-8. Its size is not
+// fixed: a writer replaces it whole with ReplyBufferSet rather than writing into it.
 extern char* g_replyBuffer;
+// Replaces g_replyBuffer with a copy of the first length bytes of text and a terminator, in a
+// block of at least REPLY_BUFFER_SIZE bytes. When memory runs out the old buffer is kept,
+// emptied, and 0 is returned; else 1.
+int32_t ReplyBufferSet(const char* text, size_t length);
 extern List* g_parts;  // the parts library, kept across new documents
 // Called with 1 once a new document's lists exist (before its default project is
 // installed) and with 0 when it is gone, so that the interpreter, which sits above the

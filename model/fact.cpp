@@ -48,6 +48,8 @@ void FactInit(FactRecord* fact)
 int32_t FactCompare(const FactRecord* a, const FactRecord* b)
 {
     if (a->concept != b->concept || a->relation != b->relation) return 1;
+    // Read as numbers, any two words would be 0 and equal.
+    if (!a->concept || a->concept->type != 1) return std::strcmp(a->value, b->value) == 0 ? 0 : 1;
     return std::atof(a->value) == std::atof(b->value) ? 0 : 1;
 }
 

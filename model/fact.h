@@ -30,7 +30,8 @@ FactRecord* FactCreate();
 // which do not own it.
 void FactDestroy(FactRecord** fact);
 void FactInit(FactRecord* fact);
-// 0 for the same concept, the same relation code and numerically equal values; else 1.
+// 0 for the same concept, the same relation code and equal values (numerically equal for a
+// number concept, the same text for a text concept); else 1.
 int32_t FactCompare(const FactRecord* a, const FactRecord* b);
 void FactLink(FactRecord* fact);
 void FactUnlink(FactRecord* fact);

@@ -19,6 +19,7 @@
 #include "model/material.h"
 #include "model/messages.h"
 #include "model/opening.h"
+#include "model/optimiser.h"
 #include "model/palette.h"
 #include "model/part.h"
 #include "model/post.h"
@@ -32,7 +33,6 @@
 #include "model/wall.h"
 
 const int32_t g_sunHoursRamp[12] = {14, 34, 44, 54, 64, 84, 124, 134, 144, 154, 164, 174};
-int32_t (*g_maquetteShownLayout)(const int32_t** genes, int32_t* geneCount) = nullptr;
 MaquetteScriptHooks g_maquetteScriptHooks = {nullptr, nullptr};
 
 int32_t MaquetteSunHoursColour(int32_t hours)
@@ -445,11 +445,8 @@ void MaquetteBuild()
         build.Walls(floor);
         if (floor == g_document->currentFloor) break;
     }
-    const int32_t* genes = nullptr;
-    int32_t geneCount = 0;
-    if (g_optimiserMode == 1 && g_document->currentChromosome && g_maquetteShownLayout &&
-        g_maquetteShownLayout(&genes, &geneCount))
-        MaquetteSpaceBoxes(genes, geneCount);
+    const Chromosome* shown = g_document->currentChromosome;
+    if (g_optimiserMode == 1 && shown) MaquetteSpaceBoxes(shown->genes, shown->count);
     build.Tasks();
     MaquetteSortTranslucent();
 }

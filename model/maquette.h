@@ -29,11 +29,9 @@ extern const int32_t g_sunHoursRamp[12];
 int32_t MaquetteSunHoursColour(int32_t hours);
 
 // Boxes of the optimiser's space layout: four genes per space of the document's list
-// (column, row, width, depth, in grid cells); geneCount bounds what is read.
+// (column, row, width, depth, in grid cells); geneCount bounds what is read, since spaces
+// may have been added since the layout was bred.
 void MaquetteSpaceBoxes(const int32_t* genes, int32_t geneCount);
-// The genes of the layout chromosome shown, with their count; null (the default) or a
-// return of 0 when none is shown. The optimiser installs it.
-extern int32_t (*g_maquetteShownLayout)(const int32_t** genes, int32_t* geneCount);
 
 // The interpreter keeps the model procedure's definition across a library part's script,
 // which defines a model procedure of its own: keep returns a token, restore puts the

@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "model/beam.h"
+#include "model/beam_analysis.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
-#include "model/pending.h"
 #include "model/task.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "base/view_bits.h"
 #include "geometry/segment.h"
 #include "model/beam.h"
+#include "model/beam_analysis.h"
 #include "model/document.h"
 #include "model/element.h"
 #include "model/element_kind.h"

@@ -171,24 +171,30 @@ int32_t SpaceRelation(const SpaceRecord* a, const SpaceRecord* b)
     return cell ? *cell : 0;
 }
 
+const PathRecord* SpaceLayoutSite(double totalArea)
+{
+    FloorRecord* floor = g_document->currentFloor;
+    if (!floor || !floor->slabs) return nullptr;
+    for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) {
+        if (!slab->selected) continue;
+        const RegionRecord* region = slab->contours;
+        if (!region || !region->contours->head || !(RegionArea(region) > totalArea)) continue;
+        return static_cast<const PathRecord*>(region->contours->head->item);
+    }
+    return nullptr;
+}
+
 void SpaceLayoutGrid(double* totalArea, int32_t* columns, int32_t* rows, BoundingBox* box)
 {
     double total = 0.0;
     for (SpaceRecord* s : ListItems<SpaceRecord>(g_document->spaces)) total += s->area;
     *totalArea = total;
     double cell = g_layoutCellSize;
-    FloorRecord* floor = g_document->currentFloor;
-    if (floor && floor->slabs) {
-        for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) {
-            if (!slab->selected) continue;
-            const RegionRecord* region = slab->contours;
-            if (!region || !region->contours->head || !(RegionArea(region) > total)) continue;
-            const PathRecord* outline = static_cast<const PathRecord*>(region->contours->head->item);
-            BoundingBoxFromPoints(box, outline->points);
-            *columns = CellCount((box->max.x - box->min.x) / cell);
-            *rows = CellCount((box->max.y - box->min.y) / cell);
-            return;
-        }
+    if (const PathRecord* outline = SpaceLayoutSite(total)) {
+        BoundingBoxFromPoints(box, outline->points);
+        *columns = CellCount((box->max.x - box->min.x) / cell);
+        *rows = CellCount((box->max.y - box->min.y) / cell);
+        return;
     }
     *rows = CellCount(std::sqrt(3.0 * total / g_layoutRatio) / cell);
     *columns = CellCount(*rows * g_layoutRatio);

@@ -11,6 +11,8 @@
 extern double g_layoutCellSize;
 extern double g_layoutRatio;
 
+struct PathRecord;
+
 // Left in an unlinked space's relations where its own cells end; never a relation value.
 constexpr int32_t SPACE_RELATION_MARKER = 3;
 
@@ -37,6 +39,9 @@ void SpaceUnlink(SpaceRecord* space);
 // Relation value of two spaces of the document's list; 0 for the same space twice, a
 // space out of the list or a missing cell.
 int32_t SpaceRelation(const SpaceRecord* a, const SpaceRecord* b);
+// The outer contour of the first selected slab of the current floor whose area exceeds
+// totalArea: the site of a layout; null when there is none.
+const PathRecord* SpaceLayoutSite(double totalArea);
 // Extent of the optimiser's planning grid: over the first selected slab of the current
 // floor larger than the programme, else over a golden rectangle of three times its area.
 void SpaceLayoutGrid(double* totalArea, int32_t* columns, int32_t* rows, BoundingBox* box);

@@ -53,6 +53,38 @@ TEST(LinearSystem, SingularStopsAndKeepsX)
     EXPECT_EQ(s.x, (std::vector<double>{0, 0}));
 }
 
+TEST(LinearSystem, PivotsDuringEliminationAndRefusesASingularLastRow)
+{
+    // Every diagonal is non-zero, but the second pivot vanishes once the first column is eliminated.
+    Solved late = Solve({{1, 1, 0}, {1, 1, 1}, {0, 1, 1}}, {2, 3, 2}, true);
+    EXPECT_EQ(late.result, 0);
+    for (double v : late.x) EXPECT_NEAR(v, 1.0, 1e-12);
+
+    // Only the last pivot is zero: refused, not divided by.
+    Solved last = Solve({{1, 1}, {1, 1}}, {1, 2}, true);
+    EXPECT_EQ(last.result, 1);
+    EXPECT_EQ(last.x, (std::vector<double>{0, 0}));
+}
+
+TEST(LinearSystem, ASecondSolveGivesTheSameAnswer)
+{
+    LinearSystem* s = LinearSystemCreate();
+    LinearSystemInit(s, 2);
+    for (int pass = 0; pass < 2; pass++) {
+        s->a[0][0] = 2;
+        s->a[0][1] = 1;
+        s->a[1][0] = 1;
+        s->a[1][1] = 4;
+        s->b[0] = 3;
+        s->b[1] = 5;
+        LinearSystemPivot(s);
+        ASSERT_EQ(LinearSystemSolve(s), 0);
+        EXPECT_NEAR(s->x[0], 1.0, 1e-12) << pass;
+        EXPECT_NEAR(s->x[1], 1.0, 1e-12) << pass;
+    }
+    LinearSystemDestroy(&s);
+}
+
 TEST(LinearSystem, InitIsIdentityAndReinitDoesNotLeak)
 {
     LinearSystem* s = LinearSystemCreate();

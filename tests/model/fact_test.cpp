@@ -23,6 +23,7 @@ protected:
         ASSERT_NE(g_document, nullptr);
         occupancy = AddConcept("occupancy");
         ventilation = AddConcept("ventilation");
+        occupancy->type = ventilation->type = 1;  // number concepts
         rule = RuleCreate();
         std::strcpy(rule->name, "R1");
         ListAppend(g_document->rules, rule);
@@ -97,6 +98,29 @@ TEST_F(KnowledgeTest, CompareReadsValuesAsNumbersAndRelationsAsCodes)
     for (const Case& c : cases) {
         FactRecord* a = MakeFact(occupancy, c.relation1, c.value1, 9);
         FactRecord* b = MakeFact(c.concept2, c.relation2, c.value2, 9);
+        EXPECT_EQ(FactCompare(a, b), c.expected) << c.value1 << " " << c.value2;
+        EXPECT_EQ(FactCompare(b, a), c.expected);
+        FactDestroy(&a);
+        FactDestroy(&b);
+    }
+}
+
+TEST_F(KnowledgeTest, CompareReadsTextConceptsAsText)
+{
+    ConceptRecord* material = AddConcept("material");
+    struct Case {
+        const char* value1;
+        const char* value2;
+        int32_t expected;
+    } cases[] = {
+        {"brick", "brick", 0},
+        {"brick", "stone", 1},
+        {"2", "2.00", 1},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        FactRecord* a = MakeFact(material, 0, c.value1, 9);
+        FactRecord* b = MakeFact(material, 0, c.value2, 9);
         EXPECT_EQ(FactCompare(a, b), c.expected) << c.value1 << " " << c.value2;
         EXPECT_EQ(FactCompare(b, a), c.expected);
         FactDestroy(&a);

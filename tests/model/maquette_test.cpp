@@ -15,9 +15,12 @@
 #include "model/junction.h"
 #include "model/maquette.h"
 #include "model/messages.h"
+#include "model/optimiser.h"
 #include "model/palette.h"
 #include "model/post.h"
+#include "model/settings.h"
 #include "model/slab.h"
+#include "model/space.h"
 #include "model/symbol.h"
 #include "model/part.h"
 #include "tests/model/model_fixture.h"
@@ -512,6 +515,31 @@ TEST_F(MaquetteTest, JunctionFillsTheJointOfItsWalls)
 
 // What lies wholly behind is emptied but stays listed; what no rebuild would make again
 // (imports, script solids) and what is too flat to cut stay whole.
+// In space-layout mode the shown chromosome's rectangles stand as half-transparent boxes;
+// a space the chromosome has no genes for (added after the run) gets none.
+TEST_F(MaquetteTest, SpaceLayoutBoxesOfTheShownChromosome)
+{
+    while (g_document->spaces->count < 3) SpaceLink(SpaceCopy(g_document->spaceTemplate));
+    std::vector<SpaceRecord*> spaces;
+    for (SpaceRecord* space : ListItems<SpaceRecord>(g_document->spaces)) {
+        space->area = 12;
+        space->height = 2.5;
+        spaces.push_back(space);
+    }
+    int32_t genes[8] = {1, 2, 3, 2, 0, 0, 0, 5};  // the second space has no width
+    Chromosome shown{genes, 0.0, 0, 8};
+    g_document->currentChromosome = &shown;
+    g_optimiserMode = 1;
+    MaquetteBuild();
+    g_document->currentChromosome = nullptr;
+    g_optimiserMode = 0;
+    SolidRecord* s = Only();
+    ASSERT_NE(s, nullptr);
+    EXPECT_BOX(s, 1, 2, 0, 4, 4, 2.5);  // the grid starts at the origin without a site slab
+    EXPECT_EQ(s->ownerId, spaces[0]->id);
+    EXPECT_EQ(s->colour[3], 0.5);
+}
+
 TEST_F(MaquetteTest, SectionEmptiesWhatLiesBehindAndSparesWhatIsNeverRebuilt)
 {
     ElevationRecord* e = g_document->currentElevation;
