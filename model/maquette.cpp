@@ -173,21 +173,43 @@ std::string Number(double value)
     return text;
 }
 
+// The selection colour, else the sunlit hours' under "Radiation"; false when neither applies.
+template <typename E>
+bool SelectedOrSunlit(SolidRecord* solid, const E* element, int32_t (*sunHours)(const E*), double alpha)
+{
+    if (element->selected) SetSelectionColour(solid, alpha);
+    else if (g_displayFlags.radiation) SetRgb(solid, MaquetteSunHoursColour(sunHours(element)), alpha);
+    else return false;
+    return true;
+}
+
+// A wall's or beam's box from its axis, outline, thickness and height.
+template <typename E>
+SolidRecord* AxisBoxOf(const E* element, MaquetteAxisFrame* frame)
+{
+    double t = element->composite ? CompositeThickness(element->composite) : 0.0;
+    return MaquetteAxisBox(element->start, element->end, element->corners, t, element->height, frame);
+}
+
+// A wall's or beam's box, coloured once it has its final shape.
+template <typename E>
+void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const E*))
+{
+    MaterialRecord* material = FirstMaterial(element->composite);
+    double alpha = Opacity(element->task, material);
+    if (!SelectedOrSunlit(box, element, sunHours, alpha)) SetMaterialColour(box, material, alpha);
+}
+
 void Build::Walls(FloorRecord* floor)
 {
     for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
         if (!Visible(wall)) continue;
-        double t = wall->composite ? CompositeThickness(wall->composite) : 0.0;
         MaquetteAxisFrame frame;
-        SolidRecord* box = MaquetteAxisBox(wall->start, wall->end, wall->corners, t, wall->height, &frame);
+        SolidRecord* box = AxisBoxOf(wall, &frame);
         if (!box) continue;
         MaquetteIncline(box, frame, wall->inclination);
         Openings(wall, &box, frame);
-        MaterialRecord* material = FirstMaterial(wall->composite);
-        double alpha = Opacity(wall->task, material);
-        if (wall->selected) SetSelectionColour(box, alpha);
-        else if (g_displayFlags.radiation) SetRgb(box, MaquetteSunHoursColour(WallSunHours(wall)), alpha);
-        else SetMaterialColour(box, material, alpha);
+        ColourAxisBox(box, wall, WallSunHours);
         Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
         Append(box, wall->id);
     }
@@ -240,15 +262,10 @@ void Build::Beams(FloorRecord* floor)
 {
     for (BeamRecord* beam : ListItems<BeamRecord>(floor->beams)) {
         if (!Visible(beam)) continue;
-        double t = beam->composite ? CompositeThickness(beam->composite) : 0.0;
         MaquetteAxisFrame frame;
-        SolidRecord* box = MaquetteAxisBox(beam->start, beam->end, beam->corners, t, beam->height, &frame);
+        SolidRecord* box = AxisBoxOf(beam, &frame);
         if (!box) continue;
-        MaterialRecord* material = FirstMaterial(beam->composite);
-        double alpha = Opacity(beam->task, material);
-        if (beam->selected) SetSelectionColour(box, alpha);
-        else if (g_displayFlags.radiation) SetRgb(box, MaquetteSunHoursColour(BeamSunHours(beam)), alpha);
-        else SetMaterialColour(box, material, alpha);
+        ColourAxisBox(box, beam, BeamSunHours);
         // A beam hangs below its floor's level whatever the height of its ends.
         Place(box, frame.azimuth, beam->start.x, beam->start.y, level - beam->height);
         Append(box, beam->id);
@@ -269,10 +286,11 @@ void Build::Slabs(FloorRecord* floor)
         SolidTranslate(solid, 0.0, 0.0, level - t);
         MaterialRecord* material = FirstMaterial(slab->composite);
         double alpha = Opacity(slab->task, material);
-        if (slab->selected) SetSelectionColour(solid, alpha);
-        else if (g_displayFlags.radiation) SetRgb(solid, MaquetteSunHoursColour(SlabSunHours(slab)), alpha);
-        else if (material && material == air) SetRgb(solid, slab->flood, alpha);
-        else SetMaterialColour(solid, material, alpha);
+        if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
+            // The air layer stands for no build-up: the slab shows its fill colour.
+            if (material && material == air) SetRgb(solid, slab->flood, alpha);
+            else SetMaterialColour(solid, material, alpha);
+        }
         Append(solid, slab->id);
     }
 }
