@@ -7,6 +7,7 @@
 #include <wx/socket.h>
 
 #include "app/application.h"
+#include "mainwindow/browser_page.h"
 #include "mainwindow/desk.h"
 
 namespace {
@@ -22,11 +23,21 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L
 
 void (*g_showAlert)(const wxString& text, const wxString& caption) = MessageBoxAlert;
 
-// The browser, the inspector and the script page land with their own modules; until
-// then the main window holds plain panes that have nothing to refresh.
-void RefreshBrowserBranches(int32_t, int32_t) {}
+void RefreshBrowserBranches(int32_t kindMask, int32_t rebuild)
+{
+    qoDesk* desk = CurrentDesk();
+    if (desk && desk->GetBrowserPage()) desk->GetBrowserPage()->FillBranches(kindMask, rebuild);
+}
+
+void AddBrowserTopic(const char* topic, const char* subtopic)
+{
+    qoDesk* desk = CurrentDesk();
+    if (desk && desk->GetBrowserPage()) desk->GetBrowserPage()->AddTopic(topic, subtopic);
+}
+
+// The inspector and the script page land with their own modules; until then the main
+// window holds plain panes that have nothing to refresh.
 void RefreshParameterPage() {}
-void AddBrowserTopic(const char*, const char*) {}
 void HighlightScriptPosition(int32_t) {}
 
 std::string RemoteCommandFrame(const wchar_t* text)

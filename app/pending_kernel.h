@@ -1,8 +1,7 @@
 #pragma once
 // The kernel entry points that the application shell calls but that the kernel does not
-// provide yet: the part tool's current library position. It stands in until its module
-// lands; the stand-in body is in pending_kernel.cpp. The kernel headers that the shell
-// needs besides are included here.
+// provide yet. Each stands in until its module lands; the stand-in bodies are in
+// pending_kernel.cpp. The kernel headers that the shell needs besides are included here.
 #include <cstdint>
 #include <cwchar>
 
@@ -19,6 +18,5 @@
 #include "model/selection.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
+#include "tools/creation_tools.h"
 
-// The position in g_parts of the part that the part tool places.
-extern int32_t g_currentPart;

@@ -135,6 +135,12 @@ void Measure(benchmark::State& state, Prepare prepare, Run run)
     Generate(static_cast<int>(state.range(0)));
     ProjectFileWrite(kPath);
     const size_t size = FileSize();
+    // The first run in a process also takes the heap's pages from the system; it is
+    // timed apart, so that few runs of a large size and many of a small one compare.
+    prepare();
+    auto first = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run());
+    const double firstSeconds = Seconds(std::chrono::steady_clock::now() - first);
     double total = 0;
     long faults = 0;
     for (auto _ : state) {
@@ -151,6 +157,7 @@ void Measure(benchmark::State& state, Prepare prepare, Run run)
     const double each = total / static_cast<double>(state.iterations());
     const double raw = RawRead(size);
     state.counters["file MB"] = mb;
+    state.counters["first ms"] = firstSeconds * 1e3;
     state.counters["MB/s"] = mb / each;
     state.counters["raw MB/s"] = mb / raw;
     state.counters["x raw"] = each / raw;

@@ -205,3 +205,20 @@ int32_t PathSelfIntersects(const PathRecord* path)
     }
     return 0;
 }
+
+PathRecord* PathCreateClosed(const Vec4* points, uint32_t count)
+{
+    PathRecord* path = PathCreate();
+    if (!path) return nullptr;
+    path->open = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        PointNode* node = PointNodeCreate();
+        if (node) node->position = points[i];
+        if (!node || !ListAppend(path->points, node)) {
+            PointNodeDestroy(&node);
+            PathDestroy(&path);
+            return nullptr;
+        }
+    }
+    return path;
+}

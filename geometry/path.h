@@ -33,3 +33,5 @@ int32_t PathIntersectsSegment(const PathRecord* path, const SegmentRecord* segme
 // a, else 0.
 int32_t PathOverlap(const PathRecord* a, const PathRecord* b);
 int32_t PathSelfIntersects(const PathRecord* path);
+// A closed path on copies of the positions; null when memory runs out.
+PathRecord* PathCreateClosed(const Vec4* points, uint32_t count);

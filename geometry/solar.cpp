@@ -469,13 +469,53 @@ double SolarPressureAtAltitude(double altitude)
     return 1013.25 * std::pow(1 - 0.0065 * altitude / 288, 5.255);
 }
 
+namespace {
+
+// What a sun table is made from; everything else in its records is fixed.
+struct TableSite {
+    double timeZone, longitude, latitude, altitude;
+    int32_t year, month, day, minute, second;
+    bool operator==(const TableSite& o) const
+    {
+        return timeZone == o.timeZone && longitude == o.longitude && latitude == o.latitude && altitude == o.altitude &&
+               year == o.year && month == o.month && day == o.day && minute == o.minute && second == o.second;
+    }
+};
+
+// The last table made, kept whole: opening or merging a project of the site the open one
+// has (a new project's, most often) costs a copy instead of 351 positions. Only a table of
+// which every record was computed is kept: a record the calculation refuses keeps what
+// the table it goes into held, which no copy could know.
+struct LastTable {
+    bool made = false;
+    TableSite site{};
+    int32_t sum = 0;
+    SpaData table[SUN_TABLE_ROWS][SUN_TABLE_COLUMNS];
+};
+LastTable s_lastTable;
+
+}  // namespace
+
 int32_t SolarFillSunTableInto(SpaData table[SUN_TABLE_ROWS][SUN_TABLE_COLUMNS])
 {
-    double altitude = g_siteAltitude;
-    double pressure = SolarPressureAtAltitude(altitude);
+    const double altitude = g_siteAltitude;
+    const TableSite site{g_siteSun.timeZone, g_siteSun.longitude, g_siteSun.latitude, altitude, g_siteSun.year,
+                         g_siteSun.month,    g_siteSun.day,       g_siteSun.minute,   g_siteSun.second};
     int32_t sum = SolarPosition(&g_siteSun);
-    for (int32_t m = 0; m < 12; m++) sum += FillRow(table[m], g_siteSun.year, m + 1, 21, 0, 0, altitude, pressure);
-    sum += FillRow(table[12], g_siteSun.year, g_siteSun.month, g_siteSun.day, g_siteSun.minute, g_siteSun.second, altitude,
-                   pressure);
-    return sum;
+    LastTable& last = s_lastTable;
+    if (last.made && last.site == site) {
+        std::memcpy(table, last.table, sizeof last.table);
+        return sum + last.sum;
+    }
+    const double pressure = SolarPressureAtAltitude(altitude);
+    int32_t rows = 0;
+    for (int32_t m = 0; m < 12; m++) rows += FillRow(table[m], site.year, m + 1, 21, 0, 0, altitude, pressure);
+    rows += FillRow(table[12], site.year, site.month, site.day, site.minute, site.second, altitude, pressure);
+    last.made = rows == 0;
+    if (last.made) {
+        std::memcpy(last.table, table, sizeof last.table);
+        last.site = site;
+        last.sum = rows;
+    }
+    return sum + rows;
 }

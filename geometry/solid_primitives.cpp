@@ -8,6 +8,8 @@
 
 #include "geometry/bounding_box.h"
 #include "geometry/path_smoothing.h"
+#include "geometry/segment.h"
+#include "geometry/solid_shell.h"
 
 namespace {
 
@@ -44,7 +46,6 @@ public:
     MeshBuilder(const MeshBuilder&) = delete;
     MeshBuilder& operator=(const MeshBuilder&) = delete;
 
-    SolidRecord* solid() { return solid_; }
     uint32_t Count() const { return static_cast<uint32_t>(v_.size()); }
 
     // Appended without merging, so that indexes follow the order of the calls.
@@ -101,31 +102,6 @@ bool InTriangle(const Vec4& a, const Vec4& b, const Vec4& c, const Vec4& p)
     return true;
 }
 
-// Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
-// counter-clockwise. False when it runs out of attempts.
-bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out)
-{
-    uint32_t m = static_cast<uint32_t>(map.size());
-    uint32_t attempts = 2 * m;
-    uint32_t cursor = m - 1;
-    while (m > 2) {
-        if (attempts == 0) return false;
-        uint32_t i0 = cursor < m ? cursor : 0;
-        uint32_t i1 = i0 + 1 == m ? 0 : i0 + 1;
-        uint32_t i2 = i1 + 1 == m ? 0 : i1 + 1;
-        cursor = i1;
-        if (!PolygonIsEar(pts.data(), i0, i1, i2, m, map.data())) {
-            attempts--;
-            continue;
-        }
-        out->push_back(Triangle{map[i0], map[i1], map[i2]});
-        map.erase(map.begin() + i1);
-        m--;
-        attempts = 2 * m;
-    }
-    return true;
-}
-
 // Whether the closed plan segments p-q and r-s meet (touching included).
 bool SegmentsMeet(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s)
 {
@@ -139,6 +115,63 @@ bool SegmentsMeet(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s)
     if (o1 != o2 && o3 != o4) return true;
     return (o1 == 0 && within(p, q, r)) || (o2 == 0 && within(p, q, s)) || (o3 == 0 && within(r, s, p)) ||
            (o4 == 0 && within(r, s, q));
+}
+
+// 1 strictly inside the polygon of count points at(0) .. at(count - 1), 2 outside, 3 on its
+// boundary; by crossings in plan.
+template <typename At>
+int PlanClass(std::size_t count, At at, const Vec4& p)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+        const Vec4& a = at(i);
+        const Vec4& b = at(j);
+        if (SegmentsMeet(a, b, p, p)) return 3;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    return inside ? 1 : 2;
+}
+
+// Whether the cut a-c of an ear leaves the polygon that map runs over: its midpoint lies
+// outside. Only a hole pinched in where it touches the outline (whose corners the ear test
+// passes over, as they coincide with the ear's) lets an ear test pass such a cut.
+bool CutsOutside(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, const Vec4& a, const Vec4& c)
+{
+    Vec4 mid = Vec4Make((a.x + c.x) / 2, (a.y + c.y) / 2, 0);
+    return PlanClass(map.size(), [&](std::size_t i) -> const Vec4& { return pts[map[i]]; }, mid) == 2;
+}
+
+// Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
+// counter-clockwise. False when it runs out of attempts.
+bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out)
+{
+    uint32_t m = static_cast<uint32_t>(map.size());
+    uint32_t attempts = 2 * m;
+    uint32_t cursor = m - 1;
+    while (m > 2) {
+        if (attempts == 0) return false;
+        uint32_t i0 = cursor < m ? cursor : 0;
+        uint32_t i1 = i0 + 1 == m ? 0 : i0 + 1;
+        uint32_t i2 = i1 + 1 == m ? 0 : i1 + 1;
+        cursor = i1;
+        if (std::fabs(Turn(pts[map[i0]], pts[map[i1]], pts[map[i2]])) < EPSILON) {
+            // A point in a straight line with its neighbours, or back on itself, where a
+            // touching hole is pinched in: it bounds no area, so it goes without a triangle.
+            map.erase(map.begin() + i1);
+            m--;
+            attempts = 2 * m;
+            continue;
+        }
+        if (!PolygonIsEar(pts.data(), i0, i1, i2, m, map.data()) || CutsOutside(pts, map, pts[map[i0]], pts[map[i2]])) {
+            attempts--;
+            continue;
+        }
+        out->push_back(Triangle{map[i0], map[i1], map[i2]});
+        map.erase(map.begin() + i1);
+        m--;
+        attempts = 2 * m;
+    }
+    return true;
 }
 
 // Joins each clockwise hole into the counter-clockwise outline by a bridge to an outline
@@ -188,7 +221,12 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
             for (std::size_t k : order) {
                 if (blocked(h, poly[k])) continue;
                 std::vector<uint32_t> spliced(poly.begin(), poly.begin() + k + 1);
-                for (std::size_t j = 0; j <= hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                if (SamePlan(pts[h], pts[poly[k]])) {
+                    // The hole touches the outline here: pinched in at the common point.
+                    for (std::size_t j = 1; j < hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                } else {
+                    for (std::size_t j = 0; j <= hole.size(); j++) spliced.push_back(hole[(hk + j) % hole.size()]);
+                }
                 spliced.insert(spliced.end(), poly.begin() + k, poly.end());
                 poly = std::move(spliced);
                 joined = true;
@@ -200,6 +238,17 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
     return poly;
 }
 
+// Drops every point at the plan position of the one before it, the first point's repeat at
+// the end included.
+void DropRepeats(std::vector<Vec4>* pts)
+{
+    std::vector<Vec4> kept;
+    for (const Vec4& p : *pts)
+        if (kept.empty() || !SamePlan(kept.back(), p)) kept.push_back(p);
+    while (kept.size() > 1 && SamePlan(kept.front(), kept.back())) kept.pop_back();
+    *pts = std::move(kept);
+}
+
 // The contour's plan points without repeated points (the closing repeat of imported
 // polygons included) and without the inner points of straight runs, counter-clockwise
 // when ccw and clockwise otherwise. Neither adds to the shape, and both make every ear at
@@ -208,6 +257,7 @@ std::vector<Vec4> CleanContour(const PathRecord* path, bool ccw)
 {
     std::vector<Vec4> pts;
     for (const PointNode* p : ListItems<PointNode>(path->points)) pts.push_back(p->position);
+    DropRepeats(&pts);
     bool changed = true;
     while (changed && pts.size() >= 3) {
         changed = false;
@@ -229,17 +279,20 @@ std::vector<Vec4> CleanContour(const PathRecord* path, bool ccw)
     return pts;
 }
 
-// 1 strictly inside the polygon, by crossings in plan.
-bool InsidePolygon(const std::vector<Vec4>& poly, const Vec4& p)
+// A hole lies inside the outline, though it may touch it at corners (the middle of two
+// crossing bars that the region exclusion leaves).
+bool HoleInside(const std::vector<Vec4>& outline, const std::vector<Vec4>& hole)
 {
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Vec4& a = poly[i];
-        const Vec4& b = poly[j];
-        if (SegmentsMeet(a, b, p, p)) return false;
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    bool within = false;
+    for (std::size_t i = 0; i < hole.size(); i++) {
+        Vec4 mid;
+        Vec4Lerp(&mid, &hole[i], &hole[(i + 1) % hole.size()], 0.5);
+        auto at = [&](std::size_t k) -> const Vec4& { return outline[k]; };
+        int corner = PlanClass(outline.size(), at, hole[i]);
+        if (corner == 2) return false;
+        within = within || corner == 1 || PlanClass(outline.size(), at, mid) == 1;
     }
-    return inside;
+    return within;
 }
 
 // The extrusion of an outline (counter-clockwise) and its holes (clockwise), every point
@@ -250,9 +303,7 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
 {
     const std::vector<Vec4>& outline = contours[0];
     for (std::size_t k = 1; k < contours.size();) {
-        bool inside = true;
-        for (const Vec4& p : contours[k]) inside = inside && InsidePolygon(outline, p);
-        if (inside) k++;
+        if (HoleInside(outline, contours[k])) k++;
         else contours.erase(contours.begin() + k);
     }
     std::vector<Vec4> pts;
@@ -372,27 +423,10 @@ std::vector<Vec4> CircleAbove(double cx, double cy, double r, uint32_t n, double
     return out;
 }
 
-PathRecord* PathFromPoints(const std::vector<Vec4>& pts)
-{
-    PathRecord* path = PathCreate();
-    if (!path) return nullptr;
-    path->open = 0;
-    for (const Vec4& p : pts) {
-        PointNode* node = PointNodeCreate();
-        if (node) node->position = p;
-        if (!node || !ListAppend(path->points, node)) {
-            PointNodeDestroy(&node);
-            PathDestroy(&path);
-            return nullptr;
-        }
-    }
-    return path;
-}
-
 // A plan profile extruded along z from 0 to depth.
 SolidRecord* ExtrudeProfile(const std::vector<Vec4>& profile, double depth, int32_t shape)
 {
-    PathRecord* path = PathFromPoints(profile);
+    PathRecord* path = PathCreateClosed(profile.data(), static_cast<uint32_t>(profile.size()));
     if (!path) return nullptr;
     Matrix4 identity;
     Mat4Identity(&identity);
@@ -400,6 +434,79 @@ SolidRecord* ExtrudeProfile(const std::vector<Vec4>& profile, double depth, int3
     PathDestroy(&path);
     if (solid) solid->shapeCode = shape;
     return solid;
+}
+
+// The part of a convex solid above the plane z = 0, open along the cut, into out (vertices
+// merged by position). ring receives the cut's points counter-clockwise about the z axis.
+void ClipAboveGround(const SolidRecord* convex, SolidRecord* out, bool flip, std::vector<Vec4>* ring)
+{
+    for (const FaceRecord* f : ListItems<FaceRecord>(convex->faces)) {
+        const Vec4 corner[3] = {f->a->position, f->b->position, f->c->position};
+        std::vector<Vec4> poly;
+        for (int k = 0; k < 3; k++) {
+            const Vec4& p = corner[k];
+            const Vec4& q = corner[(k + 1) % 3];
+            bool pIn = p.z >= -EPSILON, qIn = q.z >= -EPSILON;
+            if (pIn) poly.push_back(p);
+            if (pIn != qIn) {
+                Vec4 x;
+                Vec4Lerp(&x, &p, &q, p.z / (p.z - q.z));
+                x.z = 0;
+                poly.push_back(x);
+            }
+        }
+        for (std::size_t k = 1; k + 1 < poly.size(); k++) {
+            PointNode* a = SolidAddVertex(out, &poly[0], 0);
+            PointNode* b = SolidAddVertex(out, &poly[k], 0);
+            PointNode* c = SolidAddVertex(out, &poly[k + 1], 0);
+            if (!a || !b || !c) continue;
+            if (flip) SolidAddFace(out, b, a, c);
+            else SolidAddFace(out, a, b, c);
+        }
+    }
+    // Only the faces' corners: a vertex left by a degenerate piece is no part of the cut.
+    ring->clear();
+    for (const FaceRecord* f : ListItems<FaceRecord>(out->faces))
+        for (const PointNode* p : {f->a, f->b, f->c})
+            if (std::fabs(p->position.z) < EPSILON) {
+                bool known = false;
+                for (const Vec4& q : *ring) known = known || Vec4Compare(&q, &p->position) == 0;
+                if (!known) ring->push_back(p->position);
+            }
+    std::sort(ring->begin(), ring->end(),
+              [](const Vec4& a, const Vec4& b) { return std::atan2(a.y, a.x) < std::atan2(b.y, b.x); });
+}
+
+void AddFace(SolidRecord* solid, const Vec4& a, const Vec4& b, const Vec4& c)
+{
+    PointNode* pa = SolidAddVertex(solid, &a, 0);
+    PointNode* pb = SolidAddVertex(solid, &b, 0);
+    PointNode* pc = SolidAddVertex(solid, &c, 0);
+    if (pa && pb && pc) SolidAddFace(solid, pa, pb, pc);
+}
+
+// The contour's points in order; the loft and the revolution read them by index.
+std::vector<Vec4> Points(const PathRecord* path)
+{
+    std::vector<Vec4> pts;
+    for (const PointNode* p : ListItems<PointNode>(path->points)) pts.push_back(p->position);
+    return pts;
+}
+
+// The triangles of a contour's cap, counter-clockwise, on indexes first + i.
+bool CapTriangles(const std::vector<Vec4>& pts, uint32_t first, const std::vector<uint32_t>& order,
+                  std::vector<Triangle>* out)
+{
+    double area = 0;
+    for (std::size_t i = 0; i < order.size(); i++) {
+        const Vec4& p = pts[first + order[i]];
+        const Vec4& q = pts[first + order[(i + 1) % order.size()]];
+        area += p.x * q.y - p.y * q.x;
+    }
+    std::vector<uint32_t> map;
+    for (std::size_t i = 0; i < order.size(); i++)
+        map.push_back(first + order[area > 0 ? i : order.size() - 1 - i]);
+    return EarClip(pts, map, out);
 }
 
 }  // namespace
@@ -697,4 +804,357 @@ SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uin
     profile.push_back(Vec4Make(0, 0, 0));
     profile.push_back(Vec4Make(a, 0, 0));
     return ExtrudeProfile(profile, depth, SOLID_SHAPE_UNION);
+}
+
+SolidRecord* SolidCreatePrismFromPoints(const Vec4* p0, const Vec4* p1, const Vec4* p2, double depth)
+{
+    const double quarter = 1.5707963267948966;
+    Vec4 e;
+    Vec4Subtract(&e, p1, p0);
+    double azimuth = Vec4Angle(&e, 1), polar = Vec4Angle(&e, 3);
+    // Turned so that p0 -> p1 runs along +x.
+    Matrix4 frame, step;
+    Mat4Rotation(&frame, 0, 0, -azimuth);
+    Mat4Rotation(&step, 0, quarter - polar, 0);
+    Mat4Multiply(&frame, &frame, &step);
+    Vec4 q0 = *p0, q1 = *p1, q2 = *p2;
+    Vec4Transform(&q0, &frame);
+    Vec4Transform(&q1, &frame);
+    Vec4Transform(&q2, &frame);
+    Vec4 normal;
+    Vec4PlaneNormal(&normal, &q0, &q1, &q2);
+    SegmentRecord line;
+    SegmentThroughPoints(&line, &q0, &q1);
+    Vec4 foot;
+    double s = 0;
+    SegmentProjectPoint(&line, &q2, &foot, &s);
+    SolidRecord* solid = SolidCreatePrism(Vec4Length(&e), depth, Vec4Distance(&q2, &foot), s);
+    if (!solid) return nullptr;
+    SolidRotate(solid, -quarter, 0, 0);
+    SolidTranslate(solid, 0, 0, AtLeast(depth, EPSILON));
+    Vec4 up = Vec4Make(0, 1, 0);
+    double rx = Vec4AngleBetween(&normal, &up) <= quarter ? -std::acos(normal.z) : std::acos(normal.z);
+    SolidRotate(solid, rx, polar - quarter, azimuth);
+    SolidTranslate(solid, p0->x, p0->y, p0->z);
+    return solid;
+}
+
+SolidRecord* SolidCreateHemisphere(double radius, uint32_t n, uint32_t m)
+{
+    // The sphere cut at z = 0 and closed by a flat base: the same body as the sphere
+    // intersected with the cylinder, without a boolean's slivers.
+    SolidRecord* sphere = SolidCreateSphere(radius, n, m);
+    SolidRecord* solid = SolidCreate();
+    if (!sphere || !solid) {
+        SolidDestroy(&sphere);
+        SolidDestroy(&solid);
+        return nullptr;
+    }
+    std::vector<Vec4> ring;
+    ClipAboveGround(sphere, solid, false, &ring);
+    SolidDestroy(&sphere);
+    // Fanned from the centre: with an odd m the cut has points in the middle of its sides,
+    // where a fan from a ring point would leave degenerate slivers out.
+    Vec4 centre = Vec4Make(0, 0, 0);
+    for (std::size_t k = 0; k < ring.size() && ring.size() >= 3; k++)
+        AddFace(solid, centre, ring[(k + 1) % ring.size()], ring[k]);
+    solid->shapeCode = SOLID_SHAPE_HEMISPHERE;
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    return solid;
+}
+
+SolidRecord* SolidCreateDome(double radius, double thickness, uint32_t n, uint32_t m)
+{
+    // The outer half sphere, the inner one turned inwards and the annulus between their
+    // cuts: the hemisphere less the inner sphere, built directly.
+    double r = AtLeast(radius, EPSILON);
+    double t = AtLeast(thickness, EPSILON);
+    if (!(t < r)) {
+        // Nothing left inside to hollow out.
+        SolidRecord* full = SolidCreateHemisphere(r, n, m);
+        if (full) full->shapeCode = SOLID_SHAPE_DOME;
+        return full;
+    }
+    SolidRecord* outer = SolidCreateSphere(r, n, m);
+    SolidRecord* inner = SolidCreateSphere(r - t, n, m);
+    SolidRecord* solid = SolidCreate();
+    if (outer && inner && solid) {
+        std::vector<Vec4> outerRing, innerRing;
+        ClipAboveGround(outer, solid, false, &outerRing);
+        SolidRecord* hollow = SolidCreate();
+        if (hollow) {
+            ClipAboveGround(inner, hollow, true, &innerRing);
+            for (const FaceRecord* f : ListItems<FaceRecord>(hollow->faces))
+                AddFace(solid, f->a->position, f->b->position, f->c->position);
+            SolidDestroy(&hollow);
+        }
+        if (outerRing.size() == innerRing.size())
+            for (std::size_t k = 0; k < outerRing.size(); k++) {
+                std::size_t k1 = (k + 1) % outerRing.size();
+                AddFace(solid, outerRing[k], innerRing[k], innerRing[k1]);
+                AddFace(solid, outerRing[k], innerRing[k1], outerRing[k1]);
+            }
+        solid->shapeCode = SOLID_SHAPE_DOME;
+        BoundingBoxFromPoints(&solid->box, solid->vertices);
+    } else {
+        SolidDestroy(&solid);
+    }
+    SolidDestroy(&outer);
+    SolidDestroy(&inner);
+    return solid;
+}
+
+SolidRecord* SolidCreateRevolution(const PathRecord* profile, uint32_t n, int32_t smoothing)
+{
+    // Worked on a copy: the caller's profile keeps its order. A repeated point (the closing
+    // repeat of an imported outline) adds nothing to the body. The profile is taken closed.
+    std::vector<Vec4> pts = Points(profile);
+    DropRepeats(&pts);
+    PathRecord* own = PathCreateClosed(pts.data(), static_cast<uint32_t>(pts.size()));
+    if (!own) return nullptr;
+    SolidRecord* solid = nullptr;
+    bool valid = own->points->count >= 3 && !PathSelfIntersects(own);
+    if (valid) {
+        if (PathSignedArea(own) < 0) ListReverse(own->points);
+        for (const PointNode* p : ListItems<PointNode>(own->points)) valid = valid && p->position.x >= EPSILON;
+    }
+    if (valid && smoothing != 1) {
+        PathRecord* smooth = PathSmoothClosed(own, smoothing);
+        PathDestroy(&own);
+        own = smooth;
+        valid = own && own->points->count >= 3;
+    }
+    if (valid) {
+        n = Segments(n);
+        pts = Points(own);
+        uint32_t c = static_cast<uint32_t>(pts.size());
+        MeshBuilder mesh(SOLID_SHAPE_REVOLUTION);
+        for (uint32_t j = 0; j < n; j++) {
+            double phi = (j + 1) * FULL_TURN / n;
+            for (const Vec4& p : pts) mesh.Point(p.x * std::cos(phi), p.x * std::sin(phi), p.y);
+        }
+        for (uint32_t j = 0; j < n; j++) {
+            uint32_t j1 = (j + 1) % n;
+            for (uint32_t i = 0; i < c; i++) {
+                uint32_t i1 = (i + 1) % c;
+                mesh.Face(j * c + i, j1 * c + i, j1 * c + i1);
+                mesh.Face(j * c + i, j1 * c + i1, j * c + i1);
+            }
+        }
+        solid = mesh.Finish();
+    }
+    PathDestroy(&own);
+    return solid;
+}
+
+SolidRecord* SolidCreateTorus(double R, uint32_t n, double r, uint32_t m)
+{
+    R = AtLeast(R, TWO_EPSILON);
+    double tube = AtLeast(std::min(r, R - EPSILON), EPSILON);
+    m = Segments(m);
+    std::vector<Vec4> profile;
+    for (uint32_t j = 1; j <= m; j++) {
+        double a = j * FULL_TURN / m;
+        profile.push_back(Vec4Make(R + tube * std::cos(a), tube * std::sin(a), 0));
+    }
+    PathRecord* path = PathCreateClosed(profile.data(), static_cast<uint32_t>(profile.size()));
+    if (!path) return nullptr;
+    SolidRecord* solid = SolidCreateRevolution(path, n, 1);
+    PathDestroy(&path);
+    if (solid) solid->shapeCode = SOLID_SHAPE_TORUS;
+    return solid;
+}
+
+SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n)
+{
+    double s = AtLeast(span, TWO_EPSILON), d = AtLeast(depth, EPSILON);
+    double H = AtLeast(height, s + EPSILON);
+    n = Segments(n);
+    double r = s / 2, w = H - r;
+    MeshBuilder mesh(SOLID_SHAPE_VAULT);
+    uint32_t front = mesh.Point(0, 0, d), back = mesh.Point(0, 0, 0);
+    for (uint32_t i = 0; i <= n; i++) {
+        double a = i * PI / n;
+        mesh.Point(r * std::cos(a), r * std::sin(a), d);
+        mesh.Point(r * std::cos(a), r * std::sin(a), 0);
+    }
+    uint32_t rf = mesh.Point(r, -w, d), rb = mesh.Point(r, -w, 0);
+    uint32_t lf = mesh.Point(-r, -w, d), lb = mesh.Point(-r, -w, 0);
+    auto F = [](uint32_t i) { return 2 + 2 * i; };
+    auto B = [](uint32_t i) { return 3 + 2 * i; };
+    for (uint32_t i = 1; i <= n; i++) {
+        mesh.Face(front, F(i - 1), F(i));
+        mesh.Face(back, B(i), B(i - 1));
+        mesh.Face(F(i - 1), B(i - 1), F(i));
+        mesh.Face(B(i - 1), B(i), F(i));
+    }
+    mesh.Face(front, F(n), lf);
+    mesh.Face(front, lf, rf);
+    mesh.Face(front, rf, F(0));
+    mesh.Face(F(n), B(n), lb);  // left wall
+    mesh.Face(F(n), lb, lf);
+    mesh.Face(lf, lb, rb);  // floor
+    mesh.Face(lf, rb, rf);
+    mesh.Face(F(0), rf, rb);  // right wall
+    mesh.Face(F(0), rb, B(0));
+    mesh.Face(back, lb, B(n));
+    mesh.Face(back, rb, lb);
+    mesh.Face(back, B(0), rb);
+    SolidRecord* solid = mesh.Finish();
+    if (!solid) return nullptr;
+    Matrix4 t, step;
+    Mat4Translation(&t, r, w, 0);
+    Mat4Rotation(&step, 1.5707963267948966, 0, 0);
+    Mat4Multiply(&t, &t, &step);
+    Mat4Translation(&step, 0, d, 0);
+    Mat4Multiply(&t, &t, &step);
+    SolidTransform(solid, &t);
+    return solid;
+}
+
+SolidRecord* SolidCreateArrow(double width, double thickness, double length, double headAngle)
+{
+    double w = AtLeast(width, EPSILON), t = AtLeast(thickness, EPSILON), L = AtLeast(length, TWO_EPSILON);
+    double head = std::min(std::tan(DegToRad(std::fabs(headAngle))) * w / 2, L - EPSILON);
+    double f = L - head;
+    MeshBuilder mesh(SOLID_SHAPE_ARROW);
+    mesh.Point(0, 0, 0);
+    mesh.Point(w, 0, 0);
+    mesh.Point(0, t, 0);
+    mesh.Point(w, t, 0);
+    mesh.Point(0, 0, f);
+    mesh.Point(w, 0, f);
+    mesh.Point(0, t, f);
+    mesh.Point(w, t, f);
+    mesh.Point(w / 2, 0, L);
+    mesh.Point(w / 2, t, L);
+    static const uint32_t faces[16][3] = {{0, 2, 3}, {0, 3, 1}, {4, 8, 9}, {4, 9, 6}, {4, 5, 8}, {5, 7, 9},
+                                          {5, 9, 8}, {7, 6, 9}, {0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5},
+                                          {3, 2, 6}, {3, 6, 7}, {2, 0, 4}, {2, 4, 6}};
+    for (const auto& face : faces) mesh.Face(face[0], face[1], face[2]);
+    return mesh.Finish();
+}
+
+SolidRecord* SolidCreateShell(const Vec4* p0, const Vec4* p1, const Vec4* p2, const Vec4* p3, const Vec4* p4,
+                              const Vec4* p5, const Vec4* p6, const Vec4* p7, const Vec4* p8, int32_t nu, int32_t nv,
+                              double thickness)
+{
+    if (nu == 0) nu = 1;
+    if (nv == 0) nv = 1;
+    double t = AtLeast(thickness, EPSILON);
+    List* a = PathGridCreate(p0, p1, p2, p3, p4, p5, p6, p7, p8, nu, nv);
+    List* b = PathGridShell(p0, p1, p2, p3, p4, p5, p6, p7, p8, nu, nv, t);
+    SolidRecord* solid = nullptr;
+    if (a && b && a->count > 0 && a->count == b->count) {
+        std::vector<Vec4> pa, pb;
+        uint32_t h = ListItemAs<PathRecord>(a, 0)->points->count;
+        bool even = h > 0;
+        for (const PathRecord* c : ListItems<PathRecord>(a)) {
+            even = even && c->points->count == h;
+            for (const Vec4& p : Points(c)) pa.push_back(p);
+        }
+        for (const PathRecord* c : ListItems<PathRecord>(b)) {
+            even = even && c->points->count == h;
+            for (const Vec4& p : Points(c)) pb.push_back(p);
+        }
+        if (even) solid = SolidCreateShellFromGrids(pa.data(), pb.data(), static_cast<int32_t>(a->count), static_cast<int32_t>(h));
+    }
+    // The grid is moved off to the side its transversals' order gives; faces outward either way.
+    if (solid && SolidVolume(solid) < 0)
+        for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
+    if (a) ListDestroy(&a);
+    if (b) ListDestroy(&b);
+    return solid;
+}
+
+SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t nv, double thickness)
+{
+    BoundingBox plan = {};
+    bool any = false;
+    for (const PathRecord* c : ListItems<PathRecord>(region->contours))
+        for (const PointNode* p : ListItems<PointNode>(c->points)) {
+            if (!any) plan.min = plan.max = p->position;
+            BoundingBoxExtend(&plan, &p->position);
+            any = true;
+        }
+    if (!any) return nullptr;
+    double xs[3] = {plan.min.x, (plan.min.x + plan.max.x) / 2, plan.max.x};
+    double ys[3] = {plan.min.y, (plan.min.y + plan.max.y) / 2, plan.max.y};
+    Vec4 control[9];
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++) control[3 * row + col] = Vec4Make(xs[col], ys[row], 0);
+    double t = AtLeast(thickness, EPSILON);
+    SolidRecord* solid = SolidCreateShell(&control[0], &control[1], &control[2], &control[3], &control[4],
+                                          &control[5], &control[6], &control[7], &control[8], nu, nv, t);
+    if (!solid) return nullptr;
+    // The block spans z from 0 to t whichever side the shell's second surface lies on.
+    if (solid->box.max.z < t / 2)
+        for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->position.z += t;
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        if (!(std::fabs(v->position.z - t) < EPSILON)) continue;
+        double W = 0, Z = 0;
+        for (const PathRecord* c : ListItems<PathRecord>(region->contours))
+            for (const PointNode* q : ListItems<PointNode>(c->points)) {
+                double d = std::hypot(v->position.x - q->position.x, v->position.y - q->position.y);
+                if (d <= EPSILON) {
+                    W = 1;
+                    Z = q->position.z;
+                    break;
+                }
+                W += 1 / d;
+                Z += q->position.z / d;
+            }
+        if (W != 0) v->position.z = Z / W;
+    }
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    SolidUpdateFaces(solid);
+    return solid;
+}
+
+SolidRecord* SolidCreateLoft(const RegionRecord* region)
+{
+    std::vector<std::vector<Vec4>> contours;
+    for (const PathRecord* c : ListItems<PathRecord>(region->contours)) contours.push_back(Points(c));
+    if (contours.size() < 2 || contours[0].size() < 3) return nullptr;
+    uint32_t c = static_cast<uint32_t>(contours[0].size());
+    for (const auto& contour : contours)
+        if (contour.size() != c) return nullptr;
+    // Point i is left out where every contour repeats it (the closing repeat of imported
+    // outlines): the contours still correspond point for point, and no ear is degenerate.
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < c; i++) {
+        bool repeated = true;
+        for (const auto& contour : contours)
+            repeated = repeated && Vec4Compare(&contour[i], &contour[(i + 1) % c]) == 0;
+        if (!repeated) order.push_back(i);
+    }
+    if (order.size() < 3) return nullptr;
+    // Sides run outward when the first contour turns counter-clockwise.
+    double area = 0;
+    for (std::size_t i = 0; i < order.size(); i++) area += Turn(Vec4Make(0, 0, 0), contours[0][order[i]], contours[0][order[(i + 1) % order.size()]]);
+    if (area < 0) std::reverse(order.begin(), order.end());
+
+    std::vector<Vec4> pts;
+    for (const auto& contour : contours) pts.insert(pts.end(), contour.begin(), contour.end());
+    uint32_t lastFirst = static_cast<uint32_t>((contours.size() - 1) * c);
+    std::vector<Triangle> bottom, top;
+    if (!CapTriangles(pts, 0, order, &bottom) || !CapTriangles(pts, lastFirst, order, &top)) return nullptr;
+    MeshBuilder mesh(SOLID_SHAPE_LOFT);
+    for (const Vec4& p : pts) mesh.Point(p);
+    std::size_t k = order.size();
+    for (uint32_t j = 0; j + 1 < contours.size(); j++) {
+        uint32_t L = j * c, U = (j + 1) * c;
+        for (std::size_t i = 0; i < k; i++) {
+            uint32_t a = order[i], b = order[(i + 1) % k];
+            mesh.Face(L + a, U + b, U + a);
+            mesh.Face(L + a, L + b, U + b);
+        }
+    }
+    for (const Triangle& t : bottom) mesh.Face(t.c, t.b, t.a);
+    for (const Triangle& t : top) mesh.Face(t.a, t.b, t.c);
+    SolidRecord* solid = mesh.Finish();
+    // A stack that runs downwards has its first contour on top.
+    if (solid && SolidVolume(solid) < 0)
+        for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
+    return solid;
 }

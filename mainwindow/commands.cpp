@@ -84,7 +84,7 @@ constexpr Row Switch(int32_t id, int32_t label)
     Row row = Item(id, label, label);
     row.kind = wxITEM_CHECK;
     row.state = MENU_STATE_SWITCH;
-    return row;
+    return row.Does(&qoDesk::OnViewCommand);
 }
 
 constexpr Row Language(int32_t id, int32_t label)
@@ -107,20 +107,20 @@ constexpr Row Toggle(int32_t id, int32_t label)
 const Command g_commands[] = {
     // File.
     Item(wxID_NEW, 11, 13).Tool("New", 12, g_iconNew).Key(CTRL, 'N', 'D').Does(&qoDesk::OnNew),
-    Item(wxID_OPEN, 14, 16).Tool("Open", 15, g_iconOpen).Key(CTRL, 'O', 'T'),
-    Item(CMD_MERGE, 18, 19).Tool("Merge", g_iconMerge),
-    Item(wxID_SAVE, 21, 24).Tool("Save", 22, g_iconSave).Key(CTRL, 'S', 'P'),
-    Item(wxID_SAVEAS, 23, 24),
+    Item(wxID_OPEN, 14, 16).Tool("Open", 15, g_iconOpen).Key(CTRL, 'O', 'T').Does(&qoDesk::OnOpen),
+    Item(CMD_MERGE, 18, 19).Tool("Merge", g_iconMerge).Does(&qoDesk::OnMerge),
+    Item(wxID_SAVE, 21, 24).Tool("Save", 22, g_iconSave).Key(CTRL, 'S', 'P').Does(&qoDesk::OnSave),
+    Item(wxID_SAVEAS, 23, 24).Does(&qoDesk::OnSaveAs),
     Item(CMD_CONNECT, 27, 28).Key(CTRL, 'C', 'W'),
     // Enabled only while connected to the collaboration server.
     Item(CMD_DISCONNECT, 32, 33).Key(CTRL, 'D', 'G').Starts(MENU_STATE_DISABLED),
     Item(CMD_IMPORT, 34, 35),
     Item(CMD_EXPORT, 37, 38),
-    Item(CMD_LAYOUT, 730, 730).Tool("Layout", g_iconLayout),
+    Item(CMD_LAYOUT, 730, 730).Tool("Layout", g_iconLayout).Does(&qoDesk::OnLayout),
     Item(wxID_PRINT_SETUP, 40, 41),
     Item(wxID_PREVIEW, 42, 43),
     Item(wxID_PRINT, 44, 45).Key(CTRL, 'I', 'F'),
-    Item(wxID_EXIT, 46, 47).Key(CTRL, 'Q', 'I'),
+    Item(wxID_EXIT, 46, 47).Key(CTRL, 'Q', 'I').Does(&qoDesk::OnQuit),
 
     // Modification. In Arabic the Undo tool shows the Redo icon and the other way round.
     Item(TOOL_UNDO, 49, 51).Tool("Undo", 50, g_iconUndo).IconByLanguage(UndoToolIcon).Key(CTRL, 'Z', 'Y'),
@@ -141,12 +141,12 @@ const Command g_commands[] = {
     Item(TOOL_DELETION, 135, 136).Button(134, g_iconDeletion),
 
     // Display.
-    Item(CMD_FLOOR_VIEW, 152, 153),
-    Item(CMD_ELEVATION_VIEW, 154, 155),
-    Item(CMD_PERSPECTIVE_VIEW, 156, 157),
-    Item(CMD_ANALYSIS_VIEW, 162, 163),
-    Item(CMD_TOOLS_PANE, 197, 198),
-    Item(CMD_ATTRIBUTE_PANES, 199, 200),
+    Item(CMD_FLOOR_VIEW, 152, 153).Does(&qoDesk::OnViewCommand),
+    Item(CMD_ELEVATION_VIEW, 154, 155).Does(&qoDesk::OnViewCommand),
+    Item(CMD_PERSPECTIVE_VIEW, 156, 157).Does(&qoDesk::OnViewCommand),
+    Item(CMD_ANALYSIS_VIEW, 162, 163).Does(&qoDesk::OnViewCommand),
+    Item(CMD_TOOLS_PANE, 197, 198).Does(&qoDesk::OnViewCommand),
+    Item(CMD_ATTRIBUTE_PANES, 199, 200).Does(&qoDesk::OnViewCommand),
     Item(TOOL_PANORAMIC, 169, 170).Button(168, g_iconPanoramic).Key(CTRL, 'P', 'K'),
     Item(TOOL_ENLARGEMENT, 174, 175).Button(173, g_iconEnlargement),
     Item(TOOL_REDUCTION, 177, 178).Button(176, g_iconReduction),
@@ -195,20 +195,20 @@ const Command g_commands[] = {
     Item(TOOL_VIEW, 457, 458).Button(456, g_iconView),
 
     // Analysis.
-    Item(CMD_GROUP_PAGE, 941, 941).Tool("Group", g_iconGroup),
-    Item(CMD_SCHEDULING_PAGE, 158, 159).Tool("Schedule", g_iconSchedule),
-    Item(CMD_RESOURCE_PAGE, 976, 976).Tool("Resource", g_iconResource),
-    Item(CMD_CRITERIA_PAGE, 160, 161).Tool("Criteria", g_iconCriteria),
-    Item(CMD_COMPOSITE_PAGE, 1002, 1002).Tool("Composite", g_iconComposite),
-    Item(CMD_MASK_PAGE, 745, 745).Tool("Mask", g_iconMask),
-    Item(CMD_PHASE_SHIFT_PAGE, 766, 766).Tool("PhaseShift", g_iconPhaseShift),
-    Item(CMD_PSYCHROMETER_PAGE, 784, 784).Tool("Psychrometer", g_iconPsychrometer),
-    Item(CMD_STRESS_PAGE, 832, 832).Tool("Stress", g_iconStress),
-    Item(CMD_EXPERTISE_PAGE, 691, 691).Tool("Expertise", g_iconExpertise),
-    Item(CMD_SOLVER_PAGE, 824, 824).Tool("Solver", g_iconSolver),
-    Item(TOOL_SKILL_LEARNING, 731, 731).Tool("Learning", g_iconLearning),
-    Item(CMD_REVISION, 801, 801).Tool("Revision", g_iconRevision),
-    Item(CMD_SOLVE, 823, 823).Tool("Solve", g_iconSolve),
+    Item(CMD_GROUP_PAGE, 941, 941).Tool("Group", g_iconGroup).Does(&qoDesk::OnPageCommand),
+    Item(CMD_SCHEDULING_PAGE, 158, 159).Tool("Schedule", g_iconSchedule).Does(&qoDesk::OnPageCommand),
+    Item(CMD_RESOURCE_PAGE, 976, 976).Tool("Resource", g_iconResource).Does(&qoDesk::OnPageCommand),
+    Item(CMD_CRITERIA_PAGE, 160, 161).Tool("Criteria", g_iconCriteria).Does(&qoDesk::OnPageCommand),
+    Item(CMD_COMPOSITE_PAGE, 1002, 1002).Tool("Composite", g_iconComposite).Does(&qoDesk::OnPageCommand),
+    Item(CMD_MASK_PAGE, 745, 745).Tool("Mask", g_iconMask).Does(&qoDesk::OnPageCommand),
+    Item(CMD_PHASE_SHIFT_PAGE, 766, 766).Tool("PhaseShift", g_iconPhaseShift).Does(&qoDesk::OnPageCommand),
+    Item(CMD_PSYCHROMETER_PAGE, 784, 784).Tool("Psychrometer", g_iconPsychrometer).Does(&qoDesk::OnPageCommand),
+    Item(CMD_STRESS_PAGE, 832, 832).Tool("Stress", g_iconStress).Does(&qoDesk::OnPageCommand),
+    Item(CMD_EXPERTISE_PAGE, 691, 691).Tool("Expertise", g_iconExpertise).Does(&qoDesk::OnPageCommand),
+    Item(CMD_SOLVER_PAGE, 824, 824).Tool("Solver", g_iconSolver).Does(&qoDesk::OnPageCommand),
+    Item(TOOL_SKILL_LEARNING, 731, 731).Tool("Learning", g_iconLearning).Does(&qoDesk::OnSkillTool),
+    Item(CMD_REVISION, 801, 801).Tool("Revision", g_iconRevision).Does(&qoDesk::OnSkillTool),
+    Item(CMD_SOLVE, 823, 823).Tool("Solve", g_iconSolve).Does(&qoDesk::OnSolve),
     Switch(CMD_RENDER, 798).Tool("Render", g_iconRender),
     Switch(CMD_ANIMATION, 632).Tool("Animation", g_iconAnimation),
     Switch(CMD_SIMULATION, 815).Tool("Simulation", g_iconSimulation),
@@ -217,8 +217,8 @@ const Command g_commands[] = {
     Item(CMD_COMPONENTS_REPORT, 655, 655),
     Item(CMD_TASKS_REPORT, 843, 843),
     Item(CMD_THERMAL_PERFORMANCE, 850, 850),
-    Item(CMD_SCRIPT_PAGE, 166, 167).Tool("Script", g_iconScript),
-    Item(CMD_RUN, 806, 806).Tool("Run", g_iconRun).Key(CTRL, 'E', 'J'),
+    Item(CMD_SCRIPT_PAGE, 166, 167).Tool("Script", g_iconScript).Does(&qoDesk::OnPageCommand),
+    Item(CMD_RUN, 806, 806).Tool("Run", g_iconRun).Key(CTRL, 'E', 'J').Does(&qoDesk::OnViewCommand),
 
     // Help. The language pictures carry letters and are not mirrored in Arabic; the About
     // picture has a maker of its own.

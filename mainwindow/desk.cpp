@@ -7,6 +7,7 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/icons.h"
@@ -30,6 +31,9 @@ wxBEGIN_EVENT_TABLE(qoDesk, wxFrame)
     EVT_MENU(wxID_ANY, qoDesk::OnCommand)
     EVT_BUTTON(wxID_ANY, qoDesk::OnCommand)
     EVT_TOGGLEBUTTON(wxID_ANY, qoDesk::OnCommand)
+    EVT_CLOSE(qoDesk::OnCloseWindow)
+    EVT_DROP_FILES(qoDesk::OnDropFiles)
+    EVT_TIMER(wxID_ANY, qoDesk::OnDemoTimer)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -105,7 +109,6 @@ qoDesk::~qoDesk()
 
 void qoDesk::BuildInterface()
 {
-    m_drawingDC = nullptr;
     SetLayoutDirection(g_language == 1 ? wxLayout_RightToLeft : wxLayout_LeftToRight);
     if (m_auiManager.GetManagedWindow()) m_auiManager.UnInit();
     m_auiManager.SetManagedWindow(this);
@@ -132,7 +135,7 @@ void qoDesk::BuildPanes()
     m_elevationCanvas = CreateViewStandIn(this, WINDOW_ELEVATION_CANVAS);
     m_modelCanvas = CreateViewStandIn(this, WINDOW_MODEL_CANVAS);
     m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
-    m_browserPage = CreatePageStandIn(this, WINDOW_BROWSER, wxColour(0xD3, 0xD3, 0xD3));
+    m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
     m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);
     m_promptPage = CreatePageStandIn(this, WINDOW_PROMPT, wxNullColour);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
@@ -154,11 +157,12 @@ void qoDesk::BuildPanes()
         if (!(g_viewMode & place.viewBit)) m_auiManager.GetPane(place.name).Hide();
     }
     m_auiManager.Update();
+    m_browserPage->RefreshBrowser();
 }
 
 void qoDesk::SetDocumentTitle()
 {
-    SetTitle(TitleFor(g_document ? wxString(g_document->documentPath) : wxString()));
+    SetTitle(TitleFor(wxString(DocumentPath(g_document))));
 }
 
 void qoDesk::TearDownInterface()
@@ -236,24 +240,11 @@ void qoDesk::ReadStartupDocument()
     path.Replace("\"", "");
     if (g_projectFileReader(path.wc_str(), 0) != 1) return;
     SetTitle(TitleFor(path));
-    // The browser, the analysis pages and the 3D view reset themselves here once their
-    // modules have landed.
+    // The analysis pages and the 3D view reset themselves here once their modules have
+    // landed.
+    m_browserPage->RefreshBrowser();
     RunProjectScript();
     UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
-}
-
-void qoDesk::OnNew(wxCommandEvent&)
-{
-    UpdateViewModeWord();
-    SetTitle(MessageText(0));
-    RunScriptPrelude();
-    NewDocument();
-    m_auiManager.RestoreMaximizedPane();
-    m_auiManager.Update();
-    UpdateViews(static_cast<int32_t>(g_viewMode), REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
-    if (g_document) g_document->currentTool = TOOL_SELECTION;
-    UpdateParameterPage();
-    WriteStatusField(4, ZoomScaleReadout());
 }
 
 void qoDesk::OnSelection(wxCommandEvent&)
@@ -267,10 +258,7 @@ void qoDesk::OnLanguage(wxCommandEvent& event)
     event.Skip();
     if (int32_t language = CommandLanguage(event.GetId())) g_language = language;
     UpdateViewModeWord();
-    TearDownInterface();
-    Iconize(true);
-    BuildInterface();
-    Iconize(false);
+    RebuildInterface();
 }
 
 void qoDesk::OnCommand(wxCommandEvent& event)

@@ -9,6 +9,9 @@
 #include <wx/socket.h>
 #include <wx/timer.h>
 
+#include "mainwindow/browser_page.h"
+#include "mainwindow/document_commands.h"
+
 class wxAuiToolBar;
 class wxString;
 class wxBitmapButton;
@@ -42,12 +45,16 @@ public:
     wxGLCanvas* GetElevationCanvas() const { return m_elevationCanvas; }
     wxGLCanvas* GetModelCanvas() const { return m_modelCanvas; }
     wxPanel* GetAnalysisCanvas() const { return m_analysisCanvas; }
-    wxPanel* GetBrowserPage() const { return m_browserPage; }
+    qoBrowserPage* GetBrowserPage() const { return m_browserPage; }
     wxPanel* GetParameterPage() const { return m_parameterPage; }
     wxPanel* GetPromptPage() const { return m_promptPage; }
     wxSocketClient* GetSocket() const { return m_socket; }
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
     wxAuiManager& GetAuiManager() { return m_auiManager; }
+    wxTimer* GetDemoTimer() const { return m_demoTimer; }
+    // The analysis page last asked for (1800 schedule ... 4200 solver); the analysis
+    // host shows it once its pages have landed.
+    int32_t GetAnalysisPageId() const { return m_analysisPageId; }
     void SetDrawingDC(wxDC* dc) { m_drawingDC = dc; }
     wxDC* GetDrawingDC() const { return m_drawingDC; }
 
@@ -58,13 +65,44 @@ public:
     // items, toolbar tools, tools-pane buttons and keys to them; nothing else calls them
     // but the frame itself.
     void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnMerge(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
     void OnSelection(wxCommandEvent& event);
+    // The pane arrangements, the Run command and the display switches.
+    void OnViewCommand(wxCommandEvent& event);
+    // The commands that show one analysis page.
+    void OnPageCommand(wxCommandEvent& event);
+    void OnLayout(wxCommandEvent& event);
+    // Learning and Revision: their tool, run once on the selected skills.
+    void OnSkillTool(wxCommandEvent& event);
+    void OnSolve(wxCommandEvent& event);
     // The language commands: rebuilds the interface in Arabic, English, French or Spanish.
     void OnLanguage(wxCommandEvent& event);
     // The group toggles: shows or folds the tools-pane group under that toggle.
     void OnToolGroupToggle(wxCommandEvent& event);
 
 private:
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnDemoTimer(wxTimerEvent& event);
+
+    // The offer to save a modified document before it is replaced; true when the command
+    // may go on (nothing to save, the user declined, or the save succeeded).
+    bool OfferToSave();
+    // Save and Save as; true when the file was written.
+    bool SaveDocument();
+    bool SaveDocumentAs();
+    // A native project file chosen in the file dialog; "" when cancelled.
+    wxString ChooseProjectFile(int32_t title, long style);
+    // The steps that follow a new, read or merged document, in their order.
+    void FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore);
+    // The interface built again, whole, in the current language and view-mode word.
+    void RebuildInterface();
+    void ShowAnalysisPage(int32_t pageId);
+
     // Every command event: runs the handler that the command table gives its id, or
     // lets the event go on when there is none.
     void OnCommand(wxCommandEvent& event);
@@ -90,7 +128,7 @@ private:
 
     wxAuiManager m_auiManager;
     wxSocketClient* m_socket = nullptr;
-    wxPanel* m_browserPage = nullptr;
+    qoBrowserPage* m_browserPage = nullptr;
     wxPanel* m_promptPage = nullptr;
     wxPanel* m_parameterPage = nullptr;
     wxGLCanvas* m_floorCanvas = nullptr;
@@ -100,6 +138,7 @@ private:
     wxGauge* m_progressGauge = nullptr;
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;
+    int32_t m_analysisPageId = 0;
     wxAuiToolBar* m_genericToolbar = nullptr;
     wxAuiToolBar* m_displayToolbar = nullptr;
 

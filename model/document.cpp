@@ -382,7 +382,7 @@ void ResetRecords()
     d->pointed = nullptr;
     d->pickedVertex = -1;
     d->connected = 0;
-    d->documentPath[0] = L'\0';
+    if (!DocumentSetPath(d, L"") && d->documentPath) d->documentPath[0] = L'\0';
     d->saveMark = nullptr;
     if (d->scriptText) d->scriptText[0] = '\0';
 
@@ -592,9 +592,25 @@ void DocumentSpareDestroy(DocumentState** spare)
     DestroyTemplates(d);
     DestroyLists(d);
     g_document = live;
+    std::free(d->documentPath);
     std::free(d);
     *spare = nullptr;
 }
+
+int32_t DocumentSetPath(DocumentState* d, const wchar_t* path)
+{
+    if (!d) return 0;
+    if (!path) path = L"";
+    const size_t length = std::wcslen(path);
+    auto* copy = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
+    if (!copy) return 0;
+    std::wmemcpy(copy, path, length + 1);
+    std::free(d->documentPath);
+    d->documentPath = copy;
+    return 1;
+}
+
+const wchar_t* DocumentPath(const DocumentState* d) { return d && d->documentPath ? d->documentPath : L""; }
 
 void DocumentDestroy()
 {
@@ -607,6 +623,7 @@ void DocumentDestroy()
     }
     std::free(g_replyBuffer);
     g_replyBuffer = nullptr;
+    if (d) std::free(d->documentPath);
     std::free(d);
     g_document = nullptr;
     std::free(g_variables);

@@ -43,7 +43,6 @@ struct ElementIdIndex;
 constexpr int32_t SCRIPT_BUFFER_SIZE = 1048576;
 constexpr int32_t REPLY_BUFFER_SIZE = 65536;
 constexpr int32_t VIEW_TRANSFORM_COUNT = 12;
-constexpr int32_t DOCUMENT_PATH_SIZE = 256;
 
 struct UserRecord {
     char name[256];
@@ -159,7 +158,7 @@ struct DocumentState {
     int32_t snapKind;
     int32_t pickedVertex;
     int32_t connected;
-    wchar_t documentPath[DOCUMENT_PATH_SIZE];
+    wchar_t* documentPath;  // owned, of any length; "" when never saved or read (DocumentSetPath)
     Transaction* saveMark;
     char* scriptText;  // SCRIPT_BUFFER_SIZE bytes
     SpaData sunTable[SUN_TABLE_ROWS][SUN_TABLE_COLUMNS];
@@ -189,6 +188,11 @@ extern void (*g_documentLifeHook)(int32_t alive);
 void DocumentCreate(int32_t mode);
 // Frees the templates, the parts library, every list, the buffers and the record.
 void DocumentDestroy();
+// Takes a copy of `path` (null for "") as the document path; `path` may be the current one.
+// 0, with the path as it was, when memory runs out.
+int32_t DocumentSetPath(DocumentState* d, const wchar_t* path);
+// The document path; "" for a record that has none yet.
+const wchar_t* DocumentPath(const DocumentState* d);
 // Empties the document and installs the default project.
 void NewDocument();
 // The part of NewDocument outside the record: the global settings a project carries (site,

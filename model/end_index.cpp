@@ -234,10 +234,15 @@ void Drop(EndIndex* index, int32_t number)
 
 void Add(EndIndex* index, const void* element)
 {
-    if (int32_t* found = index->where.Find(element)) Drop(index, *found);
     const int32_t number = static_cast<int32_t>(index->entries.size());
+    // One probe for the usual case of an element not filed yet.
+    int32_t* slot = &index->where.Get(element, number);
+    if (*slot != number) {
+        Drop(index, *slot);
+        slot = &index->where.Get(element, number);
+    }
     index->entries.push_back(Entry{element, {}, {NONE, NONE}});
-    index->where.Get(element, number) = number;
+    *slot = number;
     File(index, number);
 }
 

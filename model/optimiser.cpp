@@ -129,21 +129,28 @@ double LayoutFitness(LayoutContext* c, const Chromosome* chromosome)
 
 int32_t CellsOf(double v) { return static_cast<int32_t>(std::ceil(v)); }
 
+// A chromosome of count zeroed genes; null when memory runs out.
+Chromosome* Allocate(int32_t count)
+{
+    Chromosome* c = static_cast<Chromosome*>(std::calloc(1, sizeof(Chromosome)));
+    if (!c) return nullptr;
+    c->count = count;
+    c->genes = static_cast<int32_t*>(std::calloc(count ? count : 1, sizeof(int32_t)));
+    if (!c->genes) {
+        std::free(c);
+        return nullptr;
+    }
+    return c;
+}
+
 Chromosome* At(const Generation* g, uint32_t i) { return static_cast<Chromosome*>(ListItemAt(g->chromosomes, i)); }
 
 }  // namespace
 
 Chromosome* ChromosomeCreate()
 {
-    Chromosome* c = static_cast<Chromosome*>(std::calloc(1, sizeof(Chromosome)));
-    if (!c) return nullptr;
-    c->count = g_optimiserGeneCount > 0 ? g_optimiserGeneCount : 0;
-    c->genes = static_cast<int32_t*>(std::calloc(c->count ? c->count : 1, sizeof(int32_t)));
-    if (!c->genes) {
-        std::free(c);
-        return nullptr;
-    }
-    ChromosomeRandomise(c);
+    Chromosome* c = Allocate(g_optimiserGeneCount > 0 ? g_optimiserGeneCount : 0);
+    if (c) ChromosomeRandomise(c);
     return c;
 }
 
@@ -179,14 +186,8 @@ void ChromosomeRandomise(Chromosome* c)
 
 Chromosome* ChromosomeCopy(const Chromosome* chromosome)
 {
-    Chromosome* c = static_cast<Chromosome*>(std::calloc(1, sizeof(Chromosome)));
+    Chromosome* c = Allocate(chromosome->count);
     if (!c) return nullptr;
-    c->count = chromosome->count;
-    c->genes = static_cast<int32_t*>(std::calloc(c->count ? c->count : 1, sizeof(int32_t)));
-    if (!c->genes) {
-        std::free(c);
-        return nullptr;
-    }
     if (c->count) std::memcpy(c->genes, chromosome->genes, sizeof(int32_t) * c->count);
     c->fitness = chromosome->fitness;
     return c;

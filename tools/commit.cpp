@@ -2,7 +2,12 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/document.h"
 #include "tools/creation_handlers.h"
+#include "tools/polygon_tools.h"
+#include "tools/deletion_tools.h"
+#include "tools/geometral_tool.h"
+#include "tools/planning_tools.h"
 
 namespace {
 
@@ -13,11 +18,34 @@ constexpr uint32_t ELEMENT_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT 
 // Constant data only: the journal installs the handlers while static objects are still
 // being built.
 const CommitType kTypes[] = {
+    {TOOL_ANCHOR, AnchorHandler, 408, VIEW_PLAN, REFRESH_PLAIN},
     {TOOL_BEAM, BeamHandler, 256, ELEMENT_VIEWS | VIEW_COMPOSITE | VIEW_STRESS, REFRESH_MAQUETTE},
+    {TOOL_CAMERA, CameraHandler, 429, VIEW_PLAN, REFRESH_PLAIN},
     {TOOL_POST, PostHandler, 268, ELEMENT_VIEWS | VIEW_STRESS, REFRESH_MAQUETTE},
+    {TOOL_CURVE, CurveHandler, 206, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},
+    {TOOL_DIMENSION, DimensionHandler, 283, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},
+    {TOOL_ELEVATION, ElevationHandler, 452, VIEW_PLAN, REFRESH_PLAIN},
     {TOOL_FLOOR, FloorHandler, 441, VIEW_FACADE, REFRESH_PLAIN},
+    {TOOL_LAMP, LampHandler, 420, VIEW_PLAN | VIEW_3D, REFRESH_PLAIN},
     {TOOL_OPENING, OpeningHandler, 225, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_RASTER, RasterHandler, 400, VIEW_PLAN | VIEW_3D | VIEW_LAYOUT, REFRESH_PLAIN},
+    {TOOL_SYMBOL, SymbolHandler, 293, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_SLAB, SlabHandler, 321, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_TEXT, TextHandler, 375, VIEW_PLAN | VIEW_LAYOUT, REFRESH_PLAIN},
+    {TOOL_PART, PartHandler, 388, VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_VERTEX, VertexHandler, 393, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_VIEW, ViewHandler, 460, VIEW_LAYOUT, REFRESH_PLAIN},
     {TOOL_WALL, WallHandler, 213, ELEMENT_VIEWS | VIEW_COMPOSITE, REFRESH_MAQUETTE},
+    // Planning and knowledge records.
+    {TOOL_TASK, TaskHandler, 347, VIEW_SCHEDULE, REFRESH_PLAIN},
+    {TOOL_DEPENDENCY, DependencyHandler, 365, VIEW_SCHEDULE, REFRESH_PLAIN},
+    {TOOL_SPACE, SpaceHandler, 334, VIEW_CRITERIA | VIEW_PLAN, REFRESH_PLAIN},
+    {TOOL_SKILL, SkillHandler, 304, VIEW_SOLVER, REFRESH_PLAIN},
+    {TOOL_OPTIMAL, OptimalHandler, 244, VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    // Refreshes what the make-current touched itself: that depends on the connection.
+    {TOOL_GEOMETRAL, GeometralHandler, 57, 0, 0},
+    {TOOL_DELETION, DeleteHandler, 138, ELEMENT_VIEWS | VIEW_SCHEDULE | VIEW_CRITERIA | VIEW_SOLVER, REFRESH_MAQUETTE},
+    {TOOL_DELETE_VERTEX, DeleteVertexHandler, 149, ELEMENT_VIEWS, REFRESH_MAQUETTE},
 };
 
 }  // namespace
@@ -58,6 +86,19 @@ void CommitPush(Transaction* t)
     if (!t) return;
     JournalPush(t);
     ApplyTransaction();
+}
+
+int32_t CommitDrop(Transaction* t)
+{
+    List* journal = g_document ? g_document->journal : nullptr;
+    if (!t || !journal || !journal->tail || journal->tail->item != t) return 0;
+    if (t->applied) {
+        t->applied = 0;
+        if (t->type >= 0 && t->type < TOOL_COUNT && g_undoHandlers[t->type]) g_undoHandlers[t->type](t);
+    }
+    ListRemoveTail(journal);
+    TransactionDestroy(&t);
+    return 1;
 }
 
 void CommitPushApplied(Transaction* t)

@@ -41,3 +41,8 @@ void CommitPush(Transaction* t);
 // refreshes itself.
 void CommitPushApplied(Transaction* t);
 // A tool that finds nothing to record destroys its staged transaction (TransactionDestroy).
+// A gesture that turns out to make nothing sound (a wall of zero length) withdraws the
+// transaction it pushed at its press: while t is still the journal's newest entry, its
+// handler undoes it without a message, and it leaves the journal and is destroyed with
+// what it then owns. Returns 0, changing nothing, for any other t.
+int32_t CommitDrop(Transaction* t);

@@ -39,6 +39,8 @@
 #include "model/view.h"
 #include "model/wall.h"
 #include "tools/commit.h"
+#include "tools/deletion_tools.h"
+#include "tools/planning_tools.h"
 
 TransactionHandler g_undoHandlers[TOOL_COUNT];
 TransactionRelease g_transactionReleases[TOOL_COUNT];
@@ -151,7 +153,6 @@ void ReleaseTwoValues(Transaction* t)
     AtPosition(t->values, 1, FreeBlock);
 }
 void ReleaseCopies(Transaction* t) { if (!t->applied) EachItem(t->objects, 0, 1, DestroyElement); }
-void ReleaseDeletion(Transaction* t) { if (t->applied) EachItem(t->objects, 0, 1, DestroyElement); }
 void ReleasePropertyEdit(Transaction* t)
 {
     EachItem(t->objects, 0, 2, FreeBlock);
@@ -226,7 +227,8 @@ void TransactionTypesReset()
     Bind({TOOL_DELETE_VERTEX}, ReleaseVertexDeletion);
     Bind({TOOL_DISPLACEMENT}, ReleaseFirstValue);
     Bind({TOOL_DUPLICATION, TOOL_SYMMETRY}, ReleaseCopies);
-    Bind({TOOL_DELETION}, ReleaseDeletion);
+    Bind({TOOL_DELETION}, DeleteRelease);
+    Bind({TOOL_OPTIMAL}, OptimalRelease);
     Bind({TOOL_ROTATION, TOOL_EXPANSION}, ReleaseTwoValues);
     Bind({TOOL_WIDTH, TOOL_SMOOTH, TOOL_COLOUR, TOOL_FLOODING, TOOL_STIPPLE, TOOL_ANCHOR_ABSCISSA, TOOL_ANCHOR_ORDINATE,
           TOOL_BEAM_HEIGHT, TOOL_CAMERA_VIEWER_HEIGHT, TOOL_CAMERA_TARGET_HEIGHT, TOOL_POST_LENGTH, TOOL_POST_HEIGHT,
@@ -372,6 +374,11 @@ void JournalInstall()
 void JournalMarkSaved()
 {
     if (g_document) g_document->saveMark = JournalFindLastApplied();
+}
+
+void JournalMarkUnsaved()
+{
+    if (g_document) g_document->saveMark = &s_lostMark;
 }
 
 int32_t JournalIsModified()

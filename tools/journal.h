@@ -62,6 +62,9 @@ void JournalInstall();
 // stand-in as the mark, so a later transaction that happens to reuse the freed memory
 // can never read as "saved".
 void JournalMarkSaved();
+// Marks the document as differing from its file without a transaction of its own (a
+// merge adds records outside the journal): modified until the next save.
+void JournalMarkUnsaved();
 // 1 when the newest applied transaction is not the one the document was saved at.
 int32_t JournalIsModified();
 

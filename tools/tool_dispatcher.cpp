@@ -4,6 +4,12 @@
 #include "model/gl_draw.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "tools/creation_tools.h"
+#include "tools/polygon_tools.h"
+#include "tools/selection_tools.h"
+#include "tools/deletion_tools.h"
+#include "tools/geometral_tool.h"
+#include "tools/planning_tools.h"
 #include "tools/tool_snap.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
@@ -59,6 +65,42 @@ void ToolTableReset()
     for (int32_t k = TOOL_NONE + 1; k < TOOL_COUNT; k++) ToolTable[k] = ToolNoOp;
     ToolTable[TOOL_REDO] = ToolRedo;
     ToolTable[TOOL_UNDO] = ToolUndo;
+
+    // Selection and view navigation.
+    ToolTable[TOOL_SELECTION] = ToolSelect;
+    ToolTable[TOOL_PANORAMIC] = ToolPan;
+    ToolTable[TOOL_ENLARGEMENT] = ToolZoom;
+    ToolTable[TOOL_REDUCTION] = ToolZoom;
+    for (int32_t id = TOOL_SELECT_BY_TAG; id <= TOOL_SELECT_BY_KIND; id++) ToolTable[id] = ToolSelectWhere;
+    // Element creation.
+    ToolTable[TOOL_ANCHOR] = ToolAnchor;
+    ToolTable[TOOL_BEAM] = ToolBeam;
+    ToolTable[TOOL_CAMERA] = ToolCamera;
+    ToolTable[TOOL_POST] = ToolPost;
+    ToolTable[TOOL_DIMENSION] = ToolDimension;
+    ToolTable[TOOL_ELEVATION] = ToolElevation;
+    ToolTable[TOOL_FLOOR] = ToolFloor;
+    ToolTable[TOOL_LAMP] = ToolLamp;
+    ToolTable[TOOL_OPENING] = ToolOpening;
+    ToolTable[TOOL_RASTER] = ToolRaster;
+    ToolTable[TOOL_SYMBOL] = ToolSymbol;
+    ToolTable[TOOL_TEXT] = ToolText;
+    ToolTable[TOOL_PART] = ToolPart;
+    ToolTable[TOOL_VIEW] = ToolView;
+    ToolTable[TOOL_WALL] = ToolWall;
+    // Polygons and their vertices.
+    ToolTable[TOOL_CURVE] = ToolCurve;
+    ToolTable[TOOL_SLAB] = ToolSlab;
+    ToolTable[TOOL_VERTEX] = ToolVertex;
+    // Planning and knowledge records, the make-current step and deletion.
+    ToolTable[TOOL_GEOMETRAL] = ToolGeometral;
+    ToolTable[TOOL_DEPENDENCY] = ToolDependency;
+    ToolTable[TOOL_OPTIMAL] = ToolOptimal;
+    ToolTable[TOOL_SKILL] = ToolSkill;
+    ToolTable[TOOL_SPACE] = ToolSpace;
+    ToolTable[TOOL_TASK] = ToolTask;
+    ToolTable[TOOL_DELETION] = ToolDelete;
+    ToolTable[TOOL_DELETE_VERTEX] = ToolDeleteVertex;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)

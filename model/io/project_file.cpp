@@ -718,8 +718,7 @@ int32_t ProjectFileWrite(const wchar_t* name)
 {
     DocumentState* d = g_document;
     int32_t ok = 0;
-    // A name the document path cannot hold whole would send the next save elsewhere.
-    if (d && name && std::wcslen(name) < DOCUMENT_PATH_SIZE) {
+    if (d && name) {
         try {
             ok = WriteReplacing(NarrowName(name));
         } catch (...) {  // no memory for the name
@@ -731,9 +730,7 @@ int32_t ProjectFileWrite(const wchar_t* name)
         ShowPrompt(26, " ");
         return 0;
     }
-    if (name != d->documentPath) {
-        std::wcsncpy(d->documentPath, name, DOCUMENT_PATH_SIZE - 1);
-        d->documentPath[DOCUMENT_PATH_SIZE - 1] = L'\0';
-    }
+    // Without memory for the name the file is written all the same; the path stays.
+    DocumentSetPath(d, name);
     return 1;
 }

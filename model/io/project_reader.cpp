@@ -1,10 +1,11 @@
-// Reading the native project file, every version. A read runs twice over the bytes: a
+// Reading the native project file, every version. Opening runs twice over the bytes: a
 // checking pass that builds nothing and refuses anything the bytes do not really hold
 // (short data, counts past the end, texts too long for their fields, references to no
-// record, task cycles), then, only when that passed, the pass that builds the records.
-// Opening builds them in a spare document that takes the open one's place only once it is
-// whole; merging notes the end of every list it appends to and takes its records back
-// when it cannot finish. Either way a refused file leaves the document as it was.
+// record, task cycles), then, only when that passed, the pass that builds the records in
+// a spare document, which takes the open one's place only once it is whole; a damaged file
+// thus costs no spare document. Merging checks as it builds, in one pass: it notes the end
+// of every list it appends to and takes its records back when it cannot finish. Either
+// way a refused file leaves the document as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -968,9 +969,10 @@ void Loader::Beams(FloorRecord* f)
         b->justification = justification;
         if (composite >= 0) b->composite = Composite(composite);
         b->task = Task(task);
-        b->floor = f;
-        // Ends first: linked afterwards, the beam is filed once in the floor's end index.
+        // Ends before the floor: a beam of no floor is in no end index, so it is filed once,
+        // when linked, instead of being looked for there first.
         BeamSetEnds(b, &start, &end);
+        b->floor = f;
         ApplyBlock(b, block);
         BeamLink(b);
         BeamJoinEnds(b);
@@ -1105,9 +1107,9 @@ void Loader::Walls(FloorRecord* f)
             fresh->justification = justification;
             fresh->composite = Composite(composite);
             fresh->task = Task(task);
-            fresh->floor = f;
-            // Ends first: linked afterwards, the wall is filed once in the floor's end index.
+            // Ends before the floor, as for beams: filed once, when linked.
             WallSetEnds(fresh, &start, &end);
+            fresh->floor = f;
             ApplyBlock(fresh, block);
             WallLink(fresh);
             w = fresh;
@@ -1636,11 +1638,13 @@ int32_t ProjectFileReadBytes(const uint8_t* data, size_t size, int32_t merge, co
     double version = ProjectVersionOf(reinterpret_cast<const char*>(data));
     if (version < 0) return Refuse();
     DocumentState* live = g_document;
-    try {
-        Loader check(data, size, version, merge, live, true);
-        check.Run();
-    } catch (...) {
-        return Refuse();
+    if (!merge) {
+        try {
+            Loader check(data, size, version, merge, live, true);
+            check.Run();
+        } catch (...) {
+            return Refuse();
+        }
     }
     // Opening builds the project in a spare document; the open one stays until it is whole.
     DocumentState* spare = merge ? nullptr : DocumentSpareCreate();
@@ -1653,7 +1657,7 @@ int32_t ProjectFileReadBytes(const uint8_t* data, size_t size, int32_t merge, co
             s_appendsBeforeFailure = failAt;
             load.Run();
         } catch (...) {
-            // Only running out of memory gets here: the checking pass accepted every byte.
+            // A refusal of the bytes or a lack of memory: either way all of it goes back.
             s_appendsBeforeFailure = 0;
             if (mark) mark->Undo();
             delete mark;
@@ -1681,10 +1685,7 @@ int32_t ProjectFileReadBytes(const uint8_t* data, size_t size, int32_t merge, co
     DocumentSwap(live, spare);
     DocumentResetSettings();
     load.Finish();
-    if (name) {
-        std::wcsncpy(live->documentPath, name, DOCUMENT_PATH_SIZE - 1);
-        live->documentPath[DOCUMENT_PATH_SIZE - 1] = L'\0';
-    }
+    if (name) DocumentSetPath(live, name);
     DocumentSpareDestroy(&spare);
     return 1;
 }

@@ -86,6 +86,7 @@ struct TestDocument {
     ~TestDocument()
     {
         ListDestroy(&document->solids);
+        std::free(document->documentPath);
         delete document;
         g_document = saved;
     }

@@ -198,3 +198,15 @@ TEST(Path, SelfIntersects)
         EXPECT_EQ(PathSelfIntersects(path.p), c.crosses);
     }
 }
+
+TEST(Path, CreateClosedCopiesThePositions)
+{
+    Vec4 pts[3] = {Vec4Make(0, 0, 0), Vec4Make(1, 0, 0), Vec4Make(0, 1, 2)};
+    PathRecord* path = PathCreateClosed(pts, 3);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->open, 0);
+    ASSERT_EQ(path->points->count, 3u);
+    EXPECT_EQ(ListItemAs<PointNode>(path->points, 2)->position.z, 2.0);
+    EXPECT_NEAR(PathSignedArea(path), 0.5, 1e-15);
+    PathDestroy(&path);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -405,6 +406,45 @@ TEST_F(SolarTable, NewDocumentSiteFillsEveryRecord)
         EXPECT_NEAR(table[m][26].zenith, 90.13, 0.15);
         EXPECT_LT(table[m][25].zenith, table[m][12].zenith + 0.5);
     }
+}
+
+// A table whose records were all computed depends on the site alone, whatever the table
+// held before, so the table of a site made again is the one made first, to the byte; a
+// record left uncomputed keeps what its own table held.
+TEST_F(SolarTable, TableOfASiteMadeAgainIsTheSame)
+{
+    typedef SpaData Table[SUN_TABLE_ROWS][SUN_TABLE_COLUMNS];
+    typedef std::vector<SpaData> Records;
+    auto fill = [&](double latitude, unsigned char former) {
+        Records t(SUN_TABLE_ROWS * SUN_TABLE_COLUMNS);
+        std::memset(static_cast<void*>(t.data()), former, t.size() * sizeof(SpaData));
+        g_siteSun.latitude = latitude;
+        EXPECT_EQ(SolarFillSunTableInto(*reinterpret_cast<Table*>(t.data())) == 0, latitude < 60) << latitude;
+        return t;
+    };
+    // Every member but the padding after the selector.
+    auto same = [](const SpaData& a, const SpaData& b) {
+        const size_t head = offsetof(SpaData, function) + sizeof(a.function), tail = offsetof(SpaData, jd);
+        const char* p = reinterpret_cast<const char*>(&a);
+        const char* q = reinterpret_cast<const char*>(&b);
+        return std::memcmp(p, q, head) == 0 && std::memcmp(p + tail, q + tail, sizeof(SpaData) - tail) == 0;
+    };
+    auto differences = [&](const Records& a, const Records& b) {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size(); i++) n += same(a[i], b[i]) ? 0 : 1;
+        return n;
+    };
+    const Records first = fill(45, 0xAB);
+    fill(30, 0x00);
+    const Records again = fill(45, 0xCD);  // made anew: another site came between
+    const Records kept = fill(45, 0x11);   // the same site twice running
+    EXPECT_EQ(differences(first, again), 0);
+    EXPECT_EQ(differences(first, kept), 0);
+    EXPECT_EQ(differences(first, fill(30, 0xAB)), SUN_TABLE_ROWS * SUN_TABLE_COLUMNS);
+    // A polar winter leaves the event records of its dark days as each table had them.
+    const Records polarA = fill(78.2, 0xAB), polarB = fill(78.2, 0xCD);
+    EXPECT_TRUE(same(polarA[12], polarB[12]));  // January's noon
+    EXPECT_FALSE(same(polarA[24], polarB[24]));  // January's sunrise
 }
 
 TEST_F(SolarTable, SiteRowTakesTheSiteDateAndTime)

@@ -18,22 +18,12 @@ struct SolidPtr {
     SolidRecord* get() const { return s; }
 };
 
-PathRecord* MakePath(const std::vector<Vec4>& pts)
-{
-    PathRecord* path = PathCreate();
-    path->open = 0;
-    for (const Vec4& p : pts) {
-        PointNode* n = PointNodeCreate();
-        n->position = p;
-        ListAppend(path->points, n);
-    }
-    return path;
-}
+PathRecord* MakePath(const std::vector<Vec4>& pts) { return PathCreateClosed(pts.data(), static_cast<uint32_t>(pts.size())); }
 
-std::vector<Vec4> Square(double x0, double y0, double side)
+std::vector<Vec4> Square(double x0, double y0, double side, double z = 0)
 {
-    return {Vec4Make(x0, y0, 0), Vec4Make(x0 + side, y0, 0), Vec4Make(x0 + side, y0 + side, 0),
-            Vec4Make(x0, y0 + side, 0)};
+    return {Vec4Make(x0, y0, z), Vec4Make(x0 + side, y0, z), Vec4Make(x0 + side, y0 + side, z),
+            Vec4Make(x0, y0 + side, z)};
 }
 
 RegionRecord* MakeRegion(const std::vector<std::vector<Vec4>>& contours)
@@ -105,7 +95,8 @@ TEST(SolidPrimitives, BoxCylinderAndSphereCounts)
 
 TEST(SolidPrimitives, EveryClosedBuilderIsClosed)
 {
-    Vec4 p1 = Vec4Make(1, 2, 3), p2 = Vec4Make(2, 0, 5);
+    Vec4 p1 = Vec4Make(1, 2, 3), p2 = Vec4Make(2, 0, 5), p3 = Vec4Make(0, 1, 4);
+    RegionRecord* stack = MakeRegion({Square(0, 0, 2, 0), Square(0.5, 0.5, 1, 1), Square(0, 0, 2, 2)});
     struct Case {
         const char* name;
         std::function<SolidRecord*()> build;
@@ -125,6 +116,15 @@ TEST(SolidPrimitives, EveryClosedBuilderIsClosed)
         {"tetrahedron", [] { return SolidCreateTetrahedron(1); }, 32768},
         {"segmental arch", [] { return SolidCreateArchOpening(2, 0.5, 0.3, 16); }, 16},
         {"semicircular arch", [] { return SolidCreateArchOpening(2, 3, 0.3, 16); }, 4},
+        {"prism on points", [&] { return SolidCreatePrismFromPoints(&p1, &p2, &p3, 0.5); }, 4096},
+        {"hemisphere", [] { return SolidCreateHemisphere(1, 8, 6); }, 524288},
+        {"odd hemisphere", [] { return SolidCreateHemisphere(1, 7, 5); }, 524288},
+        {"dome", [] { return SolidCreateDome(1, 0.1, 8, 6); }, 1048576},
+        {"odd dome", [] { return SolidCreateDome(1, 0.1, 7, 5); }, 1048576},
+        {"torus", [] { return SolidCreateTorus(2, 12, 0.5, 8); }, 65536},
+        {"vault", [] { return SolidCreateVault(2, 3, 4, 8); }, 262144},
+        {"arrow", [] { return SolidCreateArrow(0.2, 0.05, 1, 60); }, 2097152},
+        {"loft", [&] { return SolidCreateLoft(stack); }, 16777216},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,6 +133,7 @@ TEST(SolidPrimitives, EveryClosedBuilderIsClosed)
         EXPECT_EQ(s->shapeCode, c.shape);
         EXPECT_TRUE(SolidIsClosed(s.get()));
     }
+    RegionDestroy(&stack);
 }
 
 TEST(SolidPrimitives, PlacedAndCutShapes)
@@ -295,6 +296,24 @@ TEST(SolidPrimitives, RegionExtrusion)
         RegionDestroy(&region);
     }
 
+    // A hole touching the outline at its corners: the middle of a cross, as the region
+    // exclusion of two crossing bars leaves it. Four arms of area 1.
+    RegionRecord* cross = MakeRegion({{Vec4Make(1, 0, 0), Vec4Make(2, 0, 0), Vec4Make(2, 1, 0), Vec4Make(3, 1, 0),
+                                       Vec4Make(3, 2, 0), Vec4Make(2, 2, 0), Vec4Make(2, 3, 0), Vec4Make(1, 3, 0),
+                                       Vec4Make(1, 2, 0), Vec4Make(0, 2, 0), Vec4Make(0, 1, 0), Vec4Make(1, 1, 0)},
+                                      Square(1, 1, 1)});
+    SolidPtr arms(SolidExtrude(cross, 1, 1, 0));
+    ASSERT_NE(arms.get(), nullptr);
+    EXPECT_EQ(arms->shapeCode, 8);
+    EXPECT_NEAR(SolidVolume(arms.get()), 4, 1e-12);
+    RegionDestroy(&cross);
+    // A hole outside the outline is no hole.
+    RegionRecord* apart = MakeRegion({Square(0, 0, 1), Square(5, 5, 1)});
+    SolidPtr alone(SolidExtrude(apart, 1, 1, 0));
+    EXPECT_EQ(alone->shapeCode, 2048);
+    EXPECT_NEAR(SolidVolume(alone.get()), 1, 1e-12);
+    RegionDestroy(&apart);
+
     RegionRecord* plain = MakeRegion({Square(0, 0, 1)});
     SolidPtr s(SolidExtrude(plain, 1, 1, 0));
     EXPECT_EQ(s->shapeCode, 2048);
@@ -307,4 +326,159 @@ TEST(SolidPrimitives, RegionExtrusion)
     EXPECT_GT(round->vertices->count, 8u);
     EXPECT_EQ(plain->contours->count, 1u);
     RegionDestroy(&plain);
+}
+
+TEST(SolidPrimitives, RevolutionLeavesTheProfileAlone)
+{
+    // A 1 x 2 rectangle from x = 1 turned about z: a ring of volume (4 - 1) pi 2 as n grows.
+    std::vector<Vec4> ccw = {Vec4Make(1, 0, 0), Vec4Make(2, 0, 0), Vec4Make(2, 2, 0), Vec4Make(1, 2, 0)};
+    std::vector<Vec4> cw(ccw.rbegin(), ccw.rend());
+    PathRecord* forward = MakePath(ccw);
+    PathRecord* backward = MakePath(cw);
+    SolidPtr a(SolidCreateRevolution(forward, 16, 1));
+    SolidPtr b(SolidCreateRevolution(backward, 16, 1));
+    ASSERT_NE(a.get(), nullptr);
+    ASSERT_NE(b.get(), nullptr);
+    EXPECT_EQ(a->shapeCode, 4194304);
+    EXPECT_TRUE(SolidIsClosed(a.get()));
+    EXPECT_TRUE(SolidIsClosed(b.get()));
+    EXPECT_NEAR(SolidVolume(a.get()), SolidVolume(b.get()), 1e-12);
+    EXPECT_NEAR(SolidVolume(a.get()), 3 * 2 * 8 * std::sin(PI / 8), 1e-9);
+    // Step n - 1 lies at a full turn.
+    const Vec4& last = VertexAt(a.get(), 15 * 4);
+    EXPECT_NEAR(last.x, 1, 1e-12);
+    EXPECT_NEAR(last.y, 0, 1e-12);
+    // The caller's clockwise profile keeps its order.
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(ListItemAs<PointNode>(backward->points, i)->position.x, cw[i].x);
+    PathDestroy(&forward);
+    PathDestroy(&backward);
+
+    struct {
+        const char* name;
+        std::vector<Vec4> profile;
+    } refused[] = {
+        {"two points", {Vec4Make(1, 0, 0), Vec4Make(2, 0, 0)}},
+        {"on the axis", {Vec4Make(0, 0, 0), Vec4Make(2, 0, 0), Vec4Make(2, 2, 0), Vec4Make(0, 2, 0)}},
+        {"crossing", {Vec4Make(1, 0, 0), Vec4Make(2, 2, 0), Vec4Make(2, 0, 0), Vec4Make(1, 2, 0)}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        PathRecord* path = MakePath(c.profile);
+        EXPECT_EQ(SolidCreateRevolution(path, 8, 1), nullptr);
+        PathDestroy(&path);
+    }
+    // The closing repeat of an imported outline changes nothing.
+    std::vector<Vec4> repeated = ccw;
+    repeated.push_back(ccw[0]);
+    PathRecord* path = MakePath(repeated);
+    SolidPtr r(SolidCreateRevolution(path, 16, 1));
+    ASSERT_NE(r.get(), nullptr);
+    EXPECT_EQ(r->vertices->count, 16u * 4);
+    EXPECT_TRUE(SolidIsClosed(r.get()));
+    PathDestroy(&path);
+
+    SolidPtr torus(SolidCreateTorus(2, 64, 0.5, 32));
+    EXPECT_NEAR(SolidVolume(torus.get()), 2 * PI * PI * 2 * 0.25, 0.02 * 2 * PI * PI * 2 * 0.25);
+}
+
+TEST(SolidPrimitives, VaultsDomesAndPrisms)
+{
+    // A vault asked for a height below its span gets span + EPSILON.
+    SolidPtr low(SolidCreateVault(2, 3, 1, 8));
+    EXPECT_NEAR(low->box.max.z, 2, 1e-9);
+    SolidPtr vault(SolidCreateVault(2, 3, 4, 64));
+    EXPECT_NEAR(vault->box.min.x, 0, 1e-12);
+    EXPECT_NEAR(vault->box.max.x, 2, 1e-12);
+    EXPECT_NEAR(vault->box.min.y, 0, 1e-12);
+    EXPECT_NEAR(vault->box.max.y, 3, 1e-12);
+    EXPECT_NEAR(vault->box.min.z, 0, 1e-12);
+    EXPECT_NEAR(vault->box.max.z, 4, 1e-12);
+    EXPECT_NEAR(SolidVolume(vault.get()), (2 * 3 + PI / 2) * 3, 0.01);
+
+    // The hemisphere is the upper half of the sphere; the dome its shell.
+    for (uint32_t m : {16u, 15u}) {
+        SCOPED_TRACE(m);
+        SolidPtr sphere(SolidCreateSphere(1, 16, m));
+        SolidPtr inner(SolidCreateSphere(0.75, 16, m));
+        SolidPtr hemi(SolidCreateHemisphere(1, 16, m));
+        SolidPtr dome(SolidCreateDome(1, 0.25, 16, m));
+        EXPECT_NEAR(hemi->box.min.z, 0, 1e-12);
+        if (m % 2 == 0) {
+            EXPECT_NEAR(SolidVolume(hemi.get()), SolidVolume(sphere.get()) / 2, 1e-12);
+        }
+        EXPECT_NEAR(SolidVolume(dome.get()), SolidVolume(hemi.get()) - SolidVolume(inner.get()) / 2, 0.01);
+    }
+    SolidPtr solidDome(SolidCreateDome(1, 2, 8, 4));
+    EXPECT_TRUE(SolidIsClosed(solidDome.get()));
+
+    // The prism on three points has them as corners and its depth along their normal.
+    Vec4 p0 = Vec4Make(1, 1, 1), p1 = Vec4Make(3, 1, 1), p2 = Vec4Make(2, 1, 4);
+    SolidPtr prism(SolidCreatePrismFromPoints(&p0, &p1, &p2, 0.5));
+    for (const Vec4* p : {&p0, &p1, &p2}) {
+        bool found = false;
+        for (const PointNode* v : ListItems<PointNode>(prism->vertices)) found = found || Vec4Distance(&v->position, p) < 1e-9;
+        EXPECT_TRUE(found) << p->x << " " << p->y << " " << p->z;
+    }
+    EXPECT_NEAR(SolidVolume(prism.get()), 3 * 0.5, 1e-9);
+    EXPECT_NEAR(prism->box.min.y, 0.5, 1e-9);  // normal (0, -1, 0)
+}
+
+TEST(SolidPrimitives, LoftShellAndTerrain)
+{
+    RegionRecord* uneven = MakeRegion({Square(0, 0, 1, 0), {Vec4Make(0, 0, 1), Vec4Make(1, 0, 1), Vec4Make(1, 1, 1), Vec4Make(0.5, 1.5, 1), Vec4Make(0, 1, 1)}});
+    EXPECT_EQ(SolidCreateLoft(uneven), nullptr);
+    RegionDestroy(&uneven);
+    RegionRecord* single = MakeRegion({Square(0, 0, 1)});
+    EXPECT_EQ(SolidCreateLoft(single), nullptr);
+    RegionDestroy(&single);
+
+    // Closed stacks capped at both ends, whichever way they run; a closing repeat in every
+    // contour is passed over.
+    struct {
+        const char* name;
+        std::vector<std::vector<Vec4>> contours;
+        double volume;
+    } stacks[] = {
+        {"upwards", {Square(0, 0, 2, 0), Square(0, 0, 2, 1), Square(0, 0, 2, 3)}, 12},
+        {"downwards", {Square(0, 0, 2, 3), Square(0, 0, 2, 1)}, 8},
+        {"clockwise", {{Vec4Make(0, 0, 0), Vec4Make(0, 1, 0), Vec4Make(1, 1, 0), Vec4Make(1, 0, 0)},
+                       {Vec4Make(0, 0, 1), Vec4Make(0, 1, 1), Vec4Make(1, 1, 1), Vec4Make(1, 0, 1)}}, 1},
+        {"repeated", {{Vec4Make(0, 0, 0), Vec4Make(1, 0, 0), Vec4Make(1, 1, 0), Vec4Make(0, 1, 0), Vec4Make(0, 0, 0)},
+                      {Vec4Make(0, 0, 1), Vec4Make(1, 0, 1), Vec4Make(1, 1, 1), Vec4Make(0, 1, 1), Vec4Make(0, 0, 1)}}, 1},
+    };
+    for (const auto& c : stacks) {
+        SCOPED_TRACE(c.name);
+        RegionRecord* region = MakeRegion(c.contours);
+        SolidPtr loft(SolidCreateLoft(region));
+        ASSERT_NE(loft.get(), nullptr);
+        EXPECT_TRUE(SolidIsClosed(loft.get()));
+        EXPECT_NEAR(SolidVolume(loft.get()), c.volume, 1e-12);
+        RegionDestroy(&region);
+    }
+
+    // A flat shell is a slab of the thickness.
+    Vec4 g[9];
+    for (int i = 0; i < 9; i++) g[i] = Vec4Make(i % 3, i / 3, 0);
+    SolidPtr shell(SolidCreateShell(&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &g[8], 0, 0, 0.25));
+    ASSERT_NE(shell.get(), nullptr);
+    EXPECT_EQ(shell->shapeCode, 8388608);
+    EXPECT_TRUE(SolidIsClosed(shell.get()));
+    EXPECT_NEAR(SolidVolume(shell.get()), 4 * 0.25, 1e-9);
+
+    // The terrain's top takes the heights of the points.
+    RegionRecord* heights = MakeRegion({{Vec4Make(0, 0, 1), Vec4Make(4, 0, 1), Vec4Make(4, 4, 3), Vec4Make(0, 4, 3)}});
+    SolidPtr terrain(SolidCreateTerrain(heights, 2, 2, 0.5));
+    ASSERT_NE(terrain.get(), nullptr);
+    EXPECT_EQ(terrain->shapeCode, 8388608);
+    EXPECT_NEAR(terrain->box.min.z, 0, 1e-12);
+    EXPECT_NEAR(terrain->box.max.z, 3, 1e-9);
+    EXPECT_TRUE(SolidIsClosed(terrain.get()));
+    bool corner = false;
+    for (const PointNode* v : ListItems<PointNode>(terrain->vertices))
+        corner = corner || (std::fabs(v->position.x) < 1e-12 && std::fabs(v->position.y) < 1e-12 && std::fabs(v->position.z - 1) < 1e-12);
+    EXPECT_TRUE(corner);
+    RegionDestroy(&heights);
+    RegionRecord* empty = RegionCreate();
+    EXPECT_EQ(SolidCreateTerrain(empty, 2, 2, 0.5), nullptr);
+    RegionDestroy(&empty);
 }

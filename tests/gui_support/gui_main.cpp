@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "app/application.h"
+#include "mainwindow/prompts.h"
 
 namespace {
 
@@ -60,6 +61,18 @@ int main(int argc, char** argv)
     // Numbers print in the "C" form whatever the desktop's locale, as in the program.
     setlocale(LC_NUMERIC, "C");
     wxTheApp->CallOnInit();
+    // A question that a test did not answer fails it instead of waiting behind a dialog.
+    g_deskPrompts.chooseFile = [](wxWindow*, const wxString& title, const wxString&, long) {
+        ADD_FAILURE() << "unanswered file dialog: " << title.utf8_string();
+        return wxString();
+    };
+    g_deskPrompts.ask = [](const wxString& text, const wxString&, bool) {
+        ADD_FAILURE() << "unanswered question: " << text.utf8_string();
+        return ANSWER_CANCEL;
+    };
+    g_deskPrompts.tell = [](const wxString& text, const wxString&) {
+        ADD_FAILURE() << "unexpected notice: " << text.utf8_string();
+    };
     int result = RUN_ALL_TESTS();
     wxEntryCleanup();
     return result;

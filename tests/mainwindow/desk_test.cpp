@@ -196,7 +196,7 @@ TEST_F(DeskTest, ViewModeWordKeepsTheBitsOfWindowsNotBuilt)
 
 TEST_F(DeskTest, TitleNamesTheDocumentFile)
 {
-    wcscpy(g_document->documentPath, L"/home/user/projects/House.okf");
+    DocumentSetPath(g_document, L"/home/user/projects/House.okf");
     TestDesk desk;
     EXPECT_EQ(desk.desk->GetTitle(), qoApplication::GetMessage(0) + "House");
 }
@@ -245,7 +245,7 @@ TEST_F(DeskTest, NewCommandReachesTheFrameFromMenuAndToolbar)
         TestDesk desk;
         for (Source source : {FROM_MENU, FROM_TOOLBAR}) {
             strcpy(g_document->scriptText, "(define kept-until-new 1)");
-            wcscpy(g_document->documentPath, L"/tmp/House.okf");
+            DocumentSetPath(g_document, L"/tmp/House.okf");
             desk.desk->SetTitle("House");
             Send(desk.desk, source, wxID_NEW);
             EXPECT_STREQ(g_document->scriptText, "") << source;

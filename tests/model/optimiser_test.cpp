@@ -239,7 +239,7 @@ TEST_F(OptimiserTest, LayoutRunPlacesEverySpace)
     ListDestroy(&before);
 }
 
-TEST_F(OptimiserTest, LayoutRunWithoutSpacesOrAreaIsRefused)
+TEST_F(OptimiserTest, RunWithNothingToPlaceOrBreedIsRefused)
 {
     g_optimiserMode = 1;
     struct Case {
@@ -261,6 +261,14 @@ TEST_F(OptimiserTest, LayoutRunWithoutSpacesOrAreaIsRefused)
         EXPECT_EQ(g_optimiserGeneRange, 9);
         EXPECT_TRUE(services.progress.empty());
     }
+
+    // Nothing to breed in generic mode either: no genes.
+    g_optimiserMode = 0;
+    g_optimiserGeneCount = 0;
+    List* before = g_document->generations;
+    EXPECT_EQ(OptimiserRun(), 0);
+    EXPECT_EQ(g_document->generations, before);
+    EXPECT_EQ(services.fitnessRuns, 0);
 }
 
 }  // namespace

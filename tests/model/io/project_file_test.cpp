@@ -384,7 +384,7 @@ TEST_F(ProjectFileTest, ClockwiseContourReadsBackCounterClockwise)
 TEST_F(ProjectFileTest, UnknownSignatureLeavesTheProjectAlone)
 {
     ProjectFixturePopulate();
-    std::wcscpy(g_document->documentPath, L"/tmp/kept.okf");
+    DocumentSetPath(g_document, L"/tmp/kept.okf");
     std::vector<uint8_t> before = Encode();
     std::vector<uint8_t> bytes = before;
     std::memcpy(bytes.data(), "this is not a project file at al", 32);
@@ -617,7 +617,7 @@ TEST_F(ProjectFileTest, BuildingCutShortAtAnyPointLeavesTheDocumentAsItWas)
             step->applied = 1;
             JournalPush(step);
             JournalMarkSaved();
-            std::wcscpy(g_document->documentPath, L"/tmp/kept.okf");
+            DocumentSetPath(g_document, L"/tmp/kept.okf");
             const std::vector<uint8_t> before = Encode();
             uint32_t failAt = 1;
             for (;; failAt++) {
@@ -636,7 +636,7 @@ TEST_F(ProjectFileTest, BuildingCutShortAtAnyPointLeavesTheDocumentAsItWas)
 TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
 {
     ProjectFixturePopulate();
-    std::wcscpy(g_document->documentPath, L"/tmp/old.okf");
+    DocumentSetPath(g_document, L"/tmp/old.okf");
     Transaction* mark = g_document->saveMark;
     EXPECT_EQ(ProjectSave(L"/nonexistent/dir/x.okf"), 0);
     EXPECT_TRUE(Prompted(26));
@@ -742,8 +742,9 @@ TEST_F(ProjectFileTest, SaveReplacesTheTargetKeepingWhatItIs)
          true, "new.okf", P::unknown, {"link.okf", "new.okf"}},
         {"longest name a folder allows", [&](const fs::path&) { return longName; }, true, longName, P::unknown,
          {longName}, true},
-        {"whole name longer than the document path", [&](const fs::path&) { return longName; }, false, "",
-         P::unknown, {}},
+        // The document path grows with the name: a whole name of any length is saved and kept.
+        {"whole name longer than 256 characters", [&](const fs::path&) { return longName; }, true, longName,
+         P::unknown, {longName}},
         {"read-only folder",
          [&](const fs::path& d) {
              folder(d / "ro", rx);
@@ -766,7 +767,7 @@ TEST_F(ProjectFileTest, SaveReplacesTheTargetKeepingWhatItIs)
         const fs::path home = fs::current_path();
         if (c.inside) fs::current_path(dir);
         const std::string name = c.inside ? c.prepare(dir) : (dir / c.prepare(dir)).string();
-        std::wcscpy(g_document->documentPath, L"/tmp/before.okf");
+        DocumentSetPath(g_document, L"/tmp/before.okf");
         services.prompts.clear();
         edit();
 
@@ -804,7 +805,7 @@ TEST_F(ProjectFileTest, SaveCutShortByAFullDiskKeepsTheOldFile)
     FILE* old = std::fopen(target.c_str(), "wb");
     std::fputs("the previous save", old);
     std::fclose(old);
-    std::wcscpy(g_document->documentPath, L"/tmp/before.okf");
+    DocumentSetPath(g_document, L"/tmp/before.okf");
     Transaction* mark = g_document->saveMark;
 
     struct rlimit saved;

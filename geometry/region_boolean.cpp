@@ -1,0 +1,433 @@
+#include "geometry/region_boolean.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "geometry/face.h"
+#include "geometry/path.h"
+
+namespace {
+
+constexpr double FULL_TURN = 6.283185307179586;
+// Point marks: inside and outside are read back; boundary stops a flood.
+constexpr int32_t MARK_INSIDE = 1, MARK_OUTSIDE = 2, MARK_BOUNDARY = 3;
+
+struct RegionBooleanContext {
+    RegionRecord* a;
+    RegionRecord* b;
+    List* vertices;  // the trace graph, by position; not owning
+};
+
+Vec4 Along(const Vec4& p, const Vec4& q) { return Vec4Make(q.x - p.x, q.y - p.y, 0); }
+double Cross(const Vec4& u, const Vec4& v) { return u.x * v.y - u.y * v.x; }
+
+// Where the segments p + t (q - p) and r + u (s - r) cross in plan, with both parameters
+// given a tolerance of EPSILON in length at the ends; false when parallel or apart. A
+// crossing at an end of r-s is that end itself, so that both regions share the point.
+bool Crossing(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s, Vec4* at, double* t)
+{
+    Vec4 d1 = Along(p, q), d2 = Along(r, s), w = Along(p, r);
+    double l1 = std::hypot(d1.x, d1.y), l2 = std::hypot(d2.x, d2.y);
+    double denom = Cross(d1, d2);
+    if (l1 < EPSILON || l2 < EPSILON || std::fabs(denom) <= 1e-12 * l1 * l2) return false;
+    *t = Cross(w, d2) / denom;
+    double u = Cross(w, d1) / denom;
+    double tt = EPSILON / l1, tu = EPSILON / l2;
+    if (*t < -tt || *t > 1 + tt || u < -tu || u > 1 + tu) return false;
+    if (std::fabs(u) <= tu) *at = r;
+    else if (std::fabs(u - 1) <= tu) *at = s;
+    else *at = Vec4Make(p.x + *t * d1.x, p.y + *t * d1.y, p.z + *t * (q.z - p.z));
+    return true;
+}
+
+const Vec4& Position(const ListNode* n) { return static_cast<const PointNode*>(n->item)->position; }
+
+// The successor of a contour point: the first point after the last one unless the path is open.
+const ListNode* Next(const PathRecord* path, const ListNode* n)
+{
+    if (n->next) return n->next;
+    return path->open ? nullptr : path->points->head;
+}
+
+// Inserts into c the points where its edges cross those of d, marked as boundary; ends of c
+// that d passes through are marked as boundary too.
+void ContourSplitAtCrossings(PathRecord* c, const PathRecord* d)
+{
+    uint32_t index = 0;
+    for (ListNode* n = c->points->head; n; index++) {
+        const ListNode* succ = Next(c, n);
+        ListNode* oldNext = n->next;
+        if (!succ) break;
+        const Vec4 p = Position(n), q = Position(succ);
+        double length = std::hypot(q.x - p.x, q.y - p.y);
+        std::vector<std::pair<double, Vec4>> pending;
+        for (const ListNode* m = d->points->head; m; m = m->next) {
+            const ListNode* mSucc = Next(d, m);
+            if (!mSucc) break;
+            Vec4 x;
+            double t;
+            if (!Crossing(p, q, Position(m), Position(mSucc), &x, &t)) continue;
+            double dist = std::fabs(t) * length;
+            if (dist > EPSILON && dist <= length - EPSILON) {
+                bool known = false;
+                for (const auto& e : pending) known = known || Vec4Compare(&e.second, &x) == 0;
+                if (known) continue;
+                std::size_t at = 0;
+                while (at < pending.size() && pending[at].first < dist) at++;
+                pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(at), {dist, x});
+            } else {
+                static_cast<PointNode*>((dist <= EPSILON ? n : succ)->item)->mark = MARK_BOUNDARY;
+            }
+        }
+        for (const auto& e : pending) {
+            PointNode* node = PointNodeCreate();
+            if (!node) continue;
+            node->position = e.second;
+            node->mark = MARK_BOUNDARY;
+            if (!ListInsertAt(c->points, node, ++index)) {
+                PointNodeDestroy(&node);
+                index--;
+            }
+        }
+        n = oldNext;
+    }
+}
+
+RegionEdge* RegionEdgeCreate(PointNode* start, PointNode* end)
+{
+    RegionEdge* edge = static_cast<RegionEdge*>(std::calloc(1, sizeof(RegionEdge)));
+    if (!edge) return nullptr;
+    edge->start = start;
+    edge->end = end;
+    return edge;
+}
+
+// Splits r's contours at o's and fills r's edge list: the outline counter-clockwise, the
+// holes clockwise, whichever way they were drawn.
+void RegionSplitEdges(RegionRecord* r, const RegionRecord* o)
+{
+    bool outline = true;
+    for (PathRecord* c : ListItems<PathRecord>(r->contours)) {
+        for (const PathRecord* d : ListItems<PathRecord>(o->contours)) ContourSplitAtCrossings(c, d);
+        bool forward = (PathSignedArea(c) > 0) == outline;
+        outline = false;
+        for (ListNode* n = c->points->head; n; n = n->next) {
+            const ListNode* succ = Next(c, n);
+            if (!succ) break;
+            Vec4 d = Along(Position(n), Position(succ));
+            if (std::hypot(d.x, d.y) < EPSILON) continue;
+            PointNode* p = static_cast<PointNode*>(n->item);
+            PointNode* q = static_cast<PointNode*>(succ->item);
+            RegionEdge* edge = forward ? RegionEdgeCreate(p, q) : RegionEdgeCreate(q, p);
+            if (edge && !ListAppend(r->edges, edge)) std::free(edge);
+        }
+    }
+}
+
+// Right-hand normal of an edge: out of a counter-clockwise outline.
+Vec4 RegionEdgeNormal(const RegionEdge* edge)
+{
+    Vec4 d = Along(edge->start->position, edge->end->position), z = Vec4Make(0, 0, 1), n;
+    Vec4Normalize(&d, &d);
+    Vec4Cross(&n, &d, &z);
+    Vec4Normalize(&n, &n);
+    return n;
+}
+
+int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other)
+{
+    Vec4 origin;
+    Vec4Lerp(&origin, &edge->start->position, &edge->end->position, 0.5);
+    Vec4 direction = RegionEdgeNormal(edge);
+    // A ray along an edge of the other region is turned aside by a hair and cast again; a
+    // bound keeps a pathological outline from holding the operation forever.
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        const RegionEdge* best = nullptr;
+        double bestDistance = DBL_MAX;
+        bool again = false;
+        for (const RegionEdge* g : ListItems<RegionEdge>(other->edges)) {
+            Vec4 normal = RegionEdgeNormal(g);
+            double dot = Vec4Dot(&normal, &direction);
+            Vec4 gd = Along(g->start->position, g->end->position);
+            double denom = Cross(gd, direction);
+            if (std::fabs(denom) <= 1e-12 * std::hypot(gd.x, gd.y)) continue;
+            Vec4 w = Along(g->start->position, origin);
+            double along = Cross(w, direction) / denom;  // on g
+            double dist = Cross(w, gd) / denom * std::hypot(direction.x, direction.y);
+            double slack = EPSILON / std::hypot(gd.x, gd.y);
+            bool within = along >= -slack && along <= 1 + slack;
+            if (std::fabs(dist) < DELTA && std::fabs(dot) < DELTA) {
+                direction.x += RandomUnit() * 1e-5;
+                direction.y += RandomUnit() * 1e-5;
+                again = true;
+                break;
+            }
+            if (std::fabs(dist) < DELTA && std::fabs(dot) > DELTA) {
+                if (within) {
+                    best = g;
+                    bestDistance = 0;
+                    break;
+                }
+            } else if (std::fabs(dot) > DELTA && dist > DELTA && dist < bestDistance && within) {
+                best = g;
+                bestDistance = dist;
+            }
+        }
+        if (again) continue;
+        if (!best) return FACE_OUTSIDE;
+        Vec4 normal = RegionEdgeNormal(best);
+        double dot = Vec4Dot(&normal, &direction);
+        if (std::fabs(bestDistance) < DELTA) {
+            if (dot > DELTA) return FACE_SAME;
+            if (dot < -DELTA) return FACE_OPPOSITE;
+        } else {
+            if (dot > DELTA) return FACE_INSIDE;
+            if (dot < -DELTA) return FACE_OUTSIDE;
+        }
+        return edge->status;
+    }
+    return edge->status;
+}
+
+// Marks the point and every unmarked point joined to it.
+void FloodMark(PointNode* point, int32_t mark)
+{
+    std::vector<PointNode*> todo = {point};
+    point->mark = mark;
+    while (!todo.empty()) {
+        PointNode* p = todo.back();
+        todo.pop_back();
+        for (PointNode* n : ListItems<PointNode>(p->neighbours))
+            if (n->mark == 0) {
+                n->mark = mark;
+                todo.push_back(n);
+            }
+    }
+}
+
+void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o)
+{
+    for (RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
+        PointNodeAddNeighbour(e->start, e->end);
+        PointNodeAddNeighbour(e->end, e->start);
+    }
+    for (RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
+        auto known = [](const PointNode* p) { return p->mark == MARK_INSIDE || p->mark == MARK_OUTSIDE; };
+        if (known(e->start)) {
+            e->status = e->start->mark;
+            continue;
+        }
+        if (known(e->end)) {
+            e->status = e->end->mark;
+            continue;
+        }
+        e->status = RegionEdgeRayClassify(e, o);
+        if (e->start->mark == 0 && e->status != 0) FloodMark(e->start, e->status);
+        if (e->end->mark == 0 && e->status != 0) FloodMark(e->end, e->status);
+    }
+    for (RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
+        ListClear(e->start->neighbours);
+        ListClear(e->end->neighbours);
+    }
+}
+
+void RegionInvertInsideEdges(RegionRecord* r)
+{
+    for (RegionEdge* e : ListItems<RegionEdge>(r->edges))
+        if (e->status == FACE_INSIDE) std::swap(e->start, e->end);
+}
+
+void RegionBooleanContextDestroy(RegionBooleanContext* context)
+{
+    RegionDestroy(&context->a);
+    RegionDestroy(&context->b);
+    if (context->vertices) ListDestroy(&context->vertices);
+}
+
+bool RegionBooleanContextCreate(RegionBooleanContext* context, const RegionRecord* a, const RegionRecord* b)
+{
+    context->a = RegionCopy(a);
+    context->b = RegionCopy(b);
+    context->vertices = ListCreate(PointNodeCompare, nullptr);
+    if (!context->a || !context->b || !context->vertices) {
+        RegionBooleanContextDestroy(context);
+        return false;
+    }
+    RegionSplitEdges(context->a, context->b);
+    RegionSplitEdges(context->b, context->a);
+    RegionClassifyEdges(context->a, context->b);
+    RegionClassifyEdges(context->b, context->a);
+    return true;
+}
+
+// The graph vertex at the point's position, added when there is none.
+PointNode* GraphVertex(RegionBooleanContext* context, PointNode* point)
+{
+    PointNode* found = static_cast<PointNode*>(ListFind(context->vertices, point));
+    if (found) return found;
+    return ListAppend(context->vertices, point) ? point : nullptr;
+}
+
+void RegionCollectEdges(RegionBooleanContext* context, const RegionRecord* r, int32_t s1, int32_t s2)
+{
+    for (const RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
+        if (e->status != s1 && e->status != s2) continue;
+        PointNode* p = GraphVertex(context, e->start);
+        PointNode* q = GraphVertex(context, e->end);
+        if (!p || !q || p == q) continue;
+        PointNodeAddNeighbour(p, q);
+        PointNodeAddNeighbour(q, p);
+    }
+}
+
+void Unlink(RegionBooleanContext* context, PointNode* p, PointNode* q)
+{
+    ListRemoveItem(p->neighbours, q);
+    ListRemoveItem(q->neighbours, p);
+    if (p->neighbours->count == 0) ListRemoveItem(context->vertices, p);
+    if (q->neighbours->count == 0) ListRemoveItem(context->vertices, q);
+}
+
+double Azimuth(const Vec4& v)
+{
+    double a = std::atan2(v.y, v.x);
+    return a < 0 ? a + FULL_TURN : a;
+}
+
+// Traces one loop from the lowest vertex, always taking the first edge counter-clockwise
+// from the way back, which keeps to the outside of the kept edges; its edges leave the
+// graph. Empty when the trace ends in a dead end, whose edges then leave the graph instead.
+std::vector<Vec4> TraceLoop(RegionBooleanContext* context)
+{
+    PointNode* current = nullptr;
+    for (PointNode* v : ListItems<PointNode>(context->vertices))
+        if (!current || v->position.y < current->position.y) current = v;
+    PointNode* previous = nullptr;
+    Vec4 reference = Vec4Make(1, 0, 0);
+    std::vector<PointNode*> path;
+    while (true) {
+        std::size_t seen = 0;
+        while (seen < path.size() && Vec4Compare(&path[seen]->position, &current->position) != 0) seen++;
+        if (seen < path.size()) {
+            path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(seen));
+            break;
+        }
+        path.push_back(current);
+        PointNode* chosen = nullptr;
+        double bestTurn = FULL_TURN;
+        double beta = Azimuth(reference);
+        for (PointNode* candidate : ListItems<PointNode>(current->neighbours)) {
+            if (candidate == previous) continue;
+            double turn = Azimuth(Along(current->position, candidate->position)) - beta;
+            if (turn < 0) turn += FULL_TURN;
+            if (turn > FULL_TURN) turn -= FULL_TURN;
+            if (turn < bestTurn) {
+                bestTurn = turn;
+                chosen = candidate;
+            }
+        }
+        if (!chosen) {
+            // An open chain of kept edges: no loop to close.
+            for (std::size_t i = 0; i + 1 < path.size(); i++) Unlink(context, path[i], path[i + 1]);
+            if (path.size() == 1) ListRemoveItem(context->vertices, current);
+            return {};
+        }
+        reference = Along(chosen->position, current->position);
+        previous = current;
+        current = chosen;
+    }
+    std::vector<Vec4> loop;
+    for (std::size_t i = 0; i < path.size(); i++) {
+        Unlink(context, path[i], path[(i + 1) % path.size()]);
+        loop.push_back(path[i]->position);
+    }
+    return loop;
+}
+
+void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_t s3, int32_t s4, List* out)
+{
+    RegionCollectEdges(context, context->a, s1, s2);
+    RegionCollectEdges(context, context->b, s3, s4);
+    // Loops by signed area, largest first, in the order found among equals.
+    std::vector<std::pair<double, PathRecord*>> loops;
+    // Every trace takes at least one edge or vertex off the graph; the bound only guards that.
+    std::size_t bound = context->vertices->count + 1;
+    for (const PointNode* v : ListItems<PointNode>(context->vertices)) bound += v->neighbours->count;
+    while (context->vertices->count > 0 && bound-- > 0) {
+        std::vector<Vec4> loop = TraceLoop(context);
+        if (loop.size() >= 3) {
+            PathRecord* path = PathCreateClosed(loop.data(), static_cast<uint32_t>(loop.size()));
+            if (path) {
+                double area = PathSignedArea(path);
+                std::size_t at = 0;
+                while (at < loops.size() && loops[at].first >= area) at++;
+                loops.insert(loops.begin() + static_cast<std::ptrdiff_t>(at), {area, path});
+            }
+        }
+    }
+    while (!loops.empty()) {
+        RegionRecord* region = RegionCreate();
+        if (!region || !ListAppend(out, region)) {
+            RegionDestroy(&region);
+            break;
+        }
+        ListAppend(region->contours, loops.front().second);
+        loops.erase(loops.begin());
+        for (std::size_t i = 0; i < loops.size();) {
+            // Points and edge midpoints: a hole may touch the outline at every one of its
+            // corners (the middle of two crossing bars left by their exclusion).
+            bool inside = false;
+            const List* pts = loops[i].second->points;
+            for (const ListNode* n = pts->head; n && !inside; n = n->next) {
+                Vec4 mid;
+                Vec4Lerp(&mid, &Position(n), &Position(n->next ? n->next : pts->head), 0.5);
+                inside = RegionPointClass(region, &Position(n)) == 1 || RegionPointClass(region, &mid) == 1;
+            }
+            if (inside && ListAppend(region->contours, loops[i].second)) {
+                loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                i++;
+            }
+        }
+    }
+    for (auto& loop : loops) PathDestroy(&loop.second);
+}
+
+template <typename Compose>
+void RegionBoolean(const RegionRecord* a, const RegionRecord* b, Compose compose)
+{
+    RegionBooleanContext context = {};
+    if (!RegionBooleanContextCreate(&context, a, b)) return;
+    compose(&context);
+    RegionBooleanContextDestroy(&context);
+}
+
+}  // namespace
+
+void RegionIntersect(const RegionRecord* a, const RegionRecord* b, List* out)
+{
+    RegionBoolean(a, b, [&](RegionBooleanContext* c) { RegionCompose(c, FACE_INSIDE, FACE_SAME, FACE_INSIDE, FACE_INSIDE, out); });
+}
+
+void RegionSubtract(const RegionRecord* a, const RegionRecord* b, List* out)
+{
+    RegionBoolean(a, b, [&](RegionBooleanContext* c) {
+        RegionInvertInsideEdges(c->b);
+        RegionCompose(c, FACE_OUTSIDE, FACE_OPPOSITE, FACE_INSIDE, FACE_INSIDE, out);
+        RegionInvertInsideEdges(c->b);
+    });
+}
+
+void RegionUnite(const RegionRecord* a, const RegionRecord* b, List* out)
+{
+    RegionBoolean(a, b, [&](RegionBooleanContext* c) { RegionCompose(c, FACE_OUTSIDE, FACE_SAME, FACE_OUTSIDE, FACE_OUTSIDE, out); });
+}
+
+void RegionExclude(const RegionRecord* a, const RegionRecord* b, List* out)
+{
+    RegionBoolean(a, b, [&](RegionBooleanContext* c) { RegionCompose(c, FACE_OUTSIDE, FACE_INSIDE, FACE_OUTSIDE, FACE_INSIDE, out); });
+}

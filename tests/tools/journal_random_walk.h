@@ -1,0 +1,87 @@
+#pragma once
+// The walk of the randomised journal tests: long seeded runs of recordings, undos and
+// redos, the document compared after every step with the state recorded for its journal
+// position, after every undo-all with the starting state and after every redo-all with
+// the final one. Each test brings its recorders and its fingerprint of the model.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/random.h"
+#include "model/document.h"
+#include "tools/journal.h"
+
+// Records one transaction; false when there is nothing to record in the present document.
+typedef bool (*JournalRecorder)();
+
+struct JournalWalkCounts {
+    int undoAlls = 0;
+    int redoAlls = 0;
+    int recorded = 0;
+    std::map<int32_t, int> types;  // transactions recorded, by type
+};
+
+// A number in 0..n-1 from the shared generator.
+inline int32_t JournalRandomIn(int32_t n) { return n > 0 ? RandomNext() % n : 0; }
+
+// Runs `steps` steps from the seed; a mismatch fails the test (check HasFatalFailure).
+inline JournalWalkCounts JournalRandomWalk(uint32_t seed, int steps, const std::vector<JournalRecorder>& recorders,
+                                           const std::function<std::string()>& print)
+{
+    JournalWalkCounts counts;
+    RandomSeed(seed);
+    std::vector<std::string> states{print()};  // states[k]: the model with k transactions applied
+    size_t applied = 0;
+    for (int step = 0; step < steps; step++) {
+        int32_t r = JournalRandomIn(100);
+        int32_t pushShare = applied < 30 ? 50 : 20;
+        if (step % 700 == 699) {
+            while (applied > 0) {
+                UndoTransaction();
+                applied--;
+            }
+            EXPECT_EQ(print(), states[0]) << "undo-all at step " << step << ", seed " << seed;
+            EXPECT_EQ(JournalFindLastApplied(), nullptr);
+            if (::testing::Test::HasFailure()) return counts;
+            counts.undoAlls++;
+        } else if (step % 700 == 349 || step % 700 == 0) {
+            while (applied + 1 < states.size()) {
+                ApplyTransaction();
+                applied++;
+            }
+            EXPECT_EQ(print(), states.back()) << "redo-all at step " << step << ", seed " << seed;
+            EXPECT_EQ(JournalFirstUnapplied(), nullptr);
+            if (::testing::Test::HasFailure()) return counts;
+            counts.redoAlls++;
+        } else if (r < pushShare) {
+            JournalRecorder record = recorders[static_cast<size_t>(JournalRandomIn(static_cast<int32_t>(recorders.size())))];
+            if (!record()) {
+                // A gesture refused at its release has still dropped the undone tail at its press.
+                if (!JournalFirstUnapplied()) states.resize(applied + 1);
+                continue;
+            }
+            counts.recorded++;
+            counts.types[JournalFindLastApplied()->type]++;
+            applied++;
+            states.resize(applied);
+            states.push_back(print());
+            EXPECT_EQ(g_document->journal->count, applied) << "step " << step;
+            if (::testing::Test::HasFailure()) return counts;
+        } else if (r < pushShare + (100 - pushShare) * 2 / 3) {
+            UndoTransaction();
+            if (applied > 0) applied--;
+            EXPECT_EQ(print(), states[applied]) << "undo at step " << step << ", seed " << seed;
+            if (::testing::Test::HasFailure()) return counts;
+        } else {
+            ApplyTransaction();
+            if (applied + 1 < states.size()) applied++;
+            EXPECT_EQ(print(), states[applied]) << "redo at step " << step << ", seed " << seed;
+            if (::testing::Test::HasFailure()) return counts;
+        }
+    }
+    return counts;
+}
