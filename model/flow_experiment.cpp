@@ -1,0 +1,90 @@
+#include "model/flow_experiment.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "geometry/face.h"
+#include "geometry/solid.h"
+#include "model/document.h"
+#include "model/elevation.h"
+#include "base/png_write.h"
+
+namespace {
+
+struct Pixel {
+    double x, y;
+};
+
+// Fills the triangle's pixels (those whose centre lies inside or on an edge) with black.
+void FillTriangle(uint8_t* picture, int32_t w, int32_t h, const Pixel corner[3])
+{
+    double left = std::fmin(corner[0].x, std::fmin(corner[1].x, corner[2].x));
+    double right = std::fmax(corner[0].x, std::fmax(corner[1].x, corner[2].x));
+    double top = std::fmin(corner[0].y, std::fmin(corner[1].y, corner[2].y));
+    double bottom = std::fmax(corner[0].y, std::fmax(corner[1].y, corner[2].y));
+    if (!(right >= 0 && left < w && bottom >= 0 && top < h)) return;  // off the picture, or not finite
+    int32_t x0 = static_cast<int32_t>(std::fmax(0.0, std::floor(left)));
+    int32_t x1 = static_cast<int32_t>(std::fmin(w - 1.0, std::ceil(right)));
+    int32_t y0 = static_cast<int32_t>(std::fmax(0.0, std::floor(top)));
+    int32_t y1 = static_cast<int32_t>(std::fmin(h - 1.0, std::ceil(bottom)));
+    auto edge = [](const Pixel& a, const Pixel& b, double x, double y) {
+        return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    };
+    for (int32_t y = y0; y <= y1; y++)
+        for (int32_t x = x0; x <= x1; x++) {
+            double cx = x + 0.5, cy = y + 0.5;
+            double e0 = edge(corner[0], corner[1], cx, cy), e1 = edge(corner[1], corner[2], cx, cy),
+                   e2 = edge(corner[2], corner[0], cx, cy);
+            bool inside = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+            if (inside) std::memset(picture + 3 * (static_cast<size_t>(y) * w + x), 0, 3);
+        }
+}
+
+}  // namespace
+
+uint8_t* FlowRasteriseFacade(int32_t w, int32_t h)
+{
+    if (w < 1 || h < 1) return nullptr;
+    uint8_t* picture = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h * 3));
+    if (!picture) return nullptr;
+    std::memset(picture, 255, static_cast<size_t>(w) * h * 3);
+    const ElevationRecord* elevation = g_document ? g_document->currentElevation : nullptr;
+    if (!elevation) return picture;
+    const Matrix4& facade = g_document->transforms[1].view;
+    Mat4Print(&facade);
+    Vec4 n;
+    ElevationNormal(&n, elevation);
+    const double w2 = w / 2, h2 = h / 2;
+    for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
+        for (const FaceRecord* face : ListItems<FaceRecord>(solid->faces)) {
+            Vec4 centre, offset;
+            FaceCentroid(&centre, face);
+            Vec4Subtract(&offset, &centre, &elevation->a);
+            if (!(std::fabs(Vec4Dot(&n, &offset)) < EPSILON)) continue;
+            const PointNode* corners[3] = {face->a, face->b, face->c};
+            Pixel pixels[3];
+            for (int k = 0; k < 3; k++) {
+                Vec4 p = corners[k]->position;
+                Vec4Transform(&p, &facade);
+                pixels[k] = Pixel{std::trunc((1 + p.x) * w2), std::trunc((1 - p.y * w / h) * h2)};
+            }
+            FillTriangle(picture, w, h, pixels);
+        }
+    return picture;
+}
+
+int32_t FlowExperimentRun(int32_t w, int32_t h, const char* folder, int32_t maxIterations)
+{
+    if (!folder || w < 1 || h < 1) return 0;
+    std::string base(folder);
+    if (!base.empty() && base.back() != '/') base += '/';
+    uint8_t* facade = FlowRasteriseFacade(w, h);
+    int32_t saved = facade && PngWriteRgb((base + "test1.png").c_str(), facade, w, h);
+    std::free(facade);
+    uint8_t* pressure = FlowSolver::Solve(w, h, folder, maxIterations);
+    saved = pressure && PngWriteRgb((base + "test2.png").c_str(), pressure, w, h) && saved;
+    std::free(pressure);
+    return saved;
+}
