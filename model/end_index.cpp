@@ -139,6 +139,18 @@ public:
         used_ = 0;
         mask_ = 0;
     }
+    // Starts loading the slot a lookup of key begins at. The instruction itself: g++ 12
+    // dropped __builtin_prefetch here as if it did nothing.
+    void Prefetch(const K& key) const
+    {
+        if (slots_.empty()) return;
+        const Bucket* slot = slots_.data() + (Mix(key) & mask_);
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*slot));
+#else
+        __builtin_prefetch(slot);
+#endif
+    }
     // Room for n keys without growing.
     void Reserve(size_t n)
     {
@@ -399,4 +411,10 @@ void EndIndexMoved(EndIndex* index, const List* list, const void* element)
     const int32_t number = *found;
     Unfile(index, number);
     File(index, number);
+}
+
+void EndIndexPrefetch(const EndIndex* index, const Vec4* start, const Vec4* end)
+{
+    index->cells.Prefetch(KeyOf(*start));
+    index->cells.Prefetch(KeyOf(*end));
 }

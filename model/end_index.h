@@ -25,5 +25,10 @@ void EndIndexRemove(EndIndex* index, List* list, const void* element);
 // Makes room for count elements in all, so that filing them one by one never rehashes; a
 // hint only: nothing changes when memory is short.
 void EndIndexReserve(EndIndex* index, uint32_t count);
+// Starts fetching the cells that an element with these ends will be filed in, so that the
+// filing, some work later, finds them in the cache: reading a large project files its
+// walls one after another, and the cells of a large floor are spread over megabytes.
+// Changes nothing.
+void EndIndexPrefetch(const EndIndex* index, const Vec4* start, const Vec4* end);
 // Tells the index that an element of the list has new end points.
 void EndIndexMoved(EndIndex* index, const List* list, const void* element);

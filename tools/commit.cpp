@@ -8,12 +8,28 @@
 #include "tools/deletion_tools.h"
 #include "tools/geometral_tool.h"
 #include "tools/planning_tools.h"
+// Catalogue commands.
+#include "tools/group_commands.h"
+#include "tools/knowledge_commands.h"
+#include "tools/material_commands.h"
+#include "tools/planning_commands.h"
+#include "tools/boolean_tool.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
 
 namespace {
 
 // What an element creation on a floor redraws; walls and beams add the composite page,
 // beams and posts the stress page.
 constexpr uint32_t ELEMENT_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW;
+
+// Catalogue commands: plan, facade, schedule, layout and group page; the views that show
+// composites; those and the stress page and the windowless views.
+constexpr uint32_t GROUP_PAGE_VIEWS = VIEW_PLAN | VIEW_FACADE | VIEW_SCHEDULE | VIEW_LAYOUT | VIEW_GROUP;
+constexpr uint32_t COMPOSITE_VIEWS = VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_COMPOSITE;
+constexpr uint32_t LAYER_VIEWS = COMPOSITE_VIEWS | VIEW_STRESS | VIEW_NO_WINDOW;
+// What the transform tools redraw at least.
+constexpr uint32_t TRANSFORM_VIEWS = VIEW_MODEL | VIEW_SCHEDULE | VIEW_SHADING_MASK | VIEW_LAYOUT;
 
 // Constant data only: the journal installs the handlers while static objects are still
 // being built.
@@ -45,7 +61,65 @@ const CommitType kTypes[] = {
     // Refreshes what the make-current touched itself: that depends on the connection.
     {TOOL_GEOMETRAL, GeometralHandler, 57, 0, 0},
     {TOOL_DELETION, DeleteHandler, 138, ELEMENT_VIEWS | VIEW_SCHEDULE | VIEW_CRITERIA | VIEW_SOLVER, REFRESH_MAQUETTE},
+    {TOOL_DELETE_VERTEX, DeleteVertexHandler, 149, ELEMENT_VIEWS, REFRESH_MAQUETTE},    // Catalogue commands posted by the pages. Handlers that report once per element (0
+    // here) refresh themselves; so does the attribute update, whose refresh depends on
+    // the field.
+    {TOOL_GROUP_INSERTION, GroupInsertHandler, 942, VIEW_GROUP, REFRESH_PLAIN},
+    {TOOL_GROUP_IMPORT, GroupImportHandler, 945, GROUP_PAGE_VIEWS, REFRESH_PLAIN},
+    {TOOL_GROUP_RENAME, GroupRenameHandler, 951, VIEW_GROUP, REFRESH_PLAIN},
+    {TOOL_GROUP_CHANGE, GroupAssignHandler, 0, 0, 0},
+    {TOOL_GROUP_REMOVE, GroupRemoveHandler, 956, GROUP_PAGE_VIEWS, REFRESH_PLAIN},
+    {TOOL_GROUP_CHANGE_2, GroupVisibilityHandler, 954, VIEW_MODEL | VIEW_LAYOUT | VIEW_GROUP, REFRESH_MAQUETTE},
+    {TOOL_FIELD_INSERTION, FieldInsertHandler, 960, VIEW_GROUP, REFRESH_PLAIN},
+    {TOOL_FIELD_UPDATE, FieldUpdateHandler, 963, VIEW_GROUP, REFRESH_PLAIN},
+    {TOOL_FIELD_REMOVE, FieldRemoveHandler, 966, GROUP_PAGE_VIEWS, REFRESH_PLAIN},
+    {TOOL_ATTRIBUTE_UPDATE, AttributeUpdateHandler, 969, 0, 0},
+    {TOOL_TASK_CHANGE, TaskAssignHandler, 0, 0, 0},
+    {TOOL_TASK_CHANGE_2, TaskReparentHandler, 0, VIEW_SCHEDULE, REFRESH_PLAIN},
+    {TOOL_RESOURCE_INSERTION, ResourceInsertHandler, 977, VIEW_RESOURCE, REFRESH_PLAIN},
+    {TOOL_RESOURCE_RENAME, ResourceRenameHandler, 980, VIEW_RESOURCE, REFRESH_PLAIN},
+    {TOOL_RESOURCE_UPDATE, ResourceUpdateHandler, 983, VIEW_RESOURCE, REFRESH_PLAIN},
+    {TOOL_RESOURCE_REMOVE, ResourceRemoveHandler, 986, VIEW_RESOURCE, REFRESH_MAQUETTE},
+    {TOOL_ASSIGNMENT_INSERTION, AssignmentInsertHandler, 990, VIEW_RESOURCE, REFRESH_MAQUETTE},
+    {TOOL_ASSIGNMENT_UPDATE, AssignmentUpdateHandler, 993, VIEW_RESOURCE, REFRESH_MAQUETTE},
+    {TOOL_ASSIGNMENT_RATE, AssignmentRateHandler, 996, VIEW_RESOURCE, REFRESH_PLAIN},
+    {TOOL_ASSIGNMENT_REMOVE, AssignmentRemoveHandler, 999, VIEW_RESOURCE, REFRESH_MAQUETTE},
+    {TOOL_COMPOSITE_INSERTION, CompositeInsertHandler, 1003, COMPOSITE_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_COMPOSITE_RENAME, CompositeRenameHandler, 1006, VIEW_COMPOSITE, REFRESH_PLAIN},
+    {TOOL_COMPOSITE_REMOVE, CompositeRemoveHandler, 1012, COMPOSITE_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_COMPOSITE_CHANGE, CompositeAssignHandler, 0, 0, 0},
+    {TOOL_LAYER_INSERTION, LayerInsertHandler, 1018, LAYER_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_LAYER_TYPE, LayerTypeHandler, 1021, COMPOSITE_VIEWS | VIEW_STRESS, REFRESH_MAQUETTE},
+    {TOOL_LAYER_THICKNESS, LayerThicknessHandler, 1024, LAYER_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_LAYER_REMOVE, LayerRemoveHandler, 1027, LAYER_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_MATERIAL_INSERTION, MaterialInsertHandler, 1031, VIEW_COMPOSITE, REFRESH_PLAIN},
+    {TOOL_MATERIAL_RENAME, MaterialRenameHandler, 1034, VIEW_COMPOSITE, REFRESH_PLAIN},
+    {TOOL_MATERIAL_UPDATE, MaterialUpdateHandler, 1037, VIEW_3D | VIEW_COMPOSITE | VIEW_STRESS, REFRESH_MAQUETTE},
+    {TOOL_MATERIAL_REMOVE, MaterialRemoveHandler, 1040, VIEW_COMPOSITE, REFRESH_PLAIN},
+    {TOOL_CONCEPT_INSERTION, ConceptInsertHandler, 1044, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_CONCEPT_RENAME, ConceptRenameHandler, 1047, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_CONCEPT_UPDATE, ConceptUpdateHandler, 1050, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_CONCEPT_REMOVE, ConceptRemoveHandler, 1053, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_FACT_INSERTION, FactInsertHandler, 1057, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_FACT_TYPE, FactConceptHandler, 1060, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_FACT_TYPE + 1, FactRelationHandler, 1060, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_FACT_TYPE + 2, FactValueHandler, 1060, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_FACT_TYPE + 3, FactCertaintyHandler, 1060, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_FACT_REMOVE, FactRemoveHandler, 1063, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_RULE_INSERTION, RuleInsertHandler, 1067, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_RULE_RENAME, RuleRenameHandler, 1070, VIEW_EXPERTISE, REFRESH_PLAIN},
+    {TOOL_RULE_REMOVE, RuleRemoveHandler, 1073, VIEW_EXPERTISE, REFRESH_PLAIN},
     {TOOL_DELETE_VERTEX, DeleteVertexHandler, 149, ELEMENT_VIEWS, REFRESH_MAQUETTE},
+    // Moving, turning, mirroring and combining: the tools that make the change during the
+    // gesture report and refresh themselves at the release.
+    {TOOL_DISPLACEMENT, DisplaceHandler, 75, TRANSFORM_VIEWS | VIEW_STRESS | VIEW_SOLVER | VIEW_NO_WINDOW,
+     REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_DUPLICATION, DuplicateHandler, 108, TRANSFORM_VIEWS | VIEW_SOLVER, REFRESH_MAQUETTE},
+    {TOOL_ROTATION, RotateHandler, 81, TRANSFORM_VIEWS | VIEW_STRESS | VIEW_NO_WINDOW,
+     REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_EXPANSION, ExpandHandler, 0, 0, 0},  // message and views depend on the kind
+    {TOOL_SYMMETRY, SymmetryHandler, 95, TRANSFORM_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_BOOLEAN, BooleanHandler, 101, VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW, REFRESH_MAQUETTE},
 };
 
 }  // namespace

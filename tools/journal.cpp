@@ -153,6 +153,8 @@ void ReleaseTwoValues(Transaction* t)
     AtPosition(t->values, 1, FreeBlock);
 }
 void ReleaseCopies(Transaction* t) { if (!t->applied) EachItem(t->objects, 0, 1, DestroyElement); }
+// The boolean's operands while it is applied, its result slabs while it is undone.
+void ReleaseBoolean(Transaction* t) { EachItem(t->applied ? t->objects : t->values, 0, 1, DestroyElement); }
 void ReleasePropertyEdit(Transaction* t)
 {
     EachItem(t->objects, 0, 2, FreeBlock);
@@ -170,7 +172,14 @@ void ReleaseGroupInsertion(Transaction* t)
     if (!t->applied) AtPosition(t->objects, 0, DestroyAs<GroupRecord, GroupDestroy>);
 }
 void ReleaseGroupImport(Transaction* t) { EachItem(t->values, 0, 1, DestroyList); }
-void ReleaseGroupChange(Transaction* t) { EachItem(t->objects, 2, 3, DestroyList); }
+// Also the places the elements had among their former groups' members.
+void ReleaseGroupChange(Transaction* t)
+{
+    EachItem(t->objects, 2, 3, DestroyList);
+    EachItem(t->values, 1, 1, FreeBlock);
+}
+// The places the moved tasks had among their former parents' children.
+void ReleaseTaskMove(Transaction* t) { EachItem(t->values, 1, 1, FreeBlock); }
 void ReleaseGroupRemove(Transaction* t)
 {
     if (t->applied) {
@@ -218,7 +227,7 @@ void TransactionTypesReset()
     }
     CommitInstallHandlers();
 
-    // The slab boolean (TOOL_BOOLEAN) joins here with the boolean tool that records it.
+    Bind({TOOL_BOOLEAN}, ReleaseBoolean);
     Bind({TOOL_ANCHOR, TOOL_BEAM, TOOL_CAMERA, TOOL_POST, TOOL_CURVE, TOOL_DEPENDENCY, TOOL_DIMENSION, TOOL_ELEVATION,
           TOOL_FLOOR, TOOL_LAMP, TOOL_OPENING, TOOL_RASTER, TOOL_SYMBOL, TOOL_SKILL, TOOL_SLAB, TOOL_SPACE, TOOL_TASK,
           TOOL_TEXT, TOOL_PART, TOOL_VIEW, TOOL_WALL}, ReleaseCreation);
@@ -244,6 +253,7 @@ void TransactionTypesReset()
     Bind({TOOL_GROUP_INSERTION}, ReleaseGroupInsertion);
     Bind({TOOL_GROUP_IMPORT}, ReleaseGroupImport);
     Bind({TOOL_GROUP_CHANGE}, ReleaseGroupChange);
+    Bind({TOOL_TASK_CHANGE_2}, ReleaseTaskMove);
     Bind({TOOL_GROUP_REMOVE}, ReleaseGroupRemove);
     Bind({TOOL_GROUP_RENAME, TOOL_GROUP_CHANGE_2, TOOL_FIELD_UPDATE, TOOL_ATTRIBUTE_UPDATE, TOOL_RESOURCE_RENAME,
           TOOL_RESOURCE_UPDATE, TOOL_ASSIGNMENT_RATE, TOOL_COMPOSITE_RENAME, TOOL_LAYER_THICKNESS, TOOL_MATERIAL_RENAME,

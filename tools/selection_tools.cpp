@@ -361,6 +361,50 @@ double FitFactor(int32_t view, const Vec4& d, const Vec4& lo, const Vec4& hi)
 
 }  // namespace
 
+bool ToolViewFit(const Vec4& a, const Vec4& b, bool enlarge, double pointFactor, bool centrePoint)
+{
+    DocumentState* d = Doc();
+    ViewTransform* v = ActiveTransform();
+    if (!v) return false;
+    int32_t view = d->activeViewKind;
+    Vec4 lo = Vec4Make(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z));
+    Vec4 hi = Vec4Make(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z));
+    Vec4 c;
+    Vec4Lerp(&c, &lo, &hi, 0.5);
+    c.w = 1.0;
+    double cx = 0, cy = 0;
+    g_toolViews.Project(&cx, &cy, &c);
+    int32_t width = 0, height = 0;
+    g_toolViews.ViewSize(view, &width, &height);
+    bool click = Vec4Compare(&a, &b) == 0;
+    double f;
+    Vec4 o = Unproject(0, 0), k = Unproject(width, height), extent;
+    Vec4Subtract(&extent, &k, &o);
+    if (click) {
+        f = pointFactor;
+    } else {
+        double g = FitFactor(view, extent, lo, hi);
+        f = enlarge ? 0.9 * g : 0.9 / g;
+    }
+    // A box the window can not be fitted to (no extent, a window of no size) leaves the
+    // view as it was.
+    if (!std::isfinite(f) || f <= 0.0) return false;
+    g_toolViews.Translate(o.x, o.y, o.z);
+    TranslateView(v, o);
+    double fz = view == VIEW_LAYOUT ? 1.0 : f;
+    g_toolViews.Scale(f, f, fz);
+    Matrix4 scaling;
+    Mat4Scaling(&scaling, f, f, fz);
+    Precede(v, scaling);
+    Vec4 q = click && !centrePoint ? Unproject(cx, cy) : Unproject(width / 2.0, height / 2.0), shift;
+    Vec4Subtract(&shift, &q, &c);
+    g_toolViews.Translate(shift.x, shift.y, shift.z);
+    TranslateView(v, shift);
+    g_toolViews.ShowZoomScale();
+    UpdateViews(view | VIEW_SHADING_MASK, REFRESH_PLAIN);
+    return true;
+}
+
 void ToolSelect()
 {
     DocumentState* d = Doc();
@@ -442,49 +486,10 @@ void ToolZoom()
     case 3: ShowPrompt(enlarge ? 175 : 178, ""); break;
     case 0: ShowPrompt(182, ""); break;
     case 1: ShowPointerReadout(&d->currentPoint); break;
-    case 2: {
-        ViewTransform* v = ActiveTransform();
-        if (!v) return;
-        int32_t view = d->activeViewKind;
-        const Vec4 &a = d->gestureStart, &b = d->currentPoint;
-        Vec4 lo = Vec4Make(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z));
-        Vec4 hi = Vec4Make(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z));
-        Vec4 c;
-        Vec4Lerp(&c, &lo, &hi, 0.5);
-        c.w = 1.0;
-        double cx = 0, cy = 0;
-        g_toolViews.Project(&cx, &cy, &c);
-        int32_t width = 0, height = 0;
-        g_toolViews.ViewSize(view, &width, &height);
-        bool click = Vec4Compare(&a, &b) == 0;
-        double f;
-        Vec4 o = Unproject(0, 0), k = Unproject(width, height), extent;
-        Vec4Subtract(&extent, &k, &o);
-        if (click) {
-            f = enlarge ? 1.0 / 0.9 : 0.9;
-        } else {
-            double g = FitFactor(view, extent, lo, hi);
-            f = enlarge ? 0.9 * g : 0.9 / g;
-        }
-        // A box the window can not be fitted to (no extent, a window of no size) leaves the
-        // view as it was.
-        if (!std::isfinite(f) || f <= 0.0) return;
-        g_toolViews.Translate(o.x, o.y, o.z);
-        TranslateView(v, o);
-        double fz = view == VIEW_LAYOUT ? 1.0 : f;
-        g_toolViews.Scale(f, f, fz);
-        Matrix4 scaling;
-        Mat4Scaling(&scaling, f, f, fz);
-        Precede(v, scaling);
-        Vec4 q = click ? Unproject(cx, cy) : Unproject(width / 2.0, height / 2.0), shift;
-        Vec4Subtract(&shift, &q, &c);
-        g_toolViews.Translate(shift.x, shift.y, shift.z);
-        TranslateView(v, shift);
-        g_toolViews.ShowZoomScale();
-        UpdateViews(view | VIEW_SHADING_MASK, REFRESH_PLAIN);
-        ShowPrompt(183, "");
+    case 2:
+        if (ToolViewFit(d->gestureStart, d->currentPoint, enlarge, enlarge ? 1.0 / 0.9 : 0.9, false))
+            ShowPrompt(183, "");
         break;
-    }
     default: break;
     }
 }

@@ -17,3 +17,10 @@ void ToolSelect();       // TOOL_SELECTION
 void ToolSelectWhere();  // TOOL_SELECT_BY_TAG .. TOOL_SELECT_BY_KIND, posted
 void ToolPan();          // TOOL_PANORAMIC
 void ToolZoom();         // TOOL_ENLARGEMENT, TOOL_REDUCTION
+
+// Fits the active view's transform to the box of corners a and b, 90 % of the window along
+// its tighter axis (enlarge; the inverse otherwise); a box of one point scales by
+// pointFactor, keeping the point where it shows, or bringing it to the centre. Then the
+// zoom read-out and a repaint. False, changing nothing, when the view has no transform or
+// the box cannot be fitted.
+bool ToolViewFit(const Vec4& a, const Vec4& b, bool enlarge, double pointFactor, bool centrePoint);

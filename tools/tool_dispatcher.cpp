@@ -11,6 +11,15 @@
 #include "tools/geometral_tool.h"
 #include "tools/planning_tools.h"
 #include "tools/tool_snap.h"
+// Catalogue commands.
+#include "tools/group_commands.h"
+#include "tools/knowledge_commands.h"
+#include "tools/material_commands.h"
+#include "tools/planning_commands.h"
+#include "tools/boolean_tool.h"
+#include "tools/extents_tools.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
 
 ToolFunction ToolTable[TOOL_COUNT];
 char g_toolText[TOOL_TEXT_SIZE];
@@ -101,6 +110,31 @@ void ToolTableReset()
     ToolTable[TOOL_TASK] = ToolTask;
     ToolTable[TOOL_DELETION] = ToolDelete;
     ToolTable[TOOL_DELETE_VERTEX] = ToolDeleteVertex;
+    // Catalogue commands, posted by the pages with phase 2.
+    const ToolFunction catalogue[] = {
+        GroupInsertCommand, GroupImportCommand, GroupRenameCommand, GroupAssignCommand, GroupRemoveCommand,
+        GroupVisibilityCommand, FieldInsertCommand, FieldUpdateCommand, FieldRemoveCommand, AttributeUpdateCommand,
+        TaskAssignCommand, TaskReparentCommand, ResourceInsertCommand, ResourceRenameCommand, ResourceUpdateCommand,
+        ResourceRemoveCommand, AssignmentInsertCommand, AssignmentUpdateCommand, AssignmentRateCommand,
+        AssignmentRemoveCommand, CompositeInsertCommand, CompositeRenameCommand, CompositeRemoveCommand,
+        CompositeAssignCommand, LayerInsertCommand, LayerTypeCommand, LayerThicknessCommand, LayerRemoveCommand,
+        MaterialInsertCommand, MaterialRenameCommand, MaterialUpdateCommand, MaterialRemoveCommand,
+        ConceptInsertCommand, ConceptRenameCommand, ConceptUpdateCommand, ConceptRemoveCommand, FactInsertCommand,
+        FactConceptCommand, FactRelationCommand, FactValueCommand, FactCertaintyCommand, FactRemoveCommand,
+        RuleInsertCommand, RuleRenameCommand, RuleRemoveCommand};
+    static_assert(sizeof catalogue / sizeof catalogue[0] == TOOL_RULE_REMOVE - TOOL_GROUP_INSERTION + 1,
+                  "one command per catalogue id");
+    for (int32_t k = 0; k <= TOOL_RULE_REMOVE - TOOL_GROUP_INSERTION; k++) ToolTable[TOOL_GROUP_INSERTION + k] = catalogue[k];
+    // Moving, turning, mirroring and combining; fitting the view; asking the web.
+    ToolTable[TOOL_ORIGIN] = ToolOrigin;
+    ToolTable[TOOL_DISPLACEMENT] = ToolDisplace;
+    ToolTable[TOOL_DUPLICATION] = ToolDuplicate;
+    ToolTable[TOOL_ROTATION] = ToolRotate;
+    ToolTable[TOOL_EXPANSION] = ToolExpand;
+    ToolTable[TOOL_SYMMETRY] = ToolSymmetry;
+    ToolTable[TOOL_BOOLEAN] = ToolBoolean;
+    ToolTable[TOOL_EXHAUSTIVE] = ToolViewToExtents;
+    ToolTable[TOOL_INFORMATION] = ToolInformation;
 }
 
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase)

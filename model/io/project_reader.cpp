@@ -954,6 +954,7 @@ void Loader::Beams(FloorRecord* f)
     if (f && n > 0) EndIndexReserve(f->beamEnds, f->beams->count + static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; i++) {
         Vec4 start = Point(), end = Point();
+        if (!dry_) EndIndexPrefetch(f->beamEnds, &start, &end);
         if (v_ < 4.3) Double();
         double height = Double(), ultimate = Double(), service = Double();
         int32_t justification = Int();
@@ -1093,6 +1094,7 @@ void Loader::Walls(FloorRecord* f)
     if (f && n > 0) EndIndexReserve(f->wallEnds, f->walls->count + static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; i++) {
         Vec4 start = Point(), end = Point();
+        if (!dry_) EndIndexPrefetch(f->wallEnds, &start, &end);
         double height = Double(), inclination = Double();
         int32_t justification = Int();
         int32_t composite = Ref(nComposites_), task = Ref(nTasks_);

@@ -100,7 +100,7 @@ TEST_F(DispatcherTest, TableHoldsTheKernelToolsAndNoOpElsewhere)
     EXPECT_EQ(ToolTable[0], nullptr);
     EXPECT_EQ(ToolTable[2], ToolRedo);
     EXPECT_EQ(ToolTable[3], ToolUndo);
-    for (int32_t id : {1, 12, 15, 16, 28, 32, 38, 59, 76, 77, 150}) EXPECT_EQ(ToolTable[id], ToolNoOp) << id;
+    for (int32_t id : {1, 12, 15, 16, 28, 32, 38, 59, 76, 77}) EXPECT_EQ(ToolTable[id], ToolNoOp) << id;
     ToolNoOp();
     EXPECT_EQ(fake.prompts.back().message, 1129);
     EXPECT_EQ(fake.prompts.back().text, "");

@@ -1,0 +1,97 @@
+// Subtraction of one sphere from another at about 5,000, 50,000 and 500,000 triangles
+// each. Face pairs are found through bounding-volume trees, so that ten times the
+// triangles must cost well under fifteen times the time. Each size is also timed with
+// the manifold-3d package under node (installed into the build tree on first use), and
+// the ratio of the two times is reported.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "base/memory.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
+
+namespace {
+
+const double kOffset[3] = {0.5, 0.3, 0.2};
+
+// The heap as the application sets it up at start-up: freed memory is kept for the next
+// operation rather than faulted in afresh.
+const bool s_memoryKept = (MemoryKeepFreed(), true);
+
+// A unit sphere of n points around and m divisions, 2n(m - 1) triangles, as the node
+// script lays out its own.
+SolidRecord* MakeSphere(int n, int m, double cx, double cy, double cz)
+{
+    SolidRecord* s = SolidCreateSphere(1.0, static_cast<uint32_t>(n), static_cast<uint32_t>(m));
+    SolidTranslate(s, cx, cy, cz);
+    return s;
+}
+
+// Fastest time of the node script in milliseconds, or a negative value when node or the
+// package cannot be had.
+double ManifoldMilliseconds(int n, int m, int repeats)
+{
+    const std::string dir = OKF_BENCH_NODE_DIR;
+    static bool ready = false;
+    if (!ready) {
+        std::ifstream installed(dir + "/node_modules/manifold-3d/package.json");
+        if (!installed.good()) {
+            std::string install = "npm install --prefix '" + dir +
+                                  "' --no-audit --no-fund --loglevel=error manifold-3d@3.5.4 >&2";
+            if (std::system(install.c_str()) != 0) return -1.0;
+        }
+        // The script resolves the package from its own folder, so it runs from the build tree.
+        std::ifstream from(std::string(OKF_BENCH_SOURCE_DIR) + "/manifold_subtract.mjs", std::ios::binary);
+        std::ofstream to(dir + "/manifold_subtract.mjs", std::ios::binary);
+        to << from.rdbuf();
+        ready = from.good() && to.good();
+        if (!ready) return -1.0;
+    }
+    char command[1024];
+    std::snprintf(command, sizeof command, "node '%s/manifold_subtract.mjs' %d %d %.17g %.17g %.17g %d", dir.c_str(), n,
+                  m, kOffset[0], kOffset[1], kOffset[2], repeats);
+    FILE* pipe = popen(command, "r");
+    if (!pipe) return -1.0;
+    double ms = -1.0;
+    if (std::fscanf(pipe, "%lf", &ms) != 1) ms = -1.0;
+    pclose(pipe);
+    return ms;
+}
+
+void BM_SubtractSpheres(benchmark::State& state)
+{
+    const int m = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    SolidRecord* a = MakeSphere(n, m, 0, 0, 0);
+    SolidRecord* b = MakeSphere(n, m, kOffset[0], kOffset[1], kOffset[2]);
+    // One untimed run, so that the heap has grown to the operation's size before timing.
+    SolidRecord* warm = SolidSubtract(a, b);
+    SolidDestroy(&warm);
+    double best = 1e300;
+    size_t faces = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        SolidRecord* r = SolidSubtract(a, b);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        faces = r->faces->count;
+        SolidDestroy(&r);
+    }
+    state.counters["triangles_each"] = static_cast<double>(a->faces->count);
+    state.counters["result_triangles"] = static_cast<double>(faces);
+    state.counters["best_ms"] = best;
+    double manifold = ManifoldMilliseconds(n, m, static_cast<int>(std::max<benchmark::IterationCount>(state.iterations(), 3)));
+    state.counters["manifold_ms"] = manifold;
+    state.counters["ratio_to_manifold"] = manifold > 0 ? best / manifold : 0.0;
+    SolidDestroy(&a);
+    SolidDestroy(&b);
+}
+
+}  // namespace
+
+// {m, n}: 2n(m - 1) triangles per sphere.
+BENCHMARK(BM_SubtractSpheres)->Args({26, 100})->Args({80, 316})->Args({251, 1000})->MinTime(3.0)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,1272 @@
+#include "geometry/solid_boolean.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+struct P3 {
+    double x, y, z;
+};
+inline P3 operator+(P3 a, P3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline P3 operator*(P3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline double Dot(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline P3 Cross(P3 a, P3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline double Length(P3 a) { return std::sqrt(Dot(a, a)); }
+inline P3 Unit(P3 a)
+{
+    double l = Length(a);
+    return l > 0.0 ? a * (1.0 / l) : a;
+}
+inline double Coord(P3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// An operand as triangles over the context's shared point pool.
+struct Mesh {
+    std::vector<int32_t> tri;  // three pool ids per face
+    std::vector<P3> normal;    // unit, per face
+    std::vector<double> offset;  // normal . first corner
+};
+
+// Bounding-volume tree over the faces of a mesh: every face-pair test and every ray
+// goes through it, so that the cost follows the size of the intersection, not the
+// product of the face counts.
+struct Bvh {
+    struct Node {
+        double lo[3], hi[3];
+        int32_t first;  // first item of a leaf, or the left child
+        int32_t count;  // items of a leaf; 0 for an inner node
+        int32_t right;  // the right child
+    };
+    std::vector<Node> nodes;
+    int32_t root = -1;
+    std::vector<int32_t> items;
+};
+
+struct Box3 {
+    double lo[3], hi[3];
+};
+
+inline bool BoxesOverlap(const double* alo, const double* ahi, const double* blo, const double* bhi, double tol)
+{
+    for (int k = 0; k < 3; k++)
+        if (alo[k] > bhi[k] + tol || blo[k] > ahi[k] + tol) return false;
+    return true;
+}
+
+uint64_t MortonSpread(uint64_t v)
+{
+    v &= 0x1fffff;
+    v = (v | v << 32) & 0x1f00000000ffffull;
+    v = (v | v << 16) & 0x1f0000ff0000ffull;
+    v = (v | v << 8) & 0x100f00f00f00f00full;
+    v = (v | v << 4) & 0x10c30c30c30c30c3ull;
+    v = (v | v << 2) & 0x1249249249249249ull;
+    return v;
+}
+
+// The boxes of the nodes are gathered after the tree is laid out, children before
+// parents, so that each face box is read once.
+void BvhBuild(Bvh* bvh, const Box3* boxes, int32_t n)
+{
+    bvh->nodes.clear();
+    bvh->items.resize(n);
+    bvh->root = -1;
+    if (n == 0) return;
+    // Faces in the order of a Morton curve through their centres: halving a stretch of
+    // that order halves space, so the tree is built without partitioning.
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int32_t f = 0; f < n; f++)
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], boxes[f].lo[k] + boxes[f].hi[k]);
+            hi[k] = std::max(hi[k], boxes[f].lo[k] + boxes[f].hi[k]);
+        }
+    std::vector<std::pair<uint64_t, int32_t>> keyed(n);
+    for (int32_t f = 0; f < n; f++) {
+        uint64_t code = 0;
+        for (int k = 0; k < 3; k++) {
+            double span = hi[k] - lo[k];
+            double u = span > 0 ? (boxes[f].lo[k] + boxes[f].hi[k] - lo[k]) / span : 0.0;
+            code |= MortonSpread(static_cast<uint64_t>(u * 2097151.0)) << k;
+        }
+        keyed[f] = {code, f};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (int32_t i = 0; i < n; i++) bvh->items[i] = keyed[i].second;
+    bvh->nodes.reserve(static_cast<size_t>(n) + 1);  // leaves hold two or more faces
+    struct Job {
+        int32_t node, begin, end;
+    };
+    std::vector<Job> jobs;
+    bvh->nodes.push_back({});
+    jobs.push_back({0, 0, n});
+    while (!jobs.empty()) {
+        Job job = jobs.back();
+        jobs.pop_back();
+        Bvh::Node& node = bvh->nodes[job.node];
+        if (job.end - job.begin <= 4) {
+            node.first = job.begin;
+            node.count = job.end - job.begin;
+            node.right = -1;
+            continue;
+        }
+        int32_t mid = (job.begin + job.end) / 2;
+        int32_t left = static_cast<int32_t>(bvh->nodes.size());
+        node.first = left;
+        node.right = left + 1;
+        node.count = 0;
+        bvh->nodes.push_back({});
+        bvh->nodes.push_back({});
+        jobs.push_back({left, job.begin, mid});
+        jobs.push_back({left + 1, mid, job.end});
+    }
+    for (size_t i = bvh->nodes.size(); i-- > 0;) {
+        Bvh::Node& node = bvh->nodes[i];
+        for (int k = 0; k < 3; k++) {
+            node.lo[k] = 1e300;
+            node.hi[k] = -1e300;
+        }
+        if (node.count > 0) {
+            for (int32_t j = node.first; j < node.first + node.count; j++)
+                for (int k = 0; k < 3; k++) {
+                    node.lo[k] = std::min(node.lo[k], boxes[bvh->items[j]].lo[k]);
+                    node.hi[k] = std::max(node.hi[k], boxes[bvh->items[j]].hi[k]);
+                }
+        } else {
+            const Bvh::Node& l = bvh->nodes[node.first];
+            const Bvh::Node& r = bvh->nodes[node.right];
+            for (int k = 0; k < 3; k++) {
+                node.lo[k] = std::min(l.lo[k], r.lo[k]);
+                node.hi[k] = std::max(l.hi[k], r.hi[k]);
+            }
+        }
+    }
+    bvh->root = 0;
+}
+
+// Calls visit(face) for every face whose box overlaps the query box.
+template <typename Visit>
+void BvhQuery(const Bvh& bvh, const double* lo, const double* hi, double tol, Visit visit)
+{
+    if (bvh.nodes.empty()) return;
+    int32_t stack[128];
+    int top = 0;
+    stack[top++] = bvh.root;
+    while (top > 0) {
+        const Bvh::Node& node = bvh.nodes[stack[--top]];
+        if (!BoxesOverlap(node.lo, node.hi, lo, hi, tol)) continue;
+        if (node.count > 0) {
+            for (int32_t i = node.first; i < node.first + node.count; i++) visit(bvh.items[i]);
+        } else {
+            stack[top++] = node.first;
+            stack[top++] = node.right;
+        }
+    }
+}
+
+// The shared point pool: every vertex of both operands and every point made by the
+// intersection. Points of the intersection are welded by position, so that pieces made
+// from different face pairs meet at the very same vertex; a union-find keeps the merges.
+struct Pool {
+    std::vector<P3> points;
+    std::vector<int32_t> parent;
+    std::vector<char> welded;  // registered in the grid
+    double weld = 0.0;         // weld radius
+    struct Cell {
+        int64_t x, y, z;
+        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct CellHash {
+        size_t operator()(const Cell& c) const
+        {
+            uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+            h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<Cell, std::vector<int32_t>, CellHash> grid;
+
+    int32_t Find(int32_t i)
+    {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    }
+    void Unite(int32_t a, int32_t b)
+    {
+        a = Find(a);
+        b = Find(b);
+        if (a == b) return;
+        // The lower id stays: operand vertices come before the points of the intersection.
+        if (a < b) parent[b] = a;
+        else parent[a] = b;
+    }
+    Cell CellOf(P3 p) const
+    {
+        double s = 1.0 / (2.0 * weld);
+        return {static_cast<int64_t>(std::floor(p.x * s)), static_cast<int64_t>(std::floor(p.y * s)),
+                static_cast<int64_t>(std::floor(p.z * s))};
+    }
+    int32_t Nearby(P3 p)
+    {
+        Cell c = CellOf(p);
+        for (int64_t dx = -1; dx <= 1; dx++)
+            for (int64_t dy = -1; dy <= 1; dy++)
+                for (int64_t dz = -1; dz <= 1; dz++) {
+                    auto it = grid.find(Cell{c.x + dx, c.y + dy, c.z + dz});
+                    if (it == grid.end()) continue;
+                    for (int32_t id : it->second) {
+                        P3 d = points[id] - p;
+                        if (Dot(d, d) <= weld * weld) return Find(id);
+                    }
+                }
+        return -1;
+    }
+    int32_t Append(P3 p)
+    {
+        points.push_back(p);
+        parent.push_back(static_cast<int32_t>(parent.size()));
+        welded.push_back(0);
+        return static_cast<int32_t>(points.size() - 1);
+    }
+    void Register(int32_t id)
+    {
+        welded[id] = 1;
+        grid[CellOf(points[id])].push_back(id);
+    }
+    // A point of the intersection: an existing point within the weld radius, or a new one.
+    int32_t AddPoint(P3 p)
+    {
+        int32_t near = Nearby(p);
+        if (near >= 0) return near;
+        int32_t id = Append(p);
+        Register(id);
+        return id;
+    }
+    // An operand vertex met by the intersection joins the points welded by position.
+    int32_t AddVertex(int32_t id)
+    {
+        if (!welded[id]) {
+            int32_t near = Nearby(points[id]);
+            Register(id);
+            if (near >= 0) Unite(near, id);
+        }
+        return Find(id);
+    }
+};
+
+struct Segment {
+    int32_t face;
+    int32_t p, q;
+};
+
+}  // namespace
+
+// The two operands over one point pool, and what the splitting found.
+struct BooleanContext {
+    Pool pool;
+    Mesh mesh[2];
+    Bvh bvh[2];
+    std::vector<Segment> segments[2];                            // cuts of each operand's faces
+    std::unordered_map<uint64_t, std::vector<int32_t>> edgePoints[2];  // points on each operand's edges
+    std::vector<int32_t> pieces[2];                              // split triangles, three pool ids each
+    std::vector<int32_t> status[2];                              // FaceStatus of every piece
+    double tol = EPSILON;
+};
+
+namespace {
+
+// Pool ids of an operand's vertices, by node address: an open-addressing table, since a
+// node-based map would allocate once per vertex. It grows when half full, so that faces
+// whose corners are not in the vertex list still find room.
+class VertexIds {
+public:
+    explicit VertexIds(size_t count) { Reset(count); }
+    // The id stored for the node, or -1 after storing fresh for it.
+    int32_t FindOrAdd(const PointNode* node, int32_t fresh)
+    {
+        if (2 * (used_ + 1) > keys_.size()) Grow();
+        for (size_t i = Slot(node);; i = (i + 1) & mask_) {
+            if (keys_[i] == node) return ids_[i];
+            if (!keys_[i]) {
+                keys_[i] = node;
+                ids_[i] = fresh;
+                used_++;
+                return -1;
+            }
+        }
+    }
+
+private:
+    void Reset(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count) capacity *= 2;
+        keys_.assign(capacity, nullptr);
+        ids_.assign(capacity, -1);
+        mask_ = capacity - 1;
+        used_ = 0;
+    }
+    size_t Slot(const PointNode* node) const
+    {
+        return static_cast<size_t>(((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+    }
+    void Grow()
+    {
+        std::vector<const PointNode*> keys;
+        std::vector<int32_t> ids;
+        keys.swap(keys_);
+        ids.swap(ids_);
+        Reset(keys.size());
+        for (size_t i = 0; i < keys.size(); i++)
+            if (keys[i]) FindOrAdd(keys[i], ids[i]);
+    }
+
+    std::vector<const PointNode*> keys_;
+    std::vector<int32_t> ids_;
+    size_t mask_ = 0, used_ = 0;
+};
+
+// Reads an operand's faces into the pool, one pool id per distinct corner.
+void MeshLoad(BooleanContext* ctx, int side, const SolidRecord* solid)
+{
+    Mesh& m = ctx->mesh[side];
+    Pool& pool = ctx->pool;
+    size_t faces = solid->faces ? solid->faces->count : 0;
+    size_t vertices = solid->vertices ? solid->vertices->count : 0;
+    VertexIds ids(std::max(vertices, faces / 2 + 3));
+    m.tri.reserve(3 * faces);
+    pool.points.reserve(pool.points.size() + vertices);
+    pool.parent.reserve(pool.parent.size() + vertices);
+    pool.welded.reserve(pool.welded.size() + vertices);
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        for (const PointNode* c : {f->a, f->b, f->c}) {
+            int32_t fresh = static_cast<int32_t>(pool.points.size());
+            int32_t id = ids.FindOrAdd(c, fresh);
+            if (id < 0) {
+                id = pool.Append({c->position.x, c->position.y, c->position.z});
+            }
+            m.tri.push_back(id);
+        }
+    }
+}
+
+void MeshPrepare(BooleanContext* ctx, int side)
+{
+    Mesh& m = ctx->mesh[side];
+    size_t n = m.tri.size() / 3;
+    m.normal.resize(n);
+    m.offset.resize(n);
+    std::unique_ptr<Box3[]> boxes(new Box3[n]);
+    for (size_t f = 0; f < n; f++) {
+        P3 a = ctx->pool.points[m.tri[3 * f]], b = ctx->pool.points[m.tri[3 * f + 1]],
+           c = ctx->pool.points[m.tri[3 * f + 2]];
+        m.normal[f] = Unit(Cross(b - a, c - a));
+        m.offset[f] = Dot(m.normal[f], a);
+        for (int k = 0; k < 3; k++) {
+            boxes[f].lo[k] = std::min({Coord(a, k), Coord(b, k), Coord(c, k)});
+            boxes[f].hi[k] = std::max({Coord(a, k), Coord(b, k), Coord(c, k)});
+        }
+    }
+    BvhBuild(&ctx->bvh[side], boxes.get(), static_cast<int32_t>(n));
+}
+
+inline int Sign(double d, double tol) { return d > tol ? 1 : d < -tol ? -1 : 0; }
+
+// A point where a triangle's boundary meets the other triangle's plane.
+struct Crossing {
+    double t;        // position along the planes' common line
+    int32_t vertex;  // pool id of a corner on the plane, or -1
+    int32_t u, v;    // the edge crossed, when vertex is -1
+    P3 p;
+};
+
+// The one or two points where triangle (ids, d = signed distances to the plane) meets
+// the plane; edges are interpolated from their lower id so that both faces along an edge
+// compute the same point.
+int PlaneCrossings(const Pool& pool, const int32_t* ids, const double* d, const int* s, P3 dir, Crossing* out)
+{
+    int n = 0;
+    for (int i = 0; i < 3 && n < 2; i++)
+        if (s[i] == 0) out[n++] = {Dot(pool.points[ids[i]], dir), ids[i], -1, -1, pool.points[ids[i]]};
+    for (int i = 0; i < 3 && n < 2; i++) {
+        int j = (i + 1) % 3;
+        if (s[i] * s[j] != -1) continue;
+        int lo = ids[i] < ids[j] ? i : j, hi = lo == i ? j : i;
+        double t = d[lo] / (d[lo] - d[hi]);
+        P3 a = pool.points[ids[lo]], b = pool.points[ids[hi]];
+        P3 p = a + (b - a) * t;
+        out[n++] = {Dot(p, dir), -1, ids[lo], ids[hi], p};
+    }
+    if (n == 2 && out[1].t < out[0].t) std::swap(out[0], out[1]);
+    if (n == 1) out[1] = out[0];
+    return n;
+}
+
+int32_t CrossingId(BooleanContext* ctx, int side, const Crossing& c)
+{
+    if (c.vertex >= 0) return ctx->pool.AddVertex(c.vertex);
+    int32_t id = ctx->pool.AddPoint(c.p);
+    ctx->edgePoints[side][BooleanEdgeKey(c.u, c.v)].push_back(id);
+    return id;
+}
+
+void AddCut(BooleanContext* ctx, int32_t faceA, int32_t faceB, int32_t p, int32_t q)
+{
+    if (p == q) return;
+    ctx->segments[0].push_back({faceA, p, q});
+    ctx->segments[1].push_back({faceB, p, q});
+}
+
+// Coplanar faces: each one's edges, clipped to the other, cut both.
+void CutCoplanar(BooleanContext* ctx, int32_t fa, int32_t fb)
+{
+    Pool& pool = ctx->pool;
+    const double tol = ctx->tol;
+    const Mesh& ma = ctx->mesh[0];
+    const Mesh& mb = ctx->mesh[1];
+    P3 n = ma.normal[fa];
+    int drop = 0;
+    if (std::fabs(n.y) > std::fabs(Coord(n, drop))) drop = 1;
+    if (std::fabs(n.z) > std::fabs(Coord(n, drop))) drop = 2;
+    int ax = (drop + 1) % 3, ay = (drop + 2) % 3;
+    auto uv = [&](P3 p) { return std::array<double, 2>{Coord(p, ax), Coord(p, ay)}; };
+    for (int side = 0; side < 2; side++) {
+        const int32_t* edgeTri = side == 0 ? &mb.tri[3 * fb] : &ma.tri[3 * fa];  // edges clipped
+        const int32_t* clipTri = side == 0 ? &ma.tri[3 * fa] : &mb.tri[3 * fb];  // against this
+        std::array<double, 2> c[3];
+        for (int i = 0; i < 3; i++) c[i] = uv(pool.points[clipTri[i]]);
+        double area = (c[1][0] - c[0][0]) * (c[2][1] - c[0][1]) - (c[1][1] - c[0][1]) * (c[2][0] - c[0][0]);
+        if (std::fabs(area) <= tol * tol) return;
+        double sigma = area > 0 ? 1.0 : -1.0;
+        for (int e = 0; e < 3; e++) {
+            int32_t u = edgeTri[e], v = edgeTri[(e + 1) % 3];
+            if (u > v) std::swap(u, v);
+            P3 pu = pool.points[u], pv = pool.points[v];
+            std::array<double, 2> P = uv(pu), Q = uv(pv);
+            double len = std::hypot(Q[0] - P[0], Q[1] - P[1]);
+            if (len <= tol) continue;
+            double lo = 0.0, hi = 1.0;
+            bool empty = false;
+            for (int k = 0; k < 3 && !empty; k++) {
+                const auto& a = c[k];
+                const auto& b = c[(k + 1) % 3];
+                double el = std::hypot(b[0] - a[0], b[1] - a[1]);
+                if (el <= 0) continue;
+                double f0 = sigma * ((b[0] - a[0]) * (P[1] - a[1]) - (b[1] - a[1]) * (P[0] - a[0])) / el;
+                double f1 = sigma * ((b[0] - a[0]) * (Q[1] - a[1]) - (b[1] - a[1]) * (Q[0] - a[0])) / el;
+                if (f0 < -tol && f1 < -tol) empty = true;
+                else if (f0 < -tol) lo = std::max(lo, f0 / (f0 - f1));
+                else if (f1 < -tol) hi = std::min(hi, f0 / (f0 - f1));
+            }
+            if (empty || (hi - lo) * len <= tol) continue;
+            // Ends inside the other face are the edge's own corners; clipped ends lie on the edge.
+            int edgeSide = side == 0 ? 1 : 0;
+            auto endId = [&](double t, int32_t corner) {
+                if (t == 0.0 || t == 1.0) return pool.AddVertex(corner);
+                int32_t id = pool.AddPoint(pu + (pv - pu) * t);
+                ctx->edgePoints[edgeSide][BooleanEdgeKey(u, v)].push_back(id);
+                return id;
+            };
+            AddCut(ctx, fa, fb, endId(lo, u), endId(hi, v));
+        }
+    }
+}
+
+// Cuts of face fa of the first operand and face fb of the second.
+void CutFacePair(BooleanContext* ctx, int32_t fa, int32_t fb)
+{
+    Pool& pool = ctx->pool;
+    const double tol = ctx->tol;
+    const Mesh& ma = ctx->mesh[0];
+    const Mesh& mb = ctx->mesh[1];
+    const int32_t* ta = &ma.tri[3 * fa];
+    const int32_t* tb = &mb.tri[3 * fb];
+    double da[3], db[3];
+    int sa[3], sb[3];
+    for (int i = 0; i < 3; i++) {
+        da[i] = Dot(mb.normal[fb], pool.points[ta[i]]) - mb.offset[fb];
+        sa[i] = Sign(da[i], tol);
+        db[i] = Dot(ma.normal[fa], pool.points[tb[i]]) - ma.offset[fa];
+        sb[i] = Sign(db[i], tol);
+    }
+    if (sa[0] == sa[1] && sa[1] == sa[2] && sa[0] != 0) return;
+    if (sb[0] == sb[1] && sb[1] == sb[2] && sb[0] != 0) return;
+    bool coplanarA = sa[0] == 0 && sa[1] == 0 && sa[2] == 0;
+    bool coplanarB = sb[0] == 0 && sb[1] == 0 && sb[2] == 0;
+    if (coplanarA || coplanarB) {
+        CutCoplanar(ctx, fa, fb);
+        return;
+    }
+    P3 dir = Cross(ma.normal[fa], mb.normal[fb]);
+    if (Length(dir) <= tol) return;
+    dir = Unit(dir);
+    Crossing ca[2], cb[2];
+    if (PlaneCrossings(pool, ta, da, sa, dir, ca) == 0) return;
+    if (PlaneCrossings(pool, tb, db, sb, dir, cb) == 0) return;
+    double lo = std::max(ca[0].t, cb[0].t), hi = std::min(ca[1].t, cb[1].t);
+    if (hi - lo <= tol) return;
+    // Each end of the common stretch is the inner of the two triangles' ends; ends that
+    // agree are one point.
+    auto endId = [&](const Crossing& x, const Crossing& y) {
+        if (std::fabs(x.t - y.t) <= tol) {
+            int32_t i = CrossingId(ctx, 0, x), j = CrossingId(ctx, 1, y);
+            pool.Unite(i, j);
+            return pool.Find(i);
+        }
+        return x.t == lo || x.t == hi ? CrossingId(ctx, 0, x) : CrossingId(ctx, 1, y);
+    };
+    int32_t p = endId(ca[0], cb[0]);
+    int32_t q = endId(ca[1], cb[1]);
+    AddCut(ctx, fa, fb, p, q);
+}
+
+// Every face pair whose boxes overlap, found by walking the two trees together.
+void SolidSplitFaces(BooleanContext* ctx)
+{
+    const Bvh& A = ctx->bvh[0];
+    const Bvh& B = ctx->bvh[1];
+    if (A.nodes.empty() || B.nodes.empty()) return;
+    const double tol = ctx->tol;
+    // Face boxes come from the leaves' items; recompute them on the fly from the pool.
+    auto faceBox = [&](int side, int32_t f, double* lo, double* hi) {
+        const int32_t* t = &ctx->mesh[side].tri[3 * f];
+        for (int k = 0; k < 3; k++) {
+            double a = Coord(ctx->pool.points[t[0]], k), b = Coord(ctx->pool.points[t[1]], k),
+                   c = Coord(ctx->pool.points[t[2]], k);
+            lo[k] = std::min({a, b, c});
+            hi[k] = std::max({a, b, c});
+        }
+    };
+    std::vector<std::pair<int32_t, int32_t>> stack;
+    stack.push_back({A.root, B.root});
+    while (!stack.empty()) {
+        auto [ia, ib] = stack.back();
+        stack.pop_back();
+        const Bvh::Node& na = A.nodes[ia];
+        const Bvh::Node& nb = B.nodes[ib];
+        if (!BoxesOverlap(na.lo, na.hi, nb.lo, nb.hi, tol)) continue;
+        if (na.count > 0 && nb.count > 0) {
+            for (int32_t i = na.first; i < na.first + na.count; i++) {
+                int32_t fa = A.items[i];
+                double alo[3], ahi[3];
+                faceBox(0, fa, alo, ahi);
+                for (int32_t j = nb.first; j < nb.first + nb.count; j++) {
+                    int32_t fb = B.items[j];
+                    double blo[3], bhi[3];
+                    faceBox(1, fb, blo, bhi);
+                    if (BoxesOverlap(alo, ahi, blo, bhi, tol)) CutFacePair(ctx, fa, fb);
+                }
+            }
+            continue;
+        }
+        bool splitA = nb.count > 0 ||
+                      (na.count == 0 && (na.hi[0] - na.lo[0]) + (na.hi[1] - na.lo[1]) + (na.hi[2] - na.lo[2]) >=
+                                            (nb.hi[0] - nb.lo[0]) + (nb.hi[1] - nb.lo[1]) + (nb.hi[2] - nb.lo[2]));
+        if (splitA) {
+            stack.push_back({na.first, ib});
+            stack.push_back({na.right, ib});
+        } else {
+            stack.push_back({ia, nb.first});
+            stack.push_back({ia, nb.right});
+        }
+    }
+}
+
+// Triangulates one face with the points on its edges and its cuts, in the plane of the
+// face: points are inserted one by one, then every cut is made an edge by flipping the
+// edges that cross it. No point is added, so that both operands and every neighbour
+// split along the same vertices.
+class FaceTriangulation {
+public:
+    FaceTriangulation(double tol) : tol_(tol) {}
+
+    void Start(const P3* corners, const int32_t* ids, P3 normal)
+    {
+        int drop = 0;
+        if (std::fabs(normal.y) > std::fabs(Coord(normal, drop))) drop = 1;
+        if (std::fabs(normal.z) > std::fabs(Coord(normal, drop))) drop = 2;
+        ax_ = (drop + 1) % 3;
+        ay_ = (drop + 2) % 3;
+        mirror_ = 1.0;
+        pts_.clear();
+        ids_.clear();
+        tris_.clear();
+        fixed_.clear();
+        for (int i = 0; i < 3; i++) AddRaw(corners[i], ids[i]);
+        if (Orient(0, 1, 2) < 0) {
+            mirror_ = -1.0;
+            for (auto& p : pts_) p[0] = -p[0];
+        }
+        tris_.push_back({0, 1, 2});
+    }
+
+    // Inserts a point; returns its local index (an existing one when it coincides).
+    int Insert(P3 p, int32_t id)
+    {
+        for (size_t i = 0; i < ids_.size(); i++)
+            if (ids_[i] == id) return static_cast<int>(i);
+        int k = AddRaw(p, id);
+        size_t best = 0;
+        double bestMin = -1e300;
+        double d[3] = {0, 0, 0};
+        for (size_t t = 0; t < tris_.size(); t++) {
+            double e[3];
+            for (int j = 0; j < 3; j++) e[j] = EdgeDistance(tris_[t][(j + 1) % 3], tris_[t][(j + 2) % 3], k);
+            double m = std::min({e[0], e[1], e[2]});
+            if (m > bestMin) {
+                bestMin = m;
+                best = t;
+                std::copy(e, e + 3, d);
+            }
+        }
+        std::array<int, 3> t = tris_[best];
+        for (int j = 0; j < 3; j++)
+            if (Near(t[j], k)) {
+                // Already there under another id: never happens for welded points.
+                ids_.pop_back();
+                pts_.pop_back();
+                return t[j];
+            }
+        int j = static_cast<int>(std::min_element(d, d + 3) - d);
+        std::vector<std::pair<int, int>>& opposite = opposite_;
+        opposite.clear();
+        if (d[j] <= tol_) {
+            SplitEdge(t[(j + 1) % 3], t[(j + 2) % 3], k);
+        } else {
+            tris_[best] = {t[0], t[1], k};
+            tris_.push_back({t[1], t[2], k});
+            tris_.push_back({t[2], t[0], k});
+            opposite = {{t[0], t[1]}, {t[1], t[2]}, {t[2], t[0]}};
+        }
+        Legalize(k);
+        return k;
+    }
+
+    // Makes the segment between two local points an edge; false when flipping fails.
+    bool Enforce(int p, int q)
+    {
+        // A cut through another point is two cuts.
+        std::vector<std::pair<int, int>> work = {{p, q}};
+        bool ok = true;
+        while (!work.empty()) {
+            auto [a, b] = work.back();
+            work.pop_back();
+            if (a == b) continue;
+            int through = -1;
+            double len = Dist(a, b);
+            for (int r = 0; r < static_cast<int>(pts_.size()); r++) {
+                if (r == a || r == b) continue;
+                if (std::fabs(Orient(a, b, r)) / len > tol_) continue;
+                double s = ((pts_[r][0] - pts_[a][0]) * (pts_[b][0] - pts_[a][0]) +
+                            (pts_[r][1] - pts_[a][1]) * (pts_[b][1] - pts_[a][1])) /
+                           (len * len);
+                if (s * len > tol_ && (1 - s) * len > tol_) {
+                    through = r;
+                    break;
+                }
+            }
+            if (through >= 0) {
+                work.push_back({a, through});
+                work.push_back({through, b});
+                continue;
+            }
+            ok = EnforceStraight(a, b) && ok;
+        }
+        return ok;
+    }
+
+    template <typename Visit>
+    void Emit(Visit emit) const
+    {
+        for (const auto& t : tris_) emit(ids_[t[0]], ids_[t[1]], ids_[t[2]]);
+    }
+
+private:
+    int AddRaw(P3 p, int32_t id)
+    {
+        pts_.push_back({mirror_ * Coord(p, ax_), Coord(p, ay_)});
+        ids_.push_back(id);
+        return static_cast<int>(pts_.size() - 1);
+    }
+    double Orient(int a, int b, int c) const
+    {
+        return (pts_[b][0] - pts_[a][0]) * (pts_[c][1] - pts_[a][1]) -
+               (pts_[b][1] - pts_[a][1]) * (pts_[c][0] - pts_[a][0]);
+    }
+    double Dist(int a, int b) const { return std::hypot(pts_[b][0] - pts_[a][0], pts_[b][1] - pts_[a][1]); }
+    double EdgeDistance(int a, int b, int p) const
+    {
+        double l = Dist(a, b);
+        return l > 0 ? Orient(a, b, p) / l : 0.0;
+    }
+    bool Near(int a, int b) const { return Dist(a, b) <= tol_; }
+    bool HasEdge(int a, int b) const
+    {
+        for (const auto& t : tris_)
+            for (int j = 0; j < 3; j++)
+                if ((t[j] == a && t[(j + 1) % 3] == b) || (t[j] == b && t[(j + 1) % 3] == a)) return true;
+        return false;
+    }
+    // The triangle holding the directed edge a -> b, with the index of a in it.
+    int Holding(int a, int b, int* at) const
+    {
+        for (size_t t = 0; t < tris_.size(); t++)
+            for (int j = 0; j < 3; j++)
+                if (tris_[t][j] == a && tris_[t][(j + 1) % 3] == b) {
+                    *at = j;
+                    return static_cast<int>(t);
+                }
+        return -1;
+    }
+    void SplitEdge(int a, int b, int k)
+    {
+        int j;
+        for (int pass = 0; pass < 2; pass++) {
+            int from = pass == 0 ? a : b, to = pass == 0 ? b : a;
+            int t = Holding(from, to, &j);
+            if (t < 0) continue;
+            int c = tris_[t][(j + 2) % 3];
+            tris_[t] = {from, k, c};
+            tris_.push_back({k, to, c});
+            opposite_.push_back({c, from});
+            opposite_.push_back({to, c});
+        }
+    }
+    // Lawson's flips around a new point: the triangulation stays Delaunay, so that the cuts
+    // between neighbouring points are mostly edges already and few flips remain to make them.
+    void Legalize(int k)
+    {
+        int guard = 0;
+        while (!opposite_.empty() && guard++ < 100000) {
+            auto [a, b] = opposite_.back();
+            opposite_.pop_back();
+            int at, at2;
+            int t = Holding(a, b, &at);
+            if (t < 0 || tris_[t][(at + 2) % 3] != k) continue;
+            int t2 = Holding(b, a, &at2);
+            if (t2 < 0) continue;  // the face's own boundary
+            int d = tris_[t2][(at2 + 2) % 3];
+            if (!InCircle(a, b, k, d)) continue;
+            if (Orient(a, d, k) <= 0 || Orient(d, b, k) <= 0) continue;
+            tris_[t] = {a, d, k};
+            tris_[t2] = {d, b, k};
+            opposite_.push_back({a, d});
+            opposite_.push_back({d, b});
+        }
+        opposite_.clear();
+    }
+    bool InCircle(int a, int b, int c, int d) const
+    {
+        double adx = pts_[a][0] - pts_[d][0], ady = pts_[a][1] - pts_[d][1];
+        double bdx = pts_[b][0] - pts_[d][0], bdy = pts_[b][1] - pts_[d][1];
+        double cdx = pts_[c][0] - pts_[d][0], cdy = pts_[c][1] - pts_[d][1];
+        double ad = adx * adx + ady * ady, bd = bdx * bdx + bdy * bdy, cd = cdx * cdx + cdy * cdy;
+        double det = adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
+        double scale = (ad + bd + cd) * (ad + bd + cd);
+        return det > 1e-12 * scale;
+    }
+    bool Fixed(int a, int b) const
+    {
+        for (const auto& e : fixed_)
+            if ((e.first == a && e.second == b) || (e.first == b && e.second == a)) return true;
+        return false;
+    }
+    bool EnforceStraight(int p, int q)
+    {
+        const size_t limit = 16 * tris_.size() + 64;  // flips; a cycle of rounding gives up
+        for (size_t iter = 0; iter < limit; iter++) {
+            if (HasEdge(p, q)) {
+                fixed_.push_back({p, q});
+                return true;
+            }
+            bool flipped = false;
+            for (size_t t = 0; t < tris_.size() && !flipped; t++)
+                for (int j = 0; j < 3 && !flipped; j++) {
+                    int i = tris_[t][j], k = tris_[t][(j + 1) % 3];
+                    if (i == p || i == q || k == p || k == q || Fixed(i, k)) continue;
+                    if (!Crosses(p, q, i, k)) continue;
+                    int at;
+                    int t2 = Holding(k, i, &at);
+                    if (t2 < 0) continue;
+                    int c = tris_[t][(j + 2) % 3];
+                    int d = tris_[t2][(at + 2) % 3];
+                    // Quad i, d, k, c: flip diagonal i-k to c-d when it is convex.
+                    if (Orient(i, d, c) <= 0 || Orient(d, k, c) <= 0) continue;
+                    tris_[t] = {i, d, c};
+                    tris_[t2] = {d, k, c};
+                    flipped = true;
+                }
+            if (!flipped) return false;
+        }
+        return false;
+    }
+    bool Crosses(int p, int q, int a, int b) const
+    {
+        double o1 = Orient(p, q, a), o2 = Orient(p, q, b);
+        double o3 = Orient(a, b, p), o4 = Orient(a, b, q);
+        return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+    }
+
+    double tol_;
+    int ax_ = 0, ay_ = 1;
+    double mirror_ = 1.0;
+    std::vector<std::array<double, 2>> pts_;
+    std::vector<int32_t> ids_;
+    std::vector<std::array<int, 3>> tris_;
+    std::vector<std::pair<int, int>> fixed_;
+    std::vector<std::pair<int, int>> opposite_;  // edges facing a new point, to check
+};
+
+// Vertex-to-face incidence of a triangle list, as offsets into one array.
+struct Incidence {
+    std::vector<int32_t> start, faces;
+    void Build(const std::vector<int32_t>& tri, int32_t vertexCount)
+    {
+        start.assign(static_cast<size_t>(vertexCount) + 1, 0);
+        for (int32_t v : tri) start[v + 1]++;
+        for (int32_t i = 0; i < vertexCount; i++) start[i + 1] += start[i];
+        faces.resize(tri.size());
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < tri.size(); i++) faces[fill[tri[i]]++] = static_cast<int32_t>(i / 3);
+    }
+};
+
+// Splits the faces of one operand along its cuts and the points on its edges.
+void SplitOperand(BooleanContext* ctx, int side)
+{
+    Pool& pool = ctx->pool;
+    Mesh& m = ctx->mesh[side];
+    const int32_t nf = static_cast<int32_t>(m.tri.size() / 3);
+    const int32_t nv = static_cast<int32_t>(pool.points.size());
+    for (int32_t& v : m.tri) v = pool.Find(v);
+    std::vector<Segment>& segs = ctx->segments[side];
+    for (Segment& s : segs) {
+        s.p = pool.Find(s.p);
+        s.q = pool.Find(s.q);
+    }
+    std::sort(segs.begin(), segs.end(), [](const Segment& a, const Segment& b) { return a.face < b.face; });
+    // Welding may have merged corners: key the edges by the surviving ids.
+    std::unordered_map<uint64_t, std::vector<int32_t>> rekeyed;
+    for (auto& [key, list] : ctx->edgePoints[side]) {
+        int32_t u = pool.Find(static_cast<int32_t>(key >> 32)), v = pool.Find(static_cast<int32_t>(key & 0xffffffffu));
+        if (u == v) continue;
+        std::vector<int32_t>& to = rekeyed[BooleanEdgeKey(u, v)];
+        to.insert(to.end(), list.begin(), list.end());
+    }
+    ctx->edgePoints[side].swap(rekeyed);
+    // Ends of cuts that lie on an edge of their face split that edge for both faces along it.
+    for (const Segment& s : segs) {
+        const int32_t* t = &m.tri[3 * s.face];
+        for (int32_t id : {s.p, s.q}) {
+            if (id == t[0] || id == t[1] || id == t[2]) continue;
+            P3 p = pool.points[id];
+            for (int e = 0; e < 3; e++) {
+                P3 a = pool.points[t[e]], b = pool.points[t[(e + 1) % 3]];
+                P3 ab = b - a;
+                double l2 = Dot(ab, ab);
+                if (l2 <= 0) continue;
+                double u = Dot(p - a, ab) / l2;
+                if (u <= 0 || u >= 1) continue;
+                P3 off = p - (a + ab * u);
+                if (Dot(off, off) <= 4 * ctx->tol * ctx->tol) ctx->edgePoints[side][BooleanEdgeKey(t[e], t[(e + 1) % 3])].push_back(id);
+            }
+        }
+    }
+    std::vector<char> touched(nf, 0);
+    for (const Segment& s : segs) touched[s.face] = 1;
+    // Faces along an edge with points: only faces with a corner at the end of such an edge
+    // are looked up, so one pass over the faces in order does.
+    std::vector<char> edgeEnd(nv, 0);
+    for (auto& [key, list] : ctx->edgePoints[side]) {
+        for (int32_t& id : list) id = pool.Find(id);
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        edgeEnd[key >> 32] = 1;
+    }
+    if (!ctx->edgePoints[side].empty())
+        for (int32_t f = 0; f < nf; f++) {
+            const int32_t* t = &m.tri[3 * f];
+            for (int e = 0; e < 3 && !touched[f]; e++) {
+                int32_t u = t[e], v = t[(e + 1) % 3];
+                if ((edgeEnd[u] || edgeEnd[v]) && ctx->edgePoints[side].count(BooleanEdgeKey(u, v))) touched[f] = 1;
+            }
+        }
+    std::vector<int32_t>& out = ctx->pieces[side];
+    out.clear();
+    out.reserve(m.tri.size() + 6 * segs.size());
+    FaceTriangulation tri(ctx->tol);
+    size_t si = 0;
+    for (int32_t f = 0; f < nf; f++) {
+        const int32_t* t = &m.tri[3 * f];
+        size_t sEnd = si;
+        while (sEnd < segs.size() && segs[sEnd].face == f) sEnd++;
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
+            si = sEnd;
+            continue;  // collapsed by welding
+        }
+        if (!touched[f]) {
+            out.insert(out.end(), t, t + 3);
+            si = sEnd;
+            continue;
+        }
+        P3 corners[3] = {pool.points[t[0]], pool.points[t[1]], pool.points[t[2]]};
+        tri.Start(corners, t, m.normal[f]);
+        for (int e = 0; e < 3; e++) {
+            auto it = ctx->edgePoints[side].find(BooleanEdgeKey(t[e], t[(e + 1) % 3]));
+            if (it == ctx->edgePoints[side].end()) continue;
+            for (int32_t id : it->second) tri.Insert(pool.points[id], id);
+        }
+        std::vector<std::pair<int, int>> local;
+        for (size_t k = si; k < sEnd; k++) {
+            int a = tri.Insert(pool.points[segs[k].p], segs[k].p);
+            int b = tri.Insert(pool.points[segs[k].q], segs[k].q);
+            local.push_back({a, b});
+        }
+        for (const auto& [a, b] : local) tri.Enforce(a, b);
+        tri.Emit([&](int32_t a, int32_t b, int32_t c) {
+            if (a != b && b != c && a != c) {
+                out.push_back(a);
+                out.push_back(b);
+                out.push_back(c);
+            }
+        });
+        si = sEnd;
+    }
+}
+
+// Nearest-hit classification of a point against one operand. Hits that graze a face or
+// fall near an edge are ambiguous: the ray is cast again in another direction.
+int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
+{
+    const Mesh& m = ctx->mesh[side];
+    const Bvh& bvh = ctx->bvh[side];
+    const Pool& pool = ctx->pool;
+    const double tol = ctx->tol;
+    // On a face of the other operand: same or opposite.
+    double lo[3] = {origin.x, origin.y, origin.z}, hi[3] = {origin.x, origin.y, origin.z};
+    int32_t onSurface = 0;
+    BvhQuery(bvh, lo, hi, 4 * tol, [&](int32_t f) {
+        if (onSurface) return;
+        if (std::fabs(Dot(m.normal[f], origin) - m.offset[f]) > 4 * tol) return;
+        double cosine = Dot(m.normal[f], normal);
+        if (std::fabs(cosine) < 0.999) return;
+        P3 a = pool.points[m.tri[3 * f]], b = pool.points[m.tri[3 * f + 1]], c = pool.points[m.tri[3 * f + 2]];
+        P3 n = m.normal[f];
+        if (Dot(Cross(b - a, origin - a), n) < -tol * Length(b - a)) return;
+        if (Dot(Cross(c - b, origin - b), n) < -tol * Length(c - b)) return;
+        if (Dot(Cross(a - c, origin - c), n) < -tol * Length(a - c)) return;
+        onSurface = cosine > 0 ? FACE_SAME : FACE_OPPOSITE;
+    });
+    if (onSurface) return onSurface;
+    uint32_t seed = 12345u;
+    P3 dir = Unit(normal);
+    for (int attempt = 0; attempt < 64; attempt++) {
+        if (attempt > 0 || Length(dir) == 0.0) {
+            // A spread of fixed directions, the same on every run.
+            do {
+                P3 r;
+                double* c[3] = {&r.x, &r.y, &r.z};
+                for (double* v : c) {
+                    seed = seed * 1103515245u + 12345u;
+                    *v = static_cast<double>((seed >> 8) & 0xffff) / 32767.5 - 1.0;
+                }
+                dir = r;
+            } while (Length(dir) < 0.1 || Length(dir) > 1.0);
+            dir = Unit(dir);
+        }
+        double best = 1e300;
+        double bestDot = 0.0;
+        bool ambiguous = false;
+        // Slab walk of the tree, nearest hit kept.
+        if (!bvh.nodes.empty()) {
+            P3 inv = {1.0 / dir.x, 1.0 / dir.y, 1.0 / dir.z};
+            int32_t stack[128];
+            int top = 0;
+            stack[top++] = bvh.root;
+            while (top > 0) {
+                const Bvh::Node& node = bvh.nodes[stack[--top]];
+                double t0 = 0.0, t1 = best;
+                bool miss = false;
+                for (int k = 0; k < 3 && !miss; k++) {
+                    double o = Coord(origin, k), iv = Coord(inv, k);
+                    double ta = (node.lo[k] - tol - o) * iv, tb = (node.hi[k] + tol - o) * iv;
+                    if (std::isnan(ta) || std::isnan(tb)) continue;
+                    if (ta > tb) std::swap(ta, tb);
+                    t0 = std::max(t0, ta);
+                    t1 = std::min(t1, tb);
+                    if (t0 > t1) miss = true;
+                }
+                if (miss) continue;
+                if (node.count == 0) {
+                    stack[top++] = node.first;
+                    stack[top++] = node.right;
+                    continue;
+                }
+                for (int32_t i = node.first; i < node.first + node.count; i++) {
+                    int32_t f = bvh.items[i];
+                    P3 a = pool.points[m.tri[3 * f]], b = pool.points[m.tri[3 * f + 1]],
+                       c = pool.points[m.tri[3 * f + 2]];
+                    P3 e1 = b - a, e2 = c - a;
+                    P3 pv = Cross(dir, e2);
+                    double det = Dot(e1, pv);
+                    double scale = Length(e1) * Length(e2);
+                    if (std::fabs(det) <= 1e-12 * scale) continue;  // parallel to the face
+                    double invDet = 1.0 / det;
+                    P3 tv = origin - a;
+                    double u = Dot(tv, pv) * invDet;
+                    P3 qv = Cross(tv, e1);
+                    double v = Dot(dir, qv) * invDet;
+                    double t = Dot(e2, qv) * invDet;
+                    const double margin = 1e-9;
+                    if (u < -margin || v < -margin || u + v > 1 + margin) continue;
+                    if (t <= tol || t > best + tol) continue;
+                    double cosine = Dot(m.normal[f], dir);
+                    bool edgeHit = u < margin || v < margin || u + v > 1 - margin;
+                    bool grazing = std::fabs(cosine) < 1e-6;
+                    if (t < best - tol) {
+                        best = t;
+                        bestDot = cosine;
+                        ambiguous = edgeHit || grazing;
+                    } else {
+                        ambiguous = true;  // two faces at the same distance
+                    }
+                }
+            }
+        }
+        if (ambiguous) continue;
+        if (best == 1e300) return FACE_OUTSIDE;
+        return bestDot > 0 ? FACE_INSIDE : FACE_OUTSIDE;
+    }
+    return FACE_OUTSIDE;
+}
+
+// Classifies the pieces of one operand against the other: regions bounded by the
+// intersection take the status of one piece each.
+void SolidClassifyFaces(BooleanContext* ctx, int side)
+{
+    const std::vector<int32_t>& tri = ctx->pieces[side];
+    const std::vector<int32_t>& other = ctx->pieces[1 - side];
+    const Pool& pool = ctx->pool;
+    const int32_t nv = static_cast<int32_t>(pool.points.size());
+    // An edge of the intersection is an edge of both operands' pieces between points of it.
+    std::vector<char> onCut(nv, 0);
+    for (int s = 0; s < 2; s++) {
+        for (const Segment& g : ctx->segments[s]) onCut[g.p] = onCut[g.q] = 1;
+        for (const auto& [key, list] : ctx->edgePoints[s])
+            for (int32_t id : list) onCut[id] = 1;
+    }
+    std::unordered_set<uint64_t> otherEdges, cut;
+    for (size_t i = 0; i < other.size(); i += 3)
+        for (int e = 0; e < 3; e++) {
+            int32_t u = other[i + e], v = other[i + (e + 1) % 3];
+            if (onCut[u] && onCut[v]) otherEdges.insert(BooleanEdgeKey(u, v));
+        }
+    for (size_t i = 0; i < tri.size(); i += 3)
+        for (int e = 0; e < 3; e++) {
+            uint64_t key = BooleanEdgeKey(tri[i + e], tri[i + (e + 1) % 3]);
+            if (onCut[tri[i + e]] && onCut[tri[i + (e + 1) % 3]] && otherEdges.count(key)) cut.insert(key);
+        }
+    std::vector<int32_t> region;
+    uint32_t regions = BooleanFloodRegions(tri, nv, &cut, &region);
+    if (regions == 0 && !tri.empty()) throw std::bad_alloc();  // the flood ran out of memory
+    // The largest of the first pieces met in each region speaks for it: tiny slivers
+    // along the cut give poor normals.
+    std::vector<int32_t> speaker(regions, -1), seen(regions, 0);
+    std::vector<double> area(regions, -1.0);
+    for (size_t f = 0; f < region.size(); f++) {
+        int32_t r = region[f];
+        if (seen[r] >= 256) continue;
+        seen[r]++;
+        P3 a = pool.points[tri[3 * f]], b = pool.points[tri[3 * f + 1]], c = pool.points[tri[3 * f + 2]];
+        double ar = Length(Cross(b - a, c - a));
+        if (ar > area[r]) {
+            area[r] = ar;
+            speaker[r] = static_cast<int32_t>(f);
+        }
+    }
+    std::vector<int32_t> regionStatus(regions, FACE_OUTSIDE);
+    for (uint32_t r = 0; r < regions; r++) {
+        int32_t f = speaker[r];
+        P3 a = pool.points[tri[3 * f]], b = pool.points[tri[3 * f + 1]], c = pool.points[tri[3 * f + 2]];
+        P3 centroid = (a + b + c) * (1.0 / 3.0);
+        regionStatus[r] = ClassifyPoint(ctx, 1 - side, centroid, Unit(Cross(b - a, c - a)));
+    }
+    ctx->status[side].resize(region.size());
+    for (size_t f = 0; f < region.size(); f++) ctx->status[side][f] = regionStatus[region[f]];
+}
+
+BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* b)
+{
+    std::unique_ptr<BooleanContext> ctx(new BooleanContext());
+    MeshLoad(ctx.get(), 0, a);
+    MeshLoad(ctx.get(), 1, b);
+    double scale = 1.0;
+    for (const P3& p : ctx->pool.points) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    ctx->tol = std::max(EPSILON, 1e-12 * scale);
+    ctx->pool.weld = 4 * ctx->tol;
+    MeshPrepare(ctx.get(), 0);
+    MeshPrepare(ctx.get(), 1);
+    SolidSplitFaces(ctx.get());
+    SplitOperand(ctx.get(), 0);
+    SplitOperand(ctx.get(), 1);
+    SolidClassifyFaces(ctx.get(), 0);
+    SolidClassifyFaces(ctx.get(), 1);
+    return ctx.release();
+}
+
+void BooleanContextDestroy(BooleanContext** ctx)
+{
+    delete *ctx;
+    *ctx = nullptr;
+}
+
+// Assembles the pieces whose status the operation keeps into a new solid; the pieces of
+// b are turned over when flip is set.
+SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t keepA2, int32_t keepB, bool flip)
+{
+    SolidRecord* result = SolidCreate();
+    if (!result) return nullptr;
+    try {
+        std::vector<int32_t> local(ctx->pool.points.size(), -1);
+        std::vector<PointNode*> nodes;
+        auto vertex = [&](int32_t id) {
+            if (local[id] < 0) {
+                PointNode* node = PointNodeCreate();
+                if (!node) return static_cast<PointNode*>(nullptr);
+                P3 p = ctx->pool.points[id];
+                node->position = Vec4Make(p.x, p.y, p.z);
+                if (!ListAppend(result->vertices, node)) {
+                    PointNodeDestroy(&node);
+                    return node;
+                }
+                local[id] = static_cast<int32_t>(nodes.size());
+                nodes.push_back(node);
+            }
+            return nodes[local[id]];
+        };
+        for (int side = 0; side < 2; side++) {
+            const std::vector<int32_t>& tri = ctx->pieces[side];
+            for (size_t f = 0; f < ctx->status[side].size(); f++) {
+                int32_t s = ctx->status[side][f];
+                bool keep = side == 0 ? (s == keepA1 || s == keepA2) : s == keepB;
+                if (!keep) continue;
+                PointNode* a = vertex(tri[3 * f]);
+                PointNode* b = vertex(tri[3 * f + 1]);
+                PointNode* c = vertex(tri[3 * f + 2]);
+                if (!a || !b || !c) continue;
+                if (side == 1 && flip) std::swap(a, b);
+                FaceRecord* face = FaceCreate(result, a, b, c);
+                if (face && !ListAppend(result->faces, face)) FaceDestroy(&face);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        SolidDestroy(&result);
+        return nullptr;
+    }
+    if (result->vertices->count > 0) BoundingBoxFromPoints(&result->box, result->vertices);
+    return result;
+}
+
+SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t keepA1, int32_t keepA2, int32_t keepB,
+                          bool flip, int32_t shapeCode)
+{
+    // Running out of memory gives no solid, as the other builders do; nothing is left
+    // half made.
+    BooleanContext* ctx = nullptr;
+    try {
+        ctx = BooleanContextCreate(a, b);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    SolidRecord* result = BooleanCompose(ctx, keepA1, keepA2, keepB, flip);
+    BooleanContextDestroy(&ctx);
+    if (result) {
+        result->shapeCode = shapeCode;
+        result->originFlags = a->originFlags;
+    }
+    return result;
+}
+
+}  // namespace
+
+SolidRecord* SolidIntersect(const SolidRecord* a, const SolidRecord* b)
+{
+    return SolidBoolean(a, b, FACE_INSIDE, FACE_SAME, FACE_INSIDE, false, SOLID_SHAPE_INTERSECTION);
+}
+
+SolidRecord* SolidSubtract(const SolidRecord* a, const SolidRecord* b)
+{
+    return SolidBoolean(a, b, FACE_OUTSIDE, FACE_OPPOSITE, FACE_INSIDE, true, SOLID_SHAPE_SUBTRACTION);
+}
+
+SolidRecord* SolidUnite(const SolidRecord* a, const SolidRecord* b)
+{
+    return SolidBoolean(a, b, FACE_OUTSIDE, FACE_SAME, FACE_OUTSIDE, false, SOLID_SHAPE_UNION);
+}
+
+int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
+{
+    BooleanContext ctx;
+    try {
+        MeshLoad(&ctx, 1, other);
+        MeshPrepare(&ctx, 1);
+    } catch (const std::bad_alloc&) {
+        return FACE_UNCLASSIFIED;  // out of memory: no answer
+    }
+    const Vec4& a = face->a->position;
+    const Vec4& b = face->b->position;
+    const Vec4& c = face->c->position;
+    P3 centroid = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0};
+    P3 normal = Unit(Cross(P3{b.x - a.x, b.y - a.y, b.z - a.z}, P3{c.x - a.x, c.y - a.y, c.z - a.z}));
+    return ClassifyPoint(&ctx, 1, centroid, normal);
+}
+
+uint32_t BooleanFloodRegions(const std::vector<int32_t>& triangles, int32_t vertexCount,
+                             const std::unordered_set<uint64_t>* cutEdges, std::vector<int32_t>* region)
+{
+    try {
+        const int32_t nf = static_cast<int32_t>(triangles.size() / 3);
+        Incidence inc;
+        inc.Build(triangles, vertexCount);
+        region->assign(nf, -1);
+        uint32_t count = 0;
+        std::vector<int32_t> work;
+        for (int32_t seed = 0; seed < nf; seed++) {
+            if ((*region)[seed] >= 0) continue;
+            (*region)[seed] = static_cast<int32_t>(count);
+            work.push_back(seed);
+            while (!work.empty()) {
+                int32_t f = work.back();
+                work.pop_back();
+                const int32_t* t = &triangles[3 * f];
+                for (int e = 0; e < 3; e++) {
+                    int32_t u = t[e], v = t[(e + 1) % 3];
+                    if (cutEdges && !cutEdges->empty() && cutEdges->count(BooleanEdgeKey(u, v))) continue;
+                    for (int32_t i = inc.start[u]; i < inc.start[u + 1]; i++) {
+                        int32_t g = inc.faces[i];
+                        if ((*region)[g] >= 0) continue;
+                        const int32_t* s = &triangles[3 * g];
+                        if (s[0] == v || s[1] == v || s[2] == v) {
+                            (*region)[g] = static_cast<int32_t>(count);
+                            work.push_back(g);
+                        }
+                    }
+                }
+            }
+            count++;
+        }
+        return count;
+    } catch (const std::bad_alloc&) {
+        region->clear();  // out of memory: no regions
+        return 0;
+    }
+}
