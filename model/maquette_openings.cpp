@@ -1,6 +1,7 @@
 // The boxes of walls and beams, the solids of openings and their frames.
 #include <cmath>
 
+#include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
 #include "model/composite.h"
 #include "model/maquette.h"
@@ -149,7 +150,7 @@ void MaquetteIncline(SolidRecord* box, const MaquetteAxisFrame& frame, double in
 SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b)
 {
     if (!a || !b) return nullptr;
-    return nullptr;
+    return SolidSubtract(a, b);
 }
 
 void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut)

@@ -513,6 +513,46 @@ TEST_F(MaquetteTest, JunctionFillsTheJointOfItsWalls)
     }
 }
 
+// The section keeps what lies on the side of the current elevation's normal, and the
+// kept part is the same object to its readers: colour, owner, material and matrix.
+TEST_F(MaquetteTest, SectionKeepsTheSideOfTheElevationsNormal)
+{
+    ElevationRecord* e = g_document->currentElevation;
+    ASSERT_NE(e, nullptr);
+    const struct {
+        Vec4 a, b;
+        double y0, y1;
+    } cases[] = {
+        {{0, 2, 0, 1}, {10, 2, 0, 1}, 2, 4},
+        {{10, 2, 0, 1}, {0, 2, 0, 1}, 0, 2},
+        {{0, -1, 0, 1}, {10, -1, 0, 1}, 0, 4},  // the new document's facade line: nothing behind
+    };
+    for (const auto& c : cases) {
+        ListClear(g_document->solids);
+        SolidRecord* s = AppendBox(0, 0, 0, 4, 4, 3, SOLID_ORIGIN_MAQUETTE);
+        s->ownerId = 9;
+        s->colour[0] = 0.25;
+        s->colour[3] = 0.5;
+        s->material = material;
+        s->texture = 4;
+        const Matrix4 matrix = s->matrix;
+        e->a = c.a;
+        e->b = c.b;
+        MaquetteClipAtElevation();
+        ASSERT_EQ(g_document->solids->count, 1u);
+        SolidRecord* r = SolidAt(0);
+        EXPECT_BOX(r, 0, c.y0, 0, 4, c.y1, 3);
+        EXPECT_NEAR(SolidVolume(r), 12 * (c.y1 - c.y0), 1e-9);
+        EXPECT_EQ(r->ownerId, 9);
+        EXPECT_EQ(r->originFlags, SOLID_ORIGIN_MAQUETTE);
+        EXPECT_EQ(r->colour[0], 0.25);
+        EXPECT_EQ(r->colour[3], 0.5);
+        EXPECT_EQ(r->texture, 4);
+        EXPECT_EQ(r->material, material);
+        EXPECT_EQ(std::memcmp(&r->matrix, &matrix, sizeof matrix), 0);
+    }
+}
+
 // What lies wholly behind is emptied but stays listed; what no rebuild would make again
 // (imports, script solids) and what is too flat to cut stay whole.
 // In space-layout mode the shown chromosome's rectangles stand as half-transparent boxes;
@@ -561,6 +601,67 @@ TEST_F(MaquetteTest, SectionEmptiesWhatLiesBehindAndSparesWhatIsNeverRebuilt)
     EXPECT_EQ(flat->faces->count, 1u);
     EXPECT_NEAR(SolidVolume(imported), 48, 1e-9);
     EXPECT_NEAR(SolidVolume(scripted), 12, 1e-9);
+}
+
+// An opening cuts its wall whatever the wall's justification, and its frame and glazing
+// come before the wall in the list.
+TEST_F(MaquetteTest, OpeningsCutTheirWallAndPrecedeIt)
+{
+    const double tw = 0.2, w = 1.2, h = 1.2, n = 32;
+    const double ellipse = n / 2 * std::sin(2 * PI / n) * (w / 2) * (h / 2);
+    const struct {
+        int32_t style, justification;
+        double cutArea;
+    } cases[] = {
+        {0, 0, w * h}, {0, 1, w * h}, {0, 2, w * h}, {1, 0, ellipse}, {1, 2, ellipse}, {2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " justification " << c.justification);
+        ListClear(g_document->solids);
+        WallRecord* wall = AddWall(0, 10.0 * (&c - cases), 4, 10.0 * (&c - cases), c.justification);
+        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+        o->wall = wall;
+        o->startOffset = 1;
+        o->endOffset = 1 + w;
+        o->apron = 0.9;
+        o->height = h;
+        o->style = c.style;
+        OpeningLink(o);
+        const double cutArea = c.cutArea > 0 ? c.cutArea : OpeningArea(o);
+        MaquetteBuild();
+        std::vector<SolidRecord*> all;
+        for (SolidRecord* s : Solids())
+            if (s->ownerId == o->id || s->ownerId == wall->id) all.push_back(s);
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_EQ(all[0]->ownerId, o->id);  // the frame
+        EXPECT_EQ(all[1]->ownerId, o->id);  // the glazing
+        EXPECT_EQ(all[2]->ownerId, wall->id);
+        // Arched tops are polygons of 32 sides; the exact area differs a little.
+        EXPECT_NEAR(SolidVolume(all[2]), 4 * tw * 3 - cutArea * tw, c.style == 2 ? 5e-3 : 1e-9);
+        for (SolidRecord* s : {all[0], all[1]}) {
+            EXPECT_GE(s->box.min.x, 1 - 1e-9);
+            EXPECT_LE(s->box.max.x, 1 + w + 1e-9);
+            EXPECT_GE(s->box.min.z, 0.9 - 1e-9);
+            EXPECT_LE(s->box.max.z, 0.9 + h + 1e-9);
+            EXPECT_GE(s->box.min.y, all[2]->box.min.y - 1e-9);
+            EXPECT_LE(s->box.max.y, all[2]->box.max.y + 1e-9);
+        }
+    }
+
+    // An opening without width makes nothing and cuts nothing.
+    ListClear(g_document->solids);
+    WallRecord* wall = AddWall(0, 100, 4, 100);
+    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+    o->wall = wall;
+    o->startOffset = o->endOffset = 1;
+    OpeningLink(o);
+    MaquetteBuild();
+    for (SolidRecord* s : Solids()) {
+        EXPECT_NE(s->ownerId, o->id);
+        if (s->ownerId == wall->id) {
+            EXPECT_NEAR(SolidVolume(s), 4 * tw * 3, 1e-9);
+        }
+    }
 }
 
 }  // namespace
