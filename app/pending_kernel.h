@@ -1,7 +1,7 @@
 #pragma once
 // The kernel entry points that the application shell calls but that the kernel does not
-// provide yet: the clipping of the maquette. Each stands in until its module lands; the
-// stand-in bodies are in pending_kernel.cpp. The kernel headers that the shell needs besides are included here.
+// provide yet. Each stands in until its module lands; the stand-in bodies are in
+// pending_kernel.cpp. The kernel headers that the shell needs besides are included here.
 #include <cstdint>
 #include <cwchar>
 
@@ -12,6 +12,7 @@
 
 #include "model/document.h"
 #include "model/io/project_file.h"
+#include "model/maquette.h"
 #include "model/part.h"
 #include "model/pending.h"
 #include "model/selection.h"
@@ -19,5 +20,3 @@
 #include "script/script_runner.h"
 #include "tools/creation_tools.h"
 
-// Cuts the solids at the plane of the current elevation.
-void MaquetteClipAtElevation();

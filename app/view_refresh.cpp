@@ -18,10 +18,10 @@ void (*g_maquetteBuilder)() = MaquetteBuild;
 
 namespace {
 
-// The solids of origin 8 that the last maquette build made (elements' own procedures),
-// with their owners. They share the flag with the model procedure's solids, so only this
-// record tells the two apart: a maquette rebuild replaces these, a model-procedure re-run
-// the others.
+// The solids of origin 8 that the last maquette build made, with their owners. The build
+// tags its procedures' solids with an origin of their own; a builder that leaves them at
+// 8 shares the flag with the model procedure's solids, and only this record tells the two
+// apart: a maquette rebuild replaces these, a model-procedure re-run the others.
 std::unordered_map<SolidRecord*, int32_t> s_maquetteProcedureSolids;
 
 bool FromMaquetteProcedure(SolidRecord* s)
@@ -83,7 +83,7 @@ void RerunModelProcedure(List* solids)
 void RebuildMaquette(List* solids)
 {
     RemoveSolids(solids, [](SolidRecord* s) {
-        return (s->originFlags & (SOLID_ORIGIN_MAQUETTE | SOLID_ORIGIN_PART_SCRIPT)) != 0 || FromMaquetteProcedure(s);
+        return (s->originFlags & MAQUETTE_ORIGINS) != 0 || FromMaquetteProcedure(s);
     });
     s_maquetteProcedureSolids.clear();
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);

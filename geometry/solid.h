@@ -41,6 +41,7 @@ enum SolidOrigin : int32_t {
     SOLID_ORIGIN_MAQUETTE = 4,
     SOLID_ORIGIN_PROCEDURE = 8,
     SOLID_ORIGIN_3DS = 16,
+    SOLID_ORIGIN_ELEMENT_PROCEDURE = 32,  // an element's or a task's own procedure, rebuilt with the maquette
     SOLID_ORIGIN_PART_SCRIPT = 64,
 };
 

@@ -3,6 +3,3 @@
 // pending.cpp with the smallest sensible body; the module that owns it replaces the
 // stand-in (and removes it from here) when it arrives.
 #include <cstdint>
-
-// Maquette: appends the solids of every element to the document's solid list.
-void MaquetteBuild();

@@ -15,6 +15,7 @@
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/maquette.h"
 #include "model/opening.h"
 #include "model/pending.h"
 #include "model/raster.h"
@@ -121,7 +122,8 @@ void DocumentSetCurrentElevation(ElevationRecord* elevation)
 void DocumentSetCurrentCamera(CameraRecord* camera)
 {
     g_document->currentCamera = camera;
-    ListClear(g_document->solids);
+    // Only what the build makes again: imported and script-made solids would be lost.
+    MaquetteRemove();
     ListClear(g_document->segments2);
     MaquetteBuild();
 }

@@ -1,10 +1,14 @@
 #include "script/script_document.h"
 
+#include <new>
+
 #include "geometry/solar.h"
 #include "model/document.h"
+#include "model/maquette.h"
 #include "model/selection.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "script/script_cell.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
@@ -59,6 +63,43 @@ void SiteDate(int32_t* year, int32_t* month, int32_t* day)
 
 const char* NoText() { return ""; }
 
+// The model procedure under its name in each keyword language, as the prelude defines it.
+const wchar_t* const kModelProcedureNames[4] = {L"مجسم", L"model", L"maquette", L"maqueta"};
+
+struct KeptModelProcedure {
+    ScriptState* state;
+    ScriptCell* definitions[4];
+};
+
+// A library part's script defines its own model procedure; the maquette build keeps the
+// project's definitions across it instead of re-running the project's whole script.
+void* KeepModelProcedure()
+{
+    if (!g_scriptGlobalEnv) ScriptInitKeywords();
+    auto* kept = new (std::nothrow) KeptModelProcedure{g_scriptState, {}};
+    if (!kept) return nullptr;
+    for (int i = 0; i < 4; i++) {
+        ScriptCell* symbol = ScriptIntern(kModelProcedureNames[i]);
+        kept->definitions[i] = symbol->symbol.global ? symbol->symbol.global->pair.car : nullptr;
+        ScriptGcAddRoot(&kept->definitions[i]);
+    }
+    return kept;
+}
+
+void RestoreModelProcedure(void* token)
+{
+    auto* kept = static_cast<KeptModelProcedure*>(token);
+    if (!kept) return;
+    ScriptState* previous = ScriptStateSelect(kept->state);
+    for (int i = 0; i < 4; i++) {
+        if (kept->definitions[i])
+            ScriptDefineVariable(ScriptIntern(kModelProcedureNames[i]), kept->definitions[i], g_scriptGlobalEnv);
+        ScriptGcRemoveRoot(&kept->definitions[i]);
+    }
+    ScriptStateSelect(previous);
+    delete kept;
+}
+
 }  // namespace
 
 void DocumentInstallScriptHooks()
@@ -69,6 +110,8 @@ void DocumentInstallScriptHooks()
     g_scriptHooks.setSnapStep = SetSnapStep;
     g_scriptHooks.setGridStep = SetGridStep;
     g_scriptHooks.siteDate = SiteDate;
+    g_maquetteScriptHooks.keepModelProcedure = KeepModelProcedure;
+    g_maquetteScriptHooks.restoreModelProcedure = RestoreModelProcedure;
 }
 
 void DocumentRemoveScriptHooks()
@@ -79,6 +122,7 @@ void DocumentRemoveScriptHooks()
     g_scriptHooks.setSnapStep = nullptr;
     g_scriptHooks.setGridStep = nullptr;
     g_scriptHooks.siteDate = nullptr;
+    g_maquetteScriptHooks = MaquetteScriptHooks{nullptr, nullptr};
 }
 
 void DocumentFollowScriptHooks()

@@ -5,8 +5,13 @@
 #include "base/services.h"
 #include "geometry/solar.h"
 #include "model/document.h"
+#include "model/floor.h"
+#include "model/maquette.h"
+#include "model/messages.h"
+#include "model/part.h"
 #include "model/selection.h"
 #include "model/settings.h"
+#include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
@@ -67,6 +72,42 @@ TEST(ScriptDocumentHooks, DestroyTakesTheHooksBack)
     EXPECT_EQ(g_scriptHooks.variables, nullptr);
     ASSERT_NE(g_scriptProjectText, nullptr);
     EXPECT_STREQ(g_scriptProjectText(), "");
+}
+
+
+// A library part's script defines a model procedure of its own. The maquette runs it and
+// then gives the project its own definition back without re-running the project's script,
+// whose top-level effects would otherwise repeat on every rebuild.
+TEST_F(ScriptDocumentTest, MaquetteKeepsTheProjectsModelProcedureAcrossAPartScript)
+{
+    const int32_t language = g_language;
+    g_language = 2;
+    ScriptInstallServices();
+    auto number = [](const wchar_t* name) {
+        return ScriptLookupVariable(ScriptIntern(name), g_scriptGlobalEnv)->number;
+    };
+    std::strcpy(g_document->scriptText, "(state runs (+ runs 1)) (state model (function () (change built 1)))");
+    ScriptEvaluateScript("(state runs 0) (state built 0) (state partBuilt 0)", 0);
+    ScriptRunProjectScript();
+
+    PartRecord* part = PartCreate();
+    part->group = g_document->currentGroup;
+    part->task = g_document->currentTask;
+    part->floor = g_document->currentFloor;
+    part->script = strdup("(state model (function () (change partBuilt (+ partBuilt 1))))");
+    ListAppend(g_document->currentFloor->parts, part);
+    MaquetteBuild();
+    MaquetteBuild();
+    EXPECT_EQ(number(L"partBuilt"), 2.0);
+    EXPECT_EQ(number(L"runs"), 1.0);
+    EXPECT_EQ(number(L"built"), 0.0);
+    RunModelProcedure();  // the project's own procedure again
+    EXPECT_EQ(number(L"built"), 1.0);
+    EXPECT_EQ(number(L"partBuilt"), 2.0);
+
+    ListRemoveItemFromTail(g_document->currentFloor->parts, part);
+    PartDestroy(&part);
+    g_language = language;
 }
 
 }  // namespace

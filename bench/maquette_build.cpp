@@ -1,0 +1,92 @@
+// The maquette of a building of rooms whose every wall has a window: the build should
+// grow linearly with the number of walls.
+#include <benchmark/benchmark.h>
+
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/group.h"
+#include "model/maquette.h"
+#include "model/material.h"
+#include "model/opening.h"
+#include "model/selection.h"
+#include "model/task.h"
+#include "model/wall.h"
+
+namespace {
+
+struct Building {
+    explicit Building(int walls)
+    {
+        DocumentCreate(0);
+        ListAppend(g_document->materials, MaterialCreate());  // the air layer
+        MaterialRecord* material = MaterialCreate();
+        ListAppend(g_document->materials, material);
+        CompositeRecord* c = CompositeCreate();
+        ListAppend(g_document->composites, c);
+        LayerRecord* layer = LayerCreate();
+        layer->composite = c;
+        layer->material = material;
+        layer->thickness = 0.2;
+        ListAppend(c->layers, layer);
+        ListAppend(material->layers, layer);
+        DocumentSetCurrentComposite(c, 7);
+
+        // Rooms of 4 x 3 m in rows of 20, each closed by four joined walls.
+        for (int i = 0; i < walls; i++) {
+            int room = i / 4, side = i % 4;
+            double x = 5.0 * (room % 20), y = 4.0 * (room / 20);
+            const double corners[5][2] = {{x, y}, {x + 4, y}, {x + 4, y + 3}, {x, y + 3}, {x, y}};
+            Vec4 a = Vec4Make(corners[side][0], corners[side][1], 0);
+            Vec4 b = Vec4Make(corners[side + 1][0], corners[side + 1][1], 0);
+            WallRecord* w = WallCopy(g_document->wallTemplate);
+            w->height = 3.0;
+            WallSetEnds(w, &a, &b);
+            WallLink(w);
+            WallJoinEnds(w);
+            OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+            o->wall = w;
+            o->startOffset = 1.0;
+            o->endOffset = 2.2;
+            OpeningLink(o);
+        }
+    }
+    ~Building() { DocumentDestroy(); }
+};
+
+// A rebuild, as every refresh of the views does it: the heap already holds the memory of
+// the previous maquette.
+void BM_MaquetteBuild(benchmark::State& state)
+{
+    int n = static_cast<int>(state.range(0));
+    Building building(n);
+    MaquetteBuild();
+    ListClear(g_document->solids);
+    for (auto _ : state) {
+        MaquetteBuild();
+        state.PauseTiming();
+        ListClear(g_document->solids);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
+// The first build after the building was made: the heap grows for every solid.
+void BM_MaquetteFirstBuild(benchmark::State& state)
+{
+    int n = static_cast<int>(state.range(0));
+    Building building(n);
+    for (auto _ : state) MaquetteBuild();
+    state.SetComplexityN(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MaquetteBuild)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MaquetteFirstBuild)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();

@@ -1,0 +1,497 @@
+#include "model/maquette.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/services.h"
+#include "geometry/solid_primitives.h"
+#include "model/beam.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/group.h"
+#include "model/junction.h"
+#include "model/maquette_build.h"
+#include "model/material.h"
+#include "model/messages.h"
+#include "model/opening.h"
+#include "model/optimiser.h"
+#include "model/palette.h"
+#include "model/part.h"
+#include "model/post.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "model/space.h"
+#include "model/symbol.h"
+#include "model/task.h"
+#include "model/text.h"
+#include "model/wall.h"
+
+const int32_t g_sunHoursRamp[12] = {14, 34, 44, 54, 64, 84, 124, 134, 144, 154, 164, 174};
+MaquetteScriptHooks g_maquetteScriptHooks = {nullptr, nullptr};
+
+int32_t MaquetteSunHoursColour(int32_t hours)
+{
+    int32_t i = 11 - hours;
+    if (i < 0) i = 0;
+    if (i > 11) i = 11;
+    return g_sunHoursRamp[i];
+}
+
+namespace maquette {
+
+MaterialRecord* FirstMaterial(const CompositeRecord* composite)
+{
+    if (!composite || !composite->layers || !composite->layers->head) return nullptr;
+    const LayerRecord* layer = static_cast<const LayerRecord*>(composite->layers->head->item);
+    return layer ? layer->material : nullptr;
+}
+
+bool Sequenced(const TaskRecord* task) { return g_displayFlags.sequence && task && task->completion != 100.0; }
+
+double Opacity(const TaskRecord* task, const MaterialRecord* material)
+{
+    if (Sequenced(task)) return 0.5;
+    return material ? material->zeta : 1.0;
+}
+
+void SetRgb(SolidRecord* solid, int32_t paletteIndex, double alpha)
+{
+    uint8_t r = 0, g = 0, b = 0;
+    if (paletteIndex >= 0) PaletteGetRgb(static_cast<uint32_t>(paletteIndex), &r, &g, &b);
+    solid->colour[0] = r / 255.0;
+    solid->colour[1] = g / 255.0;
+    solid->colour[2] = b / 255.0;
+    solid->colour[3] = alpha;
+}
+
+void SetSelectionColour(SolidRecord* solid, double alpha)
+{
+    solid->colour[0] = 200.0 / 255.0;
+    solid->colour[1] = 1.0;
+    solid->colour[2] = 1.0;
+    solid->colour[3] = alpha;
+}
+
+void SetMaterialColour(SolidRecord* solid, const MaterialRecord* material, double alpha)
+{
+    if (!material) {
+        solid->colour[0] = solid->colour[1] = solid->colour[2] = 1.0;
+        solid->colour[3] = alpha;
+        return;
+    }
+    SetRgb(solid, static_cast<int32_t>(material->fillColour), alpha);
+    solid->texture = static_cast<int32_t>(material->texture);
+    solid->textureScale = material->textureScale;
+}
+
+void Place(SolidRecord* solid, double azimuth, double x, double y, double z)
+{
+    if (azimuth != 0.0) SolidRotate(solid, 0.0, 0.0, azimuth);
+    SolidTranslate(solid, x, y, z);
+}
+
+}  // namespace maquette
+
+using namespace maquette;
+
+namespace {
+
+// The name of the procedure field in the interface language, looked up once per build.
+std::string ProcedureField()
+{
+    const wchar_t* name = GetMessageRaw(772);
+    if (!name || !*name) return std::string();
+    std::vector<char> utf8(std::wcslen(name) * 4 + 1);
+    CopyWideToUtf8(utf8.data(), name);
+    return std::string(utf8.data());
+}
+
+struct Build {
+    List* solids;
+    std::string field;
+    double level = 0.0;
+
+    std::string Procedure(const void* element) const
+    {
+        if (field.empty()) return std::string();
+        const char* text = ElementGetAttribute(element, field.c_str());
+        return text ? std::string(text) : std::string();
+    }
+
+    // Calls f on every solid appended since the count was `before`, oldest first.
+    template <typename F>
+    void ForNew(uint32_t before, F f) const
+    {
+        if (solids->count <= before) return;
+        ListNode* node = solids->tail;
+        for (uint32_t k = solids->count - before; k > 1 && node->prev; --k) node = node->prev;
+        for (; node; node = node->next) f(static_cast<SolidRecord*>(node->item));
+    }
+
+    // Evaluates a procedure expression and tags what it made as the element's.
+    uint32_t Evaluate(const std::string& text, int32_t ownerId) const
+    {
+        uint32_t before = solids->count;
+        EvaluateScript(text.c_str(), 0);
+        ForNew(before, [ownerId](SolidRecord* s) {
+            s->ownerId = ownerId;
+            s->originFlags = SOLID_ORIGIN_ELEMENT_PROCEDURE;
+        });
+        return before;
+    }
+
+    void Append(SolidRecord* solid, int32_t ownerId) const
+    {
+        solid->ownerId = ownerId;
+        solid->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(solids, solid);
+    }
+
+    void Walls(FloorRecord* floor);
+    void Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame);
+    void Beams(FloorRecord* floor);
+    void Slabs(FloorRecord* floor);
+    void Junctions(FloorRecord* floor);
+    void Posts(FloorRecord* floor);
+    void Symbols(FloorRecord* floor);
+    void Parts(FloorRecord* floor);
+    void Tasks();
+};
+
+bool Visible(const ElementHeader* element) { return !element->group || element->group->visible == 1; }
+
+std::string Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// The selection colour, else the sunlit hours' under "Radiation"; false when neither applies.
+template <typename E>
+bool SelectedOrSunlit(SolidRecord* solid, const E* element, int32_t (*sunHours)(const E*), double alpha)
+{
+    if (element->selected) SetSelectionColour(solid, alpha);
+    else if (g_displayFlags.radiation) SetRgb(solid, MaquetteSunHoursColour(sunHours(element)), alpha);
+    else return false;
+    return true;
+}
+
+// A wall's or beam's box from its axis, outline, thickness and height.
+template <typename E>
+SolidRecord* AxisBoxOf(const E* element, MaquetteAxisFrame* frame)
+{
+    double t = element->composite ? CompositeThickness(element->composite) : 0.0;
+    return MaquetteAxisBox(element->start, element->end, element->corners, t, element->height, frame);
+}
+
+// A wall's or beam's box, coloured once it has its final shape.
+template <typename E>
+void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const E*))
+{
+    MaterialRecord* material = FirstMaterial(element->composite);
+    double alpha = Opacity(element->task, material);
+    if (!SelectedOrSunlit(box, element, sunHours, alpha)) SetMaterialColour(box, material, alpha);
+}
+
+void Build::Walls(FloorRecord* floor)
+{
+    for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
+        if (!Visible(wall)) continue;
+        MaquetteAxisFrame frame;
+        SolidRecord* box = AxisBoxOf(wall, &frame);
+        if (!box) continue;
+        MaquetteIncline(box, frame, wall->inclination);
+        Openings(wall, &box, frame);
+        ColourAxisBox(box, wall, WallSunHours);
+        Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
+        Append(box, wall->id);
+    }
+}
+
+void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame)
+{
+    const double tw = frame.thickness;
+    for (OpeningRecord* opening : ListItems<OpeningRecord>(wall->openings)) {
+        if (!Visible(opening)) continue;
+        if (opening->style < 0 || opening->style > 2) continue;
+        std::string procedure = Procedure(opening);
+        SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
+        OpeningSolidBuilders[opening->style](opening, &cut, &frameSolid, &glazing);
+        if (!procedure.empty()) {
+            SolidDestroy(&frameSolid);
+            SolidDestroy(&glazing);
+        }
+        // The opening's solids are made against a box whose near face is y = 0; the
+        // wall's box lies where its justification puts it.
+        const double across = frame.nearSide;
+        if (cut) {
+            SolidTranslate(cut, opening->startOffset, across, opening->apron);
+            MaquetteCutInto(box, cut);
+            SolidDestroy(&cut);
+        }
+        const double x = wall->start.x, y = wall->start.y, z = level + wall->start.z;
+        if (!procedure.empty()) {
+            double width = opening->endOffset - opening->startOffset;
+            double tf = opening->frame ? CompositeThickness(opening->frame) : 0.0;
+            std::string text = "(" + procedure + " " + Number(width) + " 0.05 " + Number(opening->height) + " 0.05)";
+            uint32_t before = Evaluate(text, opening->id);
+            ForNew(before, [&](SolidRecord* s) {
+                SolidTranslate(s, opening->startOffset, across + tw - tf, opening->apron);
+                Place(s, frame.azimuth, x, y, z);
+                if (opening->selected) SetSelectionColour(s, s->colour[3]);
+            });
+            continue;
+        }
+        for (SolidRecord* part : {frameSolid, glazing}) {
+            if (!part) continue;
+            SolidTranslate(part, opening->startOffset, across, opening->apron);
+            Place(part, frame.azimuth, x, y, z);
+            Append(part, opening->id);
+        }
+    }
+}
+
+void Build::Beams(FloorRecord* floor)
+{
+    for (BeamRecord* beam : ListItems<BeamRecord>(floor->beams)) {
+        if (!Visible(beam)) continue;
+        MaquetteAxisFrame frame;
+        SolidRecord* box = AxisBoxOf(beam, &frame);
+        if (!box) continue;
+        ColourAxisBox(box, beam, BeamSunHours);
+        // A beam hangs below its floor's level whatever the height of its ends.
+        Place(box, frame.azimuth, beam->start.x, beam->start.y, level - beam->height);
+        Append(box, beam->id);
+    }
+}
+
+void Build::Slabs(FloorRecord* floor)
+{
+    MaterialRecord* air = g_document->materials ? static_cast<MaterialRecord*>(ListItemAt(g_document->materials, 0))
+                                                : nullptr;
+    for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) {
+        if (!Visible(slab) || !slab->contours) continue;
+        double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
+        double smooth = slab->smooth > 0 ? slab->smooth : 1;
+        SolidRecord* solid =
+            SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t, slab->inclination);
+        if (!solid) continue;
+        SolidTranslate(solid, 0.0, 0.0, level - t);
+        MaterialRecord* material = FirstMaterial(slab->composite);
+        double alpha = Opacity(slab->task, material);
+        if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
+            // The air layer stands for no build-up: the slab shows its fill colour.
+            if (material && material == air) SetRgb(solid, slab->flood, alpha);
+            else SetMaterialColour(solid, material, alpha);
+        }
+        Append(solid, slab->id);
+    }
+}
+
+void Build::Junctions(FloorRecord* floor)
+{
+    for (JunctionRecord* junction : ListItems<JunctionRecord>(floor->junctions)) {
+        if (!junction->walls || !junction->walls->head || !junction->outline) continue;
+        // Walls and beams share the leading fields the junction needs.
+        auto* first = static_cast<ElementTaskFloorComposite*>(junction->walls->head->item);
+        if (!first || !Visible(first)) continue;
+        SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
+        if (!solid) continue;
+        MaterialRecord* material = FirstMaterial(first->composite);
+        double alpha = Opacity(first->task, material);
+        SetMaterialColour(solid, material, alpha);
+        double z = level;
+        if (ElementKindOf(first) == KIND_BEAM) z -= static_cast<BeamRecord*>(first)->height;
+        SolidTranslate(solid, 0.0, 0.0, z);
+        for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) {
+            if (member->selected) SetSelectionColour(solid, alpha);
+        }
+        Append(solid, first->id);
+    }
+}
+
+void Build::Posts(FloorRecord* floor)
+{
+    for (PostRecord* post : ListItems<PostRecord>(floor->posts)) {
+        if (!Visible(post)) continue;
+        double w = post->composite ? CompositeThickness(post->composite) : 0.0;
+        std::string procedure = Procedure(post);
+        uint32_t before = solids->count;
+        if (!procedure.empty()) {
+            Evaluate("(" + procedure + " " + Number(post->length) + " " + Number(w) + " " + Number(post->height) + ")",
+                     post->id);
+        } else {
+            if (post->length <= EPSILON || w <= EPSILON) continue;
+            SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
+            if (!prism) continue;
+            SolidScale(prism, 1.0, w / post->length, 1.0);
+            SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
+            Append(prism, post->id);
+        }
+        MaterialRecord* material = FirstMaterial(post->composite);
+        double alpha = Opacity(post->task, material);
+        ForNew(before, [&](SolidRecord* s) {
+            SolidTranslate(s, -post->length / 2.0, -w / 2.0, 0.0);
+            Place(s, DegToRad(post->angle), post->position.x, post->position.y, level + post->position.z);
+            if (post->selected) SetSelectionColour(s, alpha);
+            else SetMaterialColour(s, material, alpha);
+            s->material = material;
+        });
+    }
+}
+
+void Build::Symbols(FloorRecord* floor)
+{
+    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) {
+        if (!Visible(symbol)) continue;
+        std::string procedure = Procedure(symbol);
+        if (procedure.empty()) continue;
+        double alpha = Sequenced(symbol->task) ? 0.5 : 1.0;
+        uint32_t before = Evaluate("(" + procedure + ")", symbol->id);
+        ForNew(before, [&](SolidRecord* s) {
+            SolidTranslate(s, symbol->position.x, symbol->position.y, level + symbol->position.z);
+            if (symbol->selected) SetSelectionColour(s, alpha);
+            else SetRgb(s, symbol->flood, alpha);
+        });
+    }
+}
+
+void Build::Parts(FloorRecord* floor)
+{
+    for (PartRecord* part : ListItems<PartRecord>(floor->parts)) {
+        if (!Visible(part)) continue;
+        std::string procedure = Procedure(part);
+        uint32_t before = solids->count;
+        if (!procedure.empty()) {
+            Evaluate("(" + procedure + ")", part->id);
+        } else {
+            // The part's script defines a model procedure of its own: run it with the
+            // part's values as the script variables, then give the project its own
+            // definition back. Re-running the project's script instead would repeat its
+            // top-level effects on every rebuild.
+            if (!part->script || !g_maquetteScriptHooks.keepModelProcedure ||
+                !g_maquetteScriptHooks.restoreModelProcedure)
+                continue;
+            void* kept = g_maquetteScriptHooks.keepModelProcedure();
+            int32_t savedCount = g_variableCount;
+            double* saved = g_variables;
+            int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
+            double* values = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(count > 0 ? count : 1)));
+            if (!values) {
+                g_maquetteScriptHooks.restoreModelProcedure(kept);
+                continue;
+            }
+            if (count) std::memcpy(values, part->values, sizeof(double) * static_cast<size_t>(count));
+            g_variableCount = count;
+            g_variables = values;
+            EvaluateScript(part->script, 0);
+            RunModelProcedure();
+            // Whatever array the script left in place is the build's to free.
+            std::free(g_variables);
+            g_variables = saved;
+            g_variableCount = savedCount;
+            g_maquetteScriptHooks.restoreModelProcedure(kept);
+            ForNew(before, [&](SolidRecord* s) { s->originFlags = SOLID_ORIGIN_PART_SCRIPT; });
+        }
+        ForNew(before, [&](SolidRecord* s) {
+            SolidTranslate(s, part->position.x, part->position.y, level + part->position.z);
+            s->ownerId = part->id;
+            s->selected = part->selected;
+            if (part->selected) SetSelectionColour(s, Sequenced(part->task) ? 0.5 : 1.0);
+        });
+    }
+}
+
+void Build::Tasks()
+{
+    for (TaskRecord* task : ListItems<TaskRecord>(g_document->tasks)) {
+        std::string procedure = Procedure(task);
+        if (procedure.empty()) continue;
+        double v = task->completion;
+        if (g_displayFlags.demo) v = LinearMap(g_animationDay, task->start.x, task->end.x, 0.0, 100.0);
+        Evaluate("(" + procedure + " " + Number(v) + ")", task->id);
+    }
+}
+
+}  // namespace
+
+void MaquetteSpaceBoxes(const int32_t* genes, int32_t geneCount)
+{
+    if (!g_document || !g_document->spaces || !genes) return;
+    double totalArea = 0.0;
+    int32_t columns = 0, rows = 0;
+    BoundingBox grid{};
+    SpaceLayoutGrid(&totalArea, &columns, &rows, &grid);
+    const double c = g_layoutCellSize;
+    int32_t i = 0;
+    for (SpaceRecord* space : ListItems<SpaceRecord>(g_document->spaces)) {
+        if (4 * i + 3 >= geneCount) break;
+        const int32_t* gene = genes + 4 * i++;
+        double w = gene[2] * c, d = gene[3] * c;
+        if (w * d * space->height == 0.0) continue;
+        SolidRecord* box = SolidCreateBox(w, d, space->height, 0.0);
+        if (!box) continue;
+        SolidTranslate(box, gene[0] * c + grid.min.x, gene[1] * c + grid.min.y, 0.0);
+        SetRgb(box, space->flood, 0.5);
+        box->ownerId = space->id;
+        box->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(g_document->solids, box);
+    }
+}
+
+void MaquetteBuild()
+{
+    if (!g_document || !g_document->solids) return;
+    Build build;
+    build.solids = g_document->solids;
+    build.field = ProcedureField();
+    for (FloorRecord* floor : ListItems<FloorRecord>(g_document->floors)) {
+        build.level = floor->level;
+        build.Parts(floor);
+        build.Symbols(floor);
+        build.Posts(floor);
+        build.Junctions(floor);
+        build.Slabs(floor);
+        build.Beams(floor);
+        build.Walls(floor);
+        if (floor == g_document->currentFloor) break;
+    }
+    const Chromosome* shown = g_document->currentChromosome;
+    if (g_optimiserMode == 1 && shown) MaquetteSpaceBoxes(shown->genes, shown->count);
+    build.Tasks();
+    MaquetteSortTranslucent();
+}
+
+void MaquetteRemove()
+{
+    if (!g_document || !g_document->solids) return;
+    List* solids = g_document->solids;
+    for (ListNode* node = solids->head; node;) {
+        ListNode* next = node->next;
+        SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+        if (solid->originFlags & MAQUETTE_ORIGINS) {
+            ListRemoveNode(solids, node);
+            SolidDestroy(&solid);
+        }
+        node = next;
+    }
+}
+
+void MaquetteSortTranslucent()
+{
+    if (!g_document || !g_document->solids) return;
+    List* solids = g_document->solids;
+    for (ListNode* node = solids->tail; node;) {
+        ListNode* previous = node->prev;
+        const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
+        if (solid->colour[3] != 1.0 && node != solids->tail) ListMoveToTail(solids, node);
+        node = previous;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The maquette: the solids that stand for the building in the document's solid list,
+// made from the elements of the floors up to the current one, and their section at the
+// current elevation.
+#include <cstdint>
+
+#include "geometry/solid.h"
+
+struct OpeningRecord;
+
+// The origins of the solids a build makes; a rebuild removes exactly these first.
+constexpr int32_t MAQUETTE_ORIGINS = SOLID_ORIGIN_MAQUETTE | SOLID_ORIGIN_ELEMENT_PROCEDURE | SOLID_ORIGIN_PART_SCRIPT;
+
+// Appends the maquette's solids to the document's solid list (which it never empties),
+// then MaquetteSortTranslucent.
+void MaquetteBuild();
+// Removes from the document's solid list, and destroys, every solid a build made.
+void MaquetteRemove();
+// Moves the translucent solids after the opaque ones, so that they blend over them.
+void MaquetteSortTranslucent();
+// Cuts the maquette's solids at the vertical plane of the current elevation, keeping what
+// lies on the side of its normal. Only rebuilt solids are cut: imported and script-made
+// ones would otherwise lose their far part for good.
+void MaquetteClipAtElevation();
+
+// The palette indexes of the sun-hours colours, from 11 sunlit hours to none.
+extern const int32_t g_sunHoursRamp[12];
+// The ramp's palette index for a number of sunlit hours (clamped to 0..11).
+int32_t MaquetteSunHoursColour(int32_t hours);
+
+// Boxes of the optimiser's space layout: four genes per space of the document's list
+// (column, row, width, depth, in grid cells); geneCount bounds what is read, since spaces
+// may have been added since the layout was bred.
+void MaquetteSpaceBoxes(const int32_t* genes, int32_t geneCount);
+
+// The interpreter keeps the model procedure's definition across a library part's script,
+// which defines a model procedure of its own: keep returns a token, restore puts the
+// definition back and releases the token. Installed by the interpreter; null means the
+// build cannot keep it and leaves the part's script solids out.
+struct MaquetteScriptHooks {
+    void* (*keepModelProcedure)();
+    void (*restoreModelProcedure)(void* token);
+};
+extern MaquetteScriptHooks g_maquetteScriptHooks;
+
+// The solids of an opening in its wall's local frame (x along the axis from the wall's
+// start, y across from the wall box's near face, z up from the floor): the cut taken out
+// of the wall, the frame and the glazing; each output is a new solid or null.
+typedef void (*OpeningSolidBuilder)(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame,
+                                    SolidRecord** glazing);
+void OpeningSolidsRectangular(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame,
+                              SolidRecord** glazing);
+void OpeningSolidsElliptic(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame,
+                           SolidRecord** glazing);
+void OpeningSolidsArched(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame, SolidRecord** glazing);
+// Indexed by the opening's style: 0 rectangle, 1 ellipse, 2 arched top.
+extern const OpeningSolidBuilder OpeningSolidBuilders[3];
+
+// Flat frames lying in the xy plane, thickness along z; owned by the caller, null on failure.
+SolidRecord* SolidRectangularFrame(double width, double height, double thickness, double border);
+// Centred on the origin.
+SolidRecord* SolidEllipticFrame(double width, double height, double thickness, double border, uint32_t segments);
+SolidRecord* SolidArchedFrame(double width, double height, double thickness, double border, uint32_t segments);

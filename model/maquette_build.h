@@ -1,0 +1,51 @@
+#pragma once
+// What the parts of the maquette build share: colours from materials and the selection,
+// the boxes of walls and beams shaped by their plan outline, and the placing of solids.
+#include <cstdint>
+
+#include "geometry/solid.h"
+
+struct CompositeRecord;
+struct MaterialRecord;
+struct TaskRecord;
+
+// The local frame of a wall's or beam's box: x along the axis from the start, y across,
+// turned by the azimuth about z at the start.
+struct MaquetteAxisFrame {
+    double azimuth;    // radians, of end - start
+    double length;     // |end - start|
+    double thickness;  // the composite's
+    double nearSide;   // y of the box's right-hand face: where the justification puts it
+};
+
+// The box of a wall or beam in its local frame, its ends and sides taken from the plan
+// outline corners (1 and 4 at the start, 2 and 3 at the end) so that mitres and the
+// justification agree with the plan. Null when the axis has no horizontal length or the
+// box cannot be made.
+SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corners[4], double thickness,
+                             double height, MaquetteAxisFrame* frame);
+// Slopes the box's top along the axis: up towards the end for a positive inclination
+// (degrees), towards the start for a negative one.
+void MaquetteIncline(SolidRecord* box, const MaquetteAxisFrame& frame, double inclination);
+// a minus b as a new solid with a's origin flags; null when it cannot be made.
+SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b);
+// Replaces the box by the box minus the cut; the box is left as it was when the
+// difference cannot be made. The cut stays the caller's.
+void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut);
+
+namespace maquette {
+
+// The material of a composite's outside layer; null without one.
+MaterialRecord* FirstMaterial(const CompositeRecord* composite);
+// True under the "Sequence" display while the task is not complete.
+bool Sequenced(const TaskRecord* task);
+// 0.5 under "Sequence" for an incomplete task, else the material's opacity (1 without one).
+double Opacity(const TaskRecord* task, const MaterialRecord* material);
+void SetRgb(SolidRecord* solid, int32_t paletteIndex, double alpha);
+void SetSelectionColour(SolidRecord* solid, double alpha);
+// The material's fill colour, texture and texture scale.
+void SetMaterialColour(SolidRecord* solid, const MaterialRecord* material, double alpha);
+// Turns the solid about z by the azimuth, then moves it by (x, y, z).
+void Place(SolidRecord* solid, double azimuth, double x, double y, double z);
+
+}  // namespace maquette

@@ -1,0 +1,243 @@
+// The boxes of walls and beams, the solids of openings and their frames.
+#include <cmath>
+
+#include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
+#include "model/composite.h"
+#include "model/maquette.h"
+#include "model/maquette_build.h"
+#include "model/opening.h"
+#include "model/wall.h"
+
+using namespace maquette;
+
+namespace {
+
+// Takes the inner solid out of the outer one and destroys both; the outer one alone
+// when there is no inner one (a border as wide as the opening leaves no hole).
+SolidRecord* Hollow(SolidRecord* outer, SolidRecord* inner)
+{
+    if (!outer || !inner) {
+        SolidDestroy(&inner);
+        return outer;
+    }
+    SolidRecord* frame = MaquetteSubtract(outer, inner);
+    SolidDestroy(&inner);
+    if (!frame) return outer;
+    SolidDestroy(&outer);
+    return frame;
+}
+
+// Stands a solid made in the xy plane up against the wall box's far face: y becomes z
+// and the thickness along z goes towards the wall.
+void StandUp(SolidRecord* solid, double x, double y, double z)
+{
+    if (!solid) return;
+    SolidRotate(solid, PI / 2.0, 0.0, 0.0);
+    SolidTranslate(solid, x, y, z);
+}
+
+void Move(SolidRecord* solid, double x, double y, double z)
+{
+    if (solid) SolidTranslate(solid, x, y, z);
+}
+
+// An elliptic prism of the two radii, standing on the xy plane, centred on the z axis.
+SolidRecord* ScaledCylinder(double height, double rx, double ry, uint32_t segments)
+{
+    if (rx <= EPSILON || ry <= EPSILON) return nullptr;
+    SolidRecord* cylinder = SolidCreateCylinder(height, 1.0, segments);
+    if (cylinder) SolidScale(cylinder, rx, ry, 1.0);
+    return cylinder;
+}
+
+struct OpeningMeasures {
+    double width, height, border, wall, frame, glazing;
+};
+
+// Null outputs and false when the opening has no width.
+bool Measure(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame, SolidRecord** glazing,
+             OpeningMeasures* m)
+{
+    *cut = *frame = *glazing = nullptr;
+    m->width = opening->endOffset - opening->startOffset;
+    if (m->width <= EPSILON) return false;
+    m->height = opening->height;
+    m->border = opening->frameWidth;
+    const CompositeRecord* host = opening->wall ? opening->wall->composite : nullptr;
+    m->wall = host ? CompositeThickness(host) : 0.0;
+    m->frame = opening->frame ? CompositeThickness(opening->frame) : 0.0;
+    m->glazing = opening->glazing ? CompositeThickness(opening->glazing) : 0.0;
+    return true;
+}
+
+void Colour(const OpeningRecord* opening, SolidRecord* solid, const CompositeRecord* composite)
+{
+    if (!solid) return;
+    const MaterialRecord* material = FirstMaterial(composite);
+    double alpha = Opacity(opening->task, material);
+    if (opening->selected) SetSelectionColour(solid, alpha);
+    else SetMaterialColour(solid, material, alpha);
+}
+
+void ColourFrameAndGlazing(const OpeningRecord* opening, SolidRecord* frame, SolidRecord* glazing)
+{
+    Colour(opening, frame, opening->frame);
+    Colour(opening, glazing, opening->glazing);
+}
+
+}  // namespace
+
+SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corners[4], double thickness,
+                             double height, MaquetteAxisFrame* frame)
+{
+    const double dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
+    const double horizontal = std::hypot(dx, dy);
+    if (Vec4Compare(&start, &end) == 0 || horizontal <= EPSILON) return nullptr;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    SolidRecord* box = SolidCreateBox(length, thickness, height, 0.0);
+    if (!box) return nullptr;
+    frame->azimuth = std::atan2(dy, dx);
+    frame->length = length;
+    frame->thickness = thickness;
+    frame->nearSide = 0.0;
+
+    // Each corner's distance along the axis and to its left.
+    const double ux = dx / horizontal, uy = dy / horizontal;
+    double along[4], left[4];
+    for (int k = 0; k < 4; k++) {
+        double cx = corners[k].x - start.x, cy = corners[k].y - start.y;
+        along[k] = cx * ux + cy * uy;
+        left[k] = cy * ux - cx * uy;
+    }
+    // The box's near face (y = 0) takes the side further right, so that the box keeps
+    // its faces outward whichever side of the axis the outline lies on.
+    const bool flipped = left[2] + left[3] < left[0] + left[1];
+    const int nearStart = flipped ? 3 : 0, nearEnd = flipped ? 2 : 1;
+    const int farStart = flipped ? 0 : 3, farEnd = flipped ? 1 : 2;
+    // An outline that was never computed would fold the box: keep the plain one then.
+    if (along[nearEnd] - along[nearStart] <= EPSILON || along[farEnd] - along[farStart] <= EPSILON ||
+        left[farStart] - left[nearStart] <= EPSILON || left[farEnd] - left[nearEnd] <= EPSILON)
+        return box;
+
+    for (PointNode* v : ListItems<PointNode>(box->vertices)) {
+        const bool atEnd = v->position.x > length / 2.0;
+        const bool far = v->position.y > thickness / 2.0;
+        const int k = far ? (atEnd ? farEnd : farStart) : (atEnd ? nearEnd : nearStart);
+        v->position.x = along[k];
+        v->position.y = left[k];
+    }
+    BoundingBoxFromPoints(&box->box, box->vertices);
+    SolidUpdateFaces(box);
+    frame->nearSide = std::fmin(left[nearStart], left[nearEnd]);
+    return box;
+}
+
+void MaquetteIncline(SolidRecord* box, const MaquetteAxisFrame& frame, double inclination)
+{
+    if (inclination == 0.0) return;
+    const double k = std::tan(DegToRad(inclination));
+    const double top = box->box.max.z;
+    for (PointNode* v : ListItems<PointNode>(box->vertices)) {
+        if (v->position.z < top - EPSILON) continue;
+        const double s = v->position.x;
+        v->position.z += inclination >= 0.0 ? s * k : (s - frame.length) * k;
+    }
+    BoundingBoxFromPoints(&box->box, box->vertices);
+    SolidUpdateFaces(box);
+}
+
+SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b)
+{
+    if (!a || !b) return nullptr;
+    return SolidSubtract(a, b);
+}
+
+void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut)
+{
+    SolidRecord* difference = MaquetteSubtract(*box, const_cast<SolidRecord*>(cut));
+    if (!difference) return;
+    SolidDestroy(box);
+    *box = difference;
+}
+
+SolidRecord* SolidRectangularFrame(double width, double height, double thickness, double border)
+{
+    SolidRecord* outer = SolidCreateBox(width, height, thickness, 0.0);
+    SolidRecord* inner = nullptr;
+    if (width - 2.0 * border > EPSILON && height - 2.0 * border > EPSILON) {
+        inner = SolidCreateBox(width - 2.0 * border, height - 2.0 * border, thickness, 0.0);
+        Move(inner, border, border, 0.0);
+    }
+    return Hollow(outer, inner);
+}
+
+SolidRecord* SolidEllipticFrame(double width, double height, double thickness, double border, uint32_t segments)
+{
+    return Hollow(ScaledCylinder(thickness, width / 2.0, height / 2.0, segments),
+                  ScaledCylinder(thickness, width / 2.0 - border, height / 2.0 - border, segments));
+}
+
+SolidRecord* SolidArchedFrame(double width, double height, double thickness, double border, uint32_t segments)
+{
+    SolidRecord* outer = SolidCreateArchOpening(width, height, thickness, segments);
+    SolidRecord* inner = nullptr;
+    if (width - 2.0 * border > EPSILON && height - 2.0 * border > EPSILON) {
+        inner = SolidCreateArchOpening(width - 2.0 * border, height - 2.0 * border, thickness, segments);
+        Move(inner, border, border, 0.0);
+    }
+    return Hollow(outer, inner);
+}
+
+void OpeningSolidsRectangular(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame,
+                              SolidRecord** glazing)
+{
+    OpeningMeasures m;
+    if (!Measure(opening, cut, frame, glazing, &m)) return;
+    const double f = m.border;
+    if (m.wall > EPSILON) *cut = SolidCreateBox(m.width, m.wall, m.height, 0.0);
+    if (m.frame > EPSILON) {
+        *frame = SolidRectangularFrame(m.width, m.height, m.frame, f);
+        StandUp(*frame, 0.0, m.wall, 0.0);
+    }
+    if (m.glazing > EPSILON && m.width - 2.0 * f > EPSILON && m.height - 2.0 * f > EPSILON) {
+        *glazing = SolidCreateBox(m.width - 2.0 * f, m.height - 2.0 * f, m.glazing, 0.0);
+        Move(*glazing, f, f, (m.frame - m.glazing) / 2.0);
+        StandUp(*glazing, 0.0, m.wall, 0.0);
+    }
+    ColourFrameAndGlazing(opening, *frame, *glazing);
+}
+
+void OpeningSolidsElliptic(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame,
+                           SolidRecord** glazing)
+{
+    OpeningMeasures m;
+    if (!Measure(opening, cut, frame, glazing, &m)) return;
+    const double f = m.border, cx = m.width / 2.0, cz = m.height / 2.0;
+    *cut = ScaledCylinder(m.wall, m.width / 2.0, m.height / 2.0, 32);
+    StandUp(*cut, cx, m.wall, cz);
+    *frame = SolidEllipticFrame(m.width, m.height, m.frame, f, 32);
+    StandUp(*frame, cx, m.wall, cz);
+    *glazing = ScaledCylinder(m.glazing, m.width / 2.0 - f, m.height / 2.0 - f, 32);
+    Move(*glazing, 0.0, 0.0, (m.frame - m.glazing) / 2.0);
+    StandUp(*glazing, cx, m.wall, cz);
+    ColourFrameAndGlazing(opening, *frame, *glazing);
+}
+
+void OpeningSolidsArched(const OpeningRecord* opening, SolidRecord** cut, SolidRecord** frame, SolidRecord** glazing)
+{
+    OpeningMeasures m;
+    if (!Measure(opening, cut, frame, glazing, &m)) return;
+    const double f = m.border;
+    *cut = SolidCreateArchOpening(m.width, m.height, m.wall, 32);
+    StandUp(*cut, 0.0, m.wall, 0.0);
+    *frame = SolidArchedFrame(m.width, m.height, m.frame, f, 32);
+    StandUp(*frame, 0.0, m.wall, 0.0);
+    *glazing = SolidCreateArchOpening(m.width - 2.0 * f, m.height - 2.0 * f, m.glazing, 32);
+    Move(*glazing, f, f, (m.frame - m.glazing) / 2.0);
+    StandUp(*glazing, 0.0, m.wall, 0.0);
+    ColourFrameAndGlazing(opening, *frame, *glazing);
+}
+
+const OpeningSolidBuilder OpeningSolidBuilders[3] = {OpeningSolidsRectangular, OpeningSolidsElliptic,
+                                                     OpeningSolidsArched};

@@ -1,0 +1,86 @@
+// The section of the maquette at the current elevation.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "geometry/solid_primitives.h"
+#include "model/document.h"
+#include "model/elevation.h"
+#include "model/maquette.h"
+#include "model/maquette_build.h"
+
+namespace {
+
+constexpr double CUT_TOLERANCE = 1e-10;
+
+struct Extent {
+    Vec4 min{DBL_MAX, DBL_MAX, DBL_MAX, 1.0};
+    Vec4 max{-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0};
+};
+
+// The solid's extent in the elevation's frame, where y is the distance from the plane.
+Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
+{
+    Extent e;
+    for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        Vec4 p = v->position;
+        Vec4Transform(&p, &frame);
+        e.min.x = std::fmin(e.min.x, p.x), e.max.x = std::fmax(e.max.x, p.x);
+        e.min.y = std::fmin(e.min.y, p.y), e.max.y = std::fmax(e.max.y, p.y);
+        e.min.z = std::fmin(e.min.z, p.z), e.max.z = std::fmax(e.max.z, p.z);
+    }
+    return e;
+}
+
+// The solid less its part behind the plane; null when it cannot be made.
+SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
+{
+    const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
+    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= CUT_TOLERANCE) return nullptr;
+    SolidRecord* cutter = SolidCreateBox(dx, depth, dz, 0.0);
+    if (!cutter) return nullptr;
+    SolidTranslate(cutter, e.min.x, e.min.y, e.min.z);
+    SolidTransform(cutter, &toWorld);
+    SolidRecord* kept = MaquetteSubtract(solid, cutter);
+    SolidDestroy(&cutter);
+    if (!kept) return nullptr;
+    // The kept part is the same object to every reader: the views, the texture placement
+    // and the inspector.
+    for (int i = 0; i < 4; i++) kept->colour[i] = solid->colour[i];
+    kept->texture = solid->texture;
+    kept->textureScale = solid->textureScale;
+    kept->selected = solid->selected;
+    std::memcpy(kept->name, solid->name, sizeof kept->name);
+    kept->ownerId = solid->ownerId;
+    kept->shapeCode = solid->shapeCode;
+    kept->originFlags = solid->originFlags;
+    kept->material = solid->material;
+    kept->matrix = solid->matrix;
+    return kept;
+}
+
+}  // namespace
+
+void MaquetteClipAtElevation()
+{
+    if (!g_document || !g_document->solids || !g_document->currentElevation) return;
+    Matrix4 frame, toWorld;
+    ElevationViewMatrix(&frame, g_document->currentElevation);
+    Mat4Invert(&toWorld, &frame);
+    for (ListNode* node = g_document->solids->head; node; node = node->next) {
+        SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+        // Solids that no rebuild makes again would lose their far part for good.
+        if (!solid || !(solid->originFlags & MAQUETTE_ORIGINS) || !solid->vertices->count) continue;
+        const Extent e = ExtentIn(solid, frame);
+        if (e.max.y < CUT_TOLERANCE) {
+            ListClear(solid->faces);
+            ListClear(solid->vertices);
+            continue;
+        }
+        if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) continue;
+        SolidRecord* kept = CutBehind(solid, e, toWorld);
+        if (!kept) continue;
+        node->item = kept;
+        SolidDestroy(&solid);
+    }
+}
