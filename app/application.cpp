@@ -18,6 +18,7 @@
 #include "app/pending_kernel.h"
 #include "app/splash_page.h"
 #include "app/status_services.h"
+#include "app/view_refresh.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/program_folder.h"
 #include "mainwindow/texts.h"
@@ -27,8 +28,10 @@
 #include "base/services.h"
 #include "model/text.h"
 #include "script/script_primitives.h"
+#include "tools/interface_seams.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
+#include "tools/tool_dispatcher.h"
 
 namespace {
 
@@ -216,6 +219,10 @@ bool qoApplication::OnInit()
     DocumentCreate(0);
     // Before anything is read: the document's journal owns its transactions from here on.
     JournalInstall();
+    // The tools reach the interface through these: the server, the browser, the view.
+    g_sendRemoteCommand = SendRemoteCommand;
+    g_refreshBrowserBranches = RefreshBrowserBranches;
+    g_refreshActiveView = RefreshActiveView;
     LoadPartsLibrary();
     ReadStartupProject();
 

@@ -13,6 +13,7 @@
 #include <wx/statusbr.h>
 
 #include "mainwindow/builtin_images.h"
+#include "app/forwarders.h"
 #include "app/splash_page.h"
 #include "app/status_services.h"
 #include "app/view_refresh.h"
@@ -22,7 +23,9 @@
 #include "tests/gui_support/screen.h"
 #include "model/floor.h"
 #include "model/wall.h"
+#include "tools/interface_seams.h"
 #include "tools/journal.h"
+#include "tools/tool_dispatcher.h"
 
 namespace {
 
@@ -457,7 +460,7 @@ TEST_F(StartupTest, UnreadableCommandLineProjectWritesItsPromptIntoTheLaidOutSta
     EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
 }
 
-TEST_F(StartupTest, ScriptUndoAndRedoReachTheJournal)
+TEST_F(StartupTest, ScriptUndoAndRedoReachTheJournalAndToolsReachTheInterface)
 {
     // An unreadable project on the command line leaves the start-up document in place and
     // shows when the start-up has gone all the way through.
@@ -489,4 +492,8 @@ TEST_F(StartupTest, ScriptUndoAndRedoReachTheJournal)
         EXPECT_EQ(ListIndexOf(walls, wall) != -1, step.inModel) << wxString(step.script).utf8_string();
         EXPECT_EQ(JournalLastApplied(), step.inModel ? t : nullptr);
     }
+    // The tools reach the server, the browser and the active view through the application.
+    EXPECT_EQ(g_sendRemoteCommand, &SendRemoteCommand);
+    EXPECT_EQ(g_refreshBrowserBranches, &RefreshBrowserBranches);
+    EXPECT_EQ(g_refreshActiveView, &RefreshActiveView);
 }
