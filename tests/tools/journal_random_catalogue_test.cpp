@@ -23,12 +23,6 @@ const char* const kNames[] = {"a", "b", "c", "d", "-", "| |"};
 
 const char* RandomName() { return kNames[JournalRandomIn(static_cast<int32_t>(std::size(kNames)))]; }
 
-template <typename T>
-T* RandomItem(const List* list)
-{
-    return list->count ? ListItemAs<T>(list, static_cast<uint32_t>(JournalRandomIn(static_cast<int32_t>(list->count)))) : nullptr;
-}
-
 // A row of a list of n, now and then one past it.
 int32_t RandomRow(uint32_t n) { return JournalRandomIn(static_cast<int32_t>(n) + 1); }
 

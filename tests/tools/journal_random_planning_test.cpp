@@ -26,12 +26,6 @@
 
 namespace {
 
-template <typename T>
-T* RandomItem(const List* list)
-{
-    return list->count ? ListItemAs<T>(list, static_cast<uint32_t>(JournalRandomIn(static_cast<int32_t>(list->count)))) : nullptr;
-}
-
 void Event(void (*tool)(), int32_t phase, double x, double y, ElementHeader* under = nullptr)
 {
     g_document->toolPhase = phase;
@@ -39,16 +33,6 @@ void Event(void (*tool)(), int32_t phase, double x, double y, ElementHeader* und
     g_document->pointed = under;
     tool();
 }
-
-// Whether the last step left a new transaction at the journal's tail.
-struct Recorded {
-    const void* before = g_document->journal->tail ? g_document->journal->tail->item : nullptr;
-    bool operator()() const
-    {
-        const ListNode* tail = g_document->journal->tail;
-        return tail && tail->item != before && static_cast<Transaction*>(tail->item)->applied;
-    }
-};
 
 bool RecordWall()
 {

@@ -26,23 +26,7 @@
 
 namespace {
 
-template <typename T>
-T* RandomItem(const List* list)
-{
-    return list->count ? ListItemAs<T>(list, static_cast<uint32_t>(JournalRandomIn(static_cast<int32_t>(list->count)))) : nullptr;
-}
-
 double RandomCoordinate() { return 0.5 * JournalRandomIn(17) - 2.0; }
-
-// Whether the last step left a new applied transaction at the journal's tail.
-struct Recorded {
-    const void* before = g_document->journal->tail ? g_document->journal->tail->item : nullptr;
-    bool operator()() const
-    {
-        const ListNode* tail = g_document->journal->tail;
-        return tail && tail->item != before && static_cast<Transaction*>(tail->item)->applied;
-    }
-};
 
 FloorRecord* Floor() { return g_document->currentFloor; }
 

@@ -28,6 +28,24 @@ struct JournalWalkCounts {
 // A number in 0..n-1 from the shared generator.
 inline int32_t JournalRandomIn(int32_t n) { return n > 0 ? RandomNext() % n : 0; }
 
+// An item of the list drawn from the shared generator; null for an empty list.
+template <typename T>
+T* RandomItem(const List* list)
+{
+    return list->count ? ListItemAs<T>(list, static_cast<uint32_t>(JournalRandomIn(static_cast<int32_t>(list->count)))) : nullptr;
+}
+
+// Whether the last step left a new applied transaction at the journal's tail: made before
+// a recorder's step, asked after it.
+struct Recorded {
+    const void* before = g_document->journal->tail ? g_document->journal->tail->item : nullptr;
+    bool operator()() const
+    {
+        const ListNode* tail = g_document->journal->tail;
+        return tail && tail->item != before && static_cast<Transaction*>(tail->item)->applied;
+    }
+};
+
 // Runs `steps` steps from the seed; a mismatch fails the test (check HasFatalFailure).
 inline JournalWalkCounts JournalRandomWalk(uint32_t seed, int steps, const std::vector<JournalRecorder>& recorders,
                                            const std::function<std::string()>& print)
