@@ -13,6 +13,8 @@
 #include "app/forwarders.h"
 #include "app/status_services.h"
 #include "base/services.h"
+#include "base/tool_ids.h"
+#include "mainwindow/command_ids.h"
 #include "model/messages.h"
 #include "model/selection.h"
 #include "script/qoPromptPage.h"
@@ -232,6 +234,31 @@ TEST_F(ScriptWindowsTest, VariablesPageShowsTheVariablesAndFoldsSliderDrags)
     entry->SetValue("");
     EXPECT_DOUBLE_EQ(g_variables[2], 0.0) << "an emptied entry reads as 0";
     EXPECT_EQ(page->GetSlider(2)->GetValue(), 0);
+}
+
+TEST_F(ScriptWindowsTest, MainWindowShowsTheScriptPageAndTheVariablesPageWhenAskedFor)
+{
+    ProjectDocument document;
+    std::strcpy(g_document->scriptText, "(define shown 1)");
+    TestDesk desk;
+    ASSERT_NE(desk.desk->GetScriptPage(), nullptr);
+    EXPECT_FALSE(desk.desk->GetScriptPage()->IsShown());
+    wxCommandEvent script(wxEVT_MENU, CMD_SCRIPT_PAGE);
+    desk.desk->GetEventHandler()->ProcessEvent(script);
+    EXPECT_TRUE(desk.desk->GetScriptPage()->IsShown());
+    wxCommandEvent fresh;
+    desk.desk->OnNew(fresh);
+    EXPECT_EQ(desk.desk->GetScriptPage()->GetEditor()->GetValue(), "") << "reloaded for the new document";
+
+    qoVariationPage* variables = desk.desk->GetVariationPage();
+    ASSERT_NE(variables, nullptr);
+    g_document->currentTool = TOOL_VARIATION;
+    UpdateParameterPage();
+    EXPECT_TRUE(variables->IsShown());
+    EXPECT_EQ(variables->GetRowCount(), 12u);
+    g_document->currentTool = TOOL_SELECTION;
+    UpdateParameterPage();
+    EXPECT_FALSE(variables->IsShown());
 }
 
 // The three windows in English and in Arabic, for whoever reads the test output.
