@@ -111,6 +111,7 @@ void ConnectInterpreter()
 {
     g_scriptProjectText = DocumentScriptText;
     g_scriptShowPosition = HighlightScriptPosition;
+    g_scriptConsoleSink = AppendConsoleLine;
     g_scriptHooks.runMenuCommand = RunMenuCommand;
     g_scriptHooks.undo = UndoTransaction;
     g_scriptHooks.redo = ApplyTransaction;

@@ -35,10 +35,23 @@ void AddBrowserTopic(const char* topic, const char* subtopic)
     if (desk && desk->GetBrowserPage()) desk->GetBrowserPage()->AddTopic(topic, subtopic);
 }
 
-// The inspector and the script page land with their own modules; until then the main
-// window holds plain panes that have nothing to refresh.
-void RefreshParameterPage() {}
-void HighlightScriptPosition(int32_t) {}
+// The inspector's grid lands with its own module; until then only its variables page fills.
+void RefreshParameterPage()
+{
+    if (qoDesk* desk = CurrentDesk()) desk->FillParameterPage();
+}
+
+void HighlightScriptPosition(int32_t position)
+{
+    qoDesk* desk = CurrentDesk();
+    if (desk && desk->GetScriptPage()) desk->GetScriptPage()->ShowCharacter(position);
+}
+
+void AppendConsoleLine(const wchar_t* line)
+{
+    qoDesk* desk = CurrentDesk();
+    if (desk && desk->GetPromptPage()) desk->GetPromptPage()->AppendConsoleOutput(wxString(line) + "\n");
+}
 
 std::string RemoteCommandFrame(const wchar_t* text)
 {

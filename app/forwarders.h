@@ -20,6 +20,8 @@ void AddBrowserTopic(const char* topic, const char* subtopic);
 void RunMenuCommand(int32_t id);
 // Selects one character of the project script in the script page.
 void HighlightScriptPosition(int32_t position);
+// One line of the interpreter (notes and printed values) at the end of the console.
+void AppendConsoleLine(const wchar_t* line);
 
 // The collaboration frame of a script text: 0xBF, the payload length (NUL included) as
 // 32 bits little endian, the trimmed text in UTF-8 and a NUL.

@@ -166,7 +166,8 @@ const RefreshRow kRows[] = {
     {VIEW_FACADE, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, RepaintAction},
     {VIEW_3D, [](qoDesk* d) -> wxWindow* { return d->GetModelCanvas(); }, false, ModelViewAction},
     {VIEW_CRITERIA, NoPage, true, RepaintAction},
-    {VIEW_SCRIPT, NoPage, true, RefillAction},  // brace match
+    {VIEW_SCRIPT, [](qoDesk* d) -> wxWindow* { return d->GetScriptPage(); }, true,
+     [](qoDesk*, wxWindow* w) { static_cast<qoScriptPage*>(w)->UpdateBraceMatch(); }},
     {VIEW_COMPOSITE, NoPage, true, RefillAction},
     {VIEW_EXPERTISE, NoPage, true, RefillAction},
     {VIEW_GROUP, NoPage, true, RefillAction},

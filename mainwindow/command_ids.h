@@ -69,6 +69,8 @@ enum WindowId : int32_t {
     WINDOW_FLOOR_CANVAS = 1200,
     WINDOW_MODEL_CANVAS = 1400,
     WINDOW_PROMPT = 1600,
+    WINDOW_SCRIPT_PAGE = 2000,  // the analysis page of the script editor
+    WINDOW_VARIATION_PAGE = 3500,  // the inspector's variables page
     WINDOW_ELEVATION_CANVAS = 1900,
     WINDOW_PARAMETER = 2100,
     WINDOW_ANALYSIS_CANVAS = 2900,

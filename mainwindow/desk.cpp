@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/tglbtn.h>
 
@@ -137,7 +138,18 @@ void qoDesk::BuildPanes()
     m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
     m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
     m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);
-    m_promptPage = CreatePageStandIn(this, WINDOW_PROMPT, wxNullColour);
+    m_promptPage = new qoPromptPage(this, WINDOW_PROMPT);
+    // Until the analysis host and the inspector land, their stand-ins hold the script
+    // page and the variables page, shown when asked for.
+    m_scriptPage = new qoScriptPage(m_analysisCanvas, WINDOW_SCRIPT_PAGE);
+    m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
+    m_variationPage->Hide();
+    for (wxWindow* page : {static_cast<wxWindow*>(m_scriptPage), static_cast<wxWindow*>(m_variationPage)}) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(page, 1, wxEXPAND);
+        page->GetParent()->SetSizer(sizer);
+    }
+    m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
                            m_browserPage, m_parameterPage,   m_promptPage};
 
@@ -243,8 +255,10 @@ void qoDesk::ReadStartupDocument()
     // The analysis pages and the 3D view reset themselves here once their modules have
     // landed.
     m_browserPage->RefreshBrowser();
+    if (m_scriptPage) m_scriptPage->Reload();
     RunProjectScript();
     UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    if (m_promptPage) m_promptPage->ClearConsoleOutput();
 }
 
 void qoDesk::OnSelection(wxCommandEvent&)

@@ -11,6 +11,9 @@
 
 #include "mainwindow/browser_page.h"
 #include "mainwindow/document_commands.h"
+#include "script/qoPromptPage.h"
+#include "script/qoScriptPage.h"
+#include "script/qoVariationPage.h"
 
 class wxAuiToolBar;
 class wxString;
@@ -47,7 +50,13 @@ public:
     wxPanel* GetAnalysisCanvas() const { return m_analysisCanvas; }
     qoBrowserPage* GetBrowserPage() const { return m_browserPage; }
     wxPanel* GetParameterPage() const { return m_parameterPage; }
-    wxPanel* GetPromptPage() const { return m_promptPage; }
+    qoPromptPage* GetPromptPage() const { return m_promptPage; }
+    // The script page of the analysis host and the variables page of the inspector.
+    qoScriptPage* GetScriptPage() const { return m_scriptPage; }
+    qoVariationPage* GetVariationPage() const { return m_variationPage; }
+    // The inspector's fill: the variables page stands in for the grid while the current
+    // tool is the Variation command, and is rebuilt (hidden) at the next fill.
+    void FillParameterPage();
     wxSocketClient* GetSocket() const { return m_socket; }
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
     wxAuiManager& GetAuiManager() { return m_auiManager; }
@@ -129,7 +138,9 @@ private:
     wxAuiManager m_auiManager;
     wxSocketClient* m_socket = nullptr;
     qoBrowserPage* m_browserPage = nullptr;
-    wxPanel* m_promptPage = nullptr;
+    qoPromptPage* m_promptPage = nullptr;
+    qoScriptPage* m_scriptPage = nullptr;
+    qoVariationPage* m_variationPage = nullptr;
     wxPanel* m_parameterPage = nullptr;
     wxGLCanvas* m_floorCanvas = nullptr;
     wxGLCanvas* m_elevationCanvas = nullptr;

@@ -29,6 +29,18 @@ void qoDesk::ShowAnalysisPage(int32_t pageId)
 {
     // The host keeps showing its page for an id that no page has.
     if (pageId) m_analysisPageId = pageId;
+    if (!m_scriptPage) return;
+    m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
+    if (m_analysisCanvas) m_analysisCanvas->Layout();
+}
+
+void qoDesk::FillParameterPage()
+{
+    if (!m_variationPage || !g_document) return;
+    const bool variation = g_document->currentTool == TOOL_VARIATION;
+    if (!variation && !m_variationPage->IsShown()) return;
+    m_variationPage->Show(variation);
+    if (m_parameterPage) m_parameterPage->Layout();
 }
 
 void qoDesk::OnViewCommand(wxCommandEvent& event)

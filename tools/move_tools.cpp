@@ -16,6 +16,7 @@
 #include "model/task.h"
 #include "tools/commit.h"
 #include "tools/element_motion.h"
+#include "tools/journal.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ void ToolOrigin()
     case 0: ShowPrompt(68, ""); break;
     case 2: {
         if (d->currentUser) d->currentUser->origin = d->gestureStart;
+        // The origin is saved with the project but set outside the journal.
+        JournalMarkUnsaved();
         Vec4 v;
         Vec4Subtract(&v, &d->currentPoint, &d->gestureStart);
         double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

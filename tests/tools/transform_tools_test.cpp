@@ -74,6 +74,7 @@ TEST_F(TransformToolTest, OriginTakesThePressPointAndTheHeadingOfTheDrag)
     EXPECT_NEAR(g_placementLength, 3 * std::sqrt(2.0), 1e-12);
     EXPECT_EQ(LastPrompt(), 69);
     EXPECT_EQ(JournalCount(), 0u);
+    EXPECT_EQ(JournalIsModified(), 1) << "the origin is saved with the project";
     g_placementLength = 0.0;
     g_placementAngle = 0.0;
 }

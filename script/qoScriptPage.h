@@ -1,0 +1,50 @@
+#pragma once
+// The script editor: the project's script in a rich text control that keeps
+// scriptText equal to what is typed, colours comments, reports the caret's line and
+// column and, while the Inspection switch is on, selects the expression that opens at
+// the caret. The page around it is one of the analysis host's pages.
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+
+class qoScriptCtrl : public wxRichTextCtrl {
+public:
+    qoScriptCtrl(wxWindow* parent, wxWindowID id);
+    ~qoScriptCtrl() override;
+
+    // Replaces the text with scriptText and colours it, keeping the caret.
+    void LoadScriptText();
+    bool IsCaretInComment();
+    void MatchParenthesis();
+
+    void OnTextUpdated(wxCommandEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+private:
+    // Code style over [start, end), then comment style over the comments in it.
+    void Colour(const std::wstring& text, long start, long end);
+    void ShowReadout();
+    // The caret position: the character before the caret, -1 at the start.
+    long Caret() const { return GetInsertionPoint() - 1; }
+
+    bool m_loading = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class qoScriptPage : public wxPanel {
+public:
+    qoScriptPage(wxWindow* parent, wxWindowID id);
+
+    void Reload();
+    // Selects the character at a position of the text, while the Inspection switch is on.
+    void ShowCharacter(int position);
+    void UpdateBraceMatch();
+    // Finds the text from the caret on, wrapping to the start.
+    void FindText(const wxString& text);
+
+    qoScriptCtrl* GetEditor() const { return editor; }
+
+private:
+    qoScriptCtrl* editor = nullptr;
+};
