@@ -255,7 +255,7 @@ TEST_F(CatalogueTest, ConnectedCommandsRecordNothing)
 
 class GroupImportTest : public CatalogueTest {
 protected:
-    std::string path = ::testing::TempDir() + "group_import_test.txt";
+    std::string path = ::testing::TempDir() + "group_import_test_" + std::to_string(getpid()) + ".txt";
     void TearDown() override
     {
         std::remove(path.c_str());

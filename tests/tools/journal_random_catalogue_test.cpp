@@ -208,7 +208,7 @@ protected:
             TaskLink(task);
             DocumentOrderTasks();
         }
-        s_tablePath = ::testing::TempDir() + "journal_random_catalogue.txt";
+        s_tablePath = ::testing::TempDir() + "journal_random_catalogue_" + std::to_string(getpid()) + ".txt";
     }
     void TearDown() override
     {
