@@ -1,0 +1,148 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "geometry/point_node.h"
+#include "views/plan_drawing.h"
+
+namespace {
+
+TEST(PlanDrawing, StipplePatternsByIndex)
+{
+    const struct {
+        int32_t index;
+        uint16_t pattern;
+    } cases[] = {{0, 0}, {1, 0x0101}, {2, 0xAAAA}, {3, 0x00FF}, {4, 0x0C0F}, {5, 0x1C47}, {6, 0}, {-1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(PlanStipplePattern(c.index), c.pattern) << c.index;
+}
+
+TEST(PlanDrawing, ValueRampFollowsCompletionAndStaysInTheTable)
+{
+    const struct {
+        double completion;
+        int32_t entry;
+    } cases[] = {{0.0, 14},   {9.99, 14},  {10.0, 34},  {35.0, 54},   {99.9, 154},          {100.0, 164},
+                 {109.9, 164}, {110.0, 164}, {1e300, 164}, {-0.5, 14}, {std::nan(""), 14}};
+    for (const auto& c : cases) EXPECT_EQ(PlanValueRampEntry(c.completion), c.entry) << c.completion;
+}
+
+TEST(PlanDrawing, LineColourRuleFirstMatchWins)
+{
+    const PlanColour selection{0.0, 0.8, 0.8}, own{0.1, 0.2, 0.3};
+    const PlanColour ramp35 = PlanPaletteColour(54);
+    const struct {
+        int32_t current, selected, sequence, hasTask;
+        PlanColour expected;
+    } cases[] = {
+        {0, 1, 1, 1, PLAN_GREY},  // another floor is grey even when selected
+        {1, 1, 1, 1, selection},  {1, 0, 1, 1, ramp35}, {1, 0, 0, 1, own},
+        {1, 0, 1, 0, own},  // no task: no Sequence colour
+    };
+    for (const auto& c : cases) {
+        PlanColour got = PlanLineColour(c.current, c.selected, selection, c.sequence, c.hasTask, 35.0, own);
+        EXPECT_DOUBLE_EQ(got.r, c.expected.r);
+        EXPECT_DOUBLE_EQ(got.g, c.expected.g);
+        EXPECT_DOUBLE_EQ(got.b, c.expected.b);
+    }
+}
+
+// A wall along x from x0 to x1, of the given thickness, centred on y = 0.
+PlanAxis Member(double x0, double x1, double thickness)
+{
+    PlanAxis a;
+    a.start = Vec4Make(x0, 0, 0);
+    a.end = Vec4Make(x1, 0, 0);
+    double h = thickness / 2;
+    a.corners[0] = Vec4Make(x0, h, 0);
+    a.corners[1] = Vec4Make(x1, h, 0);
+    a.corners[2] = Vec4Make(x1, -h, 0);
+    a.corners[3] = Vec4Make(x0, -h, 0);
+    a.thickness = thickness;
+    return a;
+}
+
+TEST(PlanDrawing, StraightJointStepOnlyWhereWidthChangesInLine)
+{
+    PlanAxis self = Member(0, 4, 0.25);
+    PlanAxis turned = Member(0, 4, 0.15);
+    turned.start = Vec4Make(4, 0, 0);
+    turned.end = Vec4Make(4, 3, 0);
+    const struct {
+        PlanAxis next;
+        size_t lines;
+    } cases[] = {{Member(4, 7, 0.15), 2}, {Member(4, 7, 0.25), 0}, {turned, 0}};
+    for (const auto& c : cases) EXPECT_EQ(PlanJointStep(self, c.next).size(), c.lines);
+    std::vector<PlanLine> step = PlanJointStep(self, Member(4, 7, 0.15));
+    EXPECT_DOUBLE_EQ(step[0].a.y, -0.125);
+    EXPECT_DOUBLE_EQ(step[0].b.y, -0.075);
+    EXPECT_DOUBLE_EQ(step[1].a.y, 0.125);
+    EXPECT_DOUBLE_EQ(step[1].b.y, 0.075);
+}
+
+TEST(PlanDrawing, WallGetsOneLineBetweenEachPairOfLayers)
+{
+    const struct {
+        std::vector<double> layers;
+        size_t layerLines;
+    } cases[] = {{{0.1}, 0}, {{0.1, 0.2}, 1}, {{0.1, 0.1, 0.1}, 2}, {{0.0, 0.0, 0.0}, 0}, {{}, 0}};
+    for (const auto& c : cases) {
+        PlanMemberFigure f = PlanMemberLines(Member(0, 4, 0.3), c.layers, 0, 0, nullptr);
+        ASSERT_EQ(f.lines.size(), 1 + c.layerLines);
+        for (const PlanLine& line : f.lines) {
+            EXPECT_TRUE(std::isfinite(line.a.y) && std::isfinite(line.b.y));
+        }
+    }
+    // Measured from side 1: the first boundary lies one layer below it.
+    PlanMemberFigure f = PlanMemberLines(Member(0, 4, 0.3), {0.1, 0.2}, 0, 0, nullptr);
+    EXPECT_NEAR(f.lines[1].a.y, 0.05, 1e-12);
+    EXPECT_NEAR(f.lines[1].b.y, 0.05, 1e-12);
+}
+
+TEST(PlanDrawing, CapsCloseOnlyTheRequestedEnds)
+{
+    const struct {
+        int32_t startClosed, endClosed;
+        size_t lines;
+    } cases[] = {{0, 0, 1}, {1, 0, 2}, {0, 1, 2}, {1, 1, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlanMemberLines(Member(0, 4, 0.2), {}, c.startClosed, c.endClosed, nullptr).lines.size(), c.lines);
+    }
+}
+
+TEST(PlanDrawing, PostOutlineTurnsAboutItsPosition)
+{
+    std::vector<Vec4> c = PlanPostOutline(Vec4Make(1, 2, 0), 0.4, 0.2, 90.0);
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_NEAR(c[0].x, 1.1, 1e-12);
+    EXPECT_NEAR(c[0].y, 1.8, 1e-12);
+    EXPECT_NEAR(c[2].x, 0.9, 1e-12);
+    EXPECT_NEAR(c[2].y, 2.2, 1e-12);
+}
+
+TEST(PlanDrawing, CurveDrawsItsStoredPathUnlessSmoothed)
+{
+    PathRecord* path = PathCreate();
+    for (double x : {0.0, 1.0, 2.0, 3.0}) {
+        PointNode* p = PointNodeCreate();
+        p->position = Vec4Make(x, x * x, 0);
+        ListAppend(path->points, p);
+    }
+    const struct {
+        int32_t smoothing;
+        bool stored;
+    } cases[] = {{0, true}, {1, true}, {-3, true}, {4, false}};
+    for (const auto& c : cases) {
+        std::vector<Vec4> points = PlanCurvePoints(path, c.smoothing);
+        if (c.stored) {
+            ASSERT_EQ(points.size(), 4u) << c.smoothing;
+            EXPECT_DOUBLE_EQ(points[3].y, 9.0);
+        } else {
+            EXPECT_GT(points.size(), 4u);
+        }
+    }
+    PathDestroy(&path);
+    EXPECT_EQ(PlanCurveDotSize(6), 4);
+    EXPECT_EQ(PlanCurveDotSize(2), 0);
+}
+
+}  // namespace
