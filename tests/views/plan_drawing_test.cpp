@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "geometry/point_node.h"
+#include "model/composite.h"
+#include "model/junction.h"
+#include "model/wall.h"
 #include "views/plan_drawing.h"
 
 namespace {
@@ -143,6 +146,60 @@ TEST(PlanDrawing, CurveDrawsItsStoredPathUnlessSmoothed)
     PathDestroy(&path);
     EXPECT_EQ(PlanCurveDotSize(6), 4);
     EXPECT_EQ(PlanCurveDotSize(2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two walls joined end to start at (4, 0), with single-layer composites of their own.
+struct JoinedWalls {
+    LayerRecord layer[2]{};
+    CompositeRecord composite[2]{};
+    WallRecord wall[2]{};
+    JunctionRecord joint{};
+
+    JoinedWalls(double t0, double t1, double secondEndY)
+    {
+        const double t[2] = {t0, t1};
+        joint.walls = ListCreate(nullptr, nullptr);
+        for (int32_t i = 0; i < 2; ++i) {
+            layer[i].thickness = t[i];
+            composite[i].layers = ListCreate(nullptr, nullptr);
+            ListAppend(composite[i].layers, &layer[i]);
+            WallRecord& w = wall[i];
+            w.composite = &composite[i];
+            w.start = i == 0 ? Vec4Make(0, 0, 0) : Vec4Make(4, 0, 0);
+            w.end = i == 0 ? Vec4Make(4, 0, 0) : Vec4Make(7, secondEndY, 0);
+            PlanAxis a = Member(w.start.x, w.end.x, t[i]);
+            for (int32_t k = 0; k < 4; ++k) w.corners[k] = a.corners[k];
+            ListAppend(joint.walls, &w);
+        }
+        wall[0].endJunction = &joint;
+        wall[1].startJunction = &joint;
+    }
+    ~JoinedWalls()
+    {
+        ListDestroy(&joint.walls);
+        for (CompositeRecord& c : composite) ListDestroy(&c.layers);
+    }
+};
+
+TEST(PlanDrawing, WallRecordFindsTheWallContinuingAtItsEnd)
+{
+    const struct {
+        double t0, t1, secondEndY;
+        size_t lines;  // side 2, the open start's cap, and the step when there is one
+    } cases[] = {{0.25, 0.15, 0.0, 4}, {0.25, 0.25, 0.0, 2}, {0.25, 0.15, 3.0, 2}};
+    for (const auto& c : cases) {
+        JoinedWalls walls(c.t0, c.t1, c.secondEndY);
+        EXPECT_EQ(PlanWallFigure(&walls.wall[0]).lines.size(), c.lines) << c.t1 << " " << c.secondEndY;
+    }
+    // A third member at the joint makes it no straight joint.
+    JoinedWalls walls(0.25, 0.15, 0.0);
+    WallRecord third{};
+    ListAppend(walls.joint.walls, &third);
+    EXPECT_EQ(PlanWallFigure(&walls.wall[0]).lines.size(), 2u);
 }
 
 }  // namespace
