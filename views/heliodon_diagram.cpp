@@ -1,6 +1,7 @@
 #include "views/heliodon_diagram.h"
 
 #include <cmath>
+#include <cstring>
 
 HeliodonFrame HeliodonFrameOf(int32_t width, int32_t height)
 {
@@ -58,4 +59,33 @@ std::vector<HeliodonPoint> HeliodonSunPath(const HeliodonFrame& frame, const Spa
     for (int32_t hour = first + 1; hour <= last && hour < 24; ++hour) points.push_back(HeliodonSunPoint(frame, row[hour]));
     points.push_back(HeliodonSunPoint(frame, row[26]));
     return points;
+}
+
+int32_t HeliodonAltitudeTickY(const HeliodonFrame& frame, int32_t j)
+{
+    return frame.cy - static_cast<int32_t>(j * frame.radius / 9.0);
+}
+
+SpaData HeliodonCurrentSunInput(const SpaData& site, double altitude)
+{
+    SpaData sun;
+    std::memset(&sun, 0, sizeof sun);
+    sun.year = site.year;
+    sun.month = site.month;
+    sun.day = site.day;
+    sun.hour = site.hour;
+    sun.minute = site.minute;
+    sun.second = site.second;
+    sun.timeZone = site.timeZone;
+    sun.longitude = site.longitude;
+    sun.latitude = site.latitude;
+    sun.deltaT = 67.0;
+    sun.elevation = altitude;
+    sun.pressure = 1013.25 * std::pow(1.0 - 0.0065 * altitude / 288.0, 5.255);
+    sun.temperature = 11.0;
+    sun.slope = 30.0;
+    sun.azimuthRotation = -10.0;
+    sun.atmosRefract = 0.5667;
+    sun.function = SOLAR_ALL;
+    return sun;
 }

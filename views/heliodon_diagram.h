@@ -35,3 +35,12 @@ int32_t HeliodonMonthMessage(int32_t month);
 // sunrise hour up to the sunset hour, then the sunset. Empty for a day without sunrise or
 // sunset (polar day or night), whose times lie outside the day.
 std::vector<HeliodonPoint> HeliodonSunPath(const HeliodonFrame& frame, const SpaData row[SUN_TABLE_COLUMNS]);
+
+// The altitude scale along the south radius: the window y of tick j (0 at the centre,
+// 8 nearest the horizon) and the altitude it is labelled with, in degrees.
+int32_t HeliodonAltitudeTickY(const HeliodonFrame& frame, int32_t j);
+inline int32_t HeliodonAltitudeTickLabel(int32_t j) { return (9 - j) * 10; }
+
+// The solar position input for the sun at the site's own date and time: the site's date,
+// time and place with the standard atmosphere at its altitude.
+SpaData HeliodonCurrentSunInput(const SpaData& site, double altitude);

@@ -83,4 +83,40 @@ TEST(HeliodonDiagram, SunPathRunsFromSunriseToSunsetWithinTheTable)
     EXPECT_EQ(HeliodonSunPoint(f, sun).x, 665);
 }
 
+TEST(HeliodonDiagram, AltitudeScaleAndCurrentSunInput)
+{
+    HeliodonFrame f = HeliodonFrameOf(800, 600);
+    const struct {
+        int32_t j, y, label;
+    } ticks[] = {{0, 300, 90}, {1, 271, 80}, {8, 65, 10}};  // 265 / 9 = 29.4, 8 * 265 / 9 = 235.6
+    for (const auto& t : ticks) {
+        EXPECT_EQ(HeliodonAltitudeTickY(f, t.j), t.y);
+        EXPECT_EQ(HeliodonAltitudeTickLabel(t.j), t.label);
+    }
+
+    SpaData site;
+    std::memset(&site, 0, sizeof site);
+    site.year = 2024;
+    site.month = 6;
+    site.day = 21;
+    site.hour = 12;
+    site.latitude = 36.8;
+    site.longitude = 10.2;
+    site.timeZone = 1;
+    site.zenith = 55.0;  // an old output is not carried over
+    const struct {
+        double altitude, pressure;
+    } cases[] = {{0.0, 1013.25}, {1000.0, 898.71}};
+    for (const auto& c : cases) {
+        SpaData sun = HeliodonCurrentSunInput(site, c.altitude);
+        EXPECT_NEAR(sun.pressure, c.pressure, 0.01);
+        EXPECT_DOUBLE_EQ(sun.elevation, c.altitude);
+        EXPECT_EQ(sun.day, 21);
+        EXPECT_DOUBLE_EQ(sun.latitude, 36.8);
+        EXPECT_DOUBLE_EQ(sun.deltaT, 67.0);
+        EXPECT_EQ(sun.function, SOLAR_ALL);
+        EXPECT_DOUBLE_EQ(sun.zenith, 0.0);
+    }
+}
+
 }  // namespace
