@@ -1,5 +1,6 @@
 #include "views/plan_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/path_smoothing.h"
@@ -149,17 +150,42 @@ std::vector<Vec4> PlanPostOutline(const Vec4& position, double length, double wi
     return corners;
 }
 
+namespace {
+
+std::vector<Vec4> PointsOf(const PathRecord* path)
+{
+    std::vector<Vec4> points;
+    for (PointNode* p : ListItems<PointNode>(path->points)) points.push_back(p->position);
+    return points;
+}
+
+}  // namespace
+
 std::vector<Vec4> PlanCurvePoints(const PathRecord* path, int32_t smoothing)
 {
     std::vector<Vec4> points;
     if (!path) return points;
-    if (!PlanUsesSmoothing(smoothing)) {
-        for (PointNode* p : ListItems<PointNode>(path->points)) points.push_back(p->position);
-        return points;
-    }
+    if (!PlanUsesSmoothing(smoothing)) return PointsOf(path);
     PathRecord* smooth = PathSmooth(path, smoothing);
     if (!smooth) return points;
-    for (PointNode* p : ListItems<PointNode>(smooth->points)) points.push_back(p->position);
+    points = PointsOf(smooth);
     PathDestroy(&smooth);
     return points;
+}
+
+std::vector<std::vector<Vec4>> PlanSlabContours(const RegionRecord* region, int32_t smoothing)
+{
+    std::vector<std::vector<Vec4>> contours;
+    if (!region) return contours;
+    RegionRecord* smooth = PlanUsesSmoothing(smoothing) ? RegionSmooth(region, smoothing) : nullptr;
+    const RegionRecord* drawn = smooth ? smooth : region;
+    for (PathRecord* contour : ListItems<PathRecord>(drawn->contours)) contours.push_back(PointsOf(contour));
+    if (smooth) RegionDestroy(&smooth);
+    return contours;
+}
+
+std::vector<std::vector<Vec4>> PlanFillContours(std::vector<std::vector<Vec4>> contours)
+{
+    for (size_t i = 1; i < contours.size(); ++i) std::reverse(contours[i].begin(), contours[i].end());
+    return contours;
 }

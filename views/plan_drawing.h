@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/path.h"
+#include "geometry/region.h"
 #include "geometry/vector.h"
 
 struct WallRecord;
@@ -74,3 +75,9 @@ std::vector<Vec4> PlanCurvePoints(const PathRecord* path, int32_t smoothing);
 inline int32_t PlanUsesSmoothing(int32_t smoothing) { return smoothing > 1 ? 1 : 0; }
 // The point size of the dots filling a curve's joints; 0 leaves the size as it is.
 inline int32_t PlanCurveDotSize(int32_t width) { return width - 2 > 0 ? width - 2 : 0; }
+
+// A slab's contours, outer boundary first, each in path order: the stored region for
+// smoothing 0 and 1, else the smoothed region. The outline draws them as they are.
+std::vector<std::vector<Vec4>> PlanSlabContours(const RegionRecord* region, int32_t smoothing);
+// The same contours as the fill's tessellator takes them: the holes reversed.
+std::vector<std::vector<Vec4>> PlanFillContours(std::vector<std::vector<Vec4>> contours);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/point_node.h"
+#include "geometry/region.h"
 #include "model/composite.h"
 #include "model/junction.h"
 #include "model/wall.h"
@@ -200,6 +201,44 @@ TEST(PlanDrawing, WallRecordFindsTheWallContinuingAtItsEnd)
     WallRecord third{};
     ListAppend(walls.joint.walls, &third);
     EXPECT_EQ(PlanWallFigure(&walls.wall[0]).lines.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+PathRecord* Square(double x0, double y0, double side)
+{
+    PathRecord* path = PathCreate();
+    path->open = 0;
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& c : corners) {
+        PointNode* p = PointNodeCreate();
+        p->position = Vec4Make(x0 + c[0] * side, y0 + c[1] * side, 0);
+        ListAppend(path->points, p);
+    }
+    return path;
+}
+
+TEST(PlanDrawing, SlabFillReversesItsHolesOnly)
+{
+    RegionRecord* region = RegionCreate();
+    ListAppend(region->contours, Square(0, 0, 10));
+    ListAppend(region->contours, Square(4, 4, 2));
+    for (int32_t smoothing : {0, 1}) {
+        std::vector<std::vector<Vec4>> outline = PlanSlabContours(region, smoothing);
+        ASSERT_EQ(outline.size(), 2u);
+        std::vector<std::vector<Vec4>> fill = PlanFillContours(outline);
+        EXPECT_DOUBLE_EQ(fill[0][1].x, 10.0);  // outer boundary in path order
+        EXPECT_DOUBLE_EQ(outline[1][1].x, 6.0);
+        EXPECT_DOUBLE_EQ(fill[1][0].x, 4.0);  // the hole backwards: (4, 6) first
+        EXPECT_DOUBLE_EQ(fill[1][0].y, 6.0);
+        EXPECT_DOUBLE_EQ(fill[1][3].y, 4.0);
+    }
+    std::vector<std::vector<Vec4>> smooth = PlanSlabContours(region, 4);
+    ASSERT_EQ(smooth.size(), 2u);
+    EXPECT_GT(smooth[0].size(), 4u);
+    RegionDestroy(&region);
 }
 
 }  // namespace
