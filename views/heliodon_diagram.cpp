@@ -66,26 +66,16 @@ int32_t HeliodonAltitudeTickY(const HeliodonFrame& frame, int32_t j)
     return frame.cy - static_cast<int32_t>(j * frame.radius / 9.0);
 }
 
-SpaData HeliodonCurrentSunInput(const SpaData& site, double altitude)
+SpaData HeliodonCurrentSunInput()
 {
     SpaData sun;
     std::memset(&sun, 0, sizeof sun);
-    sun.year = site.year;
-    sun.month = site.month;
-    sun.day = site.day;
-    sun.hour = site.hour;
-    sun.minute = site.minute;
-    sun.second = site.second;
-    sun.timeZone = site.timeZone;
-    sun.longitude = site.longitude;
-    sun.latitude = site.latitude;
-    sun.deltaT = 67.0;
-    sun.elevation = altitude;
-    sun.pressure = 1013.25 * std::pow(1.0 - 0.0065 * altitude / 288.0, 5.255);
-    sun.temperature = 11.0;
-    sun.slope = 30.0;
-    sun.azimuthRotation = -10.0;
-    sun.atmosRefract = 0.5667;
-    sun.function = SOLAR_ALL;
+    sun.year = g_siteSun.year;
+    sun.month = g_siteSun.month;
+    sun.day = g_siteSun.day;
+    sun.hour = g_siteSun.hour;
+    sun.minute = g_siteSun.minute;
+    sun.second = g_siteSun.second;
+    SolarSetSiteInputs(&sun, g_siteAltitude, SolarPressureAtAltitude(g_siteAltitude));
     return sun;
 }

@@ -41,6 +41,6 @@ std::vector<HeliodonPoint> HeliodonSunPath(const HeliodonFrame& frame, const Spa
 int32_t HeliodonAltitudeTickY(const HeliodonFrame& frame, int32_t j);
 inline int32_t HeliodonAltitudeTickLabel(int32_t j) { return (9 - j) * 10; }
 
-// The solar position input for the sun at the site's own date and time: the site's date,
-// time and place with the standard atmosphere at its altitude.
-SpaData HeliodonCurrentSunInput(const SpaData& site, double altitude);
+// The solar position input for the sun at the site's own date and time (g_siteSun), with
+// the standard atmosphere at the site's altitude.
+SpaData HeliodonCurrentSunInput();

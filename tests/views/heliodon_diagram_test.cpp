@@ -94,29 +94,34 @@ TEST(HeliodonDiagram, AltitudeScaleAndCurrentSunInput)
         EXPECT_EQ(HeliodonAltitudeTickLabel(t.j), t.label);
     }
 
-    SpaData site;
-    std::memset(&site, 0, sizeof site);
-    site.year = 2024;
-    site.month = 6;
-    site.day = 21;
-    site.hour = 12;
-    site.latitude = 36.8;
-    site.longitude = 10.2;
-    site.timeZone = 1;
-    site.zenith = 55.0;  // an old output is not carried over
+    const SpaData savedSite = g_siteSun;
+    const double savedAltitude = g_siteAltitude;
+    std::memset(&g_siteSun, 0, sizeof g_siteSun);
+    g_siteSun.year = 2024;
+    g_siteSun.month = 6;
+    g_siteSun.day = 21;
+    g_siteSun.hour = 12;
+    g_siteSun.latitude = 36.8;
+    g_siteSun.longitude = 10.2;
+    g_siteSun.timeZone = 1;
+    g_siteSun.zenith = 55.0;  // an old output is not carried over
     const struct {
         double altitude, pressure;
     } cases[] = {{0.0, 1013.25}, {1000.0, 898.71}};
     for (const auto& c : cases) {
-        SpaData sun = HeliodonCurrentSunInput(site, c.altitude);
+        g_siteAltitude = c.altitude;
+        SpaData sun = HeliodonCurrentSunInput();
         EXPECT_NEAR(sun.pressure, c.pressure, 0.01);
         EXPECT_DOUBLE_EQ(sun.elevation, c.altitude);
         EXPECT_EQ(sun.day, 21);
+        EXPECT_EQ(sun.hour, 12);
         EXPECT_DOUBLE_EQ(sun.latitude, 36.8);
         EXPECT_DOUBLE_EQ(sun.deltaT, 67.0);
         EXPECT_EQ(sun.function, SOLAR_ALL);
         EXPECT_DOUBLE_EQ(sun.zenith, 0.0);
     }
+    g_siteSun = savedSite;
+    g_siteAltitude = savedAltitude;
 }
 
 }  // namespace
