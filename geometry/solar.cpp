@@ -362,22 +362,6 @@ void SplitHours(double hours, int32_t* hour, int32_t* minute)
     *minute = static_cast<int32_t>((hours - *hour) * 60.0);
 }
 
-// The inputs every record of the sun table shares; the date and time are set by the caller.
-void SetTableInputs(SpaData* record, double altitude, double pressure)
-{
-    record->deltaT = 67;
-    record->timeZone = g_siteSun.timeZone;
-    record->longitude = g_siteSun.longitude;
-    record->latitude = g_siteSun.latitude;
-    record->elevation = altitude;
-    record->pressure = pressure;
-    record->temperature = 11;
-    record->slope = 30;
-    record->azimuthRotation = -10;
-    record->atmosRefract = 0.5667;
-    record->function = SOLAR_ALL;
-}
-
 int32_t FillRow(SpaData row[SUN_TABLE_COLUMNS], int32_t year, int32_t month, int32_t day, int32_t minute, int32_t second,
                 double altitude, double pressure)
 {
@@ -390,7 +374,7 @@ int32_t FillRow(SpaData row[SUN_TABLE_COLUMNS], int32_t year, int32_t month, int
         record->hour = k;
         record->minute = minute;
         record->second = second;
-        SetTableInputs(record, altitude, pressure);
+        SolarSetSiteInputs(record, altitude, pressure);
         sum += SolarPosition(record);
     }
     const double events[3] = {row[12].sunrise, row[12].sunTransit, row[12].sunset};
@@ -401,7 +385,7 @@ int32_t FillRow(SpaData row[SUN_TABLE_COLUMNS], int32_t year, int32_t month, int
         record->day = day;
         SplitHours(events[e], &record->hour, &record->minute);
         record->second = 0;
-        SetTableInputs(record, altitude, pressure);
+        SolarSetSiteInputs(record, altitude, pressure);
         sum += SolarPosition(record);
     }
     return sum;
@@ -467,6 +451,21 @@ int32_t SolarPosition(SpaData* spa)
 double SolarPressureAtAltitude(double altitude)
 {
     return 1013.25 * std::pow(1 - 0.0065 * altitude / 288, 5.255);
+}
+
+void SolarSetSiteInputs(SpaData* record, double altitude, double pressure)
+{
+    record->deltaT = 67;
+    record->timeZone = g_siteSun.timeZone;
+    record->longitude = g_siteSun.longitude;
+    record->latitude = g_siteSun.latitude;
+    record->elevation = altitude;
+    record->pressure = pressure;
+    record->temperature = 11;
+    record->slope = 30;
+    record->azimuthRotation = -10;
+    record->atmosRefract = 0.5667;
+    record->function = SOLAR_ALL;
 }
 
 namespace {

@@ -70,6 +70,10 @@ int32_t SolarPosition(SpaData* spa);
 
 // Air pressure in millibars of the standard atmosphere at an altitude in metres.
 double SolarPressureAtAltitude(double altitude);
+// The inputs shared by every sun of the site: its time zone and place from g_siteSun, the
+// given altitude and pressure, and the fixed atmosphere and surface. The caller sets the
+// date and time.
+void SolarSetSiteInputs(SpaData* record, double altitude, double pressure);
 
 // Runs SolarPosition on g_siteSun, then refills a sun table from the site (rows 0-11 the 21st
 // of each month of the site's year, row 12 the site's date; columns 0-23 the hours, 24 sunrise,
