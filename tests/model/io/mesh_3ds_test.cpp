@@ -104,16 +104,13 @@ TEST_F(Mesh3dsTest, WhichObjectsBecomeSolids)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MadeList local;
+        local.destroy = made.destroy;
         FILE* f = ExchangeOpenBytes(c.file);
         EXPECT_EQ(Read3dsMeshes(f, local.list), static_cast<int32_t>(c.faces.size()));
         std::fclose(f);
         ASSERT_EQ(local.list->count, c.faces.size());
-        for (size_t i = 0; i < c.faces.size(); ++i) {
-            SolidRecord* s = static_cast<SolidRecord*>(ListItemAt(local.list, i));
-            EXPECT_EQ(s->faces->count, c.faces[i]);
-            SolidDestroy(&s);
-        }
-        ListClear(local.list);
+        for (size_t i = 0; i < c.faces.size(); ++i)
+            EXPECT_EQ(static_cast<SolidRecord*>(ListItemAt(local.list, i))->faces->count, c.faces[i]);
     }
 }
 
@@ -138,17 +135,26 @@ TEST_F(Mesh3dsTest, DamagedFilesEnd)
     std::string hugeCount = good;
     hugeCount.replace(hugeCount.find(Word(0x4110)) + 6, 2, Word(65535));  // more vertices than the file holds
     const std::string hugeLength = Chunk(0x4D4D, "") .substr(0, 2) + Dword(0xFFFFFFFF) + std::string(10, '\0') + Chunk(0x3D3D, Chunk(0x4000, "x"));
-    for (const std::string& bytes : {shortChunk, zeroLength, longName, cutVertices, hugeCount, hugeLength}) {
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        int32_t solids;
+    } cases[] = {
+        {"length below the header ends the object", shortChunk, 0},
+        {"zero length ends the editor", zeroLength, 0},
+        {"long name", longName, 1},
+        {"vertices cut by the end", cutVertices, 0},
+        {"count beyond the chunk", hugeCount, 1},
+        {"length beyond the file", hugeLength, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         MadeList local;
-        FILE* f = ExchangeOpenBytes(bytes);
-        const int32_t n = Read3dsMeshes(f, local.list);
+        local.destroy = made.destroy;
+        FILE* f = ExchangeOpenBytes(c.bytes);
+        EXPECT_EQ(Read3dsMeshes(f, local.list), c.solids);
         std::fclose(f);
-        EXPECT_GE(n, 0);
-        for (ListNode* node = local.list->head; node; node = node->next) {
-            SolidRecord* s = static_cast<SolidRecord*>(node->item);
-            SolidDestroy(&s);
-        }
-        ListClear(local.list);
+        EXPECT_EQ(local.list->count, static_cast<uint32_t>(c.solids));
     }
 }
 
