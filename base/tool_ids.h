@@ -150,7 +150,8 @@ enum ToolId : int32_t {
     TOOL_RULE_INSERTION = 148,
     TOOL_RULE_RENAME = 149,
     TOOL_RULE_REMOVE = 150,
-    TOOL_COUNT = 151,
+    TOOL_IMPORT = 151,  // the elements and solids of one imported file
+    TOOL_COUNT = 152,
 };
 
 // Tools up to this id work on points of a view; higher ids are commands posted by pages.

@@ -18,6 +18,7 @@
 #include "tools/rotate_tools.h"
 #include "tools/property_tools.h"
 #include "tools/style_tools.h"
+#include "tools/import_commit.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ const CommitType kTypes[] = {
      REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
     {TOOL_EXPANSION, ExpandHandler, 0, 0, 0},  // message and views depend on the kind
     {TOOL_SYMMETRY, SymmetryHandler, 95, TRANSFORM_VIEWS, REFRESH_MAQUETTE},
+    {TOOL_IMPORT, ImportHandler, 0, ELEMENT_VIEWS, REFRESH_MAQUETTE},
     {TOOL_BOOLEAN, BooleanHandler, 101, VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT | VIEW_NO_WINDOW, REFRESH_MAQUETTE},
     // Property edits, the move to the current floor, skill training and the style tools.
     {TOOL_ANCHOR_ABSCISSA, PropertyEditHandler, 412, VIEW_PLAN, REFRESH_PLAIN},

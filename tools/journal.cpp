@@ -40,6 +40,7 @@
 #include "model/wall.h"
 #include "tools/commit.h"
 #include "tools/deletion_tools.h"
+#include "tools/import_commit.h"
 #include "tools/planning_tools.h"
 
 TransactionHandler g_undoHandlers[TOOL_COUNT];
@@ -228,6 +229,7 @@ void TransactionTypesReset()
     CommitInstallHandlers();
 
     Bind({TOOL_BOOLEAN}, ReleaseBoolean);
+    Bind({TOOL_IMPORT}, ImportRelease);
     Bind({TOOL_ANCHOR, TOOL_BEAM, TOOL_CAMERA, TOOL_POST, TOOL_CURVE, TOOL_DEPENDENCY, TOOL_DIMENSION, TOOL_ELEVATION,
           TOOL_FLOOR, TOOL_LAMP, TOOL_OPENING, TOOL_RASTER, TOOL_SYMBOL, TOOL_SKILL, TOOL_SLAB, TOOL_SPACE, TOOL_TASK,
           TOOL_TEXT, TOOL_PART, TOOL_VIEW, TOOL_WALL}, ReleaseCreation);

@@ -1,14 +1,15 @@
 #!/bin/sh
-# Builds the project file reader's fuzz target with clang (libFuzzer, AddressSanitizer) and
-# runs it on a seed corpus of the fixture project in all 35 versions.
-#   tests/fuzz/run_fuzz.sh [seconds]     (default 60)
+# Builds the fuzz targets of the project file, DXF and 3DS readers with clang (libFuzzer,
+# AddressSanitizer) and runs each in turn on its seed corpus (the fixture project in all 35
+# versions; small DXF and 3DS files).
+#   tests/fuzz/run_fuzz.sh [seconds]     (default 60, for each target)
 # Crashes are left as crash-* files in the build folder.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${OKF_FUZZ_BUILD:-$ROOT/build-fuzz}
 SECONDS_TO_RUN=${1:-60}
 CXX=${CXX:-/usr/bin/clang++}
-mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus"
+mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
 
 # The message tables come from the same generator the build uses.
 "$CXX" -std=c++17 -O1 -I"$ROOT" "$ROOT/cmake/messages_generator.cpp" "$ROOT/model/text.cpp" -o "$OUT/messages_generator"
@@ -33,7 +34,16 @@ mv "$OUT/obj/.stamp.new" "$OUT/obj/.stamp"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o -o "$OUT/project_reader_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o -o "$OUT/project_seeds"
 "$OUT/project_seeds" "$OUT/corpus"
+for target in dxf_reader_fuzz mesh_3ds_reader_fuzz; do
+    "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/$target.cpp" "$OUT"/obj/*.o -o "$OUT/$target"
+done
+"$CXX" $FLAGS "$ROOT/tests/fuzz/exchange_seeds.cpp" -o "$OUT/exchange_seeds"
+"$OUT/exchange_seeds" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
 
 cd "$OUT"
 ASAN_OPTIONS=detect_leaks=1 ./project_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=200000 \
     -rss_limit_mb=2048 corpus
+ASAN_OPTIONS=detect_leaks=1 ./dxf_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=20000 \
+    -rss_limit_mb=2048 -timeout=10 corpus-dxf
+ASAN_OPTIONS=detect_leaks=1 ./mesh_3ds_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=20000 \
+    -rss_limit_mb=2048 -timeout=10 corpus-3ds

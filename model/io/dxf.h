@@ -1,0 +1,20 @@
+#pragma once
+// DXF exchange: POINT, LINE and POLYLINE/VERTEX entities come in as symbols, curves and
+// slabs of the current floor; the solids go out as the 3DFACEs of an R12 file.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+struct List;
+
+// The DXF colour number written for each palette index.
+extern const std::array<int32_t, 250> g_dxfColourTable;
+
+// Reads from the file's current position to its end or to the EOF marker. The elements
+// made are copies of the document's templates, placed by the site transform and appended
+// to made in file order, but not linked: the caller links them as one transaction, so
+// the document changes only when it records them. Returns the number made.
+int32_t DxfRead(FILE* file, List* made);
+// Writes every face of the document's solids as a 3DFACE; returns 0, or -1 when a write
+// failed.
+int32_t DxfWrite(FILE* file);

@@ -1,0 +1,13 @@
+#pragma once
+// 3DS import: the closed triangle meshes of a 3D Studio file become solids, coloured by
+// the diffuse colour of their first material and placed by the site transform.
+#include <cstdint>
+#include <cstdio>
+
+struct List;
+
+// Parses the binary file from its start and appends one SolidRecord per closed mesh to
+// made, in file order, without touching the document: the caller adds them to the solid
+// list as one transaction and owns those it does not take. Returns the number of solids
+// made, or -1 when given no file.
+int32_t Read3dsMeshes(FILE* file, List* made);
