@@ -1,7 +1,8 @@
 # The steps test.sh and run.sh share: installing the Debian packages the build and the
 # tests need, building, and running the tests. Sourced by both.
 OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev libx11-dev
- libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
+ libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core
+ admesh gdal-bin"
 
 okf_install_deps() {
     local missing=()
