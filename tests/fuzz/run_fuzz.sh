@@ -1,14 +1,16 @@
 #!/bin/sh
 # Builds the project file reader's fuzz target with clang (libFuzzer, AddressSanitizer) and
-# runs it on a seed corpus of the fixture project in all 35 versions.
-#   tests/fuzz/run_fuzz.sh [seconds]     (default 60)
+# runs it on a seed corpus of the fixture project in all 35 versions; then the XYZ, tab
+# table and shapefile readers' targets, each on a small seed corpus of its own.
+#   tests/fuzz/run_fuzz.sh [seconds] [seconds per exchange reader]     (default 60 and 20)
 # Crashes are left as crash-* files in the build folder.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${OKF_FUZZ_BUILD:-$ROOT/build-fuzz}
 SECONDS_TO_RUN=${1:-60}
+EXCHANGE_SECONDS=${2:-20}
 CXX=${CXX:-/usr/bin/clang++}
-mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus"
+mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
 
 # The message tables come from the same generator the build uses.
 "$CXX" -std=c++17 -O1 -I"$ROOT" "$ROOT/cmake/messages_generator.cpp" "$ROOT/model/text.cpp" -o "$OUT/messages_generator"
@@ -30,10 +32,20 @@ for src in $SOURCES; do echo "$src"; done | xargs -P 4 -I{} sh -c \
 
 mv "$OUT/obj/.stamp.new" "$OUT/obj/.stamp"
 
-"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o -o "$OUT/project_reader_fuzz"
-"$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o -o "$OUT/project_seeds"
+LIBS="-lshp -lmd"
+"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_reader_fuzz"
+"$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_seeds"
 "$OUT/project_seeds" "$OUT/corpus"
+for target in xyz_reader tab_table shapefile_reader; do
+    "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/${target}_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/${target}_fuzz"
+done
+"$CXX" $FLAGS "$ROOT/tests/fuzz/exchange_seeds.cpp" -lshp -o "$OUT/exchange_seeds"
+"$OUT/exchange_seeds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
 
 cd "$OUT"
 ASAN_OPTIONS=detect_leaks=1 ./project_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=200000 \
     -rss_limit_mb=2048 corpus
+for run in "xyz_reader corpus_xyz" "tab_table corpus_csv" "shapefile_reader corpus_shp"; do
+    set -- $run
+    ASAN_OPTIONS=detect_leaks=1 "./$1_fuzz" -max_total_time="$EXCHANGE_SECONDS" -max_len=20000 -rss_limit_mb=2048 "$2"
+done

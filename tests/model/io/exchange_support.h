@@ -7,6 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "base/list.h"
+#include "model/io/exchange.h"
+#include "model/settings.h"
+#include "tests/model/model_fixture.h"
+#include "tests/support/fake_services.h"
+
 inline std::string Slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,3 +49,28 @@ inline std::string RunCommand(const std::string& command, int* status)
     return out;
 }
 
+// The default project, a fresh folder of the test's own, the services recorded and the list
+// an import fills (its elements are freed after the test).
+class ExchangeFileTest : public ModelTest {
+protected:
+    FakeServices fake;
+    std::string dir;
+    List* made = nullptr;
+
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        dir = ::testing::TempDir() + "exchange_" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        dir += "/";
+        made = ListCreate(ListComparePointer, nullptr);
+    }
+    void TearDown() override
+    {
+        ExchangeDestroyMade(made);
+        ListDestroy(&made);
+        g_siteHeading = 0;
+        ModelTest::TearDown();
+    }
+};

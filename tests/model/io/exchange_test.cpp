@@ -24,27 +24,8 @@
 
 namespace {
 
-class ExchangeTest : public ModelTest {
+class ExchangeTest : public ExchangeFileTest {
 protected:
-    FakeServices fake;
-    std::string dir;
-    List* made = nullptr;
-
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        dir = ::testing::TempDir() + "exchange_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-        dir += "/";
-        made = ListCreate(ListComparePointer, nullptr);
-    }
-    void TearDown() override
-    {
-        ExchangeDestroyMade(made);
-        ListDestroy(&made);
-        g_siteHeading = 0;
-        ModelTest::TearDown();
-    }
     int LastPrompt() const { return fake.prompts.empty() ? -1 : fake.prompts.back().message; }
     void SetOrigin(double x, double y, double z) { g_document->currentUser->origin = Vec4{x, y, z, 1}; }
     int32_t ImportXyzText(const std::string& text)

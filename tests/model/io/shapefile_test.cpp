@@ -21,26 +21,8 @@
 
 namespace {
 
-class ShapefileTest : public ModelTest {
+class ShapefileTest : public ExchangeFileTest {
 protected:
-    FakeServices fake;
-    std::string dir;
-    List* made = nullptr;
-
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        dir = ::testing::TempDir() + "shapefile_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-        dir += "/";
-        made = ListCreate(ListComparePointer, nullptr);
-    }
-    void TearDown() override
-    {
-        ExchangeDestroyMade(made);
-        ListDestroy(&made);
-        ModelTest::TearDown();
-    }
     // One file of shapes of one type, each shape given by its part starts and its points.
     struct Shape {
         std::vector<int> parts;
