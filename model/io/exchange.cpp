@@ -27,8 +27,10 @@ namespace {
 
 constexpr int32_t MSG_UNREADABLE = 17;
 constexpr int32_t MSG_UNWRITABLE = 26;
-constexpr int32_t MSG_LINES_SKIPPED = 4;
-constexpr int32_t MSG_NO_SUCH_TAG = 8;
+// "Unable to read from the given file", with the count of lines that held no point.
+constexpr int32_t MSG_LINES_SKIPPED = 20;
+// "Unknown", with the name of the group or field.
+constexpr int32_t MSG_NO_SUCH_TAG = 863;
 // Cells become attribute texts, which hold 255 bytes and a terminator.
 constexpr size_t CELL_SIZE = 256;
 

@@ -39,7 +39,7 @@ int32_t ImportTabTable(const wchar_t* fileName, List* rows);
 void TabTableDestroy(List** rows);
 
 // Lines holding fewer than three numbers are skipped; their count is shown on the prompt
-// line (message 4). Creates one symbol per good line.
+// line (message 20 with the count). Creates one symbol per good line.
 int32_t ImportXyz(const wchar_t* fileName, List* made);
 // Points, arcs and polygons (one slab per ring) through shapelib.
 int32_t ImportShapefile(const wchar_t* fileName, List* made);
@@ -47,6 +47,6 @@ int32_t ImportShapefile(const wchar_t* fileName, List* made);
 void ExchangeDestroyMade(List* made);
 
 // Selects ("+") or deselects the members of the named group whose field compares with value
-// by op ("=", "!=", "*"). An unknown group or field shows message 8 with its name.
+// by op ("=", "!=", "*"). An unknown group or field shows message 863 ("Unknown") with its name.
 void GroupSelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op,
                       const char* value);

@@ -19,8 +19,8 @@ namespace {
 
 constexpr int32_t MSG_UNREADABLE = 17;
 constexpr int32_t MSG_UNWRITABLE = 26;
-// "Nothing to import": the IFC import reads the file but brings nothing into the model.
-constexpr int32_t MSG_NOTHING_IMPORTED = 625;
+// "Unable to import the file": the IFC import reads the file but brings nothing into the model.
+constexpr int32_t MSG_NOTHING_IMPORTED = 36;
 
 const char* const kPreamble[] = {
     "#100= IFCPROJECT('0xScRe4drECQ4DMSqUjd6d',#110,'Project',$,$,$,$,(#201),#301);",

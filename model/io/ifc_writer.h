@@ -17,5 +17,5 @@ int32_t IfcWrite(std::FILE* file);
 int32_t IfcCountLines(std::FILE* file);
 
 int32_t ExportIfc(const wchar_t* fileName);
-// Nothing enters the model: the prompt says so (message 17 when the file cannot be read).
+// Nothing enters the model: the prompt says so (message 36; 17 when the file cannot be read).
 int32_t ImportIfc(const wchar_t* fileName);

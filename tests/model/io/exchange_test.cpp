@@ -218,7 +218,7 @@ TEST_F(ExchangeTest, XyzSkipsLinesWithoutThreeNumbers)
               1);
     EXPECT_EQ(made->count, 5u);
     ASSERT_FALSE(fake.prompts.empty());
-    EXPECT_EQ(fake.prompts.back().message, 4);
+    EXPECT_EQ(fake.prompts.back().message, 20);
     EXPECT_EQ(fake.prompts.back().text, "4");
     for (const SymbolRecord* s : ListItems<const SymbolRecord>(made)) {
         EXPECT_EQ(s->group, g_document->symbolTemplate->group);
@@ -263,8 +263,8 @@ TEST_F(ExchangeTest, GroupSelectWhereSelectsMatchingMembers)
         {"+", g->name, "kind", "<", "door", "000", "000", -1},
         // The value a member lacks matches nothing.
         {"+", g->name, "size", "!=", "1", "000", "010", -1},
-        {"+", "no such group", "kind", "=", "door", "000", "000", 8},
-        {"+", g->name, "colour", "=", "door", "000", "000", 8},
+        {"+", "no such group", "kind", "=", "door", "000", "000", 863},
+        {"+", g->name, "colour", "=", "door", "000", "000", 863},
     };
     for (const Case& c : cases) {
         for (int k = 0; k < 3; k++) s[k]->selected = c.before[k] - '0';

@@ -140,7 +140,7 @@ TEST_F(IfcWriterTest, ImportCountsLinesAndSaysItImportsNothing)
         EXPECT_EQ(ImportIfc(Wide(path).c_str()), 1);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
         ASSERT_FALSE(fake.prompts.empty());
-        EXPECT_EQ(fake.prompts.back().message, 625);
+        EXPECT_EQ(fake.prompts.back().message, 36);
         EXPECT_EQ(g_document->solids->count, 1u);
     }
     std::remove(path.c_str());
