@@ -2,8 +2,8 @@
 # tests need, building, and running the tests. Sourced by both.
 OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev libx11-dev
  libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
-# Programs the DXF and 3DS exchange tests read and write files with.
-OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils"
+# Programs the exchange tests read and check files with (DXF, 3DS, STL, shapefiles, IFC).
+OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils admesh gdal-bin nodejs"
 
 okf_install_deps() {
     local missing=()

@@ -5,6 +5,7 @@
 
 #include "model/element.h"
 #include "model/group.h"
+#include "model/io/exchange.h"
 #include "model/messages.h"
 #include "model/selection.h"
 #include "model/text.h"
@@ -86,57 +87,6 @@ void SwapListItem(ListNode* node, List** slot)
 
 }  // namespace
 
-List* GroupReadTabTable(const char* path)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    List* rows = ListCreate(ListComparePointer, nullptr);
-    std::string line;
-    bool ok = rows != nullptr;
-    auto flush = [&]() {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        List* row = NewTextList();
-        ok = row && ListAppend(rows, row);
-        if (!ok && row) ListDestroy(&row);
-        size_t start = 0;
-        while (ok) {
-            size_t tab = line.find('\t', start);
-            std::string cell = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-            char* text = NewText(cell.c_str());
-            ok = text && ListAppend(row, text);
-            if (!ok) std::free(text);
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        line.clear();
-    };
-    int c = 0;
-    bool pending = false;
-    while (ok && (c = std::fgetc(file)) != EOF) {
-        if (c == '\n') {
-            flush();
-            pending = false;
-        } else {
-            line.push_back(static_cast<char>(c));
-            pending = true;
-        }
-    }
-    if (ok && pending) flush();
-    std::fclose(file);
-    if (!ok) GroupDestroyTable(&rows);
-    return rows;
-}
-
-void GroupDestroyTable(List** rows)
-{
-    if (!rows || !*rows) return;
-    for (List* row : ListItems<List>(*rows)) {
-        List* r = row;
-        if (r) ListDestroy(&r);
-    }
-    ListDestroy(rows);
-}
-
 void GroupInsertCommand()
 {
     if (!Posted()) return;
@@ -166,14 +116,13 @@ void GroupImportCommand()
     if (!Posted()) return;
     GroupRecord* g = g_document->currentGroup;
     if (!g) return;
-    char path[4 * 256 + 1];
-    CopyWideToUtf8(path, g_csvPath);
-    List* rows = GroupReadTabTable(path);
+    List* rows = ListCreate(ListComparePointer, nullptr);
+    if (rows && !ImportTabTable(g_csvPath, rows)) TabTableDestroy(&rows);
     bool fits = rows && rows->count == g->members->count + 1;
     for (uint32_t k = 0; fits && k < rows->count; k++)
         fits = ListItemAs<List>(rows, k)->count == ListItemAs<List>(rows, 0)->count;
     if (!fits) {
-        GroupDestroyTable(&rows);
+        TabTableDestroy(&rows);
         return Refuse(947, 0);
     }
     Transaction* t = CommitBegin(TOOL_GROUP_IMPORT);

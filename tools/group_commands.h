@@ -43,9 +43,3 @@ void FieldUpdateHandler(Transaction* t);
 void FieldRemoveHandler(Transaction* t);
 // Objects: the element, then its attribute text; values: the other text.
 void AttributeUpdateHandler(Transaction* t);
-
-// Reads a tab-separated table, one row (a list owning 256-byte texts) per line; null when
-// the file can not be read.
-struct List;
-List* GroupReadTabTable(const char* path);
-void GroupDestroyTable(List** rows);

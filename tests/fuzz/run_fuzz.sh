@@ -1,15 +1,16 @@
 #!/bin/sh
-# Builds the fuzz targets of the project file, DXF and 3DS readers with clang (libFuzzer,
-# AddressSanitizer) and runs each in turn on its seed corpus (the fixture project in all 35
-# versions; small DXF and 3DS files).
-#   tests/fuzz/run_fuzz.sh [seconds]     (default 60, for each target)
+# Builds the fuzz targets of the project file, DXF, 3DS, XYZ, tab table and shapefile readers
+# with clang (libFuzzer, AddressSanitizer) and runs each in turn on its seed corpus (the
+# fixture project in all 35 versions; small files of each exchange format).
+#   tests/fuzz/run_fuzz.sh [seconds] [seconds per exchange reader]     (default 60 and 20)
 # Crashes are left as crash-* files in the build folder.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${OKF_FUZZ_BUILD:-$ROOT/build-fuzz}
 SECONDS_TO_RUN=${1:-60}
+EXCHANGE_SECONDS=${2:-20}
 CXX=${CXX:-/usr/bin/clang++}
-mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
+mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
 
 # The message tables come from the same generator the build uses.
 "$CXX" -std=c++17 -O1 -I"$ROOT" "$ROOT/cmake/messages_generator.cpp" "$ROOT/model/text.cpp" -o "$OUT/messages_generator"
@@ -31,19 +32,24 @@ for src in $SOURCES; do echo "$src"; done | xargs -P 4 -I{} sh -c \
 
 mv "$OUT/obj/.stamp.new" "$OUT/obj/.stamp"
 
-"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o -o "$OUT/project_reader_fuzz"
-"$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o -o "$OUT/project_seeds"
+LIBS="-lshp -lmd"
+"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_reader_fuzz"
+"$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_seeds"
 "$OUT/project_seeds" "$OUT/corpus"
-for target in dxf_reader_fuzz mesh_3ds_reader_fuzz; do
-    "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/$target.cpp" "$OUT"/obj/*.o -o "$OUT/$target"
+for target in dxf_reader mesh_3ds_reader xyz_reader tab_table shapefile_reader; do
+    "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/${target}_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/${target}_fuzz"
 done
 "$CXX" $FLAGS "$ROOT/tests/fuzz/exchange_seeds.cpp" -o "$OUT/exchange_seeds"
 "$OUT/exchange_seeds" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
+"$CXX" $FLAGS "$ROOT/tests/fuzz/table_seeds.cpp" -lshp -o "$OUT/table_seeds"
+"$OUT/table_seeds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
 
 cd "$OUT"
 ASAN_OPTIONS=detect_leaks=1 ./project_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=200000 \
     -rss_limit_mb=2048 corpus
-ASAN_OPTIONS=detect_leaks=1 ./dxf_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=20000 \
-    -rss_limit_mb=2048 -timeout=10 corpus-dxf
-ASAN_OPTIONS=detect_leaks=1 ./mesh_3ds_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=20000 \
-    -rss_limit_mb=2048 -timeout=10 corpus-3ds
+for run in "dxf_reader corpus-dxf" "mesh_3ds_reader corpus-3ds" "xyz_reader corpus_xyz" "tab_table corpus_csv" \
+    "shapefile_reader corpus_shp"; do
+    set -- $run
+    ASAN_OPTIONS=detect_leaks=1 "./$1_fuzz" -max_total_time="$EXCHANGE_SECONDS" -max_len=20000 -rss_limit_mb=2048 \
+        -timeout=10 "$2"
+done

@@ -1,0 +1,319 @@
+#include "model/io/exchange.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/list.h"
+#include "base/services.h"
+#include "geometry/face.h"
+#include "geometry/point_node.h"
+#include "geometry/solid.h"
+#include "geometry/vector.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/element_kind.h"
+#include "model/group.h"
+#include "model/settings.h"
+#include "model/symbol.h"
+#include "model/text.h"
+
+namespace {
+
+constexpr int32_t MSG_UNREADABLE = 17;
+constexpr int32_t MSG_UNWRITABLE = 26;
+// "Unable to read from the given file", with the count of lines that held no point.
+constexpr int32_t MSG_LINES_SKIPPED = 20;
+// "Unknown", with the name of the group or field.
+constexpr int32_t MSG_NO_SUCH_TAG = 863;
+// Cells become attribute texts, which hold 255 bytes and a terminator.
+constexpr size_t CELL_SIZE = 256;
+
+// Reads the next line without its line end ("\n", "\r\n"); 0 at the end of the file.
+bool ReadLine(std::FILE* file, std::string* line)
+{
+    line->clear();
+    int c = std::fgetc(file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        line->push_back(static_cast<char>(c));
+        c = std::fgetc(file);
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return true;
+}
+
+// A 256-byte cell holding at most 255 bytes of text, cut before a UTF-8 continuation byte.
+char* NewCell(const char* text, size_t length)
+{
+    char* cell = static_cast<char*>(std::calloc(CELL_SIZE, 1));
+    if (!cell) return nullptr;
+    if (length > CELL_SIZE - 1) {
+        length = CELL_SIZE - 1;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80) length--;
+    }
+    std::memcpy(cell, text, length);
+    return cell;
+}
+
+int32_t CompareText(const void* a, const void* b)
+{
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+// Writes the texts of a list separated by tabs and ended by a line end; nothing for none.
+void WriteRow(std::FILE* file, const List* texts)
+{
+    if (!texts || texts->count == 0) return;
+    uint32_t k = 0;
+    for (const char* text : ListItems<const char>(texts)) {
+        std::fputs(text ? text : "", file);
+        std::fputc(++k < texts->count ? '\t' : '\n', file);
+    }
+}
+
+int32_t WriteGroupTable(std::FILE* file, void*)
+{
+    const GroupRecord* g = g_document->currentGroup;
+    if (!g) return 1;
+    WriteRow(file, g->fields);
+    for (const ElementHeader* e : ListItems<const ElementHeader>(g->members)) WriteRow(file, e->attributes);
+    return 1;
+}
+
+int32_t WriteReport(std::FILE* file, void*)
+{
+    if (g_replyBuffer) std::fputs(g_replyBuffer, file);
+    return 1;
+}
+
+int32_t WriteStl(std::FILE* file, void* context)
+{
+    const SolidRecord* solid = static_cast<const SolidRecord*>(context);
+    std::fputs("solid \n", file);
+    for (const FaceRecord* f : ListItems<const FaceRecord>(solid->faces)) {
+        std::fprintf(file, "  facet normal %lf %lf %lf\n", f->normal.x, f->normal.y, f->normal.z);
+        std::fputs("    outer loop\n", file);
+        for (const PointNode* p : {f->a, f->b, f->c})
+            std::fprintf(file, "      vertex %lf %lf %lf\n", p->position.x, p->position.y, p->position.z);
+        std::fputs("    endloop\n", file);
+        std::fputs("  endfacet\n", file);
+    }
+    std::fputs("endsolid \n", file);
+    return 1;
+}
+
+// Opens path for the named export; message 26 when it cannot be written.
+int32_t ExportTo(const wchar_t* fileName, int32_t (*write)(std::FILE*, void*))
+{
+    if (ExchangeWriteFile(ExchangeUtf8Path(fileName).c_str(), write, nullptr)) return 1;
+    ShowPrompt(MSG_UNWRITABLE, "");
+    return 0;
+}
+
+// Three finite numbers separated by blanks at the start of line, anything after a blank.
+bool ScanXyz(const std::string& line, double xyz[3])
+{
+    const char* p = line.c_str();
+    const char* end = p + line.size();
+    for (int k = 0; k < 3; k++) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == ',' || *p == ';')) p++;
+        if (p < end && *p == '+') p++;
+        std::from_chars_result r = std::from_chars(p, end, xyz[k]);
+        if (r.ec != std::errc() || !std::isfinite(xyz[k])) return false;
+        p = r.ptr;
+        if (p < end && *p != ' ' && *p != '\t' && *p != ',' && *p != ';') return false;
+    }
+    return true;
+}
+
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+std::string ExchangeUtf8Path(const wchar_t* path)
+{
+    if (!path) return std::string();
+    std::string out(4 * std::wcslen(path) + 1, '\0');
+    CopyWideToUtf8(&out[0], path);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+void SiteTransform(Matrix4* m)
+{
+    Matrix4 rotation, translation;
+    Mat4Rotation(&rotation, 0, 0, g_siteHeading);
+    const Vec4 origin = g_document && g_document->currentUser ? g_document->currentUser->origin : Vec4{0, 0, 0, 1};
+    Mat4Translation(&translation, origin.x, origin.y, origin.z);
+    Mat4Multiply(m, &rotation, &translation);
+}
+
+int32_t ExchangeWriteFile(const char* path, int32_t (*write)(std::FILE* file, void* context), void* context)
+{
+    if (!path || !*path) return 0;
+    std::string temporary = std::string(path) + ".partXXXXXX";
+    int fd = mkstemp(&temporary[0]);
+    if (fd < 0) return 0;
+    std::FILE* file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        std::remove(temporary.c_str());
+        return 0;
+    }
+    int32_t ok = write(file, context);
+    ok = ok && !std::ferror(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    ok = (std::fclose(file) == 0) && ok;
+    // mkstemp makes the file private; an export is an ordinary file like any other.
+    ok = ok && chmod(temporary.c_str(), 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }()) == 0;
+    ok = ok && std::rename(temporary.c_str(), path) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok ? 1 : 0;
+}
+
+int32_t StlWriteSolid(const SolidRecord* solid, const char* path)
+{
+    return ExchangeWriteFile(path, WriteStl, const_cast<SolidRecord*>(solid)) ? 0 : -3;
+}
+
+int32_t ExportStl(const wchar_t* prefix)
+{
+    if (!g_document || !g_document->solids || g_document->solids->count == 0) return 0;
+    const std::string stem = ExchangeUtf8Path(prefix);
+    int32_t n = 0;
+    for (const SolidRecord* solid : ListItems<const SolidRecord>(g_document->solids)) {
+        if (!solid->faces || solid->faces->count == 0) continue;
+        StlWriteSolid(solid, (stem + std::to_string(n) + ".stl").c_str());
+        n++;
+    }
+    return 1;
+}
+
+int32_t ExportGroupTable(const wchar_t* fileName) { return ExportTo(fileName, WriteGroupTable); }
+
+int32_t ExportReport(const wchar_t* fileName) { return ExportTo(fileName, WriteReport); }
+
+int32_t ImportTabTable(const wchar_t* fileName, List* rows)
+{
+    std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
+    if (!file) {
+        ShowPrompt(MSG_UNREADABLE, "");
+        return 0;
+    }
+    std::string line;
+    bool ok = rows != nullptr;
+    while (ok && ReadLine(file, &line)) {
+        List* row = ListCreate(CompareText, FreeAndNull);
+        ok = row && ListAppend(rows, row);
+        if (!ok && row) ListDestroy(&row);
+        size_t start = 0;
+        while (ok) {
+            size_t tab = line.find('\t', start);
+            size_t length = (tab == std::string::npos ? line.size() : tab) - start;
+            char* cell = NewCell(line.c_str() + start, length);
+            ok = cell && ListAppend(row, cell);
+            if (!ok) std::free(cell);
+            // A tab that ends the line adds no cell.
+            if (tab == std::string::npos || tab + 1 == line.size()) break;
+            start = tab + 1;
+        }
+    }
+    std::fclose(file);
+    return 1;
+}
+
+void TabTableDestroy(List** rows)
+{
+    if (!rows || !*rows) return;
+    for (List* row : ListItems<List>(*rows)) {
+        List* r = row;
+        if (r) ListDestroy(&r);
+    }
+    ListDestroy(rows);
+}
+
+int32_t ImportXyz(const wchar_t* fileName, List* made)
+{
+    std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
+    if (!file) {
+        ShowPrompt(MSG_UNREADABLE, "");
+        return 0;
+    }
+    Matrix4 site;
+    SiteTransform(&site);
+    std::string line;
+    int32_t skipped = 0;
+    bool ok = made != nullptr && g_document->symbolTemplate != nullptr;
+    while (ok && ReadLine(file, &line)) {
+        double xyz[3];
+        if (!ScanXyz(line, xyz)) {
+            if (!Blank(line)) skipped++;
+            continue;
+        }
+        SymbolRecord* s = SymbolCopy(g_document->symbolTemplate);
+        ok = s && ListAppend(made, s);
+        if (!ok) {
+            SymbolDestroy(&s);
+            break;
+        }
+        s->position = Vec4{xyz[0], xyz[1], xyz[2], 1};
+        Vec4Transform(&s->position, &site);
+    }
+    std::fclose(file);
+    if (!ok) {
+        ExchangeDestroyMade(made);
+        ShowPrompt(MSG_UNREADABLE, "");
+        return 0;
+    }
+    if (skipped) ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
+    return 1;
+}
+
+void ExchangeDestroyMade(List* made)
+{
+    if (!made) return;
+    while (made->head) {
+        void* e = made->head->item;
+        ListRemoveHead(made);
+        ElementDestroy(e);
+    }
+}
+
+void GroupSelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op,
+                      const char* value)
+{
+    const bool equal = std::strcmp(op, "=") == 0, differ = std::strcmp(op, "!=") == 0, any = std::strcmp(op, "*") == 0;
+    if (!equal && !differ && !any) return;
+    const int32_t selected = std::strcmp(action, "+") == 0 ? 1 : 0;
+    GroupRecord* group = nullptr;
+    for (GroupRecord* g : ListItems<GroupRecord>(g_document->groups))
+        if (std::strcmp(g->name, groupName) == 0) {
+            group = g;
+            break;
+        }
+    if (!group) return ShowPrompt(MSG_NO_SUCH_TAG, groupName);
+    int32_t field = -1, k = 0;
+    for (const char* name : ListItems<const char>(group->fields)) {
+        if (name && std::strcmp(name, fieldName) == 0) {
+            field = k;
+            break;
+        }
+        k++;
+    }
+    // "*" compares nothing, so it needs no field.
+    if (field < 0 && !any) return ShowPrompt(MSG_NO_SUCH_TAG, fieldName);
+    for (ElementHeader* e : ListItems<ElementHeader>(group->members)) {
+        bool match = any;
+        if (!any) {
+            const char* text = static_cast<const char*>(ListItemAt(e->attributes, static_cast<uint32_t>(field)));
+            if (!text) continue;
+            match = (std::strcmp(text, value) == 0) == equal;
+        }
+        if (match) e->selected = selected;
+    }
+}

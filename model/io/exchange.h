@@ -1,0 +1,52 @@
+#pragma once
+// The exchange commands: one operation per format, which opens the file, runs its reader or
+// writer and reports an open failure on the prompt line (message 17 reading, 26 writing).
+//
+// Writers write a temporary file beside the target and rename it over the target only once
+// every byte is written, so a failed export never costs the user the file that was there.
+// Importers create their elements unlinked and hand them back in `made`; the caller links
+// and records them as one undoable step (tools/exchange_imports), so an import that fails
+// half-way, or a caller that drops the list, leaves the document as it was.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct List;
+struct Matrix4;
+struct SolidRecord;
+
+// The UTF-8 form of a wide file name (empty for null).
+std::string ExchangeUtf8Path(const wchar_t* path);
+
+// Site rotation about z by g_siteHeading, then a move by the current user's origin.
+void SiteTransform(Matrix4* m);
+
+// Runs write on a temporary file in the folder of path (UTF-8) and renames it over path
+// when write returned 1 and every byte reached the disc; 0, with path untouched, otherwise.
+int32_t ExchangeWriteFile(const char* path, int32_t (*write)(std::FILE* file, void* context), void* context);
+
+// One ASCII STL file; -3 when it cannot be written, else 0.
+int32_t StlWriteSolid(const SolidRecord* solid, const char* path);
+// prefix0.stl, prefix1.stl, ... one per solid with faces; 0 for an empty solid list.
+int32_t ExportStl(const wchar_t* prefix);
+int32_t ExportGroupTable(const wchar_t* fileName);
+int32_t ExportReport(const wchar_t* fileName);
+
+// One row per line: a List (owning its cells) of UTF-8 texts of up to 255 bytes. A tab ends
+// a cell; a tab that ends the line adds none.
+int32_t ImportTabTable(const wchar_t* fileName, List* rows);
+// Destroys every row of rows and the list.
+void TabTableDestroy(List** rows);
+
+// Lines holding fewer than three numbers are skipped; their count is shown on the prompt
+// line (message 20 with the count). Creates one symbol per good line.
+int32_t ImportXyz(const wchar_t* fileName, List* made);
+// Points, arcs and polygons (one slab per ring) through shapelib.
+int32_t ImportShapefile(const wchar_t* fileName, List* made);
+// Destroys the unlinked elements of an import and empties the list.
+void ExchangeDestroyMade(List* made);
+
+// Selects ("+") or deselects the members of the named group whose field compares with value
+// by op ("=", "!=", "*"). An unknown group or field shows message 863 ("Unknown") with its name.
+void GroupSelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op,
+                      const char* value);
