@@ -13,7 +13,7 @@
 #include "model/curve.h"
 #include "model/document.h"
 #include "model/element_kind.h"
-#include "model/io/import_site.h"
+#include "model/io/exchange.h"
 #include "model/palette.h"
 #include "model/slab.h"
 #include "model/symbol.h"
@@ -187,7 +187,7 @@ int32_t DxfRead(FILE* file, List* made)
     if (!r) return 0;
     r->file = file;
     r->made = made;
-    ImportSiteTransform(&r->site);
+    SiteTransform(&r->site);
     BeginEntity(r, "");
     for (;;) {
         // Scan for the next ENTITIES section.

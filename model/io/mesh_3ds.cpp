@@ -8,7 +8,7 @@
 
 #include "base/list.h"
 #include "geometry/solid.h"
-#include "model/io/import_site.h"
+#include "model/io/exchange.h"
 
 namespace {
 
@@ -309,7 +309,7 @@ int32_t Read3dsMeshes(FILE* file, List* made)
         return 0;
     if (Read3dsHeader(&r)) Read3dsMain(&r);
     Matrix4 site;
-    ImportSiteTransform(&site);
+    SiteTransform(&site);
     int32_t count = 0;
     for (const Mesh3ds& mesh : r.meshes) {
         SolidRecord* solid = BuildSolid(r, mesh, site);

@@ -2,6 +2,7 @@
 #include "tools/exchange_imports.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 
 class ExchangeImportTest : public HandlerTest {
 protected:
-    std::string path = ::testing::TempDir() + "exchange_import_test.xyz";
+    std::string path = ::testing::TempDir() + "exchange_import_test_" + std::to_string(getpid()) + ".xyz";
     void TearDown() override
     {
         std::remove(path.c_str());

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/list.h"
 #include "model/io/exchange.h"
 #include "model/settings.h"
@@ -60,8 +62,10 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
-        dir = ::testing::TempDir() + "exchange_" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A folder of this process's own: two test runs on one machine never share it.
+        dir = ::testing::TempDir() + "exchange_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
         dir += "/";
         made = ListCreate(ListComparePointer, nullptr);

@@ -3,6 +3,7 @@
 #include "model/io/ifc_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <regex>
@@ -23,7 +24,7 @@ namespace {
 class IfcWriterTest : public ModelTest {
 protected:
     FakeServices fake;
-    std::string path = ::testing::TempDir() + "ifc_writer_test.ifc";
+    std::string path = ::testing::TempDir() + "ifc_writer_test_" + std::to_string(getpid()) + ".ifc";
 
     void TearDown() override
     {
