@@ -34,33 +34,6 @@ void Event(void (*tool)(), int32_t phase, double x, double y, ElementHeader* und
     tool();
 }
 
-bool RecordWall()
-{
-    Recorded recorded;
-    WallRecord* w = WallCopy(g_document->wallTemplate);
-    Vec4 a = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0), b = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0);
-    WallSetEnds(w, &a, &b);
-    Transaction* t = CommitBegin(TOOL_WALL);
-    CommitAdd(t, w);
-    CommitPush(t);
-    return recorded();
-}
-
-bool RecordOpening()
-{
-    WallRecord* w = RandomItem<WallRecord>(g_document->currentFloor->walls);
-    if (!w) return false;
-    Recorded recorded;
-    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-    o->wall = w;
-    o->startOffset = 0.1 * JournalRandomIn(5);
-    o->endOffset = o->startOffset + 0.5;
-    Transaction* t = CommitBegin(TOOL_OPENING);
-    CommitAdd(t, o);
-    CommitPush(t);
-    return recorded();
-}
-
 // Under a random parent, so that deletions meet trees.
 bool RecordTask()
 {

@@ -30,34 +30,6 @@ double RandomCoordinate() { return 0.5 * JournalRandomIn(17) - 2.0; }
 
 FloorRecord* Floor() { return g_document->currentFloor; }
 
-bool RecordWall()
-{
-    Recorded recorded;
-    WallRecord* w = WallCopy(g_document->wallTemplate);
-    Vec4 a = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0), b = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0);
-    if (Vec4Compare(&a, &b) == 0) b.x += 1;
-    WallSetEnds(w, &a, &b);
-    Transaction* t = CommitBegin(TOOL_WALL);
-    CommitAdd(t, w);
-    CommitPush(t);
-    return recorded();
-}
-
-bool RecordOpening()
-{
-    WallRecord* w = RandomItem<WallRecord>(Floor()->walls);
-    if (!w) return false;
-    Recorded recorded;
-    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-    o->wall = w;
-    o->startOffset = 0.1 * JournalRandomIn(5);
-    o->endOffset = o->startOffset + 0.5;
-    Transaction* t = CommitBegin(TOOL_OPENING);
-    CommitAdd(t, o);
-    CommitPush(t);
-    return recorded();
-}
-
 bool RecordSlab()
 {
     Recorded recorded;

@@ -13,6 +13,9 @@
 
 #include "base/random.h"
 #include "model/document.h"
+#include "model/opening.h"
+#include "model/wall.h"
+#include "tools/commit.h"
 #include "tools/journal.h"
 
 // Records one transaction; false when there is nothing to record in the present document.
@@ -45,6 +48,36 @@ struct Recorded {
         return tail && tail->item != before && static_cast<Transaction*>(tail->item)->applied;
     }
 };
+
+// A wall of random ends on a small grid, never of zero length (the tools refuse those).
+inline bool RecordWall()
+{
+    Recorded recorded;
+    WallRecord* w = WallCopy(g_document->wallTemplate);
+    Vec4 a = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0), b = Vec4Make(JournalRandomIn(4), JournalRandomIn(4), 0);
+    if (Vec4Compare(&a, &b) == 0) b.x += 1;
+    WallSetEnds(w, &a, &b);
+    Transaction* t = CommitBegin(TOOL_WALL);
+    CommitAdd(t, w);
+    CommitPush(t);
+    return recorded();
+}
+
+// An opening in a random wall of the current floor; false when the floor has none.
+inline bool RecordOpening()
+{
+    WallRecord* w = RandomItem<WallRecord>(g_document->currentFloor->walls);
+    if (!w) return false;
+    Recorded recorded;
+    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+    o->wall = w;
+    o->startOffset = 0.1 * JournalRandomIn(5);
+    o->endOffset = o->startOffset + 0.5;
+    Transaction* t = CommitBegin(TOOL_OPENING);
+    CommitAdd(t, o);
+    CommitPush(t);
+    return recorded();
+}
 
 // Runs `steps` steps from the seed; a mismatch fails the test (check HasFatalFailure).
 inline JournalWalkCounts JournalRandomWalk(uint32_t seed, int steps, const std::vector<JournalRecorder>& recorders,
