@@ -107,6 +107,14 @@ bool RecordEdit(Transaction* t, const PropertyEditRow& row, const ElementFieldDe
         List* selected = ListCreate(ListComparePointer, nullptr);
         if (!selected) return false;
         SelectedObjects(selected, row.kinds);
+        // A skill's training rows are as wide as its premises and consequences were when they
+        // were taken: its counts stay while it has rows, or training would read past a row.
+        if (row.type == TOOL_SKILL_PREMISE || row.type == TOOL_SKILL_CONSEQUENCE)
+            for (ListNode* node = selected->head; node;) {
+                ListNode* next = node->next;
+                if (static_cast<SkillRecord*>(node->item)->rows->count > 0) ListRemoveNode(selected, node);
+                node = next;
+            }
         PropertyEditRecord(t, selected, row.source(), row.field);
         ListDestroy(&selected);
     }

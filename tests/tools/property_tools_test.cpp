@@ -336,6 +336,29 @@ protected:
     }
 };
 
+// Training rows are as wide as the counts were when they were taken: a skill with rows
+// keeps its counts, one without takes the new value.
+TEST_F(SkillToolsTest, CountsOfASkillWithTrainingRowsStay)
+{
+    SkillRecord* trained = AddSkill(2, 1);
+    Variables(3);
+    Post(TOOL_SKILL_LEARNING);
+    ASSERT_EQ(trained->rows->count, 1u);
+    g_document->skillTemplate->premiseCount = 3;
+    g_document->skillTemplate->consequenceCount = 2;
+    Post(TOOL_SKILL_PREMISE);
+    EXPECT_EQ(LastPrompt(), 64);
+    Post(TOOL_SKILL_CONSEQUENCE);
+    EXPECT_EQ(LastPrompt(), 64);
+    EXPECT_EQ(trained->premiseCount, 2);
+    EXPECT_EQ(trained->consequenceCount, 1);
+
+    SkillRecord* fresh = AddSkill(1, 1);
+    Post(TOOL_SKILL_PREMISE);
+    EXPECT_EQ(fresh->premiseCount, 3);
+    EXPECT_EQ(trained->premiseCount, 2);
+}
+
 TEST_F(SkillToolsTest, LearningTakesSkillsThatFitTheVariablesAllOfThem)
 {
     SkillRecord* s = AddSkill(2, 1);
