@@ -1,7 +1,6 @@
 #include "tools/exchange_imports.h"
 
 #include "base/list.h"
-#include "base/tool_ids.h"
 #include "model/io/exchange.h"
 #include "tools/import_commit.h"
 

@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/element_kind.h"
 #include "tools/commit.h"
+#include "tools/element_motion.h"
 
 namespace {
 
@@ -37,11 +38,10 @@ int32_t ImportCommit(List* elements, List* solids)
 
 void ImportHandler(Transaction* t)
 {
+    // Imported elements come and go as copies do: walls and beams join, current records
+    // never stay on a record taken out.
+    CopiesRelink(t->objects, t->applied);
     if (t->applied) {
-        for (ListNode* n = t->objects->head; n; n = n->next) {
-            const ElementKindDescriptor* kind = ElementDescriptorFor(n->item);
-            if (kind && kind->link) kind->link(n->item);
-        }
         for (ListNode* n = t->values->head; n; n = n->next) ListAppend(g_document->solids, n->item);
         return;
     }
@@ -51,10 +51,6 @@ void ImportHandler(Transaction* t)
             ListRemoveNode(g_document->solids, s);
             break;
         }
-    }
-    for (ListNode* n = t->objects->tail; n; n = n->prev) {
-        const ElementKindDescriptor* kind = ElementDescriptorFor(n->item);
-        if (kind && kind->unlink) kind->unlink(n->item);
     }
 }
 
