@@ -5,13 +5,9 @@
 
 #include "model/messages.h"
 #include "base/services.h"
+#include "views/gl_view.h"
 
 namespace {
-
-// The one OpenGL context of the stand-in views, made when a view is first painted on
-// screen and released with the last view.
-wxGLContext* s_context = nullptr;
-int s_viewCount = 0;
 
 class qoViewStandIn : public wxGLCanvas {
 public:
@@ -19,28 +15,20 @@ public:
         : wxGLCanvas(parent, id, nullptr, wxDefaultPosition, wxDefaultSize, 0x10001 | wxFULL_REPAINT_ON_RESIZE,
                      "GLCanvas")
     {
-        ++s_viewCount;
+        GlViewAttach();
         SetBackgroundColour(*wxWHITE);
         // The model is never drawn mirrored.
         if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
         Bind(wxEVT_PAINT, &qoViewStandIn::OnPaint, this);
     }
 
-    ~qoViewStandIn() override
-    {
-        if (--s_viewCount == 0) {
-            delete s_context;
-            s_context = nullptr;
-        }
-    }
+    ~qoViewStandIn() override { GlViewDetach(); }
 
 private:
     void OnPaint(wxPaintEvent&)
     {
         wxPaintDC dc(this);
-        if (!IsShownOnScreen()) return;
-        if (!s_context) s_context = new wxGLContext(this);
-        if (!s_context->IsOK() || !SetCurrent(*s_context)) return;
+        if (!GlViewMakeCurrent(*this)) return;
         const wxSize size = GetClientSize() * GetContentScaleFactor();
         if (size.x <= 0 || size.y <= 0) return;
         glViewport(0, 0, size.x, size.y);

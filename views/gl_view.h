@@ -1,0 +1,26 @@
+#pragma once
+// What every OpenGL view of the model shares: one context for all of them (made on the
+// first view painted on screen, released with the last view), and the snapshot that
+// renders into the back buffer and reads it before the swap, so a covered or
+// off-screen window still gives its own picture.
+#include <functional>
+
+#include <wx/glcanvas.h>
+#include <wx/image.h>
+
+// Counts a view in and out; the shared context dies with the last view.
+void GlViewAttach();
+void GlViewDetach();
+
+// The shared context, made current on canvas. False when the canvas is not on screen or
+// the context cannot be made current; nothing may be drawn then.
+bool GlViewMakeCurrent(wxGLCanvas& canvas);
+
+// The shared context, or null before the first view was painted on screen.
+wxGLContext* GlViewContext();
+
+// Makes the context current on canvas, calls render (which draws the whole picture into
+// the back buffer of a width x height viewport and must not swap), and reads the back
+// buffer: the first row of the image is the top row of the view. An invalid image for
+// a 0 x 0 size or a canvas that cannot draw.
+wxImage GlViewSnapshot(wxGLCanvas& canvas, int width, int height, const std::function<void()>& render);
