@@ -158,6 +158,7 @@ protected:
         g_distribution.field = 1;
         g_groupColumnSelected = [](int32_t) { return 0; };
         DocumentDestroy();
+        SettingsReset();
     }
 
     // The plan transform: the model origin in the middle of the view.
@@ -336,6 +337,10 @@ TEST_F(PlanOverlayTest, GridLinesOnlyFromTwentyPixelsPerStep)
         int vertical = Count(image, W / 2 + gx - 1, 60, W / 2 + gx, 110, IsGrey);
         int horizontal = Count(image, 60, H / 2 + gy - 1, 110, H / 2 + gy, IsGrey);
         EXPECT_EQ(vertical > 10, c.vertical) << c.sx << " " << vertical;
+        // The point under the middle of the view, at the floor's level.
+        EXPECT_NEAR(g_document->planOverlayPoint.x, 0.0, 1e-9);
+        EXPECT_NEAR(g_document->planOverlayPoint.y, 0.0, 1e-9);
+        EXPECT_EQ(g_document->planOverlayPoint.z, g_document->currentFloor->level);
         EXPECT_EQ(horizontal > 10, c.horizontal) << c.sy << " " << horizontal;
     }
 }
@@ -423,6 +428,43 @@ TEST_F(PlanOverlayTest, DistributionClassesAndChartsDraw)
 
 // ---- Pointer feedback.
 
+TEST_F(PlanOverlayTest, PlacementAndSnapMarkers)
+{
+    g_displayFlags.heliodon = 0;
+    g_displayFlags.grid = 0;
+    // Four division circles 1 unit (25 pixels) apart along the placement line.
+    g_placementLength = 4;
+    g_placementSegments = 4;
+    auto black = [](const unsigned char* p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
+    wxImage placement = Snapshot();
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_GT(Count(placement, W / 2 + 25 * i - 4, H / 2 - 4, W / 2 + 25 * i + 4, H / 2 + 4, black), 6) << i;
+    EXPECT_EQ(Count(placement, W / 2 + 25 * 5 - 4, H / 2 - 4, W / 2 + 25 * 5 + 4, H / 2 + 4, black), 0);
+    g_placementLength = 0;
+    g_placementSegments = 1;
+
+    auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] < 60; };
+    const struct {
+        int32_t tool, kind;
+        bool shown;
+    } cases[] = {{TOOL_WALL, 0, true},        {TOOL_WALL, 1, true},       {TOOL_WALL, 2, true},
+                 {TOOL_WALL, 5, true},        {TOOL_WALL, 3, false},      {TOOL_SELECTION, 0, false},
+                 {TOOL_PANORAMIC, 1, false},  {TOOL_REDUCTION, 1, false}};
+    g_document->pointed = g_document->currentFloor;
+    g_document->currentPoint = Vec4Make(2, -2, 0);
+    g_document->gestureStart = g_document->currentPoint;
+    g_document->toolPhase = 1;
+    for (const auto& c : cases) {
+        g_document->currentTool = c.tool;
+        g_document->snapKind = c.kind;
+        int n = Count(Snapshot(), W / 2 + 50 - 9, H / 2 - 50 - 9, W / 2 + 50 + 9, H / 2 - 50 + 9, orange);
+        EXPECT_EQ(n > 10, c.shown) << c.tool << " " << c.kind << " " << n;
+    }
+    g_document->toolPhase = 3;
+    EXPECT_EQ(Count(Snapshot(), 0, 0, W, H, orange), 0) << "a marker without a drag";
+    g_document->pointed = nullptr;
+}
+
 TEST_F(PlanOverlayTest, PointMarkerAndRubberBandAreRepaintedFromState)
 {
     g_displayFlags.heliodon = 0;
@@ -468,6 +510,9 @@ protected:
     void BuildScene()
     {
         SetScale(0.1, 0.1);
+        g_placementLength = 4;
+        g_placementAngle = PI / 6;
+        g_placementSegments = 4;
         AddSlab(2, 1, 6, 4, "Living room");
         BeamRecord* beam = BeamCopy(g_document->beamTemplate);
         const Vec4 b0 = Vec4Make(-6, 1, 0), b1 = Vec4Make(-2, 1, 0);
