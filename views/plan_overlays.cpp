@@ -346,28 +346,27 @@ void ScaleBar()
     }
 }
 
+// Four triangles from the centre (X, Y), each given by its two other corners.
+void StarTriangles(double X, double Y, const double (*corners)[4], GLenum mode)
+{
+    glPolygonMode(GL_FRONT_AND_BACK, mode);
+    glBegin(GL_TRIANGLES);
+    for (int32_t i = 0; i < 4; ++i) {
+        glVertex2d(X, Y);
+        glVertex2d(X + corners[i][0], Y + corners[i][1]);
+        glVertex2d(X + corners[i][2], Y + corners[i][3]);
+    }
+    glEnd();
+}
+
 void NorthArrow()
 {
     const double X = g_language == 1 ? s_paint->w - 80 : 80, Y = s_paint->h - 80;
-    const double half[4][6] = {{7, 7, 0, 50}, {-7, 7, -50, 0}, {-7, -7, 0, -50}, {7, -7, 50, 0}};
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glBegin(GL_TRIANGLES);
-    for (const auto& a : half) {
-        glVertex2d(X, Y);
-        glVertex2d(X + a[0], Y + a[1]);
-        glVertex2d(X + a[2], Y + a[3]);
-    }
-    glEnd();
-    // The other half of each arm, outlined: the tip and the next arm's shoulder.
-    const double other[4][4] = {{0, 50, -7, 7}, {-50, 0, -7, -7}, {0, -50, 7, -7}, {50, 0, 7, 7}};
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glBegin(GL_TRIANGLES);
-    for (const auto& a : other) {
-        glVertex2d(X, Y);
-        glVertex2d(X + a[0], Y + a[1]);
-        glVertex2d(X + a[2], Y + a[3]);
-    }
-    glEnd();
+    // One half of each arm filled, the other outlined.
+    const double filled[4][4] = {{7, 7, 0, 50}, {-7, 7, -50, 0}, {-7, -7, 0, -50}, {7, -7, 50, 0}};
+    const double outlined[4][4] = {{0, 50, -7, 7}, {-50, 0, -7, -7}, {0, -50, 7, -7}, {50, 0, 7, 7}};
+    StarTriangles(X, Y, filled, GL_FILL);
+    StarTriangles(X, Y, outlined, GL_LINE);
     wxString north = MessageText(511);
     Label(north, Trunc(X) - Measure(north, 8).x / 2, Trunc(Y) + 55);
 }
@@ -691,9 +690,9 @@ void Recolour(ElementHeader* e, int32_t c)
 {
     int32_t* colour = nullptr;
     switch (ElementKindOf(e)) {
-    case KIND_SYMBOL: colour = &static_cast<SymbolRecord*>(static_cast<void*>(e))->flood; break;
-    case KIND_SLAB: colour = &static_cast<SlabRecord*>(static_cast<void*>(e))->flood; break;
-    case KIND_CURVE: colour = &static_cast<CurveRecord*>(static_cast<void*>(e))->colour; break;
+    case KIND_SYMBOL: colour = &static_cast<SymbolRecord*>(e)->flood; break;
+    case KIND_SLAB: colour = &static_cast<SlabRecord*>(e)->flood; break;
+    case KIND_CURVE: colour = &static_cast<CurveRecord*>(e)->colour; break;
     default: return;
     }
     const int32_t own = *colour;

@@ -1,5 +1,6 @@
 // The plan view's overlays and the OpenGL texts, drawn on a small canvas of the test's own
 // that loads the plan's matrices as the plan view does, read back from the back buffer.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -345,6 +346,22 @@ TEST_F(PlanOverlayTest, GridLinesOnlyFromTwentyPixelsPerStep)
     }
 }
 
+TEST_F(PlanOverlayTest, HeliodonLeavesOutDaysWithoutSunrise)
+{
+    g_displayFlags.grid = 0;
+    const SpaData site = g_siteSun;
+    g_siteSun.month = 13;  // no current sun: only the month paths cross the west half
+    auto westGrey = [](const wxImage& image) { return Count(image, 130, 90, 190, 210, IsGrey); };
+    EXPECT_GT(westGrey(Snapshot()), 20);
+    for (int k = 0; k < 12; ++k) {
+        // Polar night for half the year, polar day for the other half.
+        g_document->sunTable[k][12].sunrise = k < 6 ? -99999.0 : std::nan("");
+        g_document->sunTable[k][12].sunset = k < 6 ? -99999.0 : std::nan("");
+    }
+    EXPECT_EQ(westGrey(Snapshot()), 0);
+    g_siteSun = site;
+}
+
 // ---- Labels.
 
 TEST_F(PlanOverlayTest, TextLabelIsCentredInTheFontItIsDrawnIn)
@@ -501,6 +518,37 @@ TEST_F(PlanOverlayTest, PointMarkerAndRubberBandAreRepaintedFromState)
     EXPECT_EQ(repaints, 5);
 }
 
+
+TEST_F(PlanOverlayTest, RubberBandGoesIntoTheDrawingContextWhileOneIsSet)
+{
+    PointMarkersInstall();
+    g_document->activeViewKind = VIEW_PLAN;
+    g_document->toolPhase = 1;
+    // Ten pixels per unit in a view 100 pixels high.
+    g_toolViews.Project = [](double* x, double* y, const Vec4* p) {
+        *x = p->x * 10;
+        *y = p->y * 10;
+    };
+    g_toolViews.ViewSize = [](int32_t, int32_t* w, int32_t* h) { *w = *h = 100; };
+    static wxMemoryDC* s_dc;
+    wxBitmap bitmap(100, 100);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    s_dc = &dc;
+    g_pointMarkerDrawingDC = [] { return static_cast<wxDC*>(s_dc); };
+    const Vec4 a = Vec4Make(1, 1, 0), b = Vec4Make(5, 5, 0);
+    g_toolViews.DrawRubberBand(&a, &b);
+    g_pointMarkerDrawingDC = [] { return static_cast<wxDC*>(nullptr); };
+    dc.SelectObject(wxNullBitmap);
+    wxImage image = bitmap.ConvertToImage();
+    Vec4 from, to;
+    EXPECT_EQ(RubberBandKept(&from, &to), 0) << "a band drawn into the context is not kept for the view";
+    // Rows count down: the corners (10, 90) and (50, 50).
+    EXPECT_EQ(image.GetRed(30, 90), 0);
+    EXPECT_EQ(image.GetRed(10, 70), 0);
+    EXPECT_EQ(image.GetRed(30, 70), 255);
+}
 
 // ---- Pictures.
 
