@@ -468,7 +468,8 @@ void PlacementMarker()
     const uint32_t n = g_placementSegments > 0 ? static_cast<uint32_t>(g_placementSegments) : 1;
     for (uint32_t j = 1; j <= n; ++j) {
         double d = length * j / n, x = 0, y = 0;
-        if (Project(Vec4Make(p0.x + d * c, p0.y + d * s, p0.z), &x, &y)) GlDrawCircle(Trunc(x), Trunc(y), 3, 8, GLC_LINE);
+        if (Project(Vec4Make(p0.x + d * c, p0.y + d * s, p0.z), &x, &y))
+            GlDrawCircle(Trunc(x), Trunc(y), 3, 8, GLC_LINE);
     }
 }
 
@@ -616,7 +617,8 @@ void SpaceLayout()
     SpaceLayoutGrid(&area, &columns, &rows, &box);
     const int32_t spaces = g_document->spaces ? static_cast<int32_t>(g_document->spaces->count) : 0;
     // A chromosome of another kind, or one older than the spaces, places nothing.
-    std::vector<PlanRectangle> rects = PlanSpaceLayout(g_document->currentChromosome, spaces, rows, box, g_layoutCellSize);
+    std::vector<PlanRectangle> rects =
+        PlanSpaceLayout(g_document->currentChromosome, spaces, rows, box, g_layoutCellSize);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     size_t i = 0;
     ForEach<SpaceRecord>(g_document->spaces, [&](SpaceRecord* space) {
@@ -645,14 +647,17 @@ const char* Attribute(const ElementHeader* e, int32_t i)
     return static_cast<const char*>(ListItemAt(e->attributes, static_cast<uint32_t>(i)));
 }
 
-// The counts of the last class count and how many entries that count made: the key reads
-// no further.
+// The array of the last class count and how many entries it holds: the key reads no further,
+// and an array that did not come from here counts as empty.
+const int32_t* s_counted = nullptr;
 int32_t s_countLength = 0;
 
-int32_t CountOf(int32_t k)
+int32_t CountLength()
 {
-    return g_distribution.intervalCounts && k >= 0 && k < s_countLength ? g_distribution.intervalCounts[k] : 0;
+    return g_distribution.intervalCounts && g_distribution.intervalCounts == s_counted ? s_countLength : 0;
 }
+
+int32_t CountOf(int32_t k) { return k >= 0 && k < CountLength() ? g_distribution.intervalCounts[k] : 0; }
 
 // The bounds a member is classed by: a final "-" adds no bound of its own.
 std::vector<double> ClassBounds()
@@ -677,6 +682,7 @@ void CountClasses(const GroupRecord* group, const std::vector<double>& bounds)
     const int32_t b = static_cast<int32_t>(DistributionSplit(g_distribution.intervals, '-').size()) + 1;
     std::free(g_distribution.intervalCounts);
     g_distribution.intervalCounts = static_cast<int32_t*>(std::calloc(static_cast<size_t>(b), sizeof(int32_t)));
+    s_counted = g_distribution.intervalCounts;
     s_countLength = g_distribution.intervalCounts ? b : 0;
     if (!g_distribution.intervalCounts) return;
     ForEach<ElementHeader>(group->members, [&](ElementHeader* e) {
@@ -983,7 +989,7 @@ void DistributionKey(const GroupRecord* group, int32_t base)
     std::vector<DistributionRow> rows;
     if (style == 0) {
         rows = DistributionClassRows(g_distribution.intervals, g_distribution.intervalLabels,
-                                     g_distribution.intervalCounts, s_countLength, g_distribution.field, g_decimals,
+                                     g_distribution.intervalCounts, CountLength(), g_distribution.field, g_decimals,
                                      base, g_distribution.offset);
     } else {
         std::vector<std::string> names;
