@@ -290,8 +290,9 @@ void ElementLabels()
 
 // ---- Site overlays.
 
-// Grid lines of one axis at origin o and step g pixels across an extent of n pixels,
-// labelled with their model coordinate relative to the placement origin.
+// Grid lines of one axis through the window position o of the model origin, g pixels
+// apart, labelled with their model coordinate (step units per line) relative to the
+// placement origin's coordinate `relative`.
 void GridAxis(bool vertical, double o, double g, double step, double relative)
 {
     const Paint& p = *s_paint;
