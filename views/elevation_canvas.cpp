@@ -114,7 +114,7 @@ void DrawHeliodon(wxDC& dc, int cw, int ch)
         const double outer = theta % 15 == 0 ? r + 10 : r + 5;
         Line(cx + std::trunc(r * s), cy + std::trunc(r * c), cx + std::trunc(outer * s), cy + std::trunc(outer * c));
         if (theta % 15) continue;
-        wxString text = wxString::Format("%d\u00b0", theta);
+        wxString text = wxString::Format(L"%d\u00b0", theta);
         if (theta % 90 == 0) text = Message(521 + 2 * (theta / 90));
         const wxSize size = OverlayTextSize(dc, text, TEXT_POINTS);
         Label(dc, text, cx + static_cast<int>((r + 15) * s) - HeliodonLabelShift(theta, size.x),
@@ -123,7 +123,7 @@ void DrawHeliodon(wxDC& dc, int cw, int ch)
     Line(cx, cy, cx, cy - std::trunc(r));
     for (int k = 0; k <= 8; ++k) {
         const int yk = cy - static_cast<int>(k * r / 9);
-        const wxString text = wxString::Format("%d\u00b0", (9 - k) * 10);
+        const wxString text = wxString::Format(L"%d\u00b0", (9 - k) * 10);
         Label(dc, text, cx + 10, yk - OverlayTextSize(dc, text, TEXT_POINTS).y);
         Line(cx - 5, yk, cx + 5, yk);
     }

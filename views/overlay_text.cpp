@@ -60,6 +60,10 @@ void OverlayTextDraw(wxDC& dc, const wxString& text, int x, int y, int points, b
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size.x, size.y, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     GLboolean textured = glIsEnabled(GL_TEXTURE_2D), blended = glIsEnabled(GL_BLEND);
+    // The circle helpers leave outline mode behind; the label is a filled quad.
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -76,6 +80,8 @@ void OverlayTextDraw(wxDC& dc, const wxString& text, int x, int y, int points, b
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
+    glPolygonMode(GL_FRONT, modes[0]);
+    glPolygonMode(GL_BACK, modes[1]);
     if (!textured) glDisable(GL_TEXTURE_2D);
     if (!blended) glDisable(GL_BLEND);
 }
