@@ -223,22 +223,9 @@ wxString FlowFolder()
 
 qoElevationCanvas::qoElevationCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                      long style, const wxString& name)
-    : wxGLCanvas(parent, id, nullptr, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : qoViewCanvas(parent, id, pos, size, style, name)
 {
-    GlViewAttach();
-    SetBackgroundColour(*wxWHITE);
-    // The model is never drawn mirrored.
-    if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
-    Bind(wxEVT_PAINT, &qoElevationCanvas::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &qoElevationCanvas::OnEraseBackground, this);
-    Bind(wxEVT_SIZE, &qoElevationCanvas::OnSize, this);
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                             wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &qoElevationCanvas::OnMouse, this);
 }
-
-qoElevationCanvas::~qoElevationCanvas() { GlViewDetach(); }
 
 void qoElevationCanvas::LoadMatrices(int width, int height)
 {
@@ -349,25 +336,10 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
     glFlush();
 }
 
-void qoElevationCanvas::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    dc.SetLayoutDirection(wxLayout_LeftToRight);
-    if (!GlViewMakeCurrent(*this)) return;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x <= 0 || size.y <= 0) return;
-    PaintFrame(dc, size.x, size.y);
-    SwapBuffers();
-}
-
 wxImage qoElevationCanvas::Snapshot()
 {
     if (g_displayFlags.simulation) return wxImage();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    return GlViewSnapshot(*this, size.x, size.y, [&] {
-        wxClientDC dc(this);
-        PaintFrame(dc, size.x, size.y);
-    });
+    return SnapshotFrame();
 }
 
 void qoElevationCanvas::RunFlowSimulation()
@@ -381,7 +353,7 @@ void qoElevationCanvas::OnSize(wxSizeEvent& event)
 {
     event.Skip();
     if (!GetParent() || !GetParent()->IsShown() || !GlViewMakeCurrent(*this)) return;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = PixelSize();
     InitGL();
     glViewport(0, 0, size.x, size.y);
 }
@@ -391,7 +363,7 @@ void qoElevationCanvas::OnMouse(wxMouseEvent& event)
     event.Skip();
     if (!g_document || g_document->currentTool == 0) return;
     if (!GlViewMakeCurrent(*this)) return;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = PixelSize();
     // The shared context holds whichever view drew last: the conversions need this view's.
     LoadMatrices(size.x, size.y);
     const int32_t savedKind = g_document->activeViewKind;
@@ -427,11 +399,8 @@ void qoElevationCanvas::OnMouse(wxMouseEvent& event)
             GlUnprojectPoint(&c1, 0, 0, 0);
             GlUnprojectPoint(&c2, size.x, size.y, 0);
             const Vec4 savedDrag = g_document->dragVector;
-            double along = 0, vertical = 0;
-            PlanWheelPanFactors(ctrl, shift, r, &along, &vertical);
-            // Ctrl pans along the facade line, Shift up and down.
-            g_document->dragVector = Vec4Make((c2.x - c1.x) * 0.1 * along, (c2.y - c1.y) * 0.1 * along,
-                                              (c2.z - c1.z) * 0.1 * vertical, savedDrag.w);
+            g_document->dragVector = FacadeWheelPan(c1, c2, ctrl, shift, r);
+            g_document->dragVector.w = savedDrag.w;
             g_document->currentTool = 54;
             ToolDispatcher(x, y, 2);
             g_document->currentTool = tool;

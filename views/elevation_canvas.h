@@ -3,14 +3,14 @@
 // a hidden-line drawing (white faces, black edges, grey section faces), with the height
 // grid, the heliodon, the floor levels and the tools' feedback laid over it. Mouse input
 // drives the editing tools with the facade as the active view.
-#include <wx/glcanvas.h>
 #include <wx/image.h>
 
-class qoElevationCanvas : public wxGLCanvas {
+#include "views/view_canvas.h"
+
+class qoElevationCanvas : public qoViewCanvas {
 public:
     qoElevationCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize, long style = 0x10001, const wxString& name = "GLCanvas");
-    ~qoElevationCanvas() override;
 
     // The picture of the view, first row at the top; invalid while the Simulation switch
     // is on (the flow experiment keeps its pictures in its own files) or the view cannot
@@ -23,12 +23,10 @@ public:
 private:
     void InitGL() {}
     void Render();
-    void PaintFrame(wxDC& dc, int width, int height);
+    void PaintFrame(wxDC& dc, int width, int height) override;
     void LoadMatrices(int width, int height);
-    void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent&) {}
-    void OnMouse(wxMouseEvent& event);
-    void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event) override;
+    void OnSize(wxSizeEvent& event) override;
 };
 
 // The facade's part of a view refresh: the flow experiment once after the Simulation

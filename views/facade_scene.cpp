@@ -8,6 +8,7 @@
 #include "geometry/point_node.h"
 #include "geometry/solid.h"
 #include "base/list.h"
+#include "views/plan_mouse.h"
 
 namespace {
 
@@ -92,4 +93,11 @@ int32_t FacadeIsSectionFace(const FaceRecord* face, const Vec4& normal, const Ve
     const double d = normal.x * c.x + normal.y * c.y + normal.z * c.z -
                      (normal.x * lineStart.x + normal.y * lineStart.y + normal.z * lineStart.z);
     return std::fabs(d) < tolerance ? 1 : 0;
+}
+
+Vec4 FacadeWheelPan(const Vec4& c1, const Vec4& c2, int32_t ctrl, int32_t shift, int32_t rotation)
+{
+    double along = 0.0, vertical = 0.0;
+    PlanWheelPanFactors(ctrl, shift, rotation, &along, &vertical);
+    return Vec4Make((c2.x - c1.x) * 0.1 * along, (c2.y - c1.y) * 0.1 * along, (c2.z - c1.z) * 0.1 * vertical, 0.0);
 }

@@ -32,3 +32,8 @@ Vec4 FacadeEdgeOffset(const Vec4& normal, double scale);
 // 1 when the face lies in the vertical plane through `lineStart` with the elevation normal
 // (a section face of the cut at the current elevation).
 int32_t FacadeIsSectionFace(const FaceRecord* face, const Vec4& normal, const Vec4& lineStart);
+
+// The drag vector of a wheel step with Ctrl or Shift held: a tenth of the visible extent
+// from window corner c1 to c2, along the facade line (x and y) with Ctrl, up or down (z)
+// with Shift, the direction given by the wheel's rotation.
+Vec4 FacadeWheelPan(const Vec4& c1, const Vec4& c2, int32_t ctrl, int32_t shift, int32_t rotation);

@@ -93,15 +93,7 @@ void DrawRasters()
             const bool rectified = g_displayFlags.georeference && RasterCanRectify(raster);
             const PathRecord* corners = rectified ? raster->rectifiedCorners : raster->corners;
             if (!ModelRasterUploadable(raster) || !corners || !corners->points || corners->points->count < 4) continue;
-            GLuint texture = 0;
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            GLuint texture = ViewTextureCreate(GL_REPEAT);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, raster->width, raster->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
                          raster->pixels);
             glColor3f(1, 1, 1);
@@ -186,23 +178,10 @@ void DrawWindRose(double sx)
 
 qoModelCanvas::qoModelCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                              const wxString& name)
-    : wxGLCanvas(parent, id, nullptr, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : qoViewCanvas(parent, id, pos, size, style, name)
 {
-    GlViewAttach();
-    SetBackgroundColour(*wxWHITE);
     ResetView();
-    // The model is never drawn mirrored.
-    if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
-    Bind(wxEVT_PAINT, &qoModelCanvas::OnPaint, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &qoModelCanvas::OnEraseBackground, this);
-    Bind(wxEVT_SIZE, &qoModelCanvas::OnSize, this);
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                             wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &qoModelCanvas::OnMouse, this);
 }
-
-qoModelCanvas::~qoModelCanvas() { GlViewDetach(); }
 
 void qoModelCanvas::Render()
 {
@@ -262,15 +241,7 @@ void qoModelCanvas::DrawRayPicture(int w, int h)
     const int pw = g_rayPicture.width, ph = g_rayPicture.height;
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    GLuint texture = ViewTextureCreate(GL_REPEAT);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pw, ph, 0, GL_RGB, GL_UNSIGNED_BYTE, g_rayPicture.rgb.data());
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -363,30 +334,15 @@ void qoModelCanvas::PaintFrame(wxDC& dc, int w, int h)
     glFlush();
 }
 
-void qoModelCanvas::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    dc.SetLayoutDirection(wxLayout_LeftToRight);
-    if (!GlViewMakeCurrent(*this)) return;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x <= 0 || size.y <= 0) return;
-    PaintFrame(dc, size.x, size.y);
-    SwapBuffers();
-}
-
 wxImage qoModelCanvas::Snapshot()
 {
     if (g_displayFlags.render) return RayPictureImage(g_rayPicture);
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    return GlViewSnapshot(*this, size.x, size.y, [&] {
-        wxClientDC dc(this);
-        PaintFrame(dc, size.x, size.y);
-    });
+    return SnapshotFrame();
 }
 
 void qoModelCanvas::ExportAnimation()
 {
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = PixelSize();
     RayPictureRefresh(size.x, size.y);
 }
 
@@ -394,7 +350,7 @@ void qoModelCanvas::OnSize(wxSizeEvent& event)
 {
     event.Skip();
     if (!GetParent() || !GetParent()->IsShown() || !GlViewMakeCurrent(*this)) return;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = PixelSize();
     glViewport(0, 0, size.x, size.y);
     if (g_displayFlags.render) ExportAnimation();
 }
@@ -405,7 +361,7 @@ void qoModelCanvas::OnMouse(wxMouseEvent& event)
     if (!g_document || g_document->currentTool == 0) return;
     const int32_t savedKind = g_document->activeViewKind;
     g_document->activeViewKind = VIEW_KIND_3D;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = PixelSize();
     const int32_t vw = size.x, vh = size.y;
     const bool arabic = g_language == 1;
     const CameraRecord* camera = ModelSceneCamera();

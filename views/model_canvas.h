@@ -3,16 +3,15 @@
 // the walker's, lit or coloured by sun hours, over a ground grid, heliodon and wind rose;
 // or, while the Render switch is on, the ray-traced picture. The mouse navigates by
 // itself (orbit, tilt, zoom, walk) and never changes the document's cameras.
-#include <wx/glcanvas.h>
 #include <wx/image.h>
 
 #include "views/model_navigation.h"
+#include "views/view_canvas.h"
 
-class qoModelCanvas : public wxGLCanvas {
+class qoModelCanvas : public qoViewCanvas {
 public:
     qoModelCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = 0x10001, const wxString& name = "GLCanvas");
-    ~qoModelCanvas() override;
 
     // The view globals back to their start (see ModelResetView); the callers repaint.
     void ResetView() { ModelResetView(); }
@@ -24,13 +23,11 @@ public:
 
 private:
     void Render();
-    void PaintFrame(wxDC& dc, int width, int height);
+    void PaintFrame(wxDC& dc, int width, int height) override;
     void DrawRayPicture(int width, int height);
     void DrawLegend(wxDC& dc, int width, int height);
-    void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent&) {}
-    void OnMouse(wxMouseEvent& event);
-    void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event) override;
+    void OnSize(wxSizeEvent& event) override;
 
     ModelNavigation m_navigation;
     // The matrices of the last scene pass, for the pointer read-out.

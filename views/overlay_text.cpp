@@ -8,6 +8,8 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+#include "views/view_canvas.h"
+
 namespace {
 
 wxFont FontOf(int points)
@@ -49,15 +51,7 @@ void OverlayTextDraw(wxDC& dc, const wxString& text, int x, int y, int points, b
         for (int col = 0; col < size.x; ++col)
             alpha[static_cast<size_t>(row) * size.x + col] =
                 static_cast<unsigned char>(255 - rgb[(static_cast<size_t>(size.y - 1 - row) * size.x + col) * 3]);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    GLuint texture = ViewTextureCreate(GL_CLAMP);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, size.x, size.y, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     GLboolean textured = glIsEnabled(GL_TEXTURE_2D), blended = glIsEnabled(GL_BLEND);
     // The circle helpers leave outline mode behind; the label is a filled quad.

@@ -151,6 +151,23 @@ TEST(FacadeEdges, SectionFacesLieInTheFacadePlane)
     SolidDestroy(&cube);
 }
 
+TEST(FacadeEdges, WheelPansAlongTheLineOrUpAndDown)
+{
+    // The visible corners of a facade along the plan's y axis: 10 m along y, 6 m high.
+    const Vec4 c1 = Vec4Make(3, 0, 0), c2 = Vec4Make(3, 10, 6);
+    const struct {
+        int32_t ctrl, shift, rotation;
+        double y, z;
+    } cases[] = {{1, 0, 120, -1.0, 0.0}, {1, 0, -120, 1.0, 0.0}, {0, 1, 120, 0.0, 0.6},
+                 {0, 1, -120, 0.0, -0.6}, {1, 1, 120, -1.0, 0.6}, {0, 0, 120, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        const Vec4 v = FacadeWheelPan(c1, c2, c.ctrl, c.shift, c.rotation);
+        EXPECT_EQ(v.x, 0.0);
+        EXPECT_DOUBLE_EQ(v.y, c.y);
+        EXPECT_DOUBLE_EQ(v.z, c.z);
+    }
+}
+
 TEST(FacadeOverlays, HeightGridLabels)
 {
     const struct {

@@ -32,9 +32,11 @@ Rgb PixelAt(const wxImage& image, int x, int y)
     return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
 }
 
-bool Near(const Rgb& c, int r, int g, int b, int tolerance = 12)
+::testing::AssertionResult Near(const Rgb& c, int r, int g, int b, int tolerance = 12)
 {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+    if (std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << c.r << "," << c.g << "," << c.b;
 }
 
 SolidRecord* Box(double x0, double y0, double z0, double sx, double sy, double sz, double red, double green,
@@ -56,6 +58,8 @@ protected:
     void SetUp() override
     {
         GlApiInstall();
+        savedLanguage_ = g_language;
+        g_language = 2;
         DocumentCreate(0);
         ASSERT_NE(g_document, nullptr);
         DisplayFlagsReset();
@@ -71,7 +75,7 @@ protected:
         frame_->Destroy();
         wxTheApp->ProcessIdle();
         g_rayPicture = RayPicture();
-        g_language = 2;
+        g_language = savedLanguage_;
         DisplayFlagsReset();
         ModelResetView();
         DocumentDestroy();
@@ -95,6 +99,7 @@ protected:
         return wxPoint(static_cast<int>((e.x + 1) / 2 * w), h - 1 - static_cast<int>((e.y / aspect + 1) / 2 * h));
     }
     wxFrame* frame_ = nullptr;
+    int32_t savedLanguage_ = 2;
 };
 
 TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
@@ -176,14 +181,8 @@ TEST_F(ViewCanvasTest, RayPictureKeepsItsOwnSize)
     EXPECT_GT(ground.g, ground.r + 30);
     EXPECT_FALSE(Near(sky, 255, 255, 255));
     EXPECT_FALSE(Near(sky, ground.r, ground.g, ground.b));
-    // A picture smaller than the window is shown as it is; the rest stays white.
-    g_rayPicture = RayPictureMake(40, 30);
-    canvas->Refresh();
-    ASSERT_TRUE(RunEventsUntilSettled());
-    const wxImage screen = CaptureScreen(wxRect(canvas->GetScreenPosition(), size));
-    EXPECT_TRUE(Near(PixelAt(screen, size.x - 5, size.y - 5), 255, 255, 255));
-    EXPECT_FALSE(Near(PixelAt(screen, 20, 15), 255, 255, 255));
     // A hidden 3D pane still gives its picture (the thumbnail's source).
+    g_rayPicture = RayPictureMake(40, 30);
     frame_->Hide();
     EXPECT_EQ(canvas->Snapshot().GetSize(), wxSize(40, 30));
 }
@@ -259,6 +258,14 @@ void ScreenshotViews::TakeAll(int language)
     model->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(model, "model_view_ray" + suffix).empty());
+    // A picture smaller than the window is shown as it is, at the top left; the rest is white.
+    g_rayPicture = RayPictureMake(40, 30);
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const wxSize size = model->GetClientSize();
+    const wxImage screen = CaptureScreen(wxRect(model->GetScreenPosition(), size));
+    EXPECT_TRUE(Near(PixelAt(screen, size.x - 5, size.y - 5), 255, 255, 255));
+    EXPECT_FALSE(Near(PixelAt(screen, 20, 15), 255, 255, 255));
 }
 
 TEST_F(ScreenshotViews, FacadeAndModelInEnglish) { TakeAll(2); }
