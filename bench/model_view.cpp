@@ -137,6 +137,7 @@ int main(int argc, char** argv)
 {
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(wxArgc, wxArgv)) return 1;
     wxTheApp->CallOnInit();
     benchmark::Initialize(&argc, argv);
