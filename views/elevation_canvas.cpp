@@ -1,6 +1,7 @@
 #include "views/elevation_canvas.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 
@@ -296,11 +297,11 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int w = viewport[2], h = viewport[3];
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const Vec4 origin = Vec4Make(0, 0, 0), up = Vec4Make(0, 0, static_cast<float>(g_document->grid.z));
-    GlProjectPoint(&x0, &y0, &origin);
-    GlProjectPoint(&x1, &y1, &up);
-    const double pixels = std::abs(y1 - y0);
+    // Unrounded window places: a rounded step would let the lines drift from their heights.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, z = 0;
+    gluProject(0, 0, 0, modelview, projection, viewport, &x0, &y0, &z);
+    gluProject(0, 0, static_cast<float>(g_document->grid.z), modelview, projection, viewport, &x1, &y1, &z);
+    const double pixels = std::fabs(y1 - y0);
     const double step = g_document->grid.z;
 
     glDisable(GL_CULL_FACE);

@@ -2,6 +2,9 @@
 // snapshots, and pictures of both in English and Arabic.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <wx/filename.h>
 #include <wx/frame.h>
 
 #include "geometry/solid.h"
@@ -220,6 +223,36 @@ TEST_F(ViewCanvasTest, NavigationChangesOnlyTheView)
     g_document->currentTool = 0;
     canvas->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_EQ(g_modelZoom, 1.1111111111111112);
+}
+
+TEST_F(ViewCanvasTest, FlowExperimentRunsOnceWhenSimulationIsTurnedOn)
+{
+    auto* canvas = new qoElevationCanvas(frame_, wxID_ANY);
+    frame_->SetClientSize(48, 32);
+    frame_->Show(true);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const wxString folder = wxFileName::GetTempDir() + wxString::Format("/okf-flow-%d", static_cast<int>(getpid()));
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_EQ(DocumentSetPath(g_document, (folder + "/project.okf").wc_str()), 1);
+    const wxString picture = folder + "/test1.png";
+    g_displayFlags.simulation = 1;
+    ElevationCanvasRefresh(canvas);
+    EXPECT_TRUE(wxFileExists(picture));
+    wxRemoveFile(picture);
+    // Repaints and resizes while the switch stays on do not run it again.
+    ElevationCanvasRefresh(canvas);
+    frame_->SetClientSize(52, 36);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(wxFileExists(picture));
+    // Turned off and on again: one more run.
+    g_displayFlags.simulation = 0;
+    ElevationCanvasRefresh(canvas);
+    g_displayFlags.simulation = 1;
+    ElevationCanvasRefresh(canvas);
+    EXPECT_TRUE(wxFileExists(picture));
+    g_displayFlags.simulation = 0;
+    ElevationCanvasRefresh(canvas);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 class ScreenshotViews : public ViewCanvasTest {
