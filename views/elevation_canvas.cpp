@@ -309,13 +309,7 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    ViewPixelFramePush(w, h);
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(3, 0xAAAA);
     glDisable(GL_TEXTURE_2D);  // lines untextured; labels bind their own texture
@@ -330,10 +324,7 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    ViewPixelFramePop();
     glFlush();
 }
 

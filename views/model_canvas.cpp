@@ -243,13 +243,7 @@ void qoModelCanvas::DrawRayPicture(int w, int h)
     glEnable(GL_TEXTURE_2D);
     GLuint texture = ViewTextureCreate(GL_REPEAT);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, pw, ph, 0, GL_RGB, GL_UNSIGNED_BYTE, g_rayPicture.rgb.data());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    ViewPixelFramePush(w, h);
     glColor3f(1, 1, 1);
     // At its own size from the top left corner, its first row at the top.
     glBegin(GL_QUADS);
@@ -262,10 +256,7 @@ void qoModelCanvas::DrawRayPicture(int w, int h)
     glTexCoord2f(0, 0);
     glVertex2i(0, h);
     glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    ViewPixelFramePop();
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
     glDisable(GL_TEXTURE_2D);

@@ -30,3 +30,8 @@ private:
 // A new texture name, bound, set up for the views' pictures: byte rows, modulated by the
 // colour, nearest filtering, the given wrap on both axes. The caller deletes it.
 unsigned int ViewTextureCreate(int wrap);
+
+// Pushes both matrices and sets a pixel frame over a width x height viewport: origin at
+// the lower left, y upward, one unit a pixel. ViewPixelFramePop puts both back.
+void ViewPixelFramePush(int width, int height);
+void ViewPixelFramePop();
