@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/forwarders.h"
 #include "app/pending_kernel.h"
+#include "app/thumbnail.h"
 #include "app/view_refresh.h"
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -178,4 +179,5 @@ void InstallInterfaceServices()
         qoDesk* desk = CurrentDesk();
         return desk ? desk->GetDrawingDC() : nullptr;
     };
+    g_services.MakeThumbnail = MakeProjectThumbnail;
 }

@@ -13,6 +13,8 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "script/script_primitives.h"
+#include "views/elevation_canvas.h"
+#include "views/model_canvas.h"
 
 void (*g_maquetteBuilder)() = MaquetteBuild;
 
@@ -153,17 +155,20 @@ void RepaintAction(qoDesk*, wxWindow* w) { Repaint(w); }
 // with the pages.
 void RefillAction(qoDesk*, wxWindow*) {}
 
-// The facade's flow experiment (Simulation switch) and the 3D view's ray-traced image
-// (Render switch) run here once those views have landed.
+// Set by RefreshViews for the rows of one refresh: the 3D view is reset from the camera.
+bool s_reset3d = false;
+
+void FacadeViewAction(qoDesk*, wxWindow* w) { ElevationCanvasRefresh(w); }
+
 void ModelViewAction(qoDesk*, wxWindow* w)
 {
     if (g_displayFlags.radiation) SunClasses();
-    Repaint(w);
+    ModelCanvasRefresh(w, s_reset3d);
 }
 
 const RefreshRow kRows[] = {
     {VIEW_PLAN, [](qoDesk* d) -> wxWindow* { return d->GetFloorCanvas(); }, false, RepaintAction},
-    {VIEW_FACADE, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, RepaintAction},
+    {VIEW_FACADE, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, FacadeViewAction},
     {VIEW_3D, [](qoDesk* d) -> wxWindow* { return d->GetModelCanvas(); }, false, ModelViewAction},
     {VIEW_CRITERIA, NoPage, true, RepaintAction},
     {VIEW_SCRIPT, [](qoDesk* d) -> wxWindow* { return d->GetScriptPage(); }, true,
@@ -201,9 +206,8 @@ void RefreshViews(int32_t viewMask, int32_t what)
     if (g_viewRefreshEnabled == 0) return;
     const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
 
-    // The 3D view's reset from the camera (REFRESH_PLAIN | REFRESH_RESET_3D with the 3D view
-    // in the mask) comes with the 3D view itself.
     if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
+    s_reset3d = (what & REFRESH_RESET_3D) != 0;
 
     if (qoDesk* desk = CurrentDesk()) {
         for (const RefreshRow& row : kRows) {

@@ -19,6 +19,8 @@
 #include "model/io/project_file.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
+#include "views/elevation_canvas.h"
+#include "views/model_canvas.h"
 
 int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 
@@ -133,8 +135,8 @@ void qoDesk::BuildInterface()
 void qoDesk::BuildPanes()
 {
     m_floorCanvas = CreateViewStandIn(this, WINDOW_FLOOR_CANVAS);
-    m_elevationCanvas = CreateViewStandIn(this, WINDOW_ELEVATION_CANVAS);
-    m_modelCanvas = CreateViewStandIn(this, WINDOW_MODEL_CANVAS);
+    m_elevationCanvas = new qoElevationCanvas(this, WINDOW_ELEVATION_CANVAS);
+    m_modelCanvas = new qoModelCanvas(this, WINDOW_MODEL_CANVAS);
     m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
     m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
     m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/face.h"
+#include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
+#include "base/list.h"
+#include "views/facade_overlays.h"
+#include "views/facade_scene.h"
+
+namespace {
+
+// A facade line along +x: its normal, the direction the viewer looks, is +y.
+const Vec4 kNormal = Vec4Make(0, 1, 0, 0);
+const Vec4 kNoOffset = Vec4Make(0, 0, 0, 0);
+
+// The profile (in the x-z plane, counter-clockwise seen from -y) extruded from y = 0 to
+// y = 1; the caps are fans from the first point.
+SolidRecord* Extrude(const std::vector<std::pair<double, double>>& profile)
+{
+    SolidRecord* s = SolidCreate();
+    std::vector<PointNode*> front, back;
+    for (const auto& p : profile) {
+        Vec4 f = Vec4Make(p.first, 0, p.second), b = Vec4Make(p.first, 1, p.second);
+        front.push_back(SolidAddVertex(s, &f, 0));
+        back.push_back(SolidAddVertex(s, &b, 0));
+    }
+    const size_t n = profile.size();
+    for (size_t i = 1; i + 1 < n; ++i) {
+        SolidAddFace(s, front[0], front[i], front[i + 1]);
+        SolidAddFace(s, back[0], back[i + 1], back[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        SolidAddFace(s, front[i], back[j], front[j]);
+        SolidAddFace(s, front[i], back[i], back[j]);
+    }
+    return s;
+}
+
+double TotalLength(const std::vector<FacadeSegment>& segments)
+{
+    double sum = 0.0;
+    for (const FacadeSegment& s : segments) sum += Vec4Distance(&s.from, &s.to);
+    return sum;
+}
+
+void ExpectScratchCleared(const SolidRecord* solid)
+{
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        EXPECT_EQ(v->mark, -1);
+        EXPECT_EQ(v->neighbours->count, 0u);
+    }
+}
+
+TEST(FacadeEdges, OutlinesOfTheFacesTowardTheViewer)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> profile;
+        size_t segments;
+        double length;
+    } cases[] = {
+        // Only the front face faces the viewer; the sides are edge-on, its diagonal is flat.
+        {"cube", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4, 4.0},
+        // The L's outline, none of the fan's inner diagonals.
+        {"L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 6, 8.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidRecord* solid = Extrude(c.profile);
+        // Marks left over from other users of the scratch fields must not matter.
+        for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->mark = 7;
+        const std::vector<FacadeSegment> segments = FacadeEdgeSegments(solid, kNormal, kNoOffset);
+        EXPECT_EQ(segments.size(), c.segments);
+        EXPECT_NEAR(TotalLength(segments), c.length, 1e-12);
+        for (const FacadeSegment& s : segments) {
+            EXPECT_EQ(s.from.y, 0.0);  // all on the front, none from the hidden back
+            EXPECT_EQ(s.to.y, 0.0);
+        }
+        ExpectScratchCleared(solid);
+        // Looking the other way, the back face's outline shows instead.
+        const std::vector<FacadeSegment> back = FacadeEdgeSegments(solid, Vec4Make(0, -1, 0, 0), kNoOffset);
+        ASSERT_EQ(back.size(), c.segments);
+        EXPECT_EQ(back[0].from.y, 1.0);
+        ExpectScratchCleared(solid);
+        SolidDestroy(&solid);
+    }
+}
+
+TEST(FacadeEdges, EdgesMoveTowardTheViewer)
+{
+    SolidRecord* cube = SolidCreateBox(1, 1, 1, 0);
+    const Vec4 offset = FacadeEdgeOffset(kNormal, 2.0);
+    EXPECT_DOUBLE_EQ(offset.y, -0.0005);
+    for (const FacadeSegment& s : FacadeEdgeSegments(cube, kNormal, offset)) {
+        EXPECT_DOUBLE_EQ(s.from.y, -0.0005);
+        EXPECT_DOUBLE_EQ(s.to.y, -0.0005);
+    }
+    const Vec4 none = FacadeEdgeOffset(kNormal, 0.0);  // a degenerate view matrix
+    EXPECT_EQ(none.y, 0.0);
+    SolidDestroy(&cube);
+}
+
+TEST(FacadeEdges, CreasesAboveTheThresholdAndOpenBorders)
+{
+    // Two triangles of an open mesh folded along their common edge (x = 0) by an angle.
+    const struct {
+        double fold;
+        size_t segments;
+    } cases[] = {{0.0, 4}, {0.01, 4}, {0.03, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fold);
+        SolidRecord* s = SolidCreate();
+        Vec4 p[4] = {Vec4Make(0, 0, 0), Vec4Make(0, 0, 1), Vec4Make(-1, 0, 0),
+                     Vec4Make(std::cos(c.fold), -std::sin(c.fold), 0)};
+        PointNode* v[4];
+        for (int i = 0; i < 4; ++i) v[i] = SolidAddVertex(s, &p[i], 0);
+        ASSERT_NE(SolidAddFace(s, v[0], v[1], v[2]), nullptr);
+        ASSERT_NE(SolidAddFace(s, v[0], v[3], v[1]), nullptr);
+        EXPECT_EQ(FacadeEdgeSegments(s, kNormal, kNoOffset).size(), c.segments);
+        ExpectScratchCleared(s);
+        SolidDestroy(&s);
+    }
+}
+
+TEST(FacadeEdges, EmptySolidsDrawNothing)
+{
+    SolidRecord* empty = SolidCreate();
+    EXPECT_TRUE(FacadeEdgeSegments(empty, kNormal, kNoOffset).empty());
+    EXPECT_TRUE(FacadeEdgeSegments(nullptr, kNormal, kNoOffset).empty());
+    SolidDestroy(&empty);
+}
+
+TEST(FacadeEdges, SectionFacesLieInTheFacadePlane)
+{
+    SolidRecord* cube = SolidCreateBox(1, 1, 1, 0);
+    const struct {
+        double planeY;
+        int32_t expected;
+    } cases[] = {{0.0, 2}, {1.0, 2}, {0.5, 0}, {1e-9, 0}, {5e-11, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planeY);
+        int32_t count = 0;
+        for (FaceRecord* f : ListItems<FaceRecord>(cube->faces))
+            count += FacadeIsSectionFace(f, kNormal, Vec4Make(3, c.planeY, 0));
+        EXPECT_EQ(count, c.expected);
+    }
+    SolidDestroy(&cube);
+}
+
+TEST(FacadeEdges, WheelPansAlongTheLineOrUpAndDown)
+{
+    // The visible corners of a facade along the plan's y axis: 10 m along y, 6 m high.
+    const Vec4 c1 = Vec4Make(3, 0, 0), c2 = Vec4Make(3, 10, 6);
+    const struct {
+        int32_t ctrl, shift, rotation;
+        double y, z;
+    } cases[] = {{1, 0, 120, -1.0, 0.0}, {1, 0, -120, 1.0, 0.0}, {0, 1, 120, 0.0, 0.6},
+                 {0, 1, -120, 0.0, -0.6}, {1, 1, 120, -1.0, 0.6}, {0, 0, 120, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        const Vec4 v = FacadeWheelPan(c1, c2, c.ctrl, c.shift, c.rotation);
+        EXPECT_EQ(v.x, 0.0);
+        EXPECT_DOUBLE_EQ(v.y, c.y);
+        EXPECT_DOUBLE_EQ(v.z, c.z);
+    }
+}
+
+TEST(FacadeOverlays, HeightGridLabels)
+{
+    const struct {
+        int32_t k;
+        double step, originZ;
+        int32_t decimals;
+        const char* label;
+    } cases[] = {
+        {1, 1.0, 0.0, 2, "1.00"},  {-1, 1.0, 0.0, 2, "-1.00"}, {0, 1.0, 0.0, 2, "0.00"},
+        {0, 1.0, 1.5, 2, "-1.50"}, {2, 1.0, 1.5, 2, "0.50"},   {1, 1.0, 0.0, 0, "1"},
+        {3, 0.1, 0.0, 2, "0.30"},  {1, 0.3, 0.3, 2, "0.00"},   {-7, 0.25, 0.0, 1, "-1.8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FacadeGridLabel(c.k, c.step, c.originZ, c.decimals), c.label) << c.k;
+}
+
+TEST(FacadeOverlays, HeightGridLines)
+{
+    EXPECT_TRUE(FacadeGridLines(100, 19.0, 200).empty());  // one metre 19 pixels high: no grid
+    EXPECT_TRUE(FacadeGridLines(100, NAN, 200).empty());
+    const std::vector<FacadeGridLine> lines = FacadeGridLines(100, 20.0, 200);
+    ASSERT_EQ(lines.size(), 9u);  // 20 .. 180
+    EXPECT_EQ(lines[0].k, 0);
+    for (const FacadeGridLine& l : lines) EXPECT_DOUBLE_EQ(l.y, 100 + 20.0 * l.k);
+    // Far steps keep their exact place: no error piles up over many lines.
+    const std::vector<FacadeGridLine> fine = FacadeGridLines(0.0, 20.3, 100000);
+    EXPECT_EQ(fine.back().y, 20.3 * fine.back().k);
+    EXPECT_EQ(fine.size(), 4927u);
+}
+
+TEST(FacadeOverlays, BearingsOfTheFacadeNormal)
+{
+    const struct {
+        Vec4 a, b;
+        double degrees;
+    } cases[] = {
+        {Vec4Make(0, 0, 0), Vec4Make(1, 0, 0), 0.0},    // normal +y: north
+        {Vec4Make(0, 0, 0), Vec4Make(0, 1, 0), 270.0},  // normal -x: west
+        {Vec4Make(0, 0, 0), Vec4Make(-1, 0, 0), 180.0},
+        {Vec4Make(0, 0, 0), Vec4Make(0, -1, 0), 90.0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(FacadeNormalBearing(c.a, c.b) * 180.0 / M_PI, c.degrees, 1e-9);
+    EXPECT_EQ(FacadeBearingLabel(M_PI / 2), "<90.00\u00b0>");
+}
+
+TEST(FacadeOverlays, SunMarkersWrapAroundNorth)
+{
+    SpaData row[SUN_TABLE_COLUMNS] = {};
+    for (SpaData& s : row) {
+        s.zenith = 50;
+        s.azimuth = 180;
+    }
+    row[12].sunrise = 6.4;
+    row[12].sunset = 18.7;
+    row[9].azimuth = 359;
+    const struct {
+        double bearing;
+        int32_t record;
+    } cases[] = {{5, 9}, {355, 9}, {349.5, 9}, {9.5, -1}, {180, 19}};
+    for (const auto& c : cases) EXPECT_EQ(FacadeSunMarkerRecord(row, c.bearing), c.record) << c.bearing;
+    EXPECT_NEAR(FacadeCircularDifference(5, 359), 6.0, 1e-12);
+
+    row[15].zenith = 95;  // below the horizon
+    row[15].azimuth = 359;
+    row[9].zenith = -1;
+    EXPECT_EQ(FacadeSunMarkerRecord(row, 5), -1);
+
+    // A polar day carries no times: no hour range, and no record outside the row.
+    row[12].sunrise = SOLAR_NO_EVENT;
+    row[12].sunset = SOLAR_NO_EVENT;
+    EXPECT_EQ(FacadeSunMarkerRecord(row, 180), -1);
+    // A sunset after 23:00 reaches the sunrise record, no further.
+    row[12].sunrise = 1.0;
+    row[12].sunset = 23.5;
+    row[24].azimuth = 90;
+    EXPECT_EQ(FacadeSunMarkerRecord(row, 90), 24);
+    EXPECT_EQ(FacadeSunMarkerLabel(0), "21/1");
+    EXPECT_EQ(FacadeSunMarkerLabel(11), "21/12");
+}
+
+TEST(FacadeOverlays, FloorMarkersFollowTheGrid)
+{
+    EXPECT_DOUBLE_EQ(FacadeFloorMarkerY(100, 3.0, 1.0, 20.0), 160.0);
+    EXPECT_DOUBLE_EQ(FacadeFloorMarkerY(100, 3.0, 0.0, 20.0), 100.0);  // no step: at the origin
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// The facade and 3D views on screen: what they draw, read back through their own
+// snapshots, and pictures of both in English and Arabic.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+#include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
+#include "model/camera.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/messages.h"
+#include "model/model_view.h"
+#include "model/ray_trace.h"
+#include "model/selection.h"
+#include "base/list.h"
+#include "base/services.h"
+#include "tests/gui_support/screen.h"
+#include "views/elevation_canvas.h"
+#include "views/gl_api_install.h"
+#include "views/model_canvas.h"
+#include "views/ray_picture.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const wxImage& image, int x, int y)
+{
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+::testing::AssertionResult Near(const Rgb& c, int r, int g, int b, int tolerance = 12)
+{
+    if (std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << c.r << "," << c.g << "," << c.b;
+}
+
+SolidRecord* Box(double x0, double y0, double z0, double sx, double sy, double sz, double red, double green,
+                 double blue)
+{
+    SolidRecord* s = SolidCreateBox(sx, sy, sz, 0);
+    Matrix4 m;
+    Mat4Translation(&m, x0, y0, z0);
+    SolidTransform(s, &m);
+    s->colour[0] = red;
+    s->colour[1] = green;
+    s->colour[2] = blue;
+    s->colour[3] = 1.0;
+    return s;
+}
+
+class ViewCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlApiInstall();
+        savedLanguage_ = g_language;
+        g_language = 2;
+        DocumentCreate(0);
+        ASSERT_NE(g_document, nullptr);
+        DisplayFlagsReset();
+        g_renderThreads = 1;
+        g_rayPicture = RayPicture();
+        // A building behind the facade line (y = -1, looking toward +y) and a block cut by it.
+        ListAppend(g_document->solids, Box(2, 1, 0, 4, 2, 3, 0.8, 0.3, 0.2));
+        ListAppend(g_document->solids, Box(7, -1, 0.5, 2, 2, 1.5, 0.8, 0.3, 0.2));
+        frame_ = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(640, 480));
+    }
+    void TearDown() override
+    {
+        frame_->Destroy();
+        wxTheApp->ProcessIdle();
+        g_rayPicture = RayPicture();
+        g_language = savedLanguage_;
+        DisplayFlagsReset();
+        ModelResetView();
+        DocumentDestroy();
+    }
+    template <typename Canvas>
+    Canvas* Show()
+    {
+        Canvas* canvas = new Canvas(frame_, wxID_ANY);
+        frame_->SetClientSize(600, 400);
+        frame_->Show(true);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        return canvas;
+    }
+    // Window pixel (row 0 at the top) of a model point in the facade view of a w x h canvas.
+    wxPoint FacadePixel(const Vec4& p, int w, int h)
+    {
+        DocumentSetCurrentElevation(g_document->currentElevation);
+        Vec4 e = p;
+        Vec4Transform(&e, &g_document->transforms[1].view);
+        const double aspect = static_cast<double>(h) / w;
+        return wxPoint(static_cast<int>((e.x + 1) / 2 * w), h - 1 - static_cast<int>((e.y / aspect + 1) / 2 * h));
+    }
+    wxFrame* frame_ = nullptr;
+    int32_t savedLanguage_ = 2;
+};
+
+TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
+{
+    g_displayFlags.grid = 0;
+    g_displayFlags.heliodon = 0;
+    auto* canvas = Show<qoElevationCanvas>();
+    const wxImage picture = canvas->Snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    EXPECT_EQ(wxSize(w, h), canvas->GetClientSize());
+    const wxPoint face = FacadePixel(Vec4Make(4, 1, 1.5), w, h), cut = FacadePixel(Vec4Make(8, -1, 1.2), w, h),
+                  edge = FacadePixel(Vec4Make(2, 1, 2.0), w, h), above = FacadePixel(Vec4Make(4, 1, 4.0), w, h);
+    ASSERT_TRUE(wxRect(0, 0, w, h).Contains(face));
+    ASSERT_TRUE(wxRect(0, 0, w, h).Contains(cut));
+    EXPECT_TRUE(Near(PixelAt(picture, face.x, face.y), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelAt(picture, cut.x, cut.y), 128, 128, 128)) << cut.x << "," << cut.y;
+    EXPECT_TRUE(Near(PixelAt(picture, above.x, above.y), 255, 255, 255));
+    // The left edge of the building: black within a pixel of where it projects.
+    bool black = false;
+    for (int dx = -1; dx <= 1; ++dx) black |= Near(PixelAt(picture, edge.x + dx, edge.y), 0, 0, 0, 60);
+    EXPECT_TRUE(black);
+    // The first row is the top of the view: the building's top edge lies in the upper rows.
+    const wxPoint top = FacadePixel(Vec4Make(4, 1, 3.0), w, h);
+    EXPECT_LT(top.y, h / 2);
+    bool topBlack = false;
+    for (int dy = -1; dy <= 1; ++dy) topBlack |= Near(PixelAt(picture, top.x, top.y + dy), 0, 0, 0, 60);
+    EXPECT_TRUE(topBlack);
+
+    // With the Simulation switch on the snapshot gives nothing rather than an unfilled picture.
+    g_displayFlags.simulation = 1;
+    EXPECT_FALSE(canvas->Snapshot().IsOk());
+}
+
+TEST_F(ViewCanvasTest, ModelViewShowsALitBoxAndTheSunHoursLegend)
+{
+    auto* canvas = Show<qoModelCanvas>();
+    const wxImage picture = canvas->Snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    EXPECT_TRUE(Near(PixelAt(picture, 3, 3), 255, 255, 255));  // the sky is the clear colour
+    // Somewhere the box shows lit: its red dominates but is not the flat colour.
+    int lit = 0;
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4) {
+            const Rgb c = PixelAt(picture, x, y);
+            lit += c.r > c.g + 40 && c.r > c.b + 40;
+        }
+    EXPECT_GT(lit, 50);
+
+    g_displayFlags.radiation = 1;
+    const wxImage legend = canvas->Snapshot();
+    ASSERT_TRUE(legend.IsOk());
+    EXPECT_TRUE(Near(PixelAt(legend, 35, h - 35), 0, 0, 255));             // row 0, sun class 11
+    EXPECT_TRUE(Near(PixelAt(legend, 35, h - 20 * 11 - 35), 255, 0, 0));  // row 11, sun class 0
+    g_language = 1;
+    const wxImage mirrored = canvas->Snapshot();
+    EXPECT_TRUE(Near(PixelAt(mirrored, w - 35, h - 35), 0, 0, 255));
+}
+
+TEST_F(ViewCanvasTest, RayPictureKeepsItsOwnSize)
+{
+    auto* canvas = Show<qoModelCanvas>();
+    g_displayFlags.render = 1;
+    // No picture yet: the view is white and the snapshot is empty.
+    EXPECT_FALSE(canvas->Snapshot().IsOk());
+    canvas->ExportAnimation();
+    ASSERT_TRUE(g_rayPicture.Valid());
+    const wxSize size = canvas->GetClientSize();
+    EXPECT_EQ(g_rayPicture.width, size.x);
+    wxImage first = canvas->Snapshot();
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_EQ(first.GetSize(), size);
+    // The snapshot is a copy: the next picture leaves it alone.
+    g_rayPicture = RayPicture();
+    EXPECT_EQ(first.GetWidth(), size.x);
+    // The ground under the building is green, the sky above it is not the white of the scene.
+    const Rgb ground = PixelAt(first, size.x - 5, size.y - 5), sky = PixelAt(first, size.x - 5, 5);
+    EXPECT_GT(ground.g, ground.r + 30);
+    EXPECT_FALSE(Near(sky, 255, 255, 255));
+    EXPECT_FALSE(Near(sky, ground.r, ground.g, ground.b));
+    // A hidden 3D pane still gives its picture (the thumbnail's source).
+    g_rayPicture = RayPictureMake(40, 30);
+    frame_->Hide();
+    EXPECT_EQ(canvas->Snapshot().GetSize(), wxSize(40, 30));
+}
+
+TEST_F(ViewCanvasTest, NavigationChangesOnlyTheView)
+{
+    auto* canvas = Show<qoModelCanvas>();
+    g_document->currentTool = 53;
+    g_document->toolPhase = 3;
+    const Vec4 eye = g_document->currentCamera->eye;
+    const int32_t kind = g_document->activeViewKind;
+    const SolidRecord* firstSolid = ListItemAs<SolidRecord>(g_document->solids, 0);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    canvas->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(g_modelZoom, 1.1111111111111112);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.m_leftDown = true;
+    down.m_x = 100;
+    down.m_y = 200;
+    canvas->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent drag(wxEVT_MOTION);
+    drag.m_leftDown = true;
+    drag.m_x = 100;
+    drag.m_y = 200 - canvas->GetClientSize().y / 4;
+    canvas->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_NEAR(g_modelPolarOffset, 1.0, 0.02);
+    EXPECT_EQ(g_document->currentCamera->eye.x, eye.x);
+    // Navigation leaves the solids alone: nothing is rebuilt.
+    EXPECT_EQ(ListItemAs<SolidRecord>(g_document->solids, 0), firstSolid);
+    EXPECT_EQ(g_document->solids->count, 2u);
+    EXPECT_EQ(g_document->activeViewKind, kind) << "restored after the event";
+    // With no tool the view does not move.
+    g_document->currentTool = 0;
+    canvas->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(g_modelZoom, 1.1111111111111112);
+}
+
+TEST_F(ViewCanvasTest, FlowExperimentRunsOnceWhenSimulationIsTurnedOn)
+{
+    auto* canvas = new qoElevationCanvas(frame_, wxID_ANY);
+    frame_->SetClientSize(48, 32);
+    frame_->Show(true);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const wxString folder = wxFileName::GetTempDir() + wxString::Format("/okf-flow-%d", static_cast<int>(getpid()));
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_EQ(DocumentSetPath(g_document, (folder + "/project.okf").wc_str()), 1);
+    const wxString picture = folder + "/test1.png";
+    g_displayFlags.simulation = 1;
+    ElevationCanvasRefresh(canvas);
+    EXPECT_TRUE(wxFileExists(picture));
+    wxRemoveFile(picture);
+    // Repaints and resizes while the switch stays on do not run it again.
+    ElevationCanvasRefresh(canvas);
+    frame_->SetClientSize(52, 36);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(wxFileExists(picture));
+    // Turned off and on again: one more run.
+    g_displayFlags.simulation = 0;
+    ElevationCanvasRefresh(canvas);
+    g_displayFlags.simulation = 1;
+    ElevationCanvasRefresh(canvas);
+    EXPECT_TRUE(wxFileExists(picture));
+    g_displayFlags.simulation = 0;
+    ElevationCanvasRefresh(canvas);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+class ScreenshotViews : public ViewCanvasTest {
+protected:
+    void TakeAll(int language);
+};
+
+void ScreenshotViews::TakeAll(int language)
+{
+    g_language = language;
+    const wxString suffix = g_language == 1 ? "_ar" : "_en";
+    FloorRecord* floor = g_document->currentFloor;
+    ASSERT_NE(floor, nullptr);
+    auto* facade = Show<qoElevationCanvas>();
+    facade->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(facade, "facade_view" + suffix).empty());
+    facade->Destroy();
+
+    g_displayFlags.rose = 1;
+    g_displayFlags.radiation = 1;
+    for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+        int k = 0;
+        for (FaceRecord* f : ListItems<FaceRecord>(s->faces)) f->sunClass = (k++) % 12;
+    }
+    auto* model = Show<qoModelCanvas>();
+    model->SetSize(frame_->GetClientSize());
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view_sun_hours" + suffix).empty());
+    g_displayFlags.radiation = 0;
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view" + suffix).empty());
+    g_displayFlags.render = 1;
+    model->ExportAnimation();
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view_ray" + suffix).empty());
+    // A picture smaller than the window is shown as it is, at the top left; the rest is white.
+    g_rayPicture = RayPictureMake(40, 30);
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const wxSize size = model->GetClientSize();
+    const wxImage screen = CaptureScreen(wxRect(model->GetScreenPosition(), size));
+    EXPECT_TRUE(Near(PixelAt(screen, size.x - 5, size.y - 5), 255, 255, 255));
+    EXPECT_FALSE(Near(PixelAt(screen, 20, 15), 255, 255, 255));
+}
+
+TEST_F(ScreenshotViews, FacadeAndModelInEnglish) { TakeAll(2); }
+TEST_F(ScreenshotViews, FacadeAndModelInArabic) { TakeAll(1); }
+
+}  // namespace

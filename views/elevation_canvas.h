@@ -1,0 +1,34 @@
+#pragma once
+// The facade view: the building seen square-on to the current elevation's facade line as
+// a hidden-line drawing (white faces, black edges, grey section faces), with the height
+// grid, the heliodon, the floor levels and the tools' feedback laid over it. Mouse input
+// drives the editing tools with the facade as the active view.
+#include <wx/image.h>
+
+#include "views/view_canvas.h"
+
+class qoElevationCanvas : public qoViewCanvas {
+public:
+    qoElevationCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize, long style = 0x10001, const wxString& name = "GLCanvas");
+
+    // The picture of the view, first row at the top; invalid while the Simulation switch
+    // is on (the flow experiment keeps its pictures in its own files) or the view cannot
+    // draw.
+    wxImage Snapshot();
+    // The flow experiment on this view's size, its files in the project's folder. Runs
+    // once each time the Simulation switch is turned on, not on every resize.
+    void RunFlowSimulation();
+
+private:
+    void InitGL() {}
+    void Render();
+    void PaintFrame(wxDC& dc, int width, int height) override;
+    void LoadMatrices(int width, int height);
+    void OnMouse(wxMouseEvent& event) override;
+    void OnSize(wxSizeEvent& event) override;
+};
+
+// The facade's part of a view refresh: the flow experiment once after the Simulation
+// switch was turned on, then a repaint.
+void ElevationCanvasRefresh(wxWindow* canvas);

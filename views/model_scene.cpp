@@ -1,0 +1,223 @@
+#include "views/model_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "model/camera.h"
+#include "model/document.h"
+#include "model/model_view.h"
+#include "model/raster.h"
+#include "base/services.h"
+
+namespace {
+
+using Mat = double[16];
+
+void Identity(double m[16])
+{
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0 : 0.0;
+}
+
+// out = a . b, column-major.
+void Multiply(double out[16], const double a[16], const double b[16])
+{
+    double r[16];
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double s = 0.0;
+            for (int k = 0; k < 4; ++k) s += a[4 * k + row] * b[4 * col + k];
+            r[4 * col + row] = s;
+        }
+    std::copy(r, r + 16, out);
+}
+
+void Translation(double m[16], double x, double y, double z)
+{
+    Identity(m);
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+}
+
+void RotationX(double m[16], double a)
+{
+    Identity(m);
+    m[5] = std::cos(a);
+    m[6] = std::sin(a);
+    m[9] = -std::sin(a);
+    m[10] = std::cos(a);
+}
+
+void RotationZ(double m[16], double a)
+{
+    Identity(m);
+    m[0] = std::cos(a);
+    m[1] = std::sin(a);
+    m[4] = -std::sin(a);
+    m[5] = std::cos(a);
+}
+
+bool Usable(double step) { return step > 0.0 && std::isfinite(step); }
+
+}  // namespace
+
+const CameraRecord* ModelSceneCamera()
+{
+    if (g_displayFlags.walk) return &g_walkCamera;
+    return g_document ? g_document->currentCamera : nullptr;
+}
+
+void ModelViewMatrix(const CameraRecord& camera, double zoom, double polarOffset, double azimuthOffset, double out[16])
+{
+    Mat t, rx, rz, back;
+    Translation(t, 0, 0, -zoom * camera.distance);
+    RotationX(rx, -(camera.polar + polarOffset));
+    RotationZ(rz, -(M_PI / 2.0 + camera.azimuth + azimuthOffset));
+    Translation(back, -camera.target.x, -camera.target.y, -camera.target.z);
+    Multiply(out, t, rx);
+    Multiply(out, out, rz);
+    Multiply(out, out, back);
+}
+
+int32_t ModelProjectionOf(const CameraRecord& camera, double zoom, int32_t orthographic, double far, int32_t w,
+                          int32_t h, ModelProjection* out)
+{
+    const double fov = camera.fieldOfView;
+    if (w <= 0 || h <= 0 || !(fov > 0.0 && fov < M_PI)) return 0;
+    ModelProjection p{};
+    p.orthographic = orthographic;
+    p.aspect = static_cast<double>(w) / h;
+    p.fovDegrees = fov * 180.0 / M_PI;
+    p.nearPlane = 1.0 / (std::tan(fov / 2.0) * p.aspect);
+    p.farPlane = far;
+    const double d = zoom * camera.distance;
+    p.left = -d;
+    p.right = d;
+    p.bottom = -d / p.aspect;
+    p.top = d / p.aspect;
+    if (!std::isfinite(p.nearPlane) || !std::isfinite(d)) return 0;
+    *out = p;
+    return 1;
+}
+
+std::vector<ModelSegment> ModelGridLines(double sx, double sy)
+{
+    std::vector<ModelSegment> lines;
+    if (!Usable(sx) || !Usable(sy)) return lines;
+    // Each line from its own index: repeated addition of a step such as 0.3 overshoots the
+    // last bound and loses the last line.
+    for (int i = -5; i <= 5; ++i) {
+        lines.push_back({Vec4Make(-5 * sx, i * sy, 0), Vec4Make(5 * sx, i * sy, 0)});
+        lines.push_back({Vec4Make(i * sx, -5 * sy, 0), Vec4Make(i * sx, 5 * sy, 0)});
+    }
+    return lines;
+}
+
+ModelRingRadii ModelHeliodonRadii(double sx)
+{
+    const double r = 5.0 * sx;
+    return {r - r / 40.0, r, r + r / 40.0};
+}
+
+std::vector<ModelSegment> ModelCompassRing(double sx)
+{
+    std::vector<ModelSegment> lines;
+    if (!Usable(sx)) return lines;
+    const ModelRingRadii r = ModelHeliodonRadii(sx);
+    Vec4 prev0{}, prev1{};
+    for (int i = 0; i <= 72; ++i) {
+        const double a = i * 5.0 * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+        const Vec4 p0 = Vec4Make(r.inner * c, r.inner * s, 0), p1 = Vec4Make(r.ring * c, r.ring * s, 0),
+                   p2 = Vec4Make(r.outer * c, r.outer * s, 0);
+        if (i % 3 != 0) lines.push_back({p0, p1});
+        else if (i == 54) lines.push_back({Vec4Make(0, 0, 0), p2});
+        else lines.push_back({p0, p2});
+        if (i > 0) {
+            lines.push_back({prev0, p0});
+            lines.push_back({prev1, p1});
+        }
+        prev0 = p0;
+        prev1 = p1;
+    }
+    return lines;
+}
+
+Vec4 ModelSunPoint(double zenith, double azimuth, double r0)
+{
+    const double rho = r0 * zenith / 90.0, a = azimuth * M_PI / 180.0;
+    return Vec4Make(rho * std::sin(a), rho * std::cos(a), r0 * std::cos(zenith * M_PI / 180.0));
+}
+
+std::vector<Vec4> ModelSunPath(const SpaData row[SUN_TABLE_COLUMNS], double r0)
+{
+    std::vector<Vec4> points;
+    const double rise = row[12].sunrise, set = row[12].sunset;
+    if (!(rise >= 0.0 && rise < 24.0 && set >= 0.0 && set <= 24.0)) return points;
+    auto add = [&](const SpaData& s) { points.push_back(ModelSunPoint(s.zenith, s.azimuth, r0)); };
+    add(row[24]);
+    const int32_t h1 = static_cast<int32_t>(rise), h2 = std::min(static_cast<int32_t>(set), 23);
+    for (int32_t k = h1 + 1; k <= h2; ++k) add(row[k]);
+    add(row[26]);
+    return points;
+}
+
+std::vector<ModelSegment> ModelSunMark(const Vec4& s, double b)
+{
+    auto at = [&](double x, double y, double z) { return Vec4Make(s.x + x, s.y + y, s.z + z); };
+    return {{at(-b, 0, 0), at(b, 0, 0)},   {at(0, -b, 0), at(0, b, 0)},   {at(0, 0, -b), at(0, 0, b)},
+            {at(b, b, b), at(-b, -b, -b)}, {at(b, b, -b), at(-b, -b, b)}, {at(b, -b, b), at(-b, b, -b)},
+            {at(b, -b, -b), at(-b, b, b)}};
+}
+
+std::vector<ModelSegment> ModelWindRoseSpokes(const double rose[8], double sx)
+{
+    std::vector<ModelSegment> lines;
+    if (!Usable(sx)) return lines;
+    double largest = 0.0;
+    for (int k = 0; k < 8; ++k)
+        if (std::isfinite(rose[k])) largest = std::max(largest, rose[k]);
+    // Without a positive intensity the spokes have no length to scale to.
+    if (!(largest > 0.0) || !std::isfinite(largest)) return lines;
+    const double r1 = ModelHeliodonRadii(sx).ring;
+    for (int k = 0; k < 8; ++k) {
+        const double n = std::isfinite(rose[k]) ? std::max(rose[k], 0.0) / largest : 0.0;
+        const double a = (90.0 - 45.0 * k) * M_PI / 180.0, ux = std::cos(a), uy = std::sin(a);
+        const double l = 5.0 * sx * n;
+        const Vec4 r = Vec4Make(r1 * ux, r1 * uy, 0), inner = Vec4Make(r.x - l * ux, r.y - l * uy, 0),
+                   raised = Vec4Make(r.x, r.y, n * sx);
+        lines.push_back({r, inner});
+        lines.push_back({inner, raised});
+        lines.push_back({raised, r});
+    }
+    return lines;
+}
+
+std::vector<ModelLegendRow> ModelLegendRows(int32_t w, int32_t h, int32_t arabic)
+{
+    std::vector<ModelLegendRow> rows;
+    for (int32_t i = 0; i < 12; ++i) {
+        ModelLegendRow row;
+        row.sunClass = 11 - i;
+        row.x0 = arabic ? w - 40 : 30;
+        row.x1 = row.x0 + 10;
+        row.y0 = h - 20 * i - 40;
+        row.y1 = row.y0 + 10;
+        row.labelX = arabic ? w - 90 : 50;
+        row.labelY = row.y0;
+        char text[32];
+        std::snprintf(text, sizeof text, "[%.2d, %.2d]", arabic ? i + 1 : i, arabic ? i : i + 1);
+        row.label = text;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int32_t ModelRasterUploadable(const RasterRecord* raster)
+{
+    if (!raster || !raster->pixels || raster->width <= 0 || raster->height <= 0) return 0;
+    // The byte count must fit what the driver takes as a size.
+    const uint64_t bytes = static_cast<uint64_t>(raster->width) * static_cast<uint64_t>(raster->height) * 3u;
+    return bytes <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? 1 : 0;
+}

@@ -1,0 +1,168 @@
+#include "views/ray_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/filename.h>
+#include <wx/imagpng.h>
+#include <wx/stdpaths.h>
+
+#include "geometry/path.h"
+#include "geometry/path_smoothing.h"
+#include "model/camera.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "model/ray_trace.h"
+#include "base/list.h"
+#include "base/services.h"
+
+RayPicture g_rayPicture;
+int32_t g_animationFrames = 250;
+wxString g_animationFolder;
+
+namespace {
+
+std::vector<Vec4> Smoothed(const std::vector<Vec4>& points, int32_t samples)
+{
+    std::vector<Vec4> out;
+    PathRecord* path = PathCreate();
+    if (!path) return out;
+    for (const Vec4& p : points) {
+        PointNode* node = PointNodeCreate();
+        if (!node) break;
+        node->position = p;
+        ListAppend(path->points, node);
+    }
+    PathRecord* smooth = PathSmooth(path, samples);
+    if (smooth)
+        for (PointNode* n : ListItems<PointNode>(smooth->points)) out.push_back(n->position);
+    PathDestroy(&smooth);
+    PathDestroy(&path);
+    return out;
+}
+
+// Point i of n spread evenly over a path of another length.
+const Vec4& Sample(const std::vector<Vec4>& path, size_t i, size_t n)
+{
+    if (path.size() == n || n < 2) return path[std::min(i, path.size() - 1)];
+    const size_t j = static_cast<size_t>(std::llround(static_cast<double>(i) * (path.size() - 1) / (n - 1)));
+    return path[std::min(j, path.size() - 1)];
+}
+
+wxString MessageText(int32_t k)
+{
+    const wchar_t* text = GetMessageRaw(k);
+    return text ? wxString(text) : wxString();
+}
+
+}  // namespace
+
+RayPicture RayPictureMake(int32_t width, int32_t height)
+{
+    RayPicture picture;
+    if (width < 1 || height < 1) return picture;
+    uint8_t* traced = RayTraceModel(width, height);
+    if (!traced) return picture;
+    picture.width = width;
+    picture.height = height;
+    // The renderer's buffer has an extra row; the picture keeps only its own pixels.
+    picture.rgb.assign(traced, traced + static_cast<size_t>(width) * height * 3);
+    std::free(traced);
+    if (g_renderInfluence > 0.0) RayPictureSoften(&picture);
+    return picture;
+}
+
+void RayPictureSoften(RayPicture* picture)
+{
+    if (!picture->Valid()) return;
+    wxImage image(picture->width, picture->height, picture->rgb.data(), true);
+    wxImage blurred = image.Blur(1);
+    if (blurred.IsOk())
+        std::memcpy(picture->rgb.data(), blurred.GetData(), picture->rgb.size());
+}
+
+wxImage RayPictureImage(const RayPicture& picture)
+{
+    if (!picture.Valid()) return wxImage();
+    wxImage image(picture.width, picture.height, false);
+    std::memcpy(image.GetData(), picture.rgb.data(), picture.rgb.size());
+    return image;
+}
+
+int32_t AnimationSpanSamples(int32_t frames, int32_t cameras)
+{
+    if (cameras <= 1) return 0;
+    int32_t k = frames / (cameras - 1);
+    return k < cameras ? cameras : k;
+}
+
+wxString AnimationFrameFileName(int32_t frame) { return wxString::Format("%08d.png", frame); }
+
+std::vector<AnimationFrame> AnimationFrames(const std::vector<Vec4>& eyes, const std::vector<Vec4>& targets,
+                                            int32_t frames)
+{
+    std::vector<AnimationFrame> out;
+    const int32_t k = AnimationSpanSamples(frames, static_cast<int32_t>(std::min(eyes.size(), targets.size())));
+    if (k == 0) return out;
+    const std::vector<Vec4> e = Smoothed(eyes, k), t = Smoothed(targets, k);
+    if (e.empty() || t.empty()) return out;
+    const size_t n = std::max(e.size(), t.size());
+    for (size_t i = 0; i < n; ++i) out.push_back({Sample(e, i, n), Sample(t, i, n)});
+    return out;
+}
+
+wxString AnimationFrameFolder()
+{
+    wxString base = g_animationFolder;
+    if (base.empty() && g_document) {
+        const wchar_t* path = DocumentPath(g_document);
+        if (path && *path) base = wxFileName(wxString(path)).GetPath(wxPATH_GET_VOLUME);
+    }
+    if (base.empty()) base = wxStandardPaths::Get().GetDocumentsDir();
+    wxFileName folder = wxFileName::DirName(base);
+    folder.AppendDir(MessageText(632).empty() ? wxString("Animation") : MessageText(632));
+    return folder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+int32_t RayPictureRefresh(int32_t width, int32_t height)
+{
+    if (!g_displayFlags.animation) {
+        RayPicture picture = RayPictureMake(width, height);
+        if (picture.Valid()) g_rayPicture = std::move(picture);
+        return 0;
+    }
+    if (!g_document || !g_document->cameras || !g_document->currentCamera) return 0;
+    std::vector<Vec4> eyes, targets;
+    for (CameraRecord* c : ListItems<CameraRecord>(g_document->cameras)) {
+        eyes.push_back(c->eye);
+        targets.push_back(c->target);
+    }
+    const std::vector<AnimationFrame> frames = AnimationFrames(eyes, targets, g_animationFrames);
+    if (frames.empty()) return 0;
+    const wxString folder = AnimationFrameFolder();
+    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+        ShowPrompt(26, folder.utf8_str());
+        return 0;
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    CameraRecord* camera = g_document->currentCamera;
+    const Vec4 keptEye = camera->eye, keptTarget = camera->target;
+    int32_t saved = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        CameraLookAt(camera, &frames[i].eye, &frames[i].target);
+        RayPicture picture = RayPictureMake(width, height);
+        // Escape stops the tracing part-way: that frame is not a picture of the camera.
+        if (!picture.Valid() || IsKeyDown(1)) break;
+        g_rayPicture = std::move(picture);
+        const wxString file = folder + AnimationFrameFileName(static_cast<int32_t>(i + 1));
+        if (!RayPictureImage(g_rayPicture).SaveFile(file, wxBITMAP_TYPE_PNG)) {
+            ShowPrompt(26, file.utf8_str());
+            break;
+        }
+        ++saved;
+    }
+    CameraLookAt(camera, &keptEye, &keptTarget);
+    return saved;
+}
