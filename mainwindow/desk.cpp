@@ -19,6 +19,7 @@
 #include "model/io/project_file.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
+#include "views/floor_canvas.h"
 
 int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 
@@ -132,7 +133,7 @@ void qoDesk::BuildInterface()
 
 void qoDesk::BuildPanes()
 {
-    m_floorCanvas = CreateViewStandIn(this, WINDOW_FLOOR_CANVAS);
+    m_floorCanvas = new qoFloorCanvas(this, WINDOW_FLOOR_CANVAS, wxDefaultPosition, wxDefaultSize, 0x10001, "GLCanvas");
     m_elevationCanvas = CreateViewStandIn(this, WINDOW_ELEVATION_CANVAS);
     m_modelCanvas = CreateViewStandIn(this, WINDOW_MODEL_CANVAS);
     m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
