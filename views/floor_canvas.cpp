@@ -48,18 +48,7 @@ GLuint ImageToTexture(const wxImage& image)
 {
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0) return 0;
     std::vector<uint8_t> pixels = PlanTexturePixels(image.GetWidth(), image.GetHeight(), image.GetData());
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.GetWidth(), image.GetHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    return name;
+    return PlanTextureUpload(image.GetWidth(), image.GetHeight(), 1, pixels.data());
 }
 
 wxBEGIN_EVENT_TABLE(qoFloorCanvas, wxGLCanvas)

@@ -67,6 +67,11 @@ public:
                                             {Byte(c.r), Byte(c.g), Byte(c.b), 255}});
         ++out_->steps.back().count;
     }
+    void Append(const std::vector<PlanVertex>& vertices)
+    {
+        out_->vertices.insert(out_->vertices.end(), vertices.begin(), vertices.end());
+        out_->steps.back().count += static_cast<uint32_t>(vertices.size());
+    }
     void Line(const Vec4& a, const Vec4& b, const PlanColour& c)
     {
         Vertex(a, c);
@@ -230,9 +235,7 @@ void Walls(const FloorRecord* floor, const Colouring& col, Builder& b)
     }
     if (!openingLines.vertices.empty()) {
         b.Open(PLAN_LINES);
-        for (const PlanVertex& v : openingLines.vertices) {
-            b.Vertex(Vec4Make(v.x, v.y, v.z), PlanColour{v.rgba[0] / 255.0, v.rgba[1] / 255.0, v.rgba[2] / 255.0});
-        }
+        b.Append(openingLines.vertices);
     }
 }
 

@@ -78,17 +78,7 @@ void DrawRasters(const FloorRecord* floor)
             for (PointNode* p : ListItems<PointNode>(path->points)) corners.push_back(p->position);
         }
         if (corners.size() < 4) continue;
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, raster->width, raster->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     raster->pixels);
+        GLuint texture = PlanTextureUpload(raster->width, raster->height, 0, raster->pixels);
         glColor3f(1.0f, 1.0f, 1.0f);
         glBegin(GL_QUADS);
         glNormal3d(0.0, 0.0, 1.0);
@@ -235,3 +225,19 @@ void PlanRender(int32_t width, int32_t height)
 }
 
 void PlanGeometryInvalidate() { s_stale = true; }
+
+uint32_t PlanTextureUpload(int32_t width, int32_t height, int32_t rgba, const uint8_t* pixels)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    const GLenum format = rgba ? GL_RGBA : GL_RGB;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}

@@ -13,6 +13,10 @@ void PlanLoadFraming(int32_t width, int32_t height);
 // The whole picture of a width x height plan view into the current draw buffer; no swap.
 void PlanRender(int32_t width, int32_t height);
 
+// A texture of tightly packed rows (RGBA when rgba is 1, else RGB), nearest filtering,
+// repeated, modulating the current colour; left bound. The caller deletes it.
+uint32_t PlanTextureUpload(int32_t width, int32_t height, int32_t rgba, const uint8_t* pixels);
+
 // The document may have changed: the next paint builds the element arrays again.
 void PlanGeometryInvalidate();
 // Element array builds since start-up (tests and the benchmark read it).

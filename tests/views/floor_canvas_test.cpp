@@ -11,6 +11,7 @@
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
 #include "tests/gui_support/screen.h"
+#include "model/raster.h"
 #include "tests/views/plan_scene.h"
 #include "tools/creation_tools.h"
 #include "tools/journal.h"
@@ -164,6 +165,9 @@ TEST_F(FloorCanvasTest, SnapshotShowsEveryKindOfElement)
     EXPECT_TRUE(ColourNear(picture, Column(4.5 + 0.15), Row(-1), 2, 0, 204, 204));
     EXPECT_TRUE(ColourNear(picture, Column(2.0), Row(1.0 + 0.15), 2, 191, 191, 191));
     EXPECT_FALSE(ColourNear(picture, Column(2.0), Row(1.0 + 0.15), 2, 0, 0, 0));
+    // The floor above the current one is left out.
+    EXPECT_TRUE(Is(At(picture, Column(-3.0), Row(0.3 + 0.15)), 255, 255, 255));
+    EXPECT_EQ(DarkRuns(picture, Column(-3.0), Row(0.8), Row(-0.2)), 0);
     // The slab is filled with its flood colour everywhere but in its hole.
     Rgb flood = Palette(kSlabFlood);
     EXPECT_TRUE(Is(At(picture, Column(-1.5), Row(-1)), flood.r, flood.g, flood.b));
@@ -176,6 +180,27 @@ TEST_F(FloorCanvasTest, SnapshotShowsEveryKindOfElement)
     EXPECT_TRUE(ColourNear(picture, Column(-0.5), Row(-2), 1, 0, 0, 0));
     // Far from everything the background stays white.
     EXPECT_TRUE(Is(At(picture, Column(-2), Row(0.5)), 255, 255, 255));
+}
+
+TEST_F(FloorCanvasTest, RasterShowsItsImageOnItsCorners)
+{
+    // Two pixels, red then blue, stretched over (-2, -1)..(2, 1).
+    RasterRecord* raster = RasterCopy(g_document->rasterTemplate);
+    std::free(raster->pixels);
+    raster->width = 2;
+    raster->height = 1;
+    raster->pixels = static_cast<uint8_t*>(std::calloc(6, 1));
+    raster->pixels[0] = 255;
+    raster->pixels[5] = 255;
+    PathDestroy(&raster->corners);
+    const Vec4 corners[] = {Vec4Make(-2, -1, 0), Vec4Make(-2, 1, 0), Vec4Make(2, 1, 0), Vec4Make(2, -1, 0)};
+    raster->corners = PathCreateClosed(corners, 4);
+    RasterLink(raster);
+    PlanWindow window;
+    wxImage picture = window.Picture();
+    EXPECT_TRUE(Is(At(picture, Column(-1), Row(0)), 255, 0, 0));
+    EXPECT_TRUE(Is(At(picture, Column(1), Row(0)), 0, 0, 255));
+    EXPECT_TRUE(Is(At(picture, Column(-2.5), Row(0)), 255, 255, 255));
 }
 
 TEST_F(FloorCanvasTest, SnapshotIsTheViewTopRowFirstAndRepeatsWithoutARepaint)

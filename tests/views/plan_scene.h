@@ -1,7 +1,7 @@
 #pragma once
 // A small project for the plan view's tests: two walls with a door and a window, a
-// selected wall, a slab with a hole, a beam, a post, a curve, a symbol and a wall on the
-// floor below, seen at 60 pixels a metre with the model origin in the middle of a
+// selected wall, a slab with a hole, a beam, a post, a curve, a symbol, and a wall on the
+// floor below and one on the floor above, seen at 60 pixels a metre with the model origin in the middle of a
 // 600 x 400 view.
 #include <cstdlib>
 #include <vector>
@@ -27,6 +27,7 @@ protected:
     WallRecord* windowWall = nullptr;
     WallRecord* selectedWall = nullptr;
     WallRecord* lowerWall = nullptr;
+    WallRecord* upperWall = nullptr;
 
     void SetUp() override
     {
@@ -131,5 +132,13 @@ protected:
         lowerWall = AddWall(0.8, 1.0, 3.5, 1.0, 1);
         g_document->wallTemplate->floor = templateFloor;
         ASSERT_EQ(g_document->currentFloor, current);
+
+        // And one above it, which is not drawn.
+        FloorRecord* upper = FloorCopy(g_document->floorTemplate);
+        upper->level = current->level + 3.0;
+        FloorLink(upper);
+        g_document->wallTemplate->floor = upper;
+        upperWall = AddWall(-4.5, 0.3, -1.5, 0.3, 1);
+        g_document->wallTemplate->floor = templateFloor;
     }
 };
