@@ -20,13 +20,16 @@
 
 namespace {
 
-// Set while a pan or zoom runs: they move the view, not the model, so their refresh
-// keeps the element arrays.
-bool s_viewOnly = false;
+// Set while a dispatch can not have changed the model: a hover, a pan or zoom, a
+// selection band before its release. Their refreshes (the snap marker, the band, the new
+// view) keep the element arrays.
+bool s_keepArrays = false;
 
-bool ViewOnlyTool(int32_t tool)
+bool KeepsTheModel(int32_t tool, int32_t phase)
 {
-    return tool == TOOL_PANORAMIC || tool == TOOL_ENLARGEMENT || tool == TOOL_REDUCTION;
+    if (phase == 3) return true;
+    if (tool == TOOL_PANORAMIC || tool == TOOL_ENLARGEMENT || tool == TOOL_REDUCTION) return true;
+    return tool == TOOL_SELECTION && phase != 2;
 }
 
 PlanMouseEvent EventKind(const wxMouseEvent& event)
@@ -76,7 +79,7 @@ qoFloorCanvas::~qoFloorCanvas() { GlViewDetach(); }
 
 void qoFloorCanvas::Refresh(bool eraseBackground, const wxRect* rect)
 {
-    if (eraseBackground && !s_viewOnly) PlanGeometryInvalidate();
+    if (eraseBackground && !s_keepArrays) PlanGeometryInvalidate();
     wxGLCanvas::Refresh(eraseBackground, rect);
 }
 
@@ -110,10 +113,10 @@ wxImage* qoFloorCanvas::Snapshot()
 
 void qoFloorCanvas::Dispatch(int32_t x, int32_t y, int32_t phase)
 {
-    const bool saved = s_viewOnly;
-    if (g_document && ViewOnlyTool(g_document->currentTool)) s_viewOnly = true;
+    const bool saved = s_keepArrays;
+    if (g_document && KeepsTheModel(g_document->currentTool, phase)) s_keepArrays = true;
     ToolDispatcher(x, y, phase);
-    s_viewOnly = saved;
+    s_keepArrays = saved;
 }
 
 void qoFloorCanvas::OnMouse(wxMouseEvent& event)

@@ -132,41 +132,37 @@ void Solids(const DocumentState* d, const PlanDrawSettings& s, Builder& b)
     }
 }
 
-void Slabs(const FloorRecord* floor, const Colouring& col, Builder& b)
+void Slab(const SlabRecord* slab, const Colouring& col, Builder& b)
 {
-    for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) {
-        if (!Visible(slab)) continue;
-        std::vector<std::vector<Vec4>> contours = PlanSlabContours(slab->contours, slab->smooth);
-        if (slab->flood != 0) {
-            std::vector<Vec4> triangles = PlanTessellate(PlanFillContours(contours));
-            if (!triangles.empty()) {
-                b.Open(PLAN_TRIANGLES);
-                b.Points(triangles, PlanPaletteColour(static_cast<uint32_t>(slab->flood)));
-            }
+    if (!Visible(slab)) return;
+    std::vector<std::vector<Vec4>> contours = PlanSlabContours(slab->contours, slab->smooth);
+    if (slab->flood != 0) {
+        std::vector<Vec4> triangles = PlanTessellate(PlanFillContours(contours));
+        if (!triangles.empty()) {
+            b.Open(PLAN_TRIANGLES);
+            b.Points(triangles, PlanPaletteColour(static_cast<uint32_t>(slab->flood)));
         }
-        PlanColour c = col.Line(floor, slab, slab->task, PlanPaletteColour(static_cast<uint32_t>(slab->colour)));
-        for (const std::vector<Vec4>& contour : contours) {
-            if (contour.empty()) continue;
-            b.Open(PLAN_LINE_LOOP, static_cast<float>(slab->width), PlanStipplePattern(slab->stipple));
-            b.Points(contour, c);
-        }
+    }
+    PlanColour c = col.Line(slab->floor, slab, slab->task, PlanPaletteColour(static_cast<uint32_t>(slab->colour)));
+    for (const std::vector<Vec4>& contour : contours) {
+        if (contour.empty()) continue;
+        b.Open(PLAN_LINE_LOOP, static_cast<float>(slab->width), PlanStipplePattern(slab->stipple));
+        b.Points(contour, c);
     }
 }
 
-void Curves(const FloorRecord* floor, const Colouring& col, Builder& b)
+void Curve(const CurveRecord* curve, const Colouring& col, Builder& b)
 {
-    for (CurveRecord* curve : ListItems<CurveRecord>(floor->curves)) {
-        if (!Visible(curve)) continue;
-        std::vector<Vec4> points = PlanCurvePoints(curve->path, curve->smooth);
-        if (points.empty()) continue;
-        PlanColour c = col.Line(floor, curve, curve->task, PlanPaletteColour(static_cast<uint32_t>(curve->colour)));
-        b.Open(PLAN_LINE_STRIP, static_cast<float>(curve->width), PlanStipplePattern(curve->stipple));
-        b.Points(points, c);
-        // Dots fill the joints of wide curves.
-        int32_t dot = PlanCurveDotSize(curve->width);
-        b.Open(PLAN_POINTS, 1.0f, 0, dot > 0 ? static_cast<float>(dot) : 1.0f);
-        b.Points(points, c);
-    }
+    if (!Visible(curve)) return;
+    std::vector<Vec4> points = PlanCurvePoints(curve->path, curve->smooth);
+    if (points.empty()) return;
+    PlanColour c = col.Line(curve->floor, curve, curve->task, PlanPaletteColour(static_cast<uint32_t>(curve->colour)));
+    b.Open(PLAN_LINE_STRIP, static_cast<float>(curve->width), PlanStipplePattern(curve->stipple));
+    b.Points(points, c);
+    // Dots fill the joints of wide curves.
+    int32_t dot = PlanCurveDotSize(curve->width);
+    b.Open(PLAN_POINTS, 1.0f, 0, dot > 0 ? static_cast<float>(dot) : 1.0f);
+    b.Points(points, c);
 }
 
 void Beams(const FloorRecord* floor, const Colouring& col, Builder& b)
@@ -284,9 +280,9 @@ void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings,
     int32_t index = 0;
     for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
         b.Marker(PLAN_STEP_RASTERS, index);
-        Slabs(floor, col, b);
+        for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) Slab(slab, col, b);
         b.Marker(PLAN_STEP_SYMBOLS, index);
-        Curves(floor, col, b);
+        for (CurveRecord* curve : ListItems<CurveRecord>(floor->curves)) Curve(curve, col, b);
         Beams(floor, col, b);
         Walls(floor, col, b);
         Posts(floor, col, b);
@@ -318,6 +314,27 @@ const std::vector<Vec4>& GlyphFill(int32_t style)
 
 }  // namespace
 
+namespace {
+
+void Symbol(const SymbolRecord* symbol, const FloorRecord* current, const PlanDrawSettings& settings, double unitsX,
+            double unitsY, Builder& b)
+{
+    if (!Visible(symbol) || !PlanGlyphOf(symbol->style)) return;
+    PlanColour fill, outline = PLAN_BLACK;
+    if (symbol->floor != current) fill = outline = PLAN_GREY;
+    else if (symbol->selected) fill = outline = settings.selection;
+    else fill = PlanPaletteColour(static_cast<uint32_t>(symbol->flood));
+    const double x = symbol->position.x, y = symbol->position.y;
+    // Flood colour 0: the fill's triangles are only outlined, in the fill colour.
+    b.Open(PLAN_TRIANGLES, 1.0f, 0, 1.0f, symbol->flood == 0 ? 1 : 0);
+    for (const Vec4& p : GlyphFill(symbol->style)) b.Vertex(Vec4Make(x + p.x * unitsX, y + p.y * unitsY, 0.0), fill);
+    b.Open(PLAN_LINES);
+    b.Loop(PlanGlyphPolygon(symbol->style, x, y, unitsX, unitsY), outline);
+    b.Lines(PlanGlyphStrokes(symbol->style, x, y, unitsX, unitsY), outline);
+}
+
+}  // namespace
+
 void PlanSymbolsBuild(const FloorRecord* floor, const FloorRecord* current, const PlanDrawSettings& settings,
                       double unitsX, double unitsY, PlanGeometry* out)
 {
@@ -325,19 +342,24 @@ void PlanSymbolsBuild(const FloorRecord* floor, const FloorRecord* current, cons
     out->steps.clear();
     if (!floor) return;
     Builder b(out);
-    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) {
-        if (!Visible(symbol) || !PlanGlyphOf(symbol->style)) continue;
-        PlanColour fill, outline = PLAN_BLACK;
-        if (floor != current) fill = outline = PLAN_GREY;
-        else if (symbol->selected) fill = outline = settings.selection;
-        else fill = PlanPaletteColour(static_cast<uint32_t>(symbol->flood));
-        const double x = symbol->position.x, y = symbol->position.y;
-        // Flood colour 0: the fill's triangles are only outlined, in the fill colour.
-        b.Open(PLAN_TRIANGLES, 1.0f, 0, 1.0f, symbol->flood == 0 ? 1 : 0);
-        for (const Vec4& p : GlyphFill(symbol->style)) b.Vertex(Vec4Make(x + p.x * unitsX, y + p.y * unitsY, 0.0), fill);
-        b.Open(PLAN_LINES);
-        b.Loop(PlanGlyphPolygon(symbol->style, x, y, unitsX, unitsY), outline);
-        b.Lines(PlanGlyphStrokes(symbol->style, x, y, unitsX, unitsY), outline);
+    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) Symbol(symbol, current, settings, unitsX, unitsY, b);
+}
+
+void PlanElementBuild(const DocumentState* d, const ElementHeader* element, const PlanDrawSettings& settings,
+                      double unitsX, double unitsY, PlanGeometry* out)
+{
+    out->vertices.clear();
+    out->steps.clear();
+    if (!d || !element) return;
+    Builder b(out);
+    Colouring col{d, settings};
+    switch (ElementKindOf(element)) {
+    case KIND_SLAB: Slab(static_cast<const SlabRecord*>(element), col, b); break;
+    case KIND_CURVE: Curve(static_cast<const CurveRecord*>(element), col, b); break;
+    case KIND_SYMBOL:
+        Symbol(static_cast<const SymbolRecord*>(element), d->currentFloor, settings, unitsX, unitsY, b);
+        break;
+    default: break;
     }
 }
 

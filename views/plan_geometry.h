@@ -13,6 +13,7 @@
 #include "views/plan_drawing.h"
 
 struct DocumentState;
+struct ElementHeader;
 struct FloorRecord;
 
 struct PlanVertex {
@@ -57,6 +58,11 @@ void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings,
 
 // The symbols of one floor at the present zoom (model units per pixel along x and y).
 void PlanSymbolsBuild(const FloorRecord* floor, const FloorRecord* current, const PlanDrawSettings& settings,
+                      double unitsX, double unitsY, PlanGeometry* out);
+
+// One slab, curve or symbol as the plan draws it (other kinds give nothing): what an
+// overlay that recolours elements draws again.
+void PlanElementBuild(const DocumentState* d, const ElementHeader* element, const PlanDrawSettings& settings,
                       double unitsX, double unitsY, PlanGeometry* out);
 
 // Triangles (three points each) covering the contours under the odd winding rule: the

@@ -130,6 +130,15 @@ void DrawSymbols(const DocumentState* d, const FloorRecord* floor)
     UseArrays(s_geometry);
 }
 
+void ResetDrawState()
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LINE_STIPPLE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(1.0f);
+    glPointSize(1.0f);
+}
+
 void DrawElements(const DocumentState* d)
 {
     std::vector<uintptr_t> shape = ShapeOf(d);
@@ -159,11 +168,7 @@ void DrawElements(const DocumentState* d)
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LINE_STIPPLE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glLineWidth(1.0f);
-    glPointSize(1.0f);
+    ResetDrawState();
 }
 
 // Pixels covered by a grid step along x and y, and model units per pixel; a degenerate
@@ -225,6 +230,20 @@ void PlanRender(int32_t width, int32_t height)
 }
 
 void PlanGeometryInvalidate() { s_stale = true; }
+
+void PlanDrawElement(ElementHeader* element)
+{
+    static PlanGeometry s_element;
+    PlanElementBuild(g_document, element, Settings(), g_planUnitsPerPixel[0], g_planUnitsPerPixel[1], &s_element);
+    if (s_element.vertices.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    UseArrays(s_element);
+    for (const PlanStep& step : s_element.steps) DrawStep(step);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    ResetDrawState();
+}
 
 uint32_t PlanTextureUpload(int32_t width, int32_t height, int32_t rgba, const uint8_t* pixels)
 {

@@ -26,6 +26,7 @@
 namespace {
 
 qoFloorCanvas* s_canvas = nullptr;
+int s_planUpdates = 0;  // the views' updates that reached the plan
 
 // The plan view alone in a frame, its client area the scene's size; the views' update
 // repaints it as the application's does.
@@ -41,7 +42,9 @@ struct PlanWindow {
         frame->Show();
         s_canvas = canvas;
         g_services.UpdateViews = [](int32_t mask, int32_t) {
-            if ((mask & VIEW_PLAN) && s_canvas) s_canvas->Refresh();
+            if (!(mask & VIEW_PLAN) || !s_canvas) return;
+            ++s_planUpdates;
+            s_canvas->Refresh();
         };
         EXPECT_TRUE(RunEventsUntilSettled());
     }
@@ -143,6 +146,7 @@ protected:
         CreationToolsReset();
         PolygonToolsReset();
         ToolTableReset();
+        ToolViewsReset();
         PlanScene::TearDown();
     }
 };
@@ -180,6 +184,23 @@ TEST_F(FloorCanvasTest, SnapshotShowsEveryKindOfElement)
     EXPECT_TRUE(ColourNear(picture, Column(-0.5), Row(-2), 1, 0, 0, 0));
     // Far from everything the background stays white.
     EXPECT_TRUE(Is(At(picture, Column(-2), Row(0.5)), 255, 255, 255));
+}
+
+TEST_F(FloorCanvasTest, ElementDrawnAgainTakesTheColourItIsGiven)
+{
+    // What an overlay that recolours members does: it swaps the colour and draws again.
+    BuildScene();
+    PlanWindow window;
+    const int32_t own = slab->flood;
+    wxImage picture = GlViewSnapshot(*window.canvas, kWidth, kHeight, [&] {
+        PlanRender(kWidth, kHeight);
+        slab->flood = kCurveColour;
+        PlanDrawElement(slab);
+        slab->flood = own;
+    });
+    Rgb recoloured = Palette(kCurveColour);
+    EXPECT_TRUE(Is(At(picture, Column(-1.5), Row(-1)), recoloured.r, recoloured.g, recoloured.b));
+    EXPECT_TRUE(Is(At(picture, Column(-3), Row(-1.75)), 255, 255, 255));
 }
 
 TEST_F(FloorCanvasTest, RasterShowsItsImageOnItsCorners)
@@ -329,21 +350,33 @@ TEST_F(FloorCanvasTest, PointerMovingOverALargePlanKeepsItsElementArrays)
         WallLink(w);
     }
     PlanWindow window;
+    // The snap marker and the selection band repaint the view through its update, as the
+    // application's point markers do.
+    g_services.DrawPointMarker = [](const Vec4*, int32_t) { UpdateViews(VIEW_PLAN, REFRESH_PLAIN); };
+    g_toolViews.DrawRubberBand = [](const Vec4*, const Vec4*) { UpdateViews(VIEW_PLAN, REFRESH_PLAIN); };
     window.Picture();
     const uint64_t builds = g_planGeometryBuilds;
+    const int updates = s_planUpdates;
 
-    // Hovering with a creation tool, and dragging a selection band before its release.
+    // Hovering with a creation tool, zooming with the wheel (the view's update), and
+    // dragging a selection band (a repaint at every motion) before its release.
     g_document->currentTool = TOOL_WALL;
     for (int k = 0; k < 20; ++k) window.Send(wxEVT_MOTION, 100 + 10 * k, 150);
+    window.Wheel(120);
+    window.Wheel(-120);
     g_document->currentTool = TOOL_SELECTION;
     window.Send(wxEVT_LEFT_DOWN, 100, 100, true);
-    for (int k = 0; k < 20; ++k) window.Send(wxEVT_MOTION, 100 + 10 * k, 150, true);
-    EXPECT_TRUE(RunEventsUntilSettled());
+    for (int k = 0; k < 20; ++k) {
+        window.Send(wxEVT_MOTION, 100 + 10 * k, 150, true);
+        EXPECT_TRUE(RunEventsUntilSettled());
+    }
     window.Picture();
-    EXPECT_EQ(g_planGeometryBuilds, builds);
+    EXPECT_GT(s_planUpdates, updates);  // the view was asked to repaint...
+    EXPECT_EQ(g_planGeometryBuilds, builds);  // ...from the same arrays
 
-    // A change of the document rebuilds them, once.
-    window.canvas->Refresh();
+    // The selection that the release makes is a change of the document: rebuilt, once.
+    window.Send(wxEVT_LEFT_UP, 300, 150);
+    EXPECT_TRUE(RunEventsUntilSettled());
     window.Picture();
     window.Picture();
     EXPECT_EQ(g_planGeometryBuilds, builds + 1);

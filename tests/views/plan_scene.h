@@ -28,6 +28,7 @@ protected:
     WallRecord* selectedWall = nullptr;
     WallRecord* lowerWall = nullptr;
     WallRecord* upperWall = nullptr;
+    SlabRecord* slab = nullptr;
 
     void SetUp() override
     {
@@ -81,7 +82,7 @@ protected:
         selectedWall = AddWall(4.5, -3, 4.5, 1.5, 1);
         selectedWall->selected = 1;
 
-        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+        slab = SlabCopy(g_document->slabTemplate);
         RegionRecord* region = RegionCreate();
         ListAppend(region->contours, Rectangle(-4.5, -3, -1, -0.5));
         ListAppend(region->contours, Rectangle(-3.5, -2.2, -2.5, -1.3));
