@@ -20,6 +20,7 @@
 #include "model/messages.h"
 #include "script/script_runner.h"
 #include "views/elevation_canvas.h"
+#include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
 int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
@@ -134,7 +135,7 @@ void qoDesk::BuildInterface()
 
 void qoDesk::BuildPanes()
 {
-    m_floorCanvas = CreateViewStandIn(this, WINDOW_FLOOR_CANVAS);
+    m_floorCanvas = new qoFloorCanvas(this, WINDOW_FLOOR_CANVAS, wxDefaultPosition, wxDefaultSize, 0x10001, "GLCanvas");
     m_elevationCanvas = new qoElevationCanvas(this, WINDOW_ELEVATION_CANVAS);
     m_modelCanvas = new qoModelCanvas(this, WINDOW_MODEL_CANVAS);
     m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);

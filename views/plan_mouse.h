@@ -33,8 +33,9 @@ struct PlanMouseStep {
 PlanMouseStep PlanMouseStepOf(int32_t toolId, PlanMouseEvent event, int32_t anyButtonDown, int32_t leftDown,
                               int32_t wheelDelta, uint32_t gesturePhase);
 
-// OpenGL window y (counted up from the bottom) of an event's toolkit y.
-inline int32_t PlanPointerY(int32_t viewportHeight, int32_t eventY) { return viewportHeight - eventY; }
+// OpenGL window y (counted up from the bottom) of an event's toolkit y: the top row is
+// height - 1, the bottom row 0, both inside the viewport.
+inline int32_t PlanPointerY(int32_t viewportHeight, int32_t eventY) { return viewportHeight - 1 - eventY; }
 
 // Zoom about the pointer: forward turns reduce, backward turns enlarge.
 int32_t PlanWheelZoomTool(int32_t rotation);

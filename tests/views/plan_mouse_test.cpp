@@ -58,8 +58,9 @@ TEST(PlanMouse, WheelZoomsOrPans)
         EXPECT_EQ(h, c.h);
         EXPECT_EQ(v, c.v);
     }
-    EXPECT_EQ(PlanPointerY(400, 0), 400);
-    EXPECT_EQ(PlanPointerY(400, 399), 1);
+    // The top and bottom rows of a 400-row view fall on its first and last rows.
+    EXPECT_EQ(PlanPointerY(400, 0), 399);
+    EXPECT_EQ(PlanPointerY(400, 399), 0);
 }
 
 TEST(PlanMouse, TexturePixelsFlipRowsAndClearWhite)
