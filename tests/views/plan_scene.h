@@ -23,6 +23,7 @@ protected:
     static constexpr int kSlabFlood = 34, kCurveColour = 14;
 
     DocumentState* savedDocument = nullptr;
+    DisplayFlags savedFlags{};
     WallRecord* doorWall = nullptr;
     WallRecord* windowWall = nullptr;
     WallRecord* selectedWall = nullptr;
@@ -32,6 +33,10 @@ protected:
 
     void SetUp() override
     {
+        // The overlays have tests of their own: the element probes see the elements alone.
+        savedFlags = g_displayFlags;
+        g_displayFlags.grid = 0;
+        g_displayFlags.heliodon = 0;
         savedDocument = g_document;
         g_document = nullptr;
         ModelTest::SetUp();
@@ -45,6 +50,7 @@ protected:
     {
         ModelTest::TearDown();
         g_document = savedDocument;
+        g_displayFlags = savedFlags;
     }
 
     // Window pixel (column, row from the top) of a model point.
