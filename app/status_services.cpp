@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/forwarders.h"
 #include "app/pending_kernel.h"
+#include "app/raster_pictures.h"
 #include "app/view_refresh.h"
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -172,4 +173,6 @@ void InstallInterfaceServices()
     g_services.IsKeyDown = KeyboardIsKeyDown;
     g_services.UpdateViews = RefreshViews;
     g_services.UpdateParameterPage = RefreshParameterPage;
+    g_services.LoadRasterImage = RasterPictureLoad;
+    g_services.RotateRasterImage = RasterPictureRotate;
 }
