@@ -12,24 +12,12 @@
 #include "model/settings.h"
 #include "tests/script/script_test_support.h"
 
-using script_test::Lines;
-using script_test::ScriptTest;
+using script_test::ScriptSolidsTest;
 
 namespace {
 
-class ScriptSolidOperationTest : public ScriptTest {
+class ScriptSolidOperationTest : public ScriptSolidsTest {
 protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        DocumentCreate(0);
-        ListClear(g_document->solids);
-    }
-    void TearDown() override
-    {
-        DocumentDestroy();
-        ScriptTest::TearDown();
-    }
     uint32_t Count() { return g_document->solids->count; }
     SolidRecord* Solid(uint32_t n) { return static_cast<SolidRecord*>(ListItemAt(g_document->solids, n - 1)); }
     // The value a text leaves in the global variable r.
