@@ -11,6 +11,7 @@
 #include "app/forwarders.h"
 #include "app/pending_kernel.h"
 #include "app/thumbnail.h"
+#include "app/raster_pictures.h"
 #include "app/view_refresh.h"
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -180,4 +181,6 @@ void InstallInterfaceServices()
         return desk ? desk->GetDrawingDC() : nullptr;
     };
     g_services.MakeThumbnail = MakeProjectThumbnail;
+    g_services.LoadRasterImage = RasterPictureLoad;
+    g_services.RotateRasterImage = RasterPictureRotate;
 }

@@ -10,7 +10,7 @@
 struct Vec4;
 
 // Points every service of the shell (prompt line, read-out, progress, key state, view
-// refresh, inspector refresh) at the interface.
+// refresh, inspector refresh, raster pictures) at the interface.
 void InstallInterfaceServices();
 
 // Field 1 of the main window's status bar: the message, one blank and the UTF-8 text.

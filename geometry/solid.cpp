@@ -73,6 +73,7 @@ SolidRecord* SolidCopy(const SolidRecord* solid)
     copy->texture = solid->texture;
     copy->textureScale = solid->textureScale;
     copy->material = solid->material;
+    copy->tag = solid->tag;
     copy->box = solid->box;
     copy->matrix = solid->matrix;
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {

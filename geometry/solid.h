@@ -59,6 +59,7 @@ struct SolidRecord {
     int32_t texture;
     double textureScale;
     MaterialRecord* material;  // not owned
+    int32_t tag;  // a number a script designates the solid by; 0 at creation
 };
 
 // An empty white solid; null when memory runs out.

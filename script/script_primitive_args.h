@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/vector.h"
 #include "script/script_cell.h"
 
 // The operand at a 0-based index; the empty list when there is none.
@@ -21,3 +22,7 @@ ScriptCell* ScriptReadOptional(ScriptCell* operands, double* out, size_t count);
 // The text of a string cell in UTF-8 into a field of `size` bytes. 1 when it fits; a
 // text longer than the field is refused with the too-long note and 0 (the field unchanged).
 int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size);
+// Point operands read while the operands are lists, at most count: each takes up to three
+// numbers from the front of its list over the slot's default. *read counts the points
+// read; returns the operands left.
+ScriptCell* ScriptReadPoints(ScriptCell* operands, Vec4* points, size_t count, size_t* read);

@@ -492,6 +492,19 @@ ScriptCell* ScriptReadOptional(ScriptCell* operands, double* out, size_t count)
     return operands;
 }
 
+ScriptCell* ScriptReadPoints(ScriptCell* operands, Vec4* points, size_t count, size_t* read)
+{
+    *read = 0;
+    for (; *read < count && ScriptIsPair(operands) && operands->pair.car->type == SCRIPT_PAIR;
+         ++*read, operands = operands->pair.cdr) {
+        Vec4& p = points[*read];
+        double xyz[3] = {p.x, p.y, p.z};
+        ScriptReadOptional(operands->pair.car, xyz, 3);
+        p = Vec4{xyz[0], xyz[1], xyz[2], 1};
+    }
+    return operands;
+}
+
 int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size)
 {
     std::vector<char> utf8(wcslen(string->string) * 4 + 1);
@@ -580,5 +593,6 @@ void RegisterPrimitives(ScriptCell* env)
     for (const auto& p : kPrimitives) ScriptDefinePrimitive(env, p.name, p.function);
     RegisterModelPrimitives(env);
     RegisterSolidPrimitives(env);
+    RegisterSolidOperationPrimitives(env);
     RegisterInterfacePrimitives(env);
 }

@@ -58,6 +58,7 @@ void ScriptDefinePrimitives(ScriptCell* env, const ScriptPrimitiveEntry (&entrie
 // The families of primitives beside the core ones, each in its own file.
 void RegisterModelPrimitives(ScriptCell* env);
 void RegisterSolidPrimitives(ScriptCell* env);
+void RegisterSolidOperationPrimitives(ScriptCell* env);
 void RegisterInterfacePrimitives(ScriptCell* env);
 
 // The apply primitive; the evaluator handles it and never calls it.

@@ -29,23 +29,6 @@ ScriptCell* Appended(SolidRecord* s)
     return ScriptCons(ScriptMakeNumber(g_document->solids->count), g_scriptEmptyList);
 }
 
-// A point operand: up to three numbers from the front of a list over the default.
-Vec4 PointOf(ScriptCell* list, Vec4 point)
-{
-    double xyz[3] = {point.x, point.y, point.z};
-    ScriptReadOptional(list, xyz, 3);
-    return Vec4{xyz[0], xyz[1], xyz[2], 1};
-}
-
-// Point operands read while the operands are lists; returns the rest.
-ScriptCell* ReadPoints(ScriptCell* a, Vec4* points, size_t count, size_t* read)
-{
-    *read = 0;
-    for (; *read < count && ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR; ++*read, a = a->pair.cdr)
-        points[*read] = PointOf(a->pair.car, points[*read]);
-    return a;
-}
-
 void AppendPoint(PathRecord* path, const Vec4& p)
 {
     PointNode* node = PointNodeCreate();
@@ -152,7 +135,7 @@ ScriptCell* PrimCylinder(ScriptCell* a)
         Vec4 p[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
         size_t read = 0;
         double v[2] = {0.01, 3};
-        ScriptReadOptional(ReadPoints(a, p, 2, &read), v, 2);
+        ScriptReadOptional(ScriptReadPoints(a, p, 2, &read), v, 2);
         return Appended(SolidCreateCylinderBetween(&p[0], &p[1], v[0], Count(v[1])));
     }
     double v[3] = {1, 0.01, 3};
@@ -173,7 +156,7 @@ ScriptCell* PrimPrism(ScriptCell* a)
         Vec4 p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1, 0, 1}};
         size_t read = 0;
         double v[1] = {0.01};
-        ScriptReadOptional(ReadPoints(a, p, 3, &read), v, 1);
+        ScriptReadOptional(ScriptReadPoints(a, p, 3, &read), v, 1);
         return Appended(SolidCreatePrismFromPoints(&p[0], &p[1], &p[2], v[0]));
     }
     double v[4] = {1, 1, 1, 0};
@@ -282,7 +265,8 @@ ScriptCell* PrimShell(ScriptCell* a)
                  {10, 5, 0, 1}, {0, 10, 0, 1}, {5, 10, 5, 1}, {10, 10, 0, 1}};
     size_t read = 0;
     double v[3] = {1, 1, 0.01};
-    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR) ScriptReadOptional(ReadPoints(a, p, 9, &read), v, 3);
+    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR)
+        ScriptReadOptional(ScriptReadPoints(a, p, 9, &read), v, 3);
     bool three = read == 9;
     return Appended(SolidCreateShell(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], three ? &p[6] : nullptr,
                                      three ? &p[7] : nullptr, three ? &p[8] : nullptr, ScriptTruncate(v[0]),

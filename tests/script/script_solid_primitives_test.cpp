@@ -6,23 +6,12 @@
 #include "model/document.h"
 #include "tests/script/script_test_support.h"
 
-using script_test::ScriptTest;
+using script_test::ScriptSolidsTest;
 
 namespace {
 
-class ScriptSolidTest : public ScriptTest {
+class ScriptSolidTest : public ScriptSolidsTest {
 protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        DocumentCreate(0);
-        ListClear(g_document->solids);
-    }
-    void TearDown() override
-    {
-        DocumentDestroy();
-        ScriptTest::TearDown();
-    }
     SolidRecord* Last() { return static_cast<SolidRecord*>(g_document->solids->tail->item); }
     // Extent of the newest solid along x, y and z.
     Vec4 Size()

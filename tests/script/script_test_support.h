@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "model/messages.h"
 #include "base/services.h"
 #include "script/script_cell.h"
@@ -112,6 +113,22 @@ protected:
         Lines().clear();
         ScriptEvaluateScript(text, print);
         return Joined();
+    }
+};
+
+// The interpreter over a new document whose solid list starts empty.
+class ScriptSolidsTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        DocumentCreate(0);
+        ListClear(g_document->solids);
+    }
+    void TearDown() override
+    {
+        DocumentDestroy();
+        ScriptTest::TearDown();
     }
 };
 

@@ -1,0 +1,158 @@
+#include "app/raster_pictures.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "app/application.h"
+#include "base/services.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/prompts.h"
+#include "mainwindow/texts.h"
+#include "model/raster.h"
+#include "model/raster_rectify.h"
+
+namespace {
+
+// "Alert! Unable to insert the raster"
+constexpr int32_t RASTER_ALERT = 403;
+
+// The picture in a file of any type the toolkit reads; not Ok when it cannot be read.
+wxImage ReadPicture(const wxString& path)
+{
+    wxImage picture;
+    if (path.empty() || !wxFileExists(path)) return picture;
+    // A damaged file is answered by the dialog, not by the toolkit's own complaint.
+    wxLogNull quiet;
+    picture.LoadFile(path, wxBITMAP_TYPE_ANY);
+    return picture;
+}
+
+// Replaces a pair of colour and alpha buffers with copies of the bytes given (alpha null:
+// opaque). The old buffers stay when memory runs out; 0 then.
+int32_t StorePixels(uint8_t** colour, uint8_t** alpha, const uint8_t* rgb, const uint8_t* a, size_t pixels)
+{
+    uint8_t* newColour = static_cast<uint8_t*>(std::malloc(pixels * 3));
+    uint8_t* newAlpha = static_cast<uint8_t*>(std::malloc(pixels));
+    if (!newColour || !newAlpha) {
+        std::free(newColour);
+        std::free(newAlpha);
+        return 0;
+    }
+    if (rgb) {
+        std::memcpy(newColour, rgb, pixels * 3);
+    } else {
+        std::memset(newColour, 0, pixels * 3);
+    }
+    if (a) {
+        std::memcpy(newAlpha, a, pixels);
+    } else {
+        std::memset(newAlpha, 255, pixels);
+    }
+    std::free(*colour);
+    std::free(*alpha);
+    *colour = newColour;
+    *alpha = newAlpha;
+    return 1;
+}
+
+size_t PixelCount(int32_t width, int32_t height) { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+
+// An opaque black picture of the record's size: what a raster shows while its file is
+// missing. When even that cannot be held the raster shrinks to one pixel, so that its
+// buffers always hold what its size says.
+void StoreBlack(RasterRecord* raster)
+{
+    if (StorePixels(&raster->pixels, &raster->alpha, nullptr, nullptr, PixelCount(raster->width, raster->height)))
+        return;
+    raster->width = raster->height = 1;
+    StorePixels(&raster->pixels, &raster->alpha, nullptr, nullptr, 1);
+}
+
+// The picture the user picks in place of one that cannot be read; not Ok when the user
+// cancels or picks a file that will not do (unreadable, of another size, or a path too
+// long for the record).
+wxImage ChooseReplacement(RasterRecord* raster, const wxString& storedName)
+{
+    wxString wildcard;
+    for (int32_t message : {1079, 1081, 1080, 1078}) {
+        if (!wildcard.empty()) wildcard += "|";
+        wildcard += MessageText(message);
+    }
+    wxString chosen = g_deskPrompts.chooseFile(CurrentDesk(), MessageText(RASTER_ALERT) + " " + storedName, wildcard,
+                                               wxFD_OPEN);
+    if (chosen.empty()) return wxImage();
+    // Let the screen repaint where the dialog was before the file is read.
+    if (wxTheApp) wxTheApp->Yield(true);
+    wxImage picture = ReadPicture(chosen);
+    if (!picture.IsOk() || picture.GetWidth() != raster->width || picture.GetHeight() != raster->height)
+        return wxImage();
+    wxScopedCharBuffer utf8 = chosen.utf8_str();
+    if (utf8.length() >= sizeof raster->fileName) return wxImage();
+    std::memcpy(raster->fileName, utf8.data(), utf8.length() + 1);
+    return picture;
+}
+
+}  // namespace
+
+void RasterPictureLoad(RasterRecord* raster)
+{
+    if (!raster) return;
+    raster->fileName[RASTER_FILE_NAME_SIZE - 1] = '\0';
+    wxString name = wxString::FromUTF8(raster->fileName);
+    // A size no picture can have comes only from a damaged file.
+    if (!RasterSizeUsable(raster->width, raster->height)) {
+        raster->width = raster->height = 1;
+        StoreBlack(raster);
+        ShowPrompt(RASTER_ALERT, raster->fileName);
+        return;
+    }
+    wxImage picture = ReadPicture(name);
+    if (!picture.IsOk()) {
+        picture = ChooseReplacement(raster, name);
+        if (!picture.IsOk()) {
+            StoreBlack(raster);
+            ShowPrompt(RASTER_ALERT, raster->fileName);
+            return;
+        }
+    }
+    if (picture.GetWidth() != raster->width || picture.GetHeight() != raster->height)
+        picture = picture.Scale(raster->width, raster->height, wxIMAGE_QUALITY_NORMAL);
+    if (!picture.HasAlpha()) picture.InitAlpha();
+    if (!picture.IsOk() || !picture.HasAlpha() ||
+        !StorePixels(&raster->pixels, &raster->alpha, picture.GetData(), picture.GetAlpha(),
+                     PixelCount(raster->width, raster->height))) {
+        StoreBlack(raster);
+        ShowPrompt(RASTER_ALERT, raster->fileName);
+    }
+}
+
+void RasterPictureRotate(RasterRecord* raster)
+{
+    if (!raster) return;
+    Vec4 corners[4];
+    RasterRectifiedCornersFit(raster, corners);
+    int i = 0;
+    for (PointNode* p : ListItems<PointNode>(raster->rectifiedCorners->points)) {
+        if (i == 4) break;
+        p->position = corners[i++];
+    }
+    if (!RasterSizeUsable(raster->width, raster->height) || !raster->pixels || !raster->alpha) return;
+    double angle = RasterCornersAngle(corners);
+    // The source buffers are lent to the image, not copied.
+    wxImage source(raster->width, raster->height, raster->pixels, raster->alpha, true);
+    wxImage turned = angle == 0.0 ? source : source.Rotate(angle, wxPoint(0, 0), true, nullptr);
+    if (!turned.IsOk()) return;
+    if (!turned.HasAlpha()) turned.InitAlpha();
+    if (StorePixels(&raster->rectifiedPixels, &raster->rectifiedAlpha, turned.GetData(), turned.GetAlpha(),
+                    PixelCount(turned.GetWidth(), turned.GetHeight()))) {
+        raster->rectifiedWidth = turned.GetWidth();
+        raster->rectifiedHeight = turned.GetHeight();
+    }
+}

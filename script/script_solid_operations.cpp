@@ -1,0 +1,522 @@
+// The primitives that work on script solids and on points written as lists: transforms,
+// copies and arrays, booleans, attributes, measures, and the point helpers that compute
+// curves for scripts to build with. Like the creation primitives they change the
+// document's solid list directly and record nothing in the journal.
+//
+// Solids are named by their place in the solid list from 1; a number that names none is
+// skipped. Point lists given to a transform are never changed: the result is a new list,
+// so that a quoted literal gives the same geometry every time its expression is run.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geometry/path.h"
+#include "geometry/path_smoothing.h"
+#include "geometry/point_node.h"
+#include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/vector.h"
+#include "model/camera.h"
+#include "model/document.h"
+#include "model/palette.h"
+#include "model/settings.h"
+#include "script/script_primitive_args.h"
+#include "script/script_primitives.h"
+
+namespace {
+
+// A list built front to back.
+struct ListBuilder {
+    ScriptCell* head = g_scriptEmptyList;
+    ScriptCell* tail = nullptr;
+    void Add(ScriptCell* item)
+    {
+        ScriptCell* pair = ScriptCons(item, g_scriptEmptyList);
+        if (tail) {
+            tail->pair.cdr = pair;
+        } else {
+            head = pair;
+        }
+        tail = pair;
+    }
+};
+
+List* Solids() { return g_document ? g_document->solids : nullptr; }
+
+// The solid a cell names, or null.
+SolidRecord* SolidOf(const ScriptCell* cell)
+{
+    List* solids = Solids();
+    if (!solids || cell->type != SCRIPT_NUMBER) return nullptr;
+    int32_t n = ScriptTruncate(cell->number);
+    if (n < 1 || static_cast<uint32_t>(n) > solids->count) return nullptr;
+    return static_cast<SolidRecord*>(ListItemAt(solids, static_cast<uint32_t>(n - 1)));
+}
+
+// The solids a target list names, in order, with repeats.
+std::vector<SolidRecord*> TargetSolids(ScriptCell* target)
+{
+    std::vector<SolidRecord*> solids;
+    for (; ScriptIsPair(target); target = target->pair.cdr) {
+        if (SolidRecord* s = SolidOf(target->pair.car)) solids.push_back(s);
+    }
+    return solids;
+}
+
+// Appends a new solid as a script solid; its number, or null when there is none.
+ScriptCell* Append(SolidRecord* s)
+{
+    if (!s) return nullptr;
+    s->originFlags = SOLID_ORIGIN_PROCEDURE;
+    if (!ListAppend(Solids(), s)) {
+        SolidDestroy(&s);
+        return nullptr;
+    }
+    return ScriptMakeNumber(Solids()->count);
+}
+
+// The solid keeps its place and number and draws nothing.
+void Empty(SolidRecord* s)
+{
+    ListClear(s->faces);
+    ListClear(s->vertices);
+}
+
+// A transformation that turns space inside out (a negative scale) would leave the faces
+// facing inward: turn them back as the mirror does.
+void TransformSolid(SolidRecord* s, const Matrix4* m)
+{
+    SolidTransform(s, m);
+    if (Mat4Determinant(m) < 0.0)
+        for (FaceRecord* f : ListItems<FaceRecord>(s->faces)) FaceFlip(f);
+}
+
+ScriptCell* PointCell(const Vec4& p)
+{
+    return ScriptCons(ScriptMakeNumber(p.x),
+                      ScriptCons(ScriptMakeNumber(p.y), ScriptCons(ScriptMakeNumber(p.z), g_scriptEmptyList)));
+}
+
+// A list whose first three elements are numbers.
+bool IsPoint(const ScriptCell* c, Vec4* p)
+{
+    double xyz[3];
+    if (c->type != SCRIPT_PAIR || !ScriptReadNumbers(const_cast<ScriptCell*>(c), xyz, 3)) return false;
+    *p = Vec4{xyz[0], xyz[1], xyz[2], 1};
+    return true;
+}
+
+// Applies the matrix to every solid the target names and returns a new list in which
+// each point is replaced by its transformed copy; other elements are kept as they are.
+ScriptCell* Transform(ScriptCell* rest, const Matrix4* m)
+{
+    ScriptCell* target = ScriptCar(rest);
+    if (!ScriptIsPair(target)) return target;
+    ListBuilder result;
+    for (; ScriptIsPair(target); target = target->pair.cdr) {
+        ScriptCell* item = target->pair.car;
+        Vec4 p;
+        if (SolidRecord* s = SolidOf(item)) {
+            TransformSolid(s, m);
+        } else if (IsPoint(item, &p)) {
+            Vec4Transform(&p, m);
+            // What follows the three coordinates stays shared; only the numbers are new.
+            ScriptCell* tail = item->pair.cdr->pair.cdr->pair.cdr;
+            item = ScriptCons(ScriptMakeNumber(p.x),
+                              ScriptCons(ScriptMakeNumber(p.y), ScriptCons(ScriptMakeNumber(p.z), tail)));
+        }
+        result.Add(item);
+    }
+    return result.head;
+}
+
+ScriptCell* PrimTranslate(ScriptCell* a)
+{
+    double v[3] = {0, 0, 0};
+    ScriptCell* rest = ScriptReadOptional(a, v, 3);
+    Matrix4 m;
+    Mat4Translation(&m, v[0], v[1], v[2]);
+    return Transform(rest, &m);
+}
+
+// Up to three coordinates of a list; *complete when all three were numbers.
+void ReadAxisPoint(ScriptCell* list, double xyz[3], bool* complete)
+{
+    size_t i = 0;
+    for (; i < 3 && ScriptIsPair(list) && list->pair.car->type == SCRIPT_NUMBER; ++i, list = list->pair.cdr)
+        xyz[i] = list->pair.car->number;
+    *complete = i == 3;
+}
+
+ScriptCell* PrimRotate(ScriptCell* a)
+{
+    double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0};
+    bool axis1 = false, axis2 = false;
+    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR) {
+        ReadAxisPoint(a->pair.car, p1, &axis1);
+        a = a->pair.cdr;
+        if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR) {
+            ReadAxisPoint(a->pair.car, p2, &axis2);
+            a = a->pair.cdr;
+        }
+    }
+    double angles[3] = {0, 0, 0};
+    ScriptCell* rest = ScriptReadOptional(a, angles, 3);
+    Matrix4 m;
+    if (axis1 && axis2) {
+        Mat4AxisRotation(&m, p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], DegToRad(angles[0]));
+    } else {
+        Mat4Rotation(&m, DegToRad(angles[0]), DegToRad(angles[1]), DegToRad(angles[2]));
+    }
+    return Transform(rest, &m);
+}
+
+ScriptCell* PrimScale(ScriptCell* a)
+{
+    double v[3] = {1, 1, 1};
+    ScriptCell* rest = ScriptReadOptional(a, v, 3);
+    for (double& f : v)
+        if (f == 0.0) f = 1.0;
+    Matrix4 m;
+    Mat4Scaling(&m, v[0], v[1], v[2]);
+    return Transform(rest, &m);
+}
+
+ScriptCell* PrimCopy(ScriptCell* a)
+{
+    ScriptCell* result = g_scriptEmptyList;
+    for (SolidRecord* s : TargetSolids(ScriptCar(a))) {
+        if (ScriptCell* n = Append(SolidCopy(s))) result = ScriptCons(n, result);
+    }
+    return result;
+}
+
+// A count of copies read from a number: a negative one makes none.
+int32_t CopyCount(double v) { return std::max(0, ScriptTruncate(v)); }
+
+ScriptCell* PrimLinearArray(ScriptCell* a)
+{
+    double v[3] = {1, 1, 1};
+    ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 3));
+    int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
+    if (axis < 1 || axis > 3) axis = 1;
+    ScriptCell* result = g_scriptEmptyList;
+    for (; ScriptIsPair(target); target = target->pair.cdr) {
+        ScriptCell* item = target->pair.car;
+        if (item->type != SCRIPT_NUMBER) continue;
+        result = ScriptCons(item, result);
+        SolidRecord* s = SolidOf(item);
+        for (int32_t i = 1; s && i < count; ++i) {
+            SolidRecord* c = SolidCopy(s);
+            if (!c) break;
+            double d = i * v[2];
+            SolidTranslate(c, axis == 1 ? d : 0, axis == 2 ? d : 0, axis == 3 ? d : 0);
+            if (ScriptCell* n = Append(c)) result = ScriptCons(n, result);
+        }
+    }
+    return result;
+}
+
+ScriptCell* PrimRadialArray(ScriptCell* a)
+{
+    double v[5] = {1, 1, 10, 1, NAN};
+    ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 5));
+    int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
+    if (axis < 1 || axis > 3) axis = 1;
+    double step = DegToRad(v[2]);
+    double r1 = std::fabs(v[3]), r2 = std::isnan(v[4]) ? r1 : std::fabs(v[4]);
+    if (r1 < 1e-10 || r2 < 1e-10) r1 = r2 = 0;
+    const Vec4 p0 = axis == 1 ? Vec4{0, r1, 0, 1} : Vec4{r1, 0, 0, 1};
+    ScriptCell* result = g_scriptEmptyList;
+    for (; ScriptIsPair(target); target = target->pair.cdr) {
+        ScriptCell* item = target->pair.car;
+        if (item->type != SCRIPT_NUMBER) continue;
+        SolidRecord* s = SolidOf(item);
+        if (s) SolidTranslate(s, p0.x, p0.y, p0.z);
+        result = ScriptCons(item, result);
+        for (int32_t i = 1; s && i < count; ++i) {
+            SolidRecord* c = SolidCopy(s);
+            if (!c) break;
+            SolidTranslate(c, -p0.x, -p0.y, -p0.z);
+            double theta = i * step, cs = std::cos(theta), sn = std::sin(theta);
+            // Each copy faces outward: along the ellipse's normal at its place.
+            Vec4 normal{r2 * cs, r1 * sn, 0, 1};
+            double u = r1 == 0 ? theta : Vec4Angle(&normal, 1);
+            if (axis == 1) {
+                SolidRotate(c, u, 0, 0);
+                SolidTranslate(c, 0, r1 * cs, r2 * sn);
+            } else if (axis == 2) {
+                SolidRotate(c, 0, u, 0);
+                SolidTranslate(c, r1 * cs, 0, -r2 * sn);
+            } else {
+                SolidRotate(c, 0, 0, u);
+                SolidTranslate(c, r1 * cs, r2 * sn, 0);
+            }
+            if (ScriptCell* n = Append(c)) result = ScriptCons(n, result);
+        }
+    }
+    return result;
+}
+
+ScriptCell* PrimMirror(ScriptCell* a)
+{
+    double v[4] = {0, 0, 0, 0};
+    ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 4));
+    double f[3];
+    for (int i = 0; i < 3; ++i) f[i] = ScriptTruncate(v[i]) != 0 ? -1.0 : 1.0;
+    bool remove = ScriptTruncate(v[3]) != 0;
+    ScriptCell* result = g_scriptEmptyList;
+    for (SolidRecord* s : TargetSolids(target)) {
+        SolidRecord* c = SolidCopy(s);
+        if (!c) continue;
+        SolidScale(c, f[0], f[1], f[2]);
+        ScriptCell* n = Append(c);
+        if (!n) continue;
+        result = ScriptCons(n, result);
+        if (remove) Empty(s);
+    }
+    return result;
+}
+
+// The first solid minus, with or united with each of the others in turn. The solids
+// combined are emptied in place, so the numbers of the rest do not move.
+ScriptCell* Combine(ScriptCell* a, SolidRecord* (*operation)(const SolidRecord*, const SolidRecord*))
+{
+    if (!ScriptIsPair(a) || a->pair.car->type != SCRIPT_PAIR) return g_scriptEmptyList;
+    ScriptCell* firstNumber = a->pair.car->pair.car;
+    SolidRecord* first = SolidOf(firstNumber);
+    SolidRecord* acc = first;
+    if (!acc) return g_scriptEmptyList;
+    for (a = a->pair.cdr; ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR; a = a->pair.cdr) {
+        SolidRecord* b = SolidOf(ScriptCar(a->pair.car));
+        if (!b) continue;
+        SolidRecord* r = operation(acc, b);
+        if (!r) continue;
+        r->originFlags = SOLID_ORIGIN_PROCEDURE;
+        if (acc == first) {
+            Empty(first);
+        } else {
+            SolidDestroy(&acc);
+        }
+        acc = r;
+        Empty(b);
+    }
+    // Nothing combined: the first solid is already in the list and keeps its number.
+    if (acc == first) return ScriptCons(firstNumber, g_scriptEmptyList);
+    ScriptCell* n = Append(acc);
+    return n ? ScriptCons(n, g_scriptEmptyList) : g_scriptEmptyList;
+}
+
+ScriptCell* PrimIntersect(ScriptCell* a) { return Combine(a, SolidIntersect); }
+ScriptCell* PrimSubtract(ScriptCell* a) { return Combine(a, SolidSubtract); }
+ScriptCell* PrimUnite(ScriptCell* a) { return Combine(a, SolidUnite); }
+
+ScriptCell* PrimDesignate(ScriptCell* a)
+{
+    double tag = 0;
+    a = ScriptReadOptional(a, &tag, 1);
+    char name[sizeof(SolidRecord::name)] = "";
+    bool named = true;
+    if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_STRING) {
+        // A name that does not fit is refused with the note, once, and the names stay.
+        named = ScriptCopyField(a->pair.car, name, sizeof name) != 0;
+        a = a->pair.cdr;
+    }
+    double t = std::trunc(std::fabs(tag));
+    int32_t value = t < 67 ? static_cast<int32_t>(t) : 0;
+    ScriptCell* target = ScriptCar(a);
+    for (SolidRecord* s : TargetSolids(target)) {
+        s->tag = value;
+        if (named) std::memcpy(s->name, name, sizeof name);
+    }
+    return target;
+}
+
+
+ScriptCell* PrimTexture(ScriptCell* a)
+{
+    double index = 0;
+    ScriptCell* target = ScriptCar(ScriptReadOptional(a, &index, 1));
+    int32_t texture = index >= 0 && index < 8 ? ScriptTruncate(index) : 0;
+    for (SolidRecord* s : TargetSolids(target)) s->texture = texture;
+    return target;
+}
+
+ScriptCell* PrimColour(ScriptCell* a)
+{
+    // Without an opacity the colour is opaque.
+    double v[2] = {1, 100};
+    ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 2));
+    int32_t index = ScriptTruncate(v[0]);
+    if (index < 1 || index > 249) index = 1;
+    double opacity = v[1] >= 0 && v[1] <= 100 ? v[1] : 100;
+    uint8_t rgb[3];
+    PaletteGetRgb(static_cast<uint32_t>(index), &rgb[0], &rgb[1], &rgb[2]);
+    for (SolidRecord* s : TargetSolids(target)) {
+        // A full byte is full intensity.
+        for (int i = 0; i < 3; ++i) s->colour[i] = rgb[i] / 255.0;
+        s->colour[3] = opacity / 100.0;
+    }
+    return target;
+}
+
+ScriptCell* PrimSmash(ScriptCell* a)
+{
+    for (SolidRecord* s : TargetSolids(ScriptCar(a))) Empty(s);
+    return g_scriptEmptyList;
+}
+
+ScriptCell* PrimArea(ScriptCell* a)
+{
+    double sum = 0;
+    for (SolidRecord* s : TargetSolids(ScriptCar(a))) sum += SolidArea(s);
+    return ScriptMakeNumber(sum);
+}
+
+ScriptCell* PrimVolume(ScriptCell* a)
+{
+    double sum = 0;
+    for (SolidRecord* s : TargetSolids(ScriptCar(a))) sum += SolidVolume(s);
+    return ScriptMakeNumber(sum);
+}
+
+ScriptCell* PrimCentres(ScriptCell* a)
+{
+    ScriptCell* result = g_scriptEmptyList;
+    for (SolidRecord* s : TargetSolids(ScriptCar(a))) {
+        Vec4 c;
+        SolidCentroid(&c, s);
+        result = ScriptCons(PointCell(c), result);
+    }
+    return result;
+}
+
+ScriptCell* PrimPolylineLength(ScriptCell* a)
+{
+    double length = 0;
+    bool started = false;
+    Vec4 previous{0, 0, 0, 1};
+    for (ScriptCell* list = ScriptCar(a); ScriptIsPair(list); list = list->pair.cdr) {
+        int32_t type = list->pair.car->type;
+        if (type != SCRIPT_PAIR && type != SCRIPT_EMPTY) continue;
+        Vec4 p;
+        if (!IsPoint(list->pair.car, &p)) break;
+        if (started) length += Vec4Distance(&previous, &p);
+        previous = p;
+        started = true;
+    }
+    return ScriptMakeNumber(length);
+}
+
+// The points of a path as a list of points, in order.
+ScriptCell* PathPoints(const PathRecord* path)
+{
+    ListBuilder result;
+    for (const PointNode* p : ListItems<PointNode>(path->points)) result.Add(PointCell(p->position));
+    return result.head;
+}
+
+ScriptCell* PrimSmoothLine(ScriptCell* a)
+{
+    PathRecord* path = PathCreate();
+    if (!path) return g_scriptEmptyList;
+    path->open = 1;
+    ScriptCell* list = ScriptCar(a);
+    for (; ScriptIsPair(list) && list->pair.car->type == SCRIPT_PAIR; list = list->pair.cdr) {
+        Vec4 p;
+        if (!IsPoint(list->pair.car, &p)) continue;
+        PointNode* node = PointNodeCreate();
+        if (!node) break;
+        node->position = p;
+        if (!ListAppend(path->points, node)) {
+            PointNodeDestroy(&node);
+            break;
+        }
+    }
+    double samples = 1;
+    ScriptReadOptional(ScriptCdr(a), &samples, 1);
+    PathRecord* smooth = PathSmooth(path, ScriptTruncate(samples));
+    PathDestroy(&path);
+    ScriptCell* result = smooth ? PathPoints(smooth) : g_scriptEmptyList;
+    PathDestroy(&smooth);
+    return result;
+}
+
+ScriptCell* PrimEllipse(ScriptCell* a)
+{
+    double v[4] = {1, 1, 10, 3};
+    ScriptReadOptional(a, v, 4);
+    double step = DegToRad(v[2]);
+    int32_t count = ScriptTruncate(std::fabs(v[3]));
+    ScriptCell* result = g_scriptEmptyList;
+    for (int32_t i = 0; i < count; ++i)
+        result = ScriptCons(PointCell(Vec4{v[0] * std::cos(i * step), v[1] * std::sin(i * step), 0, 1}), result);
+    return result;
+}
+
+ScriptCell* PrimTrajectory(ScriptCell* a)
+{
+    if (!g_document) return g_scriptEmptyList;
+    double v[5] = {g_projectileMass, g_projectileDiameter, g_launchAngle, g_launchSpeed, g_flightDuration};
+    ScriptReadOptional(a, v, 5);
+    PathRecord* path = ProjectilePath(v[0], v[1], v[2], v[3], v[4]);
+    ScriptCell* result = path ? PathPoints(path) : g_scriptEmptyList;
+    PathDestroy(&path);
+    return result;
+}
+
+// The curves of a grid built from up to nine point operands over three raised guide
+// curves; six points give two guides. Then the optional numbers into v.
+template <typename Build>
+ScriptCell* Grid(ScriptCell* a, double* v, size_t count, Build build)
+{
+    Vec4 p[9] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 1, 1},
+                 {2, 1, 0, 1}, {0, 2, 0, 1}, {1, 2, 1, 1}, {2, 2, 0, 1}};
+    size_t read = 0;
+    ScriptReadOptional(ScriptReadPoints(a, p, 9, &read), v, count);
+    bool three = read != 6;
+    List* curves = build(p, three);
+    if (!curves) return g_scriptEmptyList;
+    ListBuilder result;
+    for (const PathRecord* curve : ListItems<PathRecord>(curves)) result.Add(PathPoints(curve));
+    ListDestroy(&curves);
+    return result.head;
+}
+
+ScriptCell* PrimCurveGrid(ScriptCell* a)
+{
+    double v[2] = {3, 3};
+    return Grid(a, v, 2, [&v](const Vec4* p, bool three) {
+        return PathGridCreate(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], three ? &p[6] : nullptr,
+                              three ? &p[7] : nullptr, three ? &p[8] : nullptr, ScriptTruncate(v[0]),
+                              ScriptTruncate(v[1]));
+    });
+}
+
+ScriptCell* PrimOffsetGrid(ScriptCell* a)
+{
+    double v[3] = {1, 1, 0.1};
+    return Grid(a, v, 3, [&v](const Vec4* p, bool three) {
+        return PathGridOffset(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], three ? &p[6] : nullptr,
+                              three ? &p[7] : nullptr, three ? &p[8] : nullptr, ScriptTruncate(v[0]),
+                              ScriptTruncate(v[1]), v[2]);
+    });
+}
+
+}  // namespace
+
+void RegisterSolidOperationPrimitives(ScriptCell* env)
+{
+    static const ScriptPrimitiveEntry kPrimitives[] = {
+        {L"إزاحة", PrimTranslate},  {L"دوران", PrimRotate},       {L"تحاك", PrimScale},
+        {L"نسخ", PrimCopy},         {L"صفيف", PrimLinearArray},   {L"شعاعي", PrimRadialArray},
+        {L"تناظر", PrimMirror},     {L"تقاطع", PrimIntersect},    {L"طرح", PrimSubtract},
+        {L"دمج", PrimUnite},        {L"تعيين", PrimDesignate},    {L"مادة", PrimTexture},
+        {L"صبغ", PrimColour},       {L"تحطيم", PrimSmash},        {L"مساحة", PrimArea},
+        {L"حجم", PrimVolume},       {L"مركز", PrimCentres},       {L"مسافة", PrimPolylineLength},
+        {L"خط", PrimSmoothLine},    {L"إهليلج", PrimEllipse},     {L"مسار", PrimTrajectory},
+        {L"لفيف", PrimCurveGrid},   {L"إنكماش", PrimOffsetGrid},
+    };
+    ScriptDefinePrimitives(env, kPrimitives);
+}
