@@ -22,6 +22,8 @@ bool SameText(const std::wstring& extension, const char* entry, bool anyCase)
 
 ExchangeAction ActionOf(const std::wstring& path, const ExchangeEntry* table, size_t count, bool anyCase)
 {
+    // A file name without a dot has no extension, even one that reads like a format.
+    if (path.find(L'.') == std::wstring::npos) return EXCHANGE_NONE;
     const std::wstring extension = ExchangeExtension(path);
     for (size_t k = 0; k < count; k++) {
         if (SameText(extension, table[k].extension, anyCase)) return table[k].action;

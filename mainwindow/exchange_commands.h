@@ -33,8 +33,8 @@ extern const size_t g_importCount;
 extern const ExchangeEntry g_exportTable[];
 extern const size_t g_exportCount;
 
-// The text after the path's last "."; the whole path when it holds none, which names no
-// format.
+// The text after the path's last "."; the whole path when it holds none. A path without
+// "." names no format.
 std::wstring ExchangeExtension(const std::wstring& path);
 // Import takes an extension in any case; export only as the table writes it.
 ExchangeAction ImportActionOf(const std::wstring& path);
