@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
+#include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/prompts.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int32_t MSG_OPTIMAL_REFUSED = 246;
 constexpr int32_t MSG_RASTER_TITLE = 396;
 constexpr int32_t MSG_RASTER_REFUSED = 403;
-constexpr int32_t PAGE_OPTIMAL = 3700;
 // JPEG, PNG, TIFF and BMP, the JPEG filter first.
 constexpr int32_t kPictureFilters[] = {1079, 1081, 1080, 1078};
 

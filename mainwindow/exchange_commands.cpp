@@ -1,11 +1,11 @@
 #include "mainwindow/exchange_commands.h"
 
 #include "base/view_bits.h"
+#include "mainwindow/analysis_pages.h"
 
 namespace {
 
-constexpr int32_t PAGE_SCHEDULE = 1800;
-constexpr int32_t CHART_PAGES[] = {3600, 3200, 3900, 3400};  // mask, psychrometric, phase shift, stress
+constexpr int32_t CHART_PAGES[] = {PAGE_MASK, PAGE_PSYCHROMETRIC, PAGE_PHASE_SHIFT, PAGE_STRESS};
 
 wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 

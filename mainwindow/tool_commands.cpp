@@ -1,16 +1,7 @@
 #include "mainwindow/tool_commands.h"
 
 #include "base/tool_ids.h"
-
-namespace {
-
-constexpr int32_t PAGE_SCHEDULE = 1800;
-constexpr int32_t PAGE_SCRIPT = 2000;
-constexpr int32_t PAGE_LAYOUT = 3800;
-constexpr int32_t PAGE_CRITERIA = 4100;
-constexpr int32_t PAGE_SOLVER = 4200;
-
-}  // namespace
+#include "mainwindow/analysis_pages.h"
 
 int32_t ToolCommandPage(int32_t tool)
 {

@@ -24,12 +24,35 @@ int32_t Record(int32_t (*import)(const wchar_t*, List*), const wchar_t* fileName
     return ok;
 }
 
-// Opens the file for a reader of streams; message 17 when it cannot.
-std::FILE* OpenForImport(const wchar_t* fileName)
+void DestroySolids(List* made)
+{
+    while (made->head) {
+        SolidRecord* solid = static_cast<SolidRecord*>(made->head->item);
+        ListRemoveHead(made);
+        SolidDestroy(&solid);
+    }
+}
+
+// A reader of an open file: what it made (elements, or solids) enters the document as
+// one import step. Message 17 when the file cannot be opened.
+int32_t RecordFile(const wchar_t* fileName, int32_t (*read)(std::FILE*, List*), bool solids)
 {
     std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
-    if (!file) ShowPrompt(17, "");
-    return file;
+    if (!file) {
+        ShowPrompt(17, "");
+        return 0;
+    }
+    List* made = ListCreate(ListComparePointer, nullptr);
+    if (made && read(file, made) > 0) ImportCommit(solids ? nullptr : made, solids ? made : nullptr);
+    std::fclose(file);
+    if (!made) return 0;
+    if (solids) {
+        DestroySolids(made);
+    } else {
+        ExchangeDestroyMade(made);
+    }
+    ListDestroy(&made);
+    return 1;
 }
 
 }  // namespace
@@ -38,31 +61,6 @@ int32_t ExchangeImportXyz(const wchar_t* fileName) { return Record(ImportXyz, fi
 
 int32_t ExchangeImportShapefile(const wchar_t* fileName) { return Record(ImportShapefile, fileName); }
 
-int32_t ExchangeImportDxf(const wchar_t* fileName)
-{
-    std::FILE* file = OpenForImport(fileName);
-    if (!file) return 0;
-    List* made = ListCreate(ListComparePointer, nullptr);
-    if (made && DxfRead(file, made) > 0) ImportCommit(made, nullptr);
-    std::fclose(file);
-    if (!made) return 0;
-    ExchangeDestroyMade(made);
-    ListDestroy(&made);
-    return 1;
-}
+int32_t ExchangeImportDxf(const wchar_t* fileName) { return RecordFile(fileName, DxfRead, false); }
 
-int32_t ExchangeImport3ds(const wchar_t* fileName)
-{
-    std::FILE* file = OpenForImport(fileName);
-    if (!file) return 0;
-    List* made = ListCreate(ListComparePointer, nullptr);
-    if (made && Read3dsMeshes(file, made) > 0) ImportCommit(nullptr, made);
-    std::fclose(file);
-    if (!made) return 0;
-    for (ListNode* n = made->head; n; n = n->next) {
-        SolidRecord* solid = static_cast<SolidRecord*>(n->item);
-        SolidDestroy(&solid);
-    }
-    ListDestroy(&made);
-    return 1;
-}
+int32_t ExchangeImport3ds(const wchar_t* fileName) { return RecordFile(fileName, Read3dsMeshes, true); }
