@@ -7,12 +7,15 @@
 
 #include <wx/filename.h>
 
+#include "base/gl_api.h"
 #include "desk_commands_support.h"
 #include "mainwindow/texts.h"
 #include "model/raster.h"
 #include "model/settings.h"
 #include "model/symbol.h"
+#include "model/wall.h"
 #include "tests/tools/remote_recorder.h"
+#include "tools/tool_views.h"
 
 namespace {
 
@@ -200,6 +203,48 @@ TEST_F(DeskToolsTest, RasterTakesAPictureForItsTemplate)
     }
     EXPECT_EQ(PromptLine(d), Message(403) + " ");
     EXPECT_EQ(prompts.asked.size(), 4u);
+}
+
+// Ctrl with Displacement plays the drag along the placement line in the plan, through
+// the plan's projection, whatever view was active.
+TEST_F(DeskToolsTest, CtrlDisplacementDragsTheSelectionAlongThePlacementLine)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    const GlApi gl = g_gl;
+    const ToolViewServices views = g_toolViews;
+    // One model unit is ten window pixels, both ways.
+    g_toolViews.Project = [](double* x, double* y, const Vec4* p) {
+        *x = p->x * 10.0;
+        *y = p->y * 10.0;
+    };
+    g_gl.gluUnProject = [](double wx, double wy, double, const double*, const double*, const int32_t*, double* ox,
+                           double* oy, double* oz) -> int32_t {
+        *ox = wx / 10.0;
+        *oy = wy / 10.0;
+        *oz = 0.0;
+        return 1;
+    };
+    WallRecord* wall = WallCopy(g_document->wallTemplate);
+    const Vec4 a = Vec4Make(0, 5, 0), b = Vec4Make(4, 5, 0);
+    WallSetEnds(wall, &a, &b);
+    WallLink(wall);
+    wall->selected = 1;
+    g_document->currentUser->origin = Vec4Make(1, 1, 0);
+    g_placementLength = 2;
+    g_placementAngle = 0;
+    g_document->activeViewKind = VIEW_FACADE;
+
+    CtrlHeld() = true;
+    Choose(d, TOOL_DISPLACEMENT);
+    CtrlHeld() = false;
+    g_gl = gl;
+    g_toolViews = views;
+    EXPECT_NEAR(wall->start.x, 2, 1e-9);
+    EXPECT_NEAR(wall->end.x, 6, 1e-9);
+    EXPECT_EQ(g_document->journal->count, 1u);
+    EXPECT_EQ(g_document->activeViewKind, static_cast<int32_t>(VIEW_FACADE));
+    EXPECT_EQ(g_document->currentTool, TOOL_DISPLACEMENT);
 }
 
 }  // namespace
