@@ -92,6 +92,20 @@ public:
     void OnLanguage(wxCommandEvent& event);
     // The group toggles: shows or folds the tools-pane group under that toggle.
     void OnToolGroupToggle(wxCommandEvent& event);
+    // Import and Export: the chosen file's extension names its reader or writer.
+    void OnImport(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    // The tool commands: choose the tool (after its page, for some); with Ctrl held, the
+    // creations and gestures along the placement line.
+    void OnToolCommand(wxCommandEvent& event);
+    // Enlargement, Reduction and Exhaustive; the last zooms the plan to its extents at once.
+    void OnZoomCommand(wxCommandEvent& event);
+    void OnOptimal(wxCommandEvent& event);
+    void OnDeletion(wxCommandEvent& event);
+    // The raster tool, then a picture for the raster template.
+    void OnRaster(wxCommandEvent& event);
+    // Undo and Redo: the journal here, or the request to the server while connected.
+    void OnUndoRedo(wxCommandEvent& event);
 
 private:
     void OnCloseWindow(wxCloseEvent& event);
@@ -106,6 +120,18 @@ private:
     bool SaveDocumentAs();
     // A native project file chosen in the file dialog; "" when cancelled.
     wxString ChooseProjectFile(int32_t title, long style);
+    // A file of the wildcard's types (messages joined by "|"); "" when cancelled.
+    wxString ChooseFile(int32_t title, const wxString& wildcard, long style);
+    // The tool as the current tool, and the inspector for it.
+    void ChooseTool(int32_t tool);
+    // The Import command's interoperable script file and group table.
+    void ImportScriptFile(const wxString& path);
+    void ImportGroupTable(const wxString& path);
+    // The PNG export: the picture of the view or page that fills the window, written
+    // beside the file and renamed over it once complete.
+    void ExportPicture(const wxString& path);
+    // The view bit of the maximised pane; 0 when none is.
+    uint32_t MaximisedPane();
     // The steps that follow a new, read or merged document, in their order.
     void FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore);
     // The interface built again, whole, in the current language and view-mode word.

@@ -41,7 +41,12 @@ bool qoDesk::OfferToSave()
 
 wxString qoDesk::ChooseProjectFile(int32_t title, long style)
 {
-    wxString path = g_deskPrompts.chooseFile(this, MessageText(title), MessageText(MSG_PROJECT_WILDCARD), style);
+    return ChooseFile(title, MessageText(MSG_PROJECT_WILDCARD), style);
+}
+
+wxString qoDesk::ChooseFile(int32_t title, const wxString& wildcard, long style)
+{
+    wxString path = g_deskPrompts.chooseFile(this, MessageText(title), wildcard, style);
     // The window repaints over the closed dialog before the file work holds the loop.
     if (!path.empty() && wxTheApp) wxTheApp->Yield(true);
     return path;

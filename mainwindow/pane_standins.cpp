@@ -9,6 +9,51 @@
 
 namespace {
 
+// What a view stand-in shows: white, with the grid and the axes.
+void DrawStandIn(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (g_displayFlags.grid) {
+        glColor3f(0.85f, 0.85f, 0.85f);
+        glBegin(GL_LINES);
+        for (int x = 20; x < width; x += 40) {
+            glVertex2i(x, 0);
+            glVertex2i(x, height);
+        }
+        for (int y = 20; y < height; y += 40) {
+            glVertex2i(0, y);
+            glVertex2i(width, y);
+        }
+        glEnd();
+    }
+    // The axes at the lower left: x to the right, y upward.
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    glColor3f(0.8f, 0.1f, 0.1f);
+    glVertex2i(20, 20);
+    glVertex2i(80, 20);
+    glVertex2i(80, 20);
+    glVertex2i(72, 25);
+    glVertex2i(80, 20);
+    glVertex2i(72, 15);
+    glColor3f(0.1f, 0.6f, 0.1f);
+    glVertex2i(20, 20);
+    glVertex2i(20, 80);
+    glVertex2i(20, 80);
+    glVertex2i(15, 72);
+    glVertex2i(20, 80);
+    glVertex2i(25, 72);
+    glEnd();
+    glLineWidth(1.0f);
+}
+
 class qoViewStandIn : public wxGLCanvas {
 public:
     qoViewStandIn(wxWindow* parent, wxWindowID id)
@@ -31,46 +76,7 @@ private:
         if (!GlViewMakeCurrent(*this)) return;
         const wxSize size = GetClientSize() * GetContentScaleFactor();
         if (size.x <= 0 || size.y <= 0) return;
-        glViewport(0, 0, size.x, size.y);
-        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, size.x, 0, size.y, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        if (g_displayFlags.grid) {
-            glColor3f(0.85f, 0.85f, 0.85f);
-            glBegin(GL_LINES);
-            for (int x = 20; x < size.x; x += 40) {
-                glVertex2i(x, 0);
-                glVertex2i(x, size.y);
-            }
-            for (int y = 20; y < size.y; y += 40) {
-                glVertex2i(0, y);
-                glVertex2i(size.x, y);
-            }
-            glEnd();
-        }
-        // The axes at the lower left: x to the right, y upward.
-        glLineWidth(2.0f);
-        glBegin(GL_LINES);
-        glColor3f(0.8f, 0.1f, 0.1f);
-        glVertex2i(20, 20);
-        glVertex2i(80, 20);
-        glVertex2i(80, 20);
-        glVertex2i(72, 25);
-        glVertex2i(80, 20);
-        glVertex2i(72, 15);
-        glColor3f(0.1f, 0.6f, 0.1f);
-        glVertex2i(20, 20);
-        glVertex2i(20, 80);
-        glVertex2i(20, 80);
-        glVertex2i(15, 72);
-        glVertex2i(20, 80);
-        glVertex2i(25, 72);
-        glEnd();
-        glLineWidth(1.0f);
+        DrawStandIn(size.x, size.y);
         glFlush();
         SwapBuffers();
     }
@@ -85,4 +91,11 @@ wxPanel* CreatePageStandIn(wxWindow* parent, wxWindowID id, const wxColour& back
     wxPanel* panel = new wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     if (background.IsOk()) panel->SetBackgroundColour(background);
     return panel;
+}
+
+wxImage ViewStandInPicture(wxGLCanvas* canvas)
+{
+    if (!canvas) return wxImage();
+    const wxSize size = canvas->GetClientSize() * canvas->GetContentScaleFactor();
+    return GlViewSnapshot(*canvas, size.x, size.y, [&] { DrawStandIn(size.x, size.y); });
 }

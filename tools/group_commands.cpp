@@ -14,7 +14,7 @@
 
 using namespace catalogue;
 
-wchar_t g_csvPath[256];
+std::wstring g_csvPath;
 
 namespace {
 
@@ -117,7 +117,7 @@ void GroupImportCommand()
     GroupRecord* g = g_document->currentGroup;
     if (!g) return;
     List* rows = ListCreate(ListComparePointer, nullptr);
-    if (rows && !ImportTabTable(g_csvPath, rows)) TabTableDestroy(&rows);
+    if (rows && !ImportTabTable(g_csvPath.c_str(), rows)) TabTableDestroy(&rows);
     bool fits = rows && rows->count == g->members->count + 1;
     for (uint32_t k = 0; fits && k < rows->count; k++)
         fits = ListItemAs<List>(rows, k)->count == ListItemAs<List>(rows, 0)->count;

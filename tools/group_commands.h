@@ -2,11 +2,13 @@
 // Catalogue commands on groups, their fields and the attribute values of their members
 // (tool ids 106-115), posted by the group page, the inspector and the import command.
 #include <cstdint>
+#include <string>
 
 struct Transaction;
 
-// Path of the tab-separated table the group import reads (the import command fills it).
-extern wchar_t g_csvPath[256];
+// Path of the tab-separated table the group import reads (the import command fills it);
+// any length the file system takes.
+extern std::wstring g_csvPath;
 
 void GroupInsertCommand();
 void GroupImportCommand();

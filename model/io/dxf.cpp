@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/list.h"
+#include "base/services.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/region.h"
@@ -266,4 +267,12 @@ int32_t DxfWrite(FILE* file)
     }
     std::fprintf(file, "0\nENDSEC\n0\nEOF\n");
     return std::ferror(file) ? -1 : 0;
+}
+
+int32_t ExportDxf(const wchar_t* fileName)
+{
+    const auto write = [](std::FILE* file, void*) -> int32_t { return DxfWrite(file) == 0 ? 1 : 0; };
+    if (ExchangeWriteFile(ExchangeUtf8Path(fileName).c_str(), write, nullptr)) return 1;
+    ShowPrompt(26, "");
+    return 0;
 }

@@ -18,3 +18,6 @@ int32_t DxfRead(FILE* file, List* made);
 // Writes every face of the document's solids as a 3DFACE; returns 0, or -1 when a write
 // failed.
 int32_t DxfWrite(FILE* file);
+// The export command: the whole file, written beside the target and renamed over it only
+// when complete; 0 after message 26 when it cannot be written.
+int32_t ExportDxf(const wchar_t* fileName);

@@ -264,7 +264,7 @@ protected:
     void Import(const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
-        std::swprintf(g_csvPath, 256, L"%s", path.c_str());
+        g_csvPath.assign(path.begin(), path.end());
         Post(TOOL_GROUP_IMPORT, 0, 0);
     }
 };
@@ -293,7 +293,7 @@ TEST_F(GroupImportTest, OnlyATableOfOneRowPerMemberAndAHeaderFits)
         EXPECT_EQ(CatalogueState(), before) << c.what;
     }
     std::remove(path.c_str());
-    std::swprintf(g_csvPath, 256, L"%s", path.c_str());
+    g_csvPath.assign(path.begin(), path.end());
     Post(TOOL_GROUP_IMPORT, 0, 0);
     EXPECT_EQ(LastPrompt(), 947) << "a missing file";
 

@@ -92,7 +92,7 @@ bool RecordGroups()
         for (uint32_t r = 0; r < rows; r++)
             for (uint32_t c = 0; c < columns; c++) table << RandomName() << (c + 1 < columns ? "\t" : "\n");
         table.close();
-        std::swprintf(g_csvPath, 256, L"%s", s_tablePath.c_str());
+        g_csvPath.assign(s_tablePath.begin(), s_tablePath.end());
         return Post(TOOL_GROUP_IMPORT, 0, 0);
     }
     case 2: return Post(TOOL_GROUP_RENAME, 0, row, RandomName());

@@ -1,0 +1,162 @@
+// The Import and Export commands of the main window: the chosen file's extension hands
+// it to its reader or writer; a PNG export takes the picture of the view that fills the
+// window.
+#include <wx/mstream.h>
+#include <wx/textfile.h>
+
+#include <string>
+#include <vector>
+
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "base/view_bits.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/exchange_commands.h"
+#include "mainwindow/prompts.h"
+#include "mainwindow/texts.h"
+#include "mainwindow/view_picture.h"
+#include "model/document.h"
+#include "model/io/dxf.h"
+#include "model/io/exchange.h"
+#include "model/io/ifc_writer.h"
+#include "tools/exchange_imports.h"
+#include "tools/group_commands.h"
+#include "tools/tool_dispatcher.h"
+
+namespace {
+
+constexpr int32_t MSG_ALERT = 3;
+constexpr int32_t MSG_SAVE_CHANGES = 25;
+constexpr int32_t MSG_UNWRITABLE = 26;
+constexpr int32_t MSG_IMPORT_TITLE = 34;
+constexpr int32_t MSG_EXPORT_TITLE = 37;
+
+wxString Wildcard(const ExchangeEntry* table, size_t count)
+{
+    wxString wildcard;
+    for (size_t k = 0; k < count; k++) {
+        if (k) wildcard += "|";
+        wildcard += MessageText(table[k].filter);
+    }
+    return wildcard;
+}
+
+// The readers that make elements or solids; each reports its own failure.
+int32_t (*ReaderOf(ExchangeAction action))(const wchar_t*)
+{
+    switch (action) {
+    case EXCHANGE_XYZ: return ExchangeImportXyz;
+    case EXCHANGE_DXF: return ExchangeImportDxf;
+    case EXCHANGE_SHP: return ExchangeImportShapefile;
+    case EXCHANGE_3DS: return ExchangeImport3ds;
+    case EXCHANGE_IFC: return ImportIfc;
+    default: return nullptr;
+    }
+}
+
+int32_t WriteBytes(std::FILE* file, void* context)
+{
+    const wxMemoryOutputStream* bytes = static_cast<const wxMemoryOutputStream*>(context);
+    const wxStreamBuffer* buffer = bytes->GetOutputStreamBuffer();
+    const size_t size = bytes->GetSize();
+    return size > 0 && std::fwrite(buffer->GetBufferStart(), 1, size, file) == size ? 1 : 0;
+}
+
+}  // namespace
+
+void qoDesk::OnImport(wxCommandEvent&)
+{
+    if (!g_document) return;
+    // Any recorded step counts, undone ones and those made before the last save too.
+    if (g_document->journal && g_document->journal->count > 0 &&
+        g_deskPrompts.ask(MessageText(MSG_SAVE_CHANGES), MessageText(MSG_ALERT), false) == ANSWER_YES)
+        SaveDocument();
+    const wxString path = ChooseFile(MSG_IMPORT_TITLE, Wildcard(g_importTable, g_importCount), wxFD_OPEN);
+    if (path.empty() || !g_document) return;
+    const ExchangeAction action = ImportActionOf(path.ToStdWstring());
+    switch (action) {
+    case EXCHANGE_SCRIPT: ImportScriptFile(path); return;
+    case EXCHANGE_CSV: ImportGroupTable(path); return;
+    default: break;
+    }
+    if (int32_t (*read)(const wchar_t*) = ReaderOf(action)) {
+        read(path.ToStdWstring().c_str());
+        UpdateViews(VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT, REFRESH_MAQUETTE);
+    }
+}
+
+void qoDesk::ImportScriptFile(const wxString& path)
+{
+    std::vector<std::string> lines;
+    wxTextFile file;
+    if (file.Open(path, wxConvUTF8)) {
+        for (size_t k = 0; k < file.GetLineCount(); k++) lines.push_back(file.GetLine(k).utf8_string());
+    }
+    // The file comes from outside: it runs without the primitives that reach files,
+    // programs or servers. Its edits go through transactions that refresh the views.
+    EvaluateRemoteScript(InteroperableScript(lines).c_str(), 0);
+}
+
+void qoDesk::ImportGroupTable(const wxString& path)
+{
+    g_csvPath = path.ToStdWstring();
+    const int32_t previous = g_document->currentTool;
+    g_document->currentTool = TOOL_GROUP_IMPORT;
+    ToolDispatcher(0, 0, 2);
+    // A refused table leaves its command current; a later click in a view would run the
+    // import again.
+    if (g_document && g_document->currentTool == TOOL_GROUP_IMPORT) g_document->currentTool = previous;
+}
+
+void qoDesk::OnExport(wxCommandEvent&)
+{
+    const wxString path = ChooseFile(MSG_EXPORT_TITLE, Wildcard(g_exportTable, g_exportCount),
+                                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (path.empty()) return;
+    // Every writer writes beside the chosen file and replaces it only once complete: a
+    // failed export leaves the file the user had.
+    const std::wstring wide = path.ToStdWstring();
+    switch (ExportActionOf(wide)) {
+    case EXCHANGE_PNG: ExportPicture(path); break;
+    case EXCHANGE_IFC: ExportIfc(wide.c_str()); break;
+    case EXCHANGE_DXF: ExportDxf(wide.c_str()); break;
+    case EXCHANGE_STL: ExportStl(StlStem(wide).c_str()); break;
+    case EXCHANGE_CSV: ExportGroupTable(wide.c_str()); break;
+    case EXCHANGE_HTM: ExportReport(wide.c_str()); break;
+    default: break;
+    }
+}
+
+uint32_t qoDesk::MaximisedPane()
+{
+    const struct {
+        wxWindow* window;
+        uint32_t bit;
+    } panes[] = {{m_floorCanvas, VIEW_PLAN},
+                 {m_elevationCanvas, VIEW_FACADE},
+                 {m_modelCanvas, VIEW_3D},
+                 {m_analysisCanvas, VIEW_ANALYSIS}};
+    wxAuiPaneInfoArray& all = m_auiManager.GetAllPanes();
+    for (size_t k = 0; k < all.GetCount(); k++) {
+        if (!all.Item(k).IsMaximized()) continue;
+        for (const auto& pane : panes) {
+            if (all.Item(k).window == pane.window) return pane.bit;
+        }
+    }
+    return 0;
+}
+
+void qoDesk::ExportPicture(const wxString& path)
+{
+    if (!g_document) return;
+    const int32_t viewKind = g_document->activeViewKind;
+    const int32_t source = PictureSourceOf(MaximisedPane(), m_analysisPageId);
+    g_document->activeViewKind = source;
+    const wxImage picture = g_activeViewPicture(*this, source);
+    if (g_document) g_document->activeViewKind = viewKind;
+    if (!picture.IsOk()) return;
+    wxMemoryOutputStream bytes;
+    if (!picture.SaveFile(bytes, wxBITMAP_TYPE_PNG) ||
+        !ExchangeWriteFile(path.utf8_string().c_str(), WriteBytes, &bytes))
+        ShowPrompt(MSG_UNWRITABLE, "");
+}

@@ -1,0 +1,129 @@
+// The tool commands of the main window: each chooses its tool for the next gesture in a
+// view, a few act at once, and Undo and Redo step through the journal.
+#include <cstring>
+
+#include <wx/filedlg.h>
+#include <wx/log.h>
+
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "base/view_bits.h"
+#include "mainwindow/analysis_pages.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/display_commands.h"
+#include "mainwindow/prompts.h"
+#include "mainwindow/texts.h"
+#include "mainwindow/tool_commands.h"
+#include "model/document.h"
+#include "model/raster.h"
+#include "model/settings.h"
+#include "tools/placement.h"
+#include "tools/tool_dispatcher.h"
+#include "views/gl_view.h"
+
+namespace {
+
+constexpr int32_t MSG_OPTIMAL_REFUSED = 246;
+constexpr int32_t MSG_RASTER_TITLE = 396;
+constexpr int32_t MSG_RASTER_REFUSED = 403;
+// JPEG, PNG, TIFF and BMP, the JPEG filter first.
+constexpr int32_t kPictureFilters[] = {1079, 1081, 1080, 1078};
+
+}  // namespace
+
+void qoDesk::ChooseTool(int32_t tool)
+{
+    if (g_document) g_document->currentTool = tool;
+    UpdateParameterPage();
+}
+
+void qoDesk::OnToolCommand(wxCommandEvent& event)
+{
+    const int32_t tool = event.GetId();
+    // Ctrl is read now whatever raised the command: the insertion keys carry it.
+    if (IsKeyDown(0)) {
+        if (PlacementCreates(tool)) {
+            PlacementCreate(tool);
+            return;
+        }
+        if (PlacementPlays(tool)) {
+            // The gesture is projected through the plan view's matrices.
+            if (m_floorCanvas) GlViewMakeCurrent(*m_floorCanvas);
+            PlacementPlay(tool);
+            return;
+        }
+    }
+    if (const int32_t page = ToolCommandPage(tool)) ShowAnalysisPage(page);
+    ChooseTool(tool);
+}
+
+void qoDesk::OnZoomCommand(wxCommandEvent& event)
+{
+    const int32_t tool = event.GetId();
+    if (!g_document) return;
+    g_document->currentTool = tool;
+    if (tool == TOOL_EXHAUSTIVE) {
+        if (m_floorCanvas) GlViewMakeCurrent(*m_floorCanvas);
+        const int32_t viewKind = g_document->activeViewKind;
+        g_document->activeViewKind = VIEW_PLAN;
+        ToolDispatcher(0, 0, 2);
+        if (g_document) g_document->activeViewKind = viewKind;
+    }
+    ChooseTool(tool);
+}
+
+void qoDesk::OnOptimal(wxCommandEvent&)
+{
+    if (!g_document) return;
+    // From another page there is nothing to optimise: running in the mode the last
+    // Optimal left would rearrange what the user is not looking at.
+    if (!OptimalModeForPage(m_analysisPageId, &g_optimiserMode)) {
+        ShowPrompt(MSG_OPTIMAL_REFUSED, "");
+        return;
+    }
+    g_document->currentChromosome = nullptr;
+    g_document->currentTool = TOOL_OPTIMAL;
+    ToolDispatcher(0, 0, 2);
+    UpdateParameterPage();
+    ShowAnalysisPage(PAGE_OPTIMAL);
+}
+
+void qoDesk::OnDeletion(wxCommandEvent&)
+{
+    if (!g_document) return;
+    g_document->currentTool = TOOL_DELETION;
+    ToolDispatcher(0, 0, 2);
+    UpdateParameterPage();
+}
+
+void qoDesk::OnRaster(wxCommandEvent&)
+{
+    ChooseTool(TOOL_RASTER);
+    wxString wildcard;
+    for (int32_t filter : kPictureFilters) wildcard += (wildcard.empty() ? "" : "|") + MessageText(filter);
+    const wxString path = ChooseFile(MSG_RASTER_TITLE, wildcard, wxFD_OPEN);
+    RasterRecord* raster = g_document ? g_document->rasterTemplate : nullptr;
+    if (path.empty() || !raster) return;
+    wxImage picture;
+    {
+        wxLogNull quiet;  // a file that is no picture changes nothing and says nothing
+        if (!picture.LoadFile(path, wxBITMAP_TYPE_ANY) || !picture.IsOk()) return;
+    }
+    // The template's name holds 255 bytes; a longer path cut short would name another file.
+    const std::string name = path.utf8_string();
+    if (name.size() >= sizeof raster->fileName) {
+        ShowPrompt(MSG_RASTER_REFUSED, "");
+        return;
+    }
+    std::memcpy(raster->fileName, name.c_str(), name.size() + 1);
+    raster->width = picture.GetWidth();
+    raster->height = picture.GetHeight();
+    LoadRasterImage(raster);
+}
+
+void qoDesk::OnUndoRedo(wxCommandEvent& event)
+{
+    // Tools 3 and 2 undo and redo here, or send the request while connected; the tool of
+    // the user stays chosen.
+    RunToolOnce(event.GetId() == TOOL_UNDO ? TOOL_UNDO : TOOL_REDO);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the Import and Export commands decide apart from the windows: the format of a
+// chosen file from its extension, the dialogs' file types, the text of an interoperable
+// script file and the pane whose picture a PNG export takes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum ExchangeAction : int32_t {
+    EXCHANGE_NONE,
+    EXCHANGE_SCRIPT,  // interoperable script file (qox)
+    EXCHANGE_XYZ,
+    EXCHANGE_DXF,
+    EXCHANGE_SHP,
+    EXCHANGE_3DS,
+    EXCHANGE_IFC,
+    EXCHANGE_CSV,  // the current group's table
+    EXCHANGE_PNG,
+    EXCHANGE_STL,
+    EXCHANGE_HTM,  // the last report
+};
+
+struct ExchangeEntry {
+    const char* extension;
+    int32_t filter;  // message: "description|pattern"
+    ExchangeAction action;
+};
+
+// In the dialogs' order, which is also the order of the comparisons.
+extern const ExchangeEntry g_importTable[];
+extern const size_t g_importCount;
+extern const ExchangeEntry g_exportTable[];
+extern const size_t g_exportCount;
+
+// The text after the path's last "."; the whole path when it holds none. A path without
+// "." names no format.
+std::wstring ExchangeExtension(const std::wstring& path);
+// Import takes an extension in any case; export only as the table writes it.
+ExchangeAction ImportActionOf(const std::wstring& path);
+ExchangeAction ExportActionOf(const std::wstring& path);
+// The STL files are named from the path less its extension and dot.
+std::wstring StlStem(const std::wstring& path);
+
+// The script of an interoperable file's lines: joined by line ends (a line end separates
+// two tokens as a blank does), from the first "(" on, without blanks at either end; "("
+// alone, which the reader refuses, when there is none.
+std::string InteroperableScript(const std::vector<std::string>& lines);
+
+// The active view kind of the PNG export's source: the plan (1), the facade (2), the
+// schedule (0x10) or a chart page (8) when that pane is maximised, showing that page;
+// the 3D view (4) otherwise. maximised is the view bit of the maximised pane (0: none),
+// page the page the analysis host shows.
+int32_t PictureSourceOf(uint32_t maximised, int32_t page);

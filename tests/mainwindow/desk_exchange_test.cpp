@@ -1,0 +1,187 @@
+// Import and Export from the File menu: the chosen file's extension picks the reader or
+// writer, the imports are undoable steps, and no export loses the file it replaces.
+#include <fstream>
+#include <iterator>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "desk_commands_support.h"
+#include "mainwindow/texts.h"
+#include "mainwindow/view_picture.h"
+#include "model/group.h"
+#include "model/symbol.h"
+#include "tools/tool_dispatcher.h"
+
+namespace {
+
+std::string Slurp(const wxString& path)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DeskExchangeTest : public DeskCommandsTest {
+protected:
+    void SetUp() override
+    {
+        DeskCommandsTest::SetUp();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    }
+    void TearDown() override
+    {
+        g_activeViewPicture = DefaultActiveViewPicture;
+        DeskCommandsTest::TearDown();
+    }
+    static uint32_t Symbols() { return g_document->currentFloor->symbols->count; }
+};
+
+TEST_F(DeskExchangeTest, ImportsGoByExtensionInAnyCaseAndAreOneStepEach)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("POINTS.XYZ", "1 2 3\n4 5 6\n");
+    folder_.Write("Lines.Dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    folder_.Write("points", "7 8 9\n");
+
+    // An empty journal: no offer to save.
+    const uint32_t symbols = Symbols();
+    prompts.files.push_back(folder_.File("POINTS.XYZ"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(Symbols(), symbols + 2);
+    EXPECT_EQ(g_document->journal->count, 1u);
+    EXPECT_EQ(JournalIsModified(), 1);
+
+    // From now on any step in the journal brings the offer, saved or not.
+    prompts.answers.push_back(ANSWER_NO);
+    prompts.files.push_back(folder_.File("Lines.Dxf"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(Symbols(), symbols + 3);
+    EXPECT_EQ(g_document->journal->count, 2u);
+
+    // No extension, or a file that is not there: nothing enters the document.
+    prompts.answers.push_back(ANSWER_NO);
+    prompts.files.push_back(folder_.File("points"));
+    Choose(d, CMD_IMPORT);
+    prompts.answers.push_back(ANSWER_NO);
+    prompts.files.push_back(folder_.File("gone.xyz"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(PromptLine(d), MessageText(17) + " ");
+    EXPECT_EQ(Symbols(), symbols + 3);
+
+    Choose(d, TOOL_UNDO);
+    Choose(d, TOOL_UNDO);
+    EXPECT_EQ(Symbols(), symbols);
+    EXPECT_EQ(prompts.asked.size(), 7u);  // four dialogs and three offers
+}
+
+TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEndsKept)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    // Joined without line ends the last expression would read "(state qoxBqoxA)".
+    folder_.Write("shared.QOX", "exported by another program (state qoxA 7)\n(state qoxB\nqoxA)\n");
+    prompts.files.push_back(folder_.File("shared.QOX"));
+    Choose(d, CMD_IMPORT);
+    static std::vector<std::wstring> s_lines;
+    s_lines.clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
+    EvaluateScript("qoxB", 1);
+    g_scriptConsoleSink = sink;
+    ASSERT_FALSE(s_lines.empty());
+    EXPECT_EQ(s_lines.back(), L"7.00");
+}
+
+TEST_F(DeskExchangeTest, GroupTableGoesThroughItsCommandAndARefusalPutsTheToolBack)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    // A table of the wrong shape for the current group.
+    wxString deep = folder_.Path();
+    for (int i = 0; i < 5; ++i) deep += wxFileName::GetPathSeparator() + wxString('t', 60);
+    const wxString table = deep + wxFileName::GetPathSeparator() + "members.CSV";
+    folder_.Write(table.Mid(folder_.Path().length() + 1), "a\tb\nc\n");
+    ASSERT_GT(table.length(), 256u) << "the path has no fixed length";
+    g_document->currentTool = TOOL_WALL;
+    prompts.files.push_back(table);
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(PromptLine(d), MessageText(947) + " ");
+    EXPECT_EQ(g_document->currentTool, TOOL_WALL);
+    EXPECT_EQ(g_document->journal->count, 0u);
+
+    // One row of field names and one per member: the table is taken.
+    std::string rows = "name\n";
+    for (uint32_t k = 0; k < g_document->currentGroup->members->count; k++) rows += "m" + std::to_string(k) + "\n";
+    folder_.Write(table.Mid(folder_.Path().length() + 1), rows.c_str());
+    prompts.files.push_back(table);
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(PromptLine(d), MessageText(945) + " ");
+    EXPECT_EQ(g_document->journal->count, 1u);
+    EXPECT_STREQ(ListItemAs<const char>(g_document->currentGroup->fields, 0), "name");
+}
+
+TEST_F(DeskExchangeTest, ExportWritesOnlyWhatItsExtensionNamesAndNeverLosesAFile)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("mine.txt", "keep me");
+    folder_.Write("PLAN.DXF", "keep me");
+    for (const char* name : {"mine.txt", "PLAN.DXF", "plan.dxf", "table.csv", "part.stl"}) {
+        prompts.files.push_back(folder_.File(name));
+        Choose(d, CMD_EXPORT);
+    }
+    EXPECT_EQ(Slurp(folder_.File("mine.txt")), "keep me");
+    EXPECT_EQ(Slurp(folder_.File("PLAN.DXF")), "keep me") << "export takes the lower-case extension only";
+    EXPECT_NE(Slurp(folder_.File("plan.dxf")).find("ENTITIES"), std::string::npos);
+    EXPECT_TRUE(wxFileExists(folder_.File("table.csv")));
+    // A model without solids writes no STL file.
+    EXPECT_FALSE(wxFileExists(folder_.File("part0.stl")));
+    EXPECT_FALSE(wxFileExists(folder_.File("part.stl")));
+    wxArrayString left;
+    EXPECT_EQ(wxDir::GetAllFiles(folder_.Path(), &left, "*.part*"), 0u) << "no temporary file is left";
+}
+
+TEST_F(DeskExchangeTest, PngIsThePictureOfTheViewThatFillsTheWindow)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    RunEventsUntilSettled();
+    g_document->activeViewKind = VIEW_FACADE;
+
+    // No pane maximised: the 3D view, at its own size.
+    prompts.files.push_back(folder_.File("view.png"));
+    Choose(d, CMD_EXPORT);
+    EXPECT_EQ(g_document->activeViewKind, static_cast<int32_t>(VIEW_FACADE));
+    wxImage written;
+    ASSERT_TRUE(written.LoadFile(folder_.File("view.png"), wxBITMAP_TYPE_PNG));
+    const wxSize size = d->GetModelCanvas()->GetClientSize() * d->GetModelCanvas()->GetContentScaleFactor();
+    EXPECT_EQ(written.GetSize(), size);
+    // White, with the stand-in's red x axis at the lower left.
+    EXPECT_EQ(written.GetRed(size.x / 2, 5), 255);
+    EXPECT_EQ(written.GetRed(50, size.y - 1 - 20), 204);
+
+    // The plan maximised: the plan's picture, asked for as the active view.
+    static int32_t s_kind = 0;
+    g_activeViewPicture = [](qoDesk&, int32_t kind) {
+        s_kind = g_document->activeViewKind == kind ? kind : -1;
+        return wxImage();
+    };
+    d->GetAuiManager().MaximizePane(d->GetAuiManager().GetPane("Floor canvas"));
+    d->GetAuiManager().Update();
+    prompts.files.push_back(folder_.File("view.png"));
+    Choose(d, CMD_EXPORT);
+    EXPECT_EQ(s_kind, static_cast<int32_t>(VIEW_PLAN));
+    // No picture: the file there stays as it was.
+    wxImage kept;
+    ASSERT_TRUE(kept.LoadFile(folder_.File("view.png"), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(kept.GetSize(), size);
+    EXPECT_EQ(g_document->activeViewKind, static_cast<int32_t>(VIEW_FACADE));
+}
+
+}  // namespace
