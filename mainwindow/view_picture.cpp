@@ -1,15 +1,29 @@
 #include "mainwindow/view_picture.h"
 
+#include <memory>
+
 #include "base/view_bits.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/pane_standins.h"
+#include "views/elevation_canvas.h"
+#include "views/floor_canvas.h"
+#include "views/model_canvas.h"
 
 wxImage DefaultActiveViewPicture(qoDesk& desk, int32_t viewKind)
 {
     switch (viewKind) {
-    case VIEW_PLAN: return ViewStandInPicture(desk.GetFloorCanvas());
-    case VIEW_FACADE: return ViewStandInPicture(desk.GetElevationCanvas());
-    case VIEW_3D: return ViewStandInPicture(desk.GetModelCanvas());
+    case VIEW_PLAN: {
+        auto* canvas = dynamic_cast<qoFloorCanvas*>(desk.GetFloorCanvas());
+        std::unique_ptr<wxImage> picture(canvas ? canvas->Snapshot() : nullptr);
+        return picture ? *picture : wxImage();
+    }
+    case VIEW_FACADE: {
+        auto* canvas = dynamic_cast<qoElevationCanvas*>(desk.GetElevationCanvas());
+        return canvas ? canvas->Snapshot() : wxImage();
+    }
+    case VIEW_3D: {
+        auto* canvas = dynamic_cast<qoModelCanvas*>(desk.GetModelCanvas());
+        return canvas ? canvas->Snapshot() : wxImage();
+    }
     // The schedule and the chart pages give their pictures once they have landed.
     default: return wxImage();
     }

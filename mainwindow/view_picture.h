@@ -1,7 +1,7 @@
 #pragma once
 // The picture that a PNG export takes of the view or page that fills the window: one
 // replaceable function, so that each view gives its own snapshot once its canvas has one.
-// The default takes the pictures of the model view stand-ins.
+// The default takes the snapshots of the plan, facade and 3D views.
 #include <cstdint>
 
 #include <wx/image.h>
