@@ -309,7 +309,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
         dc.DrawLine(at(a, R), at(a, R + 5));
         if (a % 15) continue;
         dc.DrawLine(at(a, R + 5), at(a, R + 10));
-        const wxString label = a % 45 == 0 ? MessageText(511 + a / 45) : wxString::Format("%d\u00B0", a);
+        const wxString label = a % 45 == 0 ? MessageText(511 + a / 45) : wxString::Format("%d", a) + wxString::FromUTF8("\xC2\xB0");
         dc.GetTextExtent(label, &tw, &th);
         const wxPoint p = at(a, R + 15);
         const int x = (a == 0 || a == 180) ? p.x - tw / 2 : (a < 180 ? p.x : p.x - tw);
@@ -320,7 +320,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
         const int r = static_cast<int>(j * (R / 9) / 10);
         dc.SetPen(j == 30 || j == 60 ? solid : dotted);
         dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
-        const wxString label = wxString::Format("%d\u00B0", 90 - j);
+        const wxString label = wxString::Format("%d", 90 - j) + wxString::FromUTF8("\xC2\xB0");
         dc.GetTextExtent(label, &tw, &th);
         dc.DrawText(label, cx + 10, cy + r - th / 2);
     }
