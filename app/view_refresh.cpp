@@ -189,7 +189,7 @@ const RefreshRow kRows[] = {
     {VIEW_RESOURCE, NoPage, true, RefillAction},
     {VIEW_SCHEDULE, NoPage, true, RepaintAction},
     {VIEW_SOLVER, NoPage, true, RepaintAction},
-    {VIEW_STRESS, NoPage, true, RepaintAction},
+    {VIEW_STRESS, AnalysisPage<3400>, true, RepaintAction},
 };
 
 wxWindow* ActiveViewWindow(qoDesk* desk, bool forSize)

@@ -2,6 +2,7 @@
 
 #include "base/view_bits.h"
 #include "base/services.h"
+#include "pages/physics/beam_diagrams.h"
 #include "pages/physics/mask_chart.h"
 #include "pages/physics/phase_shift_chart.h"
 #include "pages/physics/qoCompositePage.h"
@@ -26,6 +27,7 @@ constexpr int32_t PSYCHROMETER_PAGE = 3200;
 constexpr int32_t COMPOSITE_PAGE = 2300;
 constexpr int32_t PHASE_SHIFT_PAGE = 3900;
 constexpr int32_t MASK_PAGE = 3600;
+constexpr int32_t STRESS_PAGE = 3400;
 
 // The pages that other parts of the program have not built yet hold their place with a
 // blank white panel.
@@ -42,6 +44,8 @@ wxWindow* CreatePage(wxWindow* host, int32_t id)
         return new qoPhaseShiftPage(host, id);
     case MASK_PAGE:
         return new qoMaskPage(host, id);
+    case STRESS_PAGE:
+        return new qoStressPage(host, id);
     default: {
         auto* blank = new wxPanel(host, id);
         blank->SetBackgroundColour(*wxWHITE);
