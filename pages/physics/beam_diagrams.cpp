@@ -26,13 +26,6 @@ struct Quantity {
 };
 const Quantity kQuantities[4] = {{813, 610, 31}, {748, 611, 13}, {805, 614, 72}, {668, 601, 153}};
 
-wxColour Colour(uint32_t index)
-{
-    uint8_t r = 0, g = 0, b = 0;
-    PaletteGetRgb(index, &r, &g, &b);
-    return wxColour(r, g, b);
-}
-
 // The Arabic interface writes the exponent letter as a space and alef with hamza.
 wxString Exponents(wxString text)
 {
@@ -54,35 +47,23 @@ int Trunc(double v) { return static_cast<int>(v); }
 void DrawBeamDiagrams(wxDC& dc)
 {
     ChartStateKeeper keep(dc);
-    const wxBrush savedBrush = dc.GetBrush();
     dc.SetPen(*wxBLACK_PEN);
     int w = 0, h = 0;
     dc.GetSize(&w, &h);
     wxCoord tw = 0, th = 0;
-    wxString title = MessageText(832);
-    if (g_language == 1) title += wxString::FromUTF8("\xDB\x94");
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 10);
+    DrawChartTitle(dc, MessageText(832), true);
 
     BeamChain chain;
     if (!BeamChainOfSelection(&chain) || w <= 60 || h <= 60) return;
     const BeamDiagramMapping m = BeamDiagramMappingOf(chain, w, h);
-    if (g_document) {
-        g_document->transforms[BEAM_FORCE_TRANSFORM] = {m.force, m.forceInverse};
-        g_document->transforms[BEAM_TURN_TRANSFORM] = {m.turn, m.turnInverse};
-    }
+    StoreChartTransform(BEAM_FORCE_TRANSFORM, m.force, m.forceInverse);
+    StoreChartTransform(BEAM_TURN_TRANSFORM, m.turn, m.turnInverse);
     const int axis = h / 2;
-    dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_SOLID));
-    dc.DrawLine(30, h - 30, w - 30, h - 30);
-    dc.DrawLine(w - 30, h - 30, w - 30, 30);
-    dc.DrawLine(30, h - 30, 30, 30);
-    dc.DrawLine(30, 30, w - 30, 30);
+    DrawChartFrame(dc, 30, 30, w - 30, h - 30);
     dc.DrawLine(30, axis, w - 30, axis);
 
     dc.SetTextForeground(*wxBLACK);
-    const wxString length = MessageText(732) + MessageText(601);
-    dc.GetTextExtent(length, &tw, &th);
-    if (g_language >= 1 && g_language <= 4) dc.DrawText(length, w - 30 - tw + (g_language <= 2 ? 25 : 35), h - 30 + th / 2);
+    DrawAxisCaption(dc, MessageText(732) + MessageText(601), w - 30, h - 30);
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT);
     for (int i = 10; i < chain.length; i += 10) {
         const int x = Trunc(Through(m.force, i, 0, 0).x);
@@ -127,7 +108,7 @@ void DrawBeamDiagrams(wxDC& dc)
 
     const wxPen supportPen(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
     dc.SetPen(supportPen);
-    dc.SetBrush(savedBrush);
+    dc.SetBrush(keep.SavedBrush());
     const wxPoint start[3] = {{30, axis}, {35, axis + 10}, {25, axis + 10}};
     dc.DrawPolygon(3, start, 0, 0, wxODDEVEN_RULE);
     wxPoint lastShear(30, axis);
@@ -139,17 +120,17 @@ void DrawBeamDiagrams(wxDC& dc)
             P.push_back(Through(m.force, part.offset + j, part.shear[j], part.moment[j]));
             Q.push_back(Through(m.turn, part.offset + j, part.rotation[j], part.deflection[j]));
         }
-        dc.SetPen(wxPen(Colour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
+        dc.SetPen(wxPen(PaletteColour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
         dc.DrawLine(Trunc(P[0].x), Trunc(P[0].y), lastShear.x, lastShear.y);
         for (int j = 1; j <= n; j++) {
             const Vec4 *a = &Q[j - 1], *b = &Q[j], *c = &P[j - 1], *d = &P[j];
-            dc.SetPen(wxPen(Colour(kQuantities[2].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[2].colour), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(a->x), Trunc(a->y), Trunc(b->x), Trunc(b->y));
-            dc.SetPen(wxPen(Colour(kQuantities[3].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[3].colour), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(a->x), Trunc(a->z), Trunc(b->x), Trunc(b->z));
-            dc.SetPen(wxPen(Colour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(c->x), Trunc(c->y), Trunc(d->x), Trunc(d->y));
-            dc.SetPen(wxPen(Colour(kQuantities[1].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[1].colour), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(c->x), Trunc(c->z), Trunc(d->x), Trunc(d->z));
         }
         lastShear = wxPoint(Trunc(P[n].x), Trunc(P[n].y));
@@ -164,7 +145,7 @@ void DrawBeamDiagrams(wxDC& dc)
 
     for (int k = 0; k < 4; k++) {
         const int y = h - 150 + 20 * k;
-        dc.SetPen(wxPen(Colour(kQuantities[k].colour), 3, wxPENSTYLE_SOLID));
+        dc.SetPen(wxPen(PaletteColour(kQuantities[k].colour), 3, wxPENSTYLE_SOLID));
         const wxString name = MessageText(kQuantities[k].name);
         dc.GetTextExtent(name, &tw, &th);
         if (g_language == 1) {
@@ -184,14 +165,7 @@ qoStressPage::qoStressPage(wxWindow* parent, wxWindowID id)
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
-void qoStressPage::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    DrawBeamDiagrams(dc);
-}
+void qoStressPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawBeamDiagrams); }
 
 void qoStressPage::OnMouse(wxMouseEvent& event)
 {
@@ -205,12 +179,7 @@ void qoStressPage::OnMouse(wxMouseEvent& event)
     const BeamDiagramMapping m = BeamDiagramMappingOf(chain, size.x, size.y);
     const Vec4 p = Through(m.forceInverse, event.GetX(), event.GetY(), event.GetY());
     const Vec4 q = Through(m.turnInverse, event.GetX(), event.GetY(), event.GetY());
-    if (g_document) {
-        const int32_t kind = g_document->activeViewKind;
-        g_document->activeViewKind = VIEW_STRESS;
-        ShowPointerReadout(&p);
-        g_document->activeViewKind = kind;
-    }
+    ShowChartReadout(VIEW_STRESS, p);
     const int decimals = static_cast<int>(g_decimals);
     auto fixed = [decimals](double v) { return wxString::Format(": %.*f", decimals, v); };
     auto exponent = [decimals](double v) { return wxString::Format(": %.*e", decimals, v); };

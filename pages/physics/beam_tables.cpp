@@ -7,7 +7,7 @@
 #include "base/list.h"
 #include "model/beam.h"
 #include "model/beam_analysis.h"
-#include "model/element.h"
+#include "pages/physics/sole_selection.h"
 #include "model/selection.h"
 
 namespace {
@@ -109,13 +109,7 @@ void BeamChainFrom(const BeamRecord* selected, const std::vector<BeamRecord*>& b
 bool BeamChainOfSelection(BeamChain* chain)
 {
     constexpr uint32_t BEAM_KIND = 2;
-    List* selected = ListCreate(nullptr, nullptr);
-    if (!selected) return false;
-    SelectedObjects(selected, BEAM_KIND);
-    BeamRecord* beam = nullptr;
-    if (selected->count == 1 && ElementKindOf(selected->head->item) == static_cast<int32_t>(BEAM_KIND))
-        beam = static_cast<BeamRecord*>(selected->head->item);
-    ListDestroy(&selected);
+    BeamRecord* beam = static_cast<BeamRecord*>(SoleSelected(BEAM_KIND));
     if (!beam) return false;
 
     DocumentAnalyseBeams(BEAM_KIND);

@@ -26,16 +26,10 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const int32_t kMonthColours[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
 const wxColour kMaskGrey(175, 175, 175);
 const wxColour kTurquoise(64, 224, 208);
 
-wxPen MonthPen(int m)
-{
-    uint8_t r = 0, g = 0, b = 0;
-    PaletteGetRgb(kMonthColours[m], &r, &g, &b);
-    return wxPen(wxColour(r, g, b), 2, wxPENSTYLE_SOLID);
-}
+wxPen MonthPen(int m) { return wxPen(PaletteColour(g_monthColours[m]), 2, wxPENSTYLE_SOLID); }
 
 wxString MonthCaption(int m)
 {
@@ -92,6 +86,17 @@ bool CastMask(int x0, int x1, int y0, int y1, Visit visit)
     return true;
 }
 
+// The rectangular chart's mapping, stored in the document, and its frame; the pixel of
+// (0, 0).
+PixelPoint MaskRectFrame(wxDC& dc, ChartMapping* m, int w, int h)
+{
+    MaskRectMapping(m, w, h);
+    StoreChartTransform(MASK_TRANSFORM, m->view, m->inverse);
+    const PixelPoint p0 = ChartPixel(m, 0, 0), p2 = ChartPixel(m, 360, 90);
+    DrawChartFrame(dc, p0.x, p2.y, p2.x, p0.y);
+    return p0;
+}
+
 wxString Share(double value) { return wxString::Format(" %.*f", static_cast<int>(g_decimals), value) + "%"; }
 
 // A picture ANDed with turquoise wherever `shapes` paints: the shapes are drawn black on
@@ -134,23 +139,10 @@ bool DrawMaskDiagram(wxDC& dc)
     dc.GetSize(&w, &h);
     wxCoord tw = 0, th = 0;
     ChartMapping m;
-    MaskRectMapping(&m, w, h);
-    if (g_document) {
-        g_document->transforms[MASK_TRANSFORM].view = m.view;
-        g_document->transforms[MASK_TRANSFORM].inverse = m.inverse;
-    }
-    const PixelPoint p0 = ChartPixel(&m, 0, 0), p1 = ChartPixel(&m, 360, 0), p2 = ChartPixel(&m, 360, 90);
+    const PixelPoint p0 = MaskRectFrame(dc, &m, w, h);
+    const PixelPoint p1 = ChartPixel(&m, 360, 0), p2 = ChartPixel(&m, 360, 90);
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
-    dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_SOLID));
-    dc.DrawLine(p0.x, p0.y, p1.x, p1.y);
-    dc.DrawLine(p1.x, p1.y, p2.x, p2.y);
-    dc.DrawLine(p0.x, p0.y, p0.x, p2.y);
-    dc.DrawLine(p0.x, p2.y, p1.x, p2.y);
-
-    const wxString azimuthTitle = MessageText(636) + MessageText(592);
-    dc.GetTextExtent(azimuthTitle, &tw, &th);
-    if (g_language >= 1 && g_language <= 4)
-        dc.DrawText(azimuthTitle, p2.x - tw + (g_language <= 2 ? 25 : 35), p1.y + th / 2);
+    DrawAxisCaption(dc, MessageText(636) + MessageText(592), p2.x, p1.y);
     // The vertical axis carries the elevation (0 on the horizon), so it says so.
     dc.DrawRotatedText(MessageText(630) + MessageText(592), p2.x + 30, p2.y, -90);
 
@@ -223,8 +215,7 @@ bool DrawMaskDiagram(wxDC& dc)
     wxString title = MessageText(746);
     if (w > 60 && h > 60) title += Share(100.0 * hidden / (static_cast<double>(w - 60) * (h - 60)));
     if (samples) title += " |" + Share(100.0 * hiddenSamples / samples);
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 10);
+    DrawChartTitle(dc, title);
     return complete;
 }
 
@@ -260,21 +251,9 @@ bool DrawMaskDiagramPolar(wxDC& dc)
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
     dc.SetPen(frame);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    const wxString title = MessageText(746);
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 10);
-
+    DrawChartTitle(dc, MessageText(746));
     ChartMapping m;
-    MaskRectMapping(&m, w, h);
-    if (g_document) {
-        g_document->transforms[MASK_TRANSFORM].view = m.view;
-        g_document->transforms[MASK_TRANSFORM].inverse = m.inverse;
-    }
-    const PixelPoint p0 = ChartPixel(&m, 0, 0), p1 = ChartPixel(&m, 360, 0), p2 = ChartPixel(&m, 360, 90);
-    dc.DrawLine(p0.x, p0.y, p1.x, p1.y);
-    dc.DrawLine(p1.x, p1.y, p2.x, p2.y);
-    dc.DrawLine(p0.x, p0.y, p0.x, p2.y);
-    dc.DrawLine(p0.x, p2.y, p1.x, p2.y);
+    MaskRectFrame(dc, &m, w, h);
 
     const PolarChart chart = PolarChartOf(w, h);
     const int cx = chart.cx, cy = chart.cy;
@@ -475,13 +454,7 @@ void qoMaskPage::OnMouse(wxMouseEvent& event)
         UnsetToolTip();
         return;
     }
-    if (g_document) {
-        const int32_t kind = g_document->activeViewKind;
-        g_document->activeViewKind = VIEW_SHADING_MASK;
-        const Vec4 point = Vec4Make(azimuth, elevation, 0.0);
-        ShowPointerReadout(&point);
-        g_document->activeViewKind = kind;
-    }
+    ShowChartReadout(VIEW_SHADING_MASK, Vec4Make(azimuth, elevation, 0.0));
     const wxString format = wxString::Format(": %%.%df", static_cast<int>(g_decimals));
     SetToolTip(MessageText(636) + wxString::Format(format, azimuth) + MessageText(592) + "\n" + MessageText(630) +
                wxString::Format(format, elevation) + MessageText(592));

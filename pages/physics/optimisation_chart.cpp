@@ -21,30 +21,16 @@ void DrawOptimisationChart(wxDC& dc)
     int w = 0, h = 0;
     dc.GetSize(&w, &h);
     wxCoord tw = 0, th = 0;
-    wxString title = MessageText(688);
-    if (g_language == 1) title += wxString::FromUTF8("\xDB\x94");
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 10);
+    DrawChartTitle(dc, MessageText(688), true);
 
     const OptimisationSlots slots = OptimisationSlotsOf(g_optimiserPopulation, g_optimiserGenerations);
     // Without a slot there is no horizontal scale: the chart keeps one empty slot.
     ChartMapping m;
     ChartMappingMake(&m, w, h, 0.0, slots.count > 0 ? slots.count : 1, 0.0, 100.0);
-    if (g_document) {
-        g_document->transforms[OPTIMISATION_TRANSFORM].view = m.view;
-        g_document->transforms[OPTIMISATION_TRANSFORM].inverse = m.inverse;
-    }
-    dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_SOLID));
-    dc.DrawLine(30, h - 30, w - 30, h - 30);
-    dc.DrawLine(w - 30, h - 30, w - 30, 30);
-    dc.DrawLine(30, h - 30, 30, 30);
-    dc.DrawLine(30, 30, w - 30, 30);
-
+    StoreChartTransform(OPTIMISATION_TRANSFORM, m.view, m.inverse);
+    DrawChartFrame(dc, 30, 30, w - 30, h - 30);
     dc.SetTextForeground(*wxBLACK);
-    const wxString generation = MessageText(696);
-    dc.GetTextExtent(generation, &tw, &th);
-    if (g_language >= 1 && g_language <= 4)
-        dc.DrawText(generation, w - 30 - tw + (g_language <= 2 ? 25 : 35), h - 30 + th / 2);
+    DrawAxisCaption(dc, MessageText(696), w - 30, h - 30);
     dc.DrawRotatedText(MessageText(688) + MessageText(589), w, 30, -90);
     dc.DrawRotatedText(MessageText(682), 15, 30, -90);
 
@@ -84,9 +70,7 @@ void DrawOptimisationChart(wxDC& dc)
             if (c->tie) continue;
             wxColour colour(0, 204, 204);  // the selection colour marks the current result
             if (c != g_document->currentChromosome) {
-                uint8_t r = 0, g = 0, b = 0;
-                PaletteGetRgb(OptimisationDotColour(c->fitness), &r, &g, &b);
-                colour = wxColour(r, g, b);
+                colour = PaletteColour(OptimisationDotColour(c->fitness));
             }
             dc.SetBrush(wxBrush(colour));
             const PixelPoint p = ChartPixel(&m, slot, c->fitness);

@@ -27,13 +27,6 @@ namespace {
 
 int Trunc(double v) { return static_cast<int>(v); }
 
-wxColour PaletteColour(uint32_t index)
-{
-    uint8_t r = 0, g = 0, b = 0;
-    PaletteGetRgb(index, &r, &g, &b);
-    return wxColour(r, g, b);
-}
-
 }  // namespace
 
 void DrawPhaseShiftChart(wxDC& dc)
@@ -42,33 +35,19 @@ void DrawPhaseShiftChart(wxDC& dc)
     int w = 0, h = 0;
     dc.GetSize(&w, &h);
     wxCoord tw = 0, th = 0;
-    const wxPen framePen(*wxBLACK, 2, wxPENSTYLE_SOLID);
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT);
     const wxPen solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
 
-    const wxString title = MessageText(766);
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 10);
+    DrawChartTitle(dc, MessageText(766));
     // Too small a context has no chart to draw.
     if (w <= 60 || h <= 60) return;
 
     ChartMapping m;
     ChartMappingMake(&m, w, h, 0.0, 500.0, 0.0, 900.0);
-    if (g_document) {
-        g_document->transforms[PHASE_SHIFT_TRANSFORM].view = m.view;
-        g_document->transforms[PHASE_SHIFT_TRANSFORM].inverse = m.inverse;
-    }
+    StoreChartTransform(PHASE_SHIFT_TRANSFORM, m.view, m.inverse);
     const PixelPoint p0 = ChartPixel(&m, 0, 0), p1 = ChartPixel(&m, 500, 0), p2 = ChartPixel(&m, 500, 900);
-    dc.SetPen(framePen);
-    dc.DrawLine(p0.x, p0.y, p1.x, p1.y);
-    dc.DrawLine(p1.x, p1.y, p2.x, p2.y);
-    dc.DrawLine(p0.x, p0.y, p0.x, p2.y);
-    dc.DrawLine(p0.x, p2.y, p1.x, p2.y);
-
-    const wxString thickness = MessageText(854) + MessageText(608);
-    dc.GetTextExtent(thickness, &tw, &th);
-    if (g_language >= 1 && g_language <= 4)
-        dc.DrawText(thickness, p2.x - tw + (g_language <= 2 ? 25 : 35), p1.y + th / 2);
+    DrawChartFrame(dc, p0.x, p2.y, p1.x, p0.y);
+    DrawAxisCaption(dc, MessageText(854) + MessageText(608), p2.x, p1.y);
     dc.DrawRotatedText(MessageText(855) + MessageText(595), p2.x + 30, p2.y, -90);
 
     for (int i = 50; i < 500; i += 50) {
@@ -142,14 +121,7 @@ qoPhaseShiftPage::qoPhaseShiftPage(wxWindow* parent, wxWindowID id)
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
-void qoPhaseShiftPage::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    DrawPhaseShiftChart(dc);
-}
+void qoPhaseShiftPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawPhaseShiftChart); }
 
 void qoPhaseShiftPage::OnSize(wxSizeEvent&) { Refresh(true); }
 
@@ -161,13 +133,7 @@ void qoPhaseShiftPage::OnMouse(wxMouseEvent& event)
         UnsetToolTip();
         return;
     }
-    if (g_document) {
-        const int32_t kind = g_document->activeViewKind;
-        g_document->activeViewKind = VIEW_PHASE_SHIFT;
-        const Vec4 point = Vec4Make(millimetres, hours, 0.0);
-        ShowPointerReadout(&point);
-        g_document->activeViewKind = kind;
-    }
+    ShowChartReadout(VIEW_PHASE_SHIFT, Vec4Make(millimetres, hours, 0.0));
     SetToolTip(MessageText(854) + ": " + wxString(NumberText(millimetres, g_decimals)) + MessageText(608) + "\n" +
                MessageText(855) + ": " + wxString(TimeLagText(hours)) + MessageText(595));
 }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int ROWS = 66;  // whole degrees from -10 to 55 °C
-const int32_t kMonthColours[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
 
 bool Arabic() { return g_language == 1; }
 
@@ -64,29 +63,16 @@ void DrawPsychrometricChart(wxDC& dc)
 
     wxString title = MessageText(637) + " [";
     if (g_document) title += wxFileName(wxString(DocumentPath(g_document))).GetName();
-    title += "]";
-    if (Arabic()) title += wxString::FromUTF8("\xDB\x94");
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 10);
+    DrawChartTitle(dc, title + "]", true);
 
     PsychroMapping m;
     PsychroMappingMake(&m, w, h);
-    if (g_document) {
-        g_document->transforms[PSYCHROMETRIC_TRANSFORM].view = m.view;
-        g_document->transforms[PSYCHROMETRIC_TRANSFORM].inverse = m.inverse;
-    }
+    StoreChartTransform(PSYCHROMETRIC_TRANSFORM, m.view, m.inverse);
     const PsychroFrame f = PsychroFrameOf(&m);
-    dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_SOLID));
-    dc.DrawLine(f.left, f.bottom, f.right, f.bottom);
-    dc.DrawLine(f.right, f.bottom, f.right, f.top);
-    dc.DrawLine(f.left, f.bottom, f.left, f.top);
-    dc.DrawLine(f.left, f.top, f.right, f.top);
+    DrawChartFrame(dc, f.left, f.top, f.right, f.bottom);
 
     dc.SetTextForeground(*wxBLACK);
-    const wxString tempTitle = MessageText(629) + MessageText(593);
-    dc.GetTextExtent(tempTitle, &tw, &th);
-    if (g_language >= 1 && g_language <= 4)
-        dc.DrawText(tempTitle, f.right - tw + (g_language <= 2 ? 25 : 35), f.bottom + th / 2);
+    DrawAxisCaption(dc, MessageText(629) + MessageText(593), f.right, f.bottom);
     dc.DrawRotatedText(MessageText(623) + MessageText(594), f.right + 30, f.top, -90);
     dc.DrawRotatedText(MessageText(674) + MessageText(593), f.left - 15, f.top, -90);
 
@@ -227,9 +213,7 @@ void DrawPsychrometricChart(wxDC& dc)
 
     // The months' lines, from the hot dry afternoon to the cool humid night.
     for (int month = 0; month < 12; month++) {
-        uint8_t r = 0, g = 0, b = 0;
-        PaletteGetRgb(kMonthColours[month], &r, &g, &b);
-        dc.SetPen(wxPen(wxColour(r, g, b), 3, wxPENSTYLE_SOLID));
+        dc.SetPen(wxPen(PaletteColour(g_monthColours[month]), 3, wxPENSTYLE_SOLID));
         const double low = climate.at(0, month), high = climate.at(1, month);
         const PixelPoint a = PsychroPixel(&m, high, PsychroHumidity(high, climate.at(2, month), p));
         const PixelPoint z = PsychroPixel(&m, low, PsychroHumidity(low, climate.at(3, month), p));

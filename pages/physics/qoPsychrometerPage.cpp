@@ -9,6 +9,7 @@
 #include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
+#include "pages/physics/chart_drawing.h"
 #include "pages/physics/psychrometric_chart.h"
 #include "pages/physics/psychrometrics.h"
 
@@ -41,14 +42,7 @@ wxString qoPsychrometerPage::ReadoutText(const PsychroReadout& r)
     return text;
 }
 
-void qoPsychrometerPage::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    DrawPsychrometricChart(dc);
-}
+void qoPsychrometerPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawPsychrometricChart); }
 
 void qoPsychrometerPage::OnSize(wxSizeEvent&) { Refresh(true); }
 
@@ -61,12 +55,6 @@ void qoPsychrometerPage::OnMouse(wxMouseEvent& event)
         UnsetToolTip();
         return;
     }
-    if (g_document) {
-        const int32_t kind = g_document->activeViewKind;
-        g_document->activeViewKind = VIEW_PSYCHROMETRIC;
-        const Vec4 point = Vec4Make(r.t, r.x, r.phi);
-        ShowPointerReadout(&point);
-        g_document->activeViewKind = kind;
-    }
+    ShowChartReadout(VIEW_PSYCHROMETRIC, Vec4Make(r.t, r.x, r.phi));
     SetToolTip(ReadoutText(r));
 }

@@ -9,10 +9,9 @@
 #include "geometry/point_node.h"
 #include "geometry/segment.h"
 #include "geometry/solid.h"
-#include "model/element.h"
 #include "model/opening.h"
-#include "model/selection.h"
 #include "model/wall.h"
+#include "pages/physics/sole_selection.h"
 
 Vec4 g_maskViewCentre = {0.0, 0.0, 0.0, 1.0};
 
@@ -36,14 +35,7 @@ Vec4 MaskOpeningPoint(const WallRecord* wall, double startOffset, double endOffs
 OpeningRecord* MaskSelectedOpening()
 {
     constexpr uint32_t OPENING_KIND = 1024;
-    List* selected = ListCreate(nullptr, nullptr);
-    if (!selected) return nullptr;
-    SelectedObjects(selected, OPENING_KIND);
-    OpeningRecord* opening = nullptr;
-    if (selected->count == 1 && ElementKindOf(selected->head->item) == static_cast<int32_t>(OPENING_KIND))
-        opening = static_cast<OpeningRecord*>(selected->head->item);
-    ListDestroy(&selected);
-    return opening;
+    return static_cast<OpeningRecord*>(SoleSelected(OPENING_KIND));
 }
 
 Vec4 MaskObservationPoint()
