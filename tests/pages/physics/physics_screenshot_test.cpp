@@ -3,6 +3,7 @@
 
 #include "pages/physics/composite_tables.h"
 #include "pages/physics/mask_chart.h"
+#include "pages/physics/qoCompositePage.h"
 #include "physics_page_support.h"
 #include "tests/gui_support/screen.h"
 #include "tests/support/scene_builders.h"
@@ -16,10 +17,11 @@ TEST(ScreenshotPhysicsPages, EnglishAndArabic)
         ListAppend(g_document->solids, SceneBox(5, -8, 0, 8, -4, 9));
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(f.frame, "physics_composite" + suffix).empty());
-        // The phase shift of every material and composite.
-        for (MaterialRecord* m : ListItems<MaterialRecord>(g_document->materials)) g_catalogueSelection.materials.insert(m);
-        for (CompositeRecord* c : ListItems<CompositeRecord>(g_document->composites))
-            g_catalogueSelection.composites.insert(c);
+        // The phase shift of every material and composite: their rows selected on the
+        // composite page, which hands them on when it is hidden.
+        auto* composite = static_cast<qoCompositePage*>(f.host->GetPage(2300));
+        for (wxGrid* grid : {composite->GetCompositeGrid(), composite->GetMaterialGrid()})
+            grid->SelectBlock(1, 0, grid->GetNumberRows() - 2, 0);
         struct Page {
             int id;
             bool polar;
