@@ -96,6 +96,31 @@ TEST(CompositePage, GridsFollowTheCatalogueThroughItsTools)
     EXPECT_EQ(materials->GetCellValue(m + 1, 1), "1200.00");
 }
 
+TEST(CompositePage, SelectingACompositeRowMakesItCurrent)
+{
+    PhysicsPageFrame f(VIEW_COMPOSITE);
+    auto* page = static_cast<qoCompositePage*>(f.host->GetPage(2300));
+    RefreshingServices services(page);
+    Edit(page->GetCompositeGrid(), CompositeCount() + 1, 0, "Roof");
+    const int n = CompositeCount();
+    CompositeRecord* last = static_cast<CompositeRecord*>(ListItemAt(g_document->composites, n - 1));
+    wxGrid* grid = page->GetCompositeGrid();
+    auto select = [grid](int row) {
+        wxGridEvent event(grid->GetId(), wxEVT_GRID_SELECT_CELL, grid, row, 0);
+        grid->GetEventHandler()->ProcessEvent(event);
+    };
+    select(1);
+    CompositeRecord* first = g_document->currentComposite;
+    EXPECT_EQ(first, ListItemAt(g_document->composites, 0));
+    select(n);
+    EXPECT_EQ(g_document->currentComposite, last);
+    EXPECT_EQ(page->GetLayerGrid()->GetCellValue(0, 0), wxString::Format("Layer [%d]", last->layers->count));
+    // The header and the new-record row change nothing.
+    select(0);
+    select(n + 1);
+    EXPECT_EQ(g_document->currentComposite, last);
+}
+
 TEST(CompositePage, HidingKeepsTheSelectionsThroughAPendingEdit)
 {
     PhysicsPageFrame f(VIEW_COMPOSITE);
