@@ -1,4 +1,7 @@
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/tooltip.h>
 
 #include "pages/physics/mask_chart.h"
@@ -51,6 +54,28 @@ TEST(MaskPage, RendersAtItsOwnSizeAndSwitchesCharts)
     EXPECT_TRUE(g_maskPolar);
     page->GetEventHandler()->ProcessEvent(click);
     EXPECT_FALSE(g_maskPolar);
+}
+
+TEST(MaskPage, EscapeStopsTheRaysAndTheProgressComesBack)
+{
+    PhysicsPageFrame f(VIEW_PLAN);
+    ListAppend(g_document->solids, SceneBox(-5, 3, 0, 5, 6, 4));
+    const KernelServices saved = g_services;
+    static std::vector<int32_t> progress;
+    progress.clear();
+    g_services.ShowProgress = [](int32_t percent) { progress.push_back(percent); };
+    g_services.IsKeyDown = [](int32_t which) { return which == 1 && progress.size() >= 3 ? 1 : 0; };
+    wxBitmap bitmap(120, 240);  // 60 columns of rays
+    bool complete = true;
+    {
+        wxMemoryDC dc(bitmap);
+        complete = DrawMaskDiagram(dc);
+    }
+    g_services = saved;
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(progress.size(), 4u);  // three columns, then back to 0
+    EXPECT_EQ(progress[2], 5);
+    EXPECT_EQ(progress.back(), 0);
 }
 
 TEST(MaskPage, WindowOverlayMarksTheSkyOutsideTheWindow)
