@@ -10,6 +10,8 @@
 #include "geometry/face.h"
 #include "geometry/solid.h"
 #include "mainwindow/desk.h"
+#include "pages/physics/mask_chart.h"
+#include "pages/physics/qoCompositePage.h"
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "script/script_primitives.h"
@@ -143,6 +145,12 @@ void Repaint(wxWindow* window)
 // their rows of the refresh are skipped.
 wxWindow* NoPage(qoDesk*) { return nullptr; }
 
+template <int32_t pageId>
+wxWindow* AnalysisPage(qoDesk* d)
+{
+    return d->GetAnalysisCanvas() ? d->GetAnalysisCanvas()->GetPage(pageId) : nullptr;
+}
+
 struct RefreshRow {
     uint32_t bit;
     wxWindow* (*window)(qoDesk*);
@@ -173,18 +181,20 @@ const RefreshRow kRows[] = {
     {VIEW_CRITERIA, NoPage, true, RepaintAction},
     {VIEW_SCRIPT, [](qoDesk* d) -> wxWindow* { return d->GetScriptPage(); }, true,
      [](qoDesk*, wxWindow* w) { static_cast<qoScriptPage*>(w)->UpdateBraceMatch(); }},
-    {VIEW_COMPOSITE, NoPage, true, RefillAction},
+    {VIEW_COMPOSITE, AnalysisPage<2300>, true,
+     [](qoDesk*, wxWindow* w) { static_cast<qoCompositePage*>(w)->FillComposites(); }},
     {VIEW_EXPERTISE, NoPage, true, RefillAction},
     {VIEW_GROUP, NoPage, true, RefillAction},
-    {VIEW_SHADING_MASK, NoPage, true, RefillAction},
+    {VIEW_SHADING_MASK, AnalysisPage<3600>, true, [](qoDesk*, wxWindow* w) { static_cast<qoMaskPage*>(w)->DrawMask(); }},
     {VIEW_OPTIMAL, NoPage, true, RepaintAction},
     {VIEW_LAYOUT, NoPage, true, RepaintAction},
-    {VIEW_PSYCHROMETRIC, NoPage, true, RepaintAction},
+    {VIEW_PSYCHROMETRIC, AnalysisPage<3200>, true, RepaintAction},
+    {VIEW_PHASE_SHIFT, AnalysisPage<3900>, true, RepaintAction},
     {VIEW_REPORT, NoPage, true, RepaintAction},
     {VIEW_RESOURCE, NoPage, true, RefillAction},
     {VIEW_SCHEDULE, NoPage, true, RepaintAction},
     {VIEW_SOLVER, NoPage, true, RepaintAction},
-    {VIEW_STRESS, NoPage, true, RepaintAction},
+    {VIEW_STRESS, AnalysisPage<3400>, true, RepaintAction},
 };
 
 wxWindow* ActiveViewWindow(qoDesk* desk, bool forSize)

@@ -138,21 +138,20 @@ void qoDesk::BuildPanes()
     m_floorCanvas = new qoFloorCanvas(this, WINDOW_FLOOR_CANVAS, wxDefaultPosition, wxDefaultSize, 0x10001, "GLCanvas");
     m_elevationCanvas = new qoElevationCanvas(this, WINDOW_ELEVATION_CANVAS);
     m_modelCanvas = new qoModelCanvas(this, WINDOW_MODEL_CANVAS);
-    m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
+    m_analysisCanvas = new qoAnalysisCanvas(this, WINDOW_ANALYSIS_CANVAS);
     m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
     m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);
     m_promptPage = new qoPromptPage(this, WINDOW_PROMPT);
-    // Until the analysis host and the inspector land, their stand-ins hold the script
-    // page and the variables page, shown when asked for.
-    m_scriptPage = new qoScriptPage(m_analysisCanvas, WINDOW_SCRIPT_PAGE);
+    // Until the inspector lands, its stand-in holds the variables page, shown when asked for.
+    m_scriptPage = m_analysisCanvas->GetScriptPage();
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
     m_variationPage->Hide();
-    for (wxWindow* page : {static_cast<wxWindow*>(m_scriptPage), static_cast<wxWindow*>(m_variationPage)}) {
+    for (wxWindow* page : {static_cast<wxWindow*>(m_variationPage)}) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(page, 1, wxEXPAND);
         page->GetParent()->SetSizer(sizer);
     }
-    m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
+    if (m_analysisPageId) m_analysisCanvas->ShowPage(m_analysisPageId);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
                            m_browserPage, m_parameterPage,   m_promptPage};
 

@@ -11,6 +11,7 @@
 
 #include "mainwindow/browser_page.h"
 #include "mainwindow/document_commands.h"
+#include "pages/physics/qoAnalysisCanvas.h"
 #include "script/qoPromptPage.h"
 #include "script/qoScriptPage.h"
 #include "script/qoVariationPage.h"
@@ -47,7 +48,7 @@ public:
     wxGLCanvas* GetFloorCanvas() const { return m_floorCanvas; }
     wxGLCanvas* GetElevationCanvas() const { return m_elevationCanvas; }
     wxGLCanvas* GetModelCanvas() const { return m_modelCanvas; }
-    wxPanel* GetAnalysisCanvas() const { return m_analysisCanvas; }
+    qoAnalysisCanvas* GetAnalysisCanvas() const { return m_analysisCanvas; }
     qoBrowserPage* GetBrowserPage() const { return m_browserPage; }
     wxPanel* GetParameterPage() const { return m_parameterPage; }
     qoPromptPage* GetPromptPage() const { return m_promptPage; }
@@ -171,7 +172,7 @@ private:
     wxGLCanvas* m_floorCanvas = nullptr;
     wxGLCanvas* m_elevationCanvas = nullptr;
     wxGLCanvas* m_modelCanvas = nullptr;
-    wxPanel* m_analysisCanvas = nullptr;
+    qoAnalysisCanvas* m_analysisCanvas = nullptr;
     wxGauge* m_progressGauge = nullptr;
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;

@@ -29,9 +29,7 @@ void qoDesk::ShowAnalysisPage(int32_t pageId)
 {
     // The host keeps showing its page for an id that no page has.
     if (pageId) m_analysisPageId = pageId;
-    if (!m_scriptPage) return;
-    m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
-    if (m_analysisCanvas) m_analysisCanvas->Layout();
+    if (m_analysisCanvas) m_analysisCanvas->ShowPage(m_analysisPageId);
 }
 
 void qoDesk::FillParameterPage()

@@ -1,0 +1,191 @@
+#include "pages/physics/beam_diagrams.h"
+
+#include <wx/dcclient.h>
+
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "mainwindow/texts.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "model/palette.h"
+#include "pages/physics/beam_tables.h"
+#include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_mapping.h"
+
+wxBEGIN_EVENT_TABLE(qoStressPage, wxPanel)
+    EVT_PAINT(qoStressPage::OnPaint)
+    EVT_MOUSE_EVENTS(qoStressPage::OnMouse)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+// Shear force, bending moment, rotation, deflection.
+struct Quantity {
+    int32_t name, unit;
+    uint32_t colour;
+};
+const Quantity kQuantities[4] = {{813, 610, 31}, {748, 611, 13}, {805, 614, 72}, {668, 601, 153}};
+
+// The Arabic interface writes the exponent letter as a space and alef with hamza.
+wxString Exponents(wxString text)
+{
+    if (g_language == 1) text.Replace("e", wxString::FromUTF8(" \xD8\xA3"));
+    return text;
+}
+
+Vec4 Through(const Matrix4& m, double x, double a, double b)
+{
+    Vec4 p = Vec4Make(x, a, b);
+    Vec4Transform(&p, &m);
+    return p;
+}
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+}  // namespace
+
+void DrawBeamDiagrams(wxDC& dc)
+{
+    ChartStateKeeper keep(dc);
+    dc.SetPen(*wxBLACK_PEN);
+    int w = 0, h = 0;
+    dc.GetSize(&w, &h);
+    wxCoord tw = 0, th = 0;
+    DrawChartTitle(dc, MessageText(832), true);
+
+    BeamChain chain;
+    if (!BeamChainOfSelection(&chain) || w <= 60 || h <= 60) return;
+    const BeamDiagramMapping m = BeamDiagramMappingOf(chain, w, h);
+    StoreChartTransform(BEAM_FORCE_TRANSFORM, m.force, m.forceInverse);
+    StoreChartTransform(BEAM_TURN_TRANSFORM, m.turn, m.turnInverse);
+    const int axis = h / 2;
+    DrawChartFrame(dc, 30, 30, w - 30, h - 30);
+    dc.DrawLine(30, axis, w - 30, axis);
+
+    dc.SetTextForeground(*wxBLACK);
+    DrawAxisCaption(dc, MessageText(732) + MessageText(601), w - 30, h - 30);
+    const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT);
+    for (int i = 10; i < chain.length; i += 10) {
+        const int x = Trunc(Through(m.force, i, 0, 0).x);
+        if (i % 100 == 0) {
+            dc.SetPen(dotted);
+            dc.DrawLine(x, h - 30, x, 30);
+            const wxString label = wxString::Format("%.0f", i * 0.01);
+            dc.GetTextExtent(label, &tw, &th);
+            dc.DrawText(label, x - tw / 2, h - 30);
+        } else {
+            dc.SetPen(*wxBLACK_PEN);
+            dc.DrawLine(x, h - 30, x, h - 25);
+        }
+    }
+
+    // Rotation, deflection, shear force, bending moment: titles and grids.
+    struct Scale {
+        int quantity;
+        const ScaleExtent* extent;
+        bool right, below;
+    } scales[] = {{2, &chain.rotation, true, false},
+                  {3, &chain.deflection, true, true},
+                  {0, &chain.shear, false, false},
+                  {1, &chain.moment, false, true}};
+    for (const Scale& s : scales) {
+        const Quantity& q = kQuantities[s.quantity];
+        const wxString text = Exponents(MessageText(q.name) + wxString(ScaleUnitText(s.extent->unit)) + MessageText(q.unit));
+        dc.GetTextExtent(text, &tw, &th);
+        dc.DrawRotatedText(text, s.right ? w : 15, s.below ? h - 30 - tw : 30, -90);
+        dc.SetPen(s.quantity == 1 ? wxPen(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID) : dotted);
+        const Matrix4& matrix = s.quantity >= 2 ? m.turn : m.force;
+        for (double v : ScaleGridValues(*s.extent)) {
+            const Vec4 p = s.below ? Through(matrix, 0, 0, v) : Through(matrix, 0, v, 0);
+            const int y = Trunc(s.below ? p.z : p.y);
+            dc.DrawLine(30, y, w - 30, y);
+            if (v < 0) continue;
+            const wxString label = wxString::Format("%.0f", v / s.extent->unit);
+            dc.GetTextExtent(label, &tw, &th);
+            dc.DrawText(label, s.right ? w - 28 : 28 - tw, y - th / 2);
+        }
+    }
+
+    const wxPen supportPen(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
+    dc.SetPen(supportPen);
+    dc.SetBrush(keep.SavedBrush());
+    const wxPoint start[3] = {{30, axis}, {35, axis + 10}, {25, axis + 10}};
+    dc.DrawPolygon(3, start, 0, 0, wxODDEVEN_RULE);
+    wxPoint lastShear(30, axis);
+    for (const BeamChainPart& part : chain.parts) {
+        const int n = static_cast<int>(part.shear.size()) - 1;
+        if (n < 0) continue;
+        std::vector<Vec4> P, Q;
+        for (int j = 0; j <= n; j++) {
+            P.push_back(Through(m.force, part.offset + j, part.shear[j], part.moment[j]));
+            Q.push_back(Through(m.turn, part.offset + j, part.rotation[j], part.deflection[j]));
+        }
+        dc.SetPen(wxPen(PaletteColour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
+        dc.DrawLine(Trunc(P[0].x), Trunc(P[0].y), lastShear.x, lastShear.y);
+        for (int j = 1; j <= n; j++) {
+            const Vec4 *a = &Q[j - 1], *b = &Q[j], *c = &P[j - 1], *d = &P[j];
+            dc.SetPen(wxPen(PaletteColour(kQuantities[2].colour), 2, wxPENSTYLE_SOLID));
+            dc.DrawLine(Trunc(a->x), Trunc(a->y), Trunc(b->x), Trunc(b->y));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[3].colour), 2, wxPENSTYLE_SOLID));
+            dc.DrawLine(Trunc(a->x), Trunc(a->z), Trunc(b->x), Trunc(b->z));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
+            dc.DrawLine(Trunc(c->x), Trunc(c->y), Trunc(d->x), Trunc(d->y));
+            dc.SetPen(wxPen(PaletteColour(kQuantities[1].colour), 2, wxPENSTYLE_SOLID));
+            dc.DrawLine(Trunc(c->x), Trunc(c->z), Trunc(d->x), Trunc(d->z));
+        }
+        lastShear = wxPoint(Trunc(P[n].x), Trunc(P[n].y));
+        dc.SetPen(supportPen);
+        const int x0 = Trunc(Through(m.force, part.offset, 0, 0).x);
+        const int x1 = Trunc(Through(m.force, part.offset + n, 0, 0).x);
+        const wxPoint end[3] = {{x1, axis}, {x1 + 5, axis + 10}, {x1 - 5, axis + 10}};
+        dc.DrawPolygon(3, end, 0, 0, wxODDEVEN_RULE);
+        dc.SetBrush(wxBrush(part.selected ? *wxBLACK : *wxLIGHT_GREY, wxBRUSHSTYLE_VERTICAL_HATCH));
+        dc.DrawRectangle(x0, axis - 25, x1 - x0, 25);
+    }
+
+    for (int k = 0; k < 4; k++) {
+        const int y = h - 150 + 20 * k;
+        dc.SetPen(wxPen(PaletteColour(kQuantities[k].colour), 3, wxPENSTYLE_SOLID));
+        const wxString name = MessageText(kQuantities[k].name);
+        dc.GetTextExtent(name, &tw, &th);
+        if (g_language == 1) {
+            dc.DrawLine(w - 100, y, w - 110, y + 10);
+            dc.DrawText(name, w - 120 - tw, y);
+        } else {
+            dc.DrawLine(100, y, 110, y + 10);
+            dc.DrawText(name, 120, y);
+        }
+    }
+}
+
+qoStressPage::qoStressPage(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
+{
+    SetBackgroundColour(*wxWHITE);
+    if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+}
+
+void qoStressPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawBeamDiagrams); }
+
+void qoStressPage::OnMouse(wxMouseEvent& event)
+{
+    const wxSize size = GetClientSize();
+    BeamChain chain;
+    if (!ChartInFrame(size.x, size.y, event.GetX(), event.GetY()) || !BeamChainOfSelection(&chain)) {
+        UnsetToolTip();
+        return;
+    }
+    // The mapping of this page's size, whatever was drawn last.
+    const BeamDiagramMapping m = BeamDiagramMappingOf(chain, size.x, size.y);
+    const Vec4 p = Through(m.forceInverse, event.GetX(), event.GetY(), event.GetY());
+    const Vec4 q = Through(m.turnInverse, event.GetX(), event.GetY(), event.GetY());
+    ShowChartReadout(VIEW_STRESS, p);
+    const int decimals = static_cast<int>(g_decimals);
+    auto fixed = [decimals](double v) { return wxString::Format(": %.*f", decimals, v); };
+    auto exponent = [decimals](double v) { return wxString::Format(": %.*e", decimals, v); };
+    const wxString text = MessageText(732) + fixed(p.x / 100.0) + MessageText(601) + "\n" + MessageText(813) +
+                          exponent(p.y) + MessageText(610) + "\n" + MessageText(748) + exponent(p.z) +
+                          MessageText(611) + "\n" + MessageText(805) + exponent(q.y) + MessageText(614) + "\n" +
+                          MessageText(668) + exponent(q.z) + MessageText(601);
+    SetToolTip(Exponents(text));
+}

@@ -1,0 +1,67 @@
+#include "pages/physics/chart_drawing.h"
+
+#include <wx/dcclient.h>
+
+#include "base/services.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "model/palette.h"
+
+void DrawChartTitle(wxDC& dc, const wxString& title, bool stop)
+{
+    const wxString text = stop && g_language == 1 ? title + wxString::FromUTF8("\xDB\x94") : title;
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(text, &tw, &th);
+    dc.DrawText(text, dc.GetSize().x / 2 - tw / 2, 10);
+}
+
+void DrawChartFrame(wxDC& dc, int left, int top, int right, int bottom)
+{
+    dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_SOLID));
+    dc.DrawLine(left, bottom, right, bottom);
+    dc.DrawLine(right, bottom, right, top);
+    dc.DrawLine(left, bottom, left, top);
+    dc.DrawLine(left, top, right, top);
+}
+
+void DrawAxisCaption(wxDC& dc, const wxString& caption, int right, int bottom)
+{
+    if (g_language < 1 || g_language > 4) return;
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(caption, &tw, &th);
+    dc.DrawText(caption, right - tw + (g_language <= 2 ? 25 : 35), bottom + th / 2);
+}
+
+void StoreChartTransform(int index, const Matrix4& view, const Matrix4& inverse)
+{
+    if (!g_document) return;
+    g_document->transforms[index].view = view;
+    g_document->transforms[index].inverse = inverse;
+}
+
+const uint32_t g_monthColours[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
+
+wxColour PaletteColour(uint32_t index)
+{
+    uint8_t r = 0, g = 0, b = 0;
+    PaletteGetRgb(index, &r, &g, &b);
+    return wxColour(r, g, b);
+}
+
+void PaintChartPage(wxWindow* page, void (*draw)(wxDC&))
+{
+    wxPaintDC dc(page);
+    dc.SetBackground(wxBrush(page->GetBackgroundColour()));
+    dc.Clear();
+    dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    draw(dc);
+}
+
+void ShowChartReadout(uint32_t viewKind, const Vec4& point)
+{
+    if (!g_document) return;
+    const int32_t kind = g_document->activeViewKind;
+    g_document->activeViewKind = static_cast<int32_t>(viewKind);
+    ShowPointerReadout(&point);
+    g_document->activeViewKind = kind;
+}

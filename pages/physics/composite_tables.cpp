@@ -1,0 +1,207 @@
+#include "pages/physics/composite_tables.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/list.h"
+#include "model/composite.h"
+#include "model/material.h"
+#include "pages/physics/chart_mapping.h"
+
+CatalogueSelection g_catalogueSelection;
+
+SectionProfile CompositeSectionProfile(const CompositeRecord* composite, int32_t direction, double ti, double te)
+{
+    SectionProfile p;
+    const int32_t d = direction < 0 || direction > 2 ? 0 : direction;
+    static const double kInside[3] = {0.13, 0.10, 0.17};
+    p.u = CompositeTransmittance(composite, d);
+    p.q = p.u * std::fabs(ti - te);
+    p.insideFirst = d != 1;
+    std::vector<const LayerRecord*> layers;
+    for (LayerRecord* layer : ListItems<LayerRecord>(composite->layers)) layers.push_back(layer);
+    const int32_t n = static_cast<int32_t>(layers.size());
+    for (int32_t i = 0; i < n; i++) p.layerOrder.push_back(p.insideFirst ? n - 1 - i : i);
+    if (ti == te) return p;
+
+    // Walk from the inside air through Rsi and then each layer, inside layer first; the
+    // last boundary sits Rse above the outside air.
+    const double flow = p.u * (ti - te);
+    std::vector<double> inward(n + 1);  // boundary k: after k layers counted from inside
+    inward[0] = ti - kInside[d] * flow;
+    for (int32_t k = 1; k <= n; k++) {
+        const LayerRecord* layer = layers[n - k];
+        const double r = layer->material ? MaterialResistance(layer->material, layer->thickness, d) : 0.0;
+        inward[k] = inward[k - 1] - r * flow;
+    }
+    if (p.insideFirst) {
+        p.temperatures = inward;
+    } else {
+        p.temperatures.assign(inward.rbegin(), inward.rend());
+    }
+    return p;
+}
+
+std::string TimeLagText(double hours)
+{
+    if (!std::isfinite(hours)) return "\xE2\x80\x94";
+    const long minutes = std::lround(hours * 60.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld:%02ld", minutes / 60, std::labs(minutes % 60));
+    return text;
+}
+
+std::string NumberText(double value, int32_t decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(std::clamp(decimals, 0, 15)), value);
+    return text;
+}
+
+std::string DecrementText(double factor, int32_t decimals) { return NumberText(100.0 * factor, decimals); }
+
+std::vector<int32_t> CatalogueColumnWidths(CatalogueGrid grid, int32_t width)
+{
+    struct Shape {
+        int32_t columns, wide, threshold;  // wide columns (70) after column 0; the rest are 40
+    };
+    static const Shape kShapes[3] = {{9, 7, 590}, {6, 5, 410}, {15, 9, 730}};
+    const Shape& s = kShapes[grid];
+    std::vector<int32_t> widths(s.columns, 40);
+    for (int32_t c = 1; c <= s.wide; c++) widths[c] = 70;
+    widths[0] = width <= s.threshold ? 60 : width - (s.threshold - 59);
+    return widths;
+}
+
+const uint16_t g_hatchPatterns[HATCH_PATTERN_COUNT][16] = {
+    {0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000},
+    {0x0000, 0x0000, 0x0000, 0xFFFF, 0x0000, 0x0000, 0x0000, 0xFFFF, 0x0000, 0x0000, 0x0000, 0xFFFF, 0x0000, 0x0000, 0x0000, 0xFFFF},
+    {0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888, 0x8888},
+    {0x0000, 0x0808, 0x0000, 0xFFFF, 0x0000, 0x4040, 0x0000, 0xFFFF, 0x0000, 0x0808, 0x0000, 0xFFFF, 0x0000, 0x4040, 0x0000, 0xFFFF},
+    {0x8888, 0xA8A8, 0x8888, 0x8888, 0x8A8A, 0x8888, 0x8888, 0x8888, 0x8888, 0xA8A8, 0x8888, 0x8888, 0x8A8A, 0x8888, 0x8888, 0x8888},
+    {0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0000, 0xFFFF, 0x0000, 0xFFFF},
+    {0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA},
+    {0x0101, 0x0202, 0x0404, 0x0808, 0x1010, 0x2020, 0x4040, 0x8080, 0x0101, 0x0202, 0x0404, 0x0808, 0x1010, 0x2020, 0x4040, 0x8080},
+    {0x1111, 0x2222, 0x4444, 0x8888, 0x1111, 0x2222, 0x4444, 0x8888, 0x1111, 0x2222, 0x4444, 0x8888, 0x1111, 0x2222, 0x4444, 0x8888},
+    {0x1111, 0x2222, 0x4040, 0x8080, 0x1111, 0x2222, 0x0404, 0x0808, 0x1111, 0x2222, 0x4040, 0x8080, 0x1111, 0x2222, 0x0404, 0x0808},
+    {0x1111, 0x2222, 0x4444, 0x8080, 0x1111, 0x2222, 0x4444, 0x0808, 0x1111, 0x2222, 0x4444, 0x8080, 0x1111, 0x2222, 0x4444, 0x0808},
+    {0x1110, 0x2222, 0x4440, 0x8888, 0x0111, 0x2222, 0x0444, 0x8888, 0x1011, 0x2222, 0x4044, 0x8888, 0x1101, 0x2222, 0x4404, 0x8888},
+    {0x0000, 0x0000, 0x4444, 0x8888, 0x0000, 0x0000, 0x4444, 0x8888, 0x0000, 0x0000, 0x4444, 0x8888, 0x0000, 0x0000, 0x4444, 0x8888},
+    {0x0000, 0x2222, 0x4444, 0x8888, 0x0000, 0x2222, 0x4444, 0x8888, 0x0000, 0x2222, 0x4444, 0x8888, 0x0000, 0x2222, 0x4444, 0x8888},
+    {0x4004, 0x8008, 0x0011, 0x0022, 0x0044, 0x0088, 0x0110, 0x0220, 0x0440, 0x0880, 0x1100, 0x2200, 0x4400, 0x8800, 0x1001, 0x2002},
+    {0x2009, 0x4012, 0x8024, 0x0049, 0x0092, 0x0124, 0x0248, 0x0490, 0x0920, 0x1240, 0x2480, 0x4900, 0x9200, 0x2401, 0x4802, 0x9004},
+    {0xFFFF, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080},
+    {0xFFFF, 0x8092, 0xFF92, 0x8092, 0x8092, 0xFF92, 0x8092, 0x8092, 0xFFFF, 0xA480, 0xA480, 0xA4FF, 0xA480, 0xA480, 0xA4FF, 0xA480},
+    {0xFF8F, 0x8088, 0x8088, 0x8088, 0xFFF8, 0x8808, 0x8808, 0x8808, 0x8FFF, 0x8880, 0x8880, 0x8880, 0xF8FF, 0x0888, 0x0888, 0x0888},
+    {0xAAAA, 0x4444, 0x2222, 0x1111, 0xAAAA, 0x4444, 0x8888, 0x1111, 0xAAAA, 0x4444, 0x2222, 0x1111, 0xAAAA, 0x4444, 0x8888, 0x1111},
+    {0x1C1C, 0x2200, 0x4100, 0x8080, 0x8080, 0x8080, 0x4100, 0x2200, 0x1C1C, 0x0022, 0x0041, 0x8080, 0x8080, 0x8080, 0x0041, 0x0022},
+    {0x1C1C, 0x2222, 0x4141, 0x8080, 0x8080, 0x8080, 0x4141, 0x2222, 0x1C1C, 0x2222, 0x4141, 0x8080, 0x8080, 0x8080, 0x4141, 0x2222},
+    {0x1FFC, 0x2082, 0x4081, 0x8080, 0x8080, 0x8080, 0x8140, 0x8220, 0xFC1F, 0x8220, 0x8140, 0x8080, 0x8080, 0x8080, 0x4081, 0x2082},
+    {0x1FFC, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0140, 0x0220, 0xFC1F, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x4001, 0x2002},
+    {0x2004, 0x2004, 0xE007, 0x1008, 0x0810, 0x07E0, 0x0420, 0x0420, 0x0420, 0x0420, 0x07E0, 0x0810, 0x1008, 0xE007, 0x2004, 0x2004},
+    {0xFFFF, 0x1111, 0x2222, 0x4444, 0x8888, 0x4444, 0x2222, 0x1111, 0xFFFF, 0x1111, 0x2222, 0x4444, 0x8888, 0x4444, 0x2222, 0x1111},
+    {0xC1C1, 0xA2A2, 0x9494, 0x8888, 0xC1C1, 0xA2A2, 0x9494, 0x8888, 0xC1C1, 0xA2A2, 0x9494, 0x8888, 0xC1C1, 0xA2A2, 0x9494, 0x8888},
+    {0xFFFF, 0x1111, 0x2222, 0x4444, 0x8888, 0x1111, 0x2222, 0x4444, 0xFFFF, 0x1111, 0x2222, 0x4444, 0x8888, 0x1111, 0x2222, 0x4444},
+    {0xC4C4, 0xA2A2, 0x9191, 0x8888, 0xC4C4, 0xA2A2, 0x9191, 0x8888, 0xC4C4, 0xA2A2, 0x9191, 0x8888, 0xC4C4, 0xA2A2, 0x9191, 0x8888},
+    {0x0080, 0x0360, 0x0C18, 0x1004, 0x2002, 0x4001, 0x4001, 0x8000, 0x7007, 0x0808, 0x0410, 0x0220, 0x0220, 0x0140, 0x0140, 0x0080},
+    {0x2222, 0x2222, 0x5555, 0x8888, 0x8888, 0x8888, 0x5555, 0x2222, 0x2222, 0x2222, 0x5555, 0x8888, 0x8888, 0x8888, 0x5555, 0x2222},
+    {0xFFFF, 0x9000, 0x9000, 0x9FFF, 0x9004, 0x9004, 0x9004, 0x9004, 0x9004, 0x9004, 0x9004, 0x9004, 0x9004, 0xFFFC, 0x8004, 0x8004},
+    {0xFFFF, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x0808, 0x0808, 0x0808, 0xFFFF, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x0808, 0x0808, 0x0808},
+    {0xFFFF, 0x8888, 0x8888, 0x8888, 0xFFFF, 0x2222, 0x2222, 0x2222, 0xFFFF, 0x8888, 0x8888, 0x8888, 0xFFFF, 0x2222, 0x2222, 0x2222},
+};
+
+const uint16_t* HatchPattern(double index)
+{
+    const double whole = std::trunc(index);
+    if (!(whole >= 0.0 && whole < HATCH_PATTERN_COUNT)) return g_hatchPatterns[0];
+    return g_hatchPatterns[static_cast<int32_t>(whole)];
+}
+
+namespace {
+
+bool Duplicate(const std::vector<std::string>& names, const std::string& text)
+{
+    return std::find(names.begin(), names.end(), text) != names.end();
+}
+
+CellDecision Run(int32_t tool, int32_t x, int32_t y)
+{
+    CellDecision d;
+    d.tool = tool;
+    d.x = x;
+    d.y = y;
+    return d;
+}
+
+CellDecision Refuse(int32_t message)
+{
+    CellDecision d;
+    d.refuse = message;
+    return d;
+}
+
+// The number a text begins with, read in the C locale; 0 when it begins with none.
+double LeadingNumber(const std::string& text)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(start, &end);
+    return end == start || !std::isfinite(v) ? 0.0 : v;
+}
+
+}  // namespace
+
+CellDecision CompositeCellDecision(const std::vector<std::string>& names, int32_t row, const std::string& text,
+                                   bool targetHasUsers)
+{
+    const int32_t index = row - 1;
+    const bool target = index >= 0 && index < static_cast<int32_t>(names.size());
+    if (!target) return Duplicate(names, text) ? Refuse(1005) : Run(126, 0, 0);
+    if (!text.empty()) return Duplicate(names, text) ? Refuse(1008) : Run(127, 0, index);
+    return targetHasUsers ? Refuse(1014) : Run(128, 0, index);
+}
+
+CellDecision LayerCellDecision(int32_t layerCount, int32_t row, int32_t column, const std::string& text)
+{
+    const int32_t index = row - 1;
+    const bool target = index >= 0 && index < layerCount;
+    if (column == 0) return target ? Run(131, 0, index) : Run(130, 0, 0);
+    if (column != 1 || !target) return CellDecision{};
+    if (!text.empty()) return Run(132, 0, index);
+    return row == 1 ? Refuse(1029) : Run(133, 0, index);
+}
+
+CellDecision MaterialCellDecision(const std::vector<std::string>& names, int32_t row, int32_t column,
+                                  const std::string& text, bool targetHasUsers)
+{
+    const int32_t index = row - 1;
+    const bool target = index >= 0 && index < static_cast<int32_t>(names.size());
+    const double value = LeadingNumber(text);
+    CellDecision d;
+    if (column == 0) {
+        if (!target) d = Duplicate(names, text) ? Refuse(1033) : Run(134, 0, 0);
+        else if (!text.empty()) d = Duplicate(names, text) ? Refuse(1036) : Run(135, 0, index);
+        // The first material is the air layer that composites' resistances rely on.
+        else d = targetHasUsers || index == 0 ? Refuse(1042) : Run(137, 0, index);
+    } else if (target && column >= 1 && column <= 13) {
+        // Density, conductivity and heat capacity divide the thermal values: never 0.
+        const bool divisor = column >= 1 && column <= 3;
+        d = value < 0.0 || (divisor && value == 0.0) ? Refuse(1039) : Run(136, column - 1, index);
+    }
+    d.value = value;
+    return d;
+}
+
+bool PhaseShiftReadAt(int32_t width, int32_t height, int32_t px, int32_t py, double* millimetres, double* hours)
+{
+    if (!ChartInFrame(width, height, px, py)) return false;
+    ChartMapping mapping;
+    ChartMappingMake(&mapping, width, height, 0.0, 500.0, 0.0, 900.0);
+    const Vec4 p = ChartPoint(&mapping, px, py);
+    *millimetres = p.x;
+    *hours = p.y / 60.0;
+    return true;
+}

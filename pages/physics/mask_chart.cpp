@@ -1,0 +1,461 @@
+#include "pages/physics/mask_chart.h"
+
+#include <cmath>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "mainwindow/texts.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "model/opening.h"
+#include "model/palette.h"
+#include "model/wall.h"
+#include "pages/physics/chart_drawing.h"
+#include "pages/physics/sky_mask.h"
+
+bool g_maskPolar = false;
+
+wxBEGIN_EVENT_TABLE(qoMaskPage, wxPanel)
+    EVT_PAINT(qoMaskPage::OnPaint)
+    EVT_MOUSE_EVENTS(qoMaskPage::OnMouse)
+    EVT_SIZE(qoMaskPage::OnSize)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+const wxColour kMaskGrey(175, 175, 175);
+const wxColour kTurquoise(64, 224, 208);
+
+wxPen MonthPen(int m) { return wxPen(PaletteColour(g_monthColours[m]), 2, wxPENSTYLE_SOLID); }
+
+wxString MonthCaption(int m)
+{
+    const int32_t message = MonthCaptionMessage(m);
+    return message ? MessageText(message) : wxString::Format("21/%d", m + 1);
+}
+
+void DrawMonthLegendRow(wxDC& dc, int m, int y)
+{
+    int w = 0, h = 0;
+    dc.GetSize(&w, &h);
+    const wxString text = wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + m);
+    if (g_language != 1) {
+        dc.DrawLine(50, y, 60, y + 10);
+        dc.DrawText(text, 70, y);
+    } else {
+        wxCoord tw = 0, th = 0;
+        dc.GetTextExtent(text, &tw, &th);
+        dc.DrawLine(w - 50, y, w - 60, y + 10);
+        dc.DrawText(text, w - 50 - tw - 20, y);
+    }
+}
+
+void DrawSunDot(wxDC& dc, int x, int y, int hour, int minute)
+{
+    const int r = minute == 0 ? 4 : 2;
+    dc.DrawEllipse(x - r, y - r, 2 * r, 2 * r);
+    if (minute == 0 && (hour == 9 || hour == 12 || hour == 15)) dc.DrawText(wxString::Format("%d", hour), x + 5, y);
+}
+
+void DrawSunSymbol(wxDC& dc, int x, int y)
+{
+    dc.DrawEllipse(x - 5, y - 5, 10, 10);
+    const int rays[8][4] = {{5, 0, 10, 0},   {4, 4, 8, 8},     {0, 5, 0, 10},  {-4, 4, -8, 8},
+                            {-5, 0, -10, 0}, {-4, -4, -8, -8}, {0, -5, 0, -10}, {4, -4, 8, -8}};
+    for (const auto& r : rays) dc.DrawLine(x + r[0], y + r[1], x + r[2], y + r[3]);
+}
+
+// The rays of the mask, one column of pixels at a time, with progress and Escape.
+// `visit(x, y)` returns whether the pixel is hidden. False when Escape stopped it.
+template <typename Visit>
+bool CastMask(int x0, int x1, int y0, int y1, Visit visit)
+{
+    const int columns = x1 - x0;
+    for (int x = x0; x < x1; x++) {
+        for (int y = y0; y < y1; y++) visit(x, y);
+        ShowProgress(static_cast<int32_t>(100.0 * (x - x0 + 1) / columns));
+        if (IsKeyDown(1)) {
+            ShowProgress(0);
+            return false;
+        }
+    }
+    ShowProgress(0);
+    return true;
+}
+
+// The rectangular chart's mapping, stored in the document, and its frame; the pixel of
+// (0, 0).
+PixelPoint MaskRectFrame(wxDC& dc, ChartMapping* m, int w, int h)
+{
+    MaskRectMapping(m, w, h);
+    StoreChartTransform(MASK_TRANSFORM, m->view, m->inverse);
+    const PixelPoint p0 = ChartPixel(m, 0, 0), p2 = ChartPixel(m, 360, 90);
+    DrawChartFrame(dc, p0.x, p2.y, p2.x, p0.y);
+    return p0;
+}
+
+wxString Share(double value) { return wxString::Format(" %.*f", static_cast<int>(g_decimals), value) + "%"; }
+
+// A picture ANDed with turquoise wherever `shapes` paints: the shapes are drawn black on
+// white into a stencil of the picture's size.
+template <typename Shapes>
+void AndTurquoise(wxImage& image, Shapes shapes)
+{
+    wxBitmap stencil(image.GetWidth(), image.GetHeight(), 24);
+    {
+        wxMemoryDC dc(stencil);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        shapes(dc);
+    }
+    const wxImage marks = stencil.ConvertToImage();
+    unsigned char* out = image.GetData();
+    const unsigned char* in = marks.GetData();
+    const size_t count = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+    const unsigned char t[3] = {kTurquoise.Red(), kTurquoise.Green(), kTurquoise.Blue()};
+    for (size_t i = 0; i < count; i++)
+        if (in[3 * i] < 128)
+            for (int c = 0; c < 3; c++) out[3 * i + c] &= t[c];
+}
+
+double OpeningOrientation(bool* found)
+{
+    const OpeningRecord* opening = MaskSelectedOpening();
+    *found = opening && opening->wall;
+    return *found ? WallOrientation(opening->wall) : 0.0;
+}
+
+}  // namespace
+
+bool DrawMaskDiagram(wxDC& dc)
+{
+    ChartStateKeeper keep(dc);
+    int w = 0, h = 0;
+    dc.GetSize(&w, &h);
+    wxCoord tw = 0, th = 0;
+    ChartMapping m;
+    const PixelPoint p0 = MaskRectFrame(dc, &m, w, h);
+    const PixelPoint p1 = ChartPixel(&m, 360, 0), p2 = ChartPixel(&m, 360, 90);
+    const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
+    DrawAxisCaption(dc, MessageText(636) + MessageText(592), p2.x, p1.y);
+    // The vertical axis carries the elevation (0 on the horizon), so it says so.
+    dc.DrawRotatedText(MessageText(630) + MessageText(592), p2.x + 30, p2.y, -90);
+
+    for (int a = 15; a < 360; a += 15) {
+        const PixelPoint p = ChartPixel(&m, a, 0);
+        const wxString label = a % 45 == 0 ? MessageText(511 + a / 45) : wxString::Format("%d", a);
+        dc.SetPen(dotted);
+        dc.DrawLine(p.x, p1.y, p.x, p2.y);
+        dc.GetTextExtent(label, &tw, &th);
+        dc.DrawText(label, p.x - tw / 2, p1.y);
+    }
+    for (int e = 5; e < 90; e += 5) {
+        const PixelPoint p = ChartPixel(&m, 360, e);
+        dc.SetPen(e == 30 || e == 60 ? solid : dotted);
+        dc.DrawLine(p0.x, p.y, p.x + 2, p.y);
+        const wxString label = wxString::Format("%d", e);
+        dc.GetTextExtent(label, &tw, &th);
+        dc.DrawText(label, p.x + 2, p.y - th / 2);
+    }
+
+    dc.SetClippingRegion(wxRect(p0.x, p2.y, p2.x - p0.x + 1, p0.y - p2.y + 1));
+    const Vec4 o = MaskObservationPoint();
+    std::vector<unsigned char> grid(static_cast<size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0), 0);
+    long hidden = 0;
+    bool complete = true;
+    SkyIndex* index = g_document ? SkyIndexBuild(g_document->solids) : nullptr;
+    if (index && w > 60 && h > 60) {
+        dc.SetPen(wxPen(kMaskGrey, 1, wxPENSTYLE_SOLID));
+        complete = CastMask(30, w - 30, 30, h - 30, [&](int x, int y) {
+            const Vec4 p = ChartPoint(&m, x, y);
+            if (!SkyIsObstructed(index, o, SkyDirection(p.x, p.y))) return;
+            dc.DrawPoint(x, y);
+            grid[static_cast<size_t>(y) * w + x] = 1;
+            hidden++;
+        });
+    }
+    SkyIndexDestroy(&index);
+
+    const double pressure = SolarPressureAtAltitude(g_siteAltitude);
+    long samples = 0, hiddenSamples = 0;
+    for (int month = 0; month < 12; month++) {
+        const wxString caption = MonthCaption(month);
+        dc.GetTextExtent(caption, &tw, &th);
+        dc.SetPen(MonthPen(month));
+        if (g_document) {
+            const SpaData& noon = g_document->sunTable[month][12];
+            for (const SunTime& t : SunSampleTimes(noon.sunrise, noon.sunset)) {
+                SpaData sun;
+                if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
+                const PixelPoint s = ChartPixel(&m, sun.azimuth, 90.0 - sun.zenith);
+                if (s.y >= h - 30) continue;
+                DrawSunDot(dc, s.x, s.y, t.hour, t.minute);
+                samples++;
+                if (s.x >= 0 && s.x < w && s.y >= 0 && s.y < h && grid[static_cast<size_t>(s.y) * w + s.x]) hiddenSamples++;
+            }
+            if (month <= 5) {
+                const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][24].azimuth, 0);
+                dc.DrawRotatedText(caption, r.x - th - 5, r.y - 10, 90);
+            } else {
+                const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][26].azimuth, 0);
+                dc.DrawRotatedText(caption, r.x, r.y - 10, 90);
+            }
+        }
+        DrawMonthLegendRow(dc, month, h - 300 + 20 * month);
+    }
+    const PixelPoint sun = ChartPixel(&m, g_siteSun.azimuth, 90.0 - g_siteSun.zenith);
+    DrawSunSymbol(dc, sun.x, sun.y);
+    dc.DestroyClippingRegion();
+
+    wxString title = MessageText(746);
+    if (w > 60 && h > 60) title += Share(100.0 * hidden / (static_cast<double>(w - 60) * (h - 60)));
+    if (samples) title += " |" + Share(100.0 * hiddenSamples / samples);
+    DrawChartTitle(dc, title);
+    return complete;
+}
+
+void ApplyMaskWindowOverlay(wxImage& image)
+{
+    bool found = false;
+    const double orientation = OpeningOrientation(&found);
+    if (!found) return;
+    double a1 = 0.0, a2 = 0.0;
+    MaskWindowAzimuths(orientation, &a1, &a2);
+    ChartMapping m;
+    MaskRectMapping(&m, image.GetWidth(), image.GetHeight());
+    const PixelPoint q0 = ChartPixel(&m, 0, 90), q1 = ChartPixel(&m, 360, 60), q2 = ChartPixel(&m, a1, 0),
+                     q3 = ChartPixel(&m, a2, 0), q4 = ChartPixel(&m, 360, 0);
+    AndTurquoise(image, [&](wxDC& dc) {
+        dc.DrawRectangle(q0.x, q0.y, q1.x - q0.x, q1.y - q0.y);
+        if (a2 > a1) {
+            dc.DrawRectangle(q0.x, q0.y, q2.x - q0.x, q2.y - q0.y);
+            dc.DrawRectangle(q3.x, q0.y, q4.x - q3.x, q4.y - q0.y);
+        } else {
+            dc.DrawRectangle(q3.x, q0.y, q2.x - q3.x, q2.y - q0.y);
+        }
+    });
+}
+
+bool DrawMaskDiagramPolar(wxDC& dc)
+{
+    ChartStateKeeper keep(dc);
+    int w = 0, h = 0;
+    dc.GetSize(&w, &h);
+    wxCoord tw = 0, th = 0;
+    const wxPen frame(*wxBLACK, 2, wxPENSTYLE_SOLID);
+    const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
+    dc.SetPen(frame);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    DrawChartTitle(dc, MessageText(746));
+    ChartMapping m;
+    MaskRectFrame(dc, &m, w, h);
+
+    const PolarChart chart = PolarChartOf(w, h);
+    const int cx = chart.cx, cy = chart.cy;
+    const double R = chart.r;
+    if (R <= 0.0) return true;
+    const Vec4 o = MaskObservationPoint();
+    bool complete = true;
+    SkyIndex* index = g_document ? SkyIndexBuild(g_document->solids) : nullptr;
+    if (index) {
+        dc.SetPen(wxPen(kMaskGrey, 1, wxPENSTYLE_SOLID));
+        const int r = static_cast<int>(R);
+        complete = CastMask(cx - r, cx + r, cy - r, cy + r, [&](int x, int y) {
+            const double dx = x - cx, dy = -(y - cy);
+            const double d = std::hypot(dx, dy);
+            if (d > R) return;
+            const double azimuth = RadToDeg(WrapRadians(PI / 2 - std::atan2(dy, dx)));
+            if (SkyIsObstructed(index, o, SkyDirection(azimuth, (1.0 - d / R) * 90.0))) dc.DrawPoint(x, y);
+        });
+    }
+    SkyIndexDestroy(&index);
+
+    const int r5 = static_cast<int>(R + 5), r0 = static_cast<int>(R);
+    dc.SetPen(frame);
+    dc.DrawEllipse(cx - r5, cy - r5, 2 * r5, 2 * r5);
+    dc.SetPen(solid);
+    dc.DrawEllipse(cx - r0, cy - r0, 2 * r0, 2 * r0);
+    auto at = [&](double azimuth, double radius) {
+        const double a = DegToRad(azimuth);
+        return wxPoint(cx + static_cast<int>(radius * std::sin(a)), cy + static_cast<int>(-radius * std::cos(a)));
+    };
+    for (int a = 0; a < 360; a += 5) {
+        dc.DrawLine(at(a, R), at(a, R + 5));
+        if (a % 15) continue;
+        dc.DrawLine(at(a, R + 5), at(a, R + 10));
+        const wxString label = a % 45 == 0 ? MessageText(511 + a / 45) : wxString::Format("%d", a) + wxString::FromUTF8("\xC2\xB0");
+        dc.GetTextExtent(label, &tw, &th);
+        const wxPoint p = at(a, R + 15);
+        const int x = (a == 0 || a == 180) ? p.x - tw / 2 : (a < 180 ? p.x : p.x - tw);
+        dc.DrawText(label, x, p.y - th / 2);
+    }
+    dc.DrawLine(cx, cy, cx, cy + r0);
+    for (int j = 5; j < 90; j += 5) {
+        const int r = static_cast<int>(j * (R / 9) / 10);
+        dc.SetPen(j == 30 || j == 60 ? solid : dotted);
+        dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
+        const wxString label = wxString::Format("%d", 90 - j) + wxString::FromUTF8("\xC2\xB0");
+        dc.GetTextExtent(label, &tw, &th);
+        dc.DrawText(label, cx + 10, cy + r - th / 2);
+    }
+
+    const double pressure = SolarPressureAtAltitude(g_siteAltitude);
+    for (int month = 0; month < 12; month++) {
+        const wxString caption = MonthCaption(month);
+        dc.GetTextExtent(caption, &tw, &th);
+        dc.SetPen(MonthPen(month));
+        if (g_document) {
+            const SpaData& rise = g_document->sunTable[month][24];
+            const PixelPoint sr = PolarPixel(chart, rise.azimuth, rise.zenith);
+            dc.DrawEllipse(sr.x - 2, sr.y - 2, 4, 4);
+            if (month <= 5) dc.DrawText(caption, sr.x - tw - 10, sr.y - th / 2);
+            const SpaData& noon = g_document->sunTable[month][12];
+            for (const SunTime& t : SunSampleTimes(noon.sunrise, noon.sunset)) {
+                SpaData sun;
+                if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
+                const PixelPoint s = PolarPixel(chart, sun.azimuth, sun.zenith);
+                if (std::hypot(s.x - cx, s.y - cy) >= R) continue;
+                DrawSunDot(dc, s.x, s.y, t.hour, t.minute);
+            }
+            const SpaData& set = g_document->sunTable[month][26];
+            const PixelPoint ss = PolarPixel(chart, set.azimuth, set.zenith);
+            dc.DrawEllipse(ss.x - 2, ss.y - 2, 4, 4);
+            if (month >= 6) dc.DrawText(caption, ss.x + 10, ss.y - th / 2);
+        }
+        DrawMonthLegendRow(dc, month, h - 300 + 20 * month);
+    }
+    SpaData now;
+    if (!SunSample(g_siteSun.month, g_siteSun.hour, g_siteSun.minute, pressure, &now)) {
+        now.day = g_siteSun.day;
+        now.second = g_siteSun.second;
+        if (!SolarPosition(&now)) {
+            const PixelPoint s = PolarPixel(chart, now.azimuth, now.zenith);
+            DrawSunSymbol(dc, s.x, s.y);
+        }
+    }
+    return complete;
+}
+
+namespace {
+
+// The sky directions seen under the profile angle v from a wall facing `orientation`,
+// from 90 degrees left of its normal to 90 degrees right, on the chart's own projection.
+std::vector<wxPoint> ProfileCurve(const PolarChart& chart, double orientation, double v)
+{
+    std::vector<wxPoint> points;
+    for (int phi = -90; phi <= 90; phi += 5) {
+        // In the wall's frame: x along the normal, y along the wall, z up.
+        const double f = DegToRad(phi), p = DegToRad(v);
+        const double x = std::cos(f) * std::cos(p), y = std::sin(f), z = std::cos(f) * std::sin(p);
+        const double length = std::sqrt(x * x + y * y + z * z);
+        const double elevation = RadToDeg(std::asin(z / length));
+        // The normal points at the orientation's azimuth; y runs counterclockwise from it.
+        const double azimuth = orientation - RadToDeg(std::atan2(y, x));
+        const PixelPoint q = PolarPixel(chart, azimuth, 90.0 - elevation);
+        points.emplace_back(q.x, q.y);
+    }
+    return points;
+}
+
+}  // namespace
+
+void ApplyMaskWindowOverlayPolar(wxImage& image)
+{
+    bool found = false;
+    const double orientation = OpeningOrientation(&found);
+    if (!found) return;
+    const PolarChart chart = PolarChartOf(image.GetWidth(), image.GetHeight());
+    if (chart.r <= 0.0) return;
+    // The profile-angle curves, drawn in light grey over the chart.
+    {
+        wxBitmap bitmap(image);
+        wxMemoryDC dc(bitmap);
+        dc.SetPen(wxPen(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        for (int v = 15; v <= 75; v += 15) {
+            const std::vector<wxPoint> curve = ProfileCurve(chart, orientation, v);
+            dc.DrawPolygon(static_cast<int>(curve.size()), curve.data(), 0, 0, wxODDEVEN_RULE);
+        }
+        dc.SelectObject(wxNullBitmap);
+        image = bitmap.ConvertToImage();
+    }
+    const std::vector<wxPoint> high = ProfileCurve(chart, orientation, 60);
+    AndTurquoise(image, [&](wxDC& dc) {
+        dc.DrawPolygon(static_cast<int>(high.size()), high.data(), 0, 0, wxODDEVEN_RULE);
+        const PixelPoint from = PolarPixel(chart, orientation + 60.0, 90.0);
+        const PixelPoint to = PolarPixel(chart, orientation - 60.0, 90.0);
+        dc.DrawArc(from.x, from.y, to.x, to.y, chart.cx, chart.cy);
+    });
+}
+
+qoMaskPage::qoMaskPage(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
+{
+    SetBackgroundColour(*wxWHITE);
+    if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+}
+
+bool qoMaskPage::Show(bool show)
+{
+    if (show) DrawMask();
+    return wxPanel::Show(show);
+}
+
+void qoMaskPage::DrawMask()
+{
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(wxColour(250, 250, 250)));
+        dc.Clear();
+        dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        if (g_maskPolar) DrawMaskDiagramPolar(dc);
+        else DrawMaskDiagram(dc);
+    }
+    // The picture keeps the size it was rendered at.
+    m_picture = bitmap.ConvertToImage();
+    if (g_maskPolar) ApplyMaskWindowOverlayPolar(m_picture);
+    else ApplyMaskWindowOverlay(m_picture);
+    Refresh(true);
+}
+
+void qoMaskPage::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    if (m_picture.IsOk()) dc.DrawBitmap(wxBitmap(m_picture), 0, 0, false);
+}
+
+void qoMaskPage::OnSize(wxSizeEvent&)
+{
+    if (IsShown()) DrawMask();
+}
+
+void qoMaskPage::OnMouse(wxMouseEvent& event)
+{
+    if (event.LeftDown()) {
+        g_maskPolar = !g_maskPolar;
+        DrawMask();
+        return;
+    }
+    const wxSize size = GetClientSize();
+    double azimuth = 0.0, elevation = 0.0;
+    const bool over = g_maskPolar ? MaskPolarReadAt(size.x, size.y, event.GetX(), event.GetY(), &azimuth, &elevation)
+                                  : MaskRectReadAt(size.x, size.y, event.GetX(), event.GetY(), &azimuth, &elevation);
+    if (!over) {
+        UnsetToolTip();
+        return;
+    }
+    ShowChartReadout(VIEW_SHADING_MASK, Vec4Make(azimuth, elevation, 0.0));
+    const wxString format = wxString::Format(": %%.%df", static_cast<int>(g_decimals));
+    SetToolTip(MessageText(636) + wxString::Format(format, azimuth) + MessageText(592) + "\n" + MessageText(630) +
+               wxString::Format(format, elevation) + MessageText(592));
+}

@@ -1,0 +1,60 @@
+#include "pages/physics/qoPsychrometerPage.h"
+
+#include <wx/dcclient.h>
+#include <wx/font.h>
+
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "geometry/solar.h"
+#include "mainwindow/texts.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "pages/physics/chart_drawing.h"
+#include "pages/physics/psychrometric_chart.h"
+#include "pages/physics/psychrometrics.h"
+
+wxBEGIN_EVENT_TABLE(qoPsychrometerPage, wxPanel)
+    EVT_PAINT(qoPsychrometerPage::OnPaint)
+    EVT_MOUSE_EVENTS(qoPsychrometerPage::OnMouse)
+    EVT_SIZE(qoPsychrometerPage::OnSize)
+wxEND_EVENT_TABLE()
+
+qoPsychrometerPage::qoPsychrometerPage(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
+{
+    SetBackgroundColour(*wxWHITE);
+    // Charts keep a left-to-right layout in every language.
+    if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+}
+
+wxString qoPsychrometerPage::ReadoutText(const PsychroReadout& r)
+{
+    struct Line {
+        int32_t name;
+        double value;
+        int32_t unit;
+    } lines[] = {{629, r.t, 593}, {623, r.x, 594}, {794, r.phi, 589}, {686, r.h, 599}, {828, r.v, 607}, {674, r.td, 593}};
+    wxString text;
+    for (const Line& line : lines) {
+        if (!text.empty()) text += "\n";
+        text += MessageText(line.name) + ": " + wxString::FromUTF8(PsychroFormat(line.value)) + MessageText(line.unit);
+    }
+    return text;
+}
+
+void qoPsychrometerPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawPsychrometricChart); }
+
+void qoPsychrometerPage::OnSize(wxSizeEvent&) { Refresh(true); }
+
+void qoPsychrometerPage::OnMouse(wxMouseEvent& event)
+{
+    const wxSize size = GetClientSize();
+    PsychroReadout r;
+    if (!PsychroReadAt(size.x, size.y, event.GetX(), event.GetY(), g_siteAltitude, &r)) {
+        // Only this page's tooltip goes; other windows keep theirs.
+        UnsetToolTip();
+        return;
+    }
+    ShowChartReadout(VIEW_PSYCHROMETRIC, Vec4Make(r.t, r.x, r.phi));
+    SetToolTip(ReadoutText(r));
+}

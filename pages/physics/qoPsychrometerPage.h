@@ -1,0 +1,21 @@
+#pragma once
+// The psychrometric chart page: paints the chart and reads the air's state under the
+// pointer into a tooltip and the status bar.
+#include <wx/panel.h>
+
+struct PsychroReadout;
+
+class qoPsychrometerPage : public wxPanel {
+public:
+    qoPsychrometerPage(wxWindow* parent, wxWindowID id);
+
+    // The six lines of the tooltip for a read-out.
+    static wxString ReadoutText(const PsychroReadout& r);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
