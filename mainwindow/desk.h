@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include "mainwindow/browser_page.h"
+#include "mainwindow/collab_link.h"
 #include "mainwindow/document_commands.h"
 #include "script/qoPromptPage.h"
 #include "script/qoScriptPage.h"
@@ -57,7 +58,10 @@ public:
     // The inspector's fill: the variables page stands in for the grid while the current
     // tool is the Variation command, and is rebuilt (hidden) at the next fill.
     void FillParameterPage();
-    wxSocketClient* GetSocket() const { return m_socket; }
+    wxSocketClient* GetSocket() const { return m_collab ? m_collab->Socket() : nullptr; }
+    // The connection to the collaboration server, made with the window and kept across
+    // connections.
+    CollabLink* GetCollabLink() const { return m_collab; }
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
     wxAuiManager& GetAuiManager() { return m_auiManager; }
     wxTimer* GetDemoTimer() const { return m_demoTimer; }
@@ -92,6 +96,9 @@ public:
     void OnLanguage(wxCommandEvent& event);
     // The group toggles: shows or folds the tools-pane group under that toggle.
     void OnToolGroupToggle(wxCommandEvent& event);
+    // Connection and Disconnection of the collaboration client.
+    void OnConnect(wxCommandEvent& event);
+    void OnDisconnect(wxCommandEvent& event);
 
 private:
     void OnCloseWindow(wxCloseEvent& event);
@@ -101,6 +108,8 @@ private:
     // The offer to save a modified document before it is replaced; true when the command
     // may go on (nothing to save, the user declined, or the save succeeded).
     bool OfferToSave();
+    // The New command; true when the document was replaced (the save offer went on).
+    bool RunNewCommand();
     // Save and Save as; true when the file was written.
     bool SaveDocument();
     bool SaveDocumentAs();
@@ -135,8 +144,17 @@ private:
     // Stops the keys that must do nothing before the accelerator table sees them.
     void OnAcceleratorKey(wxKeyEvent& event);
 
+    // The collaboration client: what the link reports, and the menus and console of the
+    // connected or disconnected state.
+    void OnLinkOpened();
+    void OnLinkText(const std::string& text);
+    void OnLinkEnded(CollabLinkEnd why);
+    void ShowConnectionState(bool connected);
+
     wxAuiManager m_auiManager;
-    wxSocketClient* m_socket = nullptr;
+    CollabLink* m_collab = nullptr;
+    // The user name announced at the connection under way.
+    std::string m_collabName;
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;
