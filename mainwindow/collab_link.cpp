@@ -2,9 +2,10 @@
 
 #include <chrono>
 
+#include "mainwindow/command_ids.h"
+
 namespace {
 
-constexpr int kSocketId = 1023;
 // How often a wait under way is looked at; the waits themselves are measured on the clock.
 constexpr int kCheckMilliseconds = 250;
 constexpr size_t kReadPiece = 65536;
@@ -26,14 +27,14 @@ bool CollabWaitExpired(const CollabWaits& waits, int64_t now)
 }
 
 wxBEGIN_EVENT_TABLE(CollabLink, wxEvtHandler)
-    EVT_SOCKET(kSocketId, CollabLink::OnSocketEvent)
+    EVT_SOCKET(WINDOW_SOCKET, CollabLink::OnSocketEvent)
     EVT_TIMER(wxID_ANY, CollabLink::OnTimer)
 wxEND_EVENT_TABLE()
 
 CollabLink::CollabLink() : m_timer(this)
 {
     m_socket = new wxSocketClient(wxSOCKET_NOWAIT);
-    m_socket->SetEventHandler(*this, kSocketId);
+    m_socket->SetEventHandler(*this, WINDOW_SOCKET);
     m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
     m_socket->Notify(true);
 }
