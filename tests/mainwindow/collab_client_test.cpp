@@ -1,8 +1,10 @@
 // The collaboration client against the test relay on 127.0.0.1: the main window's
 // Connection and Disconnection, the frames it writes, the texts it applies, every way a
 // server can break the stream, and two clients that must end with the same document.
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include <wx/menu.h>
 
@@ -337,6 +339,39 @@ TEST_F(CollabClientTest, EveryBrokenStreamEndsInACleanDisconnectionWithAMessage)
         EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
         EXPECT_EQ(link->State(), LINK_CLOSED);
     }
+}
+
+TEST_F(CollabClientTest, ARefusedWriteIsReportedAndEndsTheConnection)
+{
+    CollabRelay relay(RELAY_CLOSE_MID_FRAME);
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, relay);
+    static int alerts = 0;
+    alerts = 0;
+    auto savedAlert = g_showAlert;
+    g_showAlert = [](const wxString& text, const wxString&) {
+        EXPECT_EQ(text, "Unable to write signature.");
+        ++alerts;
+    };
+    // The relay closes the connection; the window has not heard of it yet when the next
+    // commands go out, and the socket refuses one of them before long.
+    SendRemoteCommand(kUndoWide);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+    while (!relay.Clients()[0].closed && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_TRUE(relay.Clients()[0].closed);
+    while (alerts == 0 && d->GetCollabLink()->IsOpen() && std::chrono::steady_clock::now() < end)
+        SendRemoteCommand(kUndoWide);
+    g_showAlert = savedAlert;
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(d->GetCollabLink()->IsOpen());
+    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    ExpectState(d, false);
+    EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+    // Disconnected, the undo tool works locally again and sends nothing.
+    RunToolOnce(TOOL_UNDO);
+    EXPECT_EQ(relay.Clients().size(), 1u);
 }
 
 TEST_F(CollabClientTest, AServerThatClosesAtOnceOrSendsStrayBytes)
