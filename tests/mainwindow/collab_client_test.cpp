@@ -195,6 +195,10 @@ TEST_F(CollabClientTest, ConnectedCommandsGoToTheServerAndApplyWhenTheyComeBack)
     ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
     EXPECT_EQ(std::string(g_pluginHost), host);
 
+    // An interface rebuilt in another language keeps the connected state.
+    Choose(d, CMD_FRENCH);
+    ExpectState(d, true);
+
     // While connected New is refused from its toolbar tool and key too.
     Click(d, wxID_NEW);
     EXPECT_EQ(Lamps(), lamps + 1);
