@@ -4,11 +4,11 @@
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
 
 #include "app/application.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/desk.h"
+#include "model/io/collab_frames.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ void MessageBoxAlert(const wxString& text, const wxString& caption)
 {
     wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
 }
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r'; }
 
 }  // namespace
 
@@ -55,35 +53,18 @@ void AppendConsoleLine(const wchar_t* line)
 
 std::string RemoteCommandFrame(const wchar_t* text)
 {
-    std::wstring trimmed = text ? text : L"";
-    size_t first = 0;
-    while (first < trimmed.size() && IsBlank(trimmed[first])) ++first;
-    size_t last = trimmed.size();
-    while (last > first && IsBlank(trimmed[last - 1])) --last;
-    trimmed = trimmed.substr(first, last - first);
-
-    const wxString trimmedText(trimmed);
-    const wxScopedCharBuffer utf8 = trimmedText.utf8_str();
-    uint32_t n = static_cast<uint32_t>(utf8.length()) + 1;
-    std::string frame;
-    frame.push_back(static_cast<char>(0xBF));
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-    frame.append(utf8.data(), utf8.length());
-    frame.push_back('\0');
-    return frame;
+    const wxString wide(text ? text : L"");
+    return CollabCommandFrame(wide.utf8_str().data());
 }
 
 void SendRemoteCommand(const wchar_t* text)
 {
     qoDesk* desk = CurrentDesk();
-    if (!desk) return;
-    wxSocketClient* socket = desk->GetSocket();
-    if (!socket || !socket->IsOk() || socket->Error()) return;
-    std::string frame = RemoteCommandFrame(text);
-    socket->Write(frame.data(), 1);
-    socket->Write(frame.data() + 1, 4);
-    socket->Write(frame.data() + 5, frame.size() - 5);
-    if (socket->Error()) g_showAlert("Unable to write signature.", "Alert !");
+    CollabLink* link = desk ? desk->GetCollabLink() : nullptr;
+    // Not connected: nothing is sent and nothing is said.
+    if (!link || !link->IsOpen()) return;
+    // A refused write also ends the connection, which says so on the prompt line.
+    if (!link->Send(RemoteCommandFrame(text))) g_showAlert("Unable to write signature.", "Alert !");
 }
 
 void RunMenuCommand(int32_t id)

@@ -111,9 +111,9 @@ const Command g_commands[] = {
     Item(CMD_MERGE, 18, 19).Tool("Merge", g_iconMerge).Does(&qoDesk::OnMerge),
     Item(wxID_SAVE, 21, 24).Tool("Save", 22, g_iconSave).Key(CTRL, 'S', 'P').Does(&qoDesk::OnSave),
     Item(wxID_SAVEAS, 23, 24).Does(&qoDesk::OnSaveAs),
-    Item(CMD_CONNECT, 27, 28).Key(CTRL, 'C', 'W'),
+    Item(CMD_CONNECT, 27, 28).Key(CTRL, 'C', 'W').Does(&qoDesk::OnConnect),
     // Enabled only while connected to the collaboration server.
-    Item(CMD_DISCONNECT, 32, 33).Key(CTRL, 'D', 'G').Starts(MENU_STATE_DISABLED),
+    Item(CMD_DISCONNECT, 32, 33).Key(CTRL, 'D', 'G').Starts(MENU_STATE_DISABLED).Does(&qoDesk::OnDisconnect),
     Item(CMD_IMPORT, 34, 35).Does(&qoDesk::OnImport),
     Item(CMD_EXPORT, 37, 38).Does(&qoDesk::OnExport),
     Item(CMD_LAYOUT, 730, 730).Tool("Layout", g_iconLayout).Does(&qoDesk::OnLayout),

@@ -10,6 +10,7 @@
 #include "base/view_bits.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
+#include "mainwindow/collab_commands.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/pane_standins.h"
@@ -92,19 +93,15 @@ qoDesk::qoDesk()
     SetIcon(ApplicationIcon());
     DragAcceptFiles(true);
     BuildInterface();
-    m_socket = new wxSocketClient(wxSOCKET_NONE);
-    m_socket->SetEventHandler(*this, WINDOW_SOCKET);
-    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
-    m_socket->Notify(true);
+    m_collab = new CollabLink();
+    m_collab->SetListener({[this] { OnLinkOpened(); }, [this](const std::string& text) { OnLinkText(text); },
+                           [this](CollabLinkEnd why) { OnLinkEnded(why); }});
 }
 
 qoDesk::~qoDesk()
 {
     m_auiManager.UnInit();
-    if (m_socket) {
-        m_socket->Notify(false);
-        m_socket->Destroy();
-    }
+    delete m_collab;
     delete m_demoTimer;
     // Sent now rather than by the toolkit's window destructor, after the bars are gone:
     // whoever handed this window out (the application) stops doing so at once.
@@ -131,6 +128,8 @@ void qoDesk::BuildInterface()
     SetDocumentTitle();
     wxCommandEvent blank;
     OnSelection(blank);
+    // A rebuild while connected keeps the connected state's menus and console.
+    if (g_document && g_document->connected == 1) ShowConnectionState(true);
 }
 
 void qoDesk::BuildPanes()
@@ -287,6 +286,8 @@ void qoDesk::OnCommand(wxCommandEvent& event)
         event.Skip();
         return;
     }
+    // The keys and toolbar tools of the commands the connection switches off reach here too.
+    if (!CollabCommandAllowed(event.GetId(), g_document ? g_document->connected : 0)) return;
     (this->*command->handler)(event);
 }
 

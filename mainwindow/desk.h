@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include "mainwindow/browser_page.h"
+#include "mainwindow/collab_link.h"
 #include "mainwindow/document_commands.h"
 #include "pages/physics/qoAnalysisCanvas.h"
 #include "script/qoPromptPage.h"
@@ -58,7 +59,10 @@ public:
     // The inspector's fill: the variables page stands in for the grid while the current
     // tool is the Variation command, and is rebuilt (hidden) at the next fill.
     void FillParameterPage();
-    wxSocketClient* GetSocket() const { return m_socket; }
+    wxSocketClient* GetSocket() const { return m_collab ? m_collab->Socket() : nullptr; }
+    // The connection to the collaboration server, made with the window and kept across
+    // connections.
+    CollabLink* GetCollabLink() const { return m_collab; }
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
     wxAuiManager& GetAuiManager() { return m_auiManager; }
     wxTimer* GetDemoTimer() const { return m_demoTimer; }
@@ -107,6 +111,9 @@ public:
     void OnRaster(wxCommandEvent& event);
     // Undo and Redo: the journal here, or the request to the server while connected.
     void OnUndoRedo(wxCommandEvent& event);
+    // Connection and Disconnection of the collaboration client.
+    void OnConnect(wxCommandEvent& event);
+    void OnDisconnect(wxCommandEvent& event);
 
 private:
     void OnCloseWindow(wxCloseEvent& event);
@@ -116,6 +123,8 @@ private:
     // The offer to save a modified document before it is replaced; true when the command
     // may go on (nothing to save, the user declined, or the save succeeded).
     bool OfferToSave();
+    // The New command; true when the document was replaced (the save offer went on).
+    bool RunNewCommand();
     // Save and Save as; true when the file was written.
     bool SaveDocument();
     bool SaveDocumentAs();
@@ -162,8 +171,17 @@ private:
     // Stops the keys that must do nothing before the accelerator table sees them.
     void OnAcceleratorKey(wxKeyEvent& event);
 
+    // The collaboration client: what the link reports, and the menus and console of the
+    // connected or disconnected state.
+    void OnLinkOpened();
+    void OnLinkText(const std::string& text);
+    void OnLinkEnded(CollabLinkEnd why);
+    void ShowConnectionState(bool connected);
+
     wxAuiManager m_auiManager;
-    wxSocketClient* m_socket = nullptr;
+    CollabLink* m_collab = nullptr;
+    // The user name announced at the connection under way.
+    std::string m_collabName;
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;

@@ -74,13 +74,16 @@ bool qoDesk::SaveDocumentAs()
     return true;
 }
 
-void qoDesk::OnNew(wxCommandEvent&)
+void qoDesk::OnNew(wxCommandEvent&) { RunNewCommand(); }
+
+bool qoDesk::RunNewCommand()
 {
     UpdateViewModeWord();
-    if (!OfferToSave()) return;
+    if (!OfferToSave()) return false;
     RunScriptPrelude();
     NewDocument();
     FinishDocumentCommand(DOCUMENT_NEW, g_language, g_viewMode);
+    return true;
 }
 
 void qoDesk::OnOpen(wxCommandEvent&)

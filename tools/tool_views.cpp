@@ -3,6 +3,7 @@
 #include "base/gl_api.h"
 #include "base/view_bits.h"
 #include "model/gl_draw.h"
+#include "tools/interface_seams.h"
 
 ToolViewServices g_toolViews;
 
@@ -32,7 +33,9 @@ void GlViewSize(int32_t, int32_t* width, int32_t* height)
 
 void NoZoomScale() {}
 void NoRubberBand(const Vec4*, const Vec4*) {}
-void NoBrowser(uint32_t, int32_t) {}
+// The browser is no view: it is reached through the interface's own seam, which the
+// application installs.
+void InterfaceBrowser(uint32_t kindMask, int32_t rebuild) { g_refreshBrowserBranches(static_cast<int32_t>(kindMask), rebuild); }
 
 struct ViewsInit {
     ViewsInit() { ToolViewsReset(); }
@@ -42,7 +45,7 @@ struct ViewsInit {
 
 void ToolViewsReset()
 {
-    g_toolViews = {GlUnproject, GlProject, GlViewSize, GlTranslate, GlScale, NoZoomScale, NoRubberBand, NoBrowser};
+    g_toolViews = {GlUnproject, GlProject, GlViewSize, GlTranslate, GlScale, NoZoomScale, NoRubberBand, InterfaceBrowser};
 }
 
 int32_t ToolViewTransformIndex(int32_t viewKind)

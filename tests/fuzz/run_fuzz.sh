@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets of the project file, DXF, 3DS, XYZ, tab table and shapefile readers
-# with clang (libFuzzer, AddressSanitizer) and runs each in turn on its seed corpus (the
-# fixture project in all 35 versions; small files of each exchange format).
+# and of the collaboration frame reader with clang (libFuzzer, AddressSanitizer) and runs each in
+# turn on its seed corpus (the fixture project in all 35 versions; small files of each exchange
+# format; the protocol's example frames).
 #   tests/fuzz/run_fuzz.sh [seconds] [seconds per exchange reader]     (default 60 and 20)
 # Crashes are left as crash-* files in the build folder.
 set -eu
@@ -11,6 +12,7 @@ SECONDS_TO_RUN=${1:-60}
 EXCHANGE_SECONDS=${2:-20}
 CXX=${CXX:-/usr/bin/clang++}
 mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
+mkdir -p "$OUT/corpus_collab"
 
 # The message tables come from the same generator the build uses.
 "$CXX" -std=c++17 -O1 -I"$ROOT" "$ROOT/cmake/messages_generator.cpp" "$ROOT/model/text.cpp" -o "$OUT/messages_generator"
@@ -43,12 +45,15 @@ done
 "$OUT/exchange_seeds" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
 "$CXX" $FLAGS "$ROOT/tests/fuzz/table_seeds.cpp" -lshp -o "$OUT/table_seeds"
 "$OUT/table_seeds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
+"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/collab_frames_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/collab_frames_fuzz"
+"$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/collab_frames_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/collab_frames_seeds"
+"$OUT/collab_frames_seeds" "$OUT/corpus_collab"
 
 cd "$OUT"
 ASAN_OPTIONS=detect_leaks=1 ./project_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=200000 \
     -rss_limit_mb=2048 corpus
 for run in "dxf_reader corpus-dxf" "mesh_3ds_reader corpus-3ds" "xyz_reader corpus_xyz" "tab_table corpus_csv" \
-    "shapefile_reader corpus_shp"; do
+    "shapefile_reader corpus_shp" "collab_frames corpus_collab"; do
     set -- $run
     ASAN_OPTIONS=detect_leaks=1 "./$1_fuzz" -max_total_time="$EXCHANGE_SECONDS" -max_len=20000 -rss_limit_mb=2048 \
         -timeout=10 "$2"

@@ -1,0 +1,23 @@
+#include "mainwindow/collab_commands.h"
+
+#include <wx/defs.h>
+
+#include "mainwindow/command_ids.h"
+
+const int32_t g_collabSwitchedCommands[COLLAB_SWITCHED_COUNT] = {wxID_NEW, wxID_OPEN, wxID_SAVE, CMD_CONNECT,
+                                                                  CMD_IMPORT};
+
+bool CollabCommandAllowed(int32_t id, int32_t connected)
+{
+    if (id == CMD_DISCONNECT) return connected == 1;
+    if (connected != 1) return true;
+    for (int32_t switched : g_collabSwitchedCommands)
+        if (id == switched) return false;
+    return true;
+}
+
+int32_t CollabEndMessage(CollabLinkEnd why, bool wasConnected)
+{
+    if (wasConnected) return 30;
+    return why == LINK_END_WRITE_FAILED ? 31 : 29;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The connection to the collaboration server: one TCP socket that never blocks the
+// interface. Connecting, reading and writing all go on through the socket's
+// notifications on the interface thread; every wait (for the connection, for the rest of
+// a frame, for the server to take what is written) is bounded, and a link whose wait runs
+// out, whose server breaks the protocol or goes away, closes itself and says why.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <wx/event.h>
+#include <wx/socket.h>
+#include <wx/timer.h>
+
+#include "mainwindow/collab_commands.h"
+#include "model/io/collab_frames.h"
+
+// Milliseconds of a steady clock; tests replace it to let a wait run out at once.
+extern int64_t (*g_collabClock)();
+// The longest any wait of the link may last.
+constexpr int64_t COLLAB_WAIT_LIMIT_MS = 10000;
+
+enum CollabLinkState { LINK_CLOSED, LINK_CONNECTING, LINK_OPEN };
+
+// Which of the waits of a link a time-out check looks at; pure, for the tests.
+struct CollabWaits {
+    bool connecting = false;
+    bool inFrame = false;
+    bool writing = false;
+    int64_t since = 0;  // when the wait under way last made progress
+};
+// True when a wait is under way and has lasted COLLAB_WAIT_LIMIT_MS or more at `now`.
+bool CollabWaitExpired(const CollabWaits& waits, int64_t now);
+
+class CollabLink : public wxEvtHandler {
+public:
+    struct Listener {
+        std::function<void()> opened;                    // the connection is made
+        std::function<void(const std::string&)> text;    // one script text received
+        std::function<void(CollabLinkEnd)> ended;        // the link closed by itself
+    };
+
+    CollabLink();
+    ~CollabLink() override;
+    CollabLink(const CollabLink&) = delete;
+    CollabLink& operator=(const CollabLink&) = delete;
+
+    void SetListener(const Listener& listener) { m_listener = listener; }
+    // The one socket of the link, kept across connections.
+    wxSocketClient* Socket() const { return m_socket; }
+    CollabLinkState State() const { return m_state; }
+    bool IsOpen() const { return m_state == LINK_OPEN; }
+    // A frame has begun to arrive and is not complete yet.
+    bool InFrame() const { return m_decoder.inFrame; }
+
+    // Starts connecting to "host" or "host:port" without waiting; the listener hears
+    // `opened` or `ended`. False (nothing started) for a host setting that names no
+    // reachable address, or while the link is not closed.
+    bool Open(const std::string& hostSetting);
+    // Queues the bytes and writes what the socket takes now; false when the link is not
+    // open or the socket refused them (the link then closes and `ended` follows).
+    bool Send(const std::string& bytes);
+    // Closes at once; the listener hears nothing of it, and texts not yet handed over are
+    // dropped.
+    void Close();
+    // While held, received texts wait in the link; released, they are handed over in order.
+    void Hold(bool held);
+
+    // What the timer does: closes the link when its wait has run out.
+    void CheckWaits();
+
+private:
+    void OnSocketEvent(wxSocketEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void ReadAvailable();
+    bool Flush();
+    void Deliver();
+    void Fail(CollabLinkEnd why);
+    void FollowWaits();
+
+    wxSocketClient* m_socket = nullptr;
+    wxTimer m_timer;
+    CollabLinkState m_state = LINK_CLOSED;
+    CollabDecoder m_decoder;
+    std::string m_out;  // written but not yet taken by the socket
+    std::deque<std::string> m_inbox;
+    bool m_delivering = false;
+    bool m_held = false;
+    CollabWaits m_waits;
+    Listener m_listener;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,98 @@
+// The collaboration client of the main window: Connection, Disconnection, the texts the
+// server sends, and the menus and console of the connected state.
+#include <cstring>
+
+#include <wx/menu.h>
+
+#include "base/services.h"
+#include "mainwindow/collab_commands.h"
+#include "mainwindow/command_ids.h"
+#include "mainwindow/desk.h"
+#include "model/document.h"
+#include "model/settings.h"
+
+namespace {
+
+constexpr int32_t MSG_CANNOT_CONNECT = 29;
+
+}  // namespace
+
+void qoDesk::ShowConnectionState(bool connected)
+{
+    if (wxMenuBar* bar = GetMenuBar()) {
+        for (int32_t id : g_collabSwitchedCommands)
+            if (bar->FindItem(id)) bar->Enable(id, !connected);
+        if (bar->FindItem(CMD_DISCONNECT)) bar->Enable(CMD_DISCONNECT, connected);
+    }
+    if (m_promptPage) m_promptPage->Enable(!connected);
+}
+
+void qoDesk::OnConnect(wxCommandEvent&)
+{
+    if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;
+    m_collabName = g_document->currentUser ? g_document->currentUser->name : "";
+    // A user without a name cannot announce itself: no need to reach the server.
+    if (m_collabName.empty() || !m_collab->Open(g_pluginHost)) {
+        ShowConnectionState(false);
+        ShowPrompt(MSG_CANNOT_CONNECT, "");
+    }
+}
+
+void qoDesk::OnLinkOpened()
+{
+    // Texts from the server wait until the document they are meant for is in place.
+    m_collab->Hold(true);
+    if (g_document && g_document->journal->count > 0) {
+        // The local work is offered for saving and replaced by an empty document, through
+        // the whole New command so that the browser, the pages and the views follow it.
+        // Declined or failed, the connection does not go on.
+        if (!RunNewCommand()) {
+            m_collab->Close();
+            m_collab->Hold(false);
+            ShowConnectionState(false);
+            ShowPrompt(MSG_CANNOT_CONNECT, "");
+            return;
+        }
+        // The new document's user is the default one; the user connecting keeps the name.
+        if (g_document->currentUser) {
+            std::strncpy(g_document->currentUser->name, m_collabName.c_str(), sizeof g_document->currentUser->name - 1);
+            g_document->currentUser->name[sizeof g_document->currentUser->name - 1] = '\0';
+        }
+    }
+    // A refused announcement closes the link, whose end is reported like any other.
+    if (!m_collab->Send(CollabAnnouncementFrame(m_collabName.c_str()))) {
+        m_collab->Hold(false);
+        return;
+    }
+    if (g_document) g_document->connected = 1;
+    ShowConnectionState(true);
+    m_collab->Hold(false);
+}
+
+void qoDesk::OnLinkText(const std::string& text)
+{
+    // Texts from a peer cannot launch programs, change servers or run menu commands.
+    if (g_document && g_document->connected == 1) EvaluateRemoteScript(text.c_str(), 0);
+}
+
+void qoDesk::OnLinkEnded(CollabLinkEnd why)
+{
+    const bool wasConnected = g_document && g_document->connected == 1;
+    if (wasConnected) {
+        wxCommandEvent blank;
+        OnDisconnect(blank);
+    } else {
+        ShowConnectionState(false);
+    }
+    ShowPrompt(CollabEndMessage(why, wasConnected), "");
+}
+
+void qoDesk::OnDisconnect(wxCommandEvent&)
+{
+    m_collab->Close();
+    // New offers to save what the server's texts made; declined, the document stays but
+    // is no longer shared.
+    RunNewCommand();
+    if (g_document) g_document->connected = 0;
+    ShowConnectionState(false);
+}

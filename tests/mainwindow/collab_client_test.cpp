@@ -1,0 +1,416 @@
+// The collaboration client against the test relay on 127.0.0.1: the main window's
+// Connection and Disconnection, the frames it writes, the texts it applies, every way a
+// server can break the stream, and two clients that must end with the same document.
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include <wx/menu.h>
+
+#include "app/forwarders.h"
+#include "desk_commands_support.h"
+#include "mainwindow/collab_commands.h"
+#include "mainwindow/collab_link.h"
+#include "mainwindow/display_commands.h"
+#include "mainwindow/texts.h"
+#include "model/io/collab_frames.h"
+#include "model/settings.h"
+#include "script/script_primitives.h"
+#include "tests/support/collab_relay.h"
+#include "tools/interface_seams.h"
+#include "tools/posted_steps.h"
+#include "tools/tool_dispatcher.h"
+
+namespace {
+
+// "(إلغاء)" and "(إعادة)" in UTF-8.
+const char kUndo[] = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
+const wchar_t kUndoWide[] = L"(\u0625\u0644\u063A\u0627\u0621)";
+
+// A bound that only a hang reaches.
+constexpr int kBound = 20000;
+
+int64_t s_now = 0;
+int64_t FakeClock() { return s_now; }
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+// The interpreter, the tools and the clock wired as the program wires them, the relay's
+// address in the host setting.
+class CollabClientTest : public DeskCommandsTest {
+protected:
+    void SetUp() override
+    {
+        DeskCommandsTest::SetUp();
+        std::memcpy(savedHost_, g_pluginHost, sizeof savedHost_);
+        savedHooks_ = g_scriptHooks;
+        g_scriptHooks.recordStep = PostedStepRecord;
+        g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
+        g_scriptHooks.undo = UndoTransaction;
+        g_scriptHooks.redo = ApplyTransaction;
+        g_sendRemoteCommand = SendRemoteCommand;
+        g_refreshBrowserBranches = RefreshBrowserBranches;
+        g_collabClock = FakeClock;
+        s_now = 1000000;
+    }
+    void TearDown() override
+    {
+        g_collabClock = savedClock_;
+        g_sendRemoteCommand = [](const wchar_t*) {};
+        g_refreshBrowserBranches = [](int32_t, int32_t) {};
+        g_scriptHooks = savedHooks_;
+        std::memcpy(g_pluginHost, savedHost_, sizeof savedHost_);
+        DeskCommandsTest::TearDown();
+    }
+
+    static void UseRelay(const CollabRelay& relay)
+    {
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", relay.HostSetting().c_str());
+    }
+    static void SetUserName(const char* name)
+    {
+        std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "%s", name);
+    }
+    static bool Connected() { return g_document && g_document->connected == 1; }
+
+    // The menus and console of one state, as the user sees them.
+    static void ExpectState(qoDesk* d, bool connected)
+    {
+        wxMenuBar* bar = d->GetMenuBar();
+        for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)})
+            EXPECT_EQ(bar->IsEnabled(id), !connected) << id;
+        EXPECT_EQ(bar->IsEnabled(CMD_DISCONNECT), connected);
+        EXPECT_EQ(d->GetPromptPage()->IsEnabled(), !connected);
+        EXPECT_EQ(g_document->connected, connected ? 1 : 0);
+    }
+
+    // Connects through the menu and waits for the connected state.
+    void Connect(qoDesk* d, const CollabRelay& relay)
+    {
+        UseRelay(relay);
+        Choose(d, CMD_CONNECT);
+        ASSERT_TRUE(RunEventsUntil(Connected, kBound));
+    }
+
+    // True when an event posted now is handled: nothing holds the window.
+    static bool Responsive(qoDesk* d)
+    {
+        bool handled = false;
+        d->CallAfter([&handled] { handled = true; });
+        return RunEventsUntil([&] { return handled; }, kBound);
+    }
+
+    uint32_t Lamps() const { return g_document->lamps->count; }
+
+private:
+    char savedHost_[sizeof g_pluginHost] = {};
+    ScriptDocumentHooks savedHooks_;
+    int64_t (*savedClock_)() = g_collabClock;
+};
+
+}  // namespace
+
+TEST(CollabCommands, TheConnectionSwitchesTheDocumentCommands)
+{
+    for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)}) {
+        EXPECT_TRUE(CollabCommandAllowed(id, 0)) << id;
+        EXPECT_FALSE(CollabCommandAllowed(id, 1)) << id;
+    }
+    EXPECT_FALSE(CollabCommandAllowed(CMD_DISCONNECT, 0));
+    EXPECT_TRUE(CollabCommandAllowed(CMD_DISCONNECT, 1));
+    EXPECT_TRUE(CollabCommandAllowed(wxID_SAVEAS, 1));
+    EXPECT_EQ(CollabEndMessage(LINK_END_UNREACHED, false), 29);
+    EXPECT_EQ(CollabEndMessage(LINK_END_WRITE_FAILED, false), 31);
+    EXPECT_EQ(CollabEndMessage(LINK_END_LOST, true), 30);
+
+    CollabWaits waits;
+    waits.since = 500;
+    EXPECT_FALSE(CollabWaitExpired(waits, 500 + COLLAB_WAIT_LIMIT_MS));  // nothing awaited
+    waits.inFrame = true;
+    EXPECT_FALSE(CollabWaitExpired(waits, 500 + COLLAB_WAIT_LIMIT_MS - 1));
+    EXPECT_TRUE(CollabWaitExpired(waits, 500 + COLLAB_WAIT_LIMIT_MS));
+}
+
+TEST_F(CollabClientTest, ConnectedCommandsGoToTheServerAndApplyWhenTheyComeBack)
+{
+    CollabRelay relay;
+    ASSERT_TRUE(relay.Listening());
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    ExpectState(d, false);
+    Connect(d, relay);
+    ExpectState(d, true);
+    wxSocketClient* socket = d->GetSocket();
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 1 && relay.Clients()[0].announced; }, kBound));
+    EXPECT_EQ(relay.Clients()[0].received, Bytes({0xBE, 0x06, 0, 0, 0, 'a', 'l', 'i', 'c', 'e', 0}));
+
+    const uint32_t lamps = Lamps();
+    // A creation from the server, in pieces and behind stray bytes.
+    const std::string lamp = CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)");
+    relay.SendToAll("\xBE\x01" + lamp.substr(0, 7));
+    relay.SendToAll(lamp.substr(7));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+    Transaction* creation = JournalFindLastApplied();
+    ASSERT_NE(creation, nullptr);
+
+    // Undo is sent, byte for byte, and changes nothing until the server sends it back.
+    RunToolOnce(TOOL_UNDO);
+    EXPECT_EQ(creation->applied, 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Echoed().size() == 1; }, kBound));
+    const std::string undoFrame = Bytes({0xBF, 0x0D, 0x00, 0x00, 0x00, 0x28, 0xD8, 0xA5, 0xD9, 0x84, 0xD8, 0xBA, 0xD8,
+                                         0xA7, 0xD8, 0xA1, 0x29, 0x00});
+    const std::string received = relay.Clients()[0].received;
+    EXPECT_EQ(received.substr(received.size() - undoFrame.size()), undoFrame);
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps; }, kBound));
+    EXPECT_EQ(creation->applied, 0);
+
+    // The user list the server keeps shows under Collaboration in the browser.
+    relay.SendToAll(CollabCommandFrame(
+        "(\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85 \"bob\" 1 0 0 0)"));
+    wxTreeCtrl* tree = d->GetBrowserPage()->GetTree();
+    auto users = [&] {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId node = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        node = tree->GetNextChild(tree->GetRootItem(), cookie);
+        node = tree->GetNextChild(tree->GetRootItem(), cookie);
+        std::vector<std::pair<std::string, int>> rows;
+        for (wxTreeItemId item = tree->GetFirstChild(node, cookie); item.IsOk(); item = tree->GetNextChild(node, cookie))
+            rows.emplace_back(tree->GetItemText(item).utf8_string(), tree->GetItemImage(item));
+        return rows;
+    };
+    ASSERT_TRUE(RunEventsUntil([&] { return users().size() == 2; }, kBound));
+    EXPECT_EQ(users(), (std::vector<std::pair<std::string, int>>{{"alice", BROWSER_ICON_USER},
+                                                                 {"bob", BROWSER_ICON_USER_ACTIVE}}));
+
+    // A peer's text is evaluated restricted: the server setting stays.
+    const std::string host = g_pluginHost;
+    relay.SendToAll(CollabCommandFrame("(\xD8\xAE\xD8\xA7\xD8\xAF\xD9\x88\xD9\x85 \"evil.example\") (إنارة 0 1 2 3)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+    EXPECT_EQ(std::string(g_pluginHost), host);
+
+    // An interface rebuilt in another language keeps the connected state.
+    Choose(d, CMD_FRENCH);
+    ExpectState(d, true);
+
+    // While connected New is refused from its toolbar tool and key too.
+    Click(d, wxID_NEW);
+    EXPECT_EQ(Lamps(), lamps + 1);
+    EXPECT_TRUE(Connected());
+
+    // Disconnection offers to save the server's work, then starts a new document.
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(JournalIsModified());
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+    ExpectState(d, false);
+    EXPECT_EQ(Lamps(), lamps);
+    EXPECT_TRUE(RunEventsUntil([&] { return relay.Clients()[0].closed; }, kBound));
+
+    // The same socket serves the next connection.
+    SetUserName("alice");
+    Connect(d, relay);
+    EXPECT_EQ(d->GetSocket(), socket);
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 2 && relay.Clients()[1].announced; }, kBound));
+    EXPECT_EQ(relay.Clients()[1].announcement, "alice");
+}
+
+TEST_F(CollabClientTest, ConnectingWithLocalWorkRunsTheNewCommandAndKeepsTheUserName)
+{
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    const uint32_t lamps = Lamps();
+    EvaluateScript("(إنارة 0 1 2 3)", 0);
+    ASSERT_EQ(Lamps(), lamps + 1);
+    FloorRecord* oldFloor = g_document->currentFloor;
+    ASSERT_GT(g_document->journal->count, 0u);
+
+    {
+        // Cancelled at the offer to save: no connection, the work stays.
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_CANCEL};
+        UseRelay(relay);
+        Choose(d, CMD_CONNECT);
+        ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 1 && relay.Clients()[0].closed; }, kBound));
+        EXPECT_TRUE(prompts.answers.empty());
+        EXPECT_TRUE(Responsive(d));
+        EXPECT_EQ(Lamps(), lamps + 1);
+        EXPECT_FALSE(relay.Clients()[0].announced);
+        ExpectState(d, false);
+        EXPECT_EQ(PromptLine(d), MessageText(29) + " ");
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Connect(d, relay);
+        ExpectState(d, true);
+    }
+    EXPECT_EQ(Lamps(), lamps);
+    EXPECT_EQ(g_document->journal->count, 0u);
+    EXPECT_STREQ(g_document->currentUser->name, "alice");
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 2 && relay.Clients()[1].announced; }, kBound));
+    EXPECT_EQ(relay.Clients()[1].announcement, "alice");
+    // The browser follows the new document: its floor item names the new floor.
+    wxTreeCtrl* tree = d->GetBrowserPage()->GetTree();
+    std::vector<BrowserRow> rows = BrowserBranchRows(g_document, BROWSER_FLOOR);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(g_document->currentFloor, oldFloor);
+    wxTreeItemIdValue cookie;
+    wxTreeItemId geometral = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    wxTreeItemId floors = tree->GetFirstChild(geometral, cookie);
+    wxTreeItemId item = tree->GetFirstChild(floors, cookie);
+    ASSERT_TRUE(item.IsOk());
+    auto* data = dynamic_cast<qoBrowserItem*>(tree->GetItemData(item));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetId(), rows[0].id);
+}
+
+TEST_F(CollabClientTest, AConnectionThatCannotBeMadeLeavesTheDisconnectedState)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    uint16_t closedPort = 0;
+    {
+        CollabRelay gone;
+        closedPort = gone.Port();
+    }
+    const struct {
+        const char* what;
+        const char* name;
+        std::string host;
+    } cases[] = {
+        {"no user name", "", "127.0.0.1"},
+        {"no port", "alice", "127.0.0.1:"},
+        {"nobody listening", "alice", "127.0.0.1:" + std::to_string(closedPort)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUserName(c.name);
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", c.host.c_str());
+        d->WriteStatusField(1, "");
+        Choose(d, CMD_CONNECT);
+        ASSERT_TRUE(RunEventsUntil([&] { return d->GetCollabLink()->State() == LINK_CLOSED && !PromptLine(d).empty(); },
+                                   kBound));
+        EXPECT_EQ(PromptLine(d), MessageText(29) + " ");
+        ExpectState(d, false);
+    }
+}
+
+TEST_F(CollabClientTest, EveryBrokenStreamEndsInACleanDisconnectionWithAMessage)
+{
+    const struct {
+        RelayFault fault;
+        const char* what;
+        bool waits;  // the client is left waiting until the clock runs out
+    } cases[] = {
+        {RELAY_TRUNCATED, "truncated frame", true},  {RELAY_NO_NUL, "payload without NUL", false},
+        {RELAY_HUGE_LENGTH, "huge length", false},   {RELAY_CLOSE_MID_FRAME, "closed mid-frame", false},
+        {RELAY_STALL, "stalling", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollabRelay relay(c.fault);
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        CollabLink* link = d->GetCollabLink();
+        SetUserName("alice");
+        Connect(d, relay);
+        d->WriteStatusField(1, "");
+        if (c.fault == RELAY_STALL) {
+            // The server takes nothing: a frame larger than the sockets can hold waits.
+            link->Send(CollabCommandFrame(std::string(48u << 20, 'a').c_str()));
+        } else {
+            SendRemoteCommand(kUndoWide);
+        }
+        if (c.waits) {
+            ASSERT_TRUE(RunEventsUntil([&] { return link->InFrame() || c.fault == RELAY_STALL; }, kBound));
+            // However long the wait, the window goes on handling its events.
+            EXPECT_TRUE(Responsive(d));
+            EXPECT_TRUE(Connected());
+            s_now += COLLAB_WAIT_LIMIT_MS;
+        }
+        ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+        EXPECT_TRUE(Responsive(d));
+        ExpectState(d, false);
+        EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+        EXPECT_EQ(link->State(), LINK_CLOSED);
+    }
+}
+
+TEST_F(CollabClientTest, ARefusedWriteIsReportedAndEndsTheConnection)
+{
+    CollabRelay relay(RELAY_CLOSE_MID_FRAME);
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, relay);
+    static int alerts = 0;
+    alerts = 0;
+    auto savedAlert = g_showAlert;
+    g_showAlert = [](const wxString& text, const wxString&) {
+        EXPECT_EQ(text, "Unable to write signature.");
+        ++alerts;
+    };
+    // The relay closes the connection; the window has not heard of it yet when the next
+    // commands go out, and the socket refuses one of them before long.
+    SendRemoteCommand(kUndoWide);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+    while (!relay.Clients()[0].closed && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_TRUE(relay.Clients()[0].closed);
+    while (alerts == 0 && d->GetCollabLink()->IsOpen() && std::chrono::steady_clock::now() < end)
+        SendRemoteCommand(kUndoWide);
+    g_showAlert = savedAlert;
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(d->GetCollabLink()->IsOpen());
+    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    ExpectState(d, false);
+    EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+    // Disconnected, the undo tool works locally again and sends nothing.
+    RunToolOnce(TOOL_UNDO);
+    EXPECT_EQ(relay.Clients().size(), 1u);
+}
+
+TEST_F(CollabClientTest, AServerThatClosesAtOnceOrSendsStrayBytes)
+{
+    {
+        CollabRelay relay(RELAY_CLOSE_AT_ONCE);
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        SetUserName("alice");
+        UseRelay(relay);
+        d->WriteStatusField(1, "");
+        Choose(d, CMD_CONNECT);
+        // Lost before or after the connection was reported, or the announcement refused:
+        // each ends disconnected with its message.
+        ASSERT_TRUE(RunEventsUntil(
+            [&] { return d->GetCollabLink()->State() == LINK_CLOSED && !Connected() && !PromptLine(d).empty(); },
+            kBound));
+        const wxString line = PromptLine(d);
+        EXPECT_TRUE(line == MessageText(29) + " " || line == MessageText(30) + " " || line == MessageText(31) + " ")
+            << line.utf8_string();
+        ExpectState(d, false);
+    }
+    {
+        CollabRelay relay(RELAY_STRAY_BYTE);
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        SetUserName("alice");
+        Connect(d, relay);
+        const uint32_t lamps = Lamps();
+        relay.SendToAll(CollabCommandFrame("(إنارة 0 1 2 3)"));
+        ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+        RunToolOnce(TOOL_UNDO);
+        ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps; }, kBound));
+        EXPECT_TRUE(Connected());
+        Choose(d, CMD_DISCONNECT);
+        ExpectState(d, false);
+    }
+}
