@@ -137,18 +137,15 @@ void qoDesk::BuildPanes()
     m_modelCanvas = CreateViewStandIn(this, WINDOW_MODEL_CANVAS);
     m_analysisCanvas = CreatePageStandIn(this, WINDOW_ANALYSIS_CANVAS, *wxWHITE);
     m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
-    m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);
+    m_parameterPage = new qoParameterPage(this, WINDOW_PARAMETER);
     m_promptPage = new qoPromptPage(this, WINDOW_PROMPT);
-    // Until the analysis host and the inspector land, their stand-ins hold the script
-    // page and the variables page, shown when asked for.
+    // Until the analysis host lands, its stand-in holds the script page, shown when asked for.
     m_scriptPage = new qoScriptPage(m_analysisCanvas, WINDOW_SCRIPT_PAGE);
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
-    m_variationPage->Hide();
-    for (wxWindow* page : {static_cast<wxWindow*>(m_scriptPage), static_cast<wxWindow*>(m_variationPage)}) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(page, 1, wxEXPAND);
-        page->GetParent()->SetSizer(sizer);
-    }
+    m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_scriptPage, 1, wxEXPAND);
+    m_analysisCanvas->SetSizer(sizer);
     m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
                            m_browserPage, m_parameterPage,   m_promptPage};
