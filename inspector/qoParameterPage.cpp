@@ -1,5 +1,7 @@
 #include "inspector/qoParameterPage.h"
 
+#include <algorithm>
+
 #include <wx/arrstr.h>
 
 #include "base/services.h"
@@ -31,7 +33,8 @@ qoParameterPage::qoParameterPage(wxWindow* parent, wxWindowID id)
     m_grid->SetCellBackgroundColour(0, 0, kTitleColour);
     m_grid->SetRowLabelSize(0);
     m_grid->SetColLabelSize(0);
-    m_grid->SetDefaultRowSize(20, true);
+    // Rows of at least 20 pixels, taller where the script needs it (Arabic marks).
+    m_grid->SetDefaultRowSize(std::max(20, m_grid->GetCharHeight() + 8), true);
     m_grid->Hide();
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoParameterPage::OnGridCellChange, this);
     Bind(wxEVT_SIZE, &qoParameterPage::OnSize, this);

@@ -37,10 +37,15 @@ protected:
     {
         savedLanguage = g_language;
         g_language = 2;
+        one.clear();
         HandlerTest::SetUp();
         DocumentState* d = g_document;
         d->startDate = Vec4Make(2026, 3, 27, 0);
         upper = AddFloor(3.0, "Thermal zoning");
+        std::strcpy(composite->name, "Concrete");
+        // The default group takes a name field; the wall names itself in it.
+        ListAppend(group->fields, Owned("Name"));
+        ListAppend(host->attributes, Owned("North wall"));
 
         // The zone: a slab of the upper floor in a group that carries the thermal resistance.
         GroupRecord* zones = GroupCreate();

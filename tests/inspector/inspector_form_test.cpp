@@ -17,6 +17,8 @@
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
 #include "tools/tool_dispatcher.h"
+#include "tools/tool_views.h"
+#include "base/view_bits.h"
 
 namespace {
 
@@ -401,6 +403,53 @@ TEST_F(InspectorTest, SelectionRowsSelectByKindAndCloseness)
     EXPECT_EQ(InspectorFill(g_document).rows[2].value, L"5.00");
     EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
     g_closeness = 0;
+}
+
+// A view of 200 x 100 pixels showing 20 x 10 m: what the zoom page's fits scale by.
+double g_viewScale = 1.0;
+void InstallFakeView()
+{
+    g_viewScale = 1.0;
+    g_toolViews.Unproject = [](Vec4* out, double x, double y) { *out = Vec4Make(x / 10.0, y / 10.0, 0); };
+    g_toolViews.Project = [](double* x, double* y, const Vec4* p) {
+        *x = p->x * 10.0;
+        *y = p->y * 10.0;
+    };
+    g_toolViews.ViewSize = [](int32_t, int32_t* w, int32_t* h) {
+        *w = 200;
+        *h = 100;
+    };
+    g_toolViews.Translate = [](double, double, double) {};
+    g_toolViews.Scale = [](double f, double, double) { g_viewScale *= f; };
+}
+
+// The typed window zooms both views with the page's own tool and keeps the corners as typed.
+TEST_F(InspectorTest, ZoomWindowFitsThePlanAndFacade)
+{
+    InstallFakeView();
+    for (int32_t tool : {TOOL_ENLARGEMENT, TOOL_REDUCTION}) {
+        SCOPED_TRACE(tool);
+        g_document->currentTool = tool;
+        g_document->activeViewKind = VIEW_3D;
+        g_viewScale = 1.0;
+        InspectorForm form = InspectorFill(g_document);
+        for (int32_t row = 1; row <= 6; row++) form.rows[static_cast<size_t>(row - 1)].value = L"0";
+        form.rows[0].value = L"10";
+        form.rows[1].value = L"8";
+        form.rows[4].value = L"3";
+        form.rows[5].value = L"4";
+        EXPECT_EQ(InspectorEdit(form, 4, L"2"), 0);
+        EXPECT_EQ(g_zoomCorners[0].x, 10.0);
+        EXPECT_EQ(g_zoomCorners[1].x, 2.0);
+        EXPECT_EQ(g_zoomCorners[1].z, 4.0);
+        EXPECT_EQ(g_document->activeViewKind, VIEW_3D);
+        EXPECT_EQ(g_document->currentTool, tool);
+        if (tool == TOOL_ENLARGEMENT) EXPECT_GT(g_viewScale, 1.0);
+        else EXPECT_LT(g_viewScale, 1.0) << "the Reduction page reduces";
+        EXPECT_EQ(InspectorEdit(form, 2, L"x"), INSPECTOR_REFUSED);
+    }
+    ToolViewsReset();
+    g_zoomCorners[0] = g_zoomCorners[1] = Vec4Make(0, 0, 0, 1);
 }
 
 }  // namespace
