@@ -19,7 +19,7 @@ protected:
     {
         InspectorTest::SetUp();
         g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 520));
+        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
         if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
         page = new qoParameterPage(frame, 2100);
         frame->Show();
@@ -104,22 +104,27 @@ TEST_F(InspectorGrid, RefusedAndReadOnlyCellsKeepTheirValues)
     EXPECT_EQ(grid->GetCellValue(6, 1), length);
 }
 
-// Pictures of the wall form with its attribute rows, in English and in Arabic; looked at,
+// Pictures of the wall, slab and task forms with their attribute rows, in English and in Arabic; looked at,
 // not compared.
 class ScreenshotInspector : public InspectorGrid {
     void SetUp() override {}
     void TearDown() override {}
 };
 
-TEST_F(ScreenshotInspector, WallFormInEnglishAndArabic)
+TEST_F(ScreenshotInspector, WallSlabAndTaskFormsInEnglishAndArabic)
 {
     for (int32_t l : {2, 1}) {
         language = l;
         InspectorGrid::SetUp();
-        Pick(host);
-        page->RefreshParameterPage();
-        EXPECT_GT(page->GetGrid()->GetNumberRows(), 11);
-        EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "inspector_wall_arabic" : "inspector_wall_english").empty());
+        const std::pair<ElementHeader*, const char*> shots[] = {
+            {host, "wall"}, {one.at(KIND_SLAB), "slab"}, {child, "task"}};
+        for (const auto& shot : shots) {
+            Pick(shot.first);
+            page->RefreshParameterPage();
+            EXPECT_EQ(page->GetForm().shownId, shot.first->id);
+            const wxString name = wxString("inspector_") + shot.second + (language == 1 ? "_arabic" : "_english");
+            EXPECT_FALSE(SaveScreenshot(frame, name).empty());
+        }
         InspectorGrid::TearDown();
     }
 }
