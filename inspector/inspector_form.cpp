@@ -698,6 +698,11 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
                 row.choices = ListOf(c, spec.arg);
                 row.value = EntryAt(row.choices, v);
                 row.editor = EDITOR_CHOICE;
+            } else if (v < spec.limits.minimum || v > spec.limits.maximum) {
+                // A stored value outside the row's set (a style from a damaged file) shows as
+                // no value rather than as one the editor would refuse.
+                row.editor = EDITOR_NUMBER;
+                row.precision = 0;
             } else {
                 row.value = WholeText(spec.measure ? spec.measure(shown) : v);
                 row.editor = EDITOR_NUMBER;

@@ -22,6 +22,7 @@ protected:
     int32_t savedLanguage = 2;
     FloorRecord* upper = nullptr;  // level 3, the thermal-zoning floor
     SlabRecord* zone = nullptr;    // on the upper floor, over x -1..10, y -5..5
+    GroupRecord* zones = nullptr;  // the zone's group: a name and a thermal resistance
     std::map<uint32_t, ElementHeader*> one;  // one element of each kind, by kind bit
     TaskRecord *child = nullptr, *grandchild = nullptr, *second = nullptr;
     PostRecord* upperPost = nullptr;
@@ -48,7 +49,7 @@ protected:
         ListAppend(host->attributes, Owned("North wall"));
 
         // The zone: a slab of the upper floor in a group that carries the thermal resistance.
-        GroupRecord* zones = GroupCreate();
+        zones = GroupCreate();
         std::strcpy(zones->name, "Zones");
         ListAppend(zones->fields, Owned("Name"));
         ListAppend(zones->fields, Owned("Thermal resistance"));

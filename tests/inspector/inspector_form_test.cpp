@@ -329,6 +329,9 @@ TEST_F(InspectorTest, RowEditsReachTheElement)
         {KIND_LAMP, 2, L"4", [&] { return Get<LampRecord>(KIND_LAMP)->position.z == 4.0; }},
         {KIND_SYMBOL, 4, L"15", [&] { return Get<SymbolRecord>(KIND_SYMBOL)->style == 15; }},
         {KIND_CAMERA, 2, L"1.6", [&] { return Get<CameraRecord>(KIND_CAMERA)->eye.z == 1.6; }},
+        // The elevation's group row is applied like every other group row.
+        {KIND_ELEVATION, 1, L"Zones", [&] { return one.at(KIND_ELEVATION)->group == zones; }},
+        {KIND_WALL, 1, L"Zones", [&] { return host->group == zones; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " row " << c.row);
@@ -450,6 +453,41 @@ TEST_F(InspectorTest, ZoomWindowFitsThePlanAndFacade)
     }
     ToolViewsReset();
     g_zoomCorners[0] = g_zoomCorners[1] = Vec4Make(0, 0, 0, 1);
+}
+
+// Values outside their lists show an empty cell, and the form still fills.
+TEST_F(InspectorTest, OutOfSetValuesShowEmptyCells)
+{
+    OpeningRecord* opening = Get<OpeningRecord>(KIND_OPENING);
+    opening->hinge = 7;
+    opening->style = -1;
+    Pick(opening);
+    InspectorForm form = InspectorFill(g_document);
+    EXPECT_EQ(form.rows[8].value, L"");
+    EXPECT_EQ(form.rows[7].value, L"");
+    Get<SymbolRecord>(KIND_SYMBOL)->style = 16;
+    Pick(one.at(KIND_SYMBOL));
+    EXPECT_EQ(InspectorFill(g_document).rows[3].value, L"");
+    // A task missing from the document's list.
+    host->task = g_document->taskTemplate;
+    Pick(host);
+    form = InspectorFill(g_document);
+    EXPECT_EQ(form.rows[1].value, L"");
+    EXPECT_EQ(InspectorEdit(form, 2, L""), INSPECTOR_REFUSED);
+}
+
+// Dependencies that close a loop (from a file or a script) still give the task's dates.
+TEST_F(InspectorTest, DependencyLoopStillFillsTheTaskForm)
+{
+    DependencyRecord* back = DependencyCopy(g_document->dependencyTemplate);
+    back->predecessor = second;
+    back->successor = grandchild;
+    DependencyLink(back);
+    Pick(grandchild);
+    const InspectorForm form = InspectorFill(g_document);
+    EXPECT_EQ(form.rows[18].value, L"2");
+    EXPECT_FALSE(form.rows[11].value.empty());
+    EXPECT_FALSE(form.rows[15].value.empty());
 }
 
 }  // namespace
