@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 
 #include "base/services.h"
+#include "base/tool_ids.h"
 #include "mainwindow/texts.h"
 #include "model/document.h"
 
@@ -140,5 +141,6 @@ void qoParameterPage::OnGridCellChange(wxGridEvent& event)
     m_applyingEdit = false;
     // A refused text is named on the prompt line; the refill puts the stored value back.
     if (refusal) ShowPrompt(refusal, m_grid->GetCellValue(row, 0).utf8_str());
+    else if (m_form.editMode == TOOL_SELECTION && row == 1 && m_tagFinder) m_tagFinder(wxString(text).Strip(wxString::both));
     ScheduleRefresh();
 }

@@ -4,6 +4,7 @@
 // kinds (pickers, the script variables). The rows and what an edit does come from
 // inspector_form.h; this window only shows them and forwards typed values.
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include <wx/grid.h>
@@ -20,6 +21,9 @@ public:
     void RefreshParameterPage();
     // A page, child of this panel, shown instead of the grid for a content kind.
     void AddSubPage(int32_t contentKind, wxWindow* page);
+    // Called with a tag typed on the Selection form, after the selection by that tag, so
+    // that the owner can look for it elsewhere (the script page).
+    void SetTagFinder(std::function<void(const wxString& tag)> finder) { m_tagFinder = std::move(finder); }
 
     wxGrid* GetGrid() const { return m_grid; }
     const InspectorForm& GetForm() const { return m_form; }
@@ -35,6 +39,7 @@ private:
     std::map<int32_t, wxWindow*> m_subPages;
     wxWindow* m_shownSubPage = nullptr;
     InspectorForm m_form;
+    std::function<void(const wxString& tag)> m_tagFinder;
     bool m_applyingEdit = false;
     bool m_refreshPending = false;
 };

@@ -143,6 +143,9 @@ void qoDesk::BuildPanes()
     m_scriptPage = new qoScriptPage(m_analysisCanvas, WINDOW_SCRIPT_PAGE);
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
     m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
+    m_parameterPage->SetTagFinder([this](const wxString& tag) {
+        if (m_scriptPage && m_scriptPage->IsShown()) m_scriptPage->FindText(tag);
+    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_scriptPage, 1, wxEXPAND);
     m_analysisCanvas->SetSizer(sizer);

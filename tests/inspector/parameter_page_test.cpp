@@ -129,4 +129,19 @@ TEST_F(ScreenshotInspector, WallSlabAndTaskFormsInEnglishAndArabic)
     }
 }
 
+// A tag typed on the Selection form selects by it and is handed on to be found elsewhere.
+TEST_F(InspectorGrid, TypedTagSelectsAndIsHandedOn)
+{
+    // The wall is named "North wall".
+    wxString found;
+    page->SetTagFinder([&found](const wxString& tag) { found = tag; });
+    g_document->pointed = nullptr;
+    g_document->currentTool = TOOL_SELECTION;
+    page->RefreshParameterPage();
+    Type(1, " wa ");
+    EXPECT_EQ(found, "wa");
+    EXPECT_EQ(host->selected, 1);
+    EXPECT_EQ(page->GetGrid()->GetCellValue(0, 0), "Selection");
+}
+
 }  // namespace
