@@ -33,7 +33,6 @@ void AddBrowserTopic(const char* topic, const char* subtopic)
     if (desk && desk->GetBrowserPage()) desk->GetBrowserPage()->AddTopic(topic, subtopic);
 }
 
-// The inspector's grid lands with its own module; until then only its variables page fills.
 void RefreshParameterPage()
 {
     if (qoDesk* desk = CurrentDesk()) desk->FillParameterPage();

@@ -139,17 +139,14 @@ void qoDesk::BuildPanes()
     m_modelCanvas = new qoModelCanvas(this, WINDOW_MODEL_CANVAS);
     m_analysisCanvas = new qoAnalysisCanvas(this, WINDOW_ANALYSIS_CANVAS);
     m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
-    m_parameterPage = CreatePageStandIn(this, WINDOW_PARAMETER, wxNullColour);
+    m_parameterPage = new qoParameterPage(this, WINDOW_PARAMETER);
     m_promptPage = new qoPromptPage(this, WINDOW_PROMPT);
-    // Until the inspector lands, its stand-in holds the variables page, shown when asked for.
     m_scriptPage = m_analysisCanvas->GetScriptPage();
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
-    m_variationPage->Hide();
-    for (wxWindow* page : {static_cast<wxWindow*>(m_variationPage)}) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(page, 1, wxEXPAND);
-        page->GetParent()->SetSizer(sizer);
-    }
+    m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
+    m_parameterPage->SetTagFinder([this](const wxString& tag) {
+        if (m_scriptPage && m_scriptPage->IsShown()) m_scriptPage->FindText(tag);
+    });
     if (m_analysisPageId) m_analysisCanvas->ShowPage(m_analysisPageId);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
                            m_browserPage, m_parameterPage,   m_promptPage};

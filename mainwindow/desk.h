@@ -9,6 +9,7 @@
 #include <wx/socket.h>
 #include <wx/timer.h>
 
+#include "inspector/qoParameterPage.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/document_commands.h"
@@ -51,13 +52,12 @@ public:
     wxGLCanvas* GetModelCanvas() const { return m_modelCanvas; }
     qoAnalysisCanvas* GetAnalysisCanvas() const { return m_analysisCanvas; }
     qoBrowserPage* GetBrowserPage() const { return m_browserPage; }
-    wxPanel* GetParameterPage() const { return m_parameterPage; }
+    qoParameterPage* GetParameterPage() const { return m_parameterPage; }
     qoPromptPage* GetPromptPage() const { return m_promptPage; }
     // The script page of the analysis host and the variables page of the inspector.
     qoScriptPage* GetScriptPage() const { return m_scriptPage; }
     qoVariationPage* GetVariationPage() const { return m_variationPage; }
-    // The inspector's fill: the variables page stands in for the grid while the current
-    // tool is the Variation command, and is rebuilt (hidden) at the next fill.
+    // The inspector's fill for the current content kind.
     void FillParameterPage();
     wxSocketClient* GetSocket() const { return m_collab ? m_collab->Socket() : nullptr; }
     // The connection to the collaboration server, made with the window and kept across
@@ -186,7 +186,7 @@ private:
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;
     qoVariationPage* m_variationPage = nullptr;
-    wxPanel* m_parameterPage = nullptr;
+    qoParameterPage* m_parameterPage = nullptr;
     wxGLCanvas* m_floorCanvas = nullptr;
     wxGLCanvas* m_elevationCanvas = nullptr;
     wxGLCanvas* m_modelCanvas = nullptr;

@@ -34,11 +34,7 @@ void qoDesk::ShowAnalysisPage(int32_t pageId)
 
 void qoDesk::FillParameterPage()
 {
-    if (!m_variationPage || !g_document) return;
-    const bool variation = g_document->currentTool == TOOL_VARIATION;
-    if (!variation && !m_variationPage->IsShown()) return;
-    m_variationPage->Show(variation);
-    if (m_parameterPage) m_parameterPage->Layout();
+    if (m_parameterPage && g_document) m_parameterPage->RefreshParameterPage();
 }
 
 void qoDesk::OnViewCommand(wxCommandEvent& event)

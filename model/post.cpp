@@ -15,7 +15,8 @@
 namespace {
 
 // Levels are sums of typed heights: 5.6 + 2.8 is not 8.4 in binary, so a post that
-// reaches the floor above does so within a micrometre, not exactly.
+// reaches the floor above does so within a micrometre, not exactly; so do positions that
+// went through arithmetic.
 constexpr double LEVEL_TOLERANCE = 1e-6;
 
 }  // namespace
@@ -101,12 +102,16 @@ double PostAxialLoad(const PostRecord* post)
     if (!node || !node->next) return load;
     const FloorRecord* above = static_cast<const FloorRecord*>(node->next->item);
     if (std::fabs(post->floor->level + post->height - above->level) > LEVEL_TOLERANCE) return load;
+    // A load dropped for a last-bit difference would make the post look safer than it is.
+    auto under = [post](const Vec4& p) {
+        return std::fabs(p.x - post->position.x) <= LEVEL_TOLERANCE && std::fabs(p.y - post->position.y) <= LEVEL_TOLERANCE;
+    };
     for (PostRecord* q : ListItems<PostRecord>(above->posts))
-        if (q->position.x == post->position.x && q->position.y == post->position.y) load += PostAxialLoad(q);
+        if (under(q->position)) load += PostAxialLoad(q);
     for (BeamRecord* b : ListItems<BeamRecord>(above->beams)) {
-        if (b->start.x == post->position.x && b->start.y == post->position.y)
+        if (under(b->start))
             load += BeamShearForce(b, 0.0);
-        else if (b->end.x == post->position.x && b->end.y == post->position.y)
+        else if (under(b->end))
             load -= BeamShearForce(b, Vec4Distance(&b->start, &b->end));
     }
     return load;

@@ -60,6 +60,16 @@ TEST_F(FloorTest, PostWeightAndAxialLoadUpTheBuilding)
     EXPECT_DOUBLE_EQ(PostAxialLoad(low), own);
 }
 
+// A post above that stands a last bit off the axis, as a move or rotation leaves it, still
+// loads the post below.
+TEST_F(FloorTest, AxialLoadToleratesRoundingInThePosition)
+{
+    PostRecord* low = AddPost(floor, 1, 1);
+    FloorRecord* upper = AddFloor(3.0);
+    PostRecord* high = AddPost(upper, 1 + 1e-9, 1 - 1e-9);
+    EXPECT_DOUBLE_EQ(PostAxialLoad(low), PostWeight(low) + PostWeight(high));
+}
+
 // Storeys of 2.8 m: 5.6 + 2.8 misses 8.4 by one unit in the last place, which used to
 // stop the load of the top post from reaching the ground.
 TEST_F(FloorTest, AxialLoadReachesTheGroundThroughEveryStorey)

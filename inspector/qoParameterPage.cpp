@@ -1,0 +1,146 @@
+#include "inspector/qoParameterPage.h"
+
+#include <algorithm>
+
+#include <wx/arrstr.h>
+
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "mainwindow/texts.h"
+#include "model/document.h"
+
+namespace {
+
+const wxColour kTitleColour(173, 170, 173);
+
+wxArrayString Choices(const InspectorRow& row)
+{
+    wxArrayString list;
+    for (const std::wstring& entry : row.choices) list.Add(wxString(entry));
+    return list;
+}
+
+}  // namespace
+
+qoParameterPage::qoParameterPage(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
+{
+    m_grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
+    m_grid->SetDefaultCellBackgroundColour(*wxLIGHT_GREY);
+    m_grid->CreateGrid(1, 2, wxGrid::wxGridSelectCells);
+    m_grid->SetGridLineColour(*wxBLACK);
+    m_grid->SetColSize(0, 100);
+    m_grid->SetCellSize(0, 0, 1, 2);
+    m_grid->SetCellBackgroundColour(0, 0, kTitleColour);
+    m_grid->SetRowLabelSize(0);
+    m_grid->SetColLabelSize(0);
+    // Rows of at least 20 pixels, taller where the script needs it (Arabic marks).
+    m_grid->SetDefaultRowSize(std::max(20, m_grid->GetCharHeight() + 8), true);
+    m_grid->Hide();
+    m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoParameterPage::OnGridCellChange, this);
+    Bind(wxEVT_SIZE, &qoParameterPage::OnSize, this);
+}
+
+void qoParameterPage::AddSubPage(int32_t contentKind, wxWindow* page)
+{
+    m_subPages[contentKind] = page;
+    page->SetSize(GetClientSize());
+    page->Hide();
+}
+
+void qoParameterPage::OnSize(wxSizeEvent&)
+{
+    if (!IsShown()) return;
+    const wxSize size = GetClientSize();
+    m_grid->SetSize(0, 0, size.x, size.y);
+    m_grid->SetColSize(1, std::max(0, size.x - m_grid->GetColSize(0)));
+    for (auto& page : m_subPages) page.second->SetSize(0, 0, size.x, size.y);
+}
+
+void qoParameterPage::ScheduleRefresh()
+{
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    CallAfter([this]() {
+        m_refreshPending = false;
+        RefreshParameterPage();
+    });
+}
+
+void qoParameterPage::RefreshParameterPage()
+{
+    // The grid is still delivering its change: its rows must outlive the handler.
+    if (m_applyingEdit) {
+        ScheduleRefresh();
+        return;
+    }
+    if (m_shownSubPage) m_shownSubPage->Hide();
+    m_shownSubPage = nullptr;
+    m_form = InspectorFill(g_document);
+    auto page = m_subPages.find(m_form.subPage);
+    if (m_form.subPage && page != m_subPages.end()) {
+        if (g_document) g_document->currentTool = m_form.contentKind;
+        m_grid->Hide();
+        m_shownSubPage = page->second;
+        m_shownSubPage->SetSize(GetClientSize());
+        m_shownSubPage->Show();
+        return;
+    }
+    FillGrid();
+}
+
+void qoParameterPage::FillGrid()
+{
+    if (m_grid->IsCellEditControlEnabled()) m_grid->DisableCellEditControl();
+    m_grid->BeginBatch();
+    const int count = m_grid->GetNumberRows();
+    if (count > 1) m_grid->DeleteRows(1, count - 1);
+    m_grid->AppendRows(static_cast<int>(m_form.rows.size()));
+    m_grid->SetCellValue(0, 0, MessageText(m_form.title));
+    m_grid->SetReadOnly(0, 0);
+    for (size_t k = 0; k < m_form.rows.size(); k++) {
+        const InspectorRow& row = m_form.rows[k];
+        const int r = static_cast<int>(k) + 1;
+        m_grid->SetCellValue(r, 0, wxString(row.label));
+        m_grid->SetReadOnly(r, 0);
+        if (row.header) {
+            m_grid->SetCellSize(r, 0, 1, 2);
+            m_grid->SetCellBackgroundColour(r, 0, kTitleColour);
+            continue;
+        }
+        m_grid->SetCellBackgroundColour(r, 0, *wxWHITE);
+        if (row.reservedLabel) m_grid->SetCellTextColour(r, 0, *wxBLUE);
+        m_grid->SetCellBackgroundColour(r, 1, *wxWHITE);
+        switch (row.editor) {
+        case EDITOR_NUMBER: m_grid->SetCellEditor(r, 1, new wxGridCellFloatEditor(-1, row.precision)); break;
+        case EDITOR_CHOICE: m_grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(Choices(row), false)); break;
+        case EDITOR_READ_ONLY:
+            m_grid->SetReadOnly(r, 1);
+            m_grid->SetCellTextColour(r, 1, *wxLIGHT_GREY);
+            break;
+        default: break;
+        }
+        if (row.alarm) m_grid->SetCellTextColour(r, 1, *wxRED);
+        m_grid->SetCellValue(r, 1, wxString(row.value));
+    }
+    const int width = GetClientSize().x;
+    m_grid->SetColSize(0, m_form.labelWidth);
+    m_grid->SetColSize(1, std::max(0, width - m_form.labelWidth));
+    m_grid->EndBatch();
+    m_grid->SetSize(GetClientSize());
+    m_grid->Show();
+}
+
+void qoParameterPage::OnGridCellChange(wxGridEvent& event)
+{
+    const int row = event.GetRow();
+    if (event.GetCol() != 1 || !g_document) return;
+    const wxString text = m_grid->GetCellValue(row, 1);
+    m_applyingEdit = true;
+    const int32_t refusal = InspectorEdit(m_form, row, text.ToStdWstring());
+    m_applyingEdit = false;
+    // A refused text is named on the prompt line; the refill puts the stored value back.
+    if (refusal) ShowPrompt(refusal, m_grid->GetCellValue(row, 0).utf8_str());
+    else if (m_form.editMode == TOOL_SELECTION && row == 1 && m_tagFinder) m_tagFinder(wxString(text).Strip(wxString::both));
+    ScheduleRefresh();
+}

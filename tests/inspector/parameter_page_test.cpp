@@ -1,0 +1,147 @@
+// The inspector's grid on screen: it shows the rows of the form, forwards a typed value to
+// the form's edit and fills again once the edit is over.
+#include <wx/frame.h>
+
+#include "inspector/qoParameterPage.h"
+#include "tests/gui_support/screen.h"
+#include "tests/inspector/inspector_fixture.h"
+#include "tools/journal.h"
+
+namespace {
+
+class InspectorGrid : public InspectorTest {
+protected:
+    wxFrame* frame = nullptr;
+    qoParameterPage* page = nullptr;
+    int32_t language = 2;
+
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        g_language = language;
+        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
+        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+        page = new qoParameterPage(frame, 2100);
+        frame->Show();
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        RunEventsUntilSettled();
+        InspectorTest::TearDown();
+    }
+
+    // Types text into the value cell of a row as the float editor would hand it over.
+    void Type(int row, const wxString& text)
+    {
+        wxGrid* grid = page->GetGrid();
+        grid->SetCellValue(row, 1, text);
+        wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, 1);
+        grid->GetEventHandler()->ProcessEvent(changed);
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+};
+
+TEST_F(InspectorGrid, RefillsKeepTheRowsOfTheForm)
+{
+    Pick(host);
+    for (int k = 0; k < 3; k++) page->RefreshParameterPage();
+    const int rows = page->GetGrid()->GetNumberRows();
+    EXPECT_EQ(rows, 1 + static_cast<int>(page->GetForm().rows.size()));
+    EXPECT_EQ(page->GetGrid()->GetCellValue(0, 0), "Wall");
+    EXPECT_EQ(page->GetGrid()->GetCellValue(4, 1), "3.00");
+    g_document->currentTool = TOOL_PANORAMIC;
+    page->RefreshParameterPage();
+    EXPECT_EQ(page->GetGrid()->GetNumberRows(), 1) << "the title row alone";
+}
+
+// A height typed through the cell's own editor changes both selected walls, in one step
+// that one undo takes back.
+TEST_F(InspectorGrid, TypedHeightAppliesToTheSelectionAndUndoes)
+{
+    WallRecord* other = AddWall(0, 3, 6, 3);
+    Pick(host);
+    other->selected = 1;
+    page->RefreshParameterPage();
+    wxGrid* grid = page->GetGrid();
+    grid->SetGridCursor(4, 1);
+    ASSERT_TRUE(grid->CanEnableCellControl());
+    grid->EnableCellEditControl();
+    wxGridCellEditor* editor = grid->GetCellEditor(4, 1);
+    ASSERT_NE(editor->GetControl(), nullptr);
+    static_cast<wxTextCtrl*>(editor->GetControl())->SetValue("2.5");
+    editor->DecRef();
+    grid->SaveEditControlValue();
+    grid->DisableCellEditControl();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(host->height, 2.5);
+    EXPECT_EQ(other->height, 2.5);
+    EXPECT_EQ(grid->GetCellValue(4, 1), "2.50") << "filled again after the edit";
+    UndoTransaction();
+    page->RefreshParameterPage();
+    EXPECT_EQ(host->height, 3.0);
+    EXPECT_EQ(other->height, 3.0);
+    EXPECT_EQ(grid->GetCellValue(4, 1), "3.00");
+}
+
+TEST_F(InspectorGrid, RefusedAndReadOnlyCellsKeepTheirValues)
+{
+    Pick(host);
+    page->RefreshParameterPage();
+    wxGrid* grid = page->GetGrid();
+    Type(4, "abc");
+    EXPECT_EQ(host->height, 3.0);
+    EXPECT_EQ(grid->GetCellValue(4, 1), "3.00");
+    ASSERT_FALSE(fake.prompts.empty());
+    EXPECT_EQ(fake.prompts.back().message, INSPECTOR_REFUSED);
+    EXPECT_EQ(fake.prompts.back().text, "Height (m)");
+
+    EXPECT_TRUE(grid->IsReadOnly(6, 1));
+    EXPECT_TRUE(grid->IsReadOnly(1, 0)) << "labels are never edited";
+    const wxString length = grid->GetCellValue(6, 1);
+    Type(6, "99");
+    EXPECT_EQ(grid->GetCellValue(6, 1), length);
+}
+
+// Pictures of the wall, slab and task forms with their attribute rows, in English and in Arabic; looked at,
+// not compared.
+class ScreenshotInspector : public InspectorGrid {
+    void SetUp() override {}
+    void TearDown() override {}
+};
+
+TEST_F(ScreenshotInspector, WallSlabAndTaskFormsInEnglishAndArabic)
+{
+    for (int32_t l : {2, 1}) {
+        language = l;
+        InspectorGrid::SetUp();
+        const std::pair<ElementHeader*, const char*> shots[] = {
+            {host, "wall"}, {one.at(KIND_SLAB), "slab"}, {child, "task"}};
+        for (const auto& shot : shots) {
+            Pick(shot.first);
+            page->RefreshParameterPage();
+            EXPECT_EQ(page->GetForm().shownId, shot.first->id);
+            const wxString name = wxString("inspector_") + shot.second + (language == 1 ? "_arabic" : "_english");
+            EXPECT_FALSE(SaveScreenshot(frame, name).empty());
+        }
+        InspectorGrid::TearDown();
+    }
+}
+
+// A tag typed on the Selection form selects by it and is handed on to be found elsewhere.
+TEST_F(InspectorGrid, TypedTagSelectsAndIsHandedOn)
+{
+    // The wall is named "North wall".
+    wxString found;
+    page->SetTagFinder([&found](const wxString& tag) { found = tag; });
+    g_document->pointed = nullptr;
+    g_document->currentTool = TOOL_SELECTION;
+    page->RefreshParameterPage();
+    Type(1, " wa ");
+    EXPECT_EQ(found, "wa");
+    EXPECT_EQ(host->selected, 1);
+    EXPECT_EQ(page->GetGrid()->GetCellValue(0, 0), "Selection");
+}
+
+}  // namespace
