@@ -1,6 +1,7 @@
 // Import and Export from the File menu: the chosen file's extension picks the reader or
 // writer, the imports are undoable steps, and no export loses the file it replaces.
 #include <fstream>
+#include <cstring>
 #include <iterator>
 
 #include <wx/dir.h>
@@ -11,6 +12,7 @@
 #include "mainwindow/view_picture.h"
 #include "model/group.h"
 #include "model/symbol.h"
+#include "views/model_canvas.h"
 #include "tools/tool_dispatcher.h"
 
 namespace {
@@ -162,9 +164,10 @@ TEST_F(DeskExchangeTest, PngIsThePictureOfTheViewThatFillsTheWindow)
     ASSERT_TRUE(written.LoadFile(folder_.File("view.png"), wxBITMAP_TYPE_PNG));
     const wxSize size = d->GetModelCanvas()->GetClientSize() * d->GetModelCanvas()->GetContentScaleFactor();
     EXPECT_EQ(written.GetSize(), size);
-    // White, with the stand-in's red x axis at the lower left.
-    EXPECT_EQ(written.GetRed(size.x / 2, 5), 255);
-    EXPECT_EQ(written.GetRed(50, size.y - 1 - 20), 204);
+    // The 3D view's own snapshot, pixel for pixel.
+    const wxImage own = static_cast<qoModelCanvas*>(d->GetModelCanvas())->Snapshot();
+    ASSERT_EQ(own.GetSize(), size);
+    EXPECT_EQ(0, std::memcmp(own.GetData(), written.GetData(), static_cast<size_t>(size.x) * size.y * 3));
 
     // The plan maximised: the plan's picture, asked for as the active view.
     static int32_t s_kind = 0;

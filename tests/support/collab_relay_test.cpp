@@ -141,7 +141,9 @@ TEST(CollabRelay, EachFaultModeSpoilsTheStreamItsOwnWay)
         const std::string expected = c.fault == RELAY_HUGE_LENGTH ? "\xBF" + c.bytes + "(abc)" + '\0' : c.bytes;
         EXPECT_TRUE(client.ReadUntil([&] { return client.bytes.size() >= expected.size(); }));
         EXPECT_EQ(client.bytes, expected);
-        if (c.closes) EXPECT_TRUE(client.ReadUntil([&] { return client.closed; }));
+        if (c.closes) {
+            EXPECT_TRUE(client.ReadUntil([&] { return client.closed; }));
+        }
     }
 
     for (RelayFault fault : {RELAY_CLOSE_AT_ONCE, RELAY_STALL}) {
