@@ -17,6 +17,7 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/texts.h"
+#include "views/point_markers.h"
 
 namespace {
 
@@ -172,4 +173,9 @@ void InstallInterfaceServices()
     g_services.IsKeyDown = KeyboardIsKeyDown;
     g_services.UpdateViews = RefreshViews;
     g_services.UpdateParameterPage = RefreshParameterPage;
+    PointMarkersInstall();
+    g_pointMarkerDrawingDC = [] {
+        qoDesk* desk = CurrentDesk();
+        return desk ? desk->GetDrawingDC() : nullptr;
+    };
 }

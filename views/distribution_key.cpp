@@ -10,8 +10,17 @@ int32_t (*g_groupColumnSelected)(int32_t column) = [](int32_t) { return 0; };
 
 namespace {
 
-// Split at every separator, keeping empty tokens, also the one after a final separator.
-std::vector<std::string> Tokens(const char* text, char separator)
+std::string Stripped(const std::string& s)
+{
+    const char* blanks = " \t\r\n";
+    size_t first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> DistributionSplit(const char* text, char separator)
 {
     std::vector<std::string> tokens(1);
     for (const char* p = text ? text : ""; *p; ++p) {
@@ -23,16 +32,6 @@ std::vector<std::string> Tokens(const char* text, char separator)
     }
     return tokens;
 }
-
-std::string Stripped(const std::string& s)
-{
-    const char* blanks = " \t\r\n";
-    size_t first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 int32_t DistributionTitleX(int32_t viewWidth, int32_t textWidth) { return viewWidth / 2 - textWidth / 2; }
 
@@ -61,8 +60,8 @@ std::vector<DistributionRow> DistributionClassRows(const char* intervals, const 
 {
     std::vector<DistributionRow> rows;
     if (field == 0) return rows;
-    std::vector<std::string> bounds = Tokens(intervals, '-');
-    std::vector<std::string> names = Tokens(labels, '\t');
+    std::vector<std::string> bounds = DistributionSplit(intervals, '-');
+    std::vector<std::string> names = DistributionSplit(labels, '\t');
     double lower = std::strtod(bounds[0].c_str(), nullptr);
     int32_t c = base;
     for (size_t k = 0; k + 1 < bounds.size(); ++k) {

@@ -8,6 +8,10 @@
 // until then no column counts as selected.
 extern int32_t (*g_groupColumnSelected)(int32_t column);
 
+// A text split at every separator, keeping empty tokens, also the one after a final
+// separator.
+std::vector<std::string> DistributionSplit(const char* text, char separator);
+
 // Left end of the title: centred on the view.
 int32_t DistributionTitleX(int32_t viewWidth, int32_t textWidth);
 // The colour index after c in the overlay's sequence, kept within the palette.
