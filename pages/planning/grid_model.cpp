@@ -1,0 +1,75 @@
+#include "pages/planning/grid_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "base/services.h"
+#include "model/document.h"
+#include "tools/tool_dispatcher.h"
+
+void GridFill::Resize(int32_t r, int32_t c)
+{
+    rows = r;
+    columns = c;
+    cells.assign(static_cast<size_t>(r) * c, GridCell{});
+    columnWidths.assign(c, 0);
+}
+
+void GridFill::Set(int32_t r, int32_t c, const std::string& text, GridCellLook look)
+{
+    if (r < 0 || c < 0 || r >= rows || c >= columns) return;
+    At(r, c) = GridCell{text, look};
+}
+
+std::string GridTrim(const std::string& text)
+{
+    const char* blanks = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+double GridNumber(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    if (!(in >> v)) return 0;
+    return v;
+}
+
+bool GridTextFits(const std::string& text) { return text.size() < static_cast<size_t>(TOOL_TEXT_SIZE); }
+
+GridEdit GridPost(int32_t tool, int32_t x, int32_t y, const std::string& text)
+{
+    GridEdit edit;
+    edit.tool = tool;
+    edit.x = x;
+    edit.y = y;
+    edit.text = GridTrim(text);
+    edit.value = GridNumber(edit.text);
+    return edit;
+}
+
+GridEdit GridRefuse(int32_t message)
+{
+    GridEdit edit;
+    edit.refusal = message;
+    return edit;
+}
+
+void GridEditRun(const GridEdit& edit)
+{
+    if (edit.refusal) {
+        ShowPrompt(edit.refusal, "");
+        return;
+    }
+    if (!edit.tool || !g_document) return;
+    std::snprintf(g_toolText, sizeof g_toolText, "%s", edit.text.c_str());
+    g_toolValue = edit.value;
+    const int32_t saved = g_document->currentTool;
+    g_document->currentTool = edit.tool;
+    ToolDispatcher(edit.x, edit.y, 2);
+    if (g_document) g_document->currentTool = saved;
+}

@@ -1,0 +1,97 @@
+#include "pages/planning/grid_page.h"
+
+#include <wx/sizer.h>
+
+namespace {
+
+const wxColour HEADER_BACKGROUND(173, 170, 173);
+
+}  // namespace
+
+qoGridPage::qoGridPage(wxWindow* parent, wxWindowID id, wxWindowID gridId)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_grid = new wxGrid(this, gridId, wxDefaultPosition, wxSize(100, 150), wxWANTS_CHARS, "grid");
+    m_grid->SetDefaultCellBackgroundColour(*wxLIGHT_GREY);
+    m_grid->CreateGrid(2, 1, wxGrid::wxGridSelectCells);
+    m_grid->SetRowLabelSize(0);
+    m_grid->SetColLabelSize(0);
+    m_grid->SetDefaultRowSize(20, true);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(m_grid, 1, wxEXPAND | wxALL, 5);
+    SetSizer(sizer);
+    m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoGridPage::OnCellChange, this);
+    m_grid->Bind(wxEVT_GRID_SELECT_CELL, &qoGridPage::OnSelectCell, this);
+    m_grid->Bind(wxEVT_GRID_RANGE_SELECTED, &qoGridPage::OnRangeSelect, this);
+}
+
+bool qoGridPage::Show(bool show)
+{
+    if (show) Fill();
+    else if (m_grid->IsCellEditControlEnabled()) m_grid->SaveEditControlValue();
+    return wxPanel::Show(show);
+}
+
+void qoGridPage::Fill()
+{
+    m_refillPending = false;
+    const GridFill fill = Model();
+    m_grid->BeginBatch();
+    m_grid->ClearGrid();
+    if (m_grid->GetNumberRows() > 0) m_grid->DeleteRows(0, m_grid->GetNumberRows());
+    if (m_grid->GetNumberCols() > 0) m_grid->DeleteCols(0, m_grid->GetNumberCols());
+    m_grid->AppendRows(fill.rows);
+    m_grid->AppendCols(fill.columns);
+    for (int32_t r = 0; r < fill.rows; ++r)
+        for (int32_t c = 0; c < fill.columns; ++c) {
+            const GridCell& cell = fill.At(r, c);
+            m_grid->SetCellValue(r, c, wxString::FromUTF8(cell.text));
+            m_grid->SetReadOnly(r, c, cell.look == GRID_PLAIN || cell.look == GRID_HEADER || cell.look == GRID_VALUE);
+            switch (cell.look) {
+            case GRID_HEADER:
+                m_grid->SetCellBackgroundColour(r, c, HEADER_BACKGROUND);
+                m_grid->SetCellAlignment(r, c, wxALIGN_CENTRE, wxALIGN_CENTRE);
+                break;
+            case GRID_RESERVED: m_grid->SetCellTextColour(r, c, *wxBLUE); [[fallthrough]];
+            case GRID_EDIT:
+            case GRID_VALUE: m_grid->SetCellBackgroundColour(r, c, *wxWHITE); break;
+            case GRID_CHECK:
+                m_grid->SetCellBackgroundColour(r, c, *wxWHITE);
+                m_grid->SetCellEditor(r, c, new wxGridCellBoolEditor());
+                m_grid->SetCellRenderer(r, c, new wxGridCellBoolRenderer());
+                break;
+            default: break;
+            }
+        }
+    m_grid->EndBatch();
+    for (int32_t c = 0; c < fill.columns; ++c)
+        if (fill.columnWidths[c] > 0) m_grid->SetColSize(c, fill.columnWidths[c]);
+}
+
+void qoGridPage::OnCellChange(wxGridEvent& event)
+{
+    event.Skip();
+    const int32_t row = event.GetRow(), column = event.GetCol();
+    const wxString text = m_grid->GetTable() ? m_grid->GetCellValue(row, column) : wxString();
+    GridEditRun(Decide(row, column, std::string(text.utf8_str())));
+    // The grid is still inside its own edit: refill once it has finished with the cell.
+    if (!m_refillPending) {
+        m_refillPending = true;
+        CallAfter([this] {
+            if (m_refillPending) Fill();
+        });
+    }
+}
+
+void qoGridPage::OnSelectCell(wxGridEvent& event)
+{
+    event.Skip();
+    CellSelected(event.GetRow(), event.GetCol());
+}
+
+void qoGridPage::OnRangeSelect(wxGridRangeSelectEvent& event)
+{
+    event.Skip();
+    RangeSelected();
+}
