@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <cmath>
 
 #include "base/services.h"
 #include "model/document.h"
+#include "model/selection.h"
 #include "tools/tool_dispatcher.h"
 
 void GridFill::Resize(int32_t r, int32_t c)
@@ -22,6 +23,12 @@ void GridFill::Set(int32_t r, int32_t c, const std::string& text, GridCellLook l
     At(r, c) = GridCell{text, look};
 }
 
+void GridFill::SetChoice(int32_t r, int32_t c, const std::string& text, const std::vector<std::string>& choices)
+{
+    Set(r, c, text, GRID_CHOICE);
+    if (r >= 0 && c >= 0 && r < rows && c < columns) At(r, c).choices = choices;
+}
+
 std::string GridTrim(const std::string& text)
 {
     const char* blanks = " \t\r\n\f\v";
@@ -32,11 +39,9 @@ std::string GridTrim(const std::string& text)
 
 double GridNumber(const std::string& text)
 {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double v = 0;
-    if (!(in >> v)) return 0;
-    return v;
+    // strtod reads the leading number; the numeric locale stays "C" whatever the language.
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0;
 }
 
 bool GridTextFits(const std::string& text) { return text.size() < static_cast<size_t>(TOOL_TEXT_SIZE); }
@@ -68,6 +73,11 @@ void GridEditRun(const GridEdit& edit)
     if (!edit.tool || !g_document) return;
     std::snprintf(g_toolText, sizeof g_toolText, "%s", edit.text.c_str());
     g_toolValue = edit.value;
+    if (edit.task >= 0) {
+        ListNode* n = g_document->tasks->head;
+        for (int32_t i = 0; n && i < edit.task; ++i) n = n->next;
+        if (n) DocumentSetCurrentTask(static_cast<TaskRecord*>(n->item));
+    }
     const int32_t saved = g_document->currentTool;
     g_document->currentTool = edit.tool;
     ToolDispatcher(edit.x, edit.y, 2);

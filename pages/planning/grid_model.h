@@ -13,12 +13,15 @@ enum GridCellLook : int32_t {
     GRID_EDIT,     // white, editable
     GRID_RESERVED, // white, editable, blue text (a name the program gives a meaning)
     GRID_CHECK,    // white, a check box ("1" or empty)
-    GRID_VALUE,    // white, read-only: a computed figure
+    GRID_VALUE,    // pale grey, read-only: a computed figure
+    GRID_ALERT,    // as GRID_VALUE in red: a figure that does not count
+    GRID_CHOICE,   // white, one of the cell's choices
 };
 
 struct GridCell {
     std::string text;  // UTF-8
     GridCellLook look = GRID_PLAIN;
+    std::vector<std::string> choices;  // GRID_CHOICE
 };
 
 struct GridFill {
@@ -30,6 +33,7 @@ struct GridFill {
     GridCell& At(int32_t r, int32_t c) { return cells[static_cast<size_t>(r) * columns + c]; }
     const GridCell& At(int32_t r, int32_t c) const { return cells[static_cast<size_t>(r) * columns + c]; }
     void Set(int32_t r, int32_t c, const std::string& text, GridCellLook look);
+    void SetChoice(int32_t r, int32_t c, const std::string& text, const std::vector<std::string>& choices);
 };
 
 // The outcome of an edited cell: run tool (with the point and the posted text and value)
@@ -40,11 +44,13 @@ struct GridEdit {
     std::string text;
     double value = 0;
     int32_t refusal = 0;
+    int32_t task = -1;  // index of the task made current before the tool runs, -1 for none
 };
 
 // Blanks stripped at both ends.
 std::string GridTrim(const std::string& text);
-// The number a text reads as ("C" locale), 0 when it is none.
+// The number a text starts with, as the C library reads a leading number ("12abc" is 12),
+// 0 when it starts with none.
 double GridNumber(const std::string& text);
 // A text the tools can take whole (their buffer holds 255 bytes).
 bool GridTextFits(const std::string& text);

@@ -5,6 +5,7 @@
 namespace {
 
 const wxColour HEADER_BACKGROUND(173, 170, 173);
+const wxColour VALUE_BACKGROUND(245, 245, 245);
 
 }  // namespace
 
@@ -33,40 +34,57 @@ bool qoGridPage::Show(bool show)
     return wxPanel::Show(show);
 }
 
-void qoGridPage::Fill()
+void GridApplyFill(wxGrid* grid, const GridFill& fill)
 {
-    m_refillPending = false;
-    const GridFill fill = Model();
-    m_grid->BeginBatch();
-    m_grid->ClearGrid();
-    if (m_grid->GetNumberRows() > 0) m_grid->DeleteRows(0, m_grid->GetNumberRows());
-    if (m_grid->GetNumberCols() > 0) m_grid->DeleteCols(0, m_grid->GetNumberCols());
-    m_grid->AppendRows(fill.rows);
-    m_grid->AppendCols(fill.columns);
+    grid->BeginBatch();
+    grid->ClearGrid();
+    if (grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
+    if (grid->GetNumberCols() > 0) grid->DeleteCols(0, grid->GetNumberCols());
+    grid->AppendRows(fill.rows);
+    grid->AppendCols(fill.columns);
     for (int32_t r = 0; r < fill.rows; ++r)
         for (int32_t c = 0; c < fill.columns; ++c) {
             const GridCell& cell = fill.At(r, c);
-            m_grid->SetCellValue(r, c, wxString::FromUTF8(cell.text));
-            m_grid->SetReadOnly(r, c, cell.look == GRID_PLAIN || cell.look == GRID_HEADER || cell.look == GRID_VALUE);
+            grid->SetCellValue(r, c, wxString::FromUTF8(cell.text));
+            grid->SetReadOnly(r, c,
+                              cell.look == GRID_PLAIN || cell.look == GRID_HEADER || cell.look == GRID_VALUE ||
+                                  cell.look == GRID_ALERT);
             switch (cell.look) {
             case GRID_HEADER:
-                m_grid->SetCellBackgroundColour(r, c, HEADER_BACKGROUND);
-                m_grid->SetCellAlignment(r, c, wxALIGN_CENTRE, wxALIGN_CENTRE);
+                grid->SetCellBackgroundColour(r, c, HEADER_BACKGROUND);
+                grid->SetCellAlignment(r, c, wxALIGN_CENTRE, wxALIGN_CENTRE);
                 break;
-            case GRID_RESERVED: m_grid->SetCellTextColour(r, c, *wxBLUE); [[fallthrough]];
-            case GRID_EDIT:
-            case GRID_VALUE: m_grid->SetCellBackgroundColour(r, c, *wxWHITE); break;
+            case GRID_RESERVED:
+                grid->SetCellTextColour(r, c, *wxBLUE);
+                grid->SetCellBackgroundColour(r, c, *wxWHITE);
+                break;
+            case GRID_EDIT: grid->SetCellBackgroundColour(r, c, *wxWHITE); break;
+            case GRID_ALERT: grid->SetCellTextColour(r, c, *wxRED); [[fallthrough]];
+            case GRID_VALUE: grid->SetCellBackgroundColour(r, c, VALUE_BACKGROUND); break;
             case GRID_CHECK:
-                m_grid->SetCellBackgroundColour(r, c, *wxWHITE);
-                m_grid->SetCellEditor(r, c, new wxGridCellBoolEditor());
-                m_grid->SetCellRenderer(r, c, new wxGridCellBoolRenderer());
+                grid->SetCellBackgroundColour(r, c, *wxWHITE);
+                grid->SetCellEditor(r, c, new wxGridCellBoolEditor());
+                grid->SetCellRenderer(r, c, new wxGridCellBoolRenderer());
                 break;
+            case GRID_CHOICE: {
+                wxArrayString choices;
+                for (const std::string& choice : cell.choices) choices.Add(wxString::FromUTF8(choice));
+                grid->SetCellBackgroundColour(r, c, *wxWHITE);
+                grid->SetCellEditor(r, c, new wxGridCellChoiceEditor(choices, false));
+                break;
+            }
             default: break;
             }
         }
-    m_grid->EndBatch();
+    grid->EndBatch();
     for (int32_t c = 0; c < fill.columns; ++c)
-        if (fill.columnWidths[c] > 0) m_grid->SetColSize(c, fill.columnWidths[c]);
+        if (fill.columnWidths[c] > 0) grid->SetColSize(c, fill.columnWidths[c]);
+}
+
+void qoGridPage::Fill()
+{
+    m_refillPending = false;
+    GridApplyFill(m_grid, Model());
 }
 
 void qoGridPage::OnCellChange(wxGridEvent& event)

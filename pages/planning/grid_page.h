@@ -9,6 +9,9 @@
 
 #include "pages/planning/grid_model.h"
 
+// Reshapes grid to the fill and copies its texts, looks and editors.
+void GridApplyFill(wxGrid* grid, const GridFill& fill);
+
 class qoGridPage : public wxPanel {
 public:
     qoGridPage(wxWindow* parent, wxWindowID id, wxWindowID gridId);

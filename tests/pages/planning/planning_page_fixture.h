@@ -8,6 +8,7 @@
 
 #include "base/services.h"
 #include "model/document.h"
+#include "model/messages.h"
 #include "model/settings.h"
 #include "pages/planning/grid_model.h"
 #include "tools/journal.h"

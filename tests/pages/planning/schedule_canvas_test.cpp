@@ -22,6 +22,7 @@
 #include "model/task.h"
 #include "pages/planning/planning_canvas.h"
 #include "tests/gui_support/screen.h"
+#include "tests/pages/planning/schedule_project.h"
 #include "tools/tool_dispatcher.h"
 #include "views/gl_api_install.h"
 #include "views/point_markers.h"
@@ -29,65 +30,6 @@
 namespace {
 
 constexpr int W = 600, H = 320;
-
-char* Owned(const char* text)
-{
-    char* copy = static_cast<char*>(std::calloc(256, 1));
-    std::strncpy(copy, text, 255);
-    return copy;
-}
-
-class ScheduleProject {
-public:
-    TaskRecord *root, *foundations, *structure, *walls, *roof, *finishes;
-    DependencyRecord *ss, *sf, *fs1, *fs2, *ff;
-
-    ScheduleProject()
-    {
-        root = g_document->currentTask;
-        // A row and a half apart: room for each bar's label above and completion below.
-        Place(root, 0, 16, 7, "House");
-        foundations = Child(root, 0, 4, 5.5, 100, "Foundations");
-        structure = Child(root, 4, 13, 4, 0, "Structure");
-        walls = Child(structure, 4, 9.9, 2.5, 50, "Walls");
-        roof = Child(structure, 10, 13, 1, 0, "Roof");
-        finishes = Child(root, 13, 16, -0.5, 25, "Finishes");
-        // The critical path runs foundations, walls, roof through finish-to-start links.
-        fs1 = Link(foundations, walls, 2);
-        fs2 = Link(walls, roof, 2);
-        ss = Link(walls, finishes, 0);
-        ff = Link(roof, finishes, 3);
-        sf = Link(finishes, foundations, 1);  // the predecessor ends after the successor starts
-    }
-
-    static void Place(TaskRecord* t, double start, double end, double row, const char* name)
-    {
-        t->start = Vec4Make(start, row, 0);
-        t->end = Vec4Make(end, row, 0);
-        while (t->attributes->count) ListRemoveTail(t->attributes);
-        ListAppend(t->attributes, Owned(name));
-    }
-
-    TaskRecord* Child(TaskRecord* parent, double start, double end, double row, double completion, const char* name)
-    {
-        DocumentSetCurrentTask(parent);
-        TaskRecord* t = TaskCopy(g_document->taskTemplate);
-        Place(t, start, end, row, name);
-        t->completion = completion;
-        TaskLink(t);
-        return t;
-    }
-
-    static DependencyRecord* Link(TaskRecord* p, TaskRecord* s, int32_t type)
-    {
-        DependencyRecord* d = DependencyCopy(g_document->dependencyTemplate);
-        d->predecessor = p;
-        d->successor = s;
-        d->type = type;
-        DependencyLink(d);
-        return d;
-    }
-};
 
 // Records the phases the frame hands to the tool it stands in for.
 std::vector<int32_t> s_phases;
