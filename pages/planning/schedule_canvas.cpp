@@ -9,9 +9,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
-#include "base/gl_api.h"
 #include "base/services.h"
-#include "base/tool_ids.h"
 #include "base/view_bits.h"
 #include "geometry/solar.h"
 #include "model/dependency.h"
@@ -20,6 +18,7 @@
 #include "model/messages.h"
 #include "model/task.h"
 #include "pages/planning/planning_canvas.h"
+#include "pages/planning/planning_overlay.h"
 #include "pages/planning/schedule_dates.h"
 #include "views/gl_text.h"
 #include "views/point_markers.h"
@@ -31,40 +30,20 @@ constexpr int32_t TEXT_POINTS = 8;
 const float SELECTION[3] = {0.0f, 0.8f, 0.8f};
 const float GRID_GREY = 0.75f;
 
-struct SchedulePaint {
-    double mv[16], pj[16];
-    GLint vp[4];
-    int32_t w = 0, h = 0;
-    wxMemoryDC* dc = nullptr;
-};
-
-bool Project(const SchedulePaint& p, const Vec4& v, double* x, double* y)
-{
-    double z = 0;
-    return gluProject(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z), p.mv, p.pj, p.vp, x,
-                      y, &z) == GL_TRUE;
-}
+using SchedulePaint = PlanningPaint;
 
 int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
-int32_t TextHeight(const SchedulePaint& p, const wxString& text)
+bool Project(const PlanningPaint& p, const Vec4& v, double* x, double* y) { return PlanningProject(p, v, x, y); }
+
+int32_t TextHeight(const PlanningPaint& p, const wxString& text) { return PlanningTextSize(p, text, TEXT_POINTS).y; }
+
+void Text(const PlanningPaint& p, const wxString& text, int32_t x, int32_t y, int32_t angle)
 {
-    p.dc->SetFont(GLTextFont(TEXT_POINTS));
-    return p.dc->GetTextExtent(text).y;
+    PlanningText(p, text, x, y, angle, TEXT_POINTS);
 }
 
-void Text(const SchedulePaint& p, const wxString& text, int32_t x, int32_t y, int32_t angle)
-{
-    DrawGLText(p.dc, text, x, y, angle, TEXT_POINTS);
-}
-
-void Line(double x1, double y1, double x2, double y2)
-{
-    glBegin(GL_LINES);
-    glVertex2d(x1, y1);
-    glVertex2d(x2, y2);
-    glEnd();
-}
+void Line(double x1, double y1, double x2, double y2) { PlanningLine(x1, y1, x2, y2); }
 
 CivilDate Today()
 {
@@ -158,40 +137,6 @@ void Tasks(const SchedulePaint& p)
     }
 }
 
-void SnapMarker(const SchedulePaint& p)
-{
-    const DocumentState* d = g_document;
-    if (d->toolPhase != 1 || !d->pointed) return;
-    const int32_t tool = d->currentTool;
-    if (tool == TOOL_SELECTION || tool == TOOL_PANORAMIC || tool == TOOL_ENLARGEMENT || tool == TOOL_REDUCTION) return;
-    double mx = 0, my = 0;
-    if (!Project(p, d->currentPoint, &mx, &my)) return;
-    glColor3f(1.0f, 0.5f, 0.1f);
-    auto loop = [&](const double (*pts)[2]) {
-        glBegin(GL_LINE_LOOP);
-        for (int32_t i = 0; i < 4; ++i) glVertex2d(mx + pts[i][0], my + pts[i][1]);
-        glEnd();
-    };
-    static const double square[4][2] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};
-    static const double hourglass[4][2] = {{-4, -6}, {4, 6}, {-4, 6}, {4, -6}};
-    static const double small[4][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
-    switch (d->snapKind) {
-    case 0:
-        GlDrawCircle(Trunc(mx), Trunc(my), 4, 8, GLC_LINE);
-        Line(mx - 6, my - 6, mx + 6, my + 6);
-        Line(mx - 6, my + 6, mx + 6, my - 6);
-        break;
-    case 1: loop(square); break;
-    case 2: loop(hourglass); break;
-    case 5:
-        Line(mx - 8, my, mx + 8, my);
-        Line(mx, my - 8, mx, my + 8);
-        loop(small);
-        break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 qoScheduleCanvas::qoScheduleCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -202,40 +147,15 @@ qoScheduleCanvas::qoScheduleCanvas(wxWindow* parent, wxWindowID id, const wxPoin
 void qoScheduleCanvas::Draw(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) return;
-    SchedulePaint p;
-    p.w = width;
-    p.h = height;
-    glGetDoublev(GL_MODELVIEW_MATRIX, p.mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, p.pj);
-    glGetIntegerv(GL_VIEWPORT, p.vp);
+    wxBitmap measureBitmap(1, 1);
+    wxMemoryDC dc(measureBitmap);
+    dc.SetLayoutDirection(wxLayout_LeftToRight);
+    PlanningPaint p;
+    PlanningOverlayBegin(&p, width, height, &dc);
     double o0x = 0, o0y = 0, o1x = 0, o1y = 0;
     Project(p, Vec4Make(0, 0, 0), &o0x, &o0y);
     Project(p, Vec4Make(1, 0, 0), &o1x, &o1y);
     const double ppd = std::fabs(static_cast<float>(o1x) - static_cast<float>(o0x));
-    wxBitmap measureBitmap(1, 1);
-    wxMemoryDC dc(measureBitmap);
-    dc.SetLayoutDirection(wxLayout_LeftToRight);
-    p.dc = &dc;
-
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_TEXTURE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    // Lines are drawn untextured; only the texts bind their texture.
-    glBindTexture(GL_TEXTURE_2D, 0);
     glLineStipple(3, 0xAAAA);
     glEnable(GL_LINE_STIPPLE);
     if (g_displayFlags.grid) DateGrid(p, static_cast<float>(o0x), ppd);
@@ -243,14 +163,8 @@ void qoScheduleCanvas::Draw(int32_t width, int32_t height)
     glLineWidth(1);
     Dependencies(p);
     Tasks(p);
-    SnapMarker(p);
+    PlanningSnapMarker(p);
     if (g_document->toolPhase == 1) GlDrawRubberBand(p.mv, p.pj, p.vp);
     PointMarkersDraw(VIEW_SCHEDULE, p.mv, p.pj, p.vp);
-
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    PlanningOverlayEnd();
 }
