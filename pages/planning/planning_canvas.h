@@ -56,3 +56,27 @@ public:
 protected:
     void Draw(int32_t width, int32_t height) override;
 };
+
+// The solver page: the skills as boxes of their premise and consequence variables.
+class qoSolverCanvas : public qoPlanningCanvas {
+public:
+    explicit qoSolverCanvas(wxWindow* parent, wxWindowID id = 4200, const wxPoint& pos = wxDefaultPosition,
+                            const wxSize& size = wxDefaultSize);
+
+protected:
+    void Draw(int32_t width, int32_t height) override;
+};
+
+// The relationship matrix: a labelled box per space and a diamond per pair of spaces
+// whose disc shows their relation.
+class qoCriteriaCanvas : public qoPlanningCanvas {
+public:
+    explicit qoCriteriaCanvas(wxWindow* parent, wxWindowID id = 4100, const wxPoint& pos = wxDefaultPosition,
+                              const wxSize& size = wxDefaultSize);
+
+protected:
+    void Draw(int32_t width, int32_t height) override;
+
+private:
+    double m_unitsPerPixel = 0;  // kept from the last paint that could measure it
+};
