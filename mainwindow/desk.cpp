@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/io/project_file.h"
 #include "model/messages.h"
+#include "pages/planning/planning_pages.h"
 #include "script/script_runner.h"
 
 int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
@@ -150,6 +151,7 @@ void qoDesk::BuildPanes()
         page->GetParent()->SetSizer(sizer);
     }
     m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
+    PlanningPagesCreate(m_analysisCanvas, m_analysisPageId);
     wxWindow* windows[] = {m_floorCanvas,  m_elevationCanvas, m_modelCanvas, m_analysisCanvas,
                            m_browserPage, m_parameterPage,   m_promptPage};
 

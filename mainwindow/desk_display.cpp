@@ -13,6 +13,7 @@
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/skill.h"
+#include "pages/planning/planning_pages.h"
 #include "script/script_runner.h"
 
 namespace {
@@ -31,6 +32,7 @@ void qoDesk::ShowAnalysisPage(int32_t pageId)
     if (pageId) m_analysisPageId = pageId;
     if (!m_scriptPage) return;
     m_scriptPage->Show(m_analysisPageId == WINDOW_SCRIPT_PAGE);
+    PlanningPagesShow(m_analysisCanvas, m_analysisPageId);
     if (m_analysisCanvas) m_analysisCanvas->Layout();
 }
 
