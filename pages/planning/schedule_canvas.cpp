@@ -20,6 +20,7 @@
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/planning_overlay.h"
 #include "pages/planning/schedule_dates.h"
+#include "pages/planning/schedule_tasks.h"
 #include "views/gl_text.h"
 #include "views/point_markers.h"
 
@@ -99,6 +100,7 @@ void Dependencies(const SchedulePaint& p)
 
 void Tasks(const SchedulePaint& p)
 {
+    const auto texts = ScheduleTaskTexts(g_document->tasks);
     for (ListNode* n = g_document->tasks->head; n; n = n->next) {
         const auto* task = static_cast<const TaskRecord*>(n->item);
         double sx = 0, sy = 0, ex = 0, ey = 0;
@@ -106,8 +108,8 @@ void Tasks(const SchedulePaint& p)
         sx = static_cast<float>(sx), sy = static_cast<float>(sy);
         ex = static_cast<float>(ex), ey = static_cast<float>(ey);
         const double length = ex - sx;
-        const bool parent = task->children && task->children->count;
-        const double percent = parent ? TaskCompletion(task) : task->completion;
+        const ScheduleTaskText& text = texts.at(task);
+        const double percent = text.completion;
         const double v = percent / 100.0 * length;
         const bool selected = task->selected != 0;
         if (selected) glColor3fv(SELECTION);
@@ -124,13 +126,11 @@ void Tasks(const SchedulePaint& p)
         glLineWidth(1);
         if (selected) glColor3fv(SELECTION);
         else glColor3f(0, 0, 0);
-        char outline[256];
-        TaskOutlineNumber(task, outline, sizeof outline);
         const char* attribute = task->attributes && task->attributes->count
                                     ? static_cast<const char*>(task->attributes->head->item)
                                     : "";
         const wxString label =
-            wxString::FromUTF8(ScheduleTaskLabel(outline, task->start.x, task->end.x, attribute ? attribute : ""));
+            wxString::FromUTF8(ScheduleTaskLabel(text.outline, task->start.x, task->end.x, attribute ? attribute : ""));
         Text(p, label, Trunc(sx), Trunc(sy) + 5, 0);
         const wxString completion = wxString::FromUTF8(ScheduleCompletionText(percent));
         Text(p, completion, Trunc(sx) + Trunc(v), Trunc(sy) - TextHeight(p, completion) - 10, 0);

@@ -21,6 +21,7 @@
 #include "model/settings.h"
 #include "model/task.h"
 #include "pages/planning/planning_canvas.h"
+#include "pages/planning/schedule_tasks.h"
 #include "tests/gui_support/screen.h"
 #include "tests/pages/planning/schedule_project.h"
 #include "tools/tool_dispatcher.h"
@@ -262,3 +263,29 @@ TEST_F(ScreenshotSchedule, GanttInEnglishAndArabic)
         EXPECT_FALSE(SaveScreenshot(frame, lang == 1 ? "schedule_arabic" : "schedule_english").empty());
     }
 }
+
+namespace {
+
+// The texts worked out for the whole tree at once are those the tree gives task by task.
+TEST(ScheduleTaskTexts, AgreeWithTheTree)
+{
+    DocumentCreate(0);
+    {
+        ScheduleProject project;
+        const auto texts = ScheduleTaskTexts(g_document->tasks);
+        ASSERT_EQ(texts.size(), g_document->tasks->count);
+        for (ListNode* n = g_document->tasks->head; n; n = n->next) {
+            const auto* task = static_cast<const TaskRecord*>(n->item);
+            char outline[256];
+            TaskOutlineNumber(task, outline, sizeof outline);
+            EXPECT_EQ(texts.at(task).outline, outline);
+            const bool parent = task->children->count > 0;
+            EXPECT_DOUBLE_EQ(texts.at(task).completion, parent ? TaskCompletion(task) : task->completion) << outline;
+        }
+        EXPECT_EQ(texts.at(project.walls).outline, "1.2.1");
+        EXPECT_DOUBLE_EQ(texts.at(project.root).completion, 50);
+    }
+    DocumentDestroy();
+}
+
+}  // namespace
