@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-
 #include "base/gl_api.h"
 #include "base/list.h"
 #include "base/view_bits.h"
@@ -140,16 +137,11 @@ qoSolverCanvas::qoSolverCanvas(wxWindow* parent, wxWindowID id, const wxPoint& p
 
 void qoSolverCanvas::Draw(int32_t width, int32_t height)
 {
-    if (width <= 0 || height <= 0) return;
-    wxBitmap measureBitmap(1, 1);
-    wxMemoryDC dc(measureBitmap);
-    PlanningPaint p;
-    PlanningOverlayBegin(&p, width, height, &dc);
-    const wxString variable(GetMessageRaw(867));
-    for (ListNode* n = g_document->skills->head; n; n = n->next) DrawSkill(p, static_cast<SkillRecord*>(n->item), variable);
-    PlanningSnapMarker(p);
-    if (g_document->toolPhase == 1) GlDrawRubberBand(p.mv, p.pj, p.vp);
-    PlanningOverlayEnd();
+    PlanningOverlayPaint(width, height, VIEW_SOLVER, [](const PlanningPaint& p) {
+        const wxString variable(GetMessageRaw(867));
+        for (ListNode* n = g_document->skills->head; n; n = n->next)
+            DrawSkill(p, static_cast<SkillRecord*>(n->item), variable);
+    });
 }
 
 qoCriteriaCanvas::qoCriteriaCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -159,22 +151,16 @@ qoCriteriaCanvas::qoCriteriaCanvas(wxWindow* parent, wxWindowID id, const wxPoin
 
 void qoCriteriaCanvas::Draw(int32_t width, int32_t height)
 {
-    if (width <= 0 || height <= 0) return;
-    wxBitmap measureBitmap(1, 1);
-    wxMemoryDC dc(measureBitmap);
-    PlanningPaint p;
-    PlanningOverlayBegin(&p, width, height, &dc);
-    const double step = g_document->grid.x > 0 ? g_document->grid.x : 1.0;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (PlanningProject(p, Vec4Make(0, 0, 0), &x0, &y0) && PlanningProject(p, Vec4Make(step, 0, 0), &x1, &y1) &&
-        x1 != x0)
-        m_unitsPerPixel = step / std::fabs(x1 - x0);
-    const int32_t points = CriteriaLabelPoints(m_unitsPerPixel);
-    int32_t k = 0;
-    for (ListNode* n = g_document->spaces->head; n; n = n->next, ++k)
-        DrawSpaceRow(p, static_cast<SpaceRecord*>(n->item), k, points);
-    Legend(p);
-    PlanningSnapMarker(p);
-    if (g_document->toolPhase == 1) GlDrawRubberBand(p.mv, p.pj, p.vp);
-    PlanningOverlayEnd();
+    PlanningOverlayPaint(width, height, VIEW_CRITERIA, [this](const PlanningPaint& p) {
+        const double step = g_document->grid.x > 0 ? g_document->grid.x : 1.0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (PlanningProject(p, Vec4Make(0, 0, 0), &x0, &y0) && PlanningProject(p, Vec4Make(step, 0, 0), &x1, &y1) &&
+            x1 != x0)
+            m_unitsPerPixel = step / std::fabs(x1 - x0);
+        const int32_t points = CriteriaLabelPoints(m_unitsPerPixel);
+        int32_t k = 0;
+        for (ListNode* n = g_document->spaces->head; n; n = n->next, ++k)
+            DrawSpaceRow(p, static_cast<SpaceRecord*>(n->item), k, points);
+        Legend(p);
+    });
 }

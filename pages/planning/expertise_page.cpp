@@ -18,34 +18,24 @@
 #include "model/inference.h"
 #include "model/messages.h"
 #include "model/rule.h"
-#include "pages/planning/grid_page.h"
 
 namespace {
 
 const char* const RELATIONS[FACT_RELATION_COUNT] = {"=", "<", "<=", ">", ">=", "<>"};
-
-std::string Message(int32_t k)
-{
-    const wchar_t* text = GetMessageRaw(k);
-    return text ? std::string(wxString(text).utf8_str()) : std::string();
-}
 
 int32_t Count(const List* list) { return list ? static_cast<int32_t>(list->count) : 0; }
 
 template <typename T>
 T* Item(const List* list, int32_t index)
 {
-    if (!list || index < 0) return nullptr;
-    ListNode* n = list->head;
-    for (int32_t i = 0; n && i < index; ++i) n = n->next;
-    return n ? static_cast<T*>(n->item) : nullptr;
+    return static_cast<T*>(GridListItem(list, index));
 }
 
 std::string Counted(int32_t message, int32_t n)
 {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, " [%d]", n);
-    return Message(message) + suffix;
+    return GridMessage(message) + suffix;
 }
 
 // The facts a fact-like grid shows: the known facts or the current rule's lists.
@@ -85,9 +75,9 @@ void FillFacts(GridFill* fill, const DocumentState* d, ExpertiseGrid grid)
     fill->Resize(n + 2, 4);
     const int32_t title = grid == EXPERTISE_FACTS ? 1056 : grid == EXPERTISE_PREMISES ? 769 : 659;
     fill->Set(0, 0, Counted(title, n), GRID_HEADER);
-    fill->Set(0, 1, Message(651), GRID_HEADER);
-    fill->Set(0, 2, Message(864), GRID_HEADER);
-    fill->Set(0, 3, Message(642), GRID_HEADER);
+    fill->Set(0, 1, GridMessage(651), GRID_HEADER);
+    fill->Set(0, 2, GridMessage(864), GRID_HEADER);
+    fill->Set(0, 3, GridMessage(642), GRID_HEADER);
     std::vector<std::string> concepts;
     for (ListNode* c = d->concepts->head; c; c = c->next) concepts.push_back(static_cast<ConceptRecord*>(c->item)->name);
     const std::vector<std::string> relations(RELATIONS, RELATIONS + FACT_RELATION_COUNT);
@@ -121,11 +111,11 @@ GridFill ExpertiseGridFill(const DocumentState* d, ExpertiseGrid grid)
         const int32_t n = Count(d->concepts);
         fill.Resize(n + 2, 5);
         fill.Set(0, 0, Counted(1043, n), GRID_HEADER);
-        fill.Set(0, 1, Message(861), GRID_HEADER);
-        fill.Set(0, 2, Message(799), GRID_HEADER);
-        fill.Set(0, 3, Message(677), GRID_HEADER);
+        fill.Set(0, 1, GridMessage(861), GRID_HEADER);
+        fill.Set(0, 2, GridMessage(799), GRID_HEADER);
+        fill.Set(0, 3, GridMessage(677), GRID_HEADER);
         fill.Set(0, 4, "*", GRID_HEADER);
-        const std::vector<std::string> types = {Message(846), Message(751)};
+        const std::vector<std::string> types = {GridMessage(846), GridMessage(751)};
         int32_t r = 1;
         for (ListNode* node = d->concepts->head; node; node = node->next, ++r) {
             const auto* c = static_cast<const ConceptRecord*>(node->item);
@@ -183,7 +173,7 @@ GridEdit ExpertiseGridEdit(const DocumentState* d, ExpertiseGrid grid, int32_t r
             return GridPost(TOOL_CONCEPT_RENAME, 0, y, trimmed);
         }
         GridEdit edit = GridPost(TOOL_CONCEPT_UPDATE, column - 1, y, trimmed);
-        if (column == 1) edit.value = trimmed == Message(846) ? 0 : 1;
+        if (column == 1) edit.value = trimmed == GridMessage(846) ? 0 : 1;
         else edit.value = trimmed == "1" ? 1 : 0;
         return edit;
     }
@@ -311,7 +301,7 @@ bool qoExpertisePage::Show(bool show)
 
 void qoExpertisePage::Fill()
 {
-    m_refillPending = false;
+    m_refill.Done();
     if (!g_document) return;
     FillGrid(EXPERTISE_CONCEPTS);
     FillRules();
@@ -382,13 +372,7 @@ void qoExpertisePage::OnCellChange(wxGridEvent& event)
     const GridEdit edit = ExpertiseGridEdit(g_document, Which(grid), event.GetRow(), event.GetCol(), text);
     if (edit.refusal || !edit.tool) event.Veto();
     GridEditRun(edit);
-    // The grid is still inside its own edit: refill once it has finished with the cell.
-    if (!m_refillPending) {
-        m_refillPending = true;
-        CallAfter([this] {
-            if (m_refillPending) Fill();
-        });
-    }
+    m_refill.Request(this, [this] { Fill(); });
 }
 
 void qoExpertisePage::OnSelectCell(wxGridEvent& event)

@@ -8,7 +8,7 @@
 
 #include <wx/panel.h>
 
-#include "pages/planning/grid_model.h"
+#include "pages/planning/grid_page.h"
 
 class wxGrid;
 class wxGridEvent;
@@ -48,5 +48,5 @@ private:
 
     wxGrid* m_grids[5];
     wxTextCtrl* m_conclusions;
-    bool m_refillPending = false;
+    GridRefillLater m_refill;
 };

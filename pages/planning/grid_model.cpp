@@ -1,11 +1,15 @@
 #include "pages/planning/grid_model.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <cmath>
 
 #include "base/services.h"
+#include "base/list.h"
 #include "model/document.h"
+#include "model/messages.h"
+#include "model/text.h"
 #include "model/selection.h"
 #include "tools/tool_dispatcher.h"
 
@@ -20,7 +24,10 @@ void GridFill::Resize(int32_t r, int32_t c)
 void GridFill::Set(int32_t r, int32_t c, const std::string& text, GridCellLook look)
 {
     if (r < 0 || c < 0 || r >= rows || c >= columns) return;
-    At(r, c) = GridCell{text, look};
+    GridCell& cell = At(r, c);
+    cell.text = text;
+    cell.look = look;
+    cell.choices.clear();
 }
 
 void GridFill::SetChoice(int32_t r, int32_t c, const std::string& text, const std::vector<std::string>& choices)
@@ -82,4 +89,21 @@ void GridEditRun(const GridEdit& edit)
     g_document->currentTool = edit.tool;
     ToolDispatcher(edit.x, edit.y, 2);
     if (g_document) g_document->currentTool = saved;
+}
+
+std::string GridMessage(int32_t k)
+{
+    const wchar_t* text = GetMessageRaw(k);
+    if (!text) return "";
+    std::string utf8(4 * std::wcslen(text) + 1, '\0');
+    CopyWideToUtf8(&utf8[0], text);
+    return utf8.c_str();
+}
+
+void* GridListItem(const List* list, int32_t index)
+{
+    if (!list || index < 0) return nullptr;
+    ListNode* n = list->head;
+    for (int32_t i = 0; n && i < index; ++i) n = n->next;
+    return n ? n->item : nullptr;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct List;
+
 enum GridCellLook : int32_t {
     GRID_PLAIN,    // light grey, read-only
     GRID_HEADER,   // dark grey, centred, read-only
@@ -57,6 +59,11 @@ bool GridTextFits(const std::string& text);
 // An edit posting tool with the trimmed text and its number.
 GridEdit GridPost(int32_t tool, int32_t x, int32_t y, const std::string& text);
 GridEdit GridRefuse(int32_t message);
+
+// Message k of the catalogue in the interface language, UTF-8.
+std::string GridMessage(int32_t k);
+// Item index of a list, null past its end (or for a missing list).
+void* GridListItem(const List* list, int32_t index);
 
 // Carries an edit out: the tool runs through the dispatcher as a release, with the text
 // and value posted, and the document's current tool is put back afterwards; a refusal

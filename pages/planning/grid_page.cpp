@@ -81,9 +81,20 @@ void GridApplyFill(wxGrid* grid, const GridFill& fill)
         if (fill.columnWidths[c] > 0) grid->SetColSize(c, fill.columnWidths[c]);
 }
 
+void GridRefillLater::Request(wxWindow* page, std::function<void()> refill)
+{
+    if (m_pending) return;
+    m_pending = true;
+    page->CallAfter([this, refill] {
+        if (!m_pending) return;
+        m_pending = false;
+        refill();
+    });
+}
+
 void qoGridPage::Fill()
 {
-    m_refillPending = false;
+    m_refill.Done();
     GridApplyFill(m_grid, Model());
 }
 
@@ -93,13 +104,7 @@ void qoGridPage::OnCellChange(wxGridEvent& event)
     const int32_t row = event.GetRow(), column = event.GetCol();
     const wxString text = m_grid->GetTable() ? m_grid->GetCellValue(row, column) : wxString();
     GridEditRun(Decide(row, column, std::string(text.utf8_str())));
-    // The grid is still inside its own edit: refill once it has finished with the cell.
-    if (!m_refillPending) {
-        m_refillPending = true;
-        CallAfter([this] {
-            if (m_refillPending) Fill();
-        });
-    }
+    m_refill.Request(this, [this] { Fill(); });
 }
 
 void qoGridPage::OnSelectCell(wxGridEvent& event)

@@ -2,6 +2,7 @@
 // The window half of the grid pages: copies a GridFill into a wxGrid and hands every
 // edited cell to the page's decision, then refills from the document once the edit's
 // own events are over.
+#include <functional>
 #include <string>
 
 #include <wx/grid.h>
@@ -11,6 +12,19 @@
 
 // Reshapes grid to the fill and copies its texts, looks and editors.
 void GridApplyFill(wxGrid* grid, const GridFill& fill);
+
+// A page's refill once the grid has finished with the edited cell: refilling inside the
+// cell-change event would pull the editor from under the grid. Requests made before the
+// refill ran are one refill.
+class GridRefillLater {
+public:
+    void Request(wxWindow* page, std::function<void()> refill);
+    // The page refilled by itself: the pending refill is not needed.
+    void Done() { m_pending = false; }
+
+private:
+    bool m_pending = false;
+};
 
 class qoGridPage : public wxPanel {
 public:
@@ -32,5 +46,5 @@ private:
     void OnRangeSelect(wxGridRangeSelectEvent& event);
 
     wxGrid* m_grid;
-    bool m_refillPending = false;
+    GridRefillLater m_refill;
 };

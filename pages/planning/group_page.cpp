@@ -16,18 +16,9 @@
 
 namespace {
 
-std::string Message(int32_t k)
-{
-    const wchar_t* text = GetMessageRaw(k);
-    return text ? std::string(wxString(text).utf8_str()) : std::string();
-}
-
 GroupRecord* GroupAt(const DocumentState* d, int32_t index)
 {
-    if (index < 0) return nullptr;
-    ListNode* n = d->groups->head;
-    for (int32_t i = 0; n && i < index; ++i) n = n->next;
-    return n ? static_cast<GroupRecord*>(n->item) : nullptr;
+    return static_cast<GroupRecord*>(GridListItem(d->groups, index));
 }
 
 int32_t FieldCount(const GroupRecord* g) { return g->fields ? static_cast<int32_t>(g->fields->count) : 0; }
@@ -45,8 +36,8 @@ GridFill GroupPageFill(const DocumentState* d)
     GridFill fill;
     fill.Resize(groups + 2, widest + 1);
     if (widest >= 1) fill.columnWidths[1] = 20;
-    fill.Set(0, 0, Message(840), GRID_HEADER);
-    fill.Set(0, 1, Message(584), GRID_HEADER);
+    fill.Set(0, 0, GridMessage(840), GRID_HEADER);
+    fill.Set(0, 1, GridMessage(584), GRID_HEADER);
     for (int32_t c = 2; c <= widest; ++c) fill.Set(0, c, "_" + std::to_string(c - 1), GRID_HEADER);
     int32_t r = 1;
     for (ListNode* n = d->groups->head; n; n = n->next, ++r) {

@@ -12,6 +12,7 @@
 #include "model/messages.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
+#include "pages/planning/grid_model.h"
 #include "tools/tool_dispatcher.h"
 
 namespace {
@@ -27,12 +28,6 @@ void ForEachResult(const DocumentState* d, F f)
         for (ListNode* c = generation->chromosomes ? generation->chromosomes->head : nullptr; c; c = c->next, ++n)
             f(n, static_cast<Chromosome*>(c->item));
     }
-}
-
-std::string Message(int32_t k)
-{
-    const wchar_t* text = GetMessageRaw(k);
-    return text ? std::string(wxString(text).utf8_str()) : std::string();
 }
 
 }  // namespace
@@ -72,7 +67,7 @@ std::string OptimalTooltip(double evaluation)
     char format[16], number[64];
     std::snprintf(format, sizeof format, "%%.%df", g_decimals);
     std::snprintf(number, sizeof number, format, evaluation);
-    return Message(688) + number + Message(589);
+    return GridMessage(688) + number + GridMessage(589);
 }
 
 qoOptimalPage::qoOptimalPage(wxWindow* parent, wxWindowID id)

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
 #include "base/gl_api.h"
@@ -10,6 +11,7 @@
 #include "model/document.h"
 #include "model/gl_draw.h"
 #include "views/gl_text.h"
+#include "views/point_markers.h"
 
 void PlanningOverlayBegin(PlanningPaint* p, int32_t width, int32_t height, wxMemoryDC* dc)
 {
@@ -109,4 +111,20 @@ void PlanningSnapMarker(const PlanningPaint& p)
         break;
     default: break;
     }
+}
+
+void PlanningOverlayPaint(int32_t width, int32_t height, uint32_t viewKind,
+                          const std::function<void(const PlanningPaint&)>& body)
+{
+    if (width <= 0 || height <= 0 || !g_document) return;
+    wxBitmap measureBitmap(1, 1);
+    wxMemoryDC dc(measureBitmap);
+    dc.SetLayoutDirection(wxLayout_LeftToRight);
+    PlanningPaint p;
+    PlanningOverlayBegin(&p, width, height, &dc);
+    body(p);
+    PlanningSnapMarker(p);
+    if (g_document->toolPhase == 1) GlDrawRubberBand(p.mv, p.pj, p.vp);
+    PointMarkersDraw(static_cast<int32_t>(viewKind), p.mv, p.pj, p.vp);
+    PlanningOverlayEnd();
 }

@@ -2,6 +2,7 @@
 // What the planning canvases draw with in window pixels: the view's matrices read back,
 // a pixel overlay over them, lines and texts, and the pointer's snap marker.
 #include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
@@ -28,3 +29,9 @@ void PlanningText(const PlanningPaint& p, const wxString& text, int32_t x, int32
 // The orange marker of the object under the pointer during a drag (not for the
 // selection, pan and zoom tools), shaped by the snap kind.
 void PlanningSnapMarker(const PlanningPaint& p);
+
+// The whole pixel overlay of a planning canvas: sets it up with a device context for the
+// text measures, calls body, then puts up the pointer's feedback (snap marker, rubber
+// band, the tools' marker on views of viewKind) and takes the overlay down.
+void PlanningOverlayPaint(int32_t width, int32_t height, uint32_t viewKind,
+                          const std::function<void(const PlanningPaint&)>& body);

@@ -14,20 +14,13 @@
 #include "model/resource.h"
 #include "model/selection.h"
 #include "model/task.h"
-#include "pages/planning/grid_page.h"
 
 namespace {
-
-std::string Message(int32_t k)
-{
-    const wchar_t* text = GetMessageRaw(k);
-    return text ? std::string(wxString(text).utf8_str()) : std::string();
-}
 
 std::vector<std::string> Messages(std::initializer_list<int32_t> numbers)
 {
     std::vector<std::string> texts;
-    for (int32_t k : numbers) texts.push_back(Message(k));
+    for (int32_t k : numbers) texts.push_back(GridMessage(k));
     return texts;
 }
 
@@ -57,10 +50,7 @@ std::string Decimal(double v)
 template <typename T>
 T* Item(const List* list, int32_t index)
 {
-    if (!list || index < 0) return nullptr;
-    ListNode* n = list->head;
-    for (int32_t i = 0; n && i < index; ++i) n = n->next;
-    return n ? static_cast<T*>(n->item) : nullptr;
+    return static_cast<T*>(GridListItem(list, index));
 }
 
 int32_t PositionOf(const List* list, const void* item)
@@ -108,7 +98,7 @@ std::string ResourceTaskLabel(const TaskRecord* task)
     TaskOutlineNumber(task, outline, sizeof outline);
     const char* name = task->attributes && task->attributes->count ? static_cast<const char*>(task->attributes->head->item)
                                                                    : nullptr;
-    return "[" + std::string(outline) + "] " + (name ? std::string(name) : Message(1129));
+    return "[" + std::string(outline) + "] " + (name ? std::string(name) : GridMessage(1129));
 }
 
 GridFill ResourceGridFill(const DocumentState* d)
@@ -117,7 +107,7 @@ GridFill ResourceGridFill(const DocumentState* d)
     GridFill fill;
     fill.Resize(n + 2, 8);
     const int32_t headers[] = {840, 834, 880, 829, 760, 764, 753, 664};
-    for (int32_t c = 0; c < 8; ++c) fill.Set(0, c, Message(headers[c]), GRID_HEADER);
+    for (int32_t c = 0; c < 8; ++c) fill.Set(0, c, GridMessage(headers[c]), GRID_HEADER);
     const std::vector<std::string> kinds = Kinds(), units = Units();
     int32_t r = 1;
     for (ListNode* node = d->resources->head; node; node = node->next, ++r) {
@@ -140,7 +130,7 @@ GridFill AssignmentGridFill(const DocumentState* d)
     GridFill fill;
     fill.Resize(m + 2, 4);
     const int32_t headers[] = {343, 861, 681, 664};
-    for (int32_t c = 0; c < 4; ++c) fill.Set(0, c, Message(headers[c]), GRID_HEADER);
+    for (int32_t c = 0; c < 4; ++c) fill.Set(0, c, GridMessage(headers[c]), GRID_HEADER);
     const std::vector<std::string> labels = TaskLabels(d), priceKinds = PriceKinds();
     int32_t r = 1;
     for (ListNode* node = resource ? resource->assignments->head : nullptr; node; node = node->next, ++r) {
@@ -272,7 +262,7 @@ bool qoResourcePage::Show(bool show)
 
 void qoResourcePage::FillResourceGrid()
 {
-    m_refillPending = false;
+    m_refill.Done();
     if (!g_document) return;
     GridApplyFill(m_resources, ResourceGridFill(g_document));
     FillAssignmentGrid();
@@ -320,15 +310,10 @@ void qoResourcePage::OnResourceCellChange(wxGridEvent& event)
     if (edit.refusal) event.Veto();
     GridEditRun(edit);
     const bool added = resources && edit.tool == TOOL_RESOURCE_INSERTION;
-    // The grid is still inside its own edit: refill once it has finished with the cell.
-    if (!m_refillPending) {
-        m_refillPending = true;
-        CallAfter([this, added] {
-            if (!m_refillPending) return;
-            FillResourceGrid();
-            if (added && g_document) m_resources->SetGridCursor(Count(g_document->resources) + 1, 0);
-        });
-    }
+    m_refill.Request(this, [this, added] {
+        FillResourceGrid();
+        if (added && g_document) m_resources->SetGridCursor(Count(g_document->resources) + 1, 0);
+    });
 }
 
 void qoResourcePage::OnSelectCell(wxGridEvent& event)

@@ -8,7 +8,7 @@
 
 #include <wx/panel.h>
 
-#include "pages/planning/grid_model.h"
+#include "pages/planning/grid_page.h"
 
 class wxGrid;
 class wxGridEvent;
@@ -45,5 +45,5 @@ private:
 
     wxGrid* m_resources;
     wxGrid* m_assignments;
-    bool m_refillPending = false;
+    GridRefillLater m_refill;
 };

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <ctime>
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -22,7 +20,6 @@
 #include "pages/planning/schedule_dates.h"
 #include "pages/planning/schedule_tasks.h"
 #include "views/gl_text.h"
-#include "views/point_markers.h"
 
 namespace {
 
@@ -146,25 +143,17 @@ qoScheduleCanvas::qoScheduleCanvas(wxWindow* parent, wxWindowID id, const wxPoin
 
 void qoScheduleCanvas::Draw(int32_t width, int32_t height)
 {
-    if (width <= 0 || height <= 0) return;
-    wxBitmap measureBitmap(1, 1);
-    wxMemoryDC dc(measureBitmap);
-    dc.SetLayoutDirection(wxLayout_LeftToRight);
-    PlanningPaint p;
-    PlanningOverlayBegin(&p, width, height, &dc);
-    double o0x = 0, o0y = 0, o1x = 0, o1y = 0;
-    Project(p, Vec4Make(0, 0, 0), &o0x, &o0y);
-    Project(p, Vec4Make(1, 0, 0), &o1x, &o1y);
-    const double ppd = std::fabs(static_cast<float>(o1x) - static_cast<float>(o0x));
-    glLineStipple(3, 0xAAAA);
-    glEnable(GL_LINE_STIPPLE);
-    if (g_displayFlags.grid) DateGrid(p, static_cast<float>(o0x), ppd);
-    glDisable(GL_LINE_STIPPLE);
-    glLineWidth(1);
-    Dependencies(p);
-    Tasks(p);
-    PlanningSnapMarker(p);
-    if (g_document->toolPhase == 1) GlDrawRubberBand(p.mv, p.pj, p.vp);
-    PointMarkersDraw(VIEW_SCHEDULE, p.mv, p.pj, p.vp);
-    PlanningOverlayEnd();
+    PlanningOverlayPaint(width, height, VIEW_SCHEDULE, [](const PlanningPaint& p) {
+        double o0x = 0, o0y = 0, o1x = 0, o1y = 0;
+        Project(p, Vec4Make(0, 0, 0), &o0x, &o0y);
+        Project(p, Vec4Make(1, 0, 0), &o1x, &o1y);
+        const double ppd = std::fabs(static_cast<float>(o1x) - static_cast<float>(o0x));
+        glLineStipple(3, 0xAAAA);
+        glEnable(GL_LINE_STIPPLE);
+        if (g_displayFlags.grid) DateGrid(p, static_cast<float>(o0x), ppd);
+        glDisable(GL_LINE_STIPPLE);
+        glLineWidth(1);
+        Dependencies(p);
+        Tasks(p);
+    });
 }

@@ -16,27 +16,35 @@
 
 namespace {
 
+// Height (a number) >= 10 is known; the rule "-" concludes class = tall from it.
+void BuildTallRule()
+{
+    auto edit = [](ExpertiseGrid g, int r, int c, const std::string& text) {
+        GridEditRun(ExpertiseGridEdit(g_document, g, r, c, text));
+    };
+    edit(EXPERTISE_CONCEPTS, 2, 0, "height");
+    edit(EXPERTISE_CONCEPTS, 2, 1, GridMessage(751));  // "Number" in the interface language
+    edit(EXPERTISE_CONCEPTS, 3, 0, "class");
+    edit(EXPERTISE_CONCEPTS, 3, 3, "1");
+    edit(EXPERTISE_FACTS, 1, 0, "height");
+    edit(EXPERTISE_FACTS, 1, 1, ">=");
+    edit(EXPERTISE_FACTS, 1, 2, "10.0");
+    edit(EXPERTISE_PREMISES, 1, 0, "height");
+    edit(EXPERTISE_PREMISES, 1, 1, ">=");
+    edit(EXPERTISE_PREMISES, 1, 2, "10");
+    edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
+    edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
+}
+
 class ExpertisePageTest : public PlanningPageTest {
 protected:
     static void Edit(ExpertiseGrid grid, int32_t row, int32_t column, const char* text)
     {
         Run(ExpertiseGridEdit(g_document, grid, row, column, text));
     }
-    // Height (a number) >= 10 is known; the rule "-" concludes class = tall from it.
     static void TallRule()
     {
-        Edit(EXPERTISE_CONCEPTS, 2, 0, "height");
-        Edit(EXPERTISE_CONCEPTS, 2, 1, "Number");
-        Edit(EXPERTISE_CONCEPTS, 3, 0, "class");
-        Edit(EXPERTISE_CONCEPTS, 3, 3, "1");
-        Edit(EXPERTISE_FACTS, 1, 0, "height");
-        Edit(EXPERTISE_FACTS, 1, 1, ">=");
-        Edit(EXPERTISE_FACTS, 1, 2, "10.0");
-        Edit(EXPERTISE_PREMISES, 1, 0, "height");
-        Edit(EXPERTISE_PREMISES, 1, 1, ">=");
-        Edit(EXPERTISE_PREMISES, 1, 2, "10");
-        Edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
-        Edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
+        BuildTallRule();
         ASSERT_EQ(Steps(), 12u);
     }
 };
@@ -150,39 +158,11 @@ TEST(ExpertisePageLayout, ColumnWidths)
 
 TEST(ScreenshotExpertisePage, ConclusionsInEnglishAndArabic)
 {
-    const int32_t language = g_language;
-    for (int32_t lang : {2, 1}) {
-        g_language = lang;
-        DocumentCreate(0);
-        JournalInstall();
-        auto edit = [](ExpertiseGrid g, int r, int c, const std::string& text) {
-            GridEditRun(ExpertiseGridEdit(g_document, g, r, c, text));
-        };
-        edit(EXPERTISE_CONCEPTS, 2, 0, "height");
-        edit(EXPERTISE_CONCEPTS, 2, 1, ExpertiseGridFill(g_document, EXPERTISE_CONCEPTS).At(1, 1).choices[1]);
-        edit(EXPERTISE_CONCEPTS, 3, 0, "class");
-        edit(EXPERTISE_CONCEPTS, 3, 3, "1");
-        edit(EXPERTISE_FACTS, 1, 0, "height");
-        edit(EXPERTISE_FACTS, 1, 1, ">=");
-        edit(EXPERTISE_FACTS, 1, 2, "10");
-        edit(EXPERTISE_PREMISES, 1, 0, "height");
-        edit(EXPERTISE_PREMISES, 1, 1, ">=");
-        edit(EXPERTISE_PREMISES, 1, 2, "10");
-        edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
-        edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "expertise");
-        if (lang == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        auto* page = new qoExpertisePage(frame);
-        frame->SetClientSize(1000, 420);
-        frame->Show();
-        page->Show(true);
-        EXPECT_NE(page->Conclusions()->GetValue().Find("class = tall"), wxNOT_FOUND);
-        EXPECT_FALSE(SaveScreenshot(frame, lang == 1 ? "expertise_arabic" : "expertise_english").empty());
-        frame->Destroy();
-        RunEventsUntilSettled();
-        DocumentDestroy();
-        TransactionTypesReset();
-    }
-    ServicesReset();
-    g_language = language;
+    PictureInBothScripts(
+        "expertise", wxSize(1000, 420),
+        BuildTallRule,
+        [](wxWindow* frame) -> wxWindow* { return new qoExpertisePage(frame); },
+        [](wxWindow* page) {
+            EXPECT_NE(static_cast<qoExpertisePage*>(page)->Conclusions()->GetValue().Find("class = tall"), wxNOT_FOUND);
+        });
 }

@@ -145,28 +145,14 @@ TEST_F(GroupPageTest, GridEditReachesTheToolsAndRefills)
 
 TEST(ScreenshotGroupPage, GroupsInEnglishAndArabic)
 {
-    const int32_t language = g_language;
-    for (int32_t lang : {2, 1}) {
-        g_language = lang;
-        DocumentCreate(0);
-        JournalInstall();
-        GridEditRun(GroupPageEdit(g_document, 1, 2, "colour"));
-        GridEditRun(GroupPageEdit(g_document, 2, 0, std::string(wxString(GetMessageRaw(853)).utf8_str())));
-        GridEditRun(GroupPageEdit(g_document, 2, 2, "U-value"));
-        GridEditRun(GroupPageEdit(g_document, 2, 3, "area"));
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "groups");
-        if (lang == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        auto* page = new qoGroupPage(frame);
-        frame->SetClientSize(500, 160);
-        frame->Show();
-        page->Show(true);
-        EXPECT_EQ(page->Grid()->GetNumberRows(), 4);
-        EXPECT_FALSE(SaveScreenshot(frame, lang == 1 ? "groups_arabic" : "groups_english").empty());
-        frame->Destroy();
-        RunEventsUntilSettled();
-        DocumentDestroy();
-        TransactionTypesReset();
-    }
-    ServicesReset();
-    g_language = language;
+    PictureInBothScripts(
+        "groups", wxSize(500, 160),
+        [] {
+            GridEditRun(GroupPageEdit(g_document, 1, 2, "colour"));
+            GridEditRun(GroupPageEdit(g_document, 2, 0, GridMessage(853)));
+            GridEditRun(GroupPageEdit(g_document, 2, 2, "U-value"));
+            GridEditRun(GroupPageEdit(g_document, 2, 3, "area"));
+        },
+        [](wxWindow* frame) -> wxWindow* { return new qoGroupPage(frame); },
+        [](wxWindow* page) { EXPECT_EQ(static_cast<qoGroupPage*>(page)->Grid()->GetNumberRows(), 4); });
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The default project with the journal installed and the prompt line recorded: what the
 // planning pages' edits run against.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 
 #include "base/services.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "pages/planning/grid_model.h"
+#include "tests/gui_support/screen.h"
 #include "tools/journal.h"
 
 inline std::vector<int32_t>& RecordedPrompts()
@@ -67,4 +70,34 @@ inline void ExpectEdit(const EditCase& c, const GridEdit& e)
         EXPECT_EQ(e.y, c.y);
         EXPECT_EQ(e.text, c.posted);
     }
+}
+
+// A picture of a page in English, then in Arabic: each in a new document that fill
+// prepares, the page made by make in a frame of the given client size (mirrored for
+// Arabic), shown, checked by check and saved as name_english.png or name_arabic.png.
+inline void PictureInBothScripts(const char* name, const wxSize& size, const std::function<void()>& fill,
+                                 const std::function<wxWindow*(wxWindow*)>& make,
+                                 const std::function<void(wxWindow*)>& check)
+{
+    const int32_t language = g_language;
+    for (int32_t lang : {2, 1}) {
+        g_language = lang;
+        DocumentCreate(0);
+        JournalInstall();
+        fill();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, name);
+        if (lang == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+        wxWindow* page = make(frame);
+        frame->SetClientSize(size);
+        frame->Show();
+        page->Show(true);
+        check(page);
+        EXPECT_FALSE(SaveScreenshot(frame, wxString(name) + (lang == 1 ? "_arabic" : "_english")).empty());
+        frame->Destroy();
+        RunEventsUntilSettled();
+        DocumentDestroy();
+        TransactionTypesReset();
+    }
+    ServicesReset();
+    g_language = language;
 }

@@ -209,14 +209,11 @@ TEST_F(ResourcePageTest, GridEditsReachTheTools)
 
 TEST(ScreenshotResourcePage, CostsInEnglishAndArabic)
 {
-    const int32_t language = g_language;
     const int32_t decimals = g_decimals;
-    for (int32_t lang : {2, 1}) {
-        g_language = lang;
-        g_decimals = 2;
-        DocumentCreate(0);
-        JournalInstall();
-        {
+    g_decimals = 2;
+    PictureInBothScripts(
+        "resources", wxSize(1000, 220),
+        [] {
             ScheduleProject project;
             GridEditRun(ResourceGridEdit(g_document, 2, 0, "Crane"));
             GridEditRun(ResourceGridEdit(g_document, 2, 3, "10"));
@@ -224,23 +221,12 @@ TEST(ScreenshotResourcePage, CostsInEnglishAndArabic)
             ResourceGridSelect(g_document, 2);
             GridEditRun(AssignmentGridEdit(g_document, 1, 0, ResourceTaskLabel(project.foundations)));
             GridEditRun(AssignmentGridEdit(g_document, 2, 0, ResourceTaskLabel(project.walls)));
-            GridEditRun(AssignmentGridEdit(g_document, 2, 1, ResourceGridFill(g_document).At(0, 4).text));
+            GridEditRun(AssignmentGridEdit(g_document, 2, 1, GridMessage(760)));
             GridEditRun(AssignmentGridEdit(g_document, 2, 2, "2"));
-            auto* frame = new wxFrame(nullptr, wxID_ANY, "resources");
-            if (lang == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-            auto* page = new qoResourcePage(frame);
-            frame->SetClientSize(1000, 220);
-            frame->Show();
-            page->Show(true);
-            EXPECT_EQ(page->ResourceGrid()->GetCellValue(2, 7), "80.00");
-            EXPECT_FALSE(SaveScreenshot(frame, lang == 1 ? "resources_arabic" : "resources_english").empty());
-            frame->Destroy();
-            RunEventsUntilSettled();
-        }
-        DocumentDestroy();
-        TransactionTypesReset();
-    }
-    ServicesReset();
-    g_language = language;
+        },
+        [](wxWindow* frame) -> wxWindow* { return new qoResourcePage(frame); },
+        [](wxWindow* page) {
+            EXPECT_EQ(static_cast<qoResourcePage*>(page)->ResourceGrid()->GetCellValue(2, 7), "80.00");
+        });
     g_decimals = decimals;
 }
