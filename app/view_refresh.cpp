@@ -12,6 +12,7 @@
 #include "mainwindow/desk.h"
 #include "pages/physics/mask_chart.h"
 #include "pages/physics/qoCompositePage.h"
+#include "pages/planning/planning_pages.h"
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "script/script_primitives.h"
@@ -174,26 +175,35 @@ void ModelViewAction(qoDesk*, wxWindow* w)
     ModelCanvasRefresh(w, s_reset3d);
 }
 
+// The planning pages live in the analysis host, found by their window ids.
+template <int32_t id>
+wxWindow* PlanningPageOf(qoDesk* d)
+{
+    return PlanningPage(d->GetAnalysisCanvas(), id);
+}
+
+void PlanningRefresh(qoDesk*, wxWindow* w) { PlanningPageRefresh(w); }
+
 const RefreshRow kRows[] = {
     {VIEW_PLAN, [](qoDesk* d) -> wxWindow* { return d->GetFloorCanvas(); }, false, RepaintAction},
     {VIEW_FACADE, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, FacadeViewAction},
     {VIEW_3D, [](qoDesk* d) -> wxWindow* { return d->GetModelCanvas(); }, false, ModelViewAction},
-    {VIEW_CRITERIA, NoPage, true, RepaintAction},
+    {VIEW_CRITERIA, PlanningPageOf<4100>, true, PlanningRefresh},
     {VIEW_SCRIPT, [](qoDesk* d) -> wxWindow* { return d->GetScriptPage(); }, true,
      [](qoDesk*, wxWindow* w) { static_cast<qoScriptPage*>(w)->UpdateBraceMatch(); }},
     {VIEW_COMPOSITE, AnalysisPage<2300>, true,
      [](qoDesk*, wxWindow* w) { static_cast<qoCompositePage*>(w)->FillComposites(); }},
-    {VIEW_EXPERTISE, NoPage, true, RefillAction},
-    {VIEW_GROUP, NoPage, true, RefillAction},
+    {VIEW_EXPERTISE, PlanningPageOf<3500>, true, PlanningRefresh},
+    {VIEW_GROUP, PlanningPageOf<2200>, true, PlanningRefresh},
     {VIEW_SHADING_MASK, AnalysisPage<3600>, true, [](qoDesk*, wxWindow* w) { static_cast<qoMaskPage*>(w)->DrawMask(); }},
-    {VIEW_OPTIMAL, NoPage, true, RepaintAction},
+    {VIEW_OPTIMAL, PlanningPageOf<3700>, true, PlanningRefresh},
     {VIEW_LAYOUT, NoPage, true, RepaintAction},
     {VIEW_PSYCHROMETRIC, AnalysisPage<3200>, true, RepaintAction},
     {VIEW_PHASE_SHIFT, AnalysisPage<3900>, true, RepaintAction},
     {VIEW_REPORT, NoPage, true, RepaintAction},
-    {VIEW_RESOURCE, NoPage, true, RefillAction},
-    {VIEW_SCHEDULE, NoPage, true, RepaintAction},
-    {VIEW_SOLVER, NoPage, true, RepaintAction},
+    {VIEW_RESOURCE, PlanningPageOf<3300>, true, PlanningRefresh},
+    {VIEW_SCHEDULE, PlanningPageOf<1800>, true, PlanningRefresh},
+    {VIEW_SOLVER, PlanningPageOf<4200>, true, PlanningRefresh},
     {VIEW_STRESS, AnalysisPage<3400>, true, RepaintAction},
 };
 

@@ -7,6 +7,11 @@
 #include "pages/physics/phase_shift_chart.h"
 #include "pages/physics/qoCompositePage.h"
 #include "pages/physics/qoPsychrometerPage.h"
+#include "pages/planning/expertise_page.h"
+#include "pages/planning/group_page.h"
+#include "pages/planning/optimal_page.h"
+#include "pages/planning/planning_canvas.h"
+#include "pages/planning/resource_page.h"
 #include "script/qoScriptPage.h"
 
 const AnalysisPageRow kAnalysisPages[ANALYSIS_PAGE_COUNT] = {
@@ -46,6 +51,20 @@ wxWindow* CreatePage(wxWindow* host, int32_t id)
         return new qoMaskPage(host, id);
     case STRESS_PAGE:
         return new qoStressPage(host, id);
+    case 1800:
+        return new qoScheduleCanvas(host, id);
+    case 4200:
+        return new qoSolverCanvas(host, id);
+    case 4100:
+        return new qoCriteriaCanvas(host, id);
+    case 2200:
+        return new qoGroupPage(host, id);
+    case 3300:
+        return new qoResourcePage(host, id);
+    case 3500:
+        return new qoExpertisePage(host, id);
+    case 3700:
+        return new qoOptimalPage(host, id);
     default: {
         auto* blank = new wxPanel(host, id);
         blank->SetBackgroundColour(*wxWHITE);

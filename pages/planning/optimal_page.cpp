@@ -1,0 +1,143 @@
+#include "pages/planning/optimal_page.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <wx/dcclient.h>
+
+#include "base/list.h"
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "model/optimiser.h"
+#include "model/settings.h"
+#include "pages/planning/grid_model.h"
+#include "tools/tool_dispatcher.h"
+
+namespace {
+
+constexpr int32_t MARGIN = 30;
+
+template <typename F>
+void ForEachResult(const DocumentState* d, F f)
+{
+    int32_t n = 0;
+    for (ListNode* g = d->generations ? d->generations->head : nullptr; g; g = g->next) {
+        const auto* generation = static_cast<const Generation*>(g->item);
+        for (ListNode* c = generation->chromosomes ? generation->chromosomes->head : nullptr; c; c = c->next, ++n)
+            f(n, static_cast<Chromosome*>(c->item));
+    }
+}
+
+}  // namespace
+
+double OptimalSlot(int32_t width, int32_t population, int32_t generations)
+{
+    const double results = static_cast<double>(population) * generations;
+    if (results <= 0 || width <= 2 * MARGIN) return 0;
+    return (width - 2.0 * MARGIN) / results;
+}
+
+void OptimalMarker(int32_t n, double evaluation, int32_t width, int32_t height, double slot, double* x, double* y)
+{
+    (void)width;
+    *x = MARGIN + (n + 0.5) * slot;
+    *y = height - MARGIN - evaluation * (height - 2.0 * MARGIN) / 100.0;
+}
+
+Chromosome* OptimalHit(const DocumentState* d, int32_t width, int32_t height, int32_t population,
+                       int32_t generations, int32_t x, int32_t y)
+{
+    if (x < MARGIN || x > width - MARGIN || y < MARGIN || y > height - MARGIN) return nullptr;
+    const double slot = OptimalSlot(width, population, generations);
+    if (slot <= 0) return nullptr;
+    Chromosome* hit = nullptr;
+    ForEachResult(d, [&](int32_t n, Chromosome* c) {
+        if (c->tie) return;
+        double mx = 0, my = 0;
+        OptimalMarker(n, c->fitness, width, height, slot, &mx, &my);
+        if (std::hypot(mx - x, my - y) < 3) hit = c;
+    });
+    return hit;
+}
+
+std::string OptimalTooltip(double evaluation)
+{
+    char format[16], number[64];
+    std::snprintf(format, sizeof format, "%%.%df", g_decimals);
+    std::snprintf(number, sizeof number, format, evaluation);
+    return GridMessage(688) + number + GridMessage(589);
+}
+
+qoOptimalPage::qoOptimalPage(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
+{
+    SetBackgroundColour(*wxWHITE);
+    // A chart reads left to right in every language.
+    SetLayoutDirection(wxLayout_LeftToRight);
+    Bind(wxEVT_PAINT, &qoOptimalPage::OnPaint, this);
+    Bind(wxEVT_SIZE, &qoOptimalPage::OnSize, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
+          wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
+          wxEVT_MOUSEWHEEL})
+        Bind(type, &qoOptimalPage::OnMouse, this);
+}
+
+void qoOptimalPage::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    Refresh(true);
+}
+
+void qoOptimalPage::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    dc.SetLayoutDirection(wxLayout_LeftToRight);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (!g_document) return;
+    dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    const wxSize size = GetClientSize();
+    const int32_t w = size.x, h = size.y;
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(MARGIN, h - MARGIN, w - MARGIN, h - MARGIN);
+    dc.DrawLine(MARGIN, MARGIN, MARGIN, h - MARGIN);
+    const double slot = OptimalSlot(w, g_optimiserPopulation, g_optimiserGenerations);
+    if (slot <= 0) return;
+    ForEachResult(g_document, [&](int32_t n, Chromosome* c) {
+        double x = 0, y = 0;
+        OptimalMarker(n, c->fitness, w, h, slot, &x, &y);
+        const bool shown = c == g_document->currentChromosome;
+        dc.SetBrush(shown ? *wxRED_BRUSH : (c->tie ? *wxLIGHT_GREY_BRUSH : *wxBLACK_BRUSH));
+        dc.DrawCircle(static_cast<int>(x), static_cast<int>(y), shown ? 4 : 3);
+    });
+}
+
+void qoOptimalPage::OnMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!g_document) return;
+    const wxSize size = GetClientSize();
+    Chromosome* hit = OptimalHit(g_document, size.x, size.y, g_optimiserPopulation, g_optimiserGenerations,
+                                 event.GetX(), event.GetY());
+    // The tooltip is this page's own: other windows keep theirs.
+    if (!hit) {
+        UnsetToolTip();
+        return;
+    }
+    SetToolTip(wxString::FromUTF8(OptimalTooltip(hit->fitness)));
+    if (event.LeftDown() || event.LeftDClick()) {
+        g_document->currentChromosome = hit;
+        UpdateViews(7, 6);
+        Refresh();
+    }
+    if (event.LeftDClick()) {
+        // The run is one step of the journal; the tool the user had chosen stays chosen.
+        const int32_t saved = g_document->currentTool;
+        g_document->currentTool = TOOL_OPTIMAL;
+        ToolDispatcher(0, 0, 2);
+        if (g_document) g_document->currentTool = saved;
+    }
+}

@@ -1,0 +1,130 @@
+#include "pages/planning/planning_overlay.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+#include "base/gl_api.h"
+#include "base/tool_ids.h"
+#include "model/document.h"
+#include "model/gl_draw.h"
+#include "views/gl_text.h"
+#include "views/point_markers.h"
+
+void PlanningOverlayBegin(PlanningPaint* p, int32_t width, int32_t height, wxMemoryDC* dc)
+{
+    p->w = width;
+    p->h = height;
+    p->dc = dc;
+    glGetDoublev(GL_MODELVIEW_MATRIX, p->mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, p->pj);
+    glGetIntegerv(GL_VIEWPORT, p->vp);
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_TEXTURE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, width, 0, height);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Lines and fills are drawn untextured; only the texts bind their texture.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glLineWidth(1);
+}
+
+void PlanningOverlayEnd()
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+bool PlanningProject(const PlanningPaint& p, const Vec4& v, double* x, double* y)
+{
+    double z = 0;
+    return gluProject(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z), p.mv, p.pj, p.vp, x,
+                      y, &z) == GL_TRUE;
+}
+
+void PlanningLine(double x1, double y1, double x2, double y2)
+{
+    glBegin(GL_LINES);
+    glVertex2d(x1, y1);
+    glVertex2d(x2, y2);
+    glEnd();
+}
+
+wxSize PlanningTextSize(const PlanningPaint& p, const wxString& text, int32_t points)
+{
+    p.dc->SetFont(GLTextFont(points));
+    return p.dc->GetTextExtent(text);
+}
+
+void PlanningText(const PlanningPaint& p, const wxString& text, int32_t x, int32_t y, int32_t angle, int32_t points)
+{
+    DrawGLText(p.dc, text, x, y, angle, points);
+}
+
+void PlanningSnapMarker(const PlanningPaint& p)
+{
+    const DocumentState* d = g_document;
+    if (d->toolPhase != 1 || !d->pointed) return;
+    const int32_t tool = d->currentTool;
+    if (tool == TOOL_SELECTION || tool == TOOL_PANORAMIC || tool == TOOL_ENLARGEMENT || tool == TOOL_REDUCTION) return;
+    double mx = 0, my = 0;
+    if (!PlanningProject(p, d->currentPoint, &mx, &my)) return;
+    glColor3f(1.0f, 0.5f, 0.1f);
+    auto loop = [&](const double (*pts)[2]) {
+        glBegin(GL_LINE_LOOP);
+        for (int32_t i = 0; i < 4; ++i) glVertex2d(mx + pts[i][0], my + pts[i][1]);
+        glEnd();
+    };
+    static const double square[4][2] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};
+    static const double hourglass[4][2] = {{-4, -6}, {4, 6}, {-4, 6}, {4, -6}};
+    static const double small[4][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
+    switch (d->snapKind) {
+    case 0:
+        GlDrawCircle(static_cast<int32_t>(mx), static_cast<int32_t>(my), 4, 8, GLC_LINE);
+        PlanningLine(mx - 6, my - 6, mx + 6, my + 6);
+        PlanningLine(mx - 6, my + 6, mx + 6, my - 6);
+        break;
+    case 1: loop(square); break;
+    case 2: loop(hourglass); break;
+    case 5:
+        PlanningLine(mx - 8, my, mx + 8, my);
+        PlanningLine(mx, my - 8, mx, my + 8);
+        loop(small);
+        break;
+    default: break;
+    }
+}
+
+void PlanningOverlayPaint(int32_t width, int32_t height, uint32_t viewKind,
+                          const std::function<void(const PlanningPaint&)>& body)
+{
+    if (width <= 0 || height <= 0 || !g_document) return;
+    wxBitmap measureBitmap(1, 1);
+    wxMemoryDC dc(measureBitmap);
+    dc.SetLayoutDirection(wxLayout_LeftToRight);
+    PlanningPaint p;
+    PlanningOverlayBegin(&p, width, height, &dc);
+    body(p);
+    PlanningSnapMarker(p);
+    if (g_document->toolPhase == 1) GlDrawRubberBand(p.mv, p.pj, p.vp);
+    PointMarkersDraw(static_cast<int32_t>(viewKind), p.mv, p.pj, p.vp);
+    PlanningOverlayEnd();
+}

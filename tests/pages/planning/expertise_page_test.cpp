@@ -1,0 +1,168 @@
+// The knowledge-base page: its grids, the tool each edited cell posts or the refusal it
+// meets, the conclusions drawn, and the page on screen.
+#include <cstring>
+
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
+
+#include "base/tool_ids.h"
+#include "model/concept.h"
+#include "model/fact.h"
+#include "model/rule.h"
+#include "pages/planning/expertise_page.h"
+#include "tests/gui_support/screen.h"
+#include "tests/pages/planning/planning_page_fixture.h"
+
+namespace {
+
+// Height (a number) >= 10 is known; the rule "-" concludes class = tall from it.
+void BuildTallRule()
+{
+    auto edit = [](ExpertiseGrid g, int r, int c, const std::string& text) {
+        GridEditRun(ExpertiseGridEdit(g_document, g, r, c, text));
+    };
+    edit(EXPERTISE_CONCEPTS, 2, 0, "height");
+    edit(EXPERTISE_CONCEPTS, 2, 1, GridMessage(751));  // "Number" in the interface language
+    edit(EXPERTISE_CONCEPTS, 3, 0, "class");
+    edit(EXPERTISE_CONCEPTS, 3, 3, "1");
+    edit(EXPERTISE_FACTS, 1, 0, "height");
+    edit(EXPERTISE_FACTS, 1, 1, ">=");
+    edit(EXPERTISE_FACTS, 1, 2, "10.0");
+    edit(EXPERTISE_PREMISES, 1, 0, "height");
+    edit(EXPERTISE_PREMISES, 1, 1, ">=");
+    edit(EXPERTISE_PREMISES, 1, 2, "10");
+    edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
+    edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
+}
+
+class ExpertisePageTest : public PlanningPageTest {
+protected:
+    static void Edit(ExpertiseGrid grid, int32_t row, int32_t column, const char* text)
+    {
+        Run(ExpertiseGridEdit(g_document, grid, row, column, text));
+    }
+    static void TallRule()
+    {
+        BuildTallRule();
+        ASSERT_EQ(Steps(), 12u);
+    }
+};
+
+TEST_F(ExpertisePageTest, NewDocument)
+{
+    const GridFill concepts = ExpertiseGridFill(g_document, EXPERTISE_CONCEPTS);
+    ASSERT_EQ(concepts.rows, 3);
+    const char* header[] = {"Concept [1]", "Type", "Request", "Display", "*"};
+    const char* row[] = {"-", "Text", "", "", "0"};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(concepts.At(0, c).text, header[c]);
+        EXPECT_EQ(concepts.At(1, c).text, row[c]);
+    }
+    EXPECT_EQ(concepts.At(1, 2).look, GRID_CHECK);
+    const GridFill rules = ExpertiseGridFill(g_document, EXPERTISE_RULES);
+    ASSERT_EQ(rules.rows, 3);
+    EXPECT_EQ(rules.At(0, 0).text, "Rule [1]");
+    EXPECT_EQ(rules.At(1, 1).text, "0");
+    for (ExpertiseGrid g : {EXPERTISE_PREMISES, EXPERTISE_CONSEQUENCES, EXPERTISE_FACTS}) {
+        const GridFill facts = ExpertiseGridFill(g_document, g);
+        EXPECT_EQ(facts.rows, 2);
+        EXPECT_EQ(facts.At(1, 0).text, "...");
+    }
+    EXPECT_EQ(ExpertiseGridFill(g_document, EXPERTISE_FACTS).At(0, 0).text, "Fact [0]");
+    EXPECT_EQ(ExpertiseConclusions(), "");
+}
+
+TEST_F(ExpertisePageTest, InferenceTextAndTheReportKeptApart)
+{
+    TallRule();
+    const char* report = "the last report";
+    ReplyBufferSet(report, std::strlen(report));
+    EXPECT_NE(ExpertiseConclusions().find("class = tall"), std::string::npos) << ExpertiseConclusions();
+    EXPECT_STREQ(g_replyBuffer, report);
+    // A number concept's value shows with the decimals; the rule grid counts its facts.
+    g_decimals = 2;
+    EXPECT_EQ(ExpertiseGridFill(g_document, EXPERTISE_FACTS).At(1, 2).text, "10.00");
+    EXPECT_EQ(ExpertiseGridFill(g_document, EXPERTISE_PREMISES).At(1, 1).text, ">=");
+    EXPECT_EQ(ExpertiseGridFill(g_document, EXPERTISE_RULES).At(1, 1).text, "1");
+    EXPECT_EQ(ExpertiseGridFill(g_document, EXPERTISE_CONCEPTS).At(2, 4).text, "2");
+}
+
+TEST_F(ExpertisePageTest, EditedCellsPostOrRefuse)
+{
+    TallRule();
+    const EditCase concepts[] = {
+        {"a new concept", 4, 0, " depth ", TOOL_CONCEPT_INSERTION, 0, 3, "depth", 0},
+        {"a concept name taken", 4, 0, "height", 0, 0, 0, "", 1046},
+        {"emptied dots add nothing", 4, 0, "", 0, 0, 0, "", 0},
+        {"its own name with blanks", 2, 0, " height ", 0, 0, 0, "", 1049},
+        {"a concept with facts is kept", 2, 0, "", 0, 0, 0, "", 1055},
+        {"a concept without facts goes", 1, 0, "", TOOL_CONCEPT_REMOVE, 0, 0, "", 0},
+        {"the request box", 2, 2, "1", TOOL_CONCEPT_UPDATE, 1, 1, "1", 0},
+    };
+    for (const EditCase& c : concepts) ExpectEdit(c, ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, c.row, c.column, c.text));
+    const EditCase rules[] = {
+        {"a new rule", 2, 0, "second", TOOL_RULE_INSERTION, 0, 1, "second", 0},
+        {"a rule name taken", 2, 0, "-", 0, 0, 0, "", 1069},
+        {"emptied dots add no rule", 2, 0, "", 0, 0, 0, "", 0},
+        {"a rename to its own name", 1, 0, "-", 0, 0, 0, "", 1072},
+        {"an emptied name removes", 1, 0, "", TOOL_RULE_REMOVE, 0, 0, "", 0},
+    };
+    for (const EditCase& c : rules) ExpectEdit(c, ExpertiseGridEdit(g_document, EXPERTISE_RULES, c.row, c.column, c.text));
+    const EditCase premises[] = {
+        {"a concept over the dots", 2, 0, "class", TOOL_FACT_INSERTION, FACT_PREMISE, 0, "class", 0},
+        {"an unknown concept", 2, 0, "nothing", 0, 0, 0, "", 0},
+        {"another concept", 1, 0, "class", TOOL_FACT_TYPE, FACT_PREMISE, 0, "class", 0},
+        {"a comparison", 1, 1, "<>", TOOL_FACT_TYPE + 1, FACT_PREMISE, 0, "<>", 0},
+        {"no comparison", 1, 1, "=>", 0, 0, 0, "", 0},
+        {"a value", 1, 2, "11", TOOL_FACT_TYPE + 2, FACT_PREMISE, 0, "11", 0},
+        {"a certainty", 1, 3, "55.9", TOOL_FACT_TYPE + 3, FACT_PREMISE, 0, "55.9", 0},
+        {"a certainty above 100", 1, 3, "101", 0, 0, 0, "", 0},
+        {"a negative certainty", 1, 3, "-5", 0, 0, 0, "", 0},
+        {"an emptied certainty removes", 1, 3, "", TOOL_FACT_REMOVE, FACT_PREMISE, 0, "", 0},
+    };
+    for (const EditCase& c : premises) ExpectEdit(c, ExpertiseGridEdit(g_document, EXPERTISE_PREMISES, c.row, c.column, c.text));
+    EXPECT_EQ(ExpertiseGridEdit(g_document, EXPERTISE_PREMISES, 1, 1, ">=").value, 4);
+    EXPECT_EQ(ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, 2, 1, "Text").value, 0);
+    EXPECT_EQ(ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, 2, 3, "").value, 0);
+}
+
+TEST_F(ExpertisePageTest, RemovedCurrentRuleAndUndo)
+{
+    TallRule();
+    Edit(EXPERTISE_RULES, 2, 0, "second");
+    RuleRecord* first = static_cast<RuleRecord*>(g_document->rules->head->item);
+    EXPECT_FALSE(ExpertiseRuleSelect(g_document, 0));
+    EXPECT_FALSE(ExpertiseRuleSelect(g_document, 3));
+    ASSERT_TRUE(ExpertiseRuleSelect(g_document, 1));
+    ConceptRecord* height = static_cast<ConceptRecord*>(g_document->concepts->head->next->item);
+    ASSERT_EQ(height->facts->count, 2u);
+    Edit(EXPERTISE_RULES, 1, 0, "");
+    EXPECT_NE(g_document->currentRule, first) << "never left on a removed rule";
+    EXPECT_EQ(height->facts->count, 1u) << "the removed rule's premise is no fact of the concept";
+    EXPECT_EQ(ExpertiseGridFill(g_document, EXPERTISE_PREMISES).rows, 2);
+    UndoTransaction();
+    EXPECT_EQ(g_document->currentRule, first);
+    EXPECT_EQ(height->facts->count, 2u);
+}
+
+TEST(ExpertisePageLayout, ColumnWidths)
+{
+    EXPECT_EQ(ExpertiseColumnWidths(EXPERTISE_CONCEPTS, 500), (std::vector<int32_t>{249, 70, 70, 70, 40}));
+    EXPECT_EQ(ExpertiseColumnWidths(EXPERTISE_CONCEPTS, 300)[0], 60);
+    EXPECT_EQ(ExpertiseColumnWidths(EXPERTISE_RULES, 141)[0], 60);
+    EXPECT_EQ(ExpertiseColumnWidths(EXPERTISE_FACTS, 300)[0], 89);
+}
+
+}  // namespace
+
+TEST(ScreenshotExpertisePage, ConclusionsInEnglishAndArabic)
+{
+    PictureInBothScripts(
+        "expertise", wxSize(1000, 420),
+        BuildTallRule,
+        [](wxWindow* frame) -> wxWindow* { return new qoExpertisePage(frame); },
+        [](wxWindow* page) {
+            EXPECT_NE(static_cast<qoExpertisePage*>(page)->Conclusions()->GetValue().Find("class = tall"), wxNOT_FOUND);
+        });
+}
