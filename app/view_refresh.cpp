@@ -160,10 +160,6 @@ struct RefreshRow {
 };
 
 void RepaintAction(qoDesk*, wxWindow* w) { Repaint(w); }
-// Pages that are refilled from the document instead of repainted; their fillers come
-// with the pages.
-void RefillAction(qoDesk*, wxWindow*) {}
-
 // Set by RefreshViews for the rows of one refresh: the 3D view is reset from the camera.
 bool s_reset3d = false;
 
