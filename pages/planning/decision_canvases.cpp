@@ -139,7 +139,7 @@ void qoSolverCanvas::Draw(int32_t width, int32_t height)
 {
     PlanningOverlayPaint(width, height, VIEW_SOLVER, [](const PlanningPaint& p) {
         const wxString variable(GetMessageRaw(867));
-        for (ListNode* n = g_document->skills->head; n; n = n->next)
+        for (ListNode* n = (g_document->skills ? g_document->skills->head : nullptr); n; n = n->next)
             DrawSkill(p, static_cast<SkillRecord*>(n->item), variable);
     });
 }
@@ -159,7 +159,7 @@ void qoCriteriaCanvas::Draw(int32_t width, int32_t height)
             m_unitsPerPixel = step / std::fabs(x1 - x0);
         const int32_t points = CriteriaLabelPoints(m_unitsPerPixel);
         int32_t k = 0;
-        for (ListNode* n = g_document->spaces->head; n; n = n->next, ++k)
+        for (ListNode* n = (g_document->spaces ? g_document->spaces->head : nullptr); n; n = n->next, ++k)
             DrawSpaceRow(p, static_cast<SpaceRecord*>(n->item), k, points);
         Legend(p);
     });

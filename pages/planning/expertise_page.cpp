@@ -79,7 +79,7 @@ void FillFacts(GridFill* fill, const DocumentState* d, ExpertiseGrid grid)
     fill->Set(0, 2, GridMessage(864), GRID_HEADER);
     fill->Set(0, 3, GridMessage(642), GRID_HEADER);
     std::vector<std::string> concepts;
-    for (ListNode* c = d->concepts->head; c; c = c->next) concepts.push_back(static_cast<ConceptRecord*>(c->item)->name);
+    for (ListNode* c = (d->concepts ? d->concepts->head : nullptr); c; c = c->next) concepts.push_back(static_cast<ConceptRecord*>(c->item)->name);
     const std::vector<std::string> relations(RELATIONS, RELATIONS + FACT_RELATION_COUNT);
     int32_t r = 1;
     for (ListNode* node = facts ? facts->head : nullptr; node; node = node->next, ++r) {
@@ -97,7 +97,7 @@ void FillFacts(GridFill* fill, const DocumentState* d, ExpertiseGrid grid)
 int32_t ConceptIndex(const DocumentState* d, const std::string& name)
 {
     int32_t i = 0;
-    for (ListNode* n = d->concepts->head; n; n = n->next, ++i)
+    for (ListNode* n = (d->concepts ? d->concepts->head : nullptr); n; n = n->next, ++i)
         if (name == static_cast<ConceptRecord*>(n->item)->name) return i;
     return -1;
 }
@@ -117,7 +117,7 @@ GridFill ExpertiseGridFill(const DocumentState* d, ExpertiseGrid grid)
         fill.Set(0, 4, "*", GRID_HEADER);
         const std::vector<std::string> types = {GridMessage(846), GridMessage(751)};
         int32_t r = 1;
-        for (ListNode* node = d->concepts->head; node; node = node->next, ++r) {
+        for (ListNode* node = (d->concepts ? d->concepts->head : nullptr); node; node = node->next, ++r) {
             const auto* c = static_cast<const ConceptRecord*>(node->item);
             fill.Set(r, 0, c->name, GRID_EDIT);
             fill.SetChoice(r, 1, types[c->type == 1 ? 1 : 0], types);
@@ -134,7 +134,7 @@ GridFill ExpertiseGridFill(const DocumentState* d, ExpertiseGrid grid)
         fill.Set(0, 1, "?*", GRID_HEADER);
         fill.Set(0, 2, ":*", GRID_HEADER);
         int32_t r = 1;
-        for (ListNode* node = d->rules->head; node; node = node->next, ++r) {
+        for (ListNode* node = (d->rules ? d->rules->head : nullptr); node; node = node->next, ++r) {
             const auto* rule = static_cast<const RuleRecord*>(node->item);
             fill.Set(r, 0, rule->name, GRID_EDIT);
             fill.Set(r, 1, std::to_string(Count(rule->premises)), GRID_VALUE);

@@ -81,7 +81,7 @@ void GridEditRun(const GridEdit& edit)
     std::snprintf(g_toolText, sizeof g_toolText, "%s", edit.text.c_str());
     g_toolValue = edit.value;
     if (edit.task >= 0) {
-        ListNode* n = g_document->tasks->head;
+        ListNode* n = (g_document->tasks ? g_document->tasks->head : nullptr);
         for (int32_t i = 0; n && i < edit.task; ++i) n = n->next;
         if (n) DocumentSetCurrentTask(static_cast<TaskRecord*>(n->item));
     }

@@ -31,7 +31,7 @@ GridFill GroupPageFill(const DocumentState* d)
 {
     const int32_t groups = static_cast<int32_t>(d->groups->count);
     int32_t widest = 0;
-    for (ListNode* n = d->groups->head; n; n = n->next)
+    for (ListNode* n = (d->groups ? d->groups->head : nullptr); n; n = n->next)
         widest = std::max(widest, FieldCount(static_cast<GroupRecord*>(n->item)) + 2);
     GridFill fill;
     fill.Resize(groups + 2, widest + 1);
@@ -40,7 +40,7 @@ GridFill GroupPageFill(const DocumentState* d)
     fill.Set(0, 1, GridMessage(584), GRID_HEADER);
     for (int32_t c = 2; c <= widest; ++c) fill.Set(0, c, "_" + std::to_string(c - 1), GRID_HEADER);
     int32_t r = 1;
-    for (ListNode* n = d->groups->head; n; n = n->next, ++r) {
+    for (ListNode* n = (d->groups ? d->groups->head : nullptr); n; n = n->next, ++r) {
         const auto* g = static_cast<const GroupRecord*>(n->item);
         fill.Set(r, 0, g->name, IsReservedGroupName(g->name) ? GRID_RESERVED : GRID_EDIT);
         fill.Set(r, 1, g->visible ? "1" : "", GRID_CHECK);
@@ -103,7 +103,7 @@ int32_t qoGroupPage::IsColumnSelected(int32_t k) const
 {
     if (!g_document || !g_document->currentGroup) return 0;
     int32_t index = 0;
-    ListNode* n = g_document->groups->head;
+    ListNode* n = (g_document->groups ? g_document->groups->head : nullptr);
     for (; n && n->item != g_document->currentGroup; n = n->next) ++index;
     if (!n) return 0;
     return Grid()->IsInSelection(index + 1, k + 2) ? 1 : 0;

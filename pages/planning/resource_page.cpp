@@ -64,7 +64,7 @@ int32_t PositionOf(const List* list, const void* item)
 std::vector<std::string> TaskLabels(const DocumentState* d)
 {
     std::vector<std::string> labels;
-    for (ListNode* n = d->tasks->head; n; n = n->next) labels.push_back(ResourceTaskLabel(static_cast<TaskRecord*>(n->item)));
+    for (ListNode* n = (d->tasks ? d->tasks->head : nullptr); n; n = n->next) labels.push_back(ResourceTaskLabel(static_cast<TaskRecord*>(n->item)));
     return labels;
 }
 
@@ -72,7 +72,7 @@ int32_t Count(const List* list) { return list ? static_cast<int32_t>(list->count
 
 bool TagTaken(const DocumentState* d, const std::string& tag)
 {
-    for (ListNode* n = d->resources->head; n; n = n->next)
+    for (ListNode* n = (d->resources ? d->resources->head : nullptr); n; n = n->next)
         if (tag == static_cast<ResourceRecord*>(n->item)->name) return true;
     return false;
 }
@@ -110,7 +110,7 @@ GridFill ResourceGridFill(const DocumentState* d)
     for (int32_t c = 0; c < 8; ++c) fill.Set(0, c, GridMessage(headers[c]), GRID_HEADER);
     const std::vector<std::string> kinds = Kinds(), units = Units();
     int32_t r = 1;
-    for (ListNode* node = d->resources->head; node; node = node->next, ++r) {
+    for (ListNode* node = (d->resources ? d->resources->head : nullptr); node; node = node->next, ++r) {
         const auto* resource = static_cast<const ResourceRecord*>(node->item);
         fill.Set(r, 0, resource->name, GRID_EDIT);
         fill.SetChoice(r, 1, Vocabulary(kinds, resource->style), kinds);

@@ -82,7 +82,7 @@ void DateGrid(const SchedulePaint& p, double originX, double ppd)
 
 void Dependencies(const SchedulePaint& p)
 {
-    for (ListNode* n = g_document->dependencies->head; n; n = n->next) {
+    for (ListNode* n = (g_document->dependencies ? g_document->dependencies->head : nullptr); n; n = n->next) {
         const auto* dependency = static_cast<const DependencyRecord*>(n->item);
         Vec4 from = Vec4Make(0, 0, 0), to = Vec4Make(0, 0, 0);
         DependencyEndPoints(dependency, &from, &to);
@@ -98,7 +98,7 @@ void Dependencies(const SchedulePaint& p)
 void Tasks(const SchedulePaint& p)
 {
     const auto texts = ScheduleTaskTexts(g_document->tasks);
-    for (ListNode* n = g_document->tasks->head; n; n = n->next) {
+    for (ListNode* n = (g_document->tasks ? g_document->tasks->head : nullptr); n; n = n->next) {
         const auto* task = static_cast<const TaskRecord*>(n->item);
         double sx = 0, sy = 0, ex = 0, ey = 0;
         if (!Project(p, task->start, &sx, &sy) || !Project(p, task->end, &ex, &ey)) continue;

@@ -206,7 +206,8 @@ TEST_F(ScheduleCanvasTest, MouseReachesTheToolWithGlWindowCoordinates)
     Mouse(wxEVT_LEAVE_WINDOW, 130, 30, false);  // idle: nothing
     ASSERT_EQ(s_phases, (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(s_points[0].x, 100);
-    EXPECT_EQ(s_points[0].y, H - 10);
+    // Window row 10 from the top is GL row H - 1 - 10: the top row is H - 1, not H.
+    EXPECT_EQ(s_points[0].y, H - 1 - 10);
     EXPECT_EQ(g_document->activeViewKind, VIEW_SCHEDULE) << "the new document's active kind is restored";
 
     s_phases.clear();
