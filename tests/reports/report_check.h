@@ -1,6 +1,6 @@
 #pragma once
-// Checks a report page with tidy: well-formed means tidy finds no errors (the page's
-// legacy attributes only draw warnings).
+// Checks a report page with tidy: well-formed means no errors and no unclosed or
+// stray elements (legacy attributes, a missing title and empty cells only draw warnings).
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +8,14 @@
 #include <string>
 
 #include "reports/report_html.h"
+
+// tidy ranks unclosed and stray elements as warnings; for a generated page they are faults.
+inline bool IsStructuralFault(const std::string& line)
+{
+    for (const char* mark : {"Error", "missing </", "discarding unexpected", "unexpected"})
+        if (line.find(mark) != std::string::npos) return true;
+    return false;
+}
 
 inline std::string TidyErrors(const std::wstring& page)
 {
@@ -18,7 +26,7 @@ inline std::string TidyErrors(const std::wstring& page)
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char line[512];
         while (std::fgets(line, sizeof line, pipe))
-            if (std::string(line).find("Error") != std::string::npos) out += line;
+            if (IsStructuralFault(line)) out += line;
         int status = pclose(pipe);
         // tidy exits 2 on errors; 127 or -1 means it did not run, which must not pass.
         if (status == -1 || WEXITSTATUS(status) > 1) out += "tidy status " + std::to_string(WEXITSTATUS(status));
