@@ -7,6 +7,7 @@
 #include "reports/element_report.h"
 #include "reports/report_html.h"
 #include "reports/tasks_report.h"
+#include "reports/thermal_report.h"
 #include "tests/model/model_fixture.h"
 #include "tests/reports/report_check.h"
 
@@ -163,6 +164,31 @@ TEST_F(ReportTest, TasksReportRowsFollowTheOutlineWithTheirMeasures)
     std::wstring empty = TasksReport();
     EXPECT_EQ(Count(empty, L"<TR "), 3u);
     EXPECT_EQ(empty.substr(empty.size() - 22), L"</TABLE></BODY></HTML>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThermalReport, OneWellFormedPagePerLanguage)
+{
+    const int32_t saved = g_language;
+    for (int32_t language : {1, 2, 3, 4}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        std::wstring page = ThermalPerformanceReport();
+        EXPECT_EQ(TidyErrors(page), "");
+        EXPECT_EQ(page.rfind(language == 1 ? L"<HTML DIR='RTL'><HEAD>" : L"<HTML><HEAD>", 0), 0u);
+        const std::wstring other = language == 1 ? L"SIZE=2" : L"SIZE=4";
+        EXPECT_EQ(page.find(other), std::wstring::npos);
+        EXPECT_NE(page.find(HtmlEncode(ReportMessage(879) + L"6 ") + L"</FONT></TD></TR></TABLE><TABLE"),
+                  std::wstring::npos)
+            << "the situation table closes without a break";
+        const std::wstring marked = L"<TABLE BORDER=0 WIDTH='100%' NOSAVE>";
+        EXPECT_EQ(page.find(marked), page.find(L"<TABLE"));
+        EXPECT_EQ(page.find(marked, page.find(marked) + 1), std::wstring::npos) << "only the first table carries NOSAVE";
+    }
+    g_language = saved;
 }
 
 }  // namespace
