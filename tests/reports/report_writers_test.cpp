@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/task.h"
+#include "reports/components_report.h"
 #include "reports/element_report.h"
 #include "reports/report_html.h"
 #include "reports/tasks_report.h"
@@ -189,6 +190,49 @@ TEST(ThermalReport, OneWellFormedPagePerLanguage)
         EXPECT_EQ(page.find(marked, page.find(marked) + 1), std::wstring::npos) << "only the first table carries NOSAVE";
     }
     g_language = saved;
+}
+
+}  // namespace
+
+namespace {
+
+class ComponentsTest : public ReportTest {};
+
+TEST_F(ComponentsTest, WallWithAnOpeningGivesTheAreasAndTheSummary)
+{
+    WallRecord* wall = AddWall(0, 0, 4, 0, 0, 3.0);
+    wall->selected = 1;
+    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+    o->startOffset = 1;
+    o->endOffset = 2;
+    o->height = 1.2;
+    o->style = 0;
+    o->wall = wall;
+    OpeningLink(o);
+    std::wstring page = ComponentsReport();
+    EXPECT_EQ(TidyErrors(page), "");
+    const std::wstring number = L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>" + ReportFixedFont(REPORT_BLACK);
+    auto total = [&](const wchar_t* v) { return number + L"<B><I>" + v + L"</I></B></FONT></TD>"; };
+    EXPECT_NE(page.find(number + L"10.80</FONT>"), std::wstring::npos) << "net wall area";
+    EXPECT_NE(page.find(number + L"1.00</FONT></TD>" + number + L"1.20</FONT></TD>" + number + L"1.20</FONT></TD>" +
+                        number + L"0.00</FONT>"),
+              std::wstring::npos);
+    EXPECT_NE(page.find(total(L"0.00") + total(L"12.00") + total(L"10.00")), std::wstring::npos) << "V, S, H";
+    EXPECT_NE(page.find(number + L"180.00</FONT>"), std::wstring::npos) << "azimuth of a wall drawn along +x";
+    EXPECT_NE(page.find(L"COLOR='#FF0000'"), std::wstring::npos) << "no thermal zoning: U in red";
+    EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 2u) << "walls and openings, no slab section";
+}
+
+TEST_F(ComponentsTest, NothingSelectedGivesZeroSummaryAndNoSections)
+{
+    AddWall(0, 0, 4, 0);
+    g_language = 1;
+    std::wstring page = ComponentsReport();
+    EXPECT_EQ(TidyErrors(page), "");
+    EXPECT_EQ(page.rfind(L"<HTML DIR='RTL'> <BODY>", 0), 0u);
+    EXPECT_EQ(Count(page, L"<B><I>0.00</I></B>"), 5u);
+    EXPECT_EQ(Count(page, REPORT_DATA_ROW), 1u) << "the summary's values only";
+    EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 0u);
 }
 
 }  // namespace
