@@ -4,6 +4,10 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/task.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
+#include "model/slab.h"
 #include "reports/components_report.h"
 #include "reports/element_report.h"
 #include "reports/report_html.h"
@@ -221,6 +225,24 @@ TEST_F(ComponentsTest, WallWithAnOpeningGivesTheAreasAndTheSummary)
     EXPECT_NE(page.find(number + L"180.00</FONT>"), std::wstring::npos) << "azimuth of a wall drawn along +x";
     EXPECT_NE(page.find(L"COLOR='#FF0000'"), std::wstring::npos) << "no thermal zoning: U in red";
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 2u) << "walls and openings, no slab section";
+}
+
+TEST_F(ComponentsTest, ClockwiseSlabKeepsItsSection)
+{
+    SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+    SlabLink(slab);
+    PathRecord* path = PathCreate();
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {0.0, 3.0}, {4.0, 3.0}, {4.0, 0.0}}) {
+        PointNode* n = PointNodeCreate();
+        n->position = Vec4Make(x, y, 0);
+        ListAppend(path->points, n);
+    }
+    ListAppend(slab->contours->contours, path);
+    slab->selected = 1;
+    std::wstring page = ComponentsReport();
+    EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 1u);
+    EXPECT_NE(page.find(L"<B><I>12.00</I></B>"), std::wstring::npos);
+    EXPECT_EQ(TidyErrors(page), "");
 }
 
 TEST_F(ComponentsTest, NothingSelectedGivesZeroSummaryAndNoSections)
