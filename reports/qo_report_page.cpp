@@ -1,5 +1,8 @@
 #include "reports/qo_report_page.h"
 
+#include <wx/log.h>
+
+#include "reports/plugin_client.h"
 #include "reports/report_html.h"
 
 namespace {
@@ -27,11 +30,17 @@ qoReportPage::~qoReportPage()
     g_showReportPage = nullptr;
 }
 
-void qoReportPage::ShowConnectingPage()
-{
-    // The banner's text is a message, not markup: it goes in encoded.
-    SetPage(wxString(ReportPageOpening() + ReportFont(REPORT_BLACK) + ReportEncodedMessage(28) +
-                     L"</FONT></BODY></HTML>"));
-}
+void qoReportPage::ShowConnectingPage() { SetPage(wxString(ReportConnectingPage())); }
 
-void qoReportPage::OnLinkClicked(const wxHtmlLinkInfo&) {}
+void qoReportPage::OnLinkClicked(const wxHtmlLinkInfo& link)
+{
+    // Only page links are followed here; form and script links wait for the inspector's
+    // forms and the restricted script mode.
+    if (ReportLinkActionOf(link.GetTarget().ToStdWstring()) != LINK_PAGE) return;
+    PluginReply reply;
+    const std::string href = ReportToUtf8(link.GetHref().ToStdWstring());
+    if (PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, href), &reply) == PLUGIN_OK)
+        SetPage(wxString(ReportFromUtf8(reply.body.c_str())));
+    else
+        wxLogError("%s", wxString(ReportMessage(29)));
+}

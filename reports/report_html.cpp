@@ -152,3 +152,17 @@ void ShowNoReportPage()
 {
     if (g_showReportPage) g_showReportPage(ReportMessage(1199));
 }
+
+std::wstring ReportConnectingPage()
+{
+    return std::wstring(L"<HTML>") + REPORT_CHARSET +
+           L"<BODY BGCOLOR='#FFFFFF'><TABLE WIDTH='100%' BORDER=0><TR BGCOLOR='#717071' NOSAVE>"
+           L"<TD ALIGN='center' COLSPAN=7 NOSAVE><FONT FACE='Arial, sans-serif' SIZE=" +
+           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(28) + L"</FONT></TD></TR></TABLE></BODY></HTML>";
+}
+
+ReportLinkAction ReportLinkActionOf(const std::wstring& target)
+{
+    if (target.empty()) return LINK_PAGE;
+    return target == L"script" ? LINK_SCRIPT : LINK_FORM;
+}

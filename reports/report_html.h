@@ -54,3 +54,12 @@ int32_t PublishReport(const std::wstring& page);
 extern void (*g_showReportPage)(const std::wstring& page);
 // Gives message 1199, the no-report page, to the report page; g_replyBuffer keeps its text.
 void ShowNoReportPage();
+
+// The one-line banner shown while a request to the plug-in server runs; its message is
+// encoded like every other text.
+std::wstring ReportConnectingPage();
+
+// What a link of the report page does, by its target: empty fetches the page, "script"
+// runs script text, any other opens the Information form.
+enum ReportLinkAction { LINK_PAGE, LINK_SCRIPT, LINK_FORM };
+ReportLinkAction ReportLinkActionOf(const std::wstring& target);

@@ -258,3 +258,17 @@ TEST_F(ComponentsTest, NothingSelectedGivesZeroSummaryAndNoSections)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportPage, BannerAndLinkKinds)
+{
+    EXPECT_EQ(TidyErrors(ReportConnectingPage()), "");
+    EXPECT_EQ(ReportConnectingPage().find(L"Connect"), std::wstring::npos) << "the message goes in encoded";
+    EXPECT_EQ(ReportLinkActionOf(L""), LINK_PAGE);
+    EXPECT_EQ(ReportLinkActionOf(L"script"), LINK_SCRIPT);
+    EXPECT_EQ(ReportLinkActionOf(L"Script"), LINK_FORM);
+    EXPECT_EQ(ReportLinkActionOf(L"name-size"), LINK_FORM);
+}
+
+}  // namespace
