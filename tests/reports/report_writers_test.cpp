@@ -3,6 +3,7 @@
 
 #include "model/document.h"
 #include "model/messages.h"
+#include "model/resource.h"
 #include "model/task.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
@@ -138,6 +139,29 @@ TEST_F(ReportTest, PublishStoresExactlyThePageShown)
     g_showReportPage = [](const std::wstring&) {};
     EXPECT_EQ(PublishReport(L""), 1);
     EXPECT_STREQ(g_replyBuffer, "");
+}
+
+TEST_F(ReportTest, TasksReportMoneyAndCompletion)
+{
+    TaskRecord* parent = Child(root, 0, "P");
+    TaskRecord* half = Child(parent, 0, "H");
+    TaskRecord* done = Child(parent, 0, "D");
+    ResourceRecord* r = ResourceCreate();
+    ListAppend(g_document->resources, r);
+    r->prices[0] = 40;
+    AssignmentRecord* a = AssignmentCreate();
+    a->resource = r;
+    a->task = half;
+    a->rate = 5;
+    ListAppend(r->assignments, a);
+    ListAppend(half->assignments, a);
+    half->completion = 50;
+    done->completion = 100;
+    parent->selected = half->selected = 1;
+    std::wstring page = TasksReport();
+    const std::wstring fixed = L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>" + ReportFixedFont(REPORT_BLACK);
+    for (const wchar_t* value : {L"200.00", L"50.00%", L"10000.00", L"75.00%"})
+        EXPECT_NE(page.find(fixed + HtmlEncode(value) + L"</FONT>"), std::wstring::npos) << value;
 }
 
 TEST_F(ReportTest, TasksReportRowsFollowTheOutlineWithTheirMeasures)
