@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/document.h"
+
 std::string g_pluginHost = "localhost";
 std::string g_pluginPathSetting = "/plugin/index.php";
 std::string g_pluginClientId;
@@ -229,4 +231,15 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
     reply->status = std::atoi(raw.c_str() + space + 1);
     if (reply->status < 100 || reply->status > 599) return PLUGIN_NO_STATUS;
     return reply->status >= 400 ? PLUGIN_STATUS_FAILED : PLUGIN_OK;
+}
+
+PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits)
+{
+    PluginReply reply;
+    PluginError error = PluginExchange(g_pluginHost, PluginPostRequest(g_pluginHost, g_pluginPathSetting, body),
+                                       &reply, limits);
+    if (error != PLUGIN_OK) return error;
+    ReplyBufferSet(reply.body.data(), reply.body.size());
+    *page = reply.body;
+    return PLUGIN_OK;
 }

@@ -60,3 +60,8 @@ struct PluginLimits {
 // when given, else until the server closes). Returns PLUGIN_OK or the first failure.
 PluginError PluginExchange(const std::string& hostAndPort, const std::string& request, PluginReply* reply,
                            const PluginLimits& limits = PluginLimits());
+
+// The form POST to the plug-in server's path: on success g_replyBuffer holds the reply's
+// body (what the HTML export writes) and *page the body as text; else both are left
+// alone and the caller shows message 8.
+PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits = PluginLimits());

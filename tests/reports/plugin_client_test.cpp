@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "reports/plugin_client.h"
+#include "model/document.h"
+#include "tests/model/model_fixture.h"
 #include "tests/reports/plugin_test_server.h"
 
 namespace {
@@ -88,6 +90,31 @@ TEST(PluginClient, RefusedConnectionAndUnknownHostFail)
     limits.resolveAttempts = 2;
     EXPECT_EQ(PluginExchange("no-such-host.invalid:80", PluginGetRequest("x", "/"), &reply, limits),
               PLUGIN_UNRESOLVED);
+}
+
+class PluginFormTest : public ModelTest {};
+
+TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
+{
+    const std::string savedHost = g_pluginHost;
+    ReplyBufferSet("before", 6);
+    std::string page;
+    {
+        PluginTestServer server(SERVE_SERVER_ERROR);
+        g_pluginHost = server.Address();
+        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_STATUS_FAILED);
+        EXPECT_STREQ(g_replyBuffer, "before");
+    }
+    {
+        PluginTestServer server(SERVE_OK);
+        g_pluginHost = server.Address();
+        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
+        EXPECT_EQ(page, PluginTestServer::Body());
+        EXPECT_STREQ(g_replyBuffer, PluginTestServer::Body().c_str());
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u);
+    }
+    g_pluginHost = savedHost;
 }
 
 }  // namespace
