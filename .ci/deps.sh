@@ -4,6 +4,8 @@ OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-de
  libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
 # Programs the exchange tests read and check files with (DXF, 3DS, STL, shapefiles, IFC).
 OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils admesh gdal-bin nodejs"
+# The report tests check every page they write for well-formed HTML.
+OKF_PACKAGES="$OKF_PACKAGES tidy"
 
 okf_install_deps() {
     local missing=()

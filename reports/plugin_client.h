@@ -1,0 +1,67 @@
+#pragma once
+// The web plug-in client: the request texts of the five exchanges and one bounded HTTP/1.0
+// exchange over a plain socket. Pure: no window; the callers show the outcome.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Settings of the plug-in server: "host" or "host:port" (port 80 when none is given),
+// the request path, and the client's identifier.
+extern std::string g_pluginHost;
+extern std::string g_pluginPathSetting;
+extern std::string g_pluginClientId;
+
+// Form and query values percent-encoded: everything but letters, digits and "-_.~", so
+// that blanks, "&", "=", non-ASCII bytes and line ends stay inside their field.
+std::string PluginEncodeValue(const std::string& value);
+// A path (and query) fit for a request line: non-empty, starting with "/", without
+// blanks, control characters or bytes above 0x7E.
+bool PluginPathIsSafe(const std::string& path);
+
+// path + "?_0=" + operation + "&_1=" + client id + "&_2=" + language [+ "&_3=" + value].
+std::string PluginInfoQuery(const std::string& path, int32_t operation, const std::string& clientId,
+                            int32_t language, const std::string* value = nullptr);
+// "__0=1" + user + "&__1=0&__2=0&__3=" + group + "&__4=" + attribute + "&__5=" + language.
+std::string PluginRelatedBody(const std::string& user, const std::string& group, const std::string& attribute,
+                              int32_t language);
+// The record form: items are "key\tvalue" texts, the first the header; rowValues[n-1]
+// is what row n holds. Returns the body; *rewritten becomes item editedRow's new text.
+// Row keys the server gave are kept: only the edited item's value changes.
+std::string PluginRecordBody(const std::string& user, const std::vector<std::string>& items,
+                             const std::vector<std::string>& rowValues, int32_t language, int32_t editedRow,
+                             const std::string& newValue, std::string* rewritten);
+
+std::string PluginGetRequest(const std::string& host, const std::string& pathAndQuery);
+std::string PluginPostRequest(const std::string& host, const std::string& path, const std::string& body);
+
+enum PluginError {
+    PLUGIN_OK = 0,
+    PLUGIN_BAD_REQUEST,   // the path could carry a line end or a blank into the request
+    PLUGIN_UNRESOLVED,    // the host name did not resolve in the allowed attempts
+    PLUGIN_NO_CONNECTION, // refused, or not connected within the wait
+    PLUGIN_SEND_FAILED,
+    PLUGIN_RECEIVE_FAILED, // a receive error or a stall past the wait
+    PLUGIN_NO_STATUS,      // an empty reply or one without a status line
+    PLUGIN_STATUS_FAILED,  // 4xx or 5xx
+};
+
+struct PluginReply {
+    int32_t status = 0;
+    std::string raw;   // every byte received
+    std::string body;  // after the first blank line; empty when there is none
+};
+
+struct PluginLimits {
+    int32_t resolveAttempts = 3;
+    int32_t waitMilliseconds = 10000;  // connect, and every send and receive
+};
+
+// Sends the request to host[:port] and reads the reply to its end (Content-Length bytes
+// when given, else until the server closes). Returns PLUGIN_OK or the first failure.
+PluginError PluginExchange(const std::string& hostAndPort, const std::string& request, PluginReply* reply,
+                           const PluginLimits& limits = PluginLimits());
+
+// The form POST to the plug-in server's path: on success g_replyBuffer holds the reply's
+// body (what the HTML export writes) and *page the body as text; else both are left
+// alone and the caller shows message 8.
+PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits = PluginLimits());

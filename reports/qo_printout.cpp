@@ -1,0 +1,41 @@
+#include "reports/qo_printout.h"
+
+#include <wx/dc.h>
+
+#include "model/document.h"
+#include "reports/printout_layout.h"
+
+void (*g_printViewSize)(int* width, int* height) = nullptr;
+void (*g_printDrawView)(wxDC* dc) = nullptr;
+
+void qoPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)
+{
+    *minPage = *maxPage = *pageFrom = *pageTo = 1;
+}
+
+bool qoPrintout::OnPrintPage(int)
+{
+    wxDC* dc = GetDC();
+    if (!dc) return false;
+    dc->Clear();
+    int w = 0, h = 0, vw = 0, vh = 0;
+    dc->GetSize(&w, &h);
+    if (g_printViewSize) g_printViewSize(&vw, &vh);
+    PrintArea area;
+    if (!PrintoutArea(w, h, vw, vh, &area)) return true;
+    g_printRect = area.rect;
+    dc->SetClippingRegion(area.left, area.top, area.width, area.height);
+    dc->SetDeviceOrigin(area.left, area.top);
+    ViewTransform* transform = PrintoutActiveTransform();
+    if (transform && g_printDrawView) {
+        const ViewTransform kept = *transform;
+        PrintoutScaleView(transform, area.scale);
+        g_printDrawView(dc);
+        *transform = kept;
+    }
+    dc->SetBrush(*wxTRANSPARENT_BRUSH);
+    dc->DrawRectangle(0, 0, area.width, area.height);
+    dc->DestroyClippingRegion();
+    dc->SetDeviceOrigin(0, 0);
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The page source of the print preview and of printing: one page on which the active
+// view's window area is scaled to fit, centred, clipped and framed.
+#include <wx/print.h>
+
+class wxDC;
+
+// The client size of the active view's window; installed by the main window. Without
+// it (or with an empty view) the page stays blank.
+extern void (*g_printViewSize)(int* width, int* height);
+// Draws the active view's contents into dc in the view's own coordinates, the device
+// origin at the print area's corner and the view transform scaled to the page.
+extern void (*g_printDrawView)(wxDC* dc);
+
+class qoPrintout : public wxPrintout {
+public:
+    qoPrintout() : wxPrintout("Printout") {}
+
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+    bool OnPrintPage(int page) override;
+};

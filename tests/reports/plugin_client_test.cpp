@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "reports/plugin_client.h"
+#include "model/document.h"
+#include "tests/model/model_fixture.h"
+#include "tests/reports/plugin_test_server.h"
+
+namespace {
+
+TEST(PluginRequests, BytesOfTheExchanges)
+{
+    EXPECT_EQ(PluginInfoQuery("/plugin/index.php", 1000, "", 2), "/plugin/index.php?_0=1000&_1=&_2=2");
+    const std::string typed = "a b&c=d\r\n\xd8\xa7";
+    EXPECT_EQ(PluginInfoQuery("/p", 1001, "id", 1, &typed), "/p?_0=1001&_1=id&_2=1&_3=a%20b%26c%3Dd%0D%0A%D8%A7");
+
+    const std::string related = PluginRelatedBody("-", "-", "", 3);
+    EXPECT_EQ(related, "__0=1-&__1=0&__2=0&__3=-&__4=&__5=3");
+    const std::string post = PluginPostRequest("h", "/plugin/index.php", related);
+    EXPECT_EQ(post,
+              "POST /plugin/index.php HTTP/1.0\r\nHost: h\r\nAccept: */*\r\nUser-Agent: Quenor\r\n"
+              "Content-Type:application/x-www-form-urlencoded\r\nContent-Length:35\r\n\r\n"
+              "__0=1-&__1=0&__2=0&__3=-&__4=&__5=3");
+    EXPECT_EQ(PluginGetRequest("h:8080", "/x?a=1"),
+              "GET /x?a=1 HTTP/1.0\r\nHost: h:8080\r\nContent-type: text/html; charset=utf-8\r\n"
+              "User-agent: Quenor\r\n\r\n");
+
+    std::string rewritten;
+    EXPECT_EQ(PluginRecordBody("-", {"k\tv", "name\tx", "size\told"}, {"x", "y"}, 4, 2, "y", &rewritten),
+              "__0=1-&__1=0&__2=1&__3=k&__4=v&__5=4&_1=x&_2=y");
+    EXPECT_EQ(rewritten, "size\ty") << "the server's key stays";
+    EXPECT_EQ(PluginRecordBody("-", {}, {}, 2, 1, "z", &rewritten), "__0=1-&__1=0&__2=1&__3=&__4=&__5=2");
+}
+
+TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
+{
+    for (const char* path : {"", "relative", "/a b", "/a\r\nX: 1", "/\x7f", "/\xd8\xa7"})
+        EXPECT_FALSE(PluginPathIsSafe(path)) << path;
+    EXPECT_TRUE(PluginPathIsSafe("/plugin/index.php?_0=1000&_1=&_2=2"));
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);
+}
+
+TEST(PluginClient, AnswersOfTheTestServer)
+{
+    const std::string page = PluginTestServer::Body();
+    const struct {
+        ServerMode mode;
+        PluginError error;
+        int32_t status;
+        std::string body;
+    } cases[] = {
+        {SERVE_OK, PLUGIN_OK, 200, page},
+        {SERVE_REDIRECT, PLUGIN_OK, 302, page},
+        {SERVE_NOT_FOUND, PLUGIN_STATUS_FAILED, 404, "<P>missing</P>"},
+        {SERVE_SERVER_ERROR, PLUGIN_STATUS_FAILED, 500, "<P>broken</P>"},
+        {SERVE_NO_LENGTH, PLUGIN_OK, 200, page},
+        {SERVE_NO_BLANK, PLUGIN_OK, 200, ""},
+        {SERVE_EMPTY, PLUGIN_NO_STATUS, 0, ""},
+        {SERVE_HUGE, PLUGIN_OK, 200, PluginTestServer::HugeBody()},
+        {SERVE_STALL, PLUGIN_RECEIVE_FAILED, 0, ""},
+    };
+    PluginLimits limits;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PluginTestServer server(c.mode);
+        // A short wait: the stalling server never answers, so the wait always runs out.
+        limits.waitMilliseconds = c.mode == SERVE_STALL ? 200 : 30000;
+        const std::string request = PluginPostRequest(server.Address(), "/plugin/index.php", "__0=1-");
+        PluginReply reply;
+        EXPECT_EQ(PluginExchange(server.Address(), request, &reply, limits), c.error);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body.size(), c.body.size());
+        EXPECT_TRUE(reply.body == c.body);
+        auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], request);
+    }
+}
+
+TEST(PluginClient, RefusedConnectionAndUnknownHostFail)
+{
+    std::string address;
+    {
+        PluginTestServer server(SERVE_OK);
+        address = server.Address();
+    }
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(address, PluginGetRequest(address, "/"), &reply), PLUGIN_NO_CONNECTION);
+    PluginLimits limits;
+    limits.resolveAttempts = 2;
+    EXPECT_EQ(PluginExchange("no-such-host.invalid:80", PluginGetRequest("x", "/"), &reply, limits),
+              PLUGIN_UNRESOLVED);
+}
+
+class PluginFormTest : public ModelTest {};
+
+TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
+{
+    const std::string savedHost = g_pluginHost;
+    ReplyBufferSet("before", 6);
+    std::string page;
+    {
+        PluginTestServer server(SERVE_SERVER_ERROR);
+        g_pluginHost = server.Address();
+        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_STATUS_FAILED);
+        EXPECT_STREQ(g_replyBuffer, "before");
+    }
+    {
+        PluginTestServer server(SERVE_OK);
+        g_pluginHost = server.Address();
+        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
+        EXPECT_EQ(page, PluginTestServer::Body());
+        EXPECT_STREQ(g_replyBuffer, PluginTestServer::Body().c_str());
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u);
+    }
+    g_pluginHost = savedHost;
+}
+
+}  // namespace
