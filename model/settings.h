@@ -28,6 +28,8 @@ extern double g_launchSpeed;  // m/s
 extern double g_projectileMass;  // kg; also the mass of a path asked for without one
 extern double g_projectileDiameter;  // metres
 extern double g_flightDuration;  // seconds
+// Far limit of the OpenGL views' projections, metres; not reset by a new document.
+extern double g_visibility;
 
 // Line width, colour, smoothing and stipple that the style tools apply.
 extern int32_t g_styleIndexes[4];

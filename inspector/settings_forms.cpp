@@ -1,0 +1,368 @@
+#include "inspector/settings_forms.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "geometry/solar.h"
+#include "model/beam_analysis.h"
+#include "model/document.h"
+#include "model/material.h"
+#include "model/messages.h"
+#include "model/settings.h"
+
+namespace {
+
+// A label piece: a message of the catalogue, or a fixed text the same in every language.
+struct Piece {
+    int32_t message;
+    const wchar_t* text;
+};
+Piece M(int32_t message) { return {message, nullptr}; }
+Piece T(const wchar_t* text) { return {0, text}; }
+
+enum SettingKind : int32_t {
+    S_REAL,         // a double; shown as stored * scale with the document's decimals
+    S_WHOLE,        // an int32; a typed number is cut toward zero
+    S_LIMIT_STATE,  // the limit-state choice
+    S_BAR,          // the bar diameter choice (millimetres shown, metres stored)
+    S_DERIVED,      // computed, read-only
+    S_HEADER,       // a section header across both columns
+};
+
+struct SettingRow {
+    std::vector<Piece> label;
+    SettingKind kind = S_REAL;
+    double* real = nullptr;
+    int32_t* whole = nullptr;
+    double minimum = -HUGE_VAL;
+    double maximum = HUGE_VAL;
+    bool openMinimum = false;  // the minimum itself is refused
+    int32_t precision = 3;
+    double scale = 1.0;
+    double (*derived)() = nullptr;
+};
+
+SettingRow Real(std::vector<Piece> label, double* v, double minimum, double maximum, int32_t precision = 3)
+{
+    SettingRow r;
+    r.label = std::move(label);
+    r.real = v;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.precision = precision;
+    return r;
+}
+SettingRow Positive(std::vector<Piece> label, double* v, int32_t precision = 3)
+{
+    SettingRow r = Real(std::move(label), v, 0.0, HUGE_VAL, precision);
+    r.openMinimum = true;
+    return r;
+}
+SettingRow Whole(std::vector<Piece> label, int32_t* v, double minimum, double maximum, int32_t precision)
+{
+    SettingRow r;
+    r.label = std::move(label);
+    r.kind = S_WHOLE;
+    r.whole = v;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.precision = precision;
+    return r;
+}
+SettingRow Derived(std::vector<Piece> label, double (*f)())
+{
+    SettingRow r;
+    r.label = std::move(label);
+    r.kind = S_DERIVED;
+    r.derived = f;
+    return r;
+}
+SettingRow Header(std::vector<Piece> label)
+{
+    SettingRow r;
+    r.label = std::move(label);
+    r.kind = S_HEADER;
+    return r;
+}
+SettingRow Millimetres(std::vector<Piece> label, double* v, double minimum, double maximum)
+{
+    SettingRow r = Real(std::move(label), v, minimum, maximum);
+    r.scale = 1000.0;
+    return r;
+}
+
+constexpr int32_t M_DEGREE = 592, M_METRE = 601, M_MM = 608, M_CELSIUS = 593, M_PERCENT = 589;
+
+double Azimuth() { return g_siteSun.azimuth; }
+// The sun's height above the horizon, shown under the label "Zenith".
+double SunHeight() { return 90.0 - g_siteSun.zenith; }
+double Pressure() { return SettingsPressureMmHg(g_siteAltitude); }
+
+std::vector<SettingRow> SiteRows()
+{
+    return {
+        Real({M(738), M(M_DEGREE)}, &g_siteSun.longitude, -180, 180),
+        Real({M(728), M(M_DEGREE)}, &g_siteSun.latitude, -65, 65),
+        Real({M(856)}, &g_siteSun.timeZone, -12, 12),
+        Whole({M(877)}, &g_siteSun.year, 0, 6000, 3),
+        Whole({M(749)}, &g_siteSun.month, 1, 12, 3),
+        Whole({M(667)}, &g_siteSun.day, 1, 31, 3),
+        Whole({M(716)}, &g_siteSun.hour, 0, 23, 3),
+        Whole({M(744)}, &g_siteSun.minute, 0, 59, 3),
+        Whole({M(808)}, &g_siteSun.second, 0, 59, 3),
+        Real({M(630), M(M_METRE)}, &g_siteAltitude, 0, 10000, 1),
+        Real({M(701), M(612)}, &g_gravity, 5, 10, 1),
+        Derived({M(636), M(M_DEGREE)}, Azimuth),
+        Derived({M(878), M(M_DEGREE)}, SunHeight),
+        Derived({M(635), M(609)}, Pressure),
+    };
+}
+
+// The monthly series in their order: header message 906 + block, its unit and what a month
+// of it may hold. No humidity below 0 or above 100 %, no negative rain, wind or sunshine,
+// and no more sunshine than a month has hours.
+struct ClimateBlock {
+    int32_t unit;
+    double minimum, maximum;
+};
+const ClimateBlock kClimateBlocks[CLIMATE_BLOCKS] = {
+    {M_CELSIUS, -90, 60}, {M_CELSIUS, -90, 60}, {M_PERCENT, 0, 100}, {M_PERCENT, 0, 100},
+    {M_MM, 0, HUGE_VAL},  {M_MM, 0, HUGE_VAL},  {602, 0, HUGE_VAL},  {602, 0, HUGE_VAL},
+    {595, 0, 744},        {595, 0, 744},
+};
+
+std::vector<SettingRow> ClimateRows()
+{
+    std::vector<SettingRow> rows = {
+        Real({M(844), M(M_CELSIUS)}, &g_outsideTemp, -60, 60, 1),
+        Real({M(845), M(M_CELSIUS)}, &g_insideTemp, -60, 60, 1),
+        Whole({M(869), T(L" ["), M(876), T(L"]"), M(600)}, &g_windVelocity, 0, 10, 0),
+        Header({M(722), T(L" ["), M(876), T(L"]"), M(M_PERCENT)}),
+    };
+    for (int32_t d = 0; d < WIND_ROSE_SIZE; d++) rows.push_back(Real({M(511 + d)}, &g_windRose[d], 0, HUGE_VAL, 0));
+    for (int32_t b = 0; b < CLIMATE_BLOCKS; b++) {
+        const ClimateBlock& block = kClimateBlocks[b];
+        rows.push_back(Header({M(906 + b), M(block.unit)}));
+        for (int32_t m = 0; m < CLIMATE_MONTHS; m++)
+            rows.push_back(Real({M(473 + m)}, &g_climateMonthly[CLIMATE_MONTHS * b + m], block.minimum, block.maximum));
+    }
+    return rows;
+}
+
+std::vector<SettingRow> StructureRows()
+{
+    SettingRow limitState = Whole({M(733)}, &g_limitState, 0, 1, 0);
+    limitState.kind = S_LIMIT_STATE;
+    // A bar of no diameter would divide the section design by zero.
+    SettingRow bar = Positive({M(831), M(M_MM)}, &g_barDiameter);
+    bar.kind = S_BAR;
+    bar.scale = 1000.0;
+    return {
+        limitState,
+        Real({T(L"Fcj (MPa)")}, &g_fcj, 16, 60),
+        Real({T(L"Fe (MPa)")}, &g_fe, 400, 500),
+        Real({M(540), T(L"b")}, &g_gammaB, 1, 1.5),
+        Real({M(540), T(L"s")}, &g_gammaS, 1, 1.5),
+        Real({M(550)}, &g_theta, 0.85, 1),
+        bar,
+        Millimetres({M(700), M(M_MM)}, &g_aggregateSize, 5, 20),
+        Millimetres({M(647), M(M_MM)}, &g_cover, 10, 50),
+        Derived({M(570), T(L"bc (MPa)")}, BeamConcreteDesignStress),
+        Derived({M(570), T(L"su (MPa)")}, BeamSteelDesignStress),
+        Derived({T(L"Ftj (MPa)")}, BeamConcreteTensileStrength),
+    };
+}
+
+std::vector<SettingRow> FlightRows()
+{
+    return {
+        Positive({M(631), T(L" ["), M(729), T(L"] "), M(M_DEGREE)}, &g_launchAngle),
+        Positive({M(869), T(L" ["), M(729), T(L"] "), M(602)}, &g_launchSpeed),
+        Positive({M(740), T(L" ["), M(781), T(L"] "), M(597)}, &g_projectileMass),
+        Positive({M(676), T(L" ["), M(781), T(L"] "), M(M_METRE)}, &g_projectileDiameter),
+        Positive({M(681), T(L" ["), M(693), T(L"] "), M(615)}, &g_flightDuration),
+        Real({M(871), M(M_METRE)}, &g_visibility, 1, HUGE_VAL, 1),
+    };
+}
+
+struct SettingsForm {
+    int32_t editMode;
+    int32_t title;
+    std::vector<SettingRow> (*rows)();
+};
+const SettingsForm kSettingsForms[] = {
+    {TOOL_COMPASS, 652, SiteRows},
+    {TOOL_CLIMATE, 645, ClimateRows},
+    {TOOL_STRUCTURE, 833, StructureRows},
+    {TOOL_FLIGHT, 693, FlightRows},
+};
+
+const SettingsForm* FormOf(int32_t editMode)
+{
+    for (const SettingsForm& f : kSettingsForms)
+        if (f.editMode == editMode) return &f;
+    return nullptr;
+}
+
+std::wstring Message(int32_t k)
+{
+    const wchar_t* m = GetMessageRaw(k);
+    return m ? std::wstring(m) : std::wstring();
+}
+
+std::wstring LabelOf(const SettingRow& row)
+{
+    std::wstring label;
+    for (const Piece& p : row.label) label += p.text ? std::wstring(p.text) : Message(p.message);
+    return label;
+}
+
+std::wstring Formatted(const wchar_t* format, int32_t decimals, double v)
+{
+    wchar_t text[400];
+    std::swprintf(text, 400, format, decimals, v);
+    return text;
+}
+std::wstring Decimal(double v)
+{
+    if (!std::isfinite(v)) return std::wstring();
+    return Formatted(L"%.*f", g_decimals < 0 ? 0 : (g_decimals > 20 ? 20 : g_decimals), v);
+}
+std::wstring Rounded(double v) { return std::isfinite(v) ? Formatted(L"%.*f", 0, v) : std::wstring(); }
+
+std::vector<std::wstring> LimitStates() { return {Message(734), Message(735)}; }
+std::vector<std::wstring> BarDiameters()
+{
+    std::vector<std::wstring> list;
+    for (double d : g_beamBarDiameters) list.push_back(Rounded(d * 1000.0));
+    return list;
+}
+
+InspectorRow FillRow(const SettingRow& spec)
+{
+    InspectorRow row;
+    row.label = LabelOf(spec);
+    row.precision = spec.precision;
+    switch (spec.kind) {
+    case S_REAL:
+        row.editor = EDITOR_NUMBER;
+        row.value = Decimal(*spec.real * spec.scale);
+        break;
+    case S_WHOLE:
+        row.editor = EDITOR_NUMBER;
+        row.value = std::to_wstring(*spec.whole);
+        break;
+    case S_LIMIT_STATE:
+        row.editor = EDITOR_CHOICE;
+        row.choices = LimitStates();
+        row.value = row.choices[*spec.whole == 0 ? 0 : 1];
+        break;
+    case S_BAR:
+        row.editor = EDITOR_CHOICE;
+        row.choices = BarDiameters();
+        row.value = Rounded(*spec.real * spec.scale);
+        break;
+    case S_DERIVED: row.value = Decimal(spec.derived()); break;
+    case S_HEADER: row.header = true; break;
+    }
+    return row;
+}
+
+std::wstring Strip(const std::wstring& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::iswspace(static_cast<wint_t>(s[a]))) a++;
+    while (b > a && std::iswspace(static_cast<wint_t>(s[b - 1]))) b--;
+    return s.substr(a, b - a);
+}
+
+// The whole text as a finite number within the row's limits.
+bool Accepted(const SettingRow& spec, const std::wstring& text, double* out)
+{
+    if (text.empty()) return false;
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    if (v < spec.minimum || v > spec.maximum || (spec.openMinimum && v <= spec.minimum)) return false;
+    *out = v;
+    return true;
+}
+
+// What depends on the settings of each form is recomputed and shown again.
+void AfterEdit(int32_t editMode, int32_t row)
+{
+    switch (editMode) {
+    case TOOL_COMPASS:
+        SolarFillSunTable();
+        UpdateViews(0x597, 6);
+        break;
+    case TOOL_CLIMATE:
+        if (row <= 12) {
+            UpdateViews(0x85, 1);
+        } else {
+            SolarFillSunTable();
+            UpdateViews(0x80, 1);
+        }
+        break;
+    case TOOL_STRUCTURE: UpdateViews(0x20400, 2); break;
+    case TOOL_FLIGHT: UpdateViews(7, 6); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+double SettingsPressureMmHg(double altitude)
+{
+    const double hPa = 1013.25 * std::pow(1.0 - 0.0065 * altitude / 288.0, 5.255);
+    return hPa * 7.500615 * 100.0 / 1000.0;
+}
+
+bool SettingsFormHas(int32_t editMode) { return FormOf(editMode) != nullptr; }
+
+bool SettingsFormFill(int32_t editMode, InspectorForm& form)
+{
+    const SettingsForm* f = FormOf(editMode);
+    if (!f) return false;
+    form.title = f->title;
+    form.rows.clear();
+    for (const SettingRow& spec : f->rows()) form.rows.push_back(FillRow(spec));
+    return true;
+}
+
+int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstring& typed)
+{
+    const SettingsForm* f = FormOf(form.editMode);
+    if (!f) return 0;
+    const std::vector<SettingRow> rows = f->rows();
+    if (row < 1 || row > static_cast<int32_t>(rows.size())) return 0;
+    const SettingRow& spec = rows[static_cast<size_t>(row - 1)];
+    const std::wstring text = Strip(typed);
+    double v = 0.0;
+    switch (spec.kind) {
+    case S_DERIVED:
+    case S_HEADER: return 0;
+    case S_LIMIT_STATE: {
+        const std::vector<std::wstring> states = LimitStates();
+        if (text == Strip(states[0])) *spec.whole = 0;
+        else if (text == Strip(states[1])) *spec.whole = 1;
+        else return INSPECTOR_REFUSED;
+        break;
+    }
+    case S_WHOLE:
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        *spec.whole = static_cast<int32_t>(std::trunc(v));
+        break;
+    case S_REAL:
+    case S_BAR:
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        *spec.real = v / spec.scale;
+        break;
+    }
+    AfterEdit(form.editMode, row);
+    return 0;
+}
