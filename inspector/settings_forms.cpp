@@ -1,6 +1,7 @@
 #include "inspector/settings_forms.h"
 
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <vector>
@@ -9,10 +10,20 @@
 #include "base/tool_ids.h"
 #include "geometry/solar.h"
 #include "model/beam_analysis.h"
+#include "geometry/vector.h"
 #include "model/document.h"
+#include "model/element.h"
 #include "model/material.h"
 #include "model/messages.h"
+#include "model/io/project_file.h"
+#include "model/optimiser.h"
+#include "model/ray_trace.h"
+#include "model/selection.h"
 #include "model/settings.h"
+#include "model/symbol.h"
+#include "model/text.h"
+#include "tools/interface_seams.h"
+#include "tools/tool_dispatcher.h"
 
 namespace {
 
@@ -31,7 +42,15 @@ enum SettingKind : int32_t {
     S_BAR,          // the bar diameter choice (millimetres shown, metres stored)
     S_DERIVED,      // computed, read-only
     S_HEADER,       // a section header across both columns
+    S_STEP,         // a grid or snap step: never below STEP_MINIMUM
+    S_ANGLE,        // radians stored, degrees shown and typed
+    S_PRECISION,    // the document's decimals, chosen as a mask
+    S_INDEX,        // an int32 index into `choices` (messages)
+    S_BYTE,         // an unsigned 8-bit whole number
+    S_ZONE,         // read-only: the zone of the current user's origin tagged by the label
+    S_VARIABLES,    // the number of script variables, which are reset to 1.0
 };
+constexpr double STEP_MINIMUM = 0.00001;
 
 struct SettingRow {
     std::vector<Piece> label;
@@ -44,6 +63,8 @@ struct SettingRow {
     int32_t precision = 3;
     double scale = 1.0;
     double (*derived)() = nullptr;
+    uint8_t* byte = nullptr;
+    std::vector<int32_t> choices;  // messages of an S_INDEX row
 };
 
 SettingRow Real(std::vector<Piece> label, double* v, double minimum, double maximum, int32_t precision = 3)
@@ -189,6 +210,91 @@ std::vector<SettingRow> FlightRows()
     };
 }
 
+SettingRow Kind(SettingRow r, SettingKind kind)
+{
+    r.kind = kind;
+    return r;
+}
+SettingRow Index(std::vector<Piece> label, int32_t* v, std::vector<int32_t> choices)
+{
+    SettingRow r = Kind(Whole(std::move(label), v, 0, static_cast<double>(choices.size()) - 1, 0), S_INDEX);
+    r.choices = std::move(choices);
+    return r;
+}
+
+// The current user's origin; a document without a user has none to edit.
+Vec4* Origin()
+{
+    static Vec4 none;
+    none = Vec4Make(0, 0, 0, 1);
+    return g_document && g_document->currentUser ? &g_document->currentUser->origin : &none;
+}
+
+std::vector<SettingRow> OriginRows()
+{
+    DocumentState* d = g_document;
+    Vec4* o = Origin();
+    SettingRow segments = Whole({M(809)}, &g_placementSegments, 1, INT32_MAX, 0);
+    return {
+        Kind(Real({M(704), M(M_METRE)}, &d->grid.x, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Kind(Real({M(705), M(M_METRE)}, &d->grid.y, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Kind(Real({M(706), M(M_METRE)}, &d->grid.z, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Kind(Real({M(707), M(615)}, &d->grid.w, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Kind(Real({M(820), M(M_METRE)}, &d->snapStep.x, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Kind(Real({M(821), M(M_METRE)}, &d->snapStep.y, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Kind(Real({M(822), M(M_METRE)}, &d->snapStep.z, -HUGE_VAL, HUGE_VAL), S_STEP),
+        Real({M(795), M(M_METRE)}, &o->x, -HUGE_VAL, HUGE_VAL),
+        Real({M(796), M(M_METRE)}, &o->y, -HUGE_VAL, HUGE_VAL),
+        Real({M(797), M(M_METRE)}, &o->z, -HUGE_VAL, HUGE_VAL),
+        Real({M(732), M(M_METRE)}, &g_placementLength, 0, HUGE_VAL),
+        segments,
+        Kind(Real({M(631), M(M_DEGREE)}, &g_placementAngle, -HUGE_VAL, HUGE_VAL), S_ANGLE),
+        Kind(Whole({M(768)}, &g_decimals, 0, 5, 0), S_PRECISION),
+        Whole({M(881)}, &g_primaryUnit, 1, 10, 0),
+        Whole({M(882)}, &g_secondaryUnit, 1, 10, 0),
+        Kind(Derived({M(937)}, nullptr), S_ZONE),
+        Kind(Derived({M(938)}, nullptr), S_ZONE),
+        Kind(Derived({M(939)}, nullptr), S_ZONE),
+        Kind(Derived({M(810)}, nullptr), S_ZONE),
+        Kind(Derived({M(853)}, nullptr), S_ZONE),
+    };
+}
+
+std::vector<SettingRow> LayoutRows()
+{
+    return {
+        Index({M(694)}, &g_pageSetup[0], {883, 884, 885, 886, 887}),
+        Index({M(757)}, &g_pageSetup[1], {888, 889}),
+        Whole({M(521)}, &g_pageSetup[2], 1, 20, 0),
+        Whole({M(527)}, &g_pageSetup[3], 1, 20, 0),
+        Whole({M(525)}, &g_pageSetup[4], 1, 20, 0),
+        Whole({M(523)}, &g_pageSetup[5], 1, 20, 0),
+    };
+}
+
+std::vector<SettingRow> RenderRows()
+{
+    SettingRow intensity = Kind(Whole({M(722)}, nullptr, 0, 5, 0), S_BYTE);
+    intensity.byte = &g_renderIntensity;
+    return {intensity, Real({M(720)}, &g_renderInfluence, 0, HUGE_VAL)};
+}
+
+std::vector<SettingRow> OptionRows()
+{
+    return {
+        Kind(Whole({M(867)}, &g_variableCount, 1, 100000, 3), S_VARIABLES),
+        Whole({M(1132)}, &g_animationFrames, 1, INT32_MAX, 3),
+    };
+}
+
+std::vector<SettingRow> OptimalRows()
+{
+    return {
+        Whole({M(868)}, &g_optimiserPopulation, 5, 100000, 0),
+        Whole({M(741)}, &g_optimiserGenerations, 5, 100000, 0),
+    };
+}
+
 struct SettingsForm {
     int32_t editMode;
     int32_t title;
@@ -199,6 +305,11 @@ const SettingsForm kSettingsForms[] = {
     {TOOL_CLIMATE, 645, ClimateRows},
     {TOOL_STRUCTURE, 833, StructureRows},
     {TOOL_FLIGHT, 693, FlightRows},
+    {TOOL_ORIGIN, 65, OriginRows},
+    {TOOL_LAYOUT, 730, LayoutRows},
+    {TOOL_RENDER, 798, RenderRows},
+    {TOOL_OPTION, 756, OptionRows},
+    {TOOL_OPTIMAL, 240, OptimalRows},
 };
 
 const SettingsForm* FormOf(int32_t editMode)
@@ -242,6 +353,43 @@ std::vector<std::wstring> BarDiameters()
     return list;
 }
 
+std::vector<std::wstring> PrecisionMasks()
+{
+    std::vector<std::wstring> list;
+    std::wstring mask = L"#";
+    for (int32_t k = 0; k <= 5; k++) {
+        list.push_back(mask);
+        mask += k == 0 ? L".#" : L"#";
+    }
+    return list;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    std::vector<char> buffer(text.size() * 4 + 1);
+    CopyWideToUtf8(buffer.data(), text.c_str());
+    return std::string(buffer.data());
+}
+std::wstring Wide(const char* utf8)
+{
+    std::vector<wchar_t> buffer(std::strlen(utf8) + 1);
+    CopyUtf8ToWide(buffer.data(), utf8);
+    return std::wstring(buffer.data());
+}
+
+// The zone lookup takes an element: a symbol standing at the origin, outside the model.
+std::wstring ZoneOfOrigin(const std::wstring& tag)
+{
+    SymbolRecord* probe = SymbolCreate();
+    if (!probe) return std::wstring();
+    probe->id = -1;
+    probe->position = *Origin();
+    const char* name = ElementZoneName(probe, Utf8(tag).c_str());
+    const std::wstring zone = name ? Wide(name) : std::wstring();
+    SymbolDestroy(&probe);
+    return zone;
+}
+
 InspectorRow FillRow(const SettingRow& spec)
 {
     InspectorRow row;
@@ -268,6 +416,35 @@ InspectorRow FillRow(const SettingRow& spec)
         break;
     case S_DERIVED: row.value = Decimal(spec.derived()); break;
     case S_HEADER: row.header = true; break;
+    case S_STEP:
+        row.editor = EDITOR_NUMBER;
+        row.value = Decimal(*spec.real);
+        break;
+    case S_ANGLE:
+        row.editor = EDITOR_NUMBER;
+        row.value = Decimal(RadToDeg(*spec.real));
+        break;
+    case S_PRECISION:
+        row.editor = EDITOR_CHOICE;
+        row.choices = PrecisionMasks();
+        row.value = row.choices[static_cast<size_t>(*spec.whole < 0 ? 0 : (*spec.whole > 5 ? 5 : *spec.whole))];
+        break;
+    case S_INDEX:
+        row.editor = EDITOR_CHOICE;
+        for (int32_t m : spec.choices) row.choices.push_back(Message(m));
+        // A value a damaged file brought shows no entry rather than another table's.
+        if (*spec.whole >= 0 && *spec.whole < static_cast<int32_t>(row.choices.size()))
+            row.value = row.choices[static_cast<size_t>(*spec.whole)];
+        break;
+    case S_BYTE:
+        row.editor = EDITOR_NUMBER;
+        row.value = std::to_wstring(*spec.byte);
+        break;
+    case S_ZONE: row.value = ZoneOfOrigin(LabelOf(spec)); break;
+    case S_VARIABLES:
+        row.editor = EDITOR_NUMBER;
+        row.value = std::to_wstring(*spec.whole);
+        break;
     }
     return row;
 }
@@ -309,7 +486,24 @@ void AfterEdit(int32_t editMode, int32_t row)
         }
         break;
     case TOOL_STRUCTURE: UpdateViews(0x20400, 2); break;
-    case TOOL_FLIGHT: UpdateViews(7, 6); break;
+    case TOOL_FLIGHT:
+    case TOOL_OPTION: UpdateViews(7, 6); break;
+    case TOOL_ORIGIN:
+        if (row == 10) g_refreshBrowserBranches(0x80, 0);
+        UpdateViews(0x62607, 5);
+        break;
+    case TOOL_LAYOUT: UpdateViews(0x200, 1); break;
+    case TOOL_RENDER: UpdateViews(4, 1); break;
+    case TOOL_OPTIMAL: {
+        // Only an accepted size breeds again: the run blocks and is a journal step.
+        DocumentState* d = g_document;
+        const int32_t saved = d->currentTool;
+        d->currentTool = TOOL_OPTIMAL;
+        ToolDispatcher(0, 0, 2);
+        if (g_document) g_document->currentTool = saved;
+        UpdateViews(0x8107, 4);
+        break;
+    }
     default: break;
     }
 }
@@ -345,7 +539,39 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
     double v = 0.0;
     switch (spec.kind) {
     case S_DERIVED:
-    case S_HEADER: return 0;
+    case S_HEADER:
+    case S_ZONE: return 0;
+    case S_STEP: {
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        // A step of 0 or less would hang the grid and snap loops.
+        *spec.real = v < STEP_MINIMUM ? STEP_MINIMUM : v;
+        break;
+    }
+    case S_ANGLE:
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        // Whole turns beyond one are dropped; 360 itself stays.
+        if (std::fabs(v) > 360.0) v = std::fmod(v, 360.0);
+        *spec.real = DegToRad(v);
+        break;
+    case S_PRECISION:
+    case S_INDEX: {
+        const std::vector<std::wstring> list = FillRow(spec).choices;
+        int32_t index = -1;
+        for (size_t k = 0; k < list.size(); k++)
+            if (Strip(list[k]) == text) index = static_cast<int32_t>(k);
+        if (index < 0) return INSPECTOR_REFUSED;
+        *spec.whole = index;
+        break;
+    }
+    case S_BYTE:
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        *spec.byte = static_cast<uint8_t>(std::trunc(v));
+        break;
+    case S_VARIABLES:
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        *spec.whole = static_cast<int32_t>(std::trunc(v));
+        VariablesReset();
+        break;
     case S_LIMIT_STATE: {
         const std::vector<std::wstring> states = LimitStates();
         if (text == Strip(states[0])) *spec.whole = 0;

@@ -16,6 +16,11 @@
 #include "model/material.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/io/project_file.h"
+#include "model/optimiser.h"
+#include "model/ray_trace.h"
+#include "model/selection.h"
+#include "tools/journal.h"
 #include "tests/tools/handler_fixture.h"
 
 namespace {
@@ -92,6 +97,13 @@ protected:
     std::wstring Value(int32_t contentKind, int32_t row) { return Show(contentKind).rows.at(row - 1).value; }
 };
 
+std::set<int32_t> Span(int32_t from, int32_t to)
+{
+    std::set<int32_t> rows;
+    for (int32_t k = from; k <= to; k++) rows.insert(k);
+    return rows;
+}
+
 std::set<int32_t> RowsWhere(const InspectorForm& form, bool (*test)(const InspectorRow&))
 {
     std::set<int32_t> rows;
@@ -114,6 +126,11 @@ TEST_F(SettingsFormTest, EveryFormShowsItsRows)
         {TOOL_CLIMATE, 645, 142, {}, climateHeaders},
         {TOOL_STRUCTURE, 833, 12, {10, 11, 12}, {}},
         {TOOL_FLIGHT, 693, 6, {}, {}},
+        {TOOL_ORIGIN, 65, 21, Span(17, 21), {}},
+        {TOOL_LAYOUT, 730, 6, {}, {}},
+        {TOOL_RENDER, 798, 2, {}, {}},
+        {TOOL_OPTION, 756, 2, {}, {}},
+        {TOOL_OPTIMAL, 240, 2, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -288,6 +305,176 @@ TEST_F(SettingsFormTest, WorkedExamples)
     const wchar_t* shown[] = {L"45.00", L"10.00", L"5.00", L"0.10", L"1.00", L"100.00"};
     for (int k = 0; k < 6; k++) EXPECT_EQ(f.rows[static_cast<size_t>(k)].value, shown[k]);
     EXPECT_EQ(f.rows[5].precision, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing aids, page setup, render, option and optimiser forms.
+class WorkSettingsTest : public SettingsFormTest {
+protected:
+    int32_t savedPage[6] = {};
+    int32_t savedUnits[2] = {}, savedFrames = 0, savedSegments = 0, savedVariables = 0;
+    int32_t savedOptimiser[2] = {};
+    double savedPlacement[2] = {}, savedInfluence = 0;
+    uint8_t savedIntensity = 0;
+
+    void SetUp() override
+    {
+        SettingsFormTest::SetUp();
+        std::memcpy(savedPage, g_pageSetup, sizeof savedPage);
+        savedUnits[0] = g_primaryUnit;
+        savedUnits[1] = g_secondaryUnit;
+        savedFrames = g_animationFrames;
+        savedSegments = g_placementSegments;
+        savedVariables = g_variableCount;
+        savedOptimiser[0] = g_optimiserPopulation;
+        savedOptimiser[1] = g_optimiserGenerations;
+        savedPlacement[0] = g_placementLength;
+        savedPlacement[1] = g_placementAngle;
+        savedInfluence = g_renderInfluence;
+        savedIntensity = g_renderIntensity;
+    }
+    void TearDown() override
+    {
+        std::memcpy(g_pageSetup, savedPage, sizeof savedPage);
+        g_primaryUnit = savedUnits[0];
+        g_secondaryUnit = savedUnits[1];
+        g_animationFrames = savedFrames;
+        g_placementSegments = savedSegments;
+        g_variableCount = savedVariables;
+        VariablesReset();
+        g_optimiserPopulation = savedOptimiser[0];
+        g_optimiserGenerations = savedOptimiser[1];
+        g_placementLength = savedPlacement[0];
+        g_placementAngle = savedPlacement[1];
+        g_renderInfluence = savedInfluence;
+        g_renderIntensity = savedIntensity;
+        SettingsFormTest::TearDown();
+    }
+};
+
+TEST_F(WorkSettingsTest, RowsWriteWithinTheirBounds)
+{
+    DocumentState* d = g_document;
+    g_pageSetup[0] = 0;
+    g_pageSetup[2] = 1;
+    g_primaryUnit = 5;
+    g_renderIntensity = 0;
+    g_animationFrames = 250;
+    g_optimiserPopulation = 12;
+    struct Case {
+        int32_t kind, row;
+        const wchar_t* text;
+        bool accepted;
+        std::function<double()> stored;
+        double expected;
+    };
+    auto real = [](double* v) { return [v]() { return *v; }; };
+    auto whole = [](int32_t* v) { return [v]() { return static_cast<double>(*v); }; };
+    const double radiansOf5 = 5 * M_PI / 180;
+    const Case cases[] = {
+        {TOOL_ORIGIN, 1, L"0", true, real(&d->grid.x), 0.00001},
+        {TOOL_ORIGIN, 1, L"-2", true, real(&d->grid.x), 0.00001},
+        {TOOL_ORIGIN, 1, L"0.5", true, real(&d->grid.x), 0.5},
+        {TOOL_ORIGIN, 4, L"0.02", true, real(&d->grid.w), 0.02},
+        {TOOL_ORIGIN, 7, L"x", false, real(&d->snapStep.z), d->snapStep.z},
+        {TOOL_ORIGIN, 10, L"-4.5", true, real(&d->currentUser->origin.z), -4.5},
+        {TOOL_ORIGIN, 11, L"-1", false, real(&g_placementLength), g_placementLength},
+        {TOOL_ORIGIN, 12, L"0", false, whole(&g_placementSegments), static_cast<double>(g_placementSegments)},
+        {TOOL_ORIGIN, 12, L"4.9", true, whole(&g_placementSegments), 4},
+        {TOOL_ORIGIN, 13, L"725", true, real(&g_placementAngle), radiansOf5},
+        {TOOL_ORIGIN, 13, L"-725", true, real(&g_placementAngle), -radiansOf5},
+        {TOOL_ORIGIN, 14, L"#.###", true, whole(&g_decimals), 3},
+        {TOOL_ORIGIN, 14, L"#.########", false, whole(&g_decimals), 3},
+        {TOOL_ORIGIN, 14, L"#.##", true, whole(&g_decimals), 2},
+        {TOOL_ORIGIN, 15, L"11", false, whole(&g_primaryUnit), 5},
+        {TOOL_ORIGIN, 15, L"10", true, whole(&g_primaryUnit), 10},
+        {TOOL_LAYOUT, 1, L"A3", true, whole(&g_pageSetup[0]), 3},
+        {TOOL_LAYOUT, 1, L"B5", false, whole(&g_pageSetup[0]), 3},
+        {TOOL_LAYOUT, 2, L"Portrait", true, whole(&g_pageSetup[1]), 1},
+        {TOOL_LAYOUT, 3, L"0.5", false, whole(&g_pageSetup[2]), 1},
+        {TOOL_LAYOUT, 3, L"20.9", false, whole(&g_pageSetup[2]), 1},
+        {TOOL_LAYOUT, 3, L"19.9", true, whole(&g_pageSetup[2]), 19},
+        {TOOL_RENDER, 1, L"5.5", false, [] { return static_cast<double>(g_renderIntensity); }, 0},
+        {TOOL_RENDER, 1, L"4.7", true, [] { return static_cast<double>(g_renderIntensity); }, 4},
+        {TOOL_RENDER, 2, L"-0.1", false, real(&g_renderInfluence), g_renderInfluence},
+        {TOOL_OPTION, 1, L"3", true, whole(&g_variableCount), 3},
+        {TOOL_OPTION, 2, L"0", false, whole(&g_animationFrames), 250},
+        {TOOL_OPTIMAL, 1, L"4", false, whole(&g_optimiserPopulation), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " row " << c.row << " " << std::string(c.text, c.text + std::wcslen(c.text)));
+        const InspectorForm form = Show(c.kind);
+        fake.updates.clear();
+        EXPECT_EQ(InspectorEdit(form, c.row, c.text), c.accepted ? 0 : INSPECTOR_REFUSED);
+        EXPECT_NEAR(c.stored(), c.expected, 1e-12);
+        EXPECT_EQ(fake.updates.empty(), !c.accepted);
+    }
+    ASSERT_NE(g_variables, nullptr);
+    EXPECT_EQ(g_variables[2], 1.0) << "a new number of variables resets them";
+}
+
+TEST_F(WorkSettingsTest, FormsShowTheStoredSettings)
+{
+    DocumentState* d = g_document;
+    d->grid = Vec4Make(1, 1, 1, 0.01);
+    d->snapStep = Vec4Make(0.5, 0.5, 0.5, 1);
+    g_placementSegments = 1;
+    g_placementAngle = M_PI / 2;
+    g_primaryUnit = 5;
+    InspectorForm origin = Show(TOOL_ORIGIN);
+    const wchar_t* shown[] = {L"1.00", L"1.00", L"1.00", L"0.01", L"0.50", L"0.50", L"0.50"};
+    for (int k = 0; k < 7; k++) EXPECT_EQ(origin.rows[static_cast<size_t>(k)].value, shown[k]);
+    EXPECT_EQ(origin.rows[0].label, L"Grid -X- (m)");
+    EXPECT_EQ(origin.rows[11].value, L"1");
+    EXPECT_EQ(origin.rows[12].value, L"90.00");
+    EXPECT_EQ(origin.rows[13].value, L"#.##");
+    EXPECT_EQ(origin.rows[13].choices.size(), 6u);
+    EXPECT_EQ(origin.rows[14].value, L"5");
+    g_decimals = 5;
+    EXPECT_EQ(Value(TOOL_ORIGIN, 14), L"#.#####");
+
+    // The zone rows: a slab of the floor tagged "Thermal zoning" around the origin names it;
+    // the probe that asks takes no element id.
+    const int32_t ids = static_cast<int32_t>(d->elementIds->count);
+    EXPECT_EQ(Value(TOOL_ORIGIN, 21), L"");
+    EXPECT_EQ(static_cast<int32_t>(d->elementIds->count), ids);
+
+    // A paper or orientation out of the tables shows no entry.
+    g_pageSetup[0] = 7;
+    g_pageSetup[1] = -1;
+    InspectorForm layout = Show(TOOL_LAYOUT);
+    EXPECT_EQ(layout.rows[0].value, L"");
+    EXPECT_EQ(layout.rows[1].value, L"");
+    g_pageSetup[0] = 4;
+    g_pageSetup[1] = 0;
+    layout = Show(TOOL_LAYOUT);
+    EXPECT_EQ(layout.rows[0].value, L"A4");
+    EXPECT_EQ(layout.rows[1].value, L"Landscape");
+    EXPECT_EQ(layout.rows[0].choices.size(), 5u);
+
+    g_renderInfluence = 0.5;
+    EXPECT_EQ(Value(TOOL_RENDER, 2), L"0.50000");
+    g_optimiserPopulation = 12;
+    g_optimiserGenerations = 5;
+    EXPECT_EQ(Value(TOOL_OPTIMAL, 1), L"12");
+    EXPECT_EQ(Value(TOOL_OPTIMAL, 2), L"5");
+}
+
+// The optimiser breeds again on an accepted size only: each run is a journal step.
+TEST_F(WorkSettingsTest, OptimalPageRunsTheOptimiserOnAnAcceptedSizeOnly)
+{
+    g_optimiserPopulation = 5;
+    g_optimiserGenerations = 5;
+    const size_t journal = g_document->journal->count;
+    EXPECT_EQ(InspectorEdit(Show(TOOL_OPTIMAL), 2, L"3"), INSPECTOR_REFUSED);
+    EXPECT_EQ(g_document->journal->count, journal);
+    EXPECT_EQ(InspectorEdit(Show(TOOL_OPTIMAL), 1, L"6"), 0);
+    EXPECT_EQ(g_optimiserPopulation, 6);
+    EXPECT_EQ(g_document->journal->count, journal + 1);
+    EXPECT_EQ(g_document->currentTool, TOOL_OPTIMAL) << "the form's tool is the one in hand";
 }
 
 }  // namespace
