@@ -1,6 +1,7 @@
 #include "inspector/settings_forms.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -49,7 +50,12 @@ enum SettingKind : int32_t {
     S_BYTE,         // an unsigned 8-bit whole number
     S_ZONE,         // read-only: the zone of the current user's origin tagged by the label
     S_VARIABLES,    // the number of script variables, which are reset to 1.0
+    S_TEXT,         // an owned UTF-8 text
+    S_STYLE,        // the distribution style, one of its pictures by index
+    S_INTERVALS,    // the distribution's class bounds
+    S_CLASS,        // the value of one distribution class
 };
+constexpr int32_t DISTRIBUTION_STYLES = 10;
 constexpr double STEP_MINIMUM = 0.00001;
 
 struct SettingRow {
@@ -65,7 +71,14 @@ struct SettingRow {
     double (*derived)() = nullptr;
     uint8_t* byte = nullptr;
     std::vector<int32_t> choices;  // messages of an S_INDEX row
+    char** text = nullptr;
+    std::wstring fixedLabel;       // a class row's bounds
+    std::wstring classValue;
 };
+
+std::wstring Strip(const std::wstring& s);
+std::wstring Wide(const char* utf8);
+std::string Utf8(const std::wstring& text);
 
 SettingRow Real(std::vector<Piece> label, double* v, double minimum, double maximum, int32_t precision = 3)
 {
@@ -295,6 +308,81 @@ std::vector<SettingRow> OptimalRows()
     };
 }
 
+SettingRow Text(std::vector<Piece> label, char** text)
+{
+    SettingRow r = Kind(Derived(std::move(label), nullptr), S_TEXT);
+    r.text = text;
+    return r;
+}
+
+// Splits at every separator, keeping empty pieces (also one after a trailing separator).
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator)
+{
+    std::vector<std::wstring> pieces(1);
+    for (wchar_t c : text) {
+        if (c == separator) pieces.emplace_back();
+        else pieces.back() += c;
+    }
+    return pieces;
+}
+
+std::vector<SettingRow> DistributionRows()
+{
+    DistributionSettings& g = g_distribution;
+    SettingRow style = Kind(Whole({M(834)}, &g.style, 0, DISTRIBUTION_STYLES - 1, 0), S_STYLE);
+    SettingRow intervals = Text({M(724)}, &g.intervals);
+    intervals.kind = S_INTERVALS;
+    std::vector<SettingRow> rows = {
+        Text({M(857)}, &g.title),
+        Text({M(825)}, &g.source),
+        Whole({M(875)}, &g.width, 10, 100, 0),
+        Whole({M(713)}, &g.height, 50, 1000, 0),
+        Whole({M(787)}, &g.radius, 50, 1000, 0),
+        Whole({M(754)}, &g.offset, 0, 10, 0),
+        style,
+        intervals,
+    };
+    if (!g.intervalLabels || !*g.intervalLabels || !g.intervals) return rows;
+    const std::vector<std::wstring> bounds = Split(Wide(g.intervals), L'-');
+    const std::vector<std::wstring> labels = Split(Wide(g.intervalLabels), L'\t');
+    for (size_t k = 1; k < bounds.size(); k++) {
+        SettingRow r = Kind(Derived({}, nullptr), S_CLASS);
+        r.fixedLabel = L"[" + bounds[k - 1] + L"-" + bounds[k] + L"[";
+        r.classValue = k - 1 < labels.size() ? labels[k - 1] : std::wstring();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Bounds that are all numbers, strictly increasing; a leading "-" gives an empty piece,
+// so a negative bound cannot be written.
+bool IntervalsValid(const std::wstring& text, size_t* count)
+{
+    if (text.empty()) return false;
+    const std::vector<std::wstring> pieces = Split(text, L'-');
+    double previous = -HUGE_VAL;
+    for (const std::wstring& raw : pieces) {
+        const std::wstring piece = Strip(raw);
+        wchar_t* end = nullptr;
+        const double v = std::wcstod(piece.c_str(), &end);
+        if (piece.empty() || end != piece.c_str() + piece.size() || !(v > previous)) return false;
+        previous = v;
+    }
+    *count = pieces.size();
+    return true;
+}
+
+// Replaces an owned setting text; false (the old one kept) when memory runs out.
+bool ReplaceText(char** text, const std::string& value)
+{
+    char* copy = static_cast<char*>(std::malloc(value.size() + 1));
+    if (!copy) return false;
+    std::memcpy(copy, value.c_str(), value.size() + 1);
+    std::free(*text);
+    *text = copy;
+    return true;
+}
+
 struct SettingsForm {
     int32_t editMode;
     int32_t title;
@@ -310,6 +398,7 @@ const SettingsForm kSettingsForms[] = {
     {TOOL_RENDER, 798, RenderRows},
     {TOOL_OPTION, 756, OptionRows},
     {TOOL_OPTIMAL, 240, OptimalRows},
+    {CONTENT_DISTRIBUTION, 679, DistributionRows},
 };
 
 const SettingsForm* FormOf(int32_t editMode)
@@ -327,7 +416,7 @@ std::wstring Message(int32_t k)
 
 std::wstring LabelOf(const SettingRow& row)
 {
-    std::wstring label;
+    std::wstring label = row.fixedLabel;
     for (const Piece& p : row.label) label += p.text ? std::wstring(p.text) : Message(p.message);
     return label;
 }
@@ -445,6 +534,21 @@ InspectorRow FillRow(const SettingRow& spec)
         row.editor = EDITOR_NUMBER;
         row.value = std::to_wstring(*spec.whole);
         break;
+    case S_TEXT:
+    case S_INTERVALS:
+        row.editor = EDITOR_TEXT;
+        row.value = *spec.text ? Wide(*spec.text) : std::wstring();
+        break;
+    case S_STYLE:
+        row.editor = EDITOR_CHOICE;
+        for (int32_t k = 0; k < DISTRIBUTION_STYLES; k++) row.choices.push_back(std::to_wstring(k));
+        // A style a file brought from outside the pictures shows the first.
+        row.value = row.choices[static_cast<size_t>(*spec.whole >= 0 && *spec.whole < DISTRIBUTION_STYLES ? *spec.whole : 0)];
+        break;
+    case S_CLASS:
+        row.editor = EDITOR_TEXT;
+        row.value = spec.classValue;
+        break;
     }
     return row;
 }
@@ -493,6 +597,7 @@ void AfterEdit(int32_t editMode, int32_t row)
         UpdateViews(0x62607, 5);
         break;
     case TOOL_LAYOUT: UpdateViews(0x200, 1); break;
+    case CONTENT_DISTRIBUTION: UpdateViews(0x201, 1); break;
     case TOOL_RENDER: UpdateViews(4, 1); break;
     case TOOL_OPTIMAL: {
         // Only an accepted size breeds again: the run blocks and is a journal step.
@@ -567,6 +672,31 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
         if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
         *spec.byte = static_cast<uint8_t>(std::trunc(v));
         break;
+    case S_TEXT:
+        if (!ReplaceText(spec.text, Utf8(text))) return 0;
+        break;
+    case S_STYLE:
+        if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
+        *spec.whole = static_cast<int32_t>(std::trunc(v));
+        break;
+    case S_INTERVALS: {
+        // The text is kept as typed, so the page shows it again; only valid bounds give
+        // classes, each with an empty value.
+        size_t count = 0;
+        const bool valid = IntervalsValid(text, &count);
+        if (!ReplaceText(spec.text, Utf8(text))) return 0;
+        ReplaceText(&g_distribution.intervalLabels, valid ? std::string(count - 1, '\t') : std::string());
+        break;
+    }
+    case S_CLASS: {
+        std::wstring values;
+        for (size_t k = 0; k < rows.size() && k < form.rows.size(); k++) {
+            if (rows[k].kind != S_CLASS) continue;
+            values += (static_cast<int32_t>(k) + 1 == row ? text : Strip(form.rows[k].value)) + L"\t";
+        }
+        ReplaceText(&g_distribution.intervalLabels, Utf8(values));
+        break;
+    }
     case S_VARIABLES:
         if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
         *spec.whole = static_cast<int32_t>(std::trunc(v));

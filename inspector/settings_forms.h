@@ -8,6 +8,9 @@
 
 #include "inspector/inspector_form.h"
 
+// The content kind of the distribution form: a display switch shows it, no tool has its id.
+constexpr int32_t CONTENT_DISTRIBUTION = 12;
+
 // True when `editMode` is one of the settings forms.
 bool SettingsFormHas(int32_t editMode);
 

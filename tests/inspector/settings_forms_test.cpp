@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -475,6 +476,87 @@ TEST_F(WorkSettingsTest, OptimalPageRunsTheOptimiserOnAnAcceptedSizeOnly)
     EXPECT_EQ(g_optimiserPopulation, 6);
     EXPECT_EQ(g_document->journal->count, journal + 1);
     EXPECT_EQ(g_document->currentTool, TOOL_OPTIMAL) << "the form's tool is the one in hand";
+}
+
+}  // namespace
+
+namespace {
+
+class DistributionFormTest : public SettingsFormTest {
+protected:
+    DistributionSettings saved{};
+    void SetUp() override
+    {
+        SettingsFormTest::SetUp();
+        saved = g_distribution;
+        g_distribution.title = g_distribution.source = g_distribution.intervals = g_distribution.intervalLabels = nullptr;
+        g_distribution.width = 16;
+        g_distribution.radius = 50;
+        g_distribution.style = 0;
+    }
+    void TearDown() override
+    {
+        for (char* text : {g_distribution.title, g_distribution.source, g_distribution.intervals, g_distribution.intervalLabels})
+            std::free(text);
+        g_distribution = saved;
+        SettingsFormTest::TearDown();
+    }
+    std::vector<std::wstring> Labels(const InspectorForm& form)
+    {
+        std::vector<std::wstring> labels;
+        for (size_t k = 8; k < form.rows.size(); k++) labels.push_back(form.rows[k].label);
+        return labels;
+    }
+};
+
+// The class rows follow the bounds; a class value is kept with the others when one is
+// edited; invalid bounds are kept as typed but give no classes.
+TEST_F(DistributionFormTest, ClassRowsFollowTheBounds)
+{
+    InspectorForm form = Show(CONTENT_DISTRIBUTION);
+    EXPECT_EQ(form.editMode, CONTENT_DISTRIBUTION);
+    EXPECT_EQ(form.title, 679);
+    ASSERT_EQ(form.rows.size(), 8u);
+    EXPECT_EQ(form.rows[6].choices.size(), 10u);
+    fake.updates.clear();
+    ASSERT_EQ(InspectorEdit(form, 8, L"0-10-20-50"), 0);
+    EXPECT_EQ(std::string(g_distribution.intervalLabels), "\t\t\t");
+    form = Show(CONTENT_DISTRIBUTION);
+    EXPECT_EQ(Labels(form), (std::vector<std::wstring>{L"[0-10[", L"[10-20[", L"[20-50["}));
+    ASSERT_EQ(InspectorEdit(form, 10, L" middle "), 0);
+    form = Show(CONTENT_DISTRIBUTION);
+    ASSERT_EQ(InspectorEdit(form, 9, L"low"), 0);
+    EXPECT_EQ(std::string(g_distribution.intervalLabels), "low\tmiddle\t\t");
+    EXPECT_EQ(Show(CONTENT_DISTRIBUTION).rows[9].value, L"middle");
+    EXPECT_EQ(fake.updates.back(), std::make_pair(0x201, 1));
+
+    for (const wchar_t* invalid : {L"10-5", L"0--10", L"-5-10", L"7"}) {
+        ASSERT_EQ(InspectorEdit(Show(CONTENT_DISTRIBUTION), 8, invalid), 0);
+        EXPECT_EQ(Show(CONTENT_DISTRIBUTION).rows[7].value, invalid);
+        EXPECT_STREQ(g_distribution.intervalLabels, "");
+        EXPECT_EQ(Show(CONTENT_DISTRIBUTION).rows.size(), 8u);
+    }
+
+    struct Case {
+        int32_t row;
+        const wchar_t* text;
+        int32_t* stored;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {3, L"9", &g_distribution.width, 16},   {3, L"101", &g_distribution.width, 16},
+        {3, L"10", &g_distribution.width, 10},  {3, L"100", &g_distribution.width, 100},
+        {5, L"1000", &g_distribution.radius, 1000}, {5, L"1001", &g_distribution.radius, 1000},
+        {7, L"9", &g_distribution.style, 9},    {7, L"10", &g_distribution.style, 9},
+    };
+    for (const Case& c : cases) {
+        InspectorEdit(Show(CONTENT_DISTRIBUTION), c.row, c.text);
+        EXPECT_EQ(*c.stored, c.expected) << c.row;
+    }
+    ASSERT_EQ(InspectorEdit(Show(CONTENT_DISTRIBUTION), 1, L"Rooms per floor"), 0);
+    EXPECT_STREQ(g_distribution.title, "Rooms per floor");
+    g_distribution.style = 42;
+    EXPECT_EQ(Value(CONTENT_DISTRIBUTION, 7), L"0") << "a style of no picture shows the first";
 }
 
 }  // namespace
