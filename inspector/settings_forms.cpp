@@ -17,6 +17,8 @@
 #include "model/material.h"
 #include "model/messages.h"
 #include "model/io/project_file.h"
+#include "model/legend.h"
+#include "model/palette.h"
 #include "model/optimiser.h"
 #include "model/ray_trace.h"
 #include "model/selection.h"
@@ -54,6 +56,7 @@ enum SettingKind : int32_t {
     S_STYLE,        // the distribution style, one of its pictures by index
     S_INTERVALS,    // the distribution's class bounds
     S_CLASS,        // the value of one distribution class
+    S_LEGEND,       // a legend entry: its colour behind the label, its text; takes no edit
 };
 constexpr int32_t DISTRIBUTION_STYLES = 10;
 constexpr double STEP_MINIMUM = 0.00001;
@@ -73,7 +76,8 @@ struct SettingRow {
     std::vector<int32_t> choices;  // messages of an S_INDEX row
     char** text = nullptr;
     std::wstring fixedLabel;       // a class row's bounds
-    std::wstring classValue;
+    std::wstring classValue;  // also a legend entry's text
+    int32_t swatch = -1;
 };
 
 std::wstring Strip(const std::wstring& s);
@@ -383,6 +387,25 @@ bool ReplaceText(char** text, const std::string& value)
     return true;
 }
 
+// A legend entry is a palette index, a tab and its text; without a tab the whole text is
+// both. A number outside the palette gives a white swatch.
+std::vector<SettingRow> LegendRows()
+{
+    std::vector<SettingRow> rows;
+    const LegendRecord* legend = g_document ? g_document->legendTemplate : nullptr;
+    if (!legend || !legend->entries) return rows;
+    for (const char* entry : ListItems<const char>(legend->entries)) {
+        const std::wstring text = Wide(entry ? entry : "");
+        const size_t tab = text.find(L'\t');
+        const long index = std::wcstol(text.c_str(), nullptr, 10);
+        SettingRow r = Kind(Derived({}, nullptr), S_LEGEND);
+        r.swatch = index >= 0 && index < PALETTE_SIZE ? static_cast<int32_t>(g_palette[index]) : 0xffffff;
+        r.classValue = tab == std::wstring::npos ? text : text.substr(tab + 1);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
 struct SettingsForm {
     int32_t editMode;
     int32_t title;
@@ -399,6 +422,7 @@ const SettingsForm kSettingsForms[] = {
     {TOOL_OPTION, 756, OptionRows},
     {TOOL_OPTIMAL, 240, OptimalRows},
     {CONTENT_DISTRIBUTION, 679, DistributionRows},
+    {TOOL_LEGEND, 190, LegendRows},
 };
 
 const SettingsForm* FormOf(int32_t editMode)
@@ -546,8 +570,10 @@ InspectorRow FillRow(const SettingRow& spec)
         row.value = row.choices[static_cast<size_t>(*spec.whole >= 0 && *spec.whole < DISTRIBUTION_STYLES ? *spec.whole : 0)];
         break;
     case S_CLASS:
+    case S_LEGEND:
         row.editor = EDITOR_TEXT;
         row.value = spec.classValue;
+        row.swatch = spec.swatch;
         break;
     }
     return row;
@@ -645,7 +671,8 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
     switch (spec.kind) {
     case S_DERIVED:
     case S_HEADER:
-    case S_ZONE: return 0;
+    case S_ZONE:
+    case S_LEGEND: return 0;
     case S_STEP: {
         if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
         // A step of 0 or less would hang the grid and snap loops.

@@ -18,6 +18,8 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/io/project_file.h"
+#include "model/legend.h"
+#include "model/palette.h"
 #include "model/optimiser.h"
 #include "model/ray_trace.h"
 #include "model/selection.h"
@@ -557,6 +559,45 @@ TEST_F(DistributionFormTest, ClassRowsFollowTheBounds)
     EXPECT_STREQ(g_distribution.title, "Rooms per floor");
     g_distribution.style = 42;
     EXPECT_EQ(Value(CONTENT_DISTRIBUTION, 7), L"0") << "a style of no picture shows the first";
+}
+
+}  // namespace
+
+namespace {
+
+// The legend's entries, each with its colour behind the label; an entry takes no edit.
+TEST_F(SettingsFormTest, LegendRowsShowTheEntries)
+{
+    LegendRecord* legend = g_document->legendTemplate;
+    ASSERT_NE(legend, nullptr);
+    EXPECT_TRUE(Show(TOOL_LEGEND).rows.empty()) << "an empty legend gives the title alone";
+    auto add = [&](const char* text) {
+        char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+        std::strcpy(copy, text);
+        ListAppend(legend->entries, copy);
+    };
+    for (const char* text : {"1\tWalls", "5\t", "Roof", "300\tBeyond", "\tBlank", "7\tAfter"}) add(text);
+    const InspectorForm form = Show(TOOL_LEGEND);
+    EXPECT_EQ(form.editMode, TOOL_LEGEND);
+    EXPECT_EQ(form.title, 190);
+    struct Row {
+        int32_t swatch;
+        const wchar_t* value;
+    };
+    const Row rows[] = {{static_cast<int32_t>(g_palette[1]), L"Walls"}, {static_cast<int32_t>(g_palette[5]), L""},
+                        {static_cast<int32_t>(g_palette[0]), L"Roof"},  {0xffffff, L"Beyond"},
+                        {static_cast<int32_t>(g_palette[0]), L"Blank"}, {static_cast<int32_t>(g_palette[7]), L"After"}};
+    ASSERT_EQ(form.rows.size(), 6u) << "a blank entry does not end the list";
+    for (size_t k = 0; k < 6; k++) {
+        EXPECT_EQ(form.rows[k].swatch, rows[k].swatch) << k;
+        EXPECT_EQ(form.rows[k].value, rows[k].value) << k;
+        EXPECT_TRUE(form.rows[k].label.empty());
+    }
+    const std::string name = legend->name;
+    EXPECT_EQ(InspectorEdit(form, 1, L"Renamed"), 0);
+    EXPECT_EQ(std::string(legend->name), name) << "an edited entry does not rename the legend";
+    EXPECT_EQ(Show(TOOL_LEGEND).rows[0].value, L"Walls");
+    LegendClear(legend);
 }
 
 }  // namespace
