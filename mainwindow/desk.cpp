@@ -8,6 +8,7 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "inspector/qoPalettePage.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/commands.h"
@@ -143,6 +144,8 @@ void qoDesk::BuildPanes()
     m_scriptPage = new qoScriptPage(m_analysisCanvas, WINDOW_SCRIPT_PAGE);
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
     m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
+    m_parameterPage->AddSubPage(TOOL_COLOUR, new qoPalettePage(m_parameterPage, 1700, TOOL_COLOUR));
+    m_parameterPage->AddSubPage(TOOL_FLOODING, new qoPalettePage(m_parameterPage, 2500, TOOL_FLOODING));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_scriptPage, 1, wxEXPAND);
     m_analysisCanvas->SetSizer(sizer);
