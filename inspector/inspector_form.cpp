@@ -1,5 +1,7 @@
 #include "inspector/inspector_form.h"
 
+#include "inspector/settings_forms.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -447,7 +449,7 @@ int32_t EditModeOf(int32_t contentKind)
     default: break;
     }
     if (contentKind >= TOOL_OPENING_APRON && contentKind <= TOOL_OPENING_HINGE) return TOOL_OPENING;
-    return FormOfMode(contentKind) ? contentKind : 0;
+    return FormOfMode(contentKind) || SettingsFormHas(contentKind) ? contentKind : 0;
 }
 
 // The content kind of a selected picked object.
@@ -1059,6 +1061,8 @@ InspectorForm InspectorFill(DocumentState* d)
     d->inspectorMode = mode;
     form.editMode = mode;
     if (kind == TOOL_LEGEND) form.labelWidth = 25;
+    // The settings forms show globals: no shown object, no attribute rows.
+    if (SettingsFormFill(mode, form)) return form;
     const FormSpec* spec = FormOfMode(mode);
     if (!spec) return form;
     form.title = spec->title;
@@ -1089,6 +1093,7 @@ int32_t InspectorEdit(const InspectorForm& form, int32_t row, const std::wstring
     const std::wstring text = Strip(typed);
     if (form.attributeCount > 0 && row > static_cast<int32_t>(form.rows.size()) - form.attributeCount)
         return EditAttribute(form, row, text);
+    if (SettingsFormHas(form.editMode)) return SettingsFormEdit(form, row, text);
     const FormSpec* spec = FormOfMode(form.editMode);
     if (!spec || row > spec->count) return 0;
     const RowSpec& rowSpec = spec->rows[row - 1];

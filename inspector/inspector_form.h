@@ -29,6 +29,7 @@ struct InspectorRow {
     bool header = false;         // a section header spanning both columns
     bool alarm = false;          // the value is shown in red (a U-value not under its zone limit)
     bool reservedLabel = false;  // the label is a reserved field name, shown in blue
+    int32_t swatch = -1;         // 0xRRGGBB behind the label (a legend entry's colour), -1 none
 };
 
 struct InspectorForm {

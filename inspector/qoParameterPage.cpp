@@ -110,6 +110,8 @@ void qoParameterPage::FillGrid()
         }
         m_grid->SetCellBackgroundColour(r, 0, *wxWHITE);
         if (row.reservedLabel) m_grid->SetCellTextColour(r, 0, *wxBLUE);
+        if (row.swatch >= 0)
+            m_grid->SetCellBackgroundColour(r, 0, wxColour((row.swatch >> 16) & 0xff, (row.swatch >> 8) & 0xff, row.swatch & 0xff));
         m_grid->SetCellBackgroundColour(r, 1, *wxWHITE);
         switch (row.editor) {
         case EDITOR_NUMBER: m_grid->SetCellEditor(r, 1, new wxGridCellFloatEditor(-1, row.precision)); break;

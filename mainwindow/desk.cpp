@@ -8,6 +8,7 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "inspector/qoPalettePage.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/collab_commands.h"
@@ -144,6 +145,8 @@ void qoDesk::BuildPanes()
     m_scriptPage = m_analysisCanvas->GetScriptPage();
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
     m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
+    m_parameterPage->AddSubPage(TOOL_COLOUR, new qoPalettePage(m_parameterPage, 1700, TOOL_COLOUR));
+    m_parameterPage->AddSubPage(TOOL_FLOODING, new qoPalettePage(m_parameterPage, 2500, TOOL_FLOODING));
     m_parameterPage->SetTagFinder([this](const wxString& tag) {
         if (m_scriptPage && m_scriptPage->IsShown()) m_scriptPage->FindText(tag);
     });

@@ -20,6 +20,10 @@ double g_launchSpeed = 10.0;
 double g_projectileMass = 5.0;
 double g_projectileDiameter = 0.1;
 double g_flightDuration = 1.0;
+double g_visibility = 100.0;
+int32_t g_primaryUnit = 5;
+int32_t g_secondaryUnit = 1;
+int32_t g_animationFrames = 250;
 
 int32_t g_styleIndexes[4] = {1, 1, 1, 0};
 int32_t g_pluginFlag = 0;

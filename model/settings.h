@@ -28,6 +28,14 @@ extern double g_launchSpeed;  // m/s
 extern double g_projectileMass;  // kg; also the mass of a path asked for without one
 extern double g_projectileDiameter;  // metres
 extern double g_flightDuration;  // seconds
+// Far limit of the OpenGL views' projections, metres; not reset by a new document.
+extern double g_visibility;
+
+// Units offered by the origin form, kept for the session: 1..10.
+extern int32_t g_primaryUnit;
+extern int32_t g_secondaryUnit;
+// Frames of the animation along the camera path, at least 1; not saved.
+extern int32_t g_animationFrames;
 
 // Line width, colour, smoothing and stipple that the style tools apply.
 extern int32_t g_styleIndexes[4];
