@@ -19,7 +19,6 @@
 #include "base/services.h"
 
 RayPicture g_rayPicture;
-int32_t g_animationFrames = 250;
 wxString g_animationFolder;
 
 namespace {

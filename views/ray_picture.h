@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "geometry/vector.h"
+#include "model/settings.h"  // g_animationFrames
 
 struct RayPicture {
     int32_t width = 0, height = 0;
@@ -19,8 +20,6 @@ struct RayPicture {
 
 // The last picture made; empty until the first one.
 extern RayPicture g_rayPicture;
-// Frames wanted along the camera path; 250 at start.
-extern int32_t g_animationFrames;
 // The folder that receives the animation's frame folder; empty for the project's folder.
 extern wxString g_animationFolder;
 
