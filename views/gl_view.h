@@ -24,3 +24,10 @@ wxGLContext* GlViewContext();
 // buffer: the first row of the image is the top row of the view. An invalid image for
 // a 0 x 0 size or a canvas that cannot draw.
 wxImage GlViewSnapshot(wxGLCanvas& canvas, int width, int height, const std::function<void()>& render);
+
+// The overlay frame of the 2D views' labels and markers: saves the enable, polygon, line,
+// colour and texture state and both matrices, then sets up window pixels (origin at the
+// bottom left) with blending for the texts and no lighting, depth test or culling.
+// GlPixelOverlayEnd puts everything back; calls pair up.
+void GlPixelOverlayBegin(int width, int height);
+void GlPixelOverlayEnd();

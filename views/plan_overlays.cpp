@@ -41,6 +41,7 @@
 #include "model/text_element.h"
 #include "views/distribution_key.h"
 #include "views/gl_text.h"
+#include "views/gl_view.h"
 #include "views/heliodon_diagram.h"
 #include "views/plan_drawing.h"
 #include "views/plan_labels.h"
@@ -1139,24 +1140,7 @@ void PlanPaintOverlay(int32_t width, int32_t height)
     paint.dc = &dc;
     const wxFont defaultFont = dc.GetFont();
 
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_TEXTURE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    GlPixelOverlayBegin(width, height);
 
     ElementLabels();
     // The labels leave their own fonts behind; later measurements start from the default.
@@ -1196,11 +1180,6 @@ void PlanPaintOverlay(int32_t width, int32_t height)
     }
     PointMarkersDraw(VIEW_PLAN, paint.mv, paint.pj, paint.vp);
 
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    GlPixelOverlayEnd();
     s_paint = nullptr;
 }

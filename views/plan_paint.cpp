@@ -16,6 +16,7 @@
 #include "views/plan_geometry.h"
 #include "views/plan_overlays.h"
 #include "views/plan_view_state.h"
+#include "views/view_canvas.h"
 
 uint64_t g_planGeometryBuilds = 0;
 
@@ -248,15 +249,7 @@ void PlanDrawElement(ElementHeader* element)
 
 uint32_t PlanTextureUpload(int32_t width, int32_t height, int32_t rgba, const uint8_t* pixels)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    const GLuint texture = ViewTextureCreate(GL_REPEAT);
     const GLenum format = rgba ? GL_RGBA : GL_RGB;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     return texture;

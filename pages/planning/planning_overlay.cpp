@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/gl_draw.h"
 #include "views/gl_text.h"
+#include "views/gl_view.h"
 #include "views/point_markers.h"
 
 void PlanningOverlayBegin(PlanningPaint* p, int32_t width, int32_t height, wxMemoryDC* dc)
@@ -21,37 +22,13 @@ void PlanningOverlayBegin(PlanningPaint* p, int32_t width, int32_t height, wxMem
     glGetDoublev(GL_MODELVIEW_MATRIX, p->mv);
     glGetDoublev(GL_PROJECTION_MATRIX, p->pj);
     glGetIntegerv(GL_VIEWPORT, p->vp);
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_TEXTURE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    GlPixelOverlayBegin(width, height);
     // Lines and fills are drawn untextured; only the texts bind their texture.
     glBindTexture(GL_TEXTURE_2D, 0);
     glLineWidth(1);
 }
 
-void PlanningOverlayEnd()
-{
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
+void PlanningOverlayEnd() { GlPixelOverlayEnd(); }
 
 bool PlanningProject(const PlanningPaint& p, const Vec4& v, double* x, double* y)
 {
