@@ -12,6 +12,7 @@
 #include "model/messages.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
+#include "pages/physics/optimisation_chart.h"
 #include "pages/planning/grid_model.h"
 #include "tools/tool_dispatcher.h"
 
@@ -99,20 +100,7 @@ void qoOptimalPage::OnPaint(wxPaintEvent&)
     dc.Clear();
     if (!g_document) return;
     dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    const wxSize size = GetClientSize();
-    const int32_t w = size.x, h = size.y;
-    dc.SetPen(*wxBLACK_PEN);
-    dc.DrawLine(MARGIN, h - MARGIN, w - MARGIN, h - MARGIN);
-    dc.DrawLine(MARGIN, MARGIN, MARGIN, h - MARGIN);
-    const double slot = OptimalSlot(w, g_optimiserPopulation, g_optimiserGenerations);
-    if (slot <= 0) return;
-    ForEachResult(g_document, [&](int32_t n, Chromosome* c) {
-        double x = 0, y = 0;
-        OptimalMarker(n, c->fitness, w, h, slot, &x, &y);
-        const bool shown = c == g_document->currentChromosome;
-        dc.SetBrush(shown ? *wxRED_BRUSH : (c->tie ? *wxLIGHT_GREY_BRUSH : *wxBLACK_BRUSH));
-        dc.DrawCircle(static_cast<int>(x), static_cast<int>(y), shown ? 4 : 3);
-    });
+    DrawOptimisationChart(dc);
 }
 
 void qoOptimalPage::OnMouse(wxMouseEvent& event)
