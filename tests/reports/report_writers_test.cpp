@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include "model/document.h"
+#include "model/io/exchange.h"
 #include "model/messages.h"
 #include "model/resource.h"
 #include "model/task.h"
@@ -139,6 +140,20 @@ TEST_F(ReportTest, PublishStoresExactlyThePageShown)
     g_showReportPage = [](const std::wstring&) {};
     EXPECT_EQ(PublishReport(L""), 1);
     EXPECT_STREQ(g_replyBuffer, "");
+}
+
+TEST_F(ReportTest, HtmlExportWritesThePublishedReportWellFormed)
+{
+    Child(root, 0, "Walls")->selected = 1;
+    g_showReportPage = [](const std::wstring&) {};
+    ASSERT_EQ(PublishReport(TasksReport()), 1);
+    const std::string path = "/tmp/okf-export-" + std::to_string(getpid()) + ".htm";
+    ASSERT_EQ(ExportReport(std::wstring(path.begin(), path.end()).c_str()), 1);
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    EXPECT_EQ(written, std::string(g_replyBuffer));
+    EXPECT_EQ(TidyErrors(wxString::FromUTF8(written.c_str()).ToStdWstring()), "");
 }
 
 TEST_F(ReportTest, TasksReportMoneyAndCompletion)
