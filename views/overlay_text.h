@@ -1,7 +1,7 @@
 #pragma once
-// One line of text in an OpenGL view's pixel overlay, drawn in the current GL colour and
-// blended over the picture. Kept small and local to the facade and 3D views until the
-// shared text renderer takes over.
+// One line of text in the facade and 3D views' pixel overlays, drawn with the views' text
+// renderer in the current GL colour and blended over the picture, whatever the caller's
+// texture and blending state.
 #include <wx/dc.h>
 #include <wx/string.h>
 
