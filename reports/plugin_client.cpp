@@ -13,7 +13,6 @@
 
 #include "model/document.h"
 
-std::string g_pluginHost = "localhost";
 std::string g_pluginPathSetting = "/plugin/index.php";
 std::string g_pluginClientId;
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-// Settings of the plug-in server: "host" or "host:port" (port 80 when none is given),
-// the request path, and the client's identifier.
-extern std::string g_pluginHost;
+#include "model/settings.h"
+
+// Settings of the plug-in server: its host is the project's server setting g_pluginHost,
+// "host" or "host:port" (port 80 when none is given); the request path and the client's
+// identifier.
 extern std::string g_pluginPathSetting;
 extern std::string g_pluginClientId;
 

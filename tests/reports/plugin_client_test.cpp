@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "reports/plugin_client.h"
 #include "model/document.h"
 #include "tests/model/model_fixture.h"
@@ -101,20 +103,20 @@ TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
     std::string page;
     {
         PluginTestServer server(SERVE_SERVER_ERROR);
-        g_pluginHost = server.Address();
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
         EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_STATUS_FAILED);
         EXPECT_STREQ(g_replyBuffer, "before");
     }
     {
         PluginTestServer server(SERVE_OK);
-        g_pluginHost = server.Address();
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
         EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
         EXPECT_EQ(page, PluginTestServer::Body());
         EXPECT_STREQ(g_replyBuffer, PluginTestServer::Body().c_str());
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(server.Requests()[0].rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u);
     }
-    g_pluginHost = savedHost;
+    std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", savedHost.c_str());
 }
 
 }  // namespace
