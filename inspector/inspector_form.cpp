@@ -40,6 +40,7 @@
 #include "model/text.h"
 #include "model/text_element.h"
 #include "model/wall.h"
+#include "pages/planning/schedule_dates.h"
 #include "tools/interface_seams.h"
 #include "tools/property_tools.h"
 #include "tools/selection_tools.h"
@@ -514,30 +515,11 @@ std::wstring WholeText(double v)
 std::wstring DateText(const Vec4& start, double offset)
 {
     if (!std::isfinite(offset)) return std::wstring();
-    auto daysFromCivil = [](int64_t y, int64_t m, int64_t d) {
-        y -= m <= 2;
-        const int64_t era = (y >= 0 ? y : y - 399) / 400;
-        const int64_t yoe = y - era * 400;
-        const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + doe - 719468;
-    };
-    int64_t z = daysFromCivil(static_cast<int64_t>(start.x), static_cast<int64_t>(start.y),
-                              static_cast<int64_t>(start.z)) +
-                static_cast<int64_t>(std::floor(offset));
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t year = yoe + era * 400 + (month <= 2);
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
-                  static_cast<long long>(day));
-    return text;
+    const CivilDate date = CivilDateAddDays(
+        CivilDate{static_cast<int32_t>(start.x), static_cast<int32_t>(start.y), static_cast<int32_t>(start.z)},
+        static_cast<int64_t>(std::floor(offset)));
+    const std::string text = CivilDateText(date);
+    return std::wstring(text.begin(), text.end());
 }
 
 // The shared choice lists of one fill.
