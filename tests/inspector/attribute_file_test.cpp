@@ -112,6 +112,10 @@ TEST_F(AttributeFileTest, ChosenDocumentIsStoredAsOneUndoableStep)
     EXPECT_EQ(g_document->journal->count, journal + 1);
     EXPECT_EQ(g_document->currentGroup, current) << "the current group comes back";
     EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
+    page->RefreshParameterPage();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(page->GetGrid()->GetCellValue(fileRow, 1), g_chooser.answer);
+    EXPECT_EQ(g_chooser.asked.size(), 1u) << "a refill under the cursor asks nothing";
     UndoTransaction();
     EXPECT_STREQ(Stored(), "");
 
