@@ -16,7 +16,10 @@ wxArrayString PdfReaderArguments(const char* viewer, const wxString& path)
     const wxString program = wxString::FromUTF8(viewer ? viewer : "").Strip(wxString::both);
     if (program.empty()) return arguments;
     arguments.Add(program);
-    arguments.Add(path);
+    // Absolute, so that a file named like an option ("-x.pdf") reaches the viewer as a path.
+    wxFileName file(path);
+    file.MakeAbsolute();
+    arguments.Add(file.GetFullPath());
     return arguments;
 }
 

@@ -6,8 +6,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-// The argument vector for `viewer` and `path`: the program, then the path; empty when no
-// viewer is configured (blank), which means the desktop's default application.
+// The argument vector for `viewer` and `path`: the program, then the absolute path; empty
+// when no viewer is configured (blank), which means the desktop's default application.
 wxArrayString PdfReaderArguments(const char* viewer, const wxString& path);
 
 // Starts the reader on `path`; false when no program could be started (a configured viewer

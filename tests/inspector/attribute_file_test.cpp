@@ -214,6 +214,9 @@ TEST(PdfReader, ArgumentVector)
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(arguments[0], "okular");
     EXPECT_EQ(arguments[1], path);
+    const wxString option = PdfReaderArguments("okular", "-x.pdf")[1];
+    EXPECT_TRUE(wxFileName(option).IsAbsolute()) << option;
+    EXPECT_EQ(wxFileName(option).GetFullName(), "-x.pdf");
 
     // A viewer that is not there is reported as not started.
     char saved[SETTING_TEXT_SIZE];

@@ -166,6 +166,25 @@ TEST_F(LegendPageTest, EditedRowsRebuildTheLegend)
     EXPECT_EQ(Background(2), *wxWHITE);
 }
 
+// A record typed through the cell's own editor rebuilds the legend once the editor closes.
+TEST_F(LegendPageTest, TypedThroughTheCellEditor)
+{
+    wxGrid* grid = page->GetGrid();
+    grid->SetGridCursor(0, 1);
+    ASSERT_TRUE(grid->CanEnableCellControl());
+    grid->EnableCellEditControl();
+    wxGridCellEditor* editor = grid->GetCellEditor(0, 1);
+    ASSERT_NE(editor->GetControl(), nullptr);
+    static_cast<wxTextCtrl*>(editor->GetControl())->SetValue("Stairs");
+    editor->DecRef();
+    grid->SaveEditControlValue();
+    grid->DisableCellEditControl();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"0\tStairs"}));
+    EXPECT_EQ(grid->GetCellValue(0, 0), "0");
+    EXPECT_EQ(grid->GetCellValue(0, 1), "Stairs");
+}
+
 // Entries filled by other means show as they are (a tag out of the palette on white), and
 // an edit keeps those beyond the page's rows.
 TEST_F(LegendPageTest, LoadShowsEveryEntry)
