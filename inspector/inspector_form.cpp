@@ -1004,6 +1004,13 @@ int32_t EditAttribute(const InspectorForm& form, int32_t row, const std::wstring
 
 }  // namespace
 
+int32_t InspectorEditAttribute(const InspectorForm& form, int32_t row, const std::wstring& text)
+{
+    if (!g_document || form.attributeCount <= 0 || row <= static_cast<int32_t>(form.rows.size()) - form.attributeCount)
+        return 0;
+    return EditAttribute(form, row, text);
+}
+
 void InspectorCopyUtf8(char* dst, int32_t size, const char* src)
 {
     if (size <= 0) return;

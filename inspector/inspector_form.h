@@ -61,6 +61,11 @@ InspectorForm InspectorFill(DocumentState* d);
 // refused text changes nothing. The current tool is the same afterwards.
 int32_t InspectorEdit(const InspectorForm& form, int32_t row, const std::wstring& text);
 
+// Stores `text` as the attribute value of grid row `row` (one of the last attributeCount
+// rows) through the attribute tool, one undoable step, whatever the row's editor; text
+// beyond the attribute's buffer is cut at a whole character. 0 also for any other row.
+int32_t InspectorEditAttribute(const InspectorForm& form, int32_t row, const std::wstring& text);
+
 // The message that refuses a typed text (not a number, out of the row's range, no entry
 // of its list); the prompt line shows it with the row's label.
 constexpr int32_t INSPECTOR_REFUSED = 1108;

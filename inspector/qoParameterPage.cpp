@@ -6,6 +6,8 @@
 
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "inspector/attribute_file.h"
+#include "inspector/qoLegendPage.h"
 #include "mainwindow/texts.h"
 #include "model/document.h"
 
@@ -38,6 +40,9 @@ qoParameterPage::qoParameterPage(wxWindow* parent, wxWindowID id)
     m_grid->SetDefaultRowSize(std::max(20, m_grid->GetCharHeight() + 8), true);
     m_grid->Hide();
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoParameterPage::OnGridCellChange, this);
+    m_grid->Bind(wxEVT_GRID_SELECT_CELL, &qoParameterPage::OnGridSelectCell, this);
+    // The legend page is made with the inspector and kept at its size; no content kind shows it.
+    (new qoLegendPage(this, LEGEND_PAGE_ID))->Hide();
     Bind(wxEVT_SIZE, &qoParameterPage::OnSize, this);
 }
 
@@ -55,6 +60,7 @@ void qoParameterPage::OnSize(wxSizeEvent&)
     m_grid->SetSize(0, 0, size.x, size.y);
     m_grid->SetColSize(1, std::max(0, size.x - m_grid->GetColSize(0)));
     for (auto& page : m_subPages) page.second->SetSize(0, 0, size.x, size.y);
+    if (wxWindow* legend = FindWindow(LEGEND_PAGE_ID)) legend->SetSize(0, 0, size.x, size.y);
 }
 
 void qoParameterPage::ScheduleRefresh()
@@ -145,4 +151,18 @@ void qoParameterPage::OnGridCellChange(wxGridEvent& event)
     if (refusal) ShowPrompt(refusal, m_grid->GetCellValue(row, 0).utf8_str());
     else if (m_form.editMode == TOOL_SELECTION && row == 1 && m_tagFinder) m_tagFinder(wxString(text).Strip(wxString::both));
     ScheduleRefresh();
+}
+
+void qoParameterPage::OnGridSelectCell(wxGridEvent& event)
+{
+    event.Skip();
+    const int row = event.GetRow();
+    if (!g_document || row < 1 || row >= m_grid->GetNumberRows()) return;
+    wxString value = m_grid->GetCellValue(row, 1);
+    const wxString shown = value;
+    // The attribute tool asks for a refill; it waits until the selection is over.
+    m_applyingEdit = true;
+    AttributeFileSelect(this, m_form, row, event.GetCol(), &value);
+    m_applyingEdit = false;
+    if (value != shown) m_grid->SetCellValue(row, 1, value);
 }

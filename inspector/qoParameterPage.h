@@ -29,6 +29,7 @@ public:
     const InspectorForm& GetForm() const { return m_form; }
 
     void OnGridCellChange(wxGridEvent& event);
+    void OnGridSelectCell(wxGridEvent& event);
     void OnSize(wxSizeEvent& event);
 
 private:

@@ -10,6 +10,7 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "geometry/solar.h"
+#include "inspector/legend_entries.h"
 #include "model/beam_analysis.h"
 #include "geometry/vector.h"
 #include "model/document.h"
@@ -18,7 +19,6 @@
 #include "model/messages.h"
 #include "model/io/project_file.h"
 #include "model/legend.h"
-#include "model/palette.h"
 #include "model/optimiser.h"
 #include "model/ray_trace.h"
 #include "model/selection.h"
@@ -395,12 +395,10 @@ std::vector<SettingRow> LegendRows()
     const LegendRecord* legend = g_document ? g_document->legendTemplate : nullptr;
     if (!legend || !legend->entries) return rows;
     for (const char* entry : ListItems<const char>(legend->entries)) {
-        const std::wstring text = Wide(entry ? entry : "");
-        const size_t tab = text.find(L'\t');
-        const long index = std::wcstol(text.c_str(), nullptr, 10);
+        const LegendLine line = LegendEntrySplit(entry ? entry : "");
         SettingRow r = Kind(Derived({}, nullptr), S_LEGEND);
-        r.swatch = index >= 0 && index < PALETTE_SIZE ? static_cast<int32_t>(g_palette[index]) : 0xffffff;
-        r.classValue = tab == std::wstring::npos ? text : text.substr(tab + 1);
+        r.swatch = static_cast<int32_t>(LegendSwatch(LegendTagValue(line.tag)));
+        r.classValue = Wide(line.record.c_str());
         rows.push_back(r);
     }
     return rows;

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "mainwindow/desk.h"
+#include "mainwindow/document_reader.h"
 #include "mainwindow/program_folder.h"
 #include "mainwindow/shortcut_hints.h"
 #include "mainwindow/texts.h"
@@ -92,11 +93,6 @@ wxString Text(int32_t message)
     return message == MENU_NO_TEXT ? wxString() : MessageText(message);
 }
 
-bool LaunchWithDesktopReader(const wxString& path)
-{
-    return wxLaunchDefaultApplication(path);
-}
-
 }  // namespace
 
 const MenuTable g_fixedMenus[FIXED_MENU_COUNT] = {
@@ -104,7 +100,7 @@ const MenuTable g_fixedMenus[FIXED_MENU_COUNT] = {
 };
 const MenuTable g_helpMenuTail = Table(HELP_TITLE, kHelpTail);
 
-bool (*g_helpDocumentLauncher)(const wxString& path) = LaunchWithDesktopReader;
+bool (*g_helpDocumentLauncher)(const wxString& path) = PdfReaderLaunch;
 
 void MenuAppendTable(wxMenu* menu, const MenuTable& table)
 {

@@ -53,5 +53,5 @@ wxArrayString HelpDocuments();
 // The path of the Help document whose item shows `label`.
 wxString HelpDocumentPath(const wxString& label);
 
-// Opens a Help document with the desktop's PDF reader; tests replace it.
+// Opens a Help document with the PDF reader (PdfReaderLaunch); tests replace it.
 extern bool (*g_helpDocumentLauncher)(const wxString& path);

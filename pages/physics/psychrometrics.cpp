@@ -252,10 +252,12 @@ ClimateClassification ClimateClassify(const ClimateView& climate, double hottest
     const auto& limits = kComfortLimits[c.limitsRow];
     for (int32_t m = 0; m < 12; m++) {
         const double rh = (climate.at(2, m) + climate.at(3, m)) / 2.0;
+        // Saturated air (100 % or more, from a hand-filled table) is the wettest group,
+        // not the driest; below 30 %, negative values included, is the driest.
         int32_t group = 1;
-        if (rh >= 30.0 && rh < 50.0) group = 2;
-        else if (rh >= 50.0 && rh < 70.0) group = 3;
-        else if (rh >= 70.0 && rh < 100.0) group = 4;
+        if (rh >= 70.0) group = 4;
+        else if (rh >= 50.0) group = 3;
+        else if (rh >= 30.0) group = 2;
         c.group[m] = group;
         const int32_t g = group - 1;
         c.dayStress[m] = Stress(climate.at(1, m), limits[0][g], limits[1][g]);

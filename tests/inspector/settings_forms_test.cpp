@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/tool_ids.h"
 #include "geometry/solar.h"
@@ -436,14 +437,21 @@ TEST_F(WorkSettingsTest, FormsShowTheStoredSettings)
     EXPECT_EQ(origin.rows[13].value, L"#.##");
     EXPECT_EQ(origin.rows[13].choices.size(), 6u);
     EXPECT_EQ(origin.rows[14].value, L"5");
+    // A precision from outside 0..5 (a script, an old file) shows the nearest mask.
+    for (const auto& shown : {std::make_pair(5, L"#.#####"), std::make_pair(9, L"#.#####"), std::make_pair(-3, L"#")}) {
+        g_decimals = shown.first;
+        EXPECT_EQ(Value(TOOL_ORIGIN, 14), shown.second) << shown.first;
+    }
     g_decimals = 5;
-    EXPECT_EQ(Value(TOOL_ORIGIN, 14), L"#.#####");
 
     // The zone rows: a slab of the floor tagged "Thermal zoning" around the origin names it;
     // the probe that asks takes no element id.
-    const int32_t ids = static_cast<int32_t>(d->elementIds->count);
+    std::vector<void*> ids;
+    for (void* e : ListItems<void>(d->elementIds)) ids.push_back(e);
     EXPECT_EQ(Value(TOOL_ORIGIN, 21), L"");
-    EXPECT_EQ(static_cast<int32_t>(d->elementIds->count), ids);
+    std::vector<void*> after;
+    for (void* e : ListItems<void>(d->elementIds)) after.push_back(e);
+    EXPECT_EQ(after, ids) << "no slot taken, none released";
 
     // A paper or orientation out of the tables shows no entry.
     g_pageSetup[0] = 7;

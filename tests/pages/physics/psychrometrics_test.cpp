@@ -258,3 +258,19 @@ TEST(ClimateClassification, LimitsRowAndCountedOnce)
     EXPECT_EQ(lines[14].message, 788);
     EXPECT_EQ(lines[15].message, 932);
 }
+
+// The humidity group of a month follows the mean of its two humidity rows; saturated or
+// over-full readings are the wettest group, negative ones the driest.
+TEST(ClimateClassification, HumidityGroupBounds)
+{
+    const struct {
+        double low, high;
+        int group;
+    } cases[] = {{-20, 0, 1}, {0, 59.8, 1}, {0, 60, 2}, {30, 70, 3}, {60, 80, 4}, {99, 99.9, 4}, {100, 100, 4}, {90, 130, 4}};
+    for (const auto& c : cases) {
+        std::vector<double> climate = UniformClimate(10.0, 20.0);
+        climate[24] = c.low;
+        climate[36] = c.high;
+        EXPECT_EQ(ClimateClassify(ClimateView{climate.data()}, 20.0, 10.0).group[0], c.group) << c.low << " " << c.high;
+    }
+}
