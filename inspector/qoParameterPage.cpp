@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "inspector/attribute_file.h"
+#include "inspector/qoIconChooser.h"
 #include "inspector/qoLegendPage.h"
 #include "mainwindow/texts.h"
 #include "model/document.h"
@@ -122,6 +123,13 @@ void qoParameterPage::FillGrid()
         switch (row.editor) {
         case EDITOR_NUMBER: m_grid->SetCellEditor(r, 1, new wxGridCellFloatEditor(-1, row.precision)); break;
         case EDITOR_CHOICE: m_grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(Choices(row), false)); break;
+        case EDITOR_ICON: {
+            const PictureSet set = static_cast<PictureSet>(row.pictures);
+            InstallIconChooser(m_grid, r, 1, set);
+            m_grid->SetRowMinimalHeight(r, PictureSetOf(set).rowHeight);
+            m_grid->SetRowSize(r, PictureSetOf(set).rowHeight);
+            break;
+        }
         case EDITOR_READ_ONLY:
             m_grid->SetReadOnly(r, 1);
             m_grid->SetCellTextColour(r, 1, *wxLIGHT_GREY);
