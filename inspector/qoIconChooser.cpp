@@ -38,8 +38,11 @@ wxListCtrl* qoIconChooserEditor::GetList() const { return static_cast<wxListCtrl
 
 void qoIconChooserEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
+    // Icons only, one selection, thin border. No alignment style: the generic list stacks
+    // every item in one column under wxLC_ALIGN_TOP, where its own arrangement fills the
+    // open list's width.
     auto* list = new wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                                wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL | wxSIMPLE_BORDER);
+                                wxLC_ICON | wxLC_SINGLE_SEL | wxSIMPLE_BORDER);
     if (!m_icons.empty()) {
         const wxBitmap first(m_icons.front());
         auto* images = new wxImageList(first.GetWidth(), first.GetHeight(), true);

@@ -2,6 +2,8 @@
 // grid's hatch and texture cells, in English and Arabic; looked at, not compared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <wx/frame.h>
 
 #include "base/list.h"
@@ -54,8 +56,14 @@ TEST_F(ScreenshotIconChooser, StyleRowsOpenInEnglishAndArabic)
 TEST(ScreenshotMaterialPictures, MaterialsGridInEnglishAndArabic)
 {
     for (int32_t language : {2, 1}) {
-        PhysicsPageFrame f(VIEW_COMPOSITE, language);
+        PhysicsPageFrame f(VIEW_COMPOSITE, language, wxSize(1240, 620));
         auto* page = static_cast<qoCompositePage*>(f.host->GetPage(2300));
+        const char* names[] = {"Brick", "Concrete", "Timber", "Glass wool", "Stone", "Plaster"};
+        for (const char* name : names) {
+            MaterialRecord* m = MaterialCreate();
+            std::snprintf(m->name, sizeof m->name, "%s", name);
+            ListAppend(g_document->materials, m);
+        }
         int k = 0;
         for (MaterialRecord* m : ListItems<MaterialRecord>(g_document->materials)) {
             m->hatch = (k * 7 + 3) % 34;
@@ -64,7 +72,14 @@ TEST(ScreenshotMaterialPictures, MaterialsGridInEnglishAndArabic)
         }
         page->FillComposites();
         ASSERT_TRUE(RunEventsUntilSettled());
-        EXPECT_FALSE(SaveScreenshot(f.frame, wxString("materials_pictures") + (language == 1 ? "_arabic" : "_english")).empty());
+        const wxString suffix = language == 1 ? "_arabic" : "_english";
+        EXPECT_FALSE(SaveScreenshot(f.frame, "materials_pictures" + suffix).empty());
+        wxGrid* materials = page->GetMaterialGrid();
+        materials->SetGridCursor(2, 6);
+        materials->EnableCellEditControl();
+        ASSERT_TRUE(materials->IsCellEditControlShown());
+        EXPECT_FALSE(SaveScreenshot(f.frame, "materials_hatch_chooser" + suffix).empty());
+        materials->DisableCellEditControl();
     }
 }
 
