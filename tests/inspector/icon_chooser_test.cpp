@@ -63,6 +63,31 @@ TEST(IconChooserRules, LabelsPlacesAndMirroring)
     for (int32_t language : {1, 2, 3, 4}) EXPECT_EQ(IconsMirrored(language), language == 1) << language;
 }
 
+qoIconChooserEditor* ChooserAt(wxGrid* grid, int row, int col)
+{
+    wxGridCellEditor* editor = grid->GetCellEditor(row, col);
+    editor->DecRef();  // the grid keeps its own reference
+    return dynamic_cast<qoIconChooserEditor*>(editor);
+}
+
+// Opens the chooser of a cell, marks `item` alone in its list (-1: none) and ends the
+// edit as a click elsewhere does.
+void ChooseIcon(wxGrid* grid, int row, int col, long item)
+{
+    grid->SetGridCursor(row, col);
+    grid->MakeCellVisible(row, col);
+    grid->EnableCellEditControl();
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    qoIconChooserEditor* chooser = ChooserAt(grid, row, col);
+    ASSERT_NE(chooser, nullptr);
+    wxListCtrl* list = chooser->GetList();
+    ASSERT_EQ(list->GetItemCount(), chooser->GetChoiceCount());
+    for (long k = 0; k < list->GetItemCount(); k++)
+        list->SetItemState(k, k == item ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    grid->DisableCellEditControl();
+    ASSERT_TRUE(RunEventsUntilSettled());
+}
+
 // A grid of one icon chooser cell, hatch pictures, in a frame on screen.
 class IconChooserCell : public testing::Test {
 protected:
@@ -91,12 +116,7 @@ protected:
         g_language = savedLanguage;
     }
 
-    qoIconChooserEditor* Editor()
-    {
-        wxGridCellEditor* editor = grid->GetCellEditor(1, 1);
-        editor->DecRef();  // the grid keeps its own reference
-        return dynamic_cast<qoIconChooserEditor*>(editor);
-    }
+    qoIconChooserEditor* Editor() { return ChooserAt(grid, 1, 1); }
 
     // The cell drawn by its renderer into a bitmap of the cell's size.
     wxImage DrawnCell(int width, int height)
@@ -116,19 +136,6 @@ protected:
         return bitmap.ConvertToImage();
     }
 
-    // Opens the editor on the cell, picks `item` in its list (-1: none) and ends the edit
-    // as a click elsewhere does.
-    void Pick(long item)
-    {
-        grid->SetGridCursor(1, 1);
-        grid->EnableCellEditControl();
-        ASSERT_TRUE(grid->IsCellEditControlShown());
-        wxListCtrl* list = Editor()->GetList();
-        for (long k = 0; k < list->GetItemCount(); k++)
-            list->SetItemState(k, k == item ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
-        grid->DisableCellEditControl();
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
 };
 
 // A hatch cell whose text is 12 shows hatch 12 centred across the cell at its top edge, on
@@ -192,10 +199,10 @@ TEST_F(IconChooserCell, ListMarksTheCurrentChoiceAndWritesAnother)
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_EQ(changes, 0) << "the current icon again";
 
-    Pick(-1);
+    ChooseIcon(grid, 1, 1, -1);
     EXPECT_EQ(changes, 0) << "nothing chosen";
     EXPECT_EQ(grid->GetCellValue(1, 1), "3");
-    Pick(20);
+    ChooseIcon(grid, 1, 1, 20);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(grid->GetCellValue(1, 1), "20");
 
@@ -254,21 +261,6 @@ protected:
         ADD_FAILURE() << "no icon row";
         return 1;
     }
-    void Choose(int row, long item)
-    {
-        wxGrid* grid = page->GetGrid();
-        grid->SetGridCursor(row, 1);
-        grid->EnableCellEditControl();
-        wxGridCellEditor* editor = grid->GetCellEditor(row, 1);
-        auto* chooser = dynamic_cast<qoIconChooserEditor*>(editor);
-        editor->DecRef();
-        ASSERT_NE(chooser, nullptr);
-        wxListCtrl* list = chooser->GetList();
-        ASSERT_EQ(list->GetItemCount(), chooser->GetChoiceCount());
-        list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        grid->DisableCellEditControl();
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
 };
 
 TEST_F(InspectorStyleRows, PickedStyleIsOneUndoableEdit)
@@ -282,7 +274,7 @@ TEST_F(InspectorStyleRows, PickedStyleIsOneUndoableEdit)
     const int row = IconRow();
     EXPECT_EQ(grid->GetRowSize(row), 64);
     EXPECT_EQ(grid->GetCellValue(row, 1), "0");
-    Choose(row, 2);
+    ChooseIcon(grid, row, 1, 2);
     EXPECT_EQ(opening->style, 2);
     EXPECT_EQ(grid->GetCellValue(row, 1), "2") << "filled again after the edit";
     UndoTransaction();
@@ -295,7 +287,7 @@ TEST_F(InspectorStyleRows, PickedStyleIsOneUndoableEdit)
     const int symbolRow = IconRow();
     EXPECT_EQ(grid->GetRowSize(symbolRow), 26);
     EXPECT_EQ(grid->GetCellValue(symbolRow, 1), "0");
-    Choose(symbolRow, 15);
+    ChooseIcon(grid, symbolRow, 1, 15);
     EXPECT_EQ(symbol->style, 15);
 
     // Another form's rows are of the ordinary height again.
@@ -316,7 +308,7 @@ TEST_F(InspectorStyleRows, DistributionStyleIsChosenByPicture)
     const int row = IconRow();
     EXPECT_EQ(grid->GetRowSize(row), 48);
     EXPECT_EQ(grid->GetCellValue(row, 1), "0");
-    Choose(row, 6);
+    ChooseIcon(grid, row, 1, 6);
     EXPECT_EQ(g_distribution.style, 6);
     g_distribution.style = saved;
 }
@@ -346,22 +338,13 @@ TEST(MaterialPictures, HatchAndTextureCellsChooseByPicture)
     EXPECT_EQ(materials->GetCellValue(1, 6), "0");
     EXPECT_EQ(materials->GetCellValue(1, 7), "0");
     for (int c : {6, 7}) {
-        wxGridCellEditor* editor = materials->GetCellEditor(1, c);
-        auto* chooser = dynamic_cast<qoIconChooserEditor*>(editor);
+        const qoIconChooserEditor* chooser = ChooserAt(materials, 1, c);
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(chooser->GetChoiceCount(), c == 6 ? HATCH_IMAGE_COUNT : TEXTURE_IMAGE_COUNT);
-        editor->DecRef();
     }
     // A picked hatch reaches the material through the page's own edit.
     ASSERT_TRUE(RunEventsUntilSettled());
-    materials->SetGridCursor(1, 6);
-    materials->MakeCellVisible(1, 6);
-    materials->EnableCellEditControl();
-    wxGridCellEditor* editor = materials->GetCellEditor(1, 6);
-    static_cast<qoIconChooserEditor*>(editor)->GetList()->SetItemState(5, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    editor->DecRef();
-    materials->DisableCellEditControl();
-    ASSERT_TRUE(RunEventsUntilSettled());
+    ChooseIcon(materials, 1, 6, 5);
     EXPECT_EQ(first->hatch, 5.0);
     EXPECT_EQ(materials->GetCellValue(1, 6), "5");
 }
