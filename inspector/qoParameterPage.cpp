@@ -108,6 +108,9 @@ void qoParameterPage::FillGrid()
     for (size_t k = 0; k < m_form.rows.size(); k++) {
         const InspectorRow& row = m_form.rows[k];
         const int r = static_cast<int>(k) + 1;
+        // The grid keeps row minimums by position across refills and only ever raises one:
+        // another form's tall picture row must not stay.
+        m_grid->SetRowMinimalHeight(r, m_grid->GetDefaultRowSize());
         m_grid->SetCellValue(r, 0, wxString(row.label));
         m_grid->SetReadOnly(r, 0);
         if (row.header) {

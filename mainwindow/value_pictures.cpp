@@ -30,6 +30,8 @@ std::string Grey(int32_t level)
 
 // ---- Hatches: the composite page's fill patterns, one bit per pixel.
 
+static_assert(HATCH_PATTERN_COUNT == HATCH_IMAGE_COUNT, "one hatch picture per fill pattern");
+
 PictureRaster HatchRaster(int32_t index)
 {
     PictureRaster r(16, 16);

@@ -70,6 +70,12 @@ qoIconChooserEditor* ChooserAt(wxGrid* grid, int row, int col)
     return dynamic_cast<qoIconChooserEditor*>(editor);
 }
 
+// The least height a row may be dragged to, which the grid keeps to itself.
+struct GridProbe : wxGrid {
+    static int MinimalHeight(const wxGrid* grid, int row) { return (grid->*(&GridProbe::GetRowMinimalHeight))(row); }
+};
+int RowMinimalHeight(const wxGrid* grid, int row) { return GridProbe::MinimalHeight(grid, row); }
+
 // Opens the chooser of a cell, marks `item` alone in its list (-1: none) and ends the
 // edit as a click elsewhere does.
 void ChooseIcon(wxGrid* grid, int row, int col, long item)
@@ -293,7 +299,10 @@ TEST_F(InspectorStyleRows, PickedStyleIsOneUndoableEdit)
     // Another form's rows are of the ordinary height again.
     Pick(host);
     page->RefreshParameterPage();
-    for (int r = 1; r < grid->GetNumberRows(); r++) EXPECT_EQ(grid->GetRowSize(r), grid->GetDefaultRowSize()) << r;
+    for (int r = 1; r < grid->GetNumberRows(); r++) {
+        EXPECT_EQ(grid->GetRowSize(r), grid->GetDefaultRowSize()) << r;
+        EXPECT_LE(RowMinimalHeight(grid, r), grid->GetDefaultRowSize()) << r;
+    }
 }
 
 TEST_F(InspectorStyleRows, DistributionStyleIsChosenByPicture)
