@@ -14,6 +14,8 @@
 #include "geometry/path.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
+#include "inspector/icon_chooser_rules.h"
+#include "mainwindow/value_pictures.h"
 #include "model/beam.h"
 #include "model/beam_analysis.h"
 #include "model/camera.h"
@@ -639,6 +641,16 @@ void FillUValue(InspectorRow& row, const RowSpec& spec, const void* shown)
     row.alarm = !(limit > u);
 }
 
+// The pictures a style field is chosen from, -1 for a field shown as a number.
+int32_t PicturesOfTool(int32_t tool)
+{
+    switch (tool) {
+    case TOOL_OPENING_STYLE: return PICTURES_OPENING;
+    case TOOL_SYMBOL_STYLE: return PICTURES_SYMBOL;
+    default: return -1;
+    }
+}
+
 void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Choices& c, const DocumentState* d)
 {
     row.label = LabelOf(spec, shown);
@@ -682,6 +694,13 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
                 row.choices = ListOf(c, spec.arg);
                 row.value = EntryAt(row.choices, v);
                 row.editor = EDITOR_CHOICE;
+            } else if (const int32_t set = PicturesOfTool(spec.tool); set >= 0) {
+                // A style from a damaged file shows the first picture.
+                row.value = IconChoiceLabel(PictureIndex(static_cast<PictureSet>(set), v));
+                row.editor = EDITOR_ICON;
+                row.pictures = set;
+                for (int32_t k = 0; k < PictureSetOf(static_cast<PictureSet>(set)).count; k++)
+                    row.choices.push_back(IconChoiceLabel(k));
             } else if (v < spec.limits.minimum || v > spec.limits.maximum) {
                 // A stored value outside the row's set (a style from a damaged file) shows as
                 // no value rather than as one the editor would refuse.

@@ -18,6 +18,7 @@ enum InspectorEditor : int32_t {
     EDITOR_TEXT,           // the grid's plain text editor
     EDITOR_NUMBER,         // a float editor of `precision` decimals
     EDITOR_CHOICE,         // one of `choices`, no other text
+    EDITOR_ICON,           // one picture of the set `pictures`; the value is its index
 };
 
 struct InspectorRow {
@@ -30,6 +31,7 @@ struct InspectorRow {
     bool alarm = false;          // the value is shown in red (a U-value not under its zone limit)
     bool reservedLabel = false;  // the label is a reserved field name, shown in blue
     int32_t swatch = -1;         // 0xRRGGBB behind the label (a legend entry's colour), -1 none
+    int32_t pictures = -1;       // the PictureSet of an EDITOR_ICON row
 };
 
 struct InspectorForm {

@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "inspector/attribute_file.h"
+#include "inspector/qoIconChooser.h"
 #include "inspector/qoLegendPage.h"
 #include "mainwindow/texts.h"
 #include "model/document.h"
@@ -107,6 +108,9 @@ void qoParameterPage::FillGrid()
     for (size_t k = 0; k < m_form.rows.size(); k++) {
         const InspectorRow& row = m_form.rows[k];
         const int r = static_cast<int>(k) + 1;
+        // The grid keeps row minimums by position across refills and only ever raises one:
+        // another form's tall picture row must not stay.
+        m_grid->SetRowMinimalHeight(r, m_grid->GetDefaultRowSize());
         m_grid->SetCellValue(r, 0, wxString(row.label));
         m_grid->SetReadOnly(r, 0);
         if (row.header) {
@@ -122,6 +126,13 @@ void qoParameterPage::FillGrid()
         switch (row.editor) {
         case EDITOR_NUMBER: m_grid->SetCellEditor(r, 1, new wxGridCellFloatEditor(-1, row.precision)); break;
         case EDITOR_CHOICE: m_grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(Choices(row), false)); break;
+        case EDITOR_ICON: {
+            const PictureSet set = static_cast<PictureSet>(row.pictures);
+            InstallIconChooser(m_grid, r, 1, set);
+            m_grid->SetRowMinimalHeight(r, PictureSetOf(set).rowHeight);
+            m_grid->SetRowSize(r, PictureSetOf(set).rowHeight);
+            break;
+        }
         case EDITOR_READ_ONLY:
             m_grid->SetReadOnly(r, 1);
             m_grid->SetCellTextColour(r, 1, *wxLIGHT_GREY);

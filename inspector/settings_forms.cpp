@@ -13,6 +13,8 @@
 #include "inspector/legend_entries.h"
 #include "model/beam_analysis.h"
 #include "geometry/vector.h"
+#include "inspector/icon_chooser_rules.h"
+#include "mainwindow/value_pictures.h"
 #include "model/document.h"
 #include "model/element.h"
 #include "model/material.h"
@@ -58,7 +60,7 @@ enum SettingKind : int32_t {
     S_CLASS,        // the value of one distribution class
     S_LEGEND,       // a legend entry: its colour behind the label, its text; takes no edit
 };
-constexpr int32_t DISTRIBUTION_STYLES = 10;
+constexpr int32_t DISTRIBUTION_STYLES = DISTRIBUTION_IMAGE_COUNT;
 constexpr double STEP_MINIMUM = 0.00001;
 
 struct SettingRow {
@@ -562,10 +564,11 @@ InspectorRow FillRow(const SettingRow& spec)
         row.value = *spec.text ? Wide(*spec.text) : std::wstring();
         break;
     case S_STYLE:
-        row.editor = EDITOR_CHOICE;
-        for (int32_t k = 0; k < DISTRIBUTION_STYLES; k++) row.choices.push_back(std::to_wstring(k));
+        row.editor = EDITOR_ICON;
+        row.pictures = PICTURES_DISTRIBUTION;
+        for (int32_t k = 0; k < DISTRIBUTION_STYLES; k++) row.choices.push_back(IconChoiceLabel(k));
         // A style a file brought from outside the pictures shows the first.
-        row.value = row.choices[static_cast<size_t>(*spec.whole >= 0 && *spec.whole < DISTRIBUTION_STYLES ? *spec.whole : 0)];
+        row.value = IconChoiceLabel(PictureIndex(PICTURES_DISTRIBUTION, *spec.whole));
         break;
     case S_CLASS:
     case S_LEGEND:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/list.h"
+#include "mainwindow/value_pictures.h"
 #include "model/composite.h"
 #include "model/material.h"
 #include "pages/physics/chart_mapping.h"
@@ -113,12 +114,7 @@ const uint16_t g_hatchPatterns[HATCH_PATTERN_COUNT][16] = {
     {0xFFFF, 0x8888, 0x8888, 0x8888, 0xFFFF, 0x2222, 0x2222, 0x2222, 0xFFFF, 0x8888, 0x8888, 0x8888, 0xFFFF, 0x2222, 0x2222, 0x2222},
 };
 
-const uint16_t* HatchPattern(double index)
-{
-    const double whole = std::trunc(index);
-    if (!(whole >= 0.0 && whole < HATCH_PATTERN_COUNT)) return g_hatchPatterns[0];
-    return g_hatchPatterns[static_cast<int32_t>(whole)];
-}
+const uint16_t* HatchPattern(double index) { return g_hatchPatterns[PictureIndex(PICTURES_HATCH, index)]; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "base/list.h"
 #include "base/services.h"
+#include "inspector/qoIconChooser.h"
 #include "mainwindow/texts.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -230,20 +231,17 @@ void qoCompositePage::FillMaterials()
             MessageText(847), MessageText(807), MessageText(122), MessageText(536), MessageText(542),
             MessageText(562), MessageText(546), "*"});
     SizeColumns(m_materials);
-    wxArrayString hatches, textures;
-    for (int k = 0; k < HATCH_PATTERN_COUNT; k++) hatches.Add(wxString::Format("%d", k));
-    for (int k = 0; k < 8; k++) textures.Add(wxString::Format("%d", k));
     for (int i = 0; i < n; i++) {
         const MaterialRecord* m = materials[i];
         const int r = i + 1;
         const double values[] = {m->density,  m->conductivity, m->specificHeat, m->vapour, m->modulus};
         m_materials->SetCellValue(r, 0, wxString::FromUTF8(m->name));
         for (int c = 0; c < 5; c++) m_materials->SetCellValue(r, 1 + c, Number(values[c]));
-        // Hatches and textures are chosen by their index.
-        for (int c : {6, 7})
-            m_materials->SetCellEditor(r, c, new wxGridCellChoiceEditor(c == 6 ? hatches : textures, false));
-        m_materials->SetCellValue(r, 6, wxString::Format("%d", static_cast<int>(m->hatch)));
-        m_materials->SetCellValue(r, 7, wxString::Format("%d", static_cast<int>(m->texture)));
+        // Hatches and textures are chosen by their pictures.
+        InstallIconChooser(m_materials, r, 6, PICTURES_HATCH);
+        InstallIconChooser(m_materials, r, 7, PICTURES_TEXTURE);
+        m_materials->SetCellValue(r, 6, IconCellText(PICTURES_HATCH, m->hatch));
+        m_materials->SetCellValue(r, 7, IconCellText(PICTURES_TEXTURE, m->texture));
         m_materials->SetCellValue(r, 8, Number(m->textureScale));
         uint8_t red = 0, green = 0, blue = 0;
         PaletteGetRgb(static_cast<uint32_t>(m->fillColour), &red, &green, &blue);

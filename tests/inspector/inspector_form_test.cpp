@@ -455,7 +455,8 @@ TEST_F(InspectorTest, ZoomWindowFitsThePlanAndFacade)
     g_zoomCorners[0] = g_zoomCorners[1] = Vec4Make(0, 0, 0, 1);
 }
 
-// Values outside their lists show an empty cell, and the form still fills.
+// Values outside their lists show an empty cell, styles outside their pictures the first
+// picture, and the form still fills.
 TEST_F(InspectorTest, OutOfSetValuesShowEmptyCells)
 {
     OpeningRecord* opening = Get<OpeningRecord>(KIND_OPENING);
@@ -464,10 +465,11 @@ TEST_F(InspectorTest, OutOfSetValuesShowEmptyCells)
     Pick(opening);
     InspectorForm form = InspectorFill(g_document);
     EXPECT_EQ(form.rows[8].value, L"");
-    EXPECT_EQ(form.rows[7].value, L"");
+    EXPECT_EQ(form.rows[7].value, L"0");
+    EXPECT_EQ(form.rows[7].editor, EDITOR_ICON);
     Get<SymbolRecord>(KIND_SYMBOL)->style = 16;
     Pick(one.at(KIND_SYMBOL));
-    EXPECT_EQ(InspectorFill(g_document).rows[3].value, L"");
+    EXPECT_EQ(InspectorFill(g_document).rows[3].value, L"0");
     // A task missing from the document's list.
     host->task = g_document->taskTemplate;
     Pick(host);
