@@ -27,6 +27,9 @@ int32_t LibrarySize()
 qoIconListPage::qoIconListPage(wxWindow* parent, wxWindowID id, int32_t toolId)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
+    // The generic list draws its icons past the right edge in a right-to-left layout; its
+    // inner window takes the direction of the page when it is made.
+    SetLayoutDirection(wxLayout_LeftToRight);
     m_list = new wxListCtrl(this, toolId, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
     m_list->AssignImageList(new wxImageList(PICKER_ICON_SIZE, PICKER_ICON_SIZE, true), wxIMAGE_LIST_NORMAL);
     Bind(wxEVT_LIST_ITEM_SELECTED, &qoIconListPage::OnItemSelected, this, toolId);
@@ -85,7 +88,7 @@ bool qoBooleanPage::Show(bool show)
             for (long k = 0; k < m_list->GetItemCount(); k++) m_list->SetItemState(k, 0, wxLIST_STATE_SELECTED);
         }
     }
-    return qoIconListPage::Show(show);
+    return wxPanel::Show(show);
 }
 
 void qoBooleanPage::Store(int32_t index)
@@ -104,7 +107,7 @@ bool qoPartPage::Show(bool show)
 {
     // A stale index (the library shrank, or a value from elsewhere) is brought back in range.
     if (show) g_currentPart = PartPickerIndex(g_currentPart, LibrarySize());
-    return qoIconListPage::Show(show);
+    return wxPanel::Show(show);
 }
 
 void qoPartPage::Store(int32_t index)
