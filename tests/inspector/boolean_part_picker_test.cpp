@@ -117,6 +117,16 @@ protected:
         g_booleanOp = savedOp;
         g_currentPart = savedPart;
     }
+    // The inspector showing the page of `tool`, a page of class Page made for it.
+    template <class Page>
+    Page* OpenPage(int32_t tool, wxWindowID id)
+    {
+        OpenInspector();
+        auto* page = new Page(inspector, id);
+        inspector->AddSubPage(tool, page);
+        ShowPicker(tool);
+        return page;
+    }
     // Presses and releases the pointer over item i, as the user picks it.
     static void Pick(qoIconListPage* page, long i)
     {
@@ -165,10 +175,7 @@ TEST_F(IconListPages, BooleanPickStoresTheOperation)
     SlabRecord* slab = AddSlabRect(0, 0, 2, 2);
     slab->selected = 1;
     g_booleanOp = 2;
-    OpenInspector();
-    auto* page = new qoBooleanPage(inspector, 2800);
-    inspector->AddSubPage(TOOL_BOOLEAN, page);
-    ShowPicker(TOOL_BOOLEAN);
+    auto* page = OpenPage<qoBooleanPage>(TOOL_BOOLEAN, 2800);
     ASSERT_TRUE(page->IsShown());
     wxListCtrl* list = page->GetList();
     ASSERT_EQ(list->GetItemCount(), 4);
@@ -191,10 +198,7 @@ TEST_F(IconListPages, BooleanPickStoresTheOperation)
 TEST_F(IconListPages, UnknownOperationMarksNothing)
 {
     g_booleanOp = 6;
-    OpenInspector();
-    auto* page = new qoBooleanPage(inspector, 2800);
-    inspector->AddSubPage(TOOL_BOOLEAN, page);
-    ShowPicker(TOOL_BOOLEAN);
+    auto* page = OpenPage<qoBooleanPage>(TOOL_BOOLEAN, 2800);
     EXPECT_EQ(page->GetList()->GetSelectedItemCount(), 0);
     EXPECT_EQ(g_booleanOp, 6);
 }
@@ -206,10 +210,7 @@ TEST_F(IconListPages, PartPickSetsTheCurrentPart)
     PartRecord* door = LibraryPart("/home/user/parts/Door.okf", 200, 0, 0);
     LibraryPart("C:\\other\\Door.prt", 0, 0, 200);
     const uint8_t* bytes = door->thumbnail;
-    OpenInspector();
-    auto* page = new qoPartPage(inspector, 4300);
-    inspector->AddSubPage(TOOL_PART, page);
-    ShowPicker(TOOL_PART);
+    auto* page = OpenPage<qoPartPage>(TOOL_PART, 4300);
     wxListCtrl* list = page->GetList();
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemText(0), "Door");
@@ -234,10 +235,7 @@ TEST_F(IconListPages, EmptyLibraryListsNothing)
 {
     ASSERT_EQ(g_parts->count, 0u);
     g_currentPart = 4;
-    OpenInspector();
-    auto* page = new qoPartPage(inspector, 4300);
-    inspector->AddSubPage(TOOL_PART, page);
-    ShowPicker(TOOL_PART);
+    auto* page = OpenPage<qoPartPage>(TOOL_PART, 4300);
     EXPECT_TRUE(page->IsShown());
     EXPECT_EQ(page->GetList()->GetItemCount(), 0);
     EXPECT_EQ(g_currentPart, 0);
