@@ -8,7 +8,9 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "inspector/qoIconListPage.h"
 #include "inspector/qoPalettePage.h"
+#include "inspector/qoStipplePage.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/collab_commands.h"
@@ -147,6 +149,9 @@ void qoDesk::BuildPanes()
     m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
     m_parameterPage->AddSubPage(TOOL_COLOUR, new qoPalettePage(m_parameterPage, 1700, TOOL_COLOUR));
     m_parameterPage->AddSubPage(TOOL_FLOODING, new qoPalettePage(m_parameterPage, 2500, TOOL_FLOODING));
+    m_parameterPage->AddSubPage(TOOL_STIPPLE, new qoStipplePage(m_parameterPage, 4200));
+    m_parameterPage->AddSubPage(TOOL_BOOLEAN, new qoBooleanPage(m_parameterPage, 2800));
+    m_parameterPage->AddSubPage(TOOL_PART, new qoPartPage(m_parameterPage, 4300));
     m_parameterPage->SetTagFinder([this](const wxString& tag) {
         if (m_scriptPage && m_scriptPage->IsShown()) m_scriptPage->FindText(tag);
     });
