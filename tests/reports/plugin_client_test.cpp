@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "reports/plugin_client.h"
 #include "model/document.h"
@@ -40,6 +43,49 @@ TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
     EXPECT_TRUE(PluginPathIsSafe("/plugin/index.php?_0=1000&_1=&_2=2"));
     PluginReply reply;
     EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);
+    // A host set by a script reaches the Host line: it may not split the head either.
+    for (const char* host : {"", "h\r\nX: 1", "h x", "h\xd8\xa7"}) {
+        EXPECT_FALSE(PluginHostIsSafe(host)) << host;
+        EXPECT_EQ(PluginExchange(host, PluginGetRequest(host, "/"), &reply), PLUGIN_BAD_REQUEST) << host;
+    }
+    EXPECT_TRUE(PluginHostIsSafe("plugins.example.org:8080"));
+}
+
+TEST(PluginClient, ARequestLargerThanTheSocketBufferIsSentWhole)
+{
+    PluginTestServer server(SERVE_OK);
+    const std::string request = PluginPostRequest(server.Address(), "/plugin/index.php", std::string(3 << 20, 'v'));
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(server.Address(), request, &reply), PLUGIN_OK);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(server.Requests()[0] == request);
+}
+
+// A name that does not resolve yet is asked again a bounded number of times, with the
+// pause between two attempts; a name that does not exist is not asked again.
+TEST(PluginClient, ResolveAttemptsAreBoundedAndPaused)
+{
+    static int asked = 0;
+    static std::vector<int32_t> pauses;
+    static int answer = EAI_AGAIN;
+    PluginLimits limits;
+    limits.resolveAttempts = 3;
+    limits.retryWaitMilliseconds = 5000;
+    limits.resolve = [](const char*, const char*, const addrinfo*, addrinfo**) {
+        asked++;
+        return answer;
+    };
+    limits.pause = [](int32_t ms) { pauses.push_back(ms); };
+    for (int code : {EAI_AGAIN, EAI_NONAME}) {
+        asked = 0;
+        pauses.clear();
+        answer = code;
+        PluginReply reply;
+        EXPECT_EQ(PluginExchange("plugins.example.org", PluginGetRequest("plugins.example.org", "/"), &reply, limits),
+                  PLUGIN_UNRESOLVED);
+        EXPECT_EQ(asked, code == EAI_AGAIN ? 3 : 1);
+        EXPECT_EQ(pauses, code == EAI_AGAIN ? std::vector<int32_t>({5000, 5000}) : std::vector<int32_t>());
+    }
 }
 
 TEST(PluginClient, AnswersOfTheTestServer)
@@ -60,6 +106,7 @@ TEST(PluginClient, AnswersOfTheTestServer)
         {SERVE_EMPTY, PLUGIN_NO_STATUS, 0, ""},
         {SERVE_HUGE, PLUGIN_OK, 200, PluginTestServer::HugeBody()},
         {SERVE_STALL, PLUGIN_RECEIVE_FAILED, 0, ""},
+        {SERVE_RESET, PLUGIN_RECEIVE_FAILED, 0, ""},
     };
     PluginLimits limits;
     for (const auto& c : cases) {
@@ -115,6 +162,13 @@ TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
         EXPECT_STREQ(g_replyBuffer, PluginTestServer::Body().c_str());
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(server.Requests()[0].rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u);
+    }
+    {
+        PluginTestServer server(SERVE_HUGE);
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
+        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
+        EXPECT_TRUE(page == PluginTestServer::HugeBody());
+        EXPECT_EQ(std::strlen(g_replyBuffer), page.size() - 1) << "a NUL of the server does not cut the kept reply";
     }
     std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", savedHost.c_str());
 }
