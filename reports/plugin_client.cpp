@@ -234,6 +234,10 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
         }
         if (n == 0) break;
         raw.append(chunk, static_cast<size_t>(n));
+        if (raw.size() > limits.maxReplyBytes) {
+            close(fd);
+            return PLUGIN_RECEIVE_FAILED;
+        }
         if (headEnd == std::string::npos) {
             headEnd = raw.find("\r\n\r\n");
             if (headEnd != std::string::npos) expected = ContentLength(raw.substr(0, headEnd + 2));

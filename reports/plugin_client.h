@@ -1,6 +1,7 @@
 #pragma once
 // The web plug-in client: the request texts of the five exchanges and one bounded HTTP/1.0
 // exchange over a plain socket. Pure: no window; the callers show the outcome.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ enum PluginError {
     PLUGIN_UNRESOLVED,    // the host name did not resolve in the allowed attempts
     PLUGIN_NO_CONNECTION, // refused, or not connected within the wait
     PLUGIN_SEND_FAILED,
-    PLUGIN_RECEIVE_FAILED, // a receive error or a stall past the wait
+    PLUGIN_RECEIVE_FAILED, // a receive error, a stall past the wait or a reply past its limit
     PLUGIN_NO_STATUS,      // an empty reply or one without a status line
     PLUGIN_STATUS_FAILED,  // 4xx or 5xx
 };
@@ -65,6 +66,7 @@ struct PluginLimits {
     int32_t resolveAttempts = 3;
     int32_t waitMilliseconds = 10000;        // connect, and every send and receive
     int32_t retryWaitMilliseconds = 1000;    // between two attempts to resolve the host
+    size_t maxReplyBytes = 64u << 20;        // a longer reply fails rather than fill memory
     PluginResolver resolve = nullptr;        // getaddrinfo unless a test stands in
     void (*pause)(int32_t milliseconds) = PluginPause;
 };

@@ -126,6 +126,16 @@ TEST(PluginClient, AnswersOfTheTestServer)
     }
 }
 
+TEST(PluginClient, AReplyPastItsLimitFails)
+{
+    PluginTestServer server(SERVE_HUGE);
+    PluginLimits limits;
+    limits.maxReplyBytes = 1 << 20;
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(server.Address(), PluginGetRequest(server.Address(), "/"), &reply, limits),
+              PLUGIN_RECEIVE_FAILED);
+}
+
 TEST(PluginClient, RefusedConnectionAndUnknownHostFail)
 {
     std::string address;
