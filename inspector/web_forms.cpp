@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <vector>
+
+#include <wx/string.h>
 
 #include "base/list.h"
 #include "base/tool_ids.h"
@@ -50,13 +51,7 @@ std::vector<std::string> RecordItems()
     return items;
 }
 
-std::wstring Trimmed(const std::wstring& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::iswspace(static_cast<wint_t>(s[a]))) a++;
-    while (b > a && std::iswspace(static_cast<wint_t>(s[b - 1]))) b--;
-    return s.substr(a, b - a);
-}
+std::wstring Trimmed(const std::wstring& s) { return wxString(s).Strip(wxString::both).ToStdWstring(); }
 
 // Puts `text` in place of the list's item `index`, sized to the text.
 void ReplaceItem(List* list, int32_t index, const std::string& text)

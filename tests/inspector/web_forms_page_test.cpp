@@ -5,16 +5,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "base/tool_ids.h"
 #include "inspector/qoParameterPage.h"
+#include "tests/inspector/grid_typing.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "reports/plugin_client.h"
 #include "reports/qo_report_page.h"
 #include "tests/gui_support/screen.h"
-#include "tests/reports/plugin_test_server.h"
+#include "tests/reports/plugin_session.h"
 #include "tests/tools/handler_fixture.h"
 
 namespace {
@@ -24,15 +26,13 @@ protected:
     wxFrame* frame = nullptr;
     qoParameterPage* page = nullptr;
     qoReportPage* report = nullptr;
-    int32_t language = 2, savedLanguage = 2;
-    std::string savedHost, savedFields;
+    int32_t language = 2;
+    std::unique_ptr<PluginSession> session;
 
     void SetUp() override
     {
         HandlerTest::SetUp();
-        savedLanguage = g_language;
-        savedHost = g_pluginHost;
-        savedFields = g_infoFields;
+        session = std::make_unique<PluginSession>();
         g_language = language;
         frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(700, 420));
         if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
@@ -50,9 +50,7 @@ protected:
     {
         frame->Destroy();
         RunEventsUntilSettled();
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", savedHost.c_str());
-        g_infoFields = savedFields;
-        g_language = savedLanguage;
+        session.reset();
         HandlerTest::TearDown();
     }
 
@@ -63,14 +61,7 @@ protected:
         page->RefreshParameterPage();
         ASSERT_TRUE(RunEventsUntilSettled());
     }
-    void Type(int row, const wxString& text)
-    {
-        wxGrid* grid = page->GetGrid();
-        grid->SetCellValue(row, 1, text);
-        wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, 1);
-        grid->GetEventHandler()->ProcessEvent(changed);
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
+    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
     void SetRecord(std::initializer_list<const char*> items)
     {
         ListClear(g_document->webFormFields);
@@ -85,7 +76,7 @@ protected:
 TEST_F(WebFormGrid, TypedValuesReachTheServerAndTheReplyIsShown)
 {
     PluginTestServer server(SERVE_OK);
-    std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
+    PluginSession::Use(server);
     const wxString reply = wxString::FromUTF8("\xd8\xa7 reply");
     wxGrid* grid = page->GetGrid();
 

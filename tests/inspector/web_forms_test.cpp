@@ -19,49 +19,21 @@
 #include "reports/report_html.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/model/model_fixture.h"
-#include "tests/reports/plugin_test_server.h"
+#include "tests/reports/plugin_session.h"
 
 namespace {
 
 class WebFormTest : public ModelTest {
 protected:
-    std::string savedHost, savedPath, savedFields, savedId;
-    int32_t savedLanguage = 2;
-    static std::vector<std::wstring>& Pages()
-    {
-        static std::vector<std::wstring> pages;
-        return pages;
-    }
+    PluginSession session;
 
     void SetUp() override
     {
         ModelTest::SetUp();
-        savedHost = g_pluginHost;
-        savedPath = g_pluginPath;
-        savedFields = g_infoFields;
-        savedId = g_pluginClientId;
-        savedLanguage = g_language;
-        g_language = 2;
-        g_pluginPath = "/plugin/index.php";
         std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "-");
-        Pages().clear();
-        g_showReportPage = [](const std::wstring& page) { Pages().push_back(page); };
     }
-    void TearDown() override
-    {
-        g_showReportPage = nullptr;
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", savedHost.c_str());
-        g_pluginPath = savedPath;
-        g_infoFields = savedFields;
-        g_pluginClientId = savedId;
-        g_language = savedLanguage;
-        ModelTest::TearDown();
-    }
-
-    void UseServer(const PluginTestServer& server)
-    {
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
-    }
+    static std::vector<std::wstring>& Pages() { return PluginSession::Pages(); }
+    static void UseServer(const PluginTestServer& server) { PluginSession::Use(server); }
     void SetRecord(const std::vector<const char*>& items)
     {
         ListClear(g_document->webFormFields);

@@ -20,7 +20,7 @@
 #include "reports/report_html.h"
 #include "tests/gui_support/screen.h"
 #include "tests/mainwindow/desk_commands_support.h"
-#include "tests/reports/plugin_test_server.h"
+#include "tests/reports/plugin_session.h"
 #include "tests/support/fake_services.h"
 #include "tests/tools/handler_fixture.h"
 #include "tools/extents_tools.h"
@@ -44,44 +44,20 @@ TEST(PluginPageText, EveryByteOfTheReplyIsShown)
 
 class PluginLinkTest : public HandlerTest {
 protected:
-    std::string savedHost, savedPath, savedFields;
-    int32_t savedLanguage = 2;
-    static std::vector<std::wstring>& Pages()
-    {
-        static std::vector<std::wstring> pages;
-        return pages;
-    }
+    PluginSession session;
+
+    static std::vector<std::wstring>& Pages() { return PluginSession::Pages(); }
+    static void UseServer(const PluginTestServer& server) { PluginSession::Use(server); }
     static std::vector<std::string>& RemoteScripts()
     {
         static std::vector<std::string> scripts;
         return scripts;
     }
-
     void SetUp() override
     {
         HandlerTest::SetUp();
-        savedHost = g_pluginHost;
-        savedPath = g_pluginPath;
-        savedFields = g_infoFields;
-        savedLanguage = g_language;
-        g_language = 2;
-        Pages().clear();
         RemoteScripts().clear();
-        g_showReportPage = [](const std::wstring& page) { Pages().push_back(page); };
         g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
-    }
-    void TearDown() override
-    {
-        g_showReportPage = nullptr;
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", savedHost.c_str());
-        g_pluginPath = savedPath;
-        g_infoFields = savedFields;
-        g_language = savedLanguage;
-        HandlerTest::TearDown();
-    }
-    void UseServer(const PluginTestServer& server)
-    {
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
     }
     static std::string Target(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 };
