@@ -14,6 +14,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "reports/plugin_client.h"
+#include "reports/plugin_exchanges.h"
 #include "reports/qo_report_page.h"
 #include "tests/gui_support/screen.h"
 #include "tests/reports/plugin_session.h"
@@ -117,8 +118,8 @@ TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
     for (int32_t l : {2, 1}) {
         language = l;
         WebFormGrid::SetUp();
-        report->SetPage(wxString::FromUTF8(l == 1 ? "<HTML DIR='RTL'><BODY><P>\xd8\xb5\xd9\x81\xd8\xad\xd8\xa9</P></BODY></HTML>"
-                                                  : "<HTML><BODY><P>Server page</P></BODY></HTML>"));
+        // The Information form beside what a failed query leaves on the report page.
+        report->SetPage(wxString(PluginErrorPage(404)));
         g_infoFields = l == 1 ? "\xd8\xa7\xd9\x84\xd8\xa7\xd8\xb3\xd9\x85-\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9-"
                                 "\xd8\xa7\xd9\x84\xd9\x85\xd8\xa7\xd9\x84\xd9\x83"
                               : "Name-Area-Owner";
@@ -130,6 +131,8 @@ TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
                        "\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9\t120", "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9"});
         else
             SetRecord({"Shop\tBakery", "Name\tAli", "Area\t120", "Note"});
+        report->SetPage(wxString::FromUTF8(l == 1 ? "<HTML DIR='RTL'><BODY><P>\xd8\xb5\xd9\x81\xd8\xad\xd8\xa9</P></BODY></HTML>"
+                                                  : "<HTML><BODY><P>Server page</P></BODY></HTML>"));
         Show(TOOL_WEB_RECORD_FORM);
         EXPECT_FALSE(SaveScreenshot(frame, wxString("web_record_form") + (l == 1 ? "_arabic" : "_english")).empty());
         WebFormGrid::TearDown();
