@@ -50,6 +50,23 @@ bool PluginPathIsSafe(const std::string& path)
     return true;
 }
 
+std::string PluginEncodePath(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7F) return std::string();
+        if (c > 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
 bool PluginHostIsSafe(const std::string& hostAndPort)
 {
     if (hostAndPort.empty()) return false;
@@ -260,7 +277,7 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
 PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits, int32_t* status)
 {
     PluginReply reply;
-    PluginError error = PluginExchange(g_pluginHost, PluginPostRequest(g_pluginHost, g_pluginPath, body),
+    PluginError error = PluginExchange(g_pluginHost, PluginPostRequest(g_pluginHost, PluginEncodePath(g_pluginPath), body),
                                        &reply, limits);
     if (status) *status = reply.status;
     if (error != PLUGIN_OK) return error;

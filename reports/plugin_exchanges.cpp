@@ -63,7 +63,7 @@ int32_t PluginFetchPage(const std::string& pathAndQuery, bool withBanner, const 
 {
     if (withBanner) Show(ReportConnectingPage());
     PluginReply reply;
-    if (PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, pathAndQuery), &reply, limits) == PLUGIN_OK) {
+    if (PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, PluginEncodePath(pathAndQuery)), &reply, limits) == PLUGIN_OK) {
         Show(PluginPageText(reply.body));
         return 1;
     }

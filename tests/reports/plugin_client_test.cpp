@@ -41,6 +41,20 @@ TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
     for (const char* path : {"", "relative", "/a b", "/a\r\nX: 1", "/\x7f", "/\xd8\xa7"})
         EXPECT_FALSE(PluginPathIsSafe(path)) << path;
     EXPECT_TRUE(PluginPathIsSafe("/plugin/index.php?_0=1000&_1=&_2=2"));
+    const struct {
+        std::string path, sent;
+    } links[] = {
+        {"/plugin/index.php?_0=1000&_1=&_2=2", "/plugin/index.php?_0=1000&_1=&_2=2"},
+        {"/a b?q=\xd8\xa7%41", "/a%20b?q=%D8%A7%41"},
+        {"/a\r\nX: 1", ""},
+        {std::string("/a\0b", 4), ""},
+        {"/a\tb", ""},
+        {"/a\x7f", ""},
+    };
+    for (const auto& link : links) {
+        EXPECT_EQ(PluginEncodePath(link.path), link.sent) << link.path;
+        EXPECT_EQ(PluginPathIsSafe(PluginEncodePath(link.path)), !link.sent.empty()) << link.path;
+    }
     PluginReply reply;
     EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);
     // A host set by a script reaches the Host line: it may not split the head either.

@@ -67,9 +67,9 @@ TEST_F(PluginLinkTest, PageLinkFetchesTheHrefWithoutBanner)
     {
         PluginTestServer server(SERVE_OK);
         UseServer(server);
-        PluginFollowLink(L"/plugin/page.php?_0=7#top", L"");
+        PluginFollowLink(L"/plugin/page.php?_0=7&q=\u0627 b#top", L"");
         ASSERT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(Target(server.Requests()[0]), "GET /plugin/page.php?_0=7#top HTTP/1.0");
+        EXPECT_EQ(Target(server.Requests()[0]), "GET /plugin/page.php?_0=7&q=%D8%A7%20b#top HTTP/1.0");
         EXPECT_EQ(Pages(), std::vector<std::wstring>{ReportFromUtf8(PluginTestServer::Body().c_str())});
     }
     // A failure leaves the page as it was and tells; an empty href is not sent at all.
