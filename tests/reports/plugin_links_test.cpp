@@ -132,7 +132,8 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
 
 TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
 {
-    static int asked = 0;
+    static int asked;
+    asked = 0;
     PluginLimits limits;
     limits.resolve = [](const char*, const char*, const addrinfo*, addrinfo**) {
         asked++;
