@@ -63,7 +63,8 @@ int32_t PluginFetchPage(const std::string& pathAndQuery, bool withBanner, const 
 {
     if (withBanner) Show(ReportConnectingPage());
     PluginReply reply;
-    if (PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, PluginEncodePath(pathAndQuery)), &reply, limits) == PLUGIN_OK) {
+    const std::string request = PluginGetRequest(g_pluginHost, PluginEncodePath(pathAndQuery));
+    if (PluginExchange(g_pluginHost, request, &reply, limits) == PLUGIN_OK) {
         Show(PluginPageText(reply.body));
         return 1;
     }
