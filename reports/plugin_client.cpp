@@ -108,8 +108,8 @@ std::string PluginRecordBody(const std::string& user, const std::vector<std::str
     std::string header = items.empty() ? std::string() : items[0];
     size_t tab = header.find('\t');
     // A header without a tab names the record and is its value too.
-    std::string body = FormHead(user, 1, header.substr(0, tab), tab == std::string::npos ? header : header.substr(tab + 1),
-                                language);
+    const std::string value = tab == std::string::npos ? header : header.substr(tab + 1);
+    std::string body = FormHead(user, 1, header.substr(0, tab), value, language);
     for (size_t n = 1; n < items.size(); ++n) {
         body += "&_" + std::to_string(n) + "=" + PluginEncodeValue(n - 1 < rowValues.size() ? rowValues[n - 1] : "");
         if (static_cast<int32_t>(n) == editedRow && rewritten) {
@@ -277,8 +277,8 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
 PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits, int32_t* status)
 {
     PluginReply reply;
-    PluginError error = PluginExchange(g_pluginHost, PluginPostRequest(g_pluginHost, PluginEncodePath(g_pluginPath), body),
-                                       &reply, limits);
+    const std::string request = PluginPostRequest(g_pluginHost, PluginEncodePath(g_pluginPath), body);
+    PluginError error = PluginExchange(g_pluginHost, request, &reply, limits);
     if (status) *status = reply.status;
     if (error != PLUGIN_OK) return error;
     // The export writes the kept text up to its terminator: a NUL of the server must not

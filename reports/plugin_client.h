@@ -37,7 +37,8 @@ std::string PluginInfoQuery(const std::string& path, int32_t operation, const st
 std::string PluginRelatedBody(const std::string& user, const std::string& group, const std::string& attribute,
                               int32_t language);
 // The record form: items are "key\tvalue" texts, the first the header (whole as both
-// halves when it has no tab); rowValues[n-1] is what row n holds. Returns the body; *rewritten becomes item editedRow's new text.
+// halves when it has no tab); rowValues[n-1] is what row n holds. Returns the body;
+// *rewritten becomes item editedRow's new text.
 // Row keys the server gave are kept: only the edited item's value changes.
 std::string PluginRecordBody(const std::string& user, const std::vector<std::string>& items,
                              const std::vector<std::string>& rowValues, int32_t language, int32_t editedRow,

@@ -115,26 +115,30 @@ class ScreenshotWebForms : public WebFormGrid {
 
 TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
 {
+    // Name, area, owner; a shop, its bakery, a name, an area and a note without a value.
+    const char* const arabicFields = "\xd8\xa7\xd9\x84\xd8\xa7\xd8\xb3\xd9\x85-"
+                                     "\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9-"
+                                     "\xd8\xa7\xd9\x84\xd9\x85\xd8\xa7\xd9\x84\xd9\x83";
+    const char* const arabicPage = "<HTML DIR='RTL'><BODY><P>\xd8\xb5\xd9\x81\xd8\xad\xd8\xa9</P></BODY></HTML>";
     for (int32_t l : {2, 1}) {
         language = l;
         WebFormGrid::SetUp();
+        const wxString suffix = l == 1 ? "_arabic" : "_english";
         // The Information form beside what a failed query leaves on the report page.
         report->SetPage(wxString(PluginErrorPage(404)));
-        g_infoFields = l == 1 ? "\xd8\xa7\xd9\x84\xd8\xa7\xd8\xb3\xd9\x85-\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9-"
-                                "\xd8\xa7\xd9\x84\xd9\x85\xd8\xa7\xd9\x84\xd9\x83"
-                              : "Name-Area-Owner";
+        g_infoFields = l == 1 ? arabicFields : "Name-Area-Owner";
         Show(TOOL_INFORMATION);
-        EXPECT_FALSE(SaveScreenshot(frame, wxString("web_information_form") + (l == 1 ? "_arabic" : "_english")).empty());
+        EXPECT_FALSE(SaveScreenshot(frame, "web_information_form" + suffix).empty());
         if (l == 1)
             SetRecord({"\xd9\x85\xd8\xad\xd9\x84\t\xd9\x85\xd8\xae\xd8\xa8\xd8\xb2",
                        "\xd8\xa7\xd9\x84\xd8\xa7\xd8\xb3\xd9\x85\t\xd8\xb9\xd9\x84\xd9\x8a",
-                       "\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9\t120", "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9"});
+                       "\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9\t120",
+                       "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9"});
         else
             SetRecord({"Shop\tBakery", "Name\tAli", "Area\t120", "Note"});
-        report->SetPage(wxString::FromUTF8(l == 1 ? "<HTML DIR='RTL'><BODY><P>\xd8\xb5\xd9\x81\xd8\xad\xd8\xa9</P></BODY></HTML>"
-                                                  : "<HTML><BODY><P>Server page</P></BODY></HTML>"));
+        report->SetPage(wxString::FromUTF8(l == 1 ? arabicPage : "<HTML><BODY><P>Server page</P></BODY></HTML>"));
         Show(TOOL_WEB_RECORD_FORM);
-        EXPECT_FALSE(SaveScreenshot(frame, wxString("web_record_form") + (l == 1 ? "_arabic" : "_english")).empty());
+        EXPECT_FALSE(SaveScreenshot(frame, "web_record_form" + suffix).empty());
         WebFormGrid::TearDown();
     }
 }
