@@ -51,7 +51,7 @@ std::wstring PluginPageText(const std::string& bytes)
 
 std::wstring PluginErrorPage(int32_t status)
 {
-    return ReportBannerPage(ReportEncodedMessage(29) + HtmlEncode(StatusText(status)));
+    return ReportBannerPage(29, StatusText(status));
 }
 
 void PluginTellFailure(int32_t status)
