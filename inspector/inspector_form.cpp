@@ -1,6 +1,7 @@
 #include "inspector/inspector_form.h"
 
 #include "inspector/settings_forms.h"
+#include "inspector/web_forms.h"
 
 #include <cmath>
 #include <cstdio>
@@ -452,7 +453,7 @@ int32_t EditModeOf(int32_t contentKind)
     default: break;
     }
     if (contentKind >= TOOL_OPENING_APRON && contentKind <= TOOL_OPENING_HINGE) return TOOL_OPENING;
-    return FormOfMode(contentKind) || SettingsFormHas(contentKind) ? contentKind : 0;
+    return FormOfMode(contentKind) || SettingsFormHas(contentKind) || WebFormHas(contentKind) ? contentKind : 0;
 }
 
 // The content kind of a selected picked object.
@@ -1071,6 +1072,7 @@ InspectorForm InspectorFill(DocumentState* d)
     if (kind == TOOL_LEGEND) form.labelWidth = 25;
     // The settings forms show globals: no shown object, no attribute rows.
     if (SettingsFormFill(mode, form)) return form;
+    if (WebFormFill(mode, form)) return form;
     const FormSpec* spec = FormOfMode(mode);
     if (!spec) return form;
     form.title = spec->title;
@@ -1098,6 +1100,8 @@ int32_t InspectorEdit(const InspectorForm& form, int32_t row, const std::wstring
     if (!g_document || row < 1 || row > static_cast<int32_t>(form.rows.size())) return 0;
     const InspectorRow& shownRow = form.rows[static_cast<size_t>(row - 1)];
     if (shownRow.editor == EDITOR_READ_ONLY || shownRow.header) return 0;
+    // The server's forms take the cell as typed: the record carries it so.
+    if (WebFormHas(form.editMode)) return WebFormEdit(form, row, typed);
     const std::wstring text = Strip(typed);
     if (form.attributeCount > 0 && row > static_cast<int32_t>(form.rows.size()) - form.attributeCount)
         return EditAttribute(form, row, text);

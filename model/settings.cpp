@@ -28,7 +28,7 @@ int32_t g_animationFrames = 250;
 int32_t g_styleIndexes[4] = {1, 1, 1, 0};
 int32_t g_pluginFlag = 0;
 char g_pluginHost[SETTING_TEXT_SIZE] = "127.0.0.1";
-char g_pluginPath[SETTING_TEXT_SIZE] = "/plugin/index.php";
+std::string g_pluginPath = "/plugin/index.php";
 char g_pdfViewer[SETTING_TEXT_SIZE] = "";
 
 int32_t g_optimiserMode = 0;

@@ -3,6 +3,7 @@
 // drawing style, the placement line, the projectile, the optimiser's sizes and the
 // texts of the distribution display. NewDocument puts them back to the values below.
 #include <cstdint>
+#include <string>
 
 constexpr int32_t CLIMATE_BLOCKS = 10;  // minimal and maximal temperature, humidity, ...
 constexpr int32_t CLIMATE_MONTHS = 12;
@@ -43,10 +44,10 @@ extern int32_t g_styleIndexes[4];
 extern int32_t g_pluginFlag;
 // The web plug-in server's host and request path, and the program that opens PDF
 // documents (empty: the desktop's default application); process-wide, not saved, not
-// reset by a new document.
+// reset by a new document. The path takes a followed link's address whole, however long.
 constexpr int32_t SETTING_TEXT_SIZE = 256;
 extern char g_pluginHost[SETTING_TEXT_SIZE];
-extern char g_pluginPath[SETTING_TEXT_SIZE];
+extern std::string g_pluginPath;
 extern char g_pdfViewer[SETTING_TEXT_SIZE];
 
 // Optimiser: 0 plain genes scored by the fitness procedure, 1 space layout.

@@ -7,14 +7,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "model/document.h"
+#include "model/settings.h"
 
-std::string g_pluginPathSetting = "/plugin/index.php";
 std::string g_pluginClientId;
+std::string g_infoFields;
+
+void PluginPause(int32_t milliseconds)
+{
+    timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+}
 
 std::string PluginEncodeValue(const std::string& value)
 {
@@ -37,6 +46,31 @@ bool PluginPathIsSafe(const std::string& path)
 {
     if (path.empty() || path[0] != '/') return false;
     for (unsigned char c : path)
+        if (c <= 0x20 || c >= 0x7F) return false;
+    return true;
+}
+
+std::string PluginEncodePath(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7F) return std::string();
+        if (c > 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+bool PluginHostIsSafe(const std::string& hostAndPort)
+{
+    if (hostAndPort.empty()) return false;
+    for (unsigned char c : hostAndPort)
         if (c <= 0x20 || c >= 0x7F) return false;
     return true;
 }
@@ -73,8 +107,9 @@ std::string PluginRecordBody(const std::string& user, const std::vector<std::str
 {
     std::string header = items.empty() ? std::string() : items[0];
     size_t tab = header.find('\t');
-    std::string body = FormHead(user, 1, header.substr(0, tab),
-                                tab == std::string::npos ? std::string() : header.substr(tab + 1), language);
+    // A header without a tab names the record and is its value too.
+    const std::string value = tab == std::string::npos ? header : header.substr(tab + 1);
+    std::string body = FormHead(user, 1, header.substr(0, tab), value, language);
     for (size_t n = 1; n < items.size(); ++n) {
         body += "&_" + std::to_string(n) + "=" + PluginEncodeValue(n - 1 < rowValues.size() ? rowValues[n - 1] : "");
         if (static_cast<int32_t>(n) == editedRow && rewritten) {
@@ -126,8 +161,11 @@ int Connect(const std::string& hostAndPort, const PluginLimits& limits, PluginEr
     addrinfo* found = nullptr;
     int status = EAI_AGAIN;
     // A name that does not resolve now may a moment later, but never wait without end.
-    for (int32_t attempt = 0; attempt < limits.resolveAttempts && status == EAI_AGAIN; ++attempt)
-        status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    PluginResolver resolve = limits.resolve ? limits.resolve : getaddrinfo;
+    for (int32_t attempt = 0; attempt < limits.resolveAttempts && status == EAI_AGAIN; ++attempt) {
+        if (attempt > 0) limits.pause(limits.retryWaitMilliseconds);
+        status = resolve(host.c_str(), port.c_str(), &hints, &found);
+    }
     if (status != 0) {
         *error = PLUGIN_UNRESOLVED;
         return -1;
@@ -177,7 +215,7 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
     size_t blank = request.find(' ');
     size_t second = blank == std::string::npos ? blank : request.find(' ', blank + 1);
     if (lineEnd == std::string::npos || second == std::string::npos || second > lineEnd ||
-        !PluginPathIsSafe(request.substr(blank + 1, second - blank - 1)) ||
+        !PluginPathIsSafe(request.substr(blank + 1, second - blank - 1)) || !PluginHostIsSafe(hostAndPort) ||
         request.find('\0') != std::string::npos)
         return PLUGIN_BAD_REQUEST;
     PluginError error = PLUGIN_OK;
@@ -213,6 +251,10 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
         }
         if (n == 0) break;
         raw.append(chunk, static_cast<size_t>(n));
+        if (raw.size() > limits.maxReplyBytes) {
+            close(fd);
+            return PLUGIN_RECEIVE_FAILED;
+        }
         if (headEnd == std::string::npos) {
             headEnd = raw.find("\r\n\r\n");
             if (headEnd != std::string::npos) expected = ContentLength(raw.substr(0, headEnd + 2));
@@ -232,13 +274,18 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
     return reply->status >= 400 ? PLUGIN_STATUS_FAILED : PLUGIN_OK;
 }
 
-PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits)
+PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits, int32_t* status)
 {
     PluginReply reply;
-    PluginError error = PluginExchange(g_pluginHost, PluginPostRequest(g_pluginHost, g_pluginPathSetting, body),
-                                       &reply, limits);
+    const std::string request = PluginPostRequest(g_pluginHost, PluginEncodePath(g_pluginPath), body);
+    PluginError error = PluginExchange(g_pluginHost, request, &reply, limits);
+    if (status) *status = reply.status;
     if (error != PLUGIN_OK) return error;
-    ReplyBufferSet(reply.body.data(), reply.body.size());
+    // The export writes the kept text up to its terminator: a NUL of the server must not
+    // end it early.
+    std::string kept = reply.body;
+    kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());
+    ReplyBufferSet(kept.data(), kept.size());
     *page = reply.body;
     return PLUGIN_OK;
 }

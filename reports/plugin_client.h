@@ -1,17 +1,21 @@
 #pragma once
 // The web plug-in client: the request texts of the five exchanges and one bounded HTTP/1.0
 // exchange over a plain socket. Pure: no window; the callers show the outcome.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/settings.h"
 
+struct addrinfo;
+
 // Settings of the plug-in server: its host is the project's server setting g_pluginHost,
-// "host" or "host:port" (port 80 when none is given); the request path and the client's
-// identifier.
-extern std::string g_pluginPathSetting;
+// "host" or "host:port" (port 80 when none is given), its path g_pluginPath; the client's
+// identifier and the field names of the Information form, separated by "-" (a form link's
+// target).
 extern std::string g_pluginClientId;
+extern std::string g_infoFields;
 
 // Form and query values percent-encoded: everything but letters, digits and "-_.~", so
 // that blanks, "&", "=", non-ASCII bytes and line ends stay inside their field.
@@ -19,6 +23,12 @@ std::string PluginEncodeValue(const std::string& value);
 // A path (and query) fit for a request line: non-empty, starting with "/", without
 // blanks, control characters or bytes above 0x7E.
 bool PluginPathIsSafe(const std::string& path);
+// A path (and query) as a request line carries it: blanks and bytes above 0x7E
+// percent-encoded, as a browser sends a link; a control character (a line end, a NUL)
+// makes the whole path unusable: the result is then empty.
+std::string PluginEncodePath(const std::string& path);
+// A host (and port) fit for a Host line: non-empty, printable ASCII without blanks.
+bool PluginHostIsSafe(const std::string& hostAndPort);
 
 // path + "?_0=" + operation + "&_1=" + client id + "&_2=" + language [+ "&_3=" + value].
 std::string PluginInfoQuery(const std::string& path, int32_t operation, const std::string& clientId,
@@ -26,8 +36,9 @@ std::string PluginInfoQuery(const std::string& path, int32_t operation, const st
 // "__0=1" + user + "&__1=0&__2=0&__3=" + group + "&__4=" + attribute + "&__5=" + language.
 std::string PluginRelatedBody(const std::string& user, const std::string& group, const std::string& attribute,
                               int32_t language);
-// The record form: items are "key\tvalue" texts, the first the header; rowValues[n-1]
-// is what row n holds. Returns the body; *rewritten becomes item editedRow's new text.
+// The record form: items are "key\tvalue" texts, the first the header (whole as both
+// halves when it has no tab); rowValues[n-1] is what row n holds. Returns the body;
+// *rewritten becomes item editedRow's new text.
 // Row keys the server gave are kept: only the edited item's value changes.
 std::string PluginRecordBody(const std::string& user, const std::vector<std::string>& items,
                              const std::vector<std::string>& rowValues, int32_t language, int32_t editedRow,
@@ -38,11 +49,11 @@ std::string PluginPostRequest(const std::string& host, const std::string& path, 
 
 enum PluginError {
     PLUGIN_OK = 0,
-    PLUGIN_BAD_REQUEST,   // the path could carry a line end or a blank into the request
+    PLUGIN_BAD_REQUEST,   // the path or host could carry a line end or a blank into the request
     PLUGIN_UNRESOLVED,    // the host name did not resolve in the allowed attempts
     PLUGIN_NO_CONNECTION, // refused, or not connected within the wait
     PLUGIN_SEND_FAILED,
-    PLUGIN_RECEIVE_FAILED, // a receive error or a stall past the wait
+    PLUGIN_RECEIVE_FAILED, // a receive error, a stall past the wait or a reply past its limit
     PLUGIN_NO_STATUS,      // an empty reply or one without a status line
     PLUGIN_STATUS_FAILED,  // 4xx or 5xx
 };
@@ -53,9 +64,16 @@ struct PluginReply {
     std::string body;  // after the first blank line; empty when there is none
 };
 
+typedef int (*PluginResolver)(const char* host, const char* port, const addrinfo* hints, addrinfo** found);
+void PluginPause(int32_t milliseconds);
+
 struct PluginLimits {
     int32_t resolveAttempts = 3;
-    int32_t waitMilliseconds = 10000;  // connect, and every send and receive
+    int32_t waitMilliseconds = 10000;        // connect, and every send and receive
+    int32_t retryWaitMilliseconds = 1000;    // between two attempts to resolve the host
+    size_t maxReplyBytes = 64u << 20;        // a longer reply fails rather than fill memory
+    PluginResolver resolve = nullptr;        // getaddrinfo unless a test stands in
+    void (*pause)(int32_t milliseconds) = PluginPause;
 };
 
 // Sends the request to host[:port] and reads the reply to its end (Content-Length bytes
@@ -65,5 +83,6 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
 
 // The form POST to the plug-in server's path: on success g_replyBuffer holds the reply's
 // body (what the HTML export writes) and *page the body as text; else both are left
-// alone and the caller shows message 8.
-PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits = PluginLimits());
+// alone and the caller tells the user. *status is the reply's status, 0 without one.
+PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits = PluginLimits(),
+                           int32_t* status = nullptr);

@@ -1,9 +1,8 @@
 #include "reports/qo_report_page.h"
 
-#include <wx/log.h>
-
-#include "reports/plugin_client.h"
+#include "reports/plugin_exchanges.h"
 #include "reports/report_html.h"
+#include "tools/extents_tools.h"
 
 namespace {
 
@@ -11,8 +10,14 @@ qoReportPage* g_reportPage = nullptr;
 
 void ShowOnReportPage(const std::wstring& page)
 {
-    if (g_reportPage) g_reportPage->SetPage(wxString(page));
+    if (!g_reportPage) return;
+    g_reportPage->SetPage(wxString(page));
+    // A request may follow at once and block: the page is painted before it.
+    g_reportPage->Update();
 }
+
+void PostFormToServer(const char* body) { PluginSendForm(body); }
+void PostNothing(const char*) {}
 
 }  // namespace
 
@@ -21,6 +26,7 @@ qoReportPage::qoReportPage(wxWindow* parent, wxWindowID id)
 {
     g_reportPage = this;
     g_showReportPage = ShowOnReportPage;
+    g_postPluginForm = PostFormToServer;
 }
 
 qoReportPage::~qoReportPage()
@@ -28,19 +34,16 @@ qoReportPage::~qoReportPage()
     if (g_reportPage != this) return;
     g_reportPage = nullptr;
     g_showReportPage = nullptr;
+    g_postPluginForm = PostNothing;
 }
 
-void qoReportPage::ShowConnectingPage() { SetPage(wxString(ReportConnectingPage())); }
+void qoReportPage::ShowConnectingPage()
+{
+    SetPage(wxString(ReportConnectingPage()));
+    Update();
+}
 
 void qoReportPage::OnLinkClicked(const wxHtmlLinkInfo& link)
 {
-    // Only page links are followed here; form and script links wait for the inspector's
-    // forms and the restricted script mode.
-    if (ReportLinkActionOf(link.GetTarget().ToStdWstring()) != LINK_PAGE) return;
-    PluginReply reply;
-    const std::string href = ReportToUtf8(link.GetHref().ToStdWstring());
-    if (PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, href), &reply) == PLUGIN_OK)
-        SetPage(wxString(ReportFromUtf8(reply.body.c_str())));
-    else
-        wxLogError("%s", wxString(ReportMessage(29)));
+    PluginFollowLink(link.GetHref().ToStdWstring(), link.GetTarget().ToStdWstring());
 }

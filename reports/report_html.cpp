@@ -153,13 +153,16 @@ void ShowNoReportPage()
     if (g_showReportPage) g_showReportPage(ReportMessage(1199));
 }
 
-std::wstring ReportConnectingPage()
+std::wstring ReportBannerPage(int32_t message, const std::wstring& detail)
 {
     return std::wstring(L"<HTML>") + REPORT_CHARSET +
            L"<BODY BGCOLOR='#FFFFFF'><TABLE WIDTH='100%' BORDER=0><TR BGCOLOR='#717071' NOSAVE>"
            L"<TD ALIGN='center' COLSPAN=7 NOSAVE><FONT FACE='Arial, sans-serif' SIZE=" +
-           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(28) + L"</FONT></TD></TR></TABLE></BODY></HTML>";
+           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(message) + HtmlEncode(detail) +
+           L"</FONT></TD></TR></TABLE></BODY></HTML>";
 }
+
+std::wstring ReportConnectingPage() { return ReportBannerPage(28); }
 
 ReportLinkAction ReportLinkActionOf(const std::wstring& target)
 {

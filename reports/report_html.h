@@ -55,8 +55,10 @@ extern void (*g_showReportPage)(const std::wstring& page);
 // Gives message 1199, the no-report page, to the report page; g_replyBuffer keeps its text.
 void ShowNoReportPage();
 
-// The one-line banner shown while a request to the plug-in server runs; its message is
-// encoded like every other text.
+// A one-line banner page holding catalogue message k and a detail after it, encoded like
+// every other text: white in a full-width dark grey bar.
+std::wstring ReportBannerPage(int32_t message, const std::wstring& detail = std::wstring());
+// The banner shown while a request to the plug-in server runs.
 std::wstring ReportConnectingPage();
 
 // What a link of the report page does, by its target: empty fetches the page, "script"

@@ -180,7 +180,7 @@ ScriptCell* PrimPluginServer(ScriptCell* a)
     bool withPath = IsString(Arg(a, 1));
     if (withPath && !Field(Arg(a, 1), path)) return g_scriptFalse;
     std::memcpy(g_pluginHost, host, sizeof host);
-    if (withPath) std::memcpy(g_pluginPath, path, sizeof path);
+    if (withPath) g_pluginPath = path;
     return g_scriptTrue;
 }
 

@@ -3,6 +3,7 @@
 #include <wx/frame.h>
 
 #include "inspector/qoParameterPage.h"
+#include "tests/inspector/grid_typing.h"
 #include "tests/gui_support/screen.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
@@ -33,14 +34,7 @@ protected:
     }
 
     // Types text into the value cell of a row as the float editor would hand it over.
-    void Type(int row, const wxString& text)
-    {
-        wxGrid* grid = page->GetGrid();
-        grid->SetCellValue(row, 1, text);
-        wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, 1);
-        grid->GetEventHandler()->ProcessEvent(changed);
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
+    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
 };
 
 TEST_F(InspectorGrid, RefillsKeepTheRowsOfTheForm)

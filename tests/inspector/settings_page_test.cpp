@@ -5,6 +5,7 @@
 #include "base/tool_ids.h"
 #include "geometry/solar.h"
 #include "inspector/qoParameterPage.h"
+#include "tests/inspector/grid_typing.h"
 #include "model/messages.h"
 #include "tests/gui_support/screen.h"
 #include "tests/tools/handler_fixture.h"
@@ -45,14 +46,7 @@ protected:
         g_document->currentTool = contentKind;
         page->RefreshParameterPage();
     }
-    void Type(int row, const wxString& text)
-    {
-        wxGrid* grid = page->GetGrid();
-        grid->SetCellValue(row, 1, text);
-        wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, 1);
-        grid->GetEventHandler()->ProcessEvent(changed);
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
+    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
 };
 
 TEST_F(SettingsGrid, OutOfLimitValueIsNamedAndTheStoredOneComesBack)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "reports/plugin_client.h"
 #include "model/document.h"
@@ -38,8 +41,65 @@ TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
     for (const char* path : {"", "relative", "/a b", "/a\r\nX: 1", "/\x7f", "/\xd8\xa7"})
         EXPECT_FALSE(PluginPathIsSafe(path)) << path;
     EXPECT_TRUE(PluginPathIsSafe("/plugin/index.php?_0=1000&_1=&_2=2"));
+    const struct {
+        std::string path, sent;
+    } links[] = {
+        {"/plugin/index.php?_0=1000&_1=&_2=2", "/plugin/index.php?_0=1000&_1=&_2=2"},
+        {"/a b?q=\xd8\xa7%41", "/a%20b?q=%D8%A7%41"},
+        {"/a\r\nX: 1", ""},
+        {std::string("/a\0b", 4), ""},
+        {"/a\tb", ""},
+        {"/a\x7f", ""},
+    };
+    for (const auto& link : links) {
+        EXPECT_EQ(PluginEncodePath(link.path), link.sent) << link.path;
+        EXPECT_EQ(PluginPathIsSafe(PluginEncodePath(link.path)), !link.sent.empty()) << link.path;
+    }
     PluginReply reply;
     EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);
+    // A host set by a script reaches the Host line: it may not split the head either.
+    for (const char* host : {"", "h\r\nX: 1", "h x", "h\xd8\xa7"}) {
+        EXPECT_FALSE(PluginHostIsSafe(host)) << host;
+        EXPECT_EQ(PluginExchange(host, PluginGetRequest(host, "/"), &reply), PLUGIN_BAD_REQUEST) << host;
+    }
+    EXPECT_TRUE(PluginHostIsSafe("plugins.example.org:8080"));
+}
+
+TEST(PluginClient, ARequestLargerThanTheSocketBufferIsSentWhole)
+{
+    PluginTestServer server(SERVE_OK);
+    const std::string request = PluginPostRequest(server.Address(), "/plugin/index.php", std::string(3 << 20, 'v'));
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(server.Address(), request, &reply), PLUGIN_OK);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(server.Requests()[0] == request);
+}
+
+// A name that does not resolve yet is asked again a bounded number of times, with the
+// pause between two attempts; a name that does not exist is not asked again.
+TEST(PluginClient, ResolveAttemptsAreBoundedAndPaused)
+{
+    static int asked = 0;
+    static std::vector<int32_t> pauses;
+    static int answer = EAI_AGAIN;
+    PluginLimits limits;
+    limits.resolveAttempts = 3;
+    limits.retryWaitMilliseconds = 5000;
+    limits.resolve = [](const char*, const char*, const addrinfo*, addrinfo**) {
+        asked++;
+        return answer;
+    };
+    limits.pause = [](int32_t ms) { pauses.push_back(ms); };
+    for (int code : {EAI_AGAIN, EAI_NONAME}) {
+        asked = 0;
+        pauses.clear();
+        answer = code;
+        PluginReply reply;
+        EXPECT_EQ(PluginExchange("plugins.example.org", PluginGetRequest("plugins.example.org", "/"), &reply, limits),
+                  PLUGIN_UNRESOLVED);
+        EXPECT_EQ(asked, code == EAI_AGAIN ? 3 : 1);
+        EXPECT_EQ(pauses, code == EAI_AGAIN ? std::vector<int32_t>({5000, 5000}) : std::vector<int32_t>());
+    }
 }
 
 TEST(PluginClient, AnswersOfTheTestServer)
@@ -60,6 +120,7 @@ TEST(PluginClient, AnswersOfTheTestServer)
         {SERVE_EMPTY, PLUGIN_NO_STATUS, 0, ""},
         {SERVE_HUGE, PLUGIN_OK, 200, PluginTestServer::HugeBody()},
         {SERVE_STALL, PLUGIN_RECEIVE_FAILED, 0, ""},
+        {SERVE_RESET, PLUGIN_RECEIVE_FAILED, 0, ""},
     };
     PluginLimits limits;
     for (const auto& c : cases) {
@@ -77,6 +138,16 @@ TEST(PluginClient, AnswersOfTheTestServer)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0], request);
     }
+}
+
+TEST(PluginClient, AReplyPastItsLimitFails)
+{
+    PluginTestServer server(SERVE_HUGE);
+    PluginLimits limits;
+    limits.maxReplyBytes = 1 << 20;
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(server.Address(), PluginGetRequest(server.Address(), "/"), &reply, limits),
+              PLUGIN_RECEIVE_FAILED);
 }
 
 TEST(PluginClient, RefusedConnectionAndUnknownHostFail)
@@ -115,6 +186,13 @@ TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
         EXPECT_STREQ(g_replyBuffer, PluginTestServer::Body().c_str());
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(server.Requests()[0].rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u);
+    }
+    {
+        PluginTestServer server(SERVE_HUGE);
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
+        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
+        EXPECT_TRUE(page == PluginTestServer::HugeBody());
+        EXPECT_EQ(std::strlen(g_replyBuffer), page.size() - 1) << "a NUL of the server does not cut the kept reply";
     }
     std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", savedHost.c_str());
 }

@@ -23,6 +23,7 @@ enum ServerMode {
     SERVE_EMPTY,         // closes without a byte
     SERVE_HUGE,          // 200 with a body over 2 MB holding NUL bytes
     SERVE_STALL,         // reads the request and never answers
+    SERVE_RESET,         // reads the request and resets the connection
 };
 
 class PluginTestServer {
@@ -84,6 +85,9 @@ private:
             }
             if (m_mode == SERVE_STALL) {
                 Wait(-1);  // silent until the test stops the server
+            } else if (m_mode == SERVE_RESET) {
+                linger abort{1, 0};
+                setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
             } else {
                 std::string reply = Reply();
                 for (size_t sent = 0; sent < reply.size();) {

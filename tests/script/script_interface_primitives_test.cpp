@@ -28,7 +28,8 @@ int s_browserRefreshes = 0;
 class ScriptInterfaceTest : public ScriptTest {
 protected:
     FakeServices* fake = nullptr;
-    char host[SETTING_TEXT_SIZE], path[SETTING_TEXT_SIZE], viewer[SETTING_TEXT_SIZE];
+    char host[SETTING_TEXT_SIZE], viewer[SETTING_TEXT_SIZE];
+    std::string path;
     int32_t pluginFlag = 0;
 
     void SetUp() override
@@ -38,7 +39,7 @@ protected:
         ScriptInstallServices();
         DocumentCreate(0);
         std::memcpy(host, g_pluginHost, sizeof host);
-        std::memcpy(path, g_pluginPath, sizeof path);
+        path = g_pluginPath;
         std::memcpy(viewer, g_pdfViewer, sizeof viewer);
         pluginFlag = g_pluginFlag;
         s_posted.clear();
@@ -53,7 +54,7 @@ protected:
         g_document->currentChromosome = nullptr;
         DocumentDestroy();
         std::memcpy(g_pluginHost, host, sizeof host);
-        std::memcpy(g_pluginPath, path, sizeof path);
+        g_pluginPath = path;
         std::memcpy(g_pdfViewer, viewer, sizeof viewer);
         g_pluginFlag = pluginFlag;
         delete fake;
@@ -71,10 +72,10 @@ TEST_F(ScriptInterfaceTest, PluginAndViewerSettings)
 {
     EXPECT_EQ(Run("(خادوم \"example.org\")"), L"True");
     EXPECT_STREQ(g_pluginHost, "example.org");
-    EXPECT_STREQ(g_pluginPath, path);
+    EXPECT_EQ(g_pluginPath, path);
     EXPECT_EQ(Run("(خادوم \"h2\" \"/p\")"), L"True");
     EXPECT_STREQ(g_pluginHost, "h2");
-    EXPECT_STREQ(g_pluginPath, "/p");
+    EXPECT_EQ(g_pluginPath, "/p");
     EXPECT_EQ(Run("(خادوم 5)"), L"False");
     EXPECT_STREQ(g_pluginHost, "h2");
     g_pluginFlag = 0;
@@ -106,7 +107,7 @@ TEST_F(ScriptInterfaceTest, HostileRemoteTextIsRestricted)
                          0);
     EXPECT_STREQ(g_pdfViewer, "okular");
     EXPECT_STREQ(g_pluginHost, host);
-    EXPECT_STREQ(g_pluginPath, path);
+    EXPECT_EQ(g_pluginPath, path);
     EXPECT_EQ(g_pluginFlag, 0);
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(Joined(), L"Alert! منظار|Alert! خادوم|Alert! متصفح|Alert! أمر");

@@ -1,0 +1,39 @@
+#pragma once
+// The exchanges with the web plug-in server as the user sees them: what the report page
+// shows while and after a request, the "Alert!" notices, and what a link of a server page
+// does. The windows are reached through seams only (g_showReportPage, g_deskPrompts, the
+// inspector refill), so all of it runs headless against a local server.
+#include <cstdint>
+#include <string>
+
+#include "reports/plugin_client.h"
+
+// A reply's bytes as text: UTF-8 decoded to the end, a malformed byte and a NUL each
+// read as U+FFFD, so that no byte of the server cuts the page short.
+std::wstring PluginPageText(const std::string& bytes);
+
+// What a failed request leaves on the report page: message 29 in the banner's bar, with
+// the status the server answered when it did.
+std::wstring PluginErrorPage(int32_t status);
+
+// The "Alert!" notice of a failed request: message 29, and the server's status.
+void PluginTellFailure(int32_t status);
+
+// GET of pathAndQuery from the plug-in server; the reply's body replaces the report page.
+// With the banner, the banner is shown first and a failure replaces it with the error
+// page; without, a failure leaves the page as it was. A failure is told. 1 on success.
+int32_t PluginFetchPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits);
+
+// The Information form's query for a typed value ("_3"), with the banner, waiting 1 s
+// between attempts to resolve the host.
+int32_t PluginQueryInformation(const std::string& value, const PluginLimits& limits = PluginLimits());
+
+// A form POST: the body of the reply is kept for the HTML export and shown; a failure is
+// told and leaves the page and the kept reply alone. 1 on success.
+int32_t PluginSendForm(const std::string& body, const PluginLimits& limits = PluginLimits());
+
+// A link of the report page, by its target: none fetches the href (waits of 5 s between
+// attempts to resolve), "script" runs the href as restricted script text once the user
+// agreed, any other opens the Information form with the target's field names and makes
+// the href the path of later requests.
+void PluginFollowLink(const std::wstring& href, const std::wstring& target);

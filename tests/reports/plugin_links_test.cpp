@@ -1,0 +1,182 @@
+// What the links of a server page do, what the user sees of a reply, and the related
+// information post from the tool to a local server through the report page.
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+
+#include <wx/frame.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/tool_ids.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/messages.h"
+#include "model/settings.h"
+#include "reports/plugin_exchanges.h"
+#include "reports/qo_report_page.h"
+#include "reports/report_html.h"
+#include "tests/gui_support/screen.h"
+#include "tests/mainwindow/desk_commands_support.h"
+#include "tests/reports/plugin_session.h"
+#include "tests/support/fake_services.h"
+#include "tests/tools/handler_fixture.h"
+#include "tools/extents_tools.h"
+
+namespace {
+
+TEST(PluginPageText, EveryByteOfTheReplyIsShown)
+{
+    const struct {
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"<P>\xd8\xa7</P>", L"<P>\u0627</P>"},
+        {std::string("a\0b", 3), L"a\uFFFDb"},
+        {"a\xff" "b", L"a\uFFFDb"},
+        {"cut \xd8", L"cut \uFFFD"},
+        {"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PluginPageText(c.bytes), c.text);
+}
+
+class PluginLinkTest : public HandlerTest {
+protected:
+    PluginSession session;
+
+    static std::vector<std::wstring>& Pages() { return PluginSession::Pages(); }
+    static void UseServer(const PluginTestServer& server) { PluginSession::Use(server); }
+    static std::vector<std::string>& RemoteScripts()
+    {
+        static std::vector<std::string> scripts;
+        return scripts;
+    }
+    void SetUp() override
+    {
+        HandlerTest::SetUp();
+        RemoteScripts().clear();
+        g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
+    }
+    static std::string Target(const std::string& request) { return request.substr(0, request.find("\r\n")); }
+};
+
+TEST_F(PluginLinkTest, PageLinkFetchesTheHrefWithoutBanner)
+{
+    {
+        PluginTestServer server(SERVE_OK);
+        UseServer(server);
+        PluginFollowLink(L"/plugin/page.php?_0=7&q=\u0627 b#top", L"");
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(Target(server.Requests()[0]), "GET /plugin/page.php?_0=7&q=%D8%A7%20b#top HTTP/1.0");
+        EXPECT_EQ(Pages(), std::vector<std::wstring>{ReportFromUtf8(PluginTestServer::Body().c_str())});
+    }
+    // A failure leaves the page as it was and tells; an empty href is not sent at all.
+    for (const auto& link : {std::make_pair(SERVE_NOT_FOUND, L"/missing"), std::make_pair(SERVE_OK, L"")}) {
+        PluginTestServer server(link.first);
+        UseServer(server);
+        Pages().clear();
+        ScriptedPrompts prompts;
+        PluginFollowLink(link.second, L"");
+        EXPECT_TRUE(Pages().empty());
+        ASSERT_EQ(prompts.told.size(), 1u);
+        EXPECT_TRUE(prompts.told[0].StartsWith("Can't connect to the specified host"));
+        EXPECT_EQ(server.Requests().size(), link.second[0] ? 1u : 0u);
+    }
+}
+
+TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
+{
+    // Longer than any fixed setting buffer: the whole address is kept.
+    const std::wstring href = L"/forms/" + std::wstring(300, L'p') + L".php";
+    for (const wchar_t* target : {L"Name-Size", L"Script", L"SCRIPT"}) {
+        g_document->currentTool = TOOL_SELECTION;
+        fake.parameterPageUpdates = 0;
+        PluginFollowLink(href, target);
+        EXPECT_EQ(g_pluginPath, ReportToUtf8(href));
+        EXPECT_EQ(g_infoFields, ReportToUtf8(target));
+        EXPECT_EQ(g_document->currentTool, TOOL_INFORMATION);
+        EXPECT_EQ(fake.parameterPageUpdates, 1);
+    }
+    EXPECT_TRUE(RemoteScripts().empty()) << "only the exact word runs script text";
+
+    PluginTestServer server(SERVE_OK);
+    UseServer(server);
+    PluginQueryInformation("12");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(Target(server.Requests()[0]).rfind("GET " + ReportToUtf8(href) + "?_0=1001&", 0), 0u);
+}
+
+TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
+{
+    const std::wstring text = L"(\u0627 1 2)";
+    for (SaveAnswer answer : {ANSWER_NO, ANSWER_YES}) {
+        ScriptedPrompts prompts;
+        prompts.answers.push_back(answer);
+        fake.updates.clear();
+        PluginFollowLink(text, L"script");
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_NE(prompts.asked[0].ToStdWstring().find(text), std::wstring::npos) << "the user sees the text";
+        if (answer == ANSWER_NO) {
+            EXPECT_TRUE(RemoteScripts().empty());
+            EXPECT_TRUE(fake.updates.empty());
+        } else {
+            EXPECT_EQ(RemoteScripts(), std::vector<std::string>{ReportToUtf8(text)});
+            EXPECT_EQ(fake.updates, (std::vector<std::pair<int, int>>{{7, 6}}));
+        }
+    }
+    EXPECT_TRUE(fake.scripts.empty()) << "never with the user's own, unrestricted evaluation";
+    EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
+}
+
+TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
+{
+    static int asked;
+    asked = 0;
+    PluginLimits limits;
+    limits.resolve = [](const char*, const char*, const addrinfo*, addrinfo**) {
+        asked++;
+        return EAI_AGAIN;
+    };
+    limits.pause = [](int32_t) {};
+    ScriptedPrompts prompts;
+    EXPECT_EQ(PluginQueryInformation("12", limits), 0);
+    EXPECT_EQ(asked, limits.resolveAttempts);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_EQ(prompts.told[0], "Can't connect to the specified host");
+    ASSERT_EQ(Pages().size(), 2u);
+    EXPECT_EQ(Pages()[1], PluginErrorPage(0));
+}
+
+// The related information tool posts through the report page, which shows the answer.
+TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
+{
+    g_showReportPage = nullptr;
+    PluginTestServer server(SERVE_OK);
+    UseServer(server);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Report", wxDefaultPosition, wxSize(500, 300));
+    auto* page = new qoReportPage(frame);
+    frame->Show();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const int32_t savedFlag = g_pluginFlag;
+    g_language = 3;
+    g_pluginFlag = 1;
+    std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "-");
+    std::snprintf(host->group->name, sizeof host->group->name, "-");
+    ListClear(host->attributes);
+    PostWebQuery(host);
+    g_language = 2;
+    g_pluginFlag = savedFlag;
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    EXPECT_NE(request.find("\r\nContent-Length:35\r\n\r\n__0=1-&__1=0&__2=0&__3=-&__4=&__5=3"), std::string::npos)
+        << request;
+    EXPECT_EQ(request.size(), request.find("\r\n\r\n") + 4 + 35);
+    EXPECT_NE(page->ToText().Find(wxString::FromUTF8("\xd8\xa7 reply")), wxNOT_FOUND);
+    EXPECT_EQ(std::string(g_replyBuffer), PluginTestServer::Body());
+    frame->Destroy();
+    ASSERT_TRUE(RunEventsUntilSettled());
+}
+
+}  // namespace
