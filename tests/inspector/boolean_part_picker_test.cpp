@@ -102,7 +102,7 @@ PartRecord* LibraryPart(const char* name, uint8_t r, uint8_t g, uint8_t b)
     return part;
 }
 
-class IconListPages : public PickerPages {
+class ScreenshotIconListPages : public PickerPages {
 protected:
     int32_t savedOp = 0, savedPart = 0;
     void SetUp() override
@@ -170,7 +170,7 @@ protected:
 
 // The page lists the four operations with their pictures and marks the stored one; a
 // pick stores the operation for the boolean tool and leaves the slabs alone.
-TEST_F(IconListPages, BooleanPickStoresTheOperation)
+TEST_F(ScreenshotIconListPages, BooleanPickStoresTheOperation)
 {
     SlabRecord* slab = AddSlabRect(0, 0, 2, 2);
     slab->selected = 1;
@@ -195,7 +195,7 @@ TEST_F(IconListPages, BooleanPickStoresTheOperation)
 }
 
 // A stored operation outside the four marks no item, and showing the page keeps it.
-TEST_F(IconListPages, UnknownOperationMarksNothing)
+TEST_F(ScreenshotIconListPages, UnknownOperationMarksNothing)
 {
     g_booleanOp = 6;
     auto* page = OpenPage<qoBooleanPage>(TOOL_BOOLEAN, 2800);
@@ -205,7 +205,7 @@ TEST_F(IconListPages, UnknownOperationMarksNothing)
 
 // One item per library part with its base name and a copy of its thumbnail; a pick sets
 // the part the part tool places.
-TEST_F(IconListPages, PartPickSetsTheCurrentPart)
+TEST_F(ScreenshotIconListPages, PartPickSetsTheCurrentPart)
 {
     PartRecord* door = LibraryPart("/home/user/parts/Door.okf", 200, 0, 0);
     LibraryPart("C:\\other\\Door.prt", 0, 0, 200);
@@ -231,7 +231,7 @@ TEST_F(IconListPages, PartPickSetsTheCurrentPart)
 
 // An empty library lists nothing, and a current part left beyond the library is brought
 // back to its start.
-TEST_F(IconListPages, EmptyLibraryListsNothing)
+TEST_F(ScreenshotIconListPages, EmptyLibraryListsNothing)
 {
     ASSERT_EQ(g_parts->count, 0u);
     g_currentPart = 4;
@@ -241,7 +241,7 @@ TEST_F(IconListPages, EmptyLibraryListsNothing)
     EXPECT_EQ(g_currentPart, 0);
 }
 
-class ScreenshotIconLists : public IconListPages {};
+class ScreenshotIconLists : public ScreenshotIconListPages {};
 
 TEST_F(ScreenshotIconLists, BooleanAndPartPickersInEnglishAndArabic)
 {

@@ -47,7 +47,8 @@ protected:
         inspector->RefreshParameterPage();
         ASSERT_TRUE(RunEventsUntilSettled());
     }
-    // What the display shows of `window`, in its client coordinates.
+    // What the display shows of `window`, in its client coordinates. Another test's window
+    // may lie over it, so the suites that read the screen are named Screenshot* and run alone.
     static wxImage Capture(wxWindow* window)
     {
         return CaptureScreen(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));

@@ -101,7 +101,7 @@ TEST_F(StippleChoice, PressWithoutSelectionStoresThePatternOnly)
     EXPECT_EQ(g_styleIndexes[3], 3);
 }
 
-class StipplePage : public PickerPages {
+class ScreenshotStipplePage : public PickerPages {
 protected:
     qoStipplePage* page = nullptr;
 
@@ -121,7 +121,7 @@ protected:
 
 // The page shows the six lines and frames the chosen band; a press on a band changes the
 // selected slab's pattern through the stipple tool, one step that undo takes back.
-TEST_F(StipplePage, PressWritesThePatternThroughTheTool)
+TEST_F(ScreenshotStipplePage, PressWritesThePatternThroughTheTool)
 {
     SlabRecord* slab = AddSlabRect(0, 0, 2, 2);
     slab->stipple = 1;
@@ -159,7 +159,7 @@ TEST_F(StipplePage, PressWritesThePatternThroughTheTool)
 }
 
 // A stored pattern outside the six frames nothing and the page still draws.
-TEST_F(StipplePage, UnknownStoredPatternFramesNothing)
+TEST_F(ScreenshotStipplePage, UnknownStoredPatternFramesNothing)
 {
     g_document->slabTemplate->stipple = 9;
     Open();
@@ -170,7 +170,7 @@ TEST_F(StipplePage, UnknownStoredPatternFramesNothing)
     EXPECT_EQ(shown.GetRed(100, 10), 0);
 }
 
-class ScreenshotStipple : public StipplePage {};
+class ScreenshotStipple : public ScreenshotStipplePage {};
 
 TEST_F(ScreenshotStipple, StipplePickerInEnglishAndArabic)
 {
