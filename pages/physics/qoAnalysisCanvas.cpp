@@ -12,6 +12,8 @@
 #include "pages/planning/optimal_page.h"
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/resource_page.h"
+#include "reports/qo_report_page.h"
+#include "reports/report_html.h"
 #include "script/qoScriptPage.h"
 
 const AnalysisPageRow kAnalysisPages[ANALYSIS_PAGE_COUNT] = {
@@ -65,6 +67,8 @@ wxWindow* CreatePage(wxWindow* host, int32_t id)
         return new qoExpertisePage(host, id);
     case 3700:
         return new qoOptimalPage(host, id);
+    case 3100:
+        return new qoReportPage(host, id);
     default: {
         auto* blank = new wxPanel(host, id);
         blank->SetBackgroundColour(*wxWHITE);
@@ -106,7 +110,12 @@ void qoAnalysisCanvas::ShowPage(int32_t pageId)
     if (m_current) m_current->Show(true);
 }
 
-void qoAnalysisCanvas::ResetPages() { GetScriptPage()->Reload(); }
+void qoAnalysisCanvas::ResetPages()
+{
+    GetScriptPage()->Reload();
+    // A new document has no report yet.
+    static_cast<wxHtmlWindow*>(GetPage(3100))->SetPage(wxString(ReportMessage(1199)));
+}
 
 void qoAnalysisCanvas::OnSize(wxSizeEvent&)
 {
