@@ -13,7 +13,6 @@
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/resource_page.h"
 #include "reports/qo_report_page.h"
-#include "reports/report_html.h"
 #include "script/qoScriptPage.h"
 
 const AnalysisPageRow kAnalysisPages[ANALYSIS_PAGE_COUNT] = {
@@ -110,12 +109,7 @@ void qoAnalysisCanvas::ShowPage(int32_t pageId)
     if (m_current) m_current->Show(true);
 }
 
-void qoAnalysisCanvas::ResetPages()
-{
-    GetScriptPage()->Reload();
-    // A new document has no report yet.
-    static_cast<wxHtmlWindow*>(GetPage(3100))->SetPage(wxString(ReportMessage(1199)));
-}
+void qoAnalysisCanvas::ResetPages() { GetScriptPage()->Reload(); }
 
 void qoAnalysisCanvas::OnSize(wxSizeEvent&)
 {

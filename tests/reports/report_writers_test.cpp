@@ -324,8 +324,13 @@ namespace {
 TEST(ReportPage, BannerAndLinkKinds)
 {
     EXPECT_EQ(TidyErrors(ReportConnectingPage()), "");
-    EXPECT_EQ(TidyErrors(ReportBannerPage(29)), "");
-    EXPECT_EQ(TidyErrors(ReportMessage(1199)), "") << "the no-report page";
+    const int32_t saved = g_language;
+    for (int32_t language : {1, 2}) {
+        g_language = language;
+        EXPECT_EQ(TidyErrors(ReportBannerPage(29)), "");
+        EXPECT_EQ(TidyErrors(ReportMessage(1199)), "") << "the no-report page";
+    }
+    g_language = saved;
     EXPECT_EQ(ReportConnectingPage().find(L"Connect"), std::wstring::npos) << "the message goes in encoded";
     EXPECT_EQ(ReportLinkActionOf(L""), LINK_PAGE);
     EXPECT_EQ(ReportLinkActionOf(L"script"), LINK_SCRIPT);
