@@ -1,6 +1,7 @@
 // Pictures of the About box and of the print preview of a plan, in English and in Arabic;
 // they are looked at, not compared.
 #include <array>
+#include <cstring>
 
 #include <wx/print.h>
 
@@ -8,7 +9,9 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
 #include "geometry/vector.h"
+#include "model/settings.h"
 #include "model/wall.h"
+#include "reports/qo_report_page.h"
 #include "reports/qo_printout.h"
 
 namespace {
@@ -75,6 +78,26 @@ TEST_F(ScreenshotPrinting, PreviewOfThePlan)
         frame->Close(true);
         RunEventsUntilSettled();
     }
+}
+
+TEST_F(ScreenshotPrinting, InformationFailurePage)
+{
+    char savedHost[sizeof g_pluginHost];
+    std::memcpy(savedHost, g_pluginHost, sizeof savedHost);
+    g_pluginHost[0] = 0;  // a name that never resolves
+    for (int32_t language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        ScriptedPrompts prompts;
+        wxAuiManager& panes = desk.desk->GetAuiManager();
+        panes.MaximizePane(panes.GetPane("Analysis canvas"));
+        panes.Update();
+        Choose(desk.desk, TOOL_INFORMATION);
+        RunEventsUntilSettled();
+        EXPECT_EQ(prompts.told.size(), 1u);
+        EXPECT_FALSE(SaveScreenshot(desk.desk->GetReportPage(), Name("information_failure", language)).empty());
+    }
+    std::memcpy(g_pluginHost, savedHost, sizeof savedHost);
 }
 
 }  // namespace
