@@ -1,6 +1,5 @@
 // The About box, the page setup and the print preview of the main window. The preview
 // prints too: its print button prints a second printout of the same view.
-#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -118,7 +117,8 @@ void qoDesk::OnAbout(wxCommandEvent&)
 void qoDesk::OnPrintSetup(wxCommandEvent&)
 {
     wxPageSetupDialogData data = PageSetupDataOfSettings();
-    g_deskPrinting.pageSetup(this, &data);
+    // A cancelled dialog changes nothing.
+    if (!g_deskPrinting.pageSetup(this, &data)) return;
     if (PageSetupReadBack(data) == PAGE_SETUP_OTHER_PAPER) g_deskPrompts.tell(PaperChoiceText(), MessageText(MSG_ALERT));
     UpdateViews(VIEW_LAYOUT, REFRESH_PLAIN);
     UpdateParameterPage();

@@ -1,7 +1,5 @@
 // The report commands and the Information command of the main window: each brings the
 // report page forward, then a report writer or the web plug-in server fills it.
-#include <wx/app.h>
-
 #include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompts.h"
@@ -73,7 +71,6 @@ void qoDesk::OnInformation(wxCommandEvent& event)
     // not there ends in the failure message, never in a frozen window.
     const PluginError error =
         PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, target), &reply, g_informationLimits);
-    page = GetReportPage();
     if (error != PLUGIN_OK) {
         if (page) page->SetPage(wxString(ReportBannerPage(MSG_NO_CONNECTION)));
         g_deskPrompts.tell(MessageText(MSG_NO_CONNECTION), MessageText(MSG_ALERT));

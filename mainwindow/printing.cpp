@@ -27,11 +27,12 @@ int32_t Centimetres(int millimetres)
     return std::clamp(static_cast<int32_t>(std::lround(millimetres / 10.0)), MARGIN_MIN, MARGIN_MAX);
 }
 
-void NativePageSetup(wxWindow* parent, wxPageSetupDialogData* data)
+bool NativePageSetup(wxWindow* parent, wxPageSetupDialogData* data)
 {
     wxPageSetupDialog dialog(parent, data);
-    dialog.ShowModal();
+    if (dialog.ShowModal() != wxID_OK) return false;
     *data = dialog.GetPageSetupDialogData();
+    return true;
 }
 
 bool NativePrint(wxWindow* parent, wxPrintout* printout, const wxPrintData& data)

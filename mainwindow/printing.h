@@ -42,8 +42,9 @@ int32_t PreviewViewKind(uint32_t maximised);
 int PreviewFitZoom(double widthMm, double heightMm, int clientWidth, int clientHeight, double ppi);
 
 struct DeskPrinting {
-    // Shows the page setup dialog over `parent`, modally; the user's choices land in data.
-    void (*pageSetup)(wxWindow* parent, wxPageSetupDialogData* data);
+    // Shows the page setup dialog over `parent`, modally; true when the user confirmed
+    // it, and then the user's choices are in data.
+    bool (*pageSetup)(wxWindow* parent, wxPageSetupDialogData* data);
     // Prints the printout, asking the user for the printer first; true when it printed.
     bool (*print)(wxWindow* parent, wxPrintout* printout, const wxPrintData& data);
     // Shows a dialog modally; the dialog is destroyed by the caller afterwards.

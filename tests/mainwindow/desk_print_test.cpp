@@ -58,6 +58,7 @@ TEST(PageSetupSettings, PapersOrientationsAndMargins)
 
 // The page setup dialog's stand-in: records what it opened on and makes the next change.
 struct DialogChange {
+    bool confirmed;
     wxPaperSize paper;
     wxPrintOrientation orientation;
     wxPoint topLeft, bottomRight;
@@ -82,6 +83,7 @@ protected:
             data->GetPrintData().SetOrientation(g_change.orientation);
             data->SetMarginTopLeft(g_change.topLeft);
             data->SetMarginBottomRight(g_change.bottomRight);
+            return g_change.confirmed;
         };
         g_deskPrinting.showModal = [](wxDialog* dialog) { g_shownDialogs.push_back(dialog->GetTitle()); };
         g_deskPrinting.print = [](wxWindow*, wxPrintout*, const wxPrintData&) {
@@ -111,12 +113,14 @@ TEST_F(DeskPrintTest, PageSetupReadsTheDialogBack)
         int32_t expected[6];
         bool warned;
     } cases[] = {
-        {{wxPAPER_A0, wxLANDSCAPE, {10, 10}, {10, 10}}, {0, 0, 1, 1, 1, 1}, false},
-        {{wxPAPER_A3, wxPORTRAIT, {10, 10}, {10, 10}}, {3, 1, 1, 1, 1, 1}, false},
+        {{true, wxPAPER_A0, wxLANDSCAPE, {10, 10}, {10, 10}}, {0, 0, 1, 1, 1, 1}, false},
+        {{true, wxPAPER_A3, wxPORTRAIT, {10, 10}, {10, 10}}, {3, 1, 1, 1, 1, 1}, false},
         // Margins in whole centimetres, within the inspector's 1 to 20.
-        {{wxPAPER_A4, wxLANDSCAPE, {4, 25}, {300, 64}}, {4, 0, 3, 1, 6, 20}, false},
+        {{true, wxPAPER_A4, wxLANDSCAPE, {4, 25}, {300, 64}}, {4, 0, 3, 1, 6, 20}, false},
         // A paper the settings cannot hold keeps the paper there was, and says so.
-        {{wxPAPER_LETTER, wxPORTRAIT, {20, 20}, {20, 20}}, {4, 1, 2, 2, 2, 2}, true},
+        {{true, wxPAPER_LETTER, wxPORTRAIT, {20, 20}, {20, 20}}, {4, 1, 2, 2, 2, 2}, true},
+        // Cancelled: whatever was chosen in the dialog, nothing changes.
+        {{false, wxPAPER_A1, wxLANDSCAPE, {50, 50}, {50, 50}}, {4, 1, 2, 2, 2, 2}, false},
     };
     const int32_t initial[6] = {0, 0, 1, 1, 1, 1};
     std::memcpy(g_pageSetup, initial, sizeof initial);
