@@ -25,7 +25,6 @@ class wxBoxSizer;
 class wxDC;
 class wxToggleButton;
 class qoReportPage;
-struct PluginLimits;
 
 // The main window: a frame whose client area the docking manager lays out, holding the
 // view and page panes, the status bar and the collaboration socket. Its whole interface
@@ -282,5 +281,3 @@ private:
 // The reader of native project files that start-up and the first show use; tests
 // replace it.
 extern int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge);
-// The bounds of the Information command's exchange with the web plug-in server.
-extern PluginLimits g_informationLimits;

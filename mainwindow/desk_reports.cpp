@@ -22,8 +22,6 @@ constexpr int32_t INFORMATION_OPERATION = 1000;
 
 }  // namespace
 
-PluginLimits g_informationLimits;
-
 qoReportPage* qoDesk::GetReportPage() const
 {
     return m_analysisCanvas ? dynamic_cast<qoReportPage*>(m_analysisCanvas->GetPage(PAGE_REPORT)) : nullptr;
@@ -68,9 +66,8 @@ void qoDesk::OnInformation(wxCommandEvent& event)
         PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_pluginClientId, g_language);
     PluginReply reply;
     // Every wait of the exchange is bounded, name resolution included: a server that is
-    // not there ends in the failure message, never in a frozen window.
-    const PluginError error =
-        PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, target), &reply, g_informationLimits);
+    // not there ends in the failure message instead of holding the window for good.
+    const PluginError error = PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, target), &reply);
     if (error != PLUGIN_OK) {
         if (page) page->SetPage(wxString(ReportBannerPage(MSG_NO_CONNECTION)));
         g_deskPrompts.tell(MessageText(MSG_NO_CONNECTION), MessageText(MSG_ALERT));
