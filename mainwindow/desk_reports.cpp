@@ -2,13 +2,12 @@
 // report page forward, then a report writer or the web plug-in server fills it.
 #include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "reports/components_report.h"
 #include "reports/element_report.h"
 #include "reports/plugin_client.h"
+#include "reports/plugin_exchanges.h"
 #include "reports/qo_report_page.h"
 #include "reports/report_html.h"
 #include "reports/tasks_report.h"
@@ -16,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t MSG_ALERT = 3;
-constexpr int32_t MSG_NO_CONNECTION = 29;
 constexpr int32_t INFORMATION_OPERATION = 1000;
 
 }  // namespace
@@ -55,24 +52,17 @@ void qoDesk::OnThermalPerformanceReport(wxCommandEvent& event)
 
 void qoDesk::OnInformation(wxCommandEvent& event)
 {
-    qoReportPage* page = GetReportPage();
-    if (page) page->ShowConnectingPage();
     OnReportPage(event);
-    // Painted now rather than by a pass of the event loop, which could run this command
-    // again while it waits for the server.
-    if (page) page->Update();
-
-    const std::string target =
-        PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_pluginClientId, g_language);
-    PluginReply reply;
-    // Every wait of the exchange is bounded, name resolution included: a server that is
-    // not there ends in the failure message instead of holding the window for good.
-    const PluginError error = PluginExchange(g_pluginHost, PluginGetRequest(g_pluginHost, target), &reply);
-    if (error != PLUGIN_OK) {
-        if (page) page->SetPage(wxString(ReportBannerPage(MSG_NO_CONNECTION)));
-        g_deskPrompts.tell(MessageText(MSG_NO_CONNECTION), MessageText(MSG_ALERT));
-        return;
+    // The banner is painted now rather than by a pass of the event loop, which could run
+    // this command again while it waits for the server.
+    if (qoReportPage* page = GetReportPage()) {
+        page->ShowConnectingPage();
+        page->Update();
     }
-    // The reply is shown, not kept: the HTML export still writes the last report.
-    if (page) page->SetPage(wxString(ReportFromUtf8(reply.body.c_str())));
+    // Every wait of the exchange is bounded, name resolution included: a server that is
+    // not there ends in the failure notice and the error page instead of holding the
+    // window for good. The reply is shown, not kept: the HTML export still writes the
+    // last report.
+    PluginFetchPage(PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_pluginClientId, g_language), true,
+                    PluginLimits());
 }

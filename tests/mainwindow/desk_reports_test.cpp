@@ -24,12 +24,12 @@ protected:
     {
         DeskCommandsTest::SetUp();
         std::memcpy(savedHost_, g_pluginHost, sizeof savedHost_);
-        std::memcpy(savedPath_, g_pluginPath, sizeof savedPath_);
+        savedPath_ = g_pluginPath;
     }
     void TearDown() override
     {
         std::memcpy(g_pluginHost, savedHost_, sizeof savedHost_);
-        std::memcpy(g_pluginPath, savedPath_, sizeof savedPath_);
+        g_pluginPath = savedPath_;
         DeskCommandsTest::TearDown();
     }
     static void SetHost(const std::string& host) { std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", host.c_str()); }
@@ -44,7 +44,7 @@ protected:
 
 private:
     char savedHost_[sizeof g_pluginHost] = {};
-    char savedPath_[sizeof g_pluginPath] = {};
+    std::string savedPath_;
 };
 
 TEST_F(DeskReportsTest, ReportCommandsBringThePageForwardAndPublish)
@@ -94,7 +94,7 @@ TEST_F(DeskReportsTest, InformationShowsTheServersPageWithoutKeepingIt)
         SCOPED_TRACE(c.target);
         PluginTestServer server(SERVE_OK);
         SetHost(server.Address());
-        std::snprintf(g_pluginPath, sizeof g_pluginPath, "%s", c.path);
+        g_pluginPath = c.path;
         g_language = c.language;
         d->GetAnalysisCanvas()->ShowPage(1800);
         Choose(d, TOOL_INFORMATION);
@@ -106,7 +106,7 @@ TEST_F(DeskReportsTest, InformationShowsTheServersPageWithoutKeepingIt)
     // The tools-pane button runs the same command.
     PluginTestServer server(SERVE_OK);
     SetHost(server.Address());
-    std::snprintf(g_pluginPath, sizeof g_pluginPath, "/plugin/index.php");
+    g_pluginPath = "/plugin/index.php";
     wxCommandEvent click(wxEVT_BUTTON, TOOL_INFORMATION);
     d->ProcessWindowEvent(click);
     EXPECT_EQ(server.Requests().size(), 1u);
@@ -128,10 +128,13 @@ TEST_F(DeskReportsTest, FailedInformationRequestsTellAndShowAnErrorPage)
     const struct {
         ServerMode mode;  // SERVE_EMPTY with `host` set: no server is asked
         const char* host;
+        const char* status;  // what the notice and the page add to message 29
     } cases[] = {
-        {SERVE_NOT_FOUND, nullptr}, {SERVE_SERVER_ERROR, nullptr}, {SERVE_EMPTY, nullptr},
-        {SERVE_EMPTY, ""},            // a name that never resolves: a bounded number of tries
-        {SERVE_EMPTY, closed.c_str()},  // refused
+        {SERVE_NOT_FOUND, nullptr, " (404)"},
+        {SERVE_SERVER_ERROR, nullptr, " (500)"},
+        {SERVE_EMPTY, nullptr, ""},
+        {SERVE_EMPTY, "", ""},              // a name that never resolves: a bounded number of tries
+        {SERVE_EMPTY, closed.c_str(), ""},  // refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.host ? std::string(" ") + c.host : ""));
@@ -139,8 +142,9 @@ TEST_F(DeskReportsTest, FailedInformationRequestsTellAndShowAnErrorPage)
         SetHost(c.host ? c.host : server.Address());
         prompts.told.clear();
         Choose(d, TOOL_INFORMATION);
-        EXPECT_EQ(prompts.told, (std::vector<wxString>{MessageText(29)}));
-        EXPECT_EQ(ShownReport(d), MessageText(29)) << "an error page, not the connecting banner";
+        const wxString failure = MessageText(29) + c.status;
+        EXPECT_EQ(prompts.told, (std::vector<wxString>{failure}));
+        EXPECT_EQ(ShownReport(d), failure) << "an error page, not the connecting banner";
         EXPECT_STREQ(g_replyBuffer, "last report");
     }
 }
