@@ -117,8 +117,8 @@ const Command g_commands[] = {
     Item(CMD_IMPORT, 34, 35).Does(&qoDesk::OnImport),
     Item(CMD_EXPORT, 37, 38).Does(&qoDesk::OnExport),
     Item(CMD_LAYOUT, 730, 730).Tool("Layout", g_iconLayout).Does(&qoDesk::OnLayout),
-    Item(wxID_PRINT_SETUP, 40, 41),
-    Item(wxID_PREVIEW, 42, 43),
+    Item(wxID_PRINT_SETUP, 40, 41).Does(&qoDesk::OnPrintSetup),
+    Item(wxID_PREVIEW, 42, 43).Does(&qoDesk::OnPreview),
     Item(wxID_PRINT, 44, 45).Key(CTRL, 'I', 'F'),
     Item(wxID_EXIT, 46, 47).Key(CTRL, 'Q', 'I').Does(&qoDesk::OnQuit),
 
@@ -153,7 +153,7 @@ const Command g_commands[] = {
     Item(TOOL_ENLARGEMENT, 174, 175).Button(173, g_iconEnlargement).Does(&qoDesk::OnZoomCommand),
     Item(TOOL_REDUCTION, 177, 178).Button(176, g_iconReduction).Does(&qoDesk::OnZoomCommand),
     Item(TOOL_EXHAUSTIVE, 180, 181).Button(179, g_iconExhaustive).Key(CTRL, 'A', 'A').Does(&qoDesk::OnZoomCommand),
-    Item(TOOL_INFORMATION, 186, 187).Button(185, g_iconInformation).Key(ALT, 'N', 'U'),
+    Item(TOOL_INFORMATION, 186, 187).Button(185, g_iconInformation).Key(ALT, 'N', 'U').Does(&qoDesk::OnInformation),
     Item(TOOL_LEGEND, 191, 192).Button(190, g_iconLegend).Key(ALT, 'K', 'T').Does(&qoDesk::OnToolCommand),
     Item(TOOL_COMPASS, 652, MENU_NO_TEXT).Button(652, g_iconCompass).Does(&qoDesk::OnToolCommand),
     Item(TOOL_CLIMATE, 645, MENU_NO_TEXT).Button(645, g_iconClimate).Does(&qoDesk::OnToolCommand),
@@ -216,10 +216,10 @@ const Command g_commands[] = {
     Switch(CMD_ANIMATION, 632).Tool("Animation", g_iconAnimation),
     Switch(CMD_SIMULATION, 815).Tool("Simulation", g_iconSimulation),
     Switch(CMD_DEMO, 670).Tool("Demo", g_iconDemo),
-    Item(CMD_ELEMENT_REPORT, 683, 683),
-    Item(CMD_COMPONENTS_REPORT, 655, 655),
-    Item(CMD_TASKS_REPORT, 843, 843),
-    Item(CMD_THERMAL_PERFORMANCE, 850, 850),
+    Item(CMD_ELEMENT_REPORT, 683, 683).Does(&qoDesk::OnElementReport),
+    Item(CMD_COMPONENTS_REPORT, 655, 655).Does(&qoDesk::OnComponentsReport),
+    Item(CMD_TASKS_REPORT, 843, 843).Does(&qoDesk::OnTasksReport),
+    Item(CMD_THERMAL_PERFORMANCE, 850, 850).Does(&qoDesk::OnThermalPerformanceReport),
     Item(CMD_SCRIPT_PAGE, 166, 167).Tool("Script", g_iconScript).Does(&qoDesk::OnPageCommand),
     Item(CMD_RUN, 806, 806).Tool("Run", g_iconRun).Key(CTRL, 'E', 'J').Does(&qoDesk::OnViewCommand),
 
@@ -229,7 +229,7 @@ const Command g_commands[] = {
     Language(CMD_ENGLISH, 586).Tool("English", g_iconEnglish),
     Language(CMD_FRENCH, 587).Tool("French", g_iconFrench),
     Language(CMD_SPANISH, 588).Tool("Spanish", g_iconSpanish),
-    Item(wxID_ABOUT, 471, 472).Tool("About", 471, g_iconAbout).Picture(MakeAboutToolBitmap),
+    Item(wxID_ABOUT, 471, 472).Tool("About", 471, g_iconAbout).Picture(MakeAboutToolBitmap).Does(&qoDesk::OnAbout),
 
     // The toggles of the tools pane's groups.
     Toggle(CMD_INSERTION_GROUP, 201),

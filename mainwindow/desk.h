@@ -24,6 +24,7 @@ class wxBitmapButton;
 class wxBoxSizer;
 class wxDC;
 class wxToggleButton;
+class qoReportPage;
 
 // The main window: a frame whose client area the docking manager lays out, holding the
 // view and page panes, the status bar and the collaboration socket. Its whole interface
@@ -51,6 +52,8 @@ public:
     wxGLCanvas* GetElevationCanvas() const { return m_elevationCanvas; }
     wxGLCanvas* GetModelCanvas() const { return m_modelCanvas; }
     qoAnalysisCanvas* GetAnalysisCanvas() const { return m_analysisCanvas; }
+    // The analysis host's report page; null before the first build.
+    qoReportPage* GetReportPage() const;
     qoBrowserPage* GetBrowserPage() const { return m_browserPage; }
     qoParameterPage* GetParameterPage() const { return m_parameterPage; }
     qoPromptPage* GetPromptPage() const { return m_promptPage; }
@@ -114,6 +117,19 @@ public:
     // Connection and Disconnection of the collaboration client.
     void OnConnect(wxCommandEvent& event);
     void OnDisconnect(wxCommandEvent& event);
+    // The report page brought forward; the report commands and Information do so first.
+    void OnReportPage(wxCommandEvent& event);
+    void OnElementReport(wxCommandEvent& event);
+    void OnComponentsReport(wxCommandEvent& event);
+    void OnTasksReport(wxCommandEvent& event);
+    void OnThermalPerformanceReport(wxCommandEvent& event);
+    // The web plug-in server's information page on the report page.
+    void OnInformation(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // Page setup edits the page settings; Review previews the maximised plan or facade,
+    // and prints from the preview.
+    void OnPrintSetup(wxCommandEvent& event);
+    void OnPreview(wxCommandEvent& event);
 
 private:
     void OnCloseWindow(wxCloseEvent& event);

@@ -17,12 +17,21 @@ bool qoPrintout::OnPrintPage(int)
 {
     wxDC* dc = GetDC();
     if (!dc) return false;
+    const int32_t activeKind = g_document ? g_document->activeViewKind : 0;
+    if (g_document && m_viewKind) g_document->activeViewKind = m_viewKind;
+    DrawPage(dc);
+    if (g_document) g_document->activeViewKind = activeKind;
+    return true;
+}
+
+void qoPrintout::DrawPage(wxDC* dc)
+{
     dc->Clear();
     int w = 0, h = 0, vw = 0, vh = 0;
     dc->GetSize(&w, &h);
     if (g_printViewSize) g_printViewSize(&vw, &vh);
     PrintArea area;
-    if (!PrintoutArea(w, h, vw, vh, &area)) return true;
+    if (!PrintoutArea(w, h, vw, vh, &area)) return;
     g_printRect = area.rect;
     dc->SetClippingRegion(area.left, area.top, area.width, area.height);
     dc->SetDeviceOrigin(area.left, area.top);
@@ -37,5 +46,4 @@ bool qoPrintout::OnPrintPage(int)
     dc->DrawRectangle(0, 0, area.width, area.height);
     dc->DestroyClippingRegion();
     dc->SetDeviceOrigin(0, 0);
-    return true;
 }

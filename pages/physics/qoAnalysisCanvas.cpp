@@ -12,6 +12,7 @@
 #include "pages/planning/optimal_page.h"
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/resource_page.h"
+#include "reports/qo_report_page.h"
 #include "script/qoScriptPage.h"
 
 const AnalysisPageRow kAnalysisPages[ANALYSIS_PAGE_COUNT] = {
@@ -65,6 +66,8 @@ wxWindow* CreatePage(wxWindow* host, int32_t id)
         return new qoExpertisePage(host, id);
     case 3700:
         return new qoOptimalPage(host, id);
+    case 3100:
+        return new qoReportPage(host, id);
     default: {
         auto* blank = new wxPanel(host, id);
         blank->SetBackgroundColour(*wxWHITE);

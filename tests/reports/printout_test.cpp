@@ -80,4 +80,26 @@ TEST_F(PrintoutTest, ScaledViewMapsPointsToScaledCoordinatesAndIsRestored)
     g_printDrawView = nullptr;
 }
 
+TEST_F(PrintoutTest, PrintsItsOwnViewAndLeavesTheActiveViewAsItWas)
+{
+    g_document->activeViewKind = 4;
+    g_printViewSize = [](int* w, int* h) { *w = 40, *h = 20; };
+    static int32_t seenKind;
+    g_printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
+    const ViewTransform facade = g_document->transforms[1];
+    wxBitmap bitmap(100, 100);
+    wxMemoryDC dc(bitmap);
+    for (int32_t kind : {2, 0}) {
+        seenKind = -1;
+        qoPrintout printout(kind);
+        printout.SetDC(&dc);
+        EXPECT_TRUE(printout.OnPrintPage(7)) << "any page number draws the one page";
+        EXPECT_EQ(seenKind, kind ? kind : -1) << "the 3D view has nothing to print";
+        EXPECT_EQ(g_document->activeViewKind, 4);
+        EXPECT_EQ(memcmp(&g_document->transforms[1], &facade, sizeof facade), 0);
+    }
+    g_printViewSize = nullptr;
+    g_printDrawView = nullptr;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "model/composite.h"
 #include "model/document.h"
 #include "model/io/exchange.h"
 #include "model/messages.h"
@@ -10,6 +11,7 @@
 #include "geometry/point_node.h"
 #include "geometry/region.h"
 #include "model/slab.h"
+#include "model/wall.h"
 #include "reports/components_report.h"
 #include "reports/element_report.h"
 #include "reports/report_html.h"
@@ -266,6 +268,25 @@ TEST_F(ComponentsTest, WallWithAnOpeningGivesTheAreasAndTheSummary)
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 2u) << "walls and openings, no slab section";
 }
 
+TEST_F(ComponentsTest, DesignHeatLossAndModelTextsBeyondTheBmp)
+{
+    // A wall whose U x area is 10 W/K: with 18.5 and -5 degrees, Γ reads 235.00.
+    const double u = CompositeTransmittance(g_document->wallTemplate->composite, 0);
+    ASSERT_GT(u, 0);
+    WallRecord* wall = AddWall(0, 0, 10 / (3 * u), 0, 0, 3.0);
+    wall->selected = 1;
+    // A tag with a character beyond the BMP goes in as its two surrogate references.
+    char* tag = static_cast<char*>(calloc(256, 1));
+    snprintf(tag, 256, "W\xf0\x9f\x98\x80");
+    ListPrepend(wall->attributes, tag);
+    std::wstring page = ComponentsReport();
+    const std::wstring number = L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>" + ReportFixedFont(REPORT_BLACK);
+    EXPECT_NE(page.find(number + L"<B><I>10.00</I></B></FONT></TD>" + number + L"<B><I>235.00</I></B>"),
+              std::wstring::npos);
+    EXPECT_NE(page.find(L"&#87;&#55357;&#56832;</FONT>"), std::wstring::npos);
+    EXPECT_EQ(TidyErrors(page), "");
+}
+
 TEST_F(ComponentsTest, ClockwiseSlabKeepsItsSection)
 {
     SlabRecord* slab = SlabCopy(g_document->slabTemplate);
@@ -303,6 +324,13 @@ namespace {
 TEST(ReportPage, BannerAndLinkKinds)
 {
     EXPECT_EQ(TidyErrors(ReportConnectingPage()), "");
+    const int32_t saved = g_language;
+    for (int32_t language : {1, 2}) {
+        g_language = language;
+        EXPECT_EQ(TidyErrors(ReportBannerPage(29)), "");
+        EXPECT_EQ(TidyErrors(ReportMessage(1199)), "") << "the no-report page";
+    }
+    g_language = saved;
     EXPECT_EQ(ReportConnectingPage().find(L"Connect"), std::wstring::npos) << "the message goes in encoded";
     EXPECT_EQ(ReportLinkActionOf(L""), LINK_PAGE);
     EXPECT_EQ(ReportLinkActionOf(L"script"), LINK_SCRIPT);

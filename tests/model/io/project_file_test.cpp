@@ -484,6 +484,28 @@ TEST_F(ProjectFileTest, HostileCountsAndReferencesAreRefused)
     EXPECT_EQ(Encode(), before);
 }
 
+TEST_F(ProjectFileTest, PaperAndOrientationOutsideTheirTablesAreRefused)
+{
+    const struct {
+        int32_t paper, orientation;
+        int32_t read;
+    } cases[] = {{4, 1, 1}, {0, 0, 1}, {5, 0, 0}, {-1, 0, 0}, {0, 2, 0}, {0, -1, 0}};
+    int32_t saved[6];
+    std::memcpy(saved, g_pageSetup, sizeof saved);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paper * 10 + c.orientation);
+        g_pageSetup[0] = c.paper;
+        g_pageSetup[1] = c.orientation;
+        std::vector<uint8_t> bytes = Encode();
+        g_pageSetup[0] = 2;
+        g_pageSetup[1] = 0;
+        EXPECT_EQ(Read(bytes), c.read);
+        EXPECT_EQ(g_pageSetup[0], c.read ? c.paper : 2) << "a refused file leaves the settings alone";
+        EXPECT_EQ(g_pageSetup[1], c.read ? c.orientation : 0);
+    }
+    std::memcpy(g_pageSetup, saved, sizeof saved);
+}
+
 // A file without composites keeps the composite of a new project, whose layer is made of the
 // first material: that material goes on listing the layer, or freeing the two later would
 // reach a freed list.

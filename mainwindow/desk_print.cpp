@@ -1,0 +1,158 @@
+// The About box, the page setup and the print preview of the main window. The preview
+// prints too: its print button prints a second printout of the same view.
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/paper.h>
+#include <wx/print.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
+#include <cmath>
+
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "mainwindow/builtin_images.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/printing.h"
+#include "mainwindow/program_folder.h"
+#include "mainwindow/prompts.h"
+#include "mainwindow/texts.h"
+#include "mainwindow/view_picture.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "reports/printout_layout.h"
+#include "reports/qo_printout.h"
+
+namespace {
+
+constexpr int32_t MSG_PRODUCT = 2;
+constexpr int32_t MSG_ALERT = 3;
+constexpr int32_t MSG_ABOUT = 471;
+
+// The picture beside the program when there is one that loads, else the built-in
+// splash picture of the interface language.
+wxBitmap AboutPicture()
+{
+    const wxString path =
+        wxFileName(ProgramFolder(), wxString()).GetPath(wxPATH_GET_VOLUME) + wxFileName::GetPathSeparator() + "_.png";
+    wxImage image;
+    if (wxFileExists(path) && wxImage::FindHandler(wxBITMAP_TYPE_PNG)) {
+        wxLogNull quiet;  // an unreadable file gives the built-in picture, without a message
+        image.LoadFile(path, wxBITMAP_TYPE_PNG);
+    }
+    if (image.IsOk()) return wxBitmap(image);
+    return SplashPicture(g_language == 1 ? SPLASH_ARABIC : SPLASH_LATIN);
+}
+
+// The preview's print button prints through the printing seam.
+class qoPrintPreview : public wxPrintPreview {
+public:
+    using wxPrintPreview::wxPrintPreview;
+    bool Print(bool) override
+    {
+        return g_deskPrinting.print(GetFrame(), GetPrintoutForPrinting(), GetPrintDialogData().GetPrintData());
+    }
+};
+
+// The main window whose plan or facade the printouts draw.
+wxWeakRef<qoDesk> g_printingDesk;
+
+wxWindow* PrintedViewWindow()
+{
+    qoDesk* desk = g_printingDesk.get();
+    if (!desk || !g_document) return nullptr;
+    switch (g_document->activeViewKind) {
+    case VIEW_PLAN: return desk->GetFloorCanvas();
+    case VIEW_FACADE: return desk->GetElevationCanvas();
+    default: return nullptr;
+    }
+}
+
+void PrintedViewSize(int* width, int* height)
+{
+    if (wxWindow* window = PrintedViewWindow()) window->GetClientSize(width, height);
+}
+
+// The view's own picture, scaled onto the print area by the device context rather than
+// as an image, which at a printer's resolution could take gigabytes. The picture is taken
+// with the transform the screen shows, so the printout's scaling is taken out for it.
+void DrawPrintedView(wxDC* dc)
+{
+    wxWindow* window = PrintedViewWindow();
+    ViewTransform* transform = PrintoutActiveTransform();
+    const int width = window ? window->GetClientSize().x : 0;
+    if (!window || !transform || width <= 0 || !(g_printRect.width > 0)) return;
+    const ViewTransform scaled = *transform;
+    PrintoutScaleView(transform, width / g_printRect.width);
+    const wxImage picture = g_activeViewPicture(*g_printingDesk.get(), g_document->activeViewKind);
+    *transform = scaled;
+    if (!picture.IsOk()) return;
+    double userX = 1, userY = 1;
+    dc->GetUserScale(&userX, &userY);
+    dc->SetUserScale(userX * g_printRect.width / picture.GetWidth(), userY * g_printRect.height / picture.GetHeight());
+    dc->DrawBitmap(wxBitmap(picture), 0, 0);
+    dc->SetUserScale(userX, userY);
+}
+
+}  // namespace
+
+void qoDesk::OnAbout(wxCommandEvent&)
+{
+    wxDialog dialog(this, wxID_ANY, MessageText(MSG_ABOUT), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                    "dialog");
+    dialog.SetLayoutDirection(g_language == 1 ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticBitmap(&dialog, wxID_ANY, AboutPicture()), 1, wxALL, 10);
+    sizer->Add(new wxStaticLine(&dialog), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, MessageText(MSG_PRODUCT)), 0, wxALL, 15);
+    dialog.SetSizerAndFit(sizer);
+    dialog.Centre(wxBOTH);
+    g_deskPrinting.showModal(&dialog);
+}
+
+void qoDesk::OnPrintSetup(wxCommandEvent&)
+{
+    wxPageSetupDialogData data = PageSetupDataOfSettings();
+    // A cancelled dialog changes nothing.
+    if (!g_deskPrinting.pageSetup(this, &data)) return;
+    if (PageSetupReadBack(data) == PAGE_SETUP_OTHER_PAPER) g_deskPrompts.tell(PaperChoiceText(), MessageText(MSG_ALERT));
+    UpdateViews(VIEW_LAYOUT, REFRESH_PLAIN);
+    UpdateParameterPage();
+}
+
+void qoDesk::OnPreview(wxCommandEvent&)
+{
+    const int32_t kind = PreviewViewKind(MaximisedPane());
+    if (!kind) return;
+    g_printingDesk = this;
+    g_printViewSize = PrintedViewSize;
+    g_printDrawView = DrawPrintedView;
+    wxPrintData data = PrintDataOfSettings();
+    auto* preview = new qoPrintPreview(new qoPrintout(kind), new qoPrintout(kind), &data);
+    if (!preview->IsOk()) {
+        delete preview;
+        g_deskPrompts.tell("There was a problem previewing.\nPerhaps your current printer is not set correctly?",
+                           "Previewing");
+        return;
+    }
+    auto* frame =
+        new wxPreviewFrame(preview, this, "Preview", wxPoint(100, 100), wxSize(600, 650), wxDEFAULT_FRAME_STYLE, "frame");
+    frame->SetLayoutDirection(GetLayoutDirection());
+    frame->Centre(wxBOTH);
+    // The whole page at once: at the toolkit's zoom an A0 page shows only its corner. Set
+    // before the frame is laid out, which shows the zoom in its control bar; the bar takes
+    // some of the frame's height.
+    const wxPrintPaperType* paper = wxThePrintPaperDatabase->FindPaperType(data.GetPaperId());
+    if (paper) {
+        wxSize size = paper->GetSizeMM();
+        if (data.GetOrientation() == wxLANDSCAPE) size = wxSize(size.y, size.x);
+        const wxSize client = frame->GetClientSize();
+        preview->SetZoom(PreviewFitZoom(size.x, size.y, client.x, client.y - 60, wxGetDisplayPPI().x));
+    }
+    frame->Initialize();
+    frame->Show();
+}

@@ -1,0 +1,68 @@
+// The report commands and the Information command of the main window: each brings the
+// report page forward, then a report writer or the web plug-in server fills it.
+#include "mainwindow/analysis_pages.h"
+#include "mainwindow/desk.h"
+#include "model/messages.h"
+#include "model/settings.h"
+#include "reports/components_report.h"
+#include "reports/element_report.h"
+#include "reports/plugin_client.h"
+#include "reports/plugin_exchanges.h"
+#include "reports/qo_report_page.h"
+#include "reports/report_html.h"
+#include "reports/tasks_report.h"
+#include "reports/thermal_report.h"
+
+namespace {
+
+constexpr int32_t INFORMATION_OPERATION = 1000;
+
+}  // namespace
+
+qoReportPage* qoDesk::GetReportPage() const
+{
+    return m_analysisCanvas ? dynamic_cast<qoReportPage*>(m_analysisCanvas->GetPage(PAGE_REPORT)) : nullptr;
+}
+
+void qoDesk::OnReportPage(wxCommandEvent&) { ShowAnalysisPage(PAGE_REPORT); }
+
+void qoDesk::OnElementReport(wxCommandEvent& event)
+{
+    OnReportPage(event);
+    ShowElementReport();
+}
+
+void qoDesk::OnComponentsReport(wxCommandEvent& event)
+{
+    OnReportPage(event);
+    PublishReport(ComponentsReport());
+}
+
+void qoDesk::OnTasksReport(wxCommandEvent& event)
+{
+    OnReportPage(event);
+    PublishReport(TasksReport());
+}
+
+void qoDesk::OnThermalPerformanceReport(wxCommandEvent& event)
+{
+    OnReportPage(event);
+    PublishReport(ThermalPerformanceReport());
+}
+
+void qoDesk::OnInformation(wxCommandEvent& event)
+{
+    OnReportPage(event);
+    // The banner is painted now rather than by a pass of the event loop, which could run
+    // this command again while it waits for the server.
+    if (qoReportPage* page = GetReportPage()) {
+        page->ShowConnectingPage();
+        page->Update();
+    }
+    // Every wait of the exchange is bounded, name resolution included: a server that is
+    // not there ends in the failure notice and the error page instead of holding the
+    // window for good. The reply is shown, not kept: the HTML export still writes the
+    // last report.
+    PluginFetchPage(PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_pluginClientId, g_language), true,
+                    PluginLimits());
+}

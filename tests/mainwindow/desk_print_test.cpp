@@ -1,0 +1,242 @@
+// The About box, the page setup and the print preview, with the toolkit's dialogs and the
+// printer replaced: what the dialogs open on, what they give back, and what is printed.
+#include <wx/dcmemory.h>
+#include <wx/print.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "desk_commands_support.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/printing.h"
+#include "mainwindow/texts.h"
+#include "model/io/project_file.h"
+#include "reports/qo_printout.h"
+
+namespace {
+
+TEST(PageSetupSettings, PapersOrientationsAndMargins)
+{
+    int32_t saved[6];
+    std::memcpy(saved, g_pageSetup, sizeof saved);
+    const wxPaperSize papers[] = {wxPAPER_A0, wxPAPER_A1, wxPAPER_A2, wxPAPER_A3, wxPAPER_A4};
+    for (int32_t k = 0; k < PAPER_COUNT; ++k) {
+        EXPECT_EQ(PaperOfIndex(k), papers[k]);
+        EXPECT_EQ(PaperIndexOf(papers[k]), k);
+    }
+    EXPECT_EQ(PaperOfIndex(5), wxPAPER_NONE);
+    EXPECT_EQ(PaperIndexOf(wxPAPER_LETTER), -1);
+
+    // The initial settings: A0 landscape, 10 mm on every side.
+    const int32_t initial[6] = {0, 0, 1, 1, 1, 1};
+    std::memcpy(g_pageSetup, initial, sizeof initial);
+    wxPageSetupDialogData data = PageSetupDataOfSettings();
+    EXPECT_EQ(data.GetPaperId(), wxPAPER_A0);
+    EXPECT_EQ(data.GetPrintData().GetOrientation(), wxLANDSCAPE);
+    EXPECT_EQ(data.GetMarginTopLeft(), wxPoint(10, 10));
+    EXPECT_EQ(data.GetMarginBottomRight(), wxPoint(10, 10));
+    EXPECT_EQ(PageSetupReadBack(data), PAGE_SETUP_KEPT);
+    EXPECT_EQ(0, std::memcmp(g_pageSetup, initial, sizeof initial)) << "confirmed unchanged, nothing moves";
+
+    // Out-of-table settings leave the toolkit's defaults.
+    g_pageSetup[0] = 7;
+    g_pageSetup[1] = 3;
+    const wxPrintData defaults;
+    EXPECT_EQ(PrintDataOfSettings().GetPaperId(), defaults.GetPaperId());
+    EXPECT_EQ(PrintDataOfSettings().GetOrientation(), defaults.GetOrientation());
+
+    // The preview's zoom shows the whole page, within the preview's own range.
+    EXPECT_EQ(PreviewFitZoom(1189, 841, 600, 590, 96), 12) << "A0 landscape in the preview frame";
+    EXPECT_EQ(PreviewFitZoom(210, 297, 2000, 2000, 96), 100) << "never beyond full size";
+    EXPECT_EQ(PreviewFitZoom(10000, 10000, 600, 590, 96), 10);
+    EXPECT_EQ(PreviewFitZoom(0, 297, 600, 590, 96), 100);
+
+    EXPECT_EQ(PreviewViewKind(VIEW_PLAN), 1);
+    EXPECT_EQ(PreviewViewKind(VIEW_FACADE), 2);
+    for (uint32_t other : {0u, unsigned(VIEW_3D), unsigned(VIEW_ANALYSIS)}) EXPECT_EQ(PreviewViewKind(other), 0);
+    std::memcpy(g_pageSetup, saved, sizeof saved);
+}
+
+// The page setup dialog's stand-in: records what it opened on and makes the next change.
+struct DialogChange {
+    bool confirmed;
+    wxPaperSize paper;
+    wxPrintOrientation orientation;
+    wxPoint topLeft, bottomRight;
+};
+DialogChange g_change;
+// What the dialog opened on: its paper and top-left margins.
+wxPaperSize g_openedPaper;
+wxPoint g_openedTopLeft;
+std::vector<wxString> g_shownDialogs;
+
+class DeskPrintTest : public DeskCommandsTest {
+protected:
+    void SetUp() override
+    {
+        DeskCommandsTest::SetUp();
+        std::memcpy(savedPage_, g_pageSetup, sizeof savedPage_);
+        saved_ = g_deskPrinting;
+        g_deskPrinting.pageSetup = [](wxWindow*, wxPageSetupDialogData* data) {
+            g_openedPaper = data->GetPaperId();
+            g_openedTopLeft = data->GetMarginTopLeft();
+            data->SetPaperId(g_change.paper);
+            data->GetPrintData().SetOrientation(g_change.orientation);
+            data->SetMarginTopLeft(g_change.topLeft);
+            data->SetMarginBottomRight(g_change.bottomRight);
+            return g_change.confirmed;
+        };
+        g_deskPrinting.showModal = [](wxDialog* dialog) { g_shownDialogs.push_back(dialog->GetTitle()); };
+        g_deskPrinting.print = [](wxWindow*, wxPrintout*, const wxPrintData&) {
+            ADD_FAILURE() << "printed";
+            return false;
+        };
+        g_shownDialogs.clear();
+    }
+    void TearDown() override
+    {
+        g_deskPrinting = saved_;
+        std::memcpy(g_pageSetup, savedPage_, sizeof savedPage_);
+        DeskCommandsTest::TearDown();
+    }
+
+private:
+    int32_t savedPage_[6] = {};
+    DeskPrinting saved_{};
+};
+
+TEST_F(DeskPrintTest, PageSetupReadsTheDialogBack)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    const struct {
+        DialogChange change;
+        int32_t expected[6];
+        bool warned;
+    } cases[] = {
+        {{true, wxPAPER_A0, wxLANDSCAPE, {10, 10}, {10, 10}}, {0, 0, 1, 1, 1, 1}, false},
+        {{true, wxPAPER_A3, wxPORTRAIT, {10, 10}, {10, 10}}, {3, 1, 1, 1, 1, 1}, false},
+        // Margins in whole centimetres, within the inspector's 1 to 20.
+        {{true, wxPAPER_A4, wxLANDSCAPE, {4, 25}, {300, 64}}, {4, 0, 3, 1, 6, 20}, false},
+        // A paper the settings cannot hold keeps the paper there was, and says so.
+        {{true, wxPAPER_LETTER, wxPORTRAIT, {20, 20}, {20, 20}}, {4, 1, 2, 2, 2, 2}, true},
+        // Cancelled: whatever was chosen in the dialog, nothing changes.
+        {{false, wxPAPER_A1, wxLANDSCAPE, {50, 50}, {50, 50}}, {4, 1, 2, 2, 2, 2}, false},
+    };
+    const int32_t initial[6] = {0, 0, 1, 1, 1, 1};
+    std::memcpy(g_pageSetup, initial, sizeof initial);
+    int32_t previous[6];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected[0] * 10 + c.expected[1]);
+        std::memcpy(previous, g_pageSetup, sizeof previous);
+        g_change = c.change;
+        prompts.told.clear();
+        Choose(desk.desk, wxID_PRINT_SETUP);
+        EXPECT_EQ(g_openedPaper, PaperOfIndex(previous[0]));
+        EXPECT_EQ(g_openedTopLeft, wxPoint(previous[3] * 10, previous[2] * 10));
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(g_pageSetup[k], c.expected[k]) << k;
+        EXPECT_EQ(prompts.told, c.warned ? std::vector<wxString>{PaperChoiceText()} : std::vector<wxString>{});
+    }
+    EXPECT_EQ(PaperChoiceText(), "Format: A0, A1, A2, A3, A4");
+}
+
+TEST_F(DeskPrintTest, AboutShowsThePictureBesideTheProgramOrTheBuiltInOne)
+{
+    qoApplication::SetStartupFolder(folder_.Path());
+    static wxSize shownPicture;
+    static wxLayoutDirection shownDirection;
+    g_deskPrinting.showModal = [](wxDialog* dialog) {
+        g_shownDialogs.push_back(dialog->GetTitle());
+        shownDirection = dialog->GetLayoutDirection();
+        wxWindowList children = dialog->GetChildren();
+        for (wxWindow* child : children)
+            if (auto* picture = wxDynamicCast(child, wxStaticBitmap)) shownPicture = picture->GetBitmap().GetSize();
+    };
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const struct {
+        int32_t language;
+        const char* file;  // "_.png" beside the program: null none, "" not a picture
+        wxSize picture;
+    } cases[] = {
+        {2, nullptr, wxSize(450, 300)},
+        {1, "", wxSize(450, 300)},
+        {2, "png", wxSize(24, 12)},
+    };
+    for (const auto& c : cases) {
+        g_language = c.language;
+        wxRemoveFile(folder_.File("_.png"));
+        if (c.file && *c.file) wxImage(24, 12).SaveFile(folder_.File("_.png"), wxBITMAP_TYPE_PNG);
+        if (c.file && !*c.file) folder_.Write("_.png", "not a picture");
+        TestDesk desk;
+        g_shownDialogs.clear();
+        Choose(desk.desk, wxID_ABOUT);
+        EXPECT_EQ(g_shownDialogs, std::vector<wxString>{MessageText(471)});
+        EXPECT_EQ(shownPicture, c.picture);
+        EXPECT_EQ(shownDirection, c.language == 1 ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+    }
+    qoApplication::SetStartupFolder(wxString());
+}
+
+wxPreviewFrame* OpenPreview()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = wxDynamicCast(window, wxPreviewFrame))
+            if (!frame->IsBeingDeleted()) return frame;
+    return nullptr;
+}
+
+TEST_F(DeskPrintTest, PreviewShowsTheMaximisedPlanOrFacadeAndLeavesTheActiveViewAlone)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    wxAuiManager& panes = d->GetAuiManager();
+    g_document->activeViewKind = VIEW_3D;
+    const ViewTransform plan = g_document->transforms[0];
+
+    Choose(d, wxID_PREVIEW);
+    EXPECT_EQ(OpenPreview(), nullptr) << "neither the plan nor the facade fills the window";
+
+    static std::vector<int32_t> printedKinds;
+    g_deskPrinting.print = [](wxWindow*, wxPrintout* printout, const wxPrintData&) {
+        wxBitmap page(300, 200);
+        wxMemoryDC dc(page);
+        printout->SetDC(&dc);
+        static int32_t seenKind;
+        g_printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
+        seenKind = 0;
+        printout->OnPrintPage(1);
+        printedKinds.push_back(seenKind);
+        return true;
+    };
+    for (const char* pane : {"Floor canvas", "Elevation canvas"}) {
+        SCOPED_TRACE(pane);
+        panes.MaximizePane(panes.GetPane(pane));
+        panes.Update();
+        RunEventsUntilSettled();
+        Choose(d, wxID_PREVIEW);
+        wxPreviewFrame* frame = OpenPreview();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetTitle(), "Preview");
+        RunEventsUntilSettled();
+        EXPECT_EQ(g_document->activeViewKind, VIEW_3D) << "the user's active view stays";
+        EXPECT_EQ(0, std::memcmp(&g_document->transforms[0], &plan, sizeof plan));
+        // The preview's print button prints the same view through the printing seam.
+        wxPreviewControlBar* bar = nullptr;
+        for (wxWindow* child : frame->GetChildren())
+            if (auto* controls = wxDynamicCast(child, wxPreviewControlBar)) bar = controls;
+        ASSERT_NE(bar, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
+        bar->ProcessWindowEvent(press);
+        frame->Close(true);
+        RunEventsUntilSettled();
+        panes.RestoreMaximizedPane();
+        panes.Update();
+    }
+    EXPECT_EQ(printedKinds, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(g_document->activeViewKind, VIEW_3D);
+    EXPECT_TRUE(prompts.told.empty());
+    g_printDrawView = nullptr;
+    g_printViewSize = nullptr;
+}
+
+}  // namespace
