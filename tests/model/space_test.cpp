@@ -14,7 +14,13 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
-        ListClear(g_document->spaces);
+        // Taken out of its group and task too: a freed space left in the members would share
+        // its address with the next space made and be found in its place.
+        while (g_document->spaces->count > 0) {
+            SpaceRecord* s = static_cast<SpaceRecord*>(g_document->spaces->head->item);
+            SpaceUnlink(s);
+            SpaceDestroy(&s);
+        }
         g_document->currentSpace = nullptr;
     }
 
