@@ -1423,6 +1423,8 @@ void Loader::Settings()
     if (v_ >= 4.218) {
         s.hasPage = true;
         for (int32_t& value : s.page) value = Int();
+        // The paper index picks a row of the paper table and the orientation one of two.
+        if (s.page[0] < 0 || s.page[0] >= PAPER_FORMAT_COUNT || s.page[1] < 0 || s.page[1] > 1) Fail();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/resource_page.h"
 #include "script/qoScriptPage.h"
+#include "views/layout_canvas.h"
 
 const AnalysisPageRow kAnalysisPages[ANALYSIS_PAGE_COUNT] = {
     {2300, VIEW_COMPOSITE}, {2000, VIEW_SCRIPT},       {4100, VIEW_CRITERIA}, {3500, VIEW_EXPERTISE},
@@ -65,6 +66,8 @@ wxWindow* CreatePage(wxWindow* host, int32_t id)
         return new qoExpertisePage(host, id);
     case 3700:
         return new qoOptimalPage(host, id);
+    case 3800:
+        return new qoLayoutCanvas(host, id);
     default: {
         auto* blank = new wxPanel(host, id);
         blank->SetBackgroundColour(*wxWHITE);

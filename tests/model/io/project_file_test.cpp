@@ -484,6 +484,40 @@ TEST_F(ProjectFileTest, HostileCountsAndReferencesAreRefused)
     EXPECT_EQ(Encode(), before);
 }
 
+// The paper index and the orientation choose rows of tables: a file with either outside
+// them is refused and the open project stays as it was.
+TEST_F(ProjectFileTest, PageSetupOutsideItsTablesIsRefused)
+{
+    ProjectFixturePopulate();
+    const std::vector<uint8_t> good = Encode();
+    const std::vector<uint8_t> before = good;
+    std::vector<uint8_t> page;
+    for (int32_t value : {2, 1, 10, 12, 14, 16})
+        for (int i = 0; i < 4; i++) page.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    const auto at = std::search(good.begin(), good.end(), page.begin(), page.end());
+    ASSERT_NE(at, good.end());
+    const size_t offset = static_cast<size_t>(at - good.begin());
+    const struct {
+        size_t field;
+        int32_t value;
+        int32_t read;
+    } cases[] = {{0, 5, 0}, {0, -1, 0}, {0, 0x7fffffff, 0}, {1, 2, 0}, {1, -1, 0}, {0, 4, 1}, {1, 0, 1}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        for (int i = 0; i < 4; i++)
+            bytes[offset + 4 * c.field + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        const int32_t language = g_language;
+        EXPECT_EQ(Read(bytes), c.read) << c.field << " " << c.value;
+        g_language = language;
+        if (c.read) {
+            EXPECT_EQ(g_pageSetup[c.field], c.value);
+            NewDocument();
+            ProjectFixturePopulate();
+        }
+        EXPECT_EQ(Encode(), before) << c.field << " " << c.value;
+    }
+}
+
 // A file without composites keeps the composite of a new project, whose layer is made of the
 // first material: that material goes on listing the layer, or freeing the two later would
 // reach a freed list.
