@@ -497,25 +497,25 @@ TEST_F(ProjectFileTest, PageSetupOutsideItsTablesIsRefused)
     const auto at = std::search(good.begin(), good.end(), page.begin(), page.end());
     ASSERT_NE(at, good.end());
     const size_t offset = static_cast<size_t>(at - good.begin());
+    auto with = [&](size_t field, int32_t value) {
+        std::vector<uint8_t> bytes = good;
+        for (int i = 0; i < 4; i++)
+            bytes[offset + 4 * field + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        return bytes;
+    };
     const struct {
         size_t field;
         int32_t value;
-        int32_t read;
-    } cases[] = {{0, 5, 0}, {0, -1, 0}, {0, 0x7fffffff, 0}, {1, 2, 0}, {1, -1, 0}, {0, 4, 1}, {1, 0, 1}};
-    for (const auto& c : cases) {
-        std::vector<uint8_t> bytes = good;
-        for (int i = 0; i < 4; i++)
-            bytes[offset + 4 * c.field + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
-        const int32_t language = g_language;
-        EXPECT_EQ(Read(bytes), c.read) << c.field << " " << c.value;
-        g_language = language;
-        if (c.read) {
-            EXPECT_EQ(g_pageSetup[c.field], c.value);
-            NewDocument();
-            ProjectFixturePopulate();
-        }
+    } refused[] = {{0, 5}, {0, -1}, {0, 0x7fffffff}, {1, 2}, {1, -1}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(Read(with(c.field, c.value)), 0) << c.field << " " << c.value;
         EXPECT_EQ(Encode(), before) << c.field << " " << c.value;
     }
+    // The last format and landscape are in the tables.
+    ASSERT_EQ(Read(with(0, 4)), 1);
+    EXPECT_EQ(g_pageSetup[0], 4);
+    ASSERT_EQ(Read(with(1, 0)), 1);
+    EXPECT_EQ(g_pageSetup[1], 0);
 }
 
 // A file without composites keeps the composite of a new project, whose layer is made of the
