@@ -5,7 +5,6 @@
 #include "geometry/point_node.h"
 #include "model/io/project_file.h"
 #include "model/view.h"
-#include "views/plan_mouse.h"
 
 const double g_paperSizes[5][2] = {{118.9, 84.1}, {84.1, 59.4}, {59.4, 42.0}, {42.0, 29.7}, {29.7, 21.0}};
 static_assert(sizeof g_paperSizes / sizeof g_paperSizes[0] == PAPER_FORMAT_COUNT, "one row per paper format");
@@ -87,11 +86,4 @@ Matrix4 SheetWindowMatrix(const Matrix4& view, int32_t width, int32_t height)
     Mat4Multiply(&window, &view, &scale);
     Mat4Multiply(&window, &window, &shift);
     return window;
-}
-
-Vec4 SheetWheelPan(const Vec4& low, const Vec4& high, bool ctrl, bool shift, int32_t rotation)
-{
-    double horizontal = 0.0, vertical = 0.0;
-    PlanWheelPanFactors(ctrl, shift, rotation, &horizontal, &vertical);
-    return Vec4Make((high.x - low.x) * 0.1 * horizontal, (high.y - low.y) * 0.1 * vertical, (high.z - low.z) * 0.1, 0.0);
 }

@@ -35,8 +35,8 @@ struct SheetViewFrame {
     int32_t x[4], y[4];
     bool selected;
 };
-// The frames of a list of views (ViewRecord), in list order; a view whose corner path does not hold exactly
-// four points (a damaged record) is left out.
+// The frames of a list of views (ViewRecord), in list order; a view whose corner path
+// does not hold exactly four points (a damaged record) is left out.
 std::vector<SheetViewFrame> SheetViewFrames(const List* views, const Matrix4& sheet);
 
 // The device rectangle a drawing area of doubles clips to: each value truncated toward zero.
@@ -47,9 +47,3 @@ SheetRect SheetClipRect(double x, double y, double width, double height);
 // at the top left and y downward (so that it maps the sheet as a device context does).
 // The identity for a window of no size.
 Matrix4 SheetWindowMatrix(const Matrix4& view, int32_t width, int32_t height);
-
-// The pan step of the wheel with Ctrl or Shift held: a tenth of the visible extent from
-// the window's lower left corner (low) to its upper right (high). x is kept with Ctrl,
-// against the turn when the rotation is positive; y with Shift, against the turn when the
-// rotation is zero or negative; the other components are 0.
-Vec4 SheetWheelPan(const Vec4& low, const Vec4& high, bool ctrl, bool shift, int32_t rotation);

@@ -156,21 +156,3 @@ TEST(LayoutSheet, WindowMatrixKeepsThePageUndistorted)
     const Matrix4 none = SheetWindowMatrix(view, 0, 200);
     for (int k = 0; k < 16; k++) EXPECT_EQ(none.m[k], k % 5 == 0 ? 1.0 : 0.0);
 }
-
-TEST(LayoutSheet, WheelPanIsATenthOfTheVisibleExtent)
-{
-    const Vec4 low = Vec4Make(-2, -1, 0), high = Vec4Make(2, 1, 0);
-    const struct {
-        bool ctrl, shift;
-        int32_t rotation;
-        double x, y;
-    } cases[] = {
-        {true, false, 120, -0.4, 0},  {true, false, -120, 0.4, 0}, {false, true, 120, 0, 0.2},
-        {false, true, -120, 0, -0.2}, {false, true, 0, 0, -0.2},   {true, true, 120, -0.4, 0.2},
-    };
-    for (const auto& c : cases) {
-        const Vec4 d = SheetWheelPan(low, high, c.ctrl, c.shift, c.rotation);
-        EXPECT_NEAR(d.x, c.x, 1e-12) << c.ctrl << c.shift << " " << c.rotation;
-        EXPECT_NEAR(d.y, c.y, 1e-12) << c.ctrl << c.shift << " " << c.rotation;
-    }
-}
