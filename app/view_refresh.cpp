@@ -193,7 +193,7 @@ const RefreshRow kRows[] = {
     {VIEW_GROUP, PlanningPageOf<2200>, true, PlanningRefresh},
     {VIEW_SHADING_MASK, AnalysisPage<3600>, true, [](qoDesk*, wxWindow* w) { static_cast<qoMaskPage*>(w)->DrawMask(); }},
     {VIEW_OPTIMAL, PlanningPageOf<3700>, true, PlanningRefresh},
-    {VIEW_LAYOUT, NoPage, true, RepaintAction},
+    {VIEW_LAYOUT, AnalysisPage<3800>, true, RepaintAction},
     {VIEW_PSYCHROMETRIC, AnalysisPage<3200>, true, RepaintAction},
     {VIEW_PHASE_SHIFT, AnalysisPage<3900>, true, RepaintAction},
     {VIEW_REPORT, NoPage, true, RepaintAction},
@@ -210,7 +210,8 @@ wxWindow* ActiveViewWindow(qoDesk* desk, bool forSize)
     case VIEW_FACADE: return desk->GetElevationCanvas();
     case VIEW_3D: return desk->GetModelCanvas();
     case VIEW_ANALYSIS: return forSize ? desk->GetAnalysisCanvas() : nullptr;
-    default: return nullptr;  // the schedule, layout, criteria and solver pages come with the analysis host
+    case VIEW_LAYOUT: return forSize ? AnalysisPage<3800>(desk) : nullptr;
+    default: return nullptr;  // the schedule, criteria and solver pages come with the analysis host
     }
 }
 

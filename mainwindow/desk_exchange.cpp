@@ -30,6 +30,7 @@ constexpr int32_t MSG_SAVE_CHANGES = 25;
 constexpr int32_t MSG_UNWRITABLE = 26;
 constexpr int32_t MSG_IMPORT_TITLE = 34;
 constexpr int32_t MSG_EXPORT_TITLE = 37;
+constexpr int32_t MSG_EXPORT_FAILED = 39;
 
 wxString Wildcard(const ExchangeEntry* table, size_t count)
 {
@@ -151,6 +152,11 @@ void qoDesk::ExportPicture(const wxString& path)
     if (!g_document) return;
     const int32_t viewKind = g_document->activeViewKind;
     const int32_t source = PictureSourceOf(MaximisedPane(), m_analysisPageId);
+    // The sheet has no picture of its own: say so rather than write another view's.
+    if (source == VIEW_LAYOUT) {
+        ShowPrompt(MSG_EXPORT_FAILED, "");
+        return;
+    }
     g_document->activeViewKind = source;
     const wxImage picture = g_activeViewPicture(*this, source);
     if (g_document) g_document->activeViewKind = viewKind;

@@ -89,6 +89,7 @@ int32_t PictureSourceOf(uint32_t maximised, int32_t page)
     case VIEW_FACADE: return VIEW_FACADE;
     case VIEW_ANALYSIS:
         if (page == PAGE_SCHEDULE) return VIEW_SCHEDULE;
+        if (page == PAGE_LAYOUT) return VIEW_LAYOUT;
         for (int32_t chart : CHART_PAGES) {
             if (page == chart) return VIEW_ANALYSIS;
         }

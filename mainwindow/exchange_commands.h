@@ -48,7 +48,7 @@ std::wstring StlStem(const std::wstring& path);
 std::string InteroperableScript(const std::vector<std::string>& lines);
 
 // The active view kind of the PNG export's source: the plan (1), the facade (2), the
-// schedule (0x10) or a chart page (8) when that pane is maximised, showing that page;
-// the 3D view (4) otherwise. maximised is the view bit of the maximised pane (0: none),
+// schedule (0x10), the sheet layout (0x200, which has no picture) or a chart page (8)
+// when that pane is maximised, showing that page; the 3D view (4) otherwise. maximised is the view bit of the maximised pane (0: none),
 // page the page the analysis host shows.
 int32_t PictureSourceOf(uint32_t maximised, int32_t page);

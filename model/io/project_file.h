@@ -16,8 +16,10 @@ constexpr int32_t PROJECT_THUMBNAIL_SIZE = 12288;  // 64 x 64 pixels, red, green
 extern unsigned char g_thumbnail[PROJECT_THUMBNAIL_SIZE];
 // The far distance of the 3D view; kept across new documents.
 extern double g_farDistance;
-// Page setup: paper index, orientation, left, right, top and bottom margins.
+// Page setup: paper index (0 A0 to 4 A4), orientation (0 landscape, 1 portrait), then the
+// top, left, bottom and right margins in whole centimetres.
 extern int32_t g_pageSetup[6];
+constexpr int32_t PAPER_FORMAT_COUNT = 5;
 
 // Writes the whole document in the newest version. The file is written beside the target
 // under a temporary name and renamed over it only when every byte is on disk; only then

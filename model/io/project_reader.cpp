@@ -1423,8 +1423,8 @@ void Loader::Settings()
     if (v_ >= 4.218) {
         s.hasPage = true;
         for (int32_t& value : s.page) value = Int();
-        // The paper indexes the toolkit's paper table and the orientation is one of two.
-        if (s.page[0] < 0 || s.page[0] > 4 || s.page[1] < 0 || s.page[1] > 1) Fail();
+        // The paper index picks a row of the paper table and the orientation one of two.
+        if (s.page[0] < 0 || s.page[0] >= PAPER_FORMAT_COUNT || s.page[1] < 0 || s.page[1] > 1) Fail();
     }
 }
 

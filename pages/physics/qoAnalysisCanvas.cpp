@@ -14,6 +14,7 @@
 #include "pages/planning/resource_page.h"
 #include "reports/qo_report_page.h"
 #include "script/qoScriptPage.h"
+#include "views/layout_canvas.h"
 
 const AnalysisPageRow kAnalysisPages[ANALYSIS_PAGE_COUNT] = {
     {2300, VIEW_COMPOSITE}, {2000, VIEW_SCRIPT},       {4100, VIEW_CRITERIA}, {3500, VIEW_EXPERTISE},
@@ -68,6 +69,8 @@ wxWindow* CreatePage(wxWindow* host, int32_t id)
         return new qoOptimalPage(host, id);
     case 3100:
         return new qoReportPage(host, id);
+    case 3800:
+        return new qoLayoutCanvas(host, id);
     default: {
         auto* blank = new wxPanel(host, id);
         blank->SetBackgroundColour(*wxWHITE);

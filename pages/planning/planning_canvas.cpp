@@ -57,6 +57,11 @@ void SetupPlanningProjection(int32_t transform)
 {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    LoadPlanningProjection(transform);
+}
+
+void LoadPlanningProjection(int32_t transform)
+{
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const double aspect = viewport[2] > 0 ? static_cast<double>(viewport[3]) / viewport[2] : 1.0;
@@ -67,6 +72,17 @@ void SetupPlanningProjection(int32_t transform)
     glLoadMatrixd(g_document->transforms[transform].view.m);
     glDisable(GL_LIGHTING);
     glFlush();
+}
+
+bool qoPlanningCanvas::MakeCurrentForPointer()
+{
+    if (!GlViewMakeCurrent(*this)) return false;
+    // The context is shared: whichever view drew last left its own viewport and matrices,
+    // and the tools unproject the pointer through what is loaded.
+    const wxSize size = GetClientSize();
+    glViewport(0, 0, size.x, size.y);
+    LoadPlanningProjection(m_transform);
+    return true;
 }
 
 qoPlanningCanvas::qoPlanningCanvas(wxWindow* parent, wxWindowID id, uint32_t viewKind, int32_t transform,
@@ -136,7 +152,7 @@ void qoPlanningCanvas::EndGesture()
 void qoPlanningCanvas::OnKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    if (GlViewMakeCurrent(*this)) EndGesture();
+    if (g_document && MakeCurrentForPointer()) EndGesture();
 }
 
 void qoPlanningCanvas::OnMouse(wxMouseEvent& event)
@@ -144,7 +160,7 @@ void qoPlanningCanvas::OnMouse(wxMouseEvent& event)
     event.Skip();
     if (!g_document) return;
     // The dispatcher unprojects through the current context's matrices: this page's.
-    if (!GlViewMakeCurrent(*this)) return;
+    if (!MakeCurrentForPointer()) return;
     const PlanMouseStep step =
         PlanMouseStepOf(g_document->currentTool, EventKind(event), event.ButtonIsDown(wxMOUSE_BTN_ANY),
                         event.LeftIsDown(), event.GetWheelRotation(), static_cast<uint32_t>(g_document->toolPhase));

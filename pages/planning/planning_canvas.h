@@ -36,6 +36,8 @@ private:
     // A press or drag still going on is released at the last point, so its change is
     // recorded before anything else takes the pointer.
     void EndGesture();
+    // The shared context made current with this page's viewport and matrices loaded.
+    bool MakeCurrentForPointer();
 
     uint32_t m_viewKind;
     int32_t m_transform;
@@ -45,6 +47,8 @@ private:
 // Loads the page's projection: clears to white, an orthographic volume one unit wide
 // about the centre, as deep as the visibility, then the transform's view as modelview.
 void SetupPlanningProjection(int32_t transform);
+// The same projection and modelview without the clearing.
+void LoadPlanningProjection(int32_t transform);
 
 // The schedule (Gantt) page: tasks as bars at their own dates and rows, dependencies as
 // lines, over the date grid.

@@ -187,4 +187,31 @@ TEST_F(DeskExchangeTest, PngIsThePictureOfTheViewThatFillsTheWindow)
     EXPECT_EQ(g_document->activeViewKind, static_cast<int32_t>(VIEW_FACADE));
 }
 
+// The sheet page maximised has no picture to give: the export says it failed, asks for no
+// other view's picture and leaves the file there as it was.
+TEST_F(DeskExchangeTest, SheetPageExportSaysThereIsNothingToWrite)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("sheet.png", "kept");
+    static int32_t s_asked = 0;
+    s_asked = 0;
+    g_activeViewPicture = [](qoDesk&, int32_t kind) {
+        s_asked = kind;
+        return wxImage(4, 4);
+    };
+    Choose(d, CMD_LAYOUT);
+    ASSERT_EQ(d->GetAnalysisPageId(), 3800);
+    d->GetAuiManager().MaximizePane(d->GetAuiManager().GetPane("Analysis canvas"));
+    d->GetAuiManager().Update();
+    const int32_t kind = g_document->activeViewKind;
+    prompts.files.push_back(folder_.File("sheet.png"));
+    Choose(d, CMD_EXPORT);
+    EXPECT_EQ(s_asked, 0);
+    EXPECT_EQ(Slurp(folder_.File("sheet.png")), "kept");
+    EXPECT_EQ(PromptLine(d), MessageText(39) + " ");
+    EXPECT_EQ(g_document->activeViewKind, kind);
+}
+
 }  // namespace

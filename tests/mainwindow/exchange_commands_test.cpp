@@ -72,6 +72,7 @@ TEST(ExchangeCommands, PictureSourceFollowsTheMaximisedPane)
         {VIEW_FACADE, 0, VIEW_FACADE},
         {VIEW_3D, 0, VIEW_3D},
         {VIEW_ANALYSIS, 1800, VIEW_SCHEDULE},
+        {VIEW_ANALYSIS, 3800, VIEW_LAYOUT},
         {VIEW_ANALYSIS, 3600, VIEW_ANALYSIS},  // the charts: mask, psychrometric, phase shift, stress
         {VIEW_ANALYSIS, 3200, VIEW_ANALYSIS},
         {VIEW_ANALYSIS, 3900, VIEW_ANALYSIS},
