@@ -15,6 +15,7 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "mainwindow/analysis_pages.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
@@ -24,8 +25,11 @@
 #include "mainwindow/view_picture.h"
 #include "model/document.h"
 #include "model/messages.h"
+#include "pages/physics/qoAnalysisCanvas.h"
 #include "reports/printout_layout.h"
 #include "reports/qo_printout.h"
+#include "views/layout_sheet.h"
+#include "views/sheet_drawing.h"
 
 namespace {
 
@@ -68,6 +72,7 @@ wxWindow* PrintedViewWindow()
     switch (g_document->activeViewKind) {
     case VIEW_PLAN: return desk->GetFloorCanvas();
     case VIEW_FACADE: return desk->GetElevationCanvas();
+    case VIEW_LAYOUT: return desk->GetAnalysisCanvas()->GetPage(PAGE_LAYOUT);
     default: return nullptr;
     }
 }
@@ -77,11 +82,34 @@ void PrintedViewSize(int* width, int* height)
     if (wxWindow* window = PrintedViewWindow()) window->GetClientSize(width, height);
 }
 
+// The sheet drawn with the device context's own calls, sharp at any resolution: laid out
+// in the page's window as the screen shows it, then scaled onto the print area. The
+// printout's scaling of the sheet transform is taken out first, since that transform
+// leads to the window's eye coordinates, not to its pixels.
+void DrawPrintedSheet(wxDC* dc)
+{
+    wxWindow* window = PrintedViewWindow();
+    ViewTransform* transform = PrintoutActiveTransform();
+    const wxSize size = window ? window->GetClientSize() : wxSize();
+    if (!transform || size.x <= 0 || size.y <= 0 || !(g_printRect.width > 0)) return;
+    const double s = g_printRect.width / size.x;
+    ViewTransform onScreen = *transform;
+    PrintoutScaleView(&onScreen, 1.0 / s);
+    Matrix4 onPage = SheetWindowMatrix(onScreen.view, size.x, size.y), scale;
+    Mat4Scaling(&scale, s, s, 1.0);
+    Mat4Multiply(&onPage, &onPage, &scale);
+    DrawLayoutSheet(dc, onPage);
+}
+
 // The view's own picture, scaled onto the print area by the device context rather than
 // as an image, which at a printer's resolution could take gigabytes. The picture is taken
 // with the transform the screen shows, so the printout's scaling is taken out for it.
 void DrawPrintedView(wxDC* dc)
 {
+    if (g_document && g_document->activeViewKind == static_cast<int32_t>(VIEW_LAYOUT)) {
+        DrawPrintedSheet(dc);
+        return;
+    }
     wxWindow* window = PrintedViewWindow();
     ViewTransform* transform = PrintoutActiveTransform();
     const int width = window ? window->GetClientSize().x : 0;
@@ -126,7 +154,7 @@ void qoDesk::OnPrintSetup(wxCommandEvent&)
 
 void qoDesk::OnPreview(wxCommandEvent&)
 {
-    const int32_t kind = PreviewViewKind(MaximisedPane());
+    const int32_t kind = PreviewViewKind(MaximisedPane(), m_analysisPageId);
     if (!kind) return;
     g_printingDesk = this;
     g_printViewSize = PrintedViewSize;

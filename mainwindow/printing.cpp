@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/view_bits.h"
+#include "mainwindow/analysis_pages.h"
 #include "mainwindow/texts.h"
 #include "model/io/project_file.h"
 
@@ -108,8 +109,9 @@ int PreviewFitZoom(double widthMm, double heightMm, int clientWidth, int clientH
     return std::clamp(static_cast<int>(std::floor(fit * 100)), 10, 100);
 }
 
-int32_t PreviewViewKind(uint32_t maximised)
+int32_t PreviewViewKind(uint32_t maximised, int32_t page)
 {
     if (maximised == VIEW_PLAN) return 1;
+    if (maximised == VIEW_ANALYSIS && page == PAGE_LAYOUT) return static_cast<int32_t>(VIEW_LAYOUT);
     return maximised == VIEW_FACADE ? 2 : 0;
 }

@@ -33,9 +33,10 @@ PageSetupOutcome PageSetupReadBack(const wxPageSetupDialogData& data);
 // The warning's text: the papers the page setup keeps, in the interface language.
 wxString PaperChoiceText();
 
-// The view kind the print preview shows for the maximised pane's view bit: 1 for the
-// plan, 2 for the facade, 0 (no preview) for any other.
-int32_t PreviewViewKind(uint32_t maximised);
+// The view kind the print preview shows for the maximised pane's view bit and the
+// analysis host's current page: 1 for the plan, 2 for the facade, the sheet layout's own
+// bit for the sheet page, 0 (no preview) for any other.
+int32_t PreviewViewKind(uint32_t maximised, int32_t page);
 
 // The preview's zoom in percent that shows the whole page of w x h millimetres in a canvas
 // of the client size, at the screen's pixels per inch: within the preview's 10 to 100.

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "base/view_bits.h"
 #include "geometry/vector.h"
 #include "model/document.h"
+#include "views/layout_sheet.h"
 
 PrintRect g_printRect;
 
@@ -44,5 +46,6 @@ ViewTransform* PrintoutActiveTransform()
 {
     if (!g_document) return nullptr;
     const int32_t kind = g_document->activeViewKind;
+    if (kind == static_cast<int32_t>(VIEW_LAYOUT)) return &g_document->transforms[SHEET_TRANSFORM];
     return kind == 1 || kind == 2 ? &g_document->transforms[kind - 1] : nullptr;
 }

@@ -27,5 +27,5 @@ int32_t PrintoutArea(double w, double h, double vw, double vh, PrintArea* area);
 // as it was, not merely up to rounding.
 void PrintoutScaleView(ViewTransform* transform, double s);
 
-// The transform of the active view kind (1 plan, 2 facade); null for any other.
+// The transform of the active view kind (1 plan, 2 facade, the sheet layout); null for any other.
 ViewTransform* PrintoutActiveTransform();

@@ -42,6 +42,8 @@ void qoPrintout::DrawPage(wxDC* dc)
         g_printDrawView(dc);
         *transform = kept;
     }
+    // The drawers leave the null pen behind them, which draws nothing.
+    dc->SetPen(*wxBLACK_PEN);
     dc->SetBrush(*wxTRANSPARENT_BRUSH);
     dc->DrawRectangle(0, 0, area.width, area.height);
     dc->DestroyClippingRegion();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t LAYOUT_TRANSFORM = 9;
 // The surround: the guide colour of the views.
 constexpr float GUIDE_GREY = 0.75f;
 
@@ -27,7 +26,7 @@ void Quad(const SheetRect& r, int32_t height, GLenum mode)
 
 void DrawSheet(int32_t width, int32_t height)
 {
-    const Matrix4 window = SheetWindowMatrix(g_document->transforms[LAYOUT_TRANSFORM].view, width, height);
+    const Matrix4 window = SheetWindowMatrix(g_document->transforms[SHEET_TRANSFORM].view, width, height);
     const SheetPaperFigure paper = SheetPaperFigureOf(g_pageSetup, window);
     glColor3ub(108, 108, 108);
     Quad(paper.shadow, height, GL_QUADS);
@@ -48,7 +47,7 @@ void DrawSheet(int32_t width, int32_t height)
 
 qoLayoutCanvas::qoLayoutCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                const wxString& name)
-    : qoPlanningCanvas(parent, id, VIEW_LAYOUT, LAYOUT_TRANSFORM, pos, size, style, name)
+    : qoPlanningCanvas(parent, id, VIEW_LAYOUT, SHEET_TRANSFORM, pos, size, style, name)
 {
 }
 

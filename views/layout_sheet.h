@@ -11,6 +11,9 @@
 
 struct List;
 
+// The sheet layout view's entry among the document's view transforms.
+constexpr int32_t SHEET_TRANSFORM = 9;
+
 // Long side, then short side, in centimetres; indexed by the paper index (A0 to A4).
 extern const double g_paperSizes[5][2];
 

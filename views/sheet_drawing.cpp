@@ -10,14 +10,15 @@
 
 namespace {
 
-constexpr int32_t LAYOUT_TRANSFORM = 9;
 
 void DrawSheetPaper(wxDC& dc, const Matrix4& sheet)
 {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DestroyClippingRegion();
+    // The drawing area is in device pixels; the printout moves the device origin to its corner.
     const SheetRect clip = SheetClipRect(g_printRect.x, g_printRect.y, g_printRect.width, g_printRect.height);
-    dc.SetClippingRegion(clip.x, clip.y, clip.width, clip.height);
+    dc.SetClippingRegion(dc.DeviceToLogicalX(clip.x), dc.DeviceToLogicalY(clip.y), dc.DeviceToLogicalXRel(clip.width),
+                         dc.DeviceToLogicalYRel(clip.height));
     const SheetPaperFigure f = SheetPaperFigureOf(g_pageSetup, sheet);
     dc.SetBrush(wxBrush(wxColour(108, 108, 108)));
     dc.DrawRectangle(f.shadow.x, f.shadow.y, f.shadow.width, f.shadow.height);
@@ -48,8 +49,12 @@ void DrawViewFrame(wxDC& dc, const SheetViewFrame& f)
 
 void DrawLayoutSheet(wxDC* dc)
 {
+    if (g_document) DrawLayoutSheet(dc, g_document->transforms[SHEET_TRANSFORM].view);
+}
+
+void DrawLayoutSheet(wxDC* dc, const Matrix4& sheet)
+{
     if (!dc || !g_document || g_document->activeViewKind != static_cast<int32_t>(VIEW_LAYOUT)) return;
-    const Matrix4& sheet = g_document->transforms[LAYOUT_TRANSFORM].view;
     DrawSheetPaper(*dc, sheet);
     for (const SheetViewFrame& f : SheetViewFrames(g_document->views, sheet)) DrawViewFrame(*dc, f);
 }

@@ -6,11 +6,13 @@
 #include <wx/stattext.h>
 
 #include "desk_commands_support.h"
+#include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
 #include "mainwindow/texts.h"
 #include "model/io/project_file.h"
 #include "reports/qo_printout.h"
+#include "tests/gui_support/screen.h"
 
 namespace {
 
@@ -50,9 +52,10 @@ TEST(PageSetupSettings, PapersOrientationsAndMargins)
     EXPECT_EQ(PreviewFitZoom(10000, 10000, 600, 590, 96), 10);
     EXPECT_EQ(PreviewFitZoom(0, 297, 600, 590, 96), 100);
 
-    EXPECT_EQ(PreviewViewKind(VIEW_PLAN), 1);
-    EXPECT_EQ(PreviewViewKind(VIEW_FACADE), 2);
-    for (uint32_t other : {0u, unsigned(VIEW_3D), unsigned(VIEW_ANALYSIS)}) EXPECT_EQ(PreviewViewKind(other), 0);
+    EXPECT_EQ(PreviewViewKind(VIEW_PLAN, PAGE_LAYOUT), 1);
+    EXPECT_EQ(PreviewViewKind(VIEW_FACADE, PAGE_REPORT), 2);
+    EXPECT_EQ(PreviewViewKind(VIEW_ANALYSIS, PAGE_LAYOUT), int32_t(VIEW_LAYOUT));
+    for (uint32_t other : {0u, unsigned(VIEW_3D), unsigned(VIEW_ANALYSIS)}) EXPECT_EQ(PreviewViewKind(other, PAGE_REPORT), 0);
     std::memcpy(g_pageSetup, saved, sizeof saved);
 }
 
@@ -234,6 +237,88 @@ TEST_F(DeskPrintTest, PreviewShowsTheMaximisedPlanOrFacadeAndLeavesTheActiveView
     }
     EXPECT_EQ(printedKinds, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(g_document->activeViewKind, VIEW_3D);
+    EXPECT_TRUE(prompts.told.empty());
+    g_printDrawView = nullptr;
+    g_printViewSize = nullptr;
+}
+
+// With the sheet page filling the window, the preview prints the sheet itself, drawn with
+// the device context's calls: the paper on its shadow with the margin frame, laid out as
+// the page shows it and scaled onto the print area. The sheet's transform and the user's
+// active view are left as they were.
+TEST_F(DeskPrintTest, PreviewOfTheSheetPrintsThePaperOnItsShadow)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    const int32_t a4Landscape[6] = {4, 0, 1, 1, 1, 1};
+    std::memcpy(g_pageSetup, a4Landscape, sizeof a4Landscape);
+    Choose(d, CMD_LAYOUT);
+    ASSERT_EQ(d->GetAnalysisPageId(), 3800);
+    wxAuiManager& panes = d->GetAuiManager();
+    panes.MaximizePane(panes.GetPane("Analysis canvas"));
+    panes.Update();
+    RunEventsUntilSettled();
+    // The whole sheet in the page's window: 1 cm is 0.05 of the eye's half width, centred.
+    Matrix4 fit, centre;
+    Mat4Scaling(&fit, 0.05, 0.05, 1.0);
+    Mat4Translation(&centre, -29.7 * 0.025, -21.0 * 0.025, 0.0);
+    Mat4Multiply(&g_document->transforms[9].view, &fit, &centre);
+    Mat4Invert(&g_document->transforms[9].inverse, &g_document->transforms[9].view);
+    const int32_t active = g_document->activeViewKind;
+    const ViewTransform sheet = g_document->transforms[9];
+
+    static wxImage printed;
+    printed = wxImage();
+    g_deskPrinting.print = [](wxWindow*, wxPrintout* printout, const wxPrintData&) {
+        wxBitmap page(600, 400);
+        {
+            wxMemoryDC dc(page);
+            printout->SetDC(&dc);
+            printout->OnPrintPage(1);
+            printout->SetDC(nullptr);
+        }
+        printed = page.ConvertToImage();
+        return true;
+    };
+    Choose(d, wxID_PREVIEW);
+    wxPreviewFrame* frame = OpenPreview();
+    ASSERT_NE(frame, nullptr) << "the sheet has a preview";
+    RunEventsUntilSettled();
+    wxPreviewControlBar* bar = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* controls = wxDynamicCast(child, wxPreviewControlBar)) bar = controls;
+    ASSERT_NE(bar, nullptr);
+    wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
+    bar->ProcessWindowEvent(press);
+    frame->Close(true);
+    RunEventsUntilSettled();
+
+    ASSERT_TRUE(printed.IsOk());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(printed.SaveFile(ScreenshotFolder() + "/print_sheet_page.png", wxBITMAP_TYPE_PNG));
+    auto is = [](int x, int y, unsigned char grey) {
+        return printed.GetRed(x, y) == grey && printed.GetGreen(x, y) == grey && printed.GetBlue(x, y) == grey;
+    };
+    // The paper's white and its margin frame's grey, and the printout's black frame around
+    // the print area.
+    int paperLeft = 600, paperRight = -1, margins = 0, framed = 0;
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 600; x++) {
+            if (is(x, y, 192)) {
+                margins++;
+                paperLeft = std::min(paperLeft, x);
+                paperRight = std::max(paperRight, x);
+            }
+            if (is(x, y, 0)) framed++;
+        }
+    EXPECT_GT(margins, 600) << "the margin frame is drawn";
+    EXPECT_GT(paperRight - paperLeft, 300) << "the sheet is scaled onto the print area, not left at a few pixels";
+    EXPECT_LT(paperRight - paperLeft, 590) << "and it fits the page as it fits the window";
+    EXPECT_GT(framed, 1000) << "the print area is framed";
+    EXPECT_TRUE(is(300, 200, 255)) << "the middle of the page is paper";
+    EXPECT_EQ(g_document->activeViewKind, active);
+    EXPECT_EQ(0, std::memcmp(&g_document->transforms[9], &sheet, sizeof sheet));
     EXPECT_TRUE(prompts.told.empty());
     g_printDrawView = nullptr;
     g_printViewSize = nullptr;
