@@ -5,6 +5,7 @@
 enum AnalysisPage : int32_t {
     PAGE_SCHEDULE = 1800,
     PAGE_SCRIPT = 2000,
+    PAGE_GROUP = 2200,
     PAGE_REPORT = 3100,
     PAGE_PSYCHROMETRIC = 3200,
     PAGE_STRESS = 3400,

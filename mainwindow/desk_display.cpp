@@ -7,6 +7,7 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "mainwindow/analysis_pages.h"
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/display_commands.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int DEMO_INTERVAL_MS = 100;
 constexpr int32_t DISTRIBUTION_SETTINGS = 12;
-constexpr int32_t PAGE_GROUP = 2200;
-constexpr int32_t PAGE_SCHEDULE = 1800;
-constexpr int32_t PAGE_LAYOUT = 3800;
 
 }  // namespace
 

@@ -187,6 +187,21 @@ wxPreviewFrame* OpenPreview()
     return nullptr;
 }
 
+// Presses the print button of the preview's control bar, then closes the preview.
+void PrintFromPreviewAndClose(wxPreviewFrame* frame)
+{
+    wxPreviewControlBar* bar = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* controls = wxDynamicCast(child, wxPreviewControlBar)) bar = controls;
+    EXPECT_NE(bar, nullptr);
+    if (bar) {
+        wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
+        bar->ProcessWindowEvent(press);
+    }
+    frame->Close(true);
+    RunEventsUntilSettled();
+}
+
 TEST_F(DeskPrintTest, PreviewShowsTheMaximisedPlanOrFacadeAndLeavesTheActiveViewAlone)
 {
     TestDesk desk;
@@ -224,14 +239,7 @@ TEST_F(DeskPrintTest, PreviewShowsTheMaximisedPlanOrFacadeAndLeavesTheActiveView
         EXPECT_EQ(g_document->activeViewKind, VIEW_3D) << "the user's active view stays";
         EXPECT_EQ(0, std::memcmp(&g_document->transforms[0], &plan, sizeof plan));
         // The preview's print button prints the same view through the printing seam.
-        wxPreviewControlBar* bar = nullptr;
-        for (wxWindow* child : frame->GetChildren())
-            if (auto* controls = wxDynamicCast(child, wxPreviewControlBar)) bar = controls;
-        ASSERT_NE(bar, nullptr);
-        wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
-        bar->ProcessWindowEvent(press);
-        frame->Close(true);
-        RunEventsUntilSettled();
+        PrintFromPreviewAndClose(frame);
         panes.RestoreMaximizedPane();
         panes.Update();
     }
@@ -285,14 +293,7 @@ TEST_F(DeskPrintTest, PreviewOfTheSheetPrintsThePaperOnItsShadow)
     wxPreviewFrame* frame = OpenPreview();
     ASSERT_NE(frame, nullptr) << "the sheet has a preview";
     RunEventsUntilSettled();
-    wxPreviewControlBar* bar = nullptr;
-    for (wxWindow* child : frame->GetChildren())
-        if (auto* controls = wxDynamicCast(child, wxPreviewControlBar)) bar = controls;
-    ASSERT_NE(bar, nullptr);
-    wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
-    bar->ProcessWindowEvent(press);
-    frame->Close(true);
-    RunEventsUntilSettled();
+    PrintFromPreviewAndClose(frame);
 
     ASSERT_TRUE(printed.IsOk());
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
