@@ -72,3 +72,7 @@ void qoPalettePage::OnMouse(wxMouseEvent& event)
     }
     SetToolTip(wxString(PalettePickerTip(index)));
 }
+
+qoBrushPage::qoBrushPage(wxWindow* parent, wxWindowID id) : qoPalettePage(parent, id, TOOL_COLOUR) {}
+
+qoFillPage::qoFillPage(wxWindow* parent, wxWindowID id) : qoPalettePage(parent, id, TOOL_FLOODING) {}

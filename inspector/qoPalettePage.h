@@ -22,3 +22,15 @@ private:
     int32_t m_chosen = 0;
     wxBitmap m_palette;
 };
+
+// The colour picker: the line colour of curves and slabs, the colour of texts.
+class qoBrushPage : public qoPalettePage {
+public:
+    qoBrushPage(wxWindow* parent, wxWindowID id);
+};
+
+// The flood picker: the fill colour of lamps, symbols, slabs and spaces.
+class qoFillPage : public qoPalettePage {
+public:
+    qoFillPage(wxWindow* parent, wxWindowID id);
+};

@@ -65,7 +65,7 @@ void ReplaceItem(List* list, int32_t index, const std::string& text)
     node->item = copy;
 }
 
-int32_t SendRecord(const InspectorForm& form, int32_t row, const std::wstring& typed)
+int32_t PostRecordForm(const InspectorForm& form, int32_t row, const std::wstring& typed)
 {
     DocumentState* d = g_document;
     const std::vector<std::string> items = RecordItems();
@@ -78,7 +78,7 @@ int32_t SendRecord(const InspectorForm& form, int32_t row, const std::wstring& t
     const std::string body = PluginRecordBody(d->currentUser ? d->currentUser->name : "", items, values, g_language,
                                               row, ReportToUtf8(Trimmed(typed)), &rewritten);
     if (row >= 1 && row < static_cast<int32_t>(items.size())) ReplaceItem(d->webFormFields, row, rewritten);
-    PluginSendForm(body);
+    PostPluginForm(body);
     return 0;
 }
 
@@ -92,7 +92,7 @@ bool WebFormFill(int32_t editMode, InspectorForm& form)
     form.rows.clear();
     if (editMode == TOOL_INFORMATION) {
         form.title = MSG_INFORMATION;
-        for (const std::wstring& name : FieldNames(ReportFromUtf8(g_infoFields.c_str())))
+        for (const std::wstring& name : FieldNames(ReportFromUtf8(g_informationFields.c_str())))
             form.rows.push_back(TextRow(name, L""));
         return true;
     }
@@ -116,6 +116,6 @@ int32_t WebFormEdit(const InspectorForm& form, int32_t row, const std::wstring& 
         PluginQueryInformation(ReportToUtf8(Trimmed(typed)));
         return 0;
     }
-    if (form.editMode == TOOL_WEB_RECORD_FORM) return SendRecord(form, row, typed);
+    if (form.editMode == TOOL_WEB_RECORD_FORM) return PostRecordForm(form, row, typed);
     return 0;
 }

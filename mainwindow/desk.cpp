@@ -147,8 +147,8 @@ void qoDesk::BuildPanes()
     m_scriptPage = m_analysisCanvas->GetScriptPage();
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
     m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
-    m_parameterPage->AddSubPage(TOOL_COLOUR, new qoPalettePage(m_parameterPage, 1700, TOOL_COLOUR));
-    m_parameterPage->AddSubPage(TOOL_FLOODING, new qoPalettePage(m_parameterPage, 2500, TOOL_FLOODING));
+    m_parameterPage->AddSubPage(TOOL_COLOUR, new qoBrushPage(m_parameterPage, 1700));
+    m_parameterPage->AddSubPage(TOOL_FLOODING, new qoFillPage(m_parameterPage, 2500));
     m_parameterPage->AddSubPage(TOOL_STIPPLE, new qoStipplePage(m_parameterPage, 4200));
     m_parameterPage->AddSubPage(TOOL_BOOLEAN, new qoBooleanPage(m_parameterPage, 2800));
     m_parameterPage->AddSubPage(TOOL_PART, new qoPartPage(m_parameterPage, 4300));

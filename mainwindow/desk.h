@@ -25,6 +25,7 @@ class wxBoxSizer;
 class wxDC;
 class wxToggleButton;
 class qoReportPage;
+class qoLayoutCanvas;
 
 // The main window: a frame whose client area the docking manager lays out, holding the
 // view and page panes, the status bar and the collaboration socket. Its whole interface
@@ -54,6 +55,7 @@ public:
     qoAnalysisCanvas* GetAnalysisCanvas() const { return m_analysisCanvas; }
     // The analysis host's report page; null before the first build.
     qoReportPage* GetReportPage() const;
+    qoLayoutCanvas* GetLayoutCanvas() const;
     qoBrowserPage* GetBrowserPage() const { return m_browserPage; }
     qoParameterPage* GetParameterPage() const { return m_parameterPage; }
     qoPromptPage* GetPromptPage() const { return m_promptPage; }

@@ -28,6 +28,7 @@
 #include "pages/physics/qoAnalysisCanvas.h"
 #include "reports/printout_layout.h"
 #include "reports/qo_printout.h"
+#include "views/layout_canvas.h"
 #include "views/layout_sheet.h"
 #include "views/sheet_drawing.h"
 
@@ -72,7 +73,7 @@ wxWindow* PrintedViewWindow()
     switch (g_document->activeViewKind) {
     case VIEW_PLAN: return desk->GetFloorCanvas();
     case VIEW_FACADE: return desk->GetElevationCanvas();
-    case VIEW_LAYOUT: return desk->GetAnalysisCanvas()->GetPage(PAGE_LAYOUT);
+    case VIEW_LAYOUT: return desk->GetLayoutCanvas();
     default: return nullptr;
     }
 }
@@ -127,6 +128,11 @@ void DrawPrintedView(wxDC* dc)
 }
 
 }  // namespace
+
+qoLayoutCanvas* qoDesk::GetLayoutCanvas() const
+{
+    return m_analysisCanvas ? dynamic_cast<qoLayoutCanvas*>(m_analysisCanvas->GetPage(PAGE_LAYOUT)) : nullptr;
+}
 
 void qoDesk::OnAbout(wxCommandEvent&)
 {

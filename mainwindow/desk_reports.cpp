@@ -63,6 +63,6 @@ void qoDesk::OnInformation(wxCommandEvent& event)
     // not there ends in the failure notice and the error page instead of holding the
     // window for good. The reply is shown, not kept: the HTML export still writes the
     // last report.
-    PluginFetchPage(PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_pluginClientId, g_language), true,
+    FetchPluginPage(PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_clientId, g_language), true,
                     PluginLimits());
 }

@@ -16,8 +16,8 @@
 #include "model/document.h"
 #include "model/settings.h"
 
-std::string g_pluginClientId;
-std::string g_infoFields;
+std::string g_clientId;
+std::string g_informationFields;
 
 void PluginPause(int32_t milliseconds)
 {
@@ -274,7 +274,7 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
     return reply->status >= 400 ? PLUGIN_STATUS_FAILED : PLUGIN_OK;
 }
 
-PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits, int32_t* status)
+PluginError HttpPost(const std::string& body, std::string* page, const PluginLimits& limits, int32_t* status)
 {
     PluginReply reply;
     const std::string request = PluginPostRequest(g_pluginHost, PluginEncodePath(g_pluginPath), body);

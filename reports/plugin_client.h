@@ -14,8 +14,8 @@ struct addrinfo;
 // "host" or "host:port" (port 80 when none is given), its path g_pluginPath; the client's
 // identifier and the field names of the Information form, separated by "-" (a form link's
 // target).
-extern std::string g_pluginClientId;
-extern std::string g_infoFields;
+extern std::string g_clientId;
+extern std::string g_informationFields;
 
 // Form and query values percent-encoded: everything but letters, digits and "-_.~", so
 // that blanks, "&", "=", non-ASCII bytes and line ends stay inside their field.
@@ -84,5 +84,5 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
 // The form POST to the plug-in server's path: on success g_replyBuffer holds the reply's
 // body (what the HTML export writes) and *page the body as text; else both are left
 // alone and the caller tells the user. *status is the reply's status, 0 without one.
-PluginError PluginPostForm(const std::string& body, std::string* page, const PluginLimits& limits = PluginLimits(),
+PluginError HttpPost(const std::string& body, std::string* page, const PluginLimits& limits = PluginLimits(),
                            int32_t* status = nullptr);

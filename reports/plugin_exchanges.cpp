@@ -59,7 +59,7 @@ void PluginTellFailure(int32_t status)
     g_deskPrompts.tell(wxString(ReportMessage(29) + StatusText(status)), wxString(ReportMessage(3)));
 }
 
-int32_t PluginFetchPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits)
+int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits)
 {
     if (withBanner) Show(ReportConnectingPage());
     PluginReply reply;
@@ -76,14 +76,14 @@ int32_t PluginFetchPage(const std::string& pathAndQuery, bool withBanner, const 
 
 int32_t PluginQueryInformation(const std::string& value, const PluginLimits& limits)
 {
-    return PluginFetchPage(PluginInfoQuery(g_pluginPath, 1001, g_pluginClientId, g_language, &value), true, limits);
+    return FetchPluginPage(PluginInfoQuery(g_pluginPath, 1001, g_clientId, g_language, &value), true, limits);
 }
 
-int32_t PluginSendForm(const std::string& body, const PluginLimits& limits)
+int32_t PostPluginForm(const std::string& body, const PluginLimits& limits)
 {
     std::string page;
     int32_t status = 0;
-    if (PluginPostForm(body, &page, limits, &status) != PLUGIN_OK) {
+    if (HttpPost(body, &page, limits, &status) != PLUGIN_OK) {
         PluginTellFailure(status);
         return 0;
     }
@@ -98,7 +98,7 @@ void PluginFollowLink(const std::wstring& href, const std::wstring& target)
     case LINK_PAGE: {
         PluginLimits limits;
         limits.retryWaitMilliseconds = 5000;
-        PluginFetchPage(address, false, limits);
+        FetchPluginPage(address, false, limits);
         break;
     }
     case LINK_SCRIPT:
@@ -111,7 +111,7 @@ void PluginFollowLink(const std::wstring& href, const std::wstring& target)
         break;
     case LINK_FORM:
         g_pluginPath = address;
-        g_infoFields = ReportToUtf8(target);
+        g_informationFields = ReportToUtf8(target);
         if (g_document) g_document->currentTool = TOOL_INFORMATION;
         UpdateParameterPage();
         break;

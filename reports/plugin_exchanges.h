@@ -22,7 +22,7 @@ void PluginTellFailure(int32_t status);
 // GET of pathAndQuery from the plug-in server; the reply's body replaces the report page.
 // With the banner, the banner is shown first and a failure replaces it with the error
 // page; without, a failure leaves the page as it was. A failure is told. 1 on success.
-int32_t PluginFetchPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits);
+int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits);
 
 // The Information form's query for a typed value ("_3"), with the banner, waiting 1 s
 // between attempts to resolve the host.
@@ -30,7 +30,7 @@ int32_t PluginQueryInformation(const std::string& value, const PluginLimits& lim
 
 // A form POST: the body of the reply is kept for the HTML export and shown; a failure is
 // told and leaves the page and the kept reply alone. 1 on success.
-int32_t PluginSendForm(const std::string& body, const PluginLimits& limits = PluginLimits());
+int32_t PostPluginForm(const std::string& body, const PluginLimits& limits = PluginLimits());
 
 // A link of the report page, by its target: none fetches the href (waits of 5 s between
 // attempts to resolve), "script" runs the href as restricted script text once the user

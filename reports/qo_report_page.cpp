@@ -16,7 +16,7 @@ void ShowOnReportPage(const std::wstring& page)
     g_reportPage->Update();
 }
 
-void PostFormToServer(const char* body) { PluginSendForm(body); }
+void PostFormToServer(const char* body) { PostPluginForm(body); }
 void PostNothing(const char*) {}
 
 }  // namespace

@@ -47,8 +47,8 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(260, 440));
         if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
         inspector = new qoParameterPage(frame, 2100);
-        colour = new qoPalettePage(inspector, 1700, TOOL_COLOUR);
-        flood = new qoPalettePage(inspector, 2500, TOOL_FLOODING);
+        colour = new qoBrushPage(inspector, 1700);
+        flood = new qoFillPage(inspector, 2500);
         inspector->AddSubPage(TOOL_COLOUR, colour);
         inspector->AddSubPage(TOOL_FLOODING, flood);
         frame->Show();

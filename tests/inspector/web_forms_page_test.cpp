@@ -81,7 +81,7 @@ TEST_F(WebFormGrid, TypedValuesReachTheServerAndTheReplyIsShown)
     const wxString reply = wxString::FromUTF8("\xd8\xa7 reply");
     wxGrid* grid = page->GetGrid();
 
-    g_infoFields = "Name-Size";
+    g_informationFields = "Name-Size";
     Show(TOOL_INFORMATION);
     ASSERT_EQ(grid->GetNumberRows(), 3);
     EXPECT_EQ(grid->GetCellValue(0, 0), "Information");
@@ -126,7 +126,7 @@ TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
         const wxString suffix = l == 1 ? "_arabic" : "_english";
         // The Information form beside what a failed query leaves on the report page.
         report->SetPage(wxString(PluginErrorPage(404)));
-        g_infoFields = l == 1 ? arabicFields : "Name-Area-Owner";
+        g_informationFields = l == 1 ? arabicFields : "Name-Area-Owner";
         Show(TOOL_INFORMATION);
         EXPECT_FALSE(SaveScreenshot(frame, "web_information_form" + suffix).empty());
         if (l == 1)

@@ -78,7 +78,7 @@ TEST_F(WebFormTest, InformationRowsAreTheFieldNames)
         {"\xd8\xa7\xd8\xb3\xd9\x85", {L"\u0627\u0633\u0645"}},
     };
     for (const auto& c : cases) {
-        g_infoFields = c.fields;
+        g_informationFields = c.fields;
         const InspectorForm form = Show(TOOL_INFORMATION);
         EXPECT_EQ(form.editMode, TOOL_INFORMATION) << c.fields;
         EXPECT_EQ(form.title, 185);
@@ -120,8 +120,8 @@ TEST_F(WebFormTest, InformationQuerySendsTheTypedValueAndShowsTheReply)
 {
     PluginTestServer server(SERVE_OK);
     UseServer(server);
-    g_infoFields = "Name-Size";
-    g_pluginClientId = "0123456789abcdef0123456789abcdef";
+    g_informationFields = "Name-Size";
+    g_clientId = "0123456789abcdef0123456789abcdef";
     ReplyBufferSet("kept", 4);
     const InspectorForm form = Show(TOOL_INFORMATION);
     ScriptedPrompts prompts;
@@ -147,7 +147,7 @@ TEST_F(WebFormTest, FailedInformationQueryReplacesTheBannerAndTells)
         ServerMode mode;
         const wchar_t* status;
     } cases[] = {{SERVE_NOT_FOUND, L"(404)"}, {SERVE_SERVER_ERROR, L"(500)"}, {SERVE_EMPTY, nullptr}};
-    g_infoFields = "Name";
+    g_informationFields = "Name";
     const InspectorForm form = Show(TOOL_INFORMATION);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -175,13 +175,13 @@ TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
     {
         PluginTestServer server(SERVE_SERVER_ERROR);
         std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
-        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_STATUS_FAILED);
+        EXPECT_EQ(HttpPost("__0=1-", &page), PLUGIN_STATUS_FAILED);
         EXPECT_STREQ(g_replyBuffer, "before");
     }
     {
         PluginTestServer server(SERVE_OK);
         std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
-        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
+        EXPECT_EQ(HttpPost("__0=1-", &page), PLUGIN_OK);
         EXPECT_EQ(page, PluginTestServer::Body());
         EXPECT_STREQ(g_replyBuffer, PluginTestServer::Body().c_str());
         ASSERT_EQ(server.Requests().size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(PluginFormTest, PostStoresTheBodyOnlyAndKeepsTheBufferOnFailure)
     {
         PluginTestServer server(SERVE_HUGE);
         std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", server.Address().c_str());
-        EXPECT_EQ(PluginPostForm("__0=1-", &page), PLUGIN_OK);
+        EXPECT_EQ(HttpPost("__0=1-", &page), PLUGIN_OK);
         EXPECT_TRUE(page == PluginTestServer::HugeBody());
         EXPECT_EQ(std::strlen(g_replyBuffer), page.size() - 1) << "a NUL of the server does not cut the kept reply";
     }

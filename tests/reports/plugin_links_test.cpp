@@ -95,7 +95,7 @@ TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
         fake.parameterPageUpdates = 0;
         PluginFollowLink(href, target);
         EXPECT_EQ(g_pluginPath, ReportToUtf8(href));
-        EXPECT_EQ(g_infoFields, ReportToUtf8(target));
+        EXPECT_EQ(g_informationFields, ReportToUtf8(target));
         EXPECT_EQ(g_document->currentTool, TOOL_INFORMATION);
         EXPECT_EQ(fake.parameterPageUpdates, 1);
     }

@@ -15,7 +15,7 @@
 class PluginSession {
 public:
     PluginSession()
-        : m_host(g_pluginHost), m_path(g_pluginPath), m_fields(g_infoFields), m_clientId(g_pluginClientId),
+        : m_host(g_pluginHost), m_path(g_pluginPath), m_fields(g_informationFields), m_clientId(g_clientId),
           m_language(g_language)
     {
         g_language = 2;
@@ -28,8 +28,8 @@ public:
         g_showReportPage = nullptr;
         std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", m_host.c_str());
         g_pluginPath = m_path;
-        g_infoFields = m_fields;
-        g_pluginClientId = m_clientId;
+        g_informationFields = m_fields;
+        g_clientId = m_clientId;
         g_language = m_language;
     }
     PluginSession(const PluginSession&) = delete;
