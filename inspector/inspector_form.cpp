@@ -697,7 +697,9 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
                 row.editor = EDITOR_CHOICE;
             } else if (const int32_t set = PicturesOfTool(spec.tool); set >= 0) {
                 // A style from a damaged file shows the first picture.
-                row.value = IconChoiceLabel(PictureIndex(static_cast<PictureSet>(set), v));
+                const int32_t shown = PictureIndex(static_cast<PictureSet>(set), v);
+                row.value = IconChoiceLabel(shown);
+                row.standIn = shown != v;
                 row.editor = EDITOR_ICON;
                 row.pictures = set;
                 for (int32_t k = 0; k < PictureSetOf(static_cast<PictureSet>(set)).count; k++)

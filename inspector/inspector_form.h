@@ -32,6 +32,9 @@ struct InspectorRow {
     bool reservedLabel = false;  // the label is a reserved field name, shown in blue
     int32_t swatch = -1;         // 0xRRGGBB behind the label (a legend entry's colour), -1 none
     int32_t pictures = -1;       // the PictureSet of an EDITOR_ICON row
+    // The picture shown stands in for a stored number outside the set: choosing that very
+    // picture is a change too, the way to mend the number.
+    bool standIn = false;
 };
 
 struct InspectorForm {

@@ -88,7 +88,7 @@ int32_t qoIconChooserEditor::SelectedChoice() const
 bool qoIconChooserEditor::EndEdit(int, int, const wxGrid*, const wxString&, wxString* newval)
 {
     const int32_t index = SelectedChoice();
-    if (index < 0 || index >= GetChoiceCount() || GetLabel(index) == m_startValue) return false;
+    if (index < 0 || index >= GetChoiceCount() || (GetLabel(index) == m_startValue && !m_standIn)) return false;
     m_newValue = GetLabel(index);
     if (newval) *newval = m_newValue;
     return true;
@@ -109,6 +109,7 @@ wxGridCellEditor* qoIconChooserEditor::Clone() const
     auto* copy = new qoIconChooserEditor;
     copy->m_labels = m_labels;
     copy->m_icons = m_icons;
+    copy->m_standIn = m_standIn;
     return copy;
 }
 
@@ -142,13 +143,16 @@ wxSize qoIconChooserRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC&, 
     return wxSize(grid.GetColSize(col), grid.GetRowSize(row));
 }
 
-void InstallIconChooser(wxGrid* grid, int row, int col, PictureSet set)
+void InstallIconChooser(wxGrid* grid, int row, int col, PictureSet set, bool standIn)
 {
     const PictureSetShape& shape = PictureSetOf(set);
     auto* editor = new qoIconChooserEditor;
+    editor->SetStandIn(standIn);
     for (int32_t k = 0; k < shape.count; k++) editor->AddChoice(wxString(IconChoiceLabel(k)), shape.images[k]);
     grid->SetCellEditor(row, col, editor);
     grid->SetCellRenderer(row, col, new qoIconChooserRenderer);
 }
 
 wxString IconCellText(PictureSet set, double stored) { return wxString(IconChoiceLabel(PictureIndex(set, stored))); }
+
+bool IconCellIsStandIn(PictureSet set, double stored) { return !(PictureIndex(set, stored) == stored); }

@@ -37,6 +37,9 @@ public:
     wxString GetValue() const override;
 
     wxListCtrl* GetList() const;
+    // The cell's text stands in for a value outside the choices: choosing the choice it
+    // names is a change as well.
+    void SetStandIn(bool standIn) { m_standIn = standIn; }
 
 private:
     // Marks the choice labelled with the start value and gives the list the focus.
@@ -47,6 +50,7 @@ private:
     std::vector<const char* const*> m_icons;
     wxString m_startValue;
     wxString m_newValue;
+    bool m_standIn = false;
 };
 
 class qoIconChooserRenderer : public wxGridCellRenderer {
@@ -61,7 +65,10 @@ public:
 wxBitmap IconChooserBitmap(const char* const* xpm);
 
 // Makes cell (row, col) an icon chooser over every picture of `set`, each labelled by its
-// index. The caller writes the cell's text: the label of the stored number's picture.
-void InstallIconChooser(wxGrid* grid, int row, int col, PictureSet set);
+// index. The caller writes the cell's text: the label of the stored number's picture;
+// `standIn` when that number lies outside the set (IconCellIsStandIn).
+void InstallIconChooser(wxGrid* grid, int row, int col, PictureSet set, bool standIn = false);
 // That text: the label of the picture of a stored number (picture 0 outside the set).
 wxString IconCellText(PictureSet set, double stored);
+// Whether that text stands in for the stored number rather than naming it.
+bool IconCellIsStandIn(PictureSet set, double stored);

@@ -128,7 +128,7 @@ void qoParameterPage::FillGrid()
         case EDITOR_CHOICE: m_grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(Choices(row), false)); break;
         case EDITOR_ICON: {
             const PictureSet set = static_cast<PictureSet>(row.pictures);
-            InstallIconChooser(m_grid, r, 1, set);
+            InstallIconChooser(m_grid, r, 1, set, row.standIn);
             m_grid->SetRowMinimalHeight(r, PictureSetOf(set).rowHeight);
             m_grid->SetRowSize(r, PictureSetOf(set).rowHeight);
             break;

@@ -569,6 +569,7 @@ InspectorRow FillRow(const SettingRow& spec)
         for (int32_t k = 0; k < DISTRIBUTION_STYLES; k++) row.choices.push_back(IconChoiceLabel(k));
         // A style a file brought from outside the pictures shows the first.
         row.value = IconChoiceLabel(PictureIndex(PICTURES_DISTRIBUTION, *spec.whole));
+        row.standIn = PictureIndex(PICTURES_DISTRIBUTION, *spec.whole) != *spec.whole;
         break;
     case S_CLASS:
     case S_LEGEND:

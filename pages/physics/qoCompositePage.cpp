@@ -238,8 +238,8 @@ void qoCompositePage::FillMaterials()
         m_materials->SetCellValue(r, 0, wxString::FromUTF8(m->name));
         for (int c = 0; c < 5; c++) m_materials->SetCellValue(r, 1 + c, Number(values[c]));
         // Hatches and textures are chosen by their pictures.
-        InstallIconChooser(m_materials, r, 6, PICTURES_HATCH);
-        InstallIconChooser(m_materials, r, 7, PICTURES_TEXTURE);
+        InstallIconChooser(m_materials, r, 6, PICTURES_HATCH, IconCellIsStandIn(PICTURES_HATCH, m->hatch));
+        InstallIconChooser(m_materials, r, 7, PICTURES_TEXTURE, IconCellIsStandIn(PICTURES_TEXTURE, m->texture));
         m_materials->SetCellValue(r, 6, IconCellText(PICTURES_HATCH, m->hatch));
         m_materials->SetCellValue(r, 7, IconCellText(PICTURES_TEXTURE, m->texture));
         m_materials->SetCellValue(r, 8, Number(m->textureScale));

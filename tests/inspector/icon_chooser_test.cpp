@@ -293,6 +293,12 @@ TEST_F(InspectorStyleRows, PickedStyleIsOneUndoableEdit)
     const int symbolRow = IconRow();
     EXPECT_EQ(grid->GetRowSize(symbolRow), 26);
     EXPECT_EQ(grid->GetCellValue(symbolRow, 1), "0");
+    // The picture shown for a damaged style is chosen to mend it.
+    ChooseIcon(grid, symbolRow, 1, 0);
+    EXPECT_EQ(symbol->style, 0);
+    const size_t journal = g_document->journal->count;
+    ChooseIcon(grid, symbolRow, 1, 0);
+    EXPECT_EQ(g_document->journal->count, journal) << "the same picture again is no change";
     ChooseIcon(grid, symbolRow, 1, 15);
     EXPECT_EQ(symbol->style, 15);
 
@@ -356,6 +362,9 @@ TEST(MaterialPictures, HatchAndTextureCellsChooseByPicture)
     ChooseIcon(materials, 1, 6, 5);
     EXPECT_EQ(first->hatch, 5.0);
     EXPECT_EQ(materials->GetCellValue(1, 6), "5");
+    // Picture 0, shown for the texture that is no number, is chosen to mend it.
+    ChooseIcon(materials, 1, 7, 0);
+    EXPECT_EQ(first->texture, 0.0);
 }
 
 }  // namespace
