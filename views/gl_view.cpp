@@ -5,6 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gl_api.h"
+#include "base/tool_ids.h"
+#include "model/document.h"
+#include "model/gl_draw.h"
+
 namespace {
 
 wxGLContext* s_context = nullptr;
@@ -80,4 +85,46 @@ void GlPixelOverlayEnd()
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
+}
+
+bool GlSnapMarkerShown()
+{
+    const DocumentState* d = g_document;
+    if (!d || d->toolPhase != 1 || !d->pointed) return false;
+    const int32_t tool = d->currentTool;
+    return tool != TOOL_SELECTION && tool != TOOL_PANORAMIC && tool != TOOL_ENLARGEMENT && tool != TOOL_REDUCTION;
+}
+
+void GlDrawSnapMarker(double x, double y)
+{
+    glColor3f(1.0f, 0.5f, 0.1f);
+    auto loop = [&](const double (*pts)[2]) {
+        glBegin(GL_LINE_LOOP);
+        for (int32_t i = 0; i < 4; ++i) glVertex2d(x + pts[i][0], y + pts[i][1]);
+        glEnd();
+    };
+    auto line = [](double x1, double y1, double x2, double y2) {
+        glBegin(GL_LINES);
+        glVertex2d(x1, y1);
+        glVertex2d(x2, y2);
+        glEnd();
+    };
+    static const double square[4][2] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};
+    static const double hourglass[4][2] = {{-4, -6}, {4, 6}, {-4, 6}, {4, -6}};
+    static const double small[4][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
+    switch (g_document->snapKind) {
+    case 0:
+        GlDrawCircle(static_cast<int32_t>(x), static_cast<int32_t>(y), 4, 8, GLC_LINE);
+        line(x - 6, y - 6, x + 6, y + 6);
+        line(x - 6, y + 6, x + 6, y - 6);
+        break;
+    case 1: loop(square); break;
+    case 2: loop(hourglass); break;
+    case 5:
+        line(x - 8, y, x + 8, y);
+        line(x, y - 8, x, y + 8);
+        loop(small);
+        break;
+    default: break;
+    }
 }

@@ -31,3 +31,9 @@ wxImage GlViewSnapshot(wxGLCanvas& canvas, int width, int height, const std::fun
 // GlPixelOverlayEnd puts everything back; calls pair up.
 void GlPixelOverlayBegin(int width, int height);
 void GlPixelOverlayEnd();
+
+// Whether the snap marker shows: while a tool that snaps is dragged over an object.
+bool GlSnapMarkerShown();
+// Draws the snap marker of the document's snap kind centred on pixel (x, y) of a pixel
+// overlay: a crossed circle, a square, an hourglass or a cross in a small square.
+void GlDrawSnapMarker(double x, double y);

@@ -15,7 +15,6 @@
 
 #include "base/gl_api.h"
 #include "base/services.h"
-#include "base/tool_ids.h"
 #include "geometry/path_smoothing.h"
 #include "geometry/point_node.h"
 #include "geometry/solar.h"
@@ -1060,41 +1059,8 @@ void Distribution()
 
 void SnapMarker()
 {
-    const DocumentState* d = g_document;
-    if (d->toolPhase != 1 || !d->pointed) return;
-    if (d->currentTool == TOOL_SELECTION || d->currentTool == TOOL_PANORAMIC || d->currentTool == TOOL_ENLARGEMENT ||
-        d->currentTool == TOOL_REDUCTION)
-        return;
     double mx = 0, my = 0;
-    if (!Project(d->currentPoint, &mx, &my)) return;
-    glColor3f(1.0f, 0.5f, 0.1f);
-    auto loop = [&](const double (*pts)[2]) {
-        glBegin(GL_LINE_LOOP);
-        for (int32_t i = 0; i < 4; ++i) glVertex2d(mx + pts[i][0], my + pts[i][1]);
-        glEnd();
-    };
-    static const double square[4][2] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};
-    static const double hourglass[4][2] = {{-4, -6}, {4, 6}, {-4, 6}, {4, -6}};
-    static const double small[4][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
-    switch (d->snapKind) {
-    case 0:
-        GlDrawCircle(Trunc(mx), Trunc(my), 4, 8, GLC_LINE);
-        glBegin(GL_LINES);
-        Segment(mx - 6, my - 6, mx + 6, my + 6);
-        Segment(mx - 6, my + 6, mx + 6, my - 6);
-        glEnd();
-        break;
-    case 1: loop(square); break;
-    case 2: loop(hourglass); break;
-    case 5:
-        glBegin(GL_LINES);
-        Segment(mx - 8, my, mx + 8, my);
-        Segment(mx, my - 8, mx, my + 8);
-        glEnd();
-        loop(small);
-        break;
-    default: break;
-    }
+    if (GlSnapMarkerShown() && Project(g_document->currentPoint, &mx, &my)) GlDrawSnapMarker(mx, my);
 }
 
 // Reads the plan's matrices and the pixel sizes of the grid steps.

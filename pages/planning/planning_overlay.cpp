@@ -7,7 +7,6 @@
 #include <wx/dcmemory.h>
 
 #include "base/gl_api.h"
-#include "base/tool_ids.h"
 #include "model/document.h"
 #include "model/gl_draw.h"
 #include "views/gl_text.h"
@@ -58,36 +57,8 @@ void PlanningText(const PlanningPaint& p, const wxString& text, int32_t x, int32
 
 void PlanningSnapMarker(const PlanningPaint& p)
 {
-    const DocumentState* d = g_document;
-    if (d->toolPhase != 1 || !d->pointed) return;
-    const int32_t tool = d->currentTool;
-    if (tool == TOOL_SELECTION || tool == TOOL_PANORAMIC || tool == TOOL_ENLARGEMENT || tool == TOOL_REDUCTION) return;
     double mx = 0, my = 0;
-    if (!PlanningProject(p, d->currentPoint, &mx, &my)) return;
-    glColor3f(1.0f, 0.5f, 0.1f);
-    auto loop = [&](const double (*pts)[2]) {
-        glBegin(GL_LINE_LOOP);
-        for (int32_t i = 0; i < 4; ++i) glVertex2d(mx + pts[i][0], my + pts[i][1]);
-        glEnd();
-    };
-    static const double square[4][2] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};
-    static const double hourglass[4][2] = {{-4, -6}, {4, 6}, {-4, 6}, {4, -6}};
-    static const double small[4][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
-    switch (d->snapKind) {
-    case 0:
-        GlDrawCircle(static_cast<int32_t>(mx), static_cast<int32_t>(my), 4, 8, GLC_LINE);
-        PlanningLine(mx - 6, my - 6, mx + 6, my + 6);
-        PlanningLine(mx - 6, my + 6, mx + 6, my - 6);
-        break;
-    case 1: loop(square); break;
-    case 2: loop(hourglass); break;
-    case 5:
-        PlanningLine(mx - 8, my, mx + 8, my);
-        PlanningLine(mx, my - 8, mx, my + 8);
-        loop(small);
-        break;
-    default: break;
-    }
+    if (GlSnapMarkerShown() && PlanningProject(p, g_document->currentPoint, &mx, &my)) GlDrawSnapMarker(mx, my);
 }
 
 void PlanningOverlayPaint(int32_t width, int32_t height, uint32_t viewKind,
