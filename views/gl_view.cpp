@@ -9,6 +9,7 @@
 #include "base/tool_ids.h"
 #include "model/document.h"
 #include "model/gl_draw.h"
+#include "views/view_canvas.h"
 
 namespace {
 
@@ -68,22 +69,13 @@ void GlPixelOverlayBegin(int width, int height)
     glEnable(GL_BLEND);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    ViewPixelFramePush(width, height);
 }
 
 void GlPixelOverlayEnd()
 {
     glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    ViewPixelFramePop();
     glPopAttrib();
 }
 
