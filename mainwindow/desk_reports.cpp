@@ -53,16 +53,11 @@ void qoDesk::OnThermalPerformanceReport(wxCommandEvent& event)
 void qoDesk::OnInformation(wxCommandEvent& event)
 {
     OnReportPage(event);
-    // The banner is painted now rather than by a pass of the event loop, which could run
-    // this command again while it waits for the server.
-    if (qoReportPage* page = GetReportPage()) {
-        page->ShowConnectingPage();
-        page->Update();
-    }
-    // Every wait of the exchange is bounded, name resolution included: a server that is
-    // not there ends in the failure notice and the error page instead of holding the
-    // window for good. The reply is shown, not kept: the HTML export still writes the
-    // last report.
+    // The exchange paints its "connecting" banner at once rather than by a pass of the
+    // event loop, which could run this command again while it waits for the server. Every
+    // wait is bounded, name resolution included: a server that is not there ends in the
+    // failure notice and the error page instead of holding the window for good. The reply
+    // is shown, not kept: the HTML export still writes the last report.
     FetchPluginPage(PluginInfoQuery(g_pluginPath, INFORMATION_OPERATION, g_clientId, g_language), true,
                     PluginLimits());
 }
