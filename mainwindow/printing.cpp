@@ -16,7 +16,7 @@ namespace {
 
 enum PageSetting { PAPER, ORIENTATION, TOP, LEFT, BOTTOM, RIGHT };
 
-constexpr wxPaperSize kPapers[PAPER_COUNT] = {wxPAPER_A0, wxPAPER_A1, wxPAPER_A2, wxPAPER_A3, wxPAPER_A4};
+constexpr wxPaperSize kPapers[PAPER_FORMAT_COUNT] = {wxPAPER_A0, wxPAPER_A1, wxPAPER_A2, wxPAPER_A3, wxPAPER_A4};
 // The papers' names in the catalogue, A0 first.
 constexpr int32_t MSG_FIRST_PAPER = 883;
 constexpr int32_t MSG_FORMAT = 694;
@@ -51,11 +51,11 @@ DeskPrinting g_deskPrinting = {NativePageSetup, NativePrint, NativeShowModal};
 
 void DeskPrintingReset() { g_deskPrinting = {NativePageSetup, NativePrint, NativeShowModal}; }
 
-wxPaperSize PaperOfIndex(int32_t index) { return index >= 0 && index < PAPER_COUNT ? kPapers[index] : wxPAPER_NONE; }
+wxPaperSize PaperOfIndex(int32_t index) { return index >= 0 && index < PAPER_FORMAT_COUNT ? kPapers[index] : wxPAPER_NONE; }
 
 int32_t PaperIndexOf(wxPaperSize paper)
 {
-    for (int32_t k = 0; k < PAPER_COUNT; ++k)
+    for (int32_t k = 0; k < PAPER_FORMAT_COUNT; ++k)
         if (kPapers[k] == paper) return k;
     return -1;
 }
@@ -94,7 +94,7 @@ PageSetupOutcome PageSetupReadBack(const wxPageSetupDialogData& data)
 wxString PaperChoiceText()
 {
     wxString text = MessageText(MSG_FORMAT) + ":";
-    for (int32_t k = 0; k < PAPER_COUNT; ++k) text += (k ? ", " : " ") + MessageText(MSG_FIRST_PAPER + k);
+    for (int32_t k = 0; k < PAPER_FORMAT_COUNT; ++k) text += (k ? ", " : " ") + MessageText(MSG_FIRST_PAPER + k);
     return text;
 }
 

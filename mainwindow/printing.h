@@ -8,12 +8,12 @@
 #include <wx/cmndata.h>
 #include <wx/string.h>
 
+#include "model/io/project_file.h"
+
 class wxDialog;
 class wxPrintout;
 class wxWindow;
 
-// The papers of the page setup, by index: ISO A0 to A4.
-constexpr int32_t PAPER_COUNT = 5;
 // The toolkit's paper of an index; wxPAPER_NONE outside 0..4.
 wxPaperSize PaperOfIndex(int32_t index);
 // The index of a paper; -1 for a paper the page setup does not keep.

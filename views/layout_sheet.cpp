@@ -6,8 +6,8 @@
 #include "model/io/project_file.h"
 #include "model/view.h"
 
-const double g_paperSizes[5][2] = {{118.9, 84.1}, {84.1, 59.4}, {59.4, 42.0}, {42.0, 29.7}, {29.7, 21.0}};
-static_assert(sizeof g_paperSizes / sizeof g_paperSizes[0] == PAPER_FORMAT_COUNT, "one row per paper format");
+const double g_paperSizes[PAPER_FORMAT_COUNT][2] = {
+    {118.9, 84.1}, {84.1, 59.4}, {59.4, 42.0}, {42.0, 29.7}, {29.7, 21.0}};
 
 namespace {
 

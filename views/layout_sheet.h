@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/vector.h"
+#include "model/io/project_file.h"
 
 struct List;
 
@@ -15,7 +16,7 @@ struct List;
 constexpr int32_t SHEET_TRANSFORM = 9;
 
 // Long side, then short side, in centimetres; indexed by the paper index (A0 to A4).
-extern const double g_paperSizes[5][2];
+extern const double g_paperSizes[PAPER_FORMAT_COUNT][2];
 
 // Width and height of the sheet for a page setup (paper index, orientation, margins):
 // portrait (orientation 1) stands the paper up. False for a paper index outside the

@@ -21,7 +21,7 @@ TEST(PageSetupSettings, PapersOrientationsAndMargins)
     int32_t saved[6];
     std::memcpy(saved, g_pageSetup, sizeof saved);
     const wxPaperSize papers[] = {wxPAPER_A0, wxPAPER_A1, wxPAPER_A2, wxPAPER_A3, wxPAPER_A4};
-    for (int32_t k = 0; k < PAPER_COUNT; ++k) {
+    for (int32_t k = 0; k < PAPER_FORMAT_COUNT; ++k) {
         EXPECT_EQ(PaperOfIndex(k), papers[k]);
         EXPECT_EQ(PaperIndexOf(papers[k]), k);
     }
