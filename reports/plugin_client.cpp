@@ -15,6 +15,7 @@
 
 #include "model/document.h"
 #include "model/settings.h"
+#include "tools/extents_tools.h"
 
 std::string g_clientId;
 std::string g_informationFields;
@@ -23,23 +24,6 @@ void PluginPause(int32_t milliseconds)
 {
     timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
-}
-
-std::string PluginEncodeValue(const std::string& value)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 bool PluginPathIsSafe(const std::string& path)
@@ -78,27 +62,10 @@ bool PluginHostIsSafe(const std::string& hostAndPort)
 std::string PluginInfoQuery(const std::string& path, int32_t operation, const std::string& clientId,
                             int32_t language, const std::string* value)
 {
-    std::string q = path + "?_0=" + std::to_string(operation) + "&_1=" + PluginEncodeValue(clientId) +
+    std::string q = path + "?_0=" + std::to_string(operation) + "&_1=" + WebFormEncode(clientId) +
                     "&_2=" + std::to_string(language);
-    if (value) q += "&_3=" + PluginEncodeValue(*value);
+    if (value) q += "&_3=" + WebFormEncode(*value);
     return q;
-}
-
-namespace {
-
-std::string FormHead(const std::string& user, int32_t kind, const std::string& key, const std::string& value,
-                     int32_t language)
-{
-    return "__0=1" + PluginEncodeValue(user) + "&__1=0&__2=" + std::to_string(kind) + "&__3=" +
-           PluginEncodeValue(key) + "&__4=" + PluginEncodeValue(value) + "&__5=" + std::to_string(language);
-}
-
-}  // namespace
-
-std::string PluginRelatedBody(const std::string& user, const std::string& group, const std::string& attribute,
-                              int32_t language)
-{
-    return FormHead(user, 0, group, attribute, language);
 }
 
 std::string PluginRecordBody(const std::string& user, const std::vector<std::string>& items,
@@ -109,9 +76,9 @@ std::string PluginRecordBody(const std::string& user, const std::vector<std::str
     size_t tab = header.find('\t');
     // A header without a tab names the record and is its value too.
     const std::string value = tab == std::string::npos ? header : header.substr(tab + 1);
-    std::string body = FormHead(user, 1, header.substr(0, tab), value, language);
+    std::string body = WebFormHead(user, 1, header.substr(0, tab), value, language);
     for (size_t n = 1; n < items.size(); ++n) {
-        body += "&_" + std::to_string(n) + "=" + PluginEncodeValue(n - 1 < rowValues.size() ? rowValues[n - 1] : "");
+        body += "&_" + std::to_string(n) + "=" + WebFormEncode(n - 1 < rowValues.size() ? rowValues[n - 1] : "");
         if (static_cast<int32_t>(n) == editedRow && rewritten) {
             // The key is the server's: keep it and change the value only.
             const std::string& item = items[n];

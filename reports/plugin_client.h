@@ -17,9 +17,6 @@ struct addrinfo;
 extern std::string g_clientId;
 extern std::string g_informationFields;
 
-// Form and query values percent-encoded: everything but letters, digits and "-_.~", so
-// that blanks, "&", "=", non-ASCII bytes and line ends stay inside their field.
-std::string PluginEncodeValue(const std::string& value);
 // A path (and query) fit for a request line: non-empty, starting with "/", without
 // blanks, control characters or bytes above 0x7E.
 bool PluginPathIsSafe(const std::string& path);
@@ -33,9 +30,6 @@ bool PluginHostIsSafe(const std::string& hostAndPort);
 // path + "?_0=" + operation + "&_1=" + client id + "&_2=" + language [+ "&_3=" + value].
 std::string PluginInfoQuery(const std::string& path, int32_t operation, const std::string& clientId,
                             int32_t language, const std::string* value = nullptr);
-// "__0=1" + user + "&__1=0&__2=0&__3=" + group + "&__4=" + attribute + "&__5=" + language.
-std::string PluginRelatedBody(const std::string& user, const std::string& group, const std::string& attribute,
-                              int32_t language);
 // The record form: items are "key\tvalue" texts, the first the header (whole as both
 // halves when it has no tab); rowValues[n-1] is what row n holds. Returns the body;
 // *rewritten becomes item editedRow's new text.

@@ -186,23 +186,6 @@ void LayoutBox(ExtentsBox& box)
     }
 }
 
-// Form encoding of a value: letters, digits and "-_.~" as they are, every other byte as %XX.
-void AppendEncoded(std::string& out, const char* text)
-{
-    for (const char* c = text ? text : ""; *c; c++) {
-        unsigned char b = static_cast<unsigned char>(*c);
-        bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-                     b == '.' || b == '~';
-        if (plain) {
-            out += static_cast<char>(b);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", b);
-            out += hex;
-        }
-    }
-}
-
 }  // namespace
 
 void (*g_postPluginForm)(const char* body) = NoPost;
@@ -240,19 +223,38 @@ void ToolViewToExtents()
     }
 }
 
+std::string WebFormEncode(const std::string& value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string WebFormHead(const std::string& user, int32_t kind, const std::string& key, const std::string& value,
+                        int32_t language)
+{
+    return "__0=1" + WebFormEncode(user) + "&__1=0&__2=" + std::to_string(kind) + "&__3=" + WebFormEncode(key) +
+           "&__4=" + WebFormEncode(value) + "&__5=" + std::to_string(language);
+}
+
 std::string WebQueryBody(const ElementHeader* element)
 {
     DocumentState* d = g_document;
-    std::string body = "__0=1";
-    AppendEncoded(body, d && d->currentUser ? d->currentUser->name : "");
-    body += "&__1=0&__2=0&__3=";
-    AppendEncoded(body, element && element->group ? element->group->name : "");
-    body += "&__4=";
     // The first attribute value whenever there is one.
     const char* first = element ? static_cast<const char*>(ListItemAt(element->attributes, 0)) : nullptr;
-    AppendEncoded(body, first);
-    body += "&__5=" + std::to_string(g_language);
-    return body;
+    return WebFormHead(d && d->currentUser ? d->currentUser->name : "", 0,
+                       element && element->group ? element->group->name : "", first ? first : "",
+                       g_language);
 }
 
 void PostWebQuery(const ElementHeader* element)

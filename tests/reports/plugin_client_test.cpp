@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "tests/model/model_fixture.h"
 #include "tests/reports/plugin_test_server.h"
+#include "tools/extents_tools.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(PluginRequests, BytesOfTheExchanges)
     const std::string typed = "a b&c=d\r\n\xd8\xa7";
     EXPECT_EQ(PluginInfoQuery("/p", 1001, "id", 1, &typed), "/p?_0=1001&_1=id&_2=1&_3=a%20b%26c%3Dd%0D%0A%D8%A7");
 
-    const std::string related = PluginRelatedBody("-", "-", "", 3);
+    const std::string related = WebFormHead("-", 0, "-", "", 3);
     EXPECT_EQ(related, "__0=1-&__1=0&__2=0&__3=-&__4=&__5=3");
     const std::string post = PluginPostRequest("h", "/plugin/index.php", related);
     EXPECT_EQ(post,
