@@ -563,14 +563,16 @@ InspectorRow FillRow(const SettingRow& spec)
         row.editor = EDITOR_TEXT;
         row.value = *spec.text ? Wide(*spec.text) : std::wstring();
         break;
-    case S_STYLE:
+    case S_STYLE: {
         row.editor = EDITOR_ICON;
         row.pictures = PICTURES_DISTRIBUTION;
         for (int32_t k = 0; k < DISTRIBUTION_STYLES; k++) row.choices.push_back(IconChoiceLabel(k));
         // A style a file brought from outside the pictures shows the first.
-        row.value = IconChoiceLabel(PictureIndex(PICTURES_DISTRIBUTION, *spec.whole));
-        row.standIn = PictureIndex(PICTURES_DISTRIBUTION, *spec.whole) != *spec.whole;
+        const int32_t shown = PictureIndex(PICTURES_DISTRIBUTION, *spec.whole);
+        row.value = IconChoiceLabel(shown);
+        row.standIn = shown != *spec.whole;
         break;
+    }
     case S_CLASS:
     case S_LEGEND:
         row.editor = EDITOR_TEXT;
