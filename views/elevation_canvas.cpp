@@ -180,36 +180,13 @@ void DrawFloorMarkers(wxDC& dc, double y0, double pixels, double step, int w)
 void DrawSnapMarker(const double* modelview, const double* projection, const GLint* viewport)
 {
     const Vec4& p = g_document->currentPoint;
-    double sx = 0, sy = 0, sz = 0;
     // Through the matrices read before the overlay frame replaced them.
     double in[4] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 1.0}, eye[4], clip[4];
     for (int r = 0; r < 4; ++r) eye[r] = modelview[r] * in[0] + modelview[4 + r] * in[1] + modelview[8 + r] * in[2] + modelview[12 + r];
     for (int r = 0; r < 4; ++r) clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
     if (clip[3] == 0.0) return;
-    sx = viewport[0] + viewport[2] * (clip[0] / clip[3] + 1) / 2;
-    sy = viewport[1] + viewport[3] * (clip[1] / clip[3] + 1) / 2;
-    (void)sz;
-    glColor3f(1.0f, 0.5f, 0.1f);
-    auto loop = [](std::initializer_list<std::pair<double, double>> points) {
-        glBegin(GL_LINE_LOOP);
-        for (const auto& q : points) glVertex2d(q.first, q.second);
-        glEnd();
-    };
-    switch (g_document->snapKind) {
-    case 0:
-        GlDrawCircle(static_cast<int32_t>(sx), static_cast<int32_t>(sy), 4, 8, GL_LINE);
-        Line(sx - 6, sy - 6, sx + 6, sy + 6);
-        Line(sx - 6, sy + 6, sx + 6, sy - 6);
-        break;
-    case 1: loop({{sx - 6, sy - 6}, {sx + 6, sy - 6}, {sx + 6, sy + 6}, {sx - 6, sy + 6}}); break;
-    case 2: loop({{sx - 4, sy - 6}, {sx + 4, sy + 6}, {sx - 4, sy + 6}, {sx + 4, sy - 6}}); break;
-    case 5:
-        Line(sx - 8, sy, sx + 8, sy);
-        Line(sx, sy - 8, sx, sy + 8);
-        loop({{sx - 4, sy - 4}, {sx + 4, sy - 4}, {sx + 4, sy + 4}, {sx - 4, sy + 4}});
-        break;
-    default: break;
-    }
+    GlDrawSnapMarker(viewport[0] + viewport[2] * (clip[0] / clip[3] + 1) / 2,
+                     viewport[1] + viewport[3] * (clip[1] / clip[3] + 1) / 2);
 }
 
 // The folder for the files of the flow experiment: the project's, else the documents.
