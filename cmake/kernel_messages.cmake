@@ -28,7 +28,7 @@ file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/messages_cases)
 # Each case names a bad file and the error (a regular expression) the generator must give.
 set(OKF_MESSAGE_REFUSALS
   duplicate "duplicate.txt:3: error: duplicate message number 1 "
-  out_of_range "out_of_range.txt:2: error: message number 1200 is outside 0-1199"
+  out_of_range "out_of_range.txt:2: error: message number 1400 is outside 0-1399"
   conversion "conversion.txt:1: error: the text holds the printf conversion .%d..*not generated: 6 error"
   escape "escape.txt:1: error: unknown escape .q")
 while(OKF_MESSAGE_REFUSALS)

@@ -5,7 +5,7 @@
 //   messages_generator <output.cpp> <arabic.txt> <english.txt> <french.txt> <spanish.txt>
 //
 // File format (the same header is repeated at the top of every text file):
-//   <number> "<text>"    number 0-1199, once per file; \t \n \" \\ are the only escapes;
+//   <number> "<text>"    number 0-1399, once per file; \t \n \" \\ are the only escapes;
 //   # comment            lines starting with # and blank lines are skipped.
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMessageCount = 1200;
+constexpr int kMessageCount = 1400;
 constexpr int kLanguageCount = 4;
 const char* const kTableNames[kLanguageCount] = {"kArabic", "kEnglish", "kFrench", "kSpanish"};
 
@@ -92,9 +92,9 @@ std::string ParseLine(const std::string& line, int* number, std::u32string* text
     size_t start = i;
     while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
     if (i == start) return "a line must start with the message number";
-    if (i - start > 4) return "message number " + line.substr(start, i - start) + " is outside 0-1199";
+    if (i - start > 4) return "message number " + line.substr(start, i - start) + " is outside 0-1399";
     *number = std::stoi(line.substr(start, i - start));
-    if (*number >= kMessageCount) return "message number " + std::to_string(*number) + " is outside 0-1199";
+    if (*number >= kMessageCount) return "message number " + std::to_string(*number) + " is outside 0-1399";
     if (i >= line.size() || (line[i] != ' ' && line[i] != '\t')) return "the number must be followed by a blank";
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= line.size() || line[i] != '"') return "the text must start with a double quote";

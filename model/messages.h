@@ -3,7 +3,7 @@
 // the table of the interface language.
 #include <cstdint>
 
-constexpr int32_t MESSAGE_COUNT = 1200;
+constexpr int32_t MESSAGE_COUNT = 1400;
 constexpr int32_t LANGUAGE_COUNT = 4;
 
 // The interface language: 1 Arabic, 2 English, 3 French, 4 Spanish.
@@ -13,5 +13,5 @@ extern int32_t g_language;
 extern const wchar_t* const* const g_messageTables[LANGUAGE_COUNT];
 
 // Entry k of the current language's table, not copied; null for a missing entry, for a
-// language value other than 1-4 and for a number outside 0-1199.
+// language value other than 1-4 and for a number outside 0-1399.
 const wchar_t* GetMessageRaw(int32_t k);
