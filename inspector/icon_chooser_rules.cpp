@@ -1,5 +1,7 @@
 #include "inspector/icon_chooser_rules.h"
 
+#include <algorithm>
+
 std::wstring IconChoiceLabel(int32_t index) { return std::to_wstring(index); }
 
 int32_t IconChoiceIndex(const std::vector<std::wstring>& labels, const std::wstring& text)
@@ -9,7 +11,10 @@ int32_t IconChoiceIndex(const std::vector<std::wstring>& labels, const std::wstr
     return -1;
 }
 
-IconArea IconListArea(const IconArea& cell) { return {cell.x, cell.y, cell.width, ICON_LIST_HEIGHT}; }
+IconArea IconListArea(const IconArea& cell)
+{
+    return {cell.x, cell.y, std::max(cell.width, ICON_LIST_MIN_WIDTH), ICON_LIST_HEIGHT};
+}
 
 IconArea IconCellPlace(const IconArea& cell, int32_t iconWidth, int32_t iconHeight)
 {

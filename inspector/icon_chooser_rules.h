@@ -8,6 +8,9 @@
 
 // The open list is this high whatever the row's height, so that it covers the rows below.
 constexpr int32_t ICON_LIST_HEIGHT = 150;
+// The open list is column-wide, but never narrower than the widest pictures (64 pixels)
+// beside a scroll bar: the toolkit cannot draw a list narrower than its scroll bars.
+constexpr int32_t ICON_LIST_MIN_WIDTH = 100;
 
 // The label of choice `index`: its decimal text, which the grids' change handlers parse
 // back into the stored number.

@@ -10,6 +10,7 @@
 #include "mainwindow/program_folder.h"
 #include "mainwindow/shortcut_hints.h"
 #include "mainwindow/texts.h"
+#include "model/messages.h"
 
 namespace {
 
@@ -106,10 +107,14 @@ void MenuAppendTable(wxMenu* menu, const MenuTable& table)
 {
     for (size_t i = 0; i < table.count; ++i) {
         const MenuEntry& entry = table.entries[i];
-        wxString label = Text(entry.label);
+        // The catalogue's labels carry hints of their own after a tab, some of them for keys
+        // bound to other commands or to none: the hint shown is the key table's.
+        wxString label = Text(entry.label).BeforeFirst('\t');
         wxString help = Text(entry.help);
         wxMenuItem* item = menu->Append(wxMenuItem::New(menu, entry.id, label, help, entry.kind, nullptr));
-        ShowShortcutHint(item, label);
+        int flags = 0;
+        wxUniChar letter;
+        if (MenuShortcut(entry.id, g_language, &flags, &letter)) ShowShortcutHint(item, flags, letter);
         const Command* command = FindCommand(entry.id);
         if (!command) continue;
         if (!CommandStartsEnabled(*command)) menu->Enable(entry.id, false);

@@ -1,5 +1,7 @@
 #include "mainwindow/shortcut_hints.h"
 
+#include "mainwindow/accelerators.h"
+
 #include <cctype>
 #include <cstdint>
 
@@ -7,23 +9,30 @@
 #include <dlfcn.h>
 #endif
 
-bool ParseShortcutHint(const wxString& label, int* flags, wxUniChar* letter)
+wxUniChar ArabicLetterOnKey(int key)
 {
-    int tab = label.Find('\t', true);
-    if (tab == wxNOT_FOUND) return false;
-    wxString hint = label.Mid(tab + 1);
-    int found = 0;
-    if (hint.StartsWith("~^", &hint)) {
-        found = wxACCEL_CTRL | wxACCEL_ALT;
-    } else if (hint.StartsWith("^", &hint)) {
-        found = wxACCEL_CTRL;
-    } else if (hint.StartsWith("~", &hint)) {
-        found = wxACCEL_ALT;
+    // The Arabic keyboard's letters on the Latin keys A to Z. B carries the lam-alef
+    // ligature, which no keyval names: it is left out and never bound.
+    static const wchar_t kLetters[26] = {
+        L'\x0634', 0,        L'\x0624', L'\x064A', L'\x062B', L'\x0628', L'\x0644', L'\x0627', L'\x0647',
+        L'\x062A', L'\x0646', L'\x0645', L'\x0629', L'\x0649', L'\x062E', L'\x062D', L'\x0636', L'\x0642',
+        L'\x0633', L'\x0641', L'\x0639', L'\x0631', L'\x0635', L'\x0621', L'\x063A', L'\x0626',
+    };
+    if (key < 'A' || key > 'Z') return 0;
+    return kLetters[key - 'A'];
+}
+
+bool MenuShortcut(int32_t id, int32_t language, int* flags, wxUniChar* letter)
+{
+    for (const AcceleratorSpec& spec : g_accelerators) {
+        if (spec.id != id) continue;
+        const wxUniChar shown = language == 1 ? ArabicLetterOnKey(spec.arabicKey) : wxUniChar(spec.key);
+        if (shown == 0) return false;
+        *flags = spec.flags;
+        *letter = shown;
+        return true;
     }
-    if (!found || hint.length() != 1) return false;
-    *flags = found;
-    *letter = hint[0];
-    return true;
+    return false;
 }
 
 #ifdef __WXGTK__
@@ -56,12 +65,10 @@ constexpr unsigned GDK_ALT = 1u << 3;
 
 }  // namespace
 
-bool ShowShortcutHint(wxMenuItem* item, const wxString& label)
+bool ShowShortcutHint(wxMenuItem* item, int flags, wxUniChar letter)
 {
     static const GtkCalls gtk;
-    int flags = 0;
-    wxUniChar letter;
-    if (!gtk.ok || !item || !item->GetMenuItem() || !ParseShortcutHint(label, &flags, &letter)) return false;
+    if (!gtk.ok || !item || !item->GetMenuItem()) return false;
     void* child = gtk.binGetChild(item->GetMenuItem());
     if (!child || !gtk.typeCheckInstanceIsA(child, gtk.accelLabelGetType())) return false;
     // GTK names a Latin letter key by its lower-case keyval.
@@ -72,5 +79,5 @@ bool ShowShortcutHint(wxMenuItem* item, const wxString& label)
     return true;
 }
 #else
-bool ShowShortcutHint(wxMenuItem*, const wxString&) { return false; }
+bool ShowShortcutHint(wxMenuItem*, int, wxUniChar) { return false; }
 #endif

@@ -235,7 +235,9 @@ void VariableRowLayout(int32_t row, int32_t width, bool arabic, int32_t labelTex
     // The toolkit's entries and sliders need about 32 pixels of height to draw at all.
     constexpr int32_t height = 32;
     boxes[0] = {5, y + 3, label, height};
-    boxes[1] = {0, y + 37, width, 2};
-    boxes[2] = {label + 5, y + 3, width - label - entry - 15, height};
+    // A page not sized yet (or narrower than a label and an entry) gets empty boxes, never
+    // negative widths, which the toolkit refuses with a critical warning.
+    boxes[1] = {0, y + 37, std::max(0, width), 2};
+    boxes[2] = {label + 5, y + 3, std::max(0, width - label - entry - 15), height};
     boxes[3] = {width - entry - 5, y + 3, entry, height};
 }

@@ -54,11 +54,12 @@ TEST(IconChooserRules, LabelsPlacesAndMirroring)
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.cell.y);
     }
-    const IconArea list = IconListArea({7, 9, 40, 25});
+    const IconArea list = IconListArea({7, 9, 160, 25});
     EXPECT_EQ(list.x, 7);
     EXPECT_EQ(list.y, 9);
-    EXPECT_EQ(list.width, 40);
+    EXPECT_EQ(list.width, 160) << "column-wide";
     EXPECT_EQ(list.height, 150) << "whatever the row's height";
+    EXPECT_EQ(IconListArea({7, 9, 40, 25}).width, 100) << "room for 64-pixel pictures and a scroll bar";
 
     for (int32_t language : {1, 2, 3, 4}) EXPECT_EQ(IconsMirrored(language), language == 1) << language;
 }
@@ -194,7 +195,7 @@ TEST_F(IconChooserCell, ListMarksTheCurrentChoiceAndWritesAnother)
     EXPECT_EQ(list->GetItemCount(), 34);
     EXPECT_EQ(list->GetImageList(wxIMAGE_LIST_NORMAL)->GetSize(), wxSize(16, 16));
     EXPECT_EQ(list->GetSize().y, 150);
-    EXPECT_NEAR(list->GetSize().x, 40, 1) << "column-wide; the grid insets its editors by a pixel";
+    EXPECT_NEAR(list->GetSize().x, 100, 1) << "at its least width; the grid insets its editors by a pixel";
     EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 3);
     EXPECT_EQ(editor->GetValue(), "3");
     list->SetItemState(3, 0, wxLIST_STATE_SELECTED);

@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,6 +17,8 @@
 #include "app/status_services.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/accelerators.h"
+#include "mainwindow/commands.h"
 #include "mainwindow/shortcut_hints.h"
 #include "model/messages.h"
 #include "base/services.h"
@@ -73,6 +77,23 @@ wxString Text(int32_t message)
 
 // Compares the items of `menu` from `first` on with the entries of `table`, in the
 // current language and with the display switches as they are now.
+// The key and modifiers that GTK shows beside a menu item (0 for none), read back from
+// the item's accelerator label; the unicode of the key in `letter`.
+void ShownHint(const wxMenuItem* item, uint32_t* letter, unsigned* modifiers)
+{
+    using BinGetChild = void* (*)(void*);
+    using GetAccel = void (*)(void*, unsigned*, unsigned*);
+    using KeyvalToUnicode = uint32_t (*)(unsigned);
+    static const auto binGetChild = reinterpret_cast<BinGetChild>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    static const auto getAccel = reinterpret_cast<GetAccel>(dlsym(RTLD_DEFAULT, "gtk_accel_label_get_accel"));
+    static const auto toUnicode = reinterpret_cast<KeyvalToUnicode>(dlsym(RTLD_DEFAULT, "gdk_keyval_to_unicode"));
+    ASSERT_TRUE(binGetChild && getAccel && toUnicode);
+    unsigned key = 0;
+    *modifiers = 0;
+    getAccel(binGetChild(item->GetMenuItem()), &key, modifiers);
+    *letter = key ? toUnicode(key) : 0;
+}
+
 void ExpectMenuMatches(const wxMenu* menu, size_t first, const MenuTable& table)
 {
     const wxMenuItemList& items = menu->GetMenuItems();
@@ -96,6 +117,18 @@ void ExpectMenuMatches(const wxMenu* menu, size_t first, const MenuTable& table)
         // The shortcut hints of the labels are text only: the accelerator table binds keys.
         std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
         EXPECT_FALSE(accel) << where;
+        // The hint shown is the key bound to the command, or none.
+        int flags = 0;
+        wxUniChar bound = 0;
+        const bool hinted = MenuShortcut(entry.id, g_language, &flags, &bound);
+        uint32_t letter = 0;
+        unsigned modifiers = 0;
+        ShownHint(item, &letter, &modifiers);
+        const uint32_t boundLetter = hinted ? static_cast<uint32_t>(bound.GetValue()) : 0;
+        EXPECT_EQ(letter, boundLetter < 128 ? static_cast<uint32_t>(tolower(static_cast<int>(boundLetter))) : boundLetter)
+            << where;
+        const unsigned boundModifiers = ((flags & wxACCEL_CTRL) ? 1u << 2 : 0) | ((flags & wxACCEL_ALT) ? 1u << 3 : 0);
+        EXPECT_EQ(modifiers, hinted ? boundModifiers : 0u) << where;
         bool enabled = true;
         bool checked = false;
         if (entry.state == MENU_STATE_DISABLED) enabled = false;
@@ -170,36 +203,54 @@ TEST(MenuTables, HoldTheCommandsInTheirOrder)
     }
 }
 
-TEST(ShortcutHints, AreReadFromTheLabelsTail)
+TEST(ShortcutHints, NameTheKeyBoundToTheCommandInEachLanguage)
 {
+    const wxUniChar none = 0;
     const struct {
-        const char* label;
-        bool ok;
-        int flags;
+        int32_t language;
+        int32_t id;
+        int flags;  // 0: no hint
         wxUniChar letter;
     } cases[] = {
-        {"&New\t^N", true, wxACCEL_CTRL, 'N'},
-        {"Displacement\t~D", true, wxACCEL_ALT, 'D'},
-        {"Curve\t~^P", true, wxACCEL_CTRL | wxACCEL_ALT, 'P'},
-        {"Run", false, 0, 0},
-        {"x\t", false, 0, 0},
-        {"x\t^", false, 0, 0},
-        {"x\tCtrl+N", false, 0, 0},
-        {"x\t^NN", false, 0, 0},
+        {2, wxID_NEW, wxACCEL_CTRL, 'N'},
+        {1, wxID_NEW, wxACCEL_CTRL, wxUniChar(0x64A)},  // the Arabic keyboard's D
+        {2, TOOL_ROTATION, wxACCEL_ALT, 'R'},
+        {1, TOOL_ROTATION, wxACCEL_ALT, wxUniChar(0x631)},
+        {3, TOOL_BOOLEAN, wxACCEL_ALT, 'F'},  // the French label says Alt+B, which is not bound
+        {2, TOOL_ORIGIN, 0, none},  // labels hinted Alt+O and Alt+R for these two
+        {2, TOOL_SYMMETRY, 0, none},
+        {2, TOOL_CURVE, wxACCEL_CTRL | wxACCEL_ALT, 'P'},
+        {4, TOOL_SPACE, 0, none},  // the label hinted Ctrl+Alt+T; Ctrl+Alt+T is the task's
+        {2, CMD_RUN, wxACCEL_CTRL, 'E'},  // bound, and its label had no hint
+        {1, CMD_RUN, wxACCEL_CTRL, wxUniChar(0x62A)},
     };
     for (const auto& c : cases) {
         int flags = 0;
         wxUniChar letter = 0;
-        EXPECT_EQ(ParseShortcutHint(c.label, &flags, &letter), c.ok) << c.label;
-        if (!c.ok) continue;
-        EXPECT_EQ(flags, c.flags) << c.label;
-        EXPECT_EQ(letter, c.letter) << c.label;
+        EXPECT_EQ(MenuShortcut(c.id, c.language, &flags, &letter), c.flags != 0) << c.language << " " << c.id;
+        if (!c.flags) continue;
+        EXPECT_EQ(flags, c.flags) << c.language << " " << c.id;
+        EXPECT_EQ(letter, c.letter) << c.language << " " << c.id;
     }
-    int flags = 0;
-    wxUniChar letter = 0;
-    ASSERT_TRUE(ParseShortcutHint(wxString::FromUTF8("\xd8\xac\xd8\xaf\xd9\x8a\xd8\xaf\t^\xd9\x8a"), &flags, &letter));
-    EXPECT_EQ(flags, wxACCEL_CTRL);
-    EXPECT_EQ(letter, wxUniChar(0x64A));
+}
+
+// Where the catalogue's Arabic label names the key that is bound, it names the letter that
+// the keyboard map gives: the map and the catalogue agree.
+TEST(ShortcutHints, ArabicKeyboardLettersAgreeWithTheCatalogue)
+{
+    const int32_t saved = g_language;
+    g_language = 1;
+    int agreed = 0;
+    for (const AcceleratorSpec& spec : g_accelerators) {
+        const Command* command = FindCommand(spec.id);
+        ASSERT_NE(command, nullptr);
+        const wxString hint = qoApplication::GetMessage(command->label).AfterFirst('\t');
+        if (hint.empty()) continue;
+        const wxUniChar written = hint.Last();
+        if (written == ArabicLetterOnKey(spec.arabicKey)) ++agreed;
+    }
+    g_language = saved;
+    EXPECT_EQ(agreed, 32) << "of 34 keys; Run has no hint and the Legend label names another key";
 }
 
 // Where a language's hint departs from the English one, the label shows its own language's

@@ -217,6 +217,20 @@ TEST(VariableRows, LayoutFollowsTheWidthTheLanguageAndTheTexts)
     }
 }
 
+TEST(VariableRows, APageNarrowerThanItsTextsGivesNoNegativeWidth)
+{
+    // A page is laid out before it has a size: its width is 0, or smaller than a label.
+    for (int32_t width : {-20, 0, 1, 60, 100})
+        for (bool arabic : {false, true}) {
+            VariableRowBox boxes[4];
+            VariableRowLayout(0, width, arabic, 70, 40, boxes);
+            for (const VariableRowBox& box : boxes) {
+                EXPECT_GE(box.width, 0) << width;
+                EXPECT_GE(box.height, 0) << width;
+            }
+        }
+}
+
 class SelectedPartsTest : public ModelTest {};
 
 TEST_F(SelectedPartsTest, OnlySelectedPartsWithThatVariableTakeTheValue)
