@@ -31,6 +31,8 @@ constexpr int32_t MSG_UNWRITABLE = 26;
 constexpr int32_t MSG_IMPORT_TITLE = 34;
 constexpr int32_t MSG_EXPORT_TITLE = 37;
 constexpr int32_t MSG_EXPORT_FAILED = 39;
+// "Unknown extension; the export writes only:", with the extensions it knows.
+constexpr int32_t MSG_UNKNOWN_EXTENSION = 648;
 
 wxString Wildcard(const ExchangeEntry* table, size_t count)
 {
@@ -124,7 +126,7 @@ void qoDesk::OnExport(wxCommandEvent&)
     case EXCHANGE_STL: ExportStl(StlStem(wide).c_str()); break;
     case EXCHANGE_CSV: ExportGroupTable(wide.c_str()); break;
     case EXCHANGE_HTM: ExportReport(wide.c_str()); break;
-    default: break;
+    default: ShowPrompt(MSG_UNKNOWN_EXTENSION, ExportExtensionList().c_str()); break;
     }
 }
 
@@ -160,7 +162,10 @@ void qoDesk::ExportPicture(const wxString& path)
     g_document->activeViewKind = source;
     const wxImage picture = g_activeViewPicture(*this, source);
     if (g_document) g_document->activeViewKind = viewKind;
-    if (!picture.IsOk()) return;
+    if (!picture.IsOk()) {
+        ShowPrompt(MSG_EXPORT_FAILED, "");
+        return;
+    }
     wxMemoryOutputStream bytes;
     if (!picture.SaveFile(bytes, wxBITMAP_TYPE_PNG) ||
         !ExchangeWriteFile(path.utf8_string().c_str(), WriteBytes, &bytes))

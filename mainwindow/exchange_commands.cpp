@@ -27,6 +27,7 @@ ExchangeAction ActionOf(const std::wstring& path, const ExchangeEntry* table, si
     const std::wstring extension = ExchangeExtension(path);
     for (size_t k = 0; k < count; k++) {
         if (SameText(extension, table[k].extension, anyCase)) return table[k].action;
+        if (table[k].alias && SameText(extension, table[k].alias, anyCase)) return table[k].action;
     }
     return EXCHANGE_NONE;
 }
@@ -44,7 +45,7 @@ const size_t g_importCount = sizeof(g_importTable) / sizeof(g_importTable[0]);
 
 const ExchangeEntry g_exportTable[] = {
     {"png", 1081, EXCHANGE_PNG}, {"ifc", 1088, EXCHANGE_IFC}, {"dxf", 1090, EXCHANGE_DXF},
-    {"stl", 1082, EXCHANGE_STL}, {"csv", 1083, EXCHANGE_CSV}, {"htm", 1085, EXCHANGE_HTM},
+    {"stl", 1082, EXCHANGE_STL}, {"csv", 1083, EXCHANGE_CSV}, {"htm", 1085, EXCHANGE_HTM, "html"},
 };
 const size_t g_exportCount = sizeof(g_exportTable) / sizeof(g_exportTable[0]);
 
@@ -61,7 +62,20 @@ ExchangeAction ImportActionOf(const std::wstring& path)
 
 ExchangeAction ExportActionOf(const std::wstring& path)
 {
-    return ActionOf(path, g_exportTable, g_exportCount, false);
+    return ActionOf(path, g_exportTable, g_exportCount, true);
+}
+
+std::string ExportExtensionList()
+{
+    std::string list;
+    for (size_t k = 0; k < g_exportCount; k++) {
+        for (const char* extension : {g_exportTable[k].extension, g_exportTable[k].alias}) {
+            if (!extension) continue;
+            if (!list.empty()) list += ", ";
+            list += extension;
+        }
+    }
+    return list;
 }
 
 std::wstring StlStem(const std::wstring& path) { return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0); }

@@ -25,6 +25,7 @@ struct ExchangeEntry {
     const char* extension;
     int32_t filter;  // message: "description|pattern"
     ExchangeAction action;
+    const char* alias = nullptr;  // another spelling of the extension, with no filter of its own
 };
 
 // In the dialogs' order, which is also the order of the comparisons.
@@ -36,9 +37,11 @@ extern const size_t g_exportCount;
 // The text after the path's last "."; the whole path when it holds none. A path without
 // "." names no format.
 std::wstring ExchangeExtension(const std::wstring& path);
-// Import takes an extension in any case; export only as the table writes it.
+// Either takes an extension in any case, and its alias ("html" for "htm").
 ExchangeAction ImportActionOf(const std::wstring& path);
 ExchangeAction ExportActionOf(const std::wstring& path);
+// The extensions export knows, aliases included, as the user would type them: "png, ifc, ...".
+std::string ExportExtensionList();
 // The STL files are named from the path less its extension and dot.
 std::wstring StlStem(const std::wstring& path);
 

@@ -3,10 +3,44 @@
 #include <memory>
 
 #include "base/view_bits.h"
+#include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
+#include "pages/physics/beam_diagrams.h"
+#include "pages/physics/mask_chart.h"
+#include "pages/physics/phase_shift_chart.h"
+#include "pages/physics/qoAnalysisCanvas.h"
+#include "pages/physics/qoPsychrometerPage.h"
+#include "pages/planning/planning_canvas.h"
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
+
+namespace {
+
+template <typename Page>
+wxImage SnapshotOf(wxWindow* page)
+{
+    auto* typed = dynamic_cast<Page*>(page);
+    return typed ? typed->Snapshot() : wxImage();
+}
+
+// The picture of an analysis page that has one: the schedule's frame, or a chart drawn
+// afresh at the page's size.
+wxImage AnalysisPagePicture(qoDesk& desk, int32_t pageId)
+{
+    qoAnalysisCanvas* host = desk.GetAnalysisCanvas();
+    wxWindow* page = host ? host->GetPage(pageId) : nullptr;
+    switch (pageId) {
+    case PAGE_SCHEDULE: return SnapshotOf<qoScheduleCanvas>(page);
+    case PAGE_PSYCHROMETRIC: return SnapshotOf<qoPsychrometerPage>(page);
+    case PAGE_PHASE_SHIFT: return SnapshotOf<qoPhaseShiftPage>(page);
+    case PAGE_STRESS: return SnapshotOf<qoStressPage>(page);
+    case PAGE_MASK: return SnapshotOf<qoMaskPage>(page);
+    default: return wxImage();
+    }
+}
+
+}  // namespace
 
 wxImage DefaultActiveViewPicture(qoDesk& desk, int32_t viewKind)
 {
@@ -16,15 +50,10 @@ wxImage DefaultActiveViewPicture(qoDesk& desk, int32_t viewKind)
         std::unique_ptr<wxImage> picture(canvas ? canvas->Snapshot() : nullptr);
         return picture ? *picture : wxImage();
     }
-    case VIEW_FACADE: {
-        auto* canvas = dynamic_cast<qoElevationCanvas*>(desk.GetElevationCanvas());
-        return canvas ? canvas->Snapshot() : wxImage();
-    }
-    case VIEW_3D: {
-        auto* canvas = dynamic_cast<qoModelCanvas*>(desk.GetModelCanvas());
-        return canvas ? canvas->Snapshot() : wxImage();
-    }
-    // The schedule and the chart pages give their pictures once they have landed.
+    case VIEW_FACADE: return SnapshotOf<qoElevationCanvas>(desk.GetElevationCanvas());
+    case VIEW_3D: return SnapshotOf<qoModelCanvas>(desk.GetModelCanvas());
+    case VIEW_SCHEDULE: return AnalysisPagePicture(desk, PAGE_SCHEDULE);
+    case VIEW_ANALYSIS: return AnalysisPagePicture(desk, desk.GetAnalysisPageId());
     default: return wxImage();
     }
 }

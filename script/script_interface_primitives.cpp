@@ -9,8 +9,7 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "model/document.h"
-#include "model/element.h"
-#include "model/group.h"
+#include "model/io/exchange.h"
 #include "model/legend.h"
 #include "model/optimiser.h"
 #include "model/selection.h"
@@ -62,32 +61,6 @@ void ShowContent(int32_t tool)
     g_document->currentTool = kept;
 }
 
-// Within the named group, the members whose attribute of the named field passes the
-// comparison are selected ("+") or unselected (any other action).
-void SelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op, const char* value)
-{
-    GroupRecord* group = nullptr;
-    for (ListNode* n = g_document->groups->head; n && !group; n = n->next)
-        if (std::strcmp(static_cast<GroupRecord*>(n->item)->name, groupName) == 0) group = static_cast<GroupRecord*>(n->item);
-    if (!group) return;
-    uint32_t field = 0;
-    uint32_t i = 0;
-    for (ListNode* n = group->fields->head; n; n = n->next, ++i)
-        if (std::strcmp(static_cast<const char*>(n->item), fieldName) == 0) {
-            field = i;
-            break;
-        }
-    int32_t mode = std::strcmp(op, "=") == 0 ? 0 : std::strcmp(op, "!=") == 0 ? 1 : std::strcmp(op, "*") == 0 ? 2 : -1;
-    if (mode < 0) return;
-    int32_t selected = std::strcmp(action, "+") == 0 ? 1 : 0;
-    for (ListNode* n = group->members->head; n; n = n->next) {
-        ElementHeader* e = static_cast<ElementHeader*>(n->item);
-        const char* text = e->attributes ? static_cast<const char*>(ListItemAt(e->attributes, field)) : nullptr;
-        bool equal = text && std::strcmp(text, value) == 0;
-        if (mode == 2 || (mode == 0 && equal) || (mode == 1 && !equal)) e->selected = selected;
-    }
-}
-
 // ---- Selection
 
 ScriptCell* PrimSelectWhere(ScriptCell* a)
@@ -95,7 +68,7 @@ ScriptCell* PrimSelectWhere(ScriptCell* a)
     char texts[5][TEXT_FIELD];
     for (int32_t i = 0; i < 5; ++i)
         if (!IsString(Arg(a, i)) || !Field(Arg(a, i), texts[i])) return g_scriptFalse;
-    if (g_document) SelectWhere(texts[0], texts[1], texts[2], texts[3], texts[4]);
+    GroupSelectWhere(texts[0], texts[1], texts[2], texts[3], texts[4]);
     return g_scriptTrue;
 }
 

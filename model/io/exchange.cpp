@@ -31,6 +31,10 @@ constexpr int32_t MSG_UNWRITABLE = 26;
 constexpr int32_t MSG_LINES_SKIPPED = 20;
 // "Unknown", with the name of the group or field.
 constexpr int32_t MSG_NO_SUCH_TAG = 863;
+// Nothing to export: the current group has no fields (with its name), or no report has
+// been made yet.
+constexpr int32_t MSG_GROUP_WITHOUT_FIELDS = 8;
+constexpr int32_t MSG_NO_REPORT_YET = 625;
 // Cells become attribute texts, which hold 255 bytes and a terminator.
 constexpr size_t CELL_SIZE = 256;
 
@@ -77,10 +81,9 @@ void WriteRow(std::FILE* file, const List* texts)
     }
 }
 
-int32_t WriteGroupTable(std::FILE* file, void*)
+int32_t WriteGroupTable(std::FILE* file, void* context)
 {
-    const GroupRecord* g = g_document->currentGroup;
-    if (!g) return 1;
+    const GroupRecord* g = static_cast<const GroupRecord*>(context);
     WriteRow(file, g->fields);
     for (const ElementHeader* e : ListItems<const ElementHeader>(g->members)) WriteRow(file, e->attributes);
     return 1;
@@ -88,7 +91,7 @@ int32_t WriteGroupTable(std::FILE* file, void*)
 
 int32_t WriteReport(std::FILE* file, void*)
 {
-    if (g_replyBuffer) std::fputs(g_replyBuffer, file);
+    std::fputs(g_replyBuffer, file);
     return 1;
 }
 
@@ -109,9 +112,9 @@ int32_t WriteStl(std::FILE* file, void* context)
 }
 
 // Opens path for the named export; message 26 when it cannot be written.
-int32_t ExportTo(const wchar_t* fileName, int32_t (*write)(std::FILE*, void*))
+int32_t ExportTo(const wchar_t* fileName, int32_t (*write)(std::FILE*, void*), void* context = nullptr)
 {
-    if (ExchangeWriteFile(ExchangeUtf8Path(fileName).c_str(), write, nullptr)) return 1;
+    if (ExchangeWriteFile(ExchangeUtf8Path(fileName).c_str(), write, context)) return 1;
     ShowPrompt(MSG_UNWRITABLE, "");
     return 0;
 }
@@ -185,18 +188,37 @@ int32_t ExportStl(const wchar_t* prefix)
 {
     if (!g_document || !g_document->solids || g_document->solids->count == 0) return 0;
     const std::string stem = ExchangeUtf8Path(prefix);
-    int32_t n = 0;
+    int32_t n = 0, failed = 0;
     for (const SolidRecord* solid : ListItems<const SolidRecord>(g_document->solids)) {
         if (!solid->faces || solid->faces->count == 0) continue;
-        StlWriteSolid(solid, (stem + std::to_string(n) + ".stl").c_str());
+        if (StlWriteSolid(solid, (stem + std::to_string(n) + ".stl").c_str()) != 0) failed++;
         n++;
     }
-    return 1;
+    // Said once for the whole set: the numbering stays that of the model's solids.
+    if (failed) ShowPrompt(MSG_UNWRITABLE, "");
+    return n > 0 && !failed ? 1 : 0;
 }
 
-int32_t ExportGroupTable(const wchar_t* fileName) { return ExportTo(fileName, WriteGroupTable); }
+int32_t ExportGroupTable(const wchar_t* fileName)
+{
+    GroupRecord* g = g_document ? g_document->currentGroup : nullptr;
+    // Without fields the table has no head row and its member rows no cells: the file
+    // would be empty.
+    if (!g || !g->fields || g->fields->count == 0) {
+        ShowPrompt(MSG_GROUP_WITHOUT_FIELDS, g ? g->name : "");
+        return 0;
+    }
+    return ExportTo(fileName, WriteGroupTable, g);
+}
 
-int32_t ExportReport(const wchar_t* fileName) { return ExportTo(fileName, WriteReport); }
+int32_t ExportReport(const wchar_t* fileName)
+{
+    if (!g_replyBuffer || !*g_replyBuffer) {
+        ShowPrompt(MSG_NO_REPORT_YET, "");
+        return 0;
+    }
+    return ExportTo(fileName, WriteReport);
+}
 
 int32_t ImportTabTable(const wchar_t* fileName, List* rows)
 {
@@ -287,6 +309,7 @@ void ExchangeDestroyMade(List* made)
 void GroupSelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op,
                       const char* value)
 {
+    if (!g_document || !action || !groupName || !fieldName || !op || !value) return;
     const bool equal = std::strcmp(op, "=") == 0, differ = std::strcmp(op, "!=") == 0, any = std::strcmp(op, "*") == 0;
     if (!equal && !differ && !any) return;
     const int32_t selected = std::strcmp(action, "+") == 0 ? 1 : 0;
@@ -310,7 +333,9 @@ void GroupSelectWhere(const char* action, const char* groupName, const char* fie
     for (ElementHeader* e : ListItems<ElementHeader>(group->members)) {
         bool match = any;
         if (!any) {
-            const char* text = static_cast<const char*>(ListItemAt(e->attributes, static_cast<uint32_t>(field)));
+            const char* text =
+                e->attributes ? static_cast<const char*>(ListItemAt(e->attributes, static_cast<uint32_t>(field))) : nullptr;
+            // A member without that value is neither equal nor different.
             if (!text) continue;
             match = (std::strcmp(text, value) == 0) == equal;
         }

@@ -27,9 +27,13 @@ int32_t ExchangeWriteFile(const char* path, int32_t (*write)(std::FILE* file, vo
 
 // One ASCII STL file; -3 when it cannot be written, else 0.
 int32_t StlWriteSolid(const SolidRecord* solid, const char* path);
-// prefix0.stl, prefix1.stl, ... one per solid with faces; 0 for an empty solid list.
+// prefix0.stl, prefix1.stl, ... one per solid with faces; 0 when there is no such solid,
+// and 0 with message 26 when a file of the set could not be written.
 int32_t ExportStl(const wchar_t* prefix);
+// The current group's table; 0 without writing when the group has no fields (message 8
+// with its name), since that table is empty.
 int32_t ExportGroupTable(const wchar_t* fileName);
+// The last report or server reply; 0 without writing when there is none yet (message 625).
 int32_t ExportReport(const wchar_t* fileName);
 
 // One row per line: a List (owning its cells) of UTF-8 texts of up to 255 bytes. A tab ends
@@ -47,6 +51,8 @@ int32_t ImportShapefile(const wchar_t* fileName, List* made);
 void ExchangeDestroyMade(List* made);
 
 // Selects ("+") or deselects the members of the named group whose field compares with value
-// by op ("=", "!=", "*"). An unknown group or field shows message 863 ("Unknown") with its name.
+// by op ("=", "!=", "*"); any other op changes nothing. An unknown group, or an unknown field
+// for "=" or "!=", shows message 863 ("Unknown") with its name and changes nothing. A member
+// without a value in that field is neither equal nor different. Records no step.
 void GroupSelectWhere(const char* action, const char* groupName, const char* fieldName, const char* op,
                       const char* value);

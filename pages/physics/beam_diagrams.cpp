@@ -167,6 +167,8 @@ qoStressPage::qoStressPage(wxWindow* parent, wxWindowID id)
 
 void qoStressPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawBeamDiagrams); }
 
+wxImage qoStressPage::Snapshot() { return ChartPageSnapshot(this, DrawBeamDiagrams); }
+
 void qoStressPage::OnMouse(wxMouseEvent& event)
 {
     const wxSize size = GetClientSize();

@@ -1,6 +1,7 @@
 #include "pages/physics/chart_drawing.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 
 #include "base/services.h"
 #include "model/document.h"
@@ -48,13 +49,34 @@ wxColour PaletteColour(uint32_t index)
     return wxColour(r, g, b);
 }
 
-void PaintChartPage(wxWindow* page, void (*draw)(wxDC&))
+namespace {
+
+void DrawChartPageOn(wxDC& dc, wxWindow* page, void (*draw)(wxDC&))
 {
-    wxPaintDC dc(page);
     dc.SetBackground(wxBrush(page->GetBackgroundColour()));
     dc.Clear();
     dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     draw(dc);
+}
+
+}  // namespace
+
+void PaintChartPage(wxWindow* page, void (*draw)(wxDC&))
+{
+    wxPaintDC dc(page);
+    DrawChartPageOn(dc, page, draw);
+}
+
+wxImage ChartPageSnapshot(wxWindow* page, void (*draw)(wxDC&))
+{
+    const wxSize size = page ? page->GetClientSize() : wxSize();
+    if (size.x <= 0 || size.y <= 0) return wxImage();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        DrawChartPageOn(dc, page, draw);
+    }
+    return bitmap.ConvertToImage();
 }
 
 void ShowChartReadout(uint32_t viewKind, const Vec4& point)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <wx/dc.h>
+#include <wx/image.h>
 
 #include "geometry/vector.h"
 
@@ -52,5 +53,8 @@ wxColour PaletteColour(uint32_t index);
 extern const uint32_t g_monthColours[12];
 // The paint of a chart page: cleared to its background, the 10-point fixed-pitch font.
 void PaintChartPage(wxWindow* page, void (*draw)(wxDC&));
+// The same drawing made afresh into a picture of the page's client size, for the PNG
+// export; an invalid image for a page without area.
+wxImage ChartPageSnapshot(wxWindow* page, void (*draw)(wxDC&));
 // The status bar's read-out of a point, shown with the active view kind of the page.
 void ShowChartReadout(uint32_t viewKind, const Vec4& point);

@@ -406,24 +406,45 @@ bool qoMaskPage::Show(bool show)
     return wxPanel::Show(show);
 }
 
-void qoMaskPage::DrawMask()
+namespace {
+
+// The current chart at that size with the window's overlay; complete is false when
+// Escape stopped the rays.
+wxImage RenderMask(const wxSize& size, bool* complete)
 {
-    const wxSize size = GetClientSize();
-    if (size.x <= 0 || size.y <= 0) return;
     wxBitmap bitmap(size.x, size.y, 24);
     {
         wxMemoryDC dc(bitmap);
         dc.SetBackground(wxBrush(wxColour(250, 250, 250)));
         dc.Clear();
         dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-        if (g_maskPolar) DrawMaskDiagramPolar(dc);
-        else DrawMaskDiagram(dc);
+        *complete = g_maskPolar ? DrawMaskDiagramPolar(dc) : DrawMaskDiagram(dc);
     }
+    wxImage picture = bitmap.ConvertToImage();
+    if (g_maskPolar) ApplyMaskWindowOverlayPolar(picture);
+    else ApplyMaskWindowOverlay(picture);
+    return picture;
+}
+
+}  // namespace
+
+void qoMaskPage::DrawMask()
+{
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    bool complete = false;
     // The picture keeps the size it was rendered at.
-    m_picture = bitmap.ConvertToImage();
-    if (g_maskPolar) ApplyMaskWindowOverlayPolar(m_picture);
-    else ApplyMaskWindowOverlay(m_picture);
+    m_picture = RenderMask(size, &complete);
     Refresh(true);
+}
+
+wxImage qoMaskPage::Snapshot()
+{
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return wxImage();
+    bool complete = false;
+    wxImage picture = RenderMask(size, &complete);
+    return complete ? picture : wxImage();
 }
 
 void qoMaskPage::OnPaint(wxPaintEvent&)

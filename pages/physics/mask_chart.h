@@ -31,6 +31,9 @@ public:
     bool Show(bool show = true) override;
     // Renders the current chart at the page's size into its picture and repaints.
     void DrawMask();
+    // The current chart rendered afresh at the page's size; an invalid image when the page
+    // has no area or Escape stopped the rays, since the chart would then be incomplete.
+    wxImage Snapshot();
     // The last rendering, with its own size (empty before the first).
     const wxImage& GetPicture() const { return m_picture; }
 

@@ -123,6 +123,8 @@ qoPhaseShiftPage::qoPhaseShiftPage(wxWindow* parent, wxWindowID id)
 
 void qoPhaseShiftPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawPhaseShiftChart); }
 
+wxImage qoPhaseShiftPage::Snapshot() { return ChartPageSnapshot(this, DrawPhaseShiftChart); }
+
 void qoPhaseShiftPage::OnSize(wxSizeEvent&) { Refresh(true); }
 
 void qoPhaseShiftPage::OnMouse(wxMouseEvent& event)

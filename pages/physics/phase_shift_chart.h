@@ -3,6 +3,7 @@
 // (10 to 500 mm), and a square per selected composite at its thickness and time lag.
 // Draws on any context; each drawing stores its mapping in the document's phase-shift
 // view transform.
+#include <wx/image.h>
 #include <wx/panel.h>
 
 class wxDC;
@@ -14,6 +15,8 @@ void DrawPhaseShiftChart(wxDC& dc);
 class qoPhaseShiftPage : public wxPanel {
 public:
     qoPhaseShiftPage(wxWindow* parent, wxWindowID id);
+    // The chart at the page's size, drawn afresh as the page paints it.
+    wxImage Snapshot();
 
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);

@@ -44,6 +44,8 @@ wxString qoPsychrometerPage::ReadoutText(const PsychroReadout& r)
 
 void qoPsychrometerPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawPsychrometricChart); }
 
+wxImage qoPsychrometerPage::Snapshot() { return ChartPageSnapshot(this, DrawPsychrometricChart); }
+
 void qoPsychrometerPage::OnSize(wxSizeEvent&) { Refresh(true); }
 
 void qoPsychrometerPage::OnMouse(wxMouseEvent& event)

@@ -1,6 +1,7 @@
 #pragma once
 // The psychrometric chart page: paints the chart and reads the air's state under the
 // pointer into a tooltip and the status bar.
+#include <wx/image.h>
 #include <wx/panel.h>
 
 struct PsychroReadout;
@@ -11,6 +12,8 @@ public:
 
     // The six lines of the tooltip for a read-out.
     static wxString ReadoutText(const PsychroReadout& r);
+    // The chart at the page's size, drawn afresh as the page paints it.
+    wxImage Snapshot();
 
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);

@@ -1,6 +1,7 @@
 // Import and Export from the File menu: the chosen file's extension picks the reader or
 // writer, the imports are undoable steps, and no export loses the file it replaces.
 #include <fstream>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -10,8 +11,11 @@
 #include "desk_commands_support.h"
 #include "mainwindow/texts.h"
 #include "mainwindow/view_picture.h"
+#include "model/beam.h"
 #include "model/group.h"
 #include "model/symbol.h"
+#include "pages/physics/composite_tables.h"
+#include "pages/physics/qoCompositePage.h"
 #include "views/model_canvas.h"
 #include "tools/tool_dispatcher.h"
 
@@ -126,24 +130,53 @@ TEST_F(DeskExchangeTest, GroupTableGoesThroughItsCommandAndARefusalPutsTheToolBa
     EXPECT_STREQ(ListItemAs<const char>(g_document->currentGroup->fields, 0), "name");
 }
 
-TEST_F(DeskExchangeTest, ExportWritesOnlyWhatItsExtensionNamesAndNeverLosesAFile)
+// Each export, in a new document as a new user meets it: what it writes, or why it
+// writes nothing. No export leaves an empty file or loses the file it would replace.
+TEST_F(DeskExchangeTest, ExportWritesWhatItsExtensionNamesOrSaysWhyNot)
 {
     TestDesk desk;
     ScriptedPrompts prompts;
     qoDesk* d = desk.desk;
     folder_.Write("mine.txt", "keep me");
     folder_.Write("PLAN.DXF", "keep me");
-    for (const char* name : {"mine.txt", "PLAN.DXF", "plan.dxf", "table.csv", "part.stl"}) {
+    const wxString known = " png, ifc, dxf, stl, csv, htm, html";
+    const struct {
+        const char* name;
+        const char* contains;  // in the file afterwards; null: no such file
+        wxString prompt;       // the prompt line afterwards
+    } cases[] = {
+        {"mine.txt", "keep me", MessageText(648) + known},
+        {"house", nullptr, MessageText(648) + known},
+        {"PLAN.DXF", "ENTITIES", ""},
+        {"plan.dxf", "ENTITIES", ""},
+        // The new document has no report yet, and its group no fields.
+        {"house.html", nullptr, MessageText(625) + " "},
+        {"house.htm", nullptr, MessageText(625) + " "},
+        {"table.csv", nullptr, MessageText(8) + " -"},
+        // A model without solids writes no STL file.
+        {"part.stl", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        d->WriteStatusField(1, "");
+        prompts.files.push_back(folder_.File(c.name));
+        Choose(d, CMD_EXPORT);
+        if (c.contains) EXPECT_NE(Slurp(folder_.File(c.name)).find(c.contains), std::string::npos) << c.name;
+        else EXPECT_FALSE(wxFileExists(folder_.File(c.name))) << c.name;
+        EXPECT_EQ(PromptLine(d).utf8_string(), c.prompt.utf8_string()) << c.name;
+    }
+    EXPECT_FALSE(wxFileExists(folder_.File("part0.stl")));
+
+    // With a report made and a field given to the group, both are written.
+    ReplyBufferSet("<p>house</p>", 12);
+    char* field = static_cast<char*>(std::calloc(256, 1));
+    std::strcpy(field, "name");
+    ListAppend(g_document->currentGroup->fields, field);
+    for (const char* name : {"House.HTML", "table.CSV"}) {
         prompts.files.push_back(folder_.File(name));
         Choose(d, CMD_EXPORT);
     }
-    EXPECT_EQ(Slurp(folder_.File("mine.txt")), "keep me");
-    EXPECT_EQ(Slurp(folder_.File("PLAN.DXF")), "keep me") << "export takes the lower-case extension only";
-    EXPECT_NE(Slurp(folder_.File("plan.dxf")).find("ENTITIES"), std::string::npos);
-    EXPECT_TRUE(wxFileExists(folder_.File("table.csv")));
-    // A model without solids writes no STL file.
-    EXPECT_FALSE(wxFileExists(folder_.File("part0.stl")));
-    EXPECT_FALSE(wxFileExists(folder_.File("part.stl")));
+    EXPECT_EQ(Slurp(folder_.File("House.HTML")), "<p>house</p>");
+    EXPECT_EQ(Slurp(folder_.File("table.CSV")).substr(0, 5), "name\n");
     wxArrayString left;
     EXPECT_EQ(wxDir::GetAllFiles(folder_.Path(), &left, "*.part*"), 0u) << "no temporary file is left";
 }
@@ -180,11 +213,88 @@ TEST_F(DeskExchangeTest, PngIsThePictureOfTheViewThatFillsTheWindow)
     prompts.files.push_back(folder_.File("view.png"));
     Choose(d, CMD_EXPORT);
     EXPECT_EQ(s_kind, static_cast<int32_t>(VIEW_PLAN));
-    // No picture: the file there stays as it was.
+    // No picture: the file there stays as it was, and the export says it failed.
+    EXPECT_EQ(PromptLine(d), MessageText(39) + " ");
     wxImage kept;
     ASSERT_TRUE(kept.LoadFile(folder_.File("view.png"), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(kept.GetSize(), size);
     EXPECT_EQ(g_document->activeViewKind, static_cast<int32_t>(VIEW_FACADE));
+}
+
+// Pixels that differ from the first one: a blank picture has none.
+int InkedPixels(const wxImage& image)
+{
+    const unsigned char* p = image.GetData();
+    const size_t count = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+    int inked = 0;
+    for (size_t k = 1; k < count; k++)
+        if (p[3 * k] != p[0] || p[3 * k + 1] != p[1] || p[3 * k + 2] != p[2]) inked++;
+    return inked;
+}
+
+// Each page that the PNG export takes, maximised: its own picture at its own size, drawn
+// as the page shows it, in English and in Arabic. The pictures are kept with the
+// screenshots to be looked at.
+TEST_F(DeskExchangeTest, EveryChartPageAndTheScheduleWriteTheirPicture)
+{
+    const struct {
+        int command;
+        int32_t page;
+        const char* name;
+    } pages[] = {
+        {CMD_SCHEDULING_PAGE, 1800, "schedule"},    {CMD_PSYCHROMETER_PAGE, 3200, "psychrometric"},
+        {CMD_PHASE_SHIFT_PAGE, 3900, "phase_shift"}, {CMD_STRESS_PAGE, 3400, "stress"},
+        {CMD_MASK_PAGE, 3600, "mask"},
+    };
+    // A chain of three beams, the middle one selected, for the stress diagrams; a task
+    // for the schedule.
+    const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0), Vec4Make(12, 0, 0)};
+    for (int k = 0; k < 3; k++) {
+        BeamRecord* beam = BeamCopy(g_document->beamTemplate);
+        BeamSetEnds(beam, &points[k], &points[k + 1]);
+        BeamLink(beam);
+        BeamJoinEnds(beam);
+        beam->selected = k == 1 ? 1 : 0;
+    }
+    AddTask(0, 10);
+    for (int32_t language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        ScriptedPrompts prompts;
+        qoDesk* d = desk.desk;
+        // The default composite and material picked on the composite page, which hands
+        // them to the phase-shift chart.
+        Choose(d, CMD_COMPOSITE_PAGE);
+        auto* composite = dynamic_cast<qoCompositePage*>(d->GetAnalysisCanvas()->GetPage(2300));
+        ASSERT_NE(composite, nullptr);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        for (wxGrid* grid : {composite->GetCompositeGrid(), composite->GetMaterialGrid()})
+            grid->SelectBlock(1, 0, grid->GetNumberRows() - 2, 0);
+        wxAuiManager& panes = d->GetAuiManager();
+        panes.MaximizePane(panes.GetPane("Analysis canvas"));
+        panes.Update();
+        for (const auto& page : pages) {
+            Choose(d, page.command);
+            ASSERT_EQ(d->GetAnalysisPageId(), page.page) << page.name;
+            ASSERT_TRUE(RunEventsUntilSettled());
+            const wxString name = wxString("export_") + page.name + (language == 1 ? "_arabic" : "_english");
+            const wxString path = folder_.File(name + ".png");
+            d->WriteStatusField(1, "");
+            const int32_t kind = g_document->activeViewKind;
+            prompts.files.push_back(path);
+            Choose(d, CMD_EXPORT);
+            EXPECT_EQ(PromptLine(d).utf8_string(), "") << page.name;
+            EXPECT_EQ(g_document->activeViewKind, kind) << page.name;
+            wxImage written;
+            ASSERT_TRUE(wxFileExists(path)) << page.name;
+            ASSERT_TRUE(written.LoadFile(path, wxBITMAP_TYPE_PNG)) << page.name;
+            EXPECT_EQ(written.GetSize(), d->GetAnalysisCanvas()->GetPage(page.page)->GetClientSize()) << page.name;
+            EXPECT_GT(InkedPixels(written), 500) << page.name;
+            EXPECT_TRUE(written.SaveFile(ScreenshotFolder() + wxFileName::GetPathSeparator() + name + ".png",
+                                         wxBITMAP_TYPE_PNG));
+        }
+    }
+    g_catalogueSelection = {};
 }
 
 // The sheet page maximised has no picture to give: the export says it failed, asks for no

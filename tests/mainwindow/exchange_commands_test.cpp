@@ -15,7 +15,7 @@ TEST(ExchangeCommands, ExtensionNamesTheFormat)
         ExchangeAction import, exported;
     } cases[] = {
         {L"/home/u/plan.dxf", EXCHANGE_DXF, EXCHANGE_DXF},
-        {L"/home/u/PLAN.DXF", EXCHANGE_DXF, EXCHANGE_NONE},  // export takes lower case only
+        {L"/home/u/PLAN.DXF", EXCHANGE_DXF, EXCHANGE_DXF},  // any case, both ways
         {L"/home/u/Site.Shp", EXCHANGE_SHP, EXCHANGE_NONE},
         {L"points.xyz", EXCHANGE_XYZ, EXCHANGE_NONE},
         {L"mesh.3DS", EXCHANGE_3DS, EXCHANGE_NONE},
@@ -25,7 +25,11 @@ TEST(ExchangeCommands, ExtensionNamesTheFormat)
         {L"view.png", EXCHANGE_NONE, EXCHANGE_PNG},
         {L"solid.stl", EXCHANGE_NONE, EXCHANGE_STL},
         {L"report.htm", EXCHANGE_NONE, EXCHANGE_HTM},
-        {L"report.html", EXCHANGE_NONE, EXCHANGE_NONE},
+        {L"report.html", EXCHANGE_NONE, EXCHANGE_HTM},
+        {L"House.HTML", EXCHANGE_NONE, EXCHANGE_HTM},
+        {L"view.Png", EXCHANGE_NONE, EXCHANGE_PNG},
+        {L"report.htmlx", EXCHANGE_NONE, EXCHANGE_NONE},
+        {L"report.xhtml", EXCHANGE_NONE, EXCHANGE_NONE},
         {L"archive.tar.dxf", EXCHANGE_DXF, EXCHANGE_DXF},  // the last dot counts
         {L"/home/u.dxf/plan", EXCHANGE_NONE, EXCHANGE_NONE},
         {L"dxf", EXCHANGE_NONE, EXCHANGE_NONE},  // no dot: the whole path, which is no extension
@@ -38,6 +42,8 @@ TEST(ExchangeCommands, ExtensionNamesTheFormat)
         EXPECT_EQ(ExportActionOf(c.path), c.exported) << std::wstring(c.path).size();
     }
     EXPECT_EQ(ExchangeExtension(L"a.b.Png"), L"Png");
+    // What the message for an unknown extension lists.
+    EXPECT_EQ(ExportExtensionList(), "png, ifc, dxf, stl, csv, htm, html");
     EXPECT_EQ(ExchangeExtension(L"noext"), L"noext");
     EXPECT_EQ(StlStem(L"/tmp/part.stl"), L"/tmp/part");
     EXPECT_EQ(StlStem(L".stl"), L"");

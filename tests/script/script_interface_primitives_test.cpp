@@ -1,13 +1,16 @@
 // The interface, collaboration and optimiser primitives, with the browser and tool
 // posting faked, and a hostile text from outside.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/document.h"
+#include "model/group.h"
 #include "model/legend.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
+#include "model/symbol.h"
 #include "tests/script/script_test_support.h"
 #include "tests/support/fake_services.h"
 
@@ -148,6 +151,65 @@ TEST_F(ScriptInterfaceTest, SelectionBrowserAndProgress)
     EXPECT_EQ(Run("(تقدم 40) (تقدم 140) (تقدم \"x\")"), L"True|True|False");
     EXPECT_EQ(fake->progress, (std::vector<int>{40}));
     EXPECT_EQ(Run("(ترك) (انتقاء \"+\" \"g\" \"f\" \"=\")"), L"True|False");
+}
+
+// The query primitive is the kernel's group query: an unknown group or field says so and
+// changes nothing, and a member without the value is neither equal nor different.
+TEST_F(ScriptInterfaceTest, SelectWhereIsTheGroupQuery)
+{
+    GroupRecord* group = GroupCreate();
+    std::strcpy(group->name, "doors");
+    ListAppend(g_document->groups, group);
+    for (const char* name : {"kind", "size"}) {
+        char* field = static_cast<char*>(std::calloc(256, 1));
+        std::strcpy(field, name);
+        ListAppend(group->fields, field);
+    }
+    const char* values[3][2] = {{"door", "1"}, {"window", "2"}, {"door", nullptr}};  // the third lacks "size"
+    SymbolRecord* s[3];
+    for (int k = 0; k < 3; k++) {
+        s[k] = SymbolCopy(g_document->symbolTemplate);
+        ListClear(s[k]->attributes);
+        for (const char* value : values[k]) {
+            if (!value) continue;
+            char* text = static_cast<char*>(std::calloc(256, 1));
+            std::strcpy(text, value);
+            ListAppend(s[k]->attributes, text);
+        }
+        s[k]->group = group;
+        SymbolLink(s[k]);
+    }
+    const struct {
+        const char* call;
+        const char* before;  // selection flags of the three members
+        const char* after;
+        int prompt;  // -1 for none
+        const char* named;
+    } cases[] = {
+        {"(انتقاء \"+\" \"doors\" \"kind\" \"=\" \"door\")", "000", "101", -1, ""},
+        {"(انتقاء \"+\" \"doors\" \"kind\" \"!=\" \"door\")", "000", "010", -1, ""},
+        {"(انتقاء \"+\" \"doors\" \"size\" \"!=\" \"1\")", "000", "010", -1, ""},
+        {"(انتقاء \"+\" \"doors\" \"size\" \"=\" \"\")", "000", "000", -1, ""},
+        {"(انتقاء \"+\" \"doors\" \"colour\" \"=\" \"door\")", "000", "000", 863, "colour"},
+        {"(انتقاء \"-\" \"doors\" \"colour\" \"!=\" \"x\")", "111", "111", 863, "colour"},
+        {"(انتقاء \"+\" \"windows\" \"kind\" \"=\" \"door\")", "000", "000", 863, "windows"},
+        {"(انتقاء \"+\" \"doors\" \"colour\" \"*\" \"\")", "000", "111", -1, ""},
+        {"(انتقاء \"x\" \"doors\" \"kind\" \"*\" \"\")", "111", "000", -1, ""},
+        {"(انتقاء \"+\" \"windows\" \"kind\" \"<\" \"door\")", "000", "000", -1, ""},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < 3; k++) s[k]->selected = c.before[k] - '0';
+        fake->prompts.clear();
+        EXPECT_EQ(Run(c.call), L"True") << c.call;
+        std::string after;
+        for (int k = 0; k < 3; k++) after += static_cast<char>('0' + s[k]->selected);
+        EXPECT_EQ(after, c.after) << c.call;
+        ASSERT_EQ(fake->prompts.size(), c.prompt < 0 ? 0u : 1u) << c.call;
+        if (c.prompt >= 0) {
+            EXPECT_EQ(fake->prompts[0].message, c.prompt) << c.call;
+            EXPECT_EQ(fake->prompts[0].text, c.named) << c.call;
+        }
+    }
 }
 
 TEST_F(ScriptInterfaceTest, CollaborationUsers)

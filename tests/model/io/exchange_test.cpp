@@ -107,6 +107,7 @@ TEST_F(ExchangeTest, AFailedExportKeepsTheFileThatWasThere)
     EXPECT_EQ(Slurp(dir + "kept0.stl"), "old");
 
     // A folder that does not exist: message 26, nothing made.
+    ListAppend(g_document->currentGroup->fields, Text("name"));
     EXPECT_EQ(ExportGroupTable(Wide(dir + "missing/table.csv").c_str()), 0);
     EXPECT_EQ(LastPrompt(), 26);
 
@@ -121,9 +122,6 @@ TEST_F(ExchangeTest, GroupTableAndReportAreWrittenAsTheyAre)
     GroupRecord* g = g_document->currentGroup;
     while (g->fields->count) ListRemoveHead(g->fields);
     while (g->members->count) ListRemoveHead(g->members);
-    ExportGroupTable(Wide(dir + "empty.csv").c_str());
-    EXPECT_EQ(Slurp(dir + "empty.csv"), "") << "no fields and no members write nothing";
-
     ListAppend(g->fields, Text("a"));
     ListAppend(g->fields, Text("b"));
     SymbolRecord* s = SymbolCopy(g_document->symbolTemplate);
@@ -136,6 +134,49 @@ TEST_F(ExchangeTest, GroupTableAndReportAreWrittenAsTheyAre)
     ReplyBufferSet("<p>report</p>\n", 14);
     EXPECT_EQ(ExportReport(Wide(dir + "reply.htm").c_str()), 1);
     EXPECT_EQ(Slurp(dir + "reply.htm"), "<p>report</p>\n");
+}
+
+// An export whose file would be empty writes no file and says why; so does an STL set of
+// which a file could not be written.
+TEST_F(ExchangeTest, AnExportWithNothingToWriteSaysSoAndLeavesNoFile)
+{
+    GroupRecord* g = g_document->currentGroup;
+    while (g->fields->count) ListRemoveHead(g->fields);
+    SymbolRecord* member = SymbolCopy(g_document->symbolTemplate);
+    SymbolLink(member);  // a member, but no field to give it a cell
+    std::strcpy(g->name, "doors");
+    ReplyBufferSet("", 0);
+    ListAppend(g_document->solids, SolidCreate());  // a solid without faces
+    struct Case {
+        const char* what;
+        int32_t (*exportTo)(const std::string& dir);
+        int prompt;
+        const char* text;
+        const char* left;  // what the folder holds afterwards
+    } cases[] = {
+        {"a group without fields", [](const std::string& d) { return ExportGroupTable(Wide(d + "t.csv").c_str()); }, 8,
+         "doors", ""},
+        {"no report yet", [](const std::string& d) { return ExportReport(Wide(d + "r.htm").c_str()); }, 625, "", ""},
+        {"no solid with faces", [](const std::string& d) { return ExportStl(Wide(d + "s").c_str()); }, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        fake.prompts.clear();
+        EXPECT_EQ(c.exportTo(dir), 0) << c.what;
+        EXPECT_EQ(LastPrompt(), c.prompt) << c.what;
+        if (c.prompt >= 0 && !fake.prompts.empty()) {
+            EXPECT_EQ(fake.prompts.back().text, c.text) << c.what;
+        }
+        EXPECT_EQ(Listing(), c.left) << c.what;
+    }
+
+    // An STL file that cannot be made: message 26, not success.
+    ListAppend(g_document->solids, SolidCreateTetrahedron(1));
+    fake.prompts.clear();
+    EXPECT_EQ(ExportStl(Wide(dir + "missing/s").c_str()), 0);
+    EXPECT_EQ(LastPrompt(), 26);
+    EXPECT_EQ(Listing(), "");
+    EXPECT_EQ(ExportStl(Wide(dir + "s").c_str()), 1);
+    EXPECT_EQ(Listing(), "s0.stl\n");
 }
 
 TEST_F(ExchangeTest, TabTableSplitsLinesAtTabs)
