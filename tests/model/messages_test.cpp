@@ -62,17 +62,21 @@ TEST_F(MessagesTest, OtherLanguageValuesAndOutOfRangeNumbersGiveNull)
     EXPECT_EQ(GetMessageRaw(MESSAGE_COUNT), nullptr);
 }
 
-TEST_F(MessagesTest, MissingEntriesGiveNull)
+// The numbers the catalogue left free last are taken now, in every language.
+TEST_F(MessagesTest, TheLastFreeNumbersHaveTextsInEveryLanguage)
 {
     for (int language = kArabic; language <= kSpanish; ++language) {
         g_language = language;
-        for (int k : {4, 8, 625, 648}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
+        for (int k : {4, 8, 625, 648}) {
+            ASSERT_NE(GetMessageRaw(k), nullptr) << language << " " << k;
+            EXPECT_NE(GetMessageRaw(k)[0], L'\0') << language << " " << k;
+        }
     }
 }
 
 TEST_F(MessagesTest, EveryListedNumberHasAnEnglishText)
 {
-    const std::vector<int> skipped = {4, 8, 625, 648};
+    const std::vector<int> skipped = {};
     for (int k = 0; k < MESSAGE_COUNT; ++k) {
         bool isSkipped = std::find(skipped.begin(), skipped.end(), k) != skipped.end();
         EXPECT_EQ(Entry(kEnglish, k) == nullptr, isSkipped) << k;
