@@ -121,7 +121,8 @@ void qoAnalysisCanvas::ResetPages()
     // The report of the previous project neither stays on the page nor is what the HTML
     // export of the new one writes.
     ReplyBufferSet("", 0);
-    if (auto* report = dynamic_cast<qoReportPage*>(GetPage(REPORT_PAGE))) report->SetPage(wxString(ReportMessage(MSG_NO_REPORT)));
+    if (auto* report = dynamic_cast<qoReportPage*>(GetPage(REPORT_PAGE)))
+        report->SetPage(wxString(ReportMessage(MSG_NO_REPORT)));
     GetScriptPage()->Reload();
 }
 
