@@ -25,7 +25,7 @@
 namespace {
 
 // "Alert! Unable to update optimal data: ...", naming the pages it runs from and what each needs.
-constexpr int32_t MSG_OPTIMAL_REFUSED = 648;
+constexpr int32_t MSG_OPTIMAL_REFUSED = 1293;
 constexpr int32_t MSG_RASTER_TITLE = 396;
 constexpr int32_t MSG_RASTER_REFUSED = 403;
 // JPEG, PNG, TIFF and BMP, the JPEG filter first.

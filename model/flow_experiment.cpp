@@ -94,7 +94,7 @@ int32_t FlowExperimentRun(int32_t w, int32_t h, const char* folder, int32_t maxI
 namespace {
 
 // "Simulation running: press Escape to stop it."
-constexpr int32_t MSG_FLOW_RUNNING = 8;
+constexpr int32_t MSG_FLOW_RUNNING = 1291;
 // "[Note 1024] Interrupted by the user!"
 constexpr int32_t MSG_INTERRUPTED = 7;
 // "Save to a file", followed by where.

@@ -30,7 +30,7 @@ qoPsychrometerPage::qoPsychrometerPage(wxWindow* parent, wxWindowID id)
 namespace {
 
 // "Above the saturation curve: air cannot hold this humidity at this temperature."
-constexpr int32_t MSG_ABOVE_SATURATION = 625;
+constexpr int32_t MSG_ABOVE_SATURATION = 1292;
 
 }  // namespace
 

@@ -154,7 +154,7 @@ TEST_F(DeskToolsTest, OptimalRunsOnlyFromTheCriteriaOrScriptPage)
     Choose(d, CMD_SCHEDULING_PAGE);
     g_document->currentTool = TOOL_WALL;
     Press(d, TOOL_OPTIMAL);
-    EXPECT_EQ(PromptLine(d), Message(648) + " ");
+    EXPECT_EQ(PromptLine(d), Message(1293) + " ");
     EXPECT_NE(PromptLine(d).Find(wxString::FromUTF8("fitness procedure \xD9\x85\xD9\x84\xD8\xA7\xD8\xA1\xD9\x85\xD8\xA9")),
               wxNOT_FOUND)
         << "the message names what is missing";
@@ -167,7 +167,7 @@ TEST_F(DeskToolsTest, OptimalRunsOnlyFromTheCriteriaOrScriptPage)
     Choose(d, CMD_SCRIPT_PAGE);
     ShowPrompt(0, "");
     Press(d, TOOL_OPTIMAL);
-    EXPECT_EQ(PromptLine(d), Message(648) + " ");
+    EXPECT_EQ(PromptLine(d), Message(1293) + " ");
     EXPECT_EQ(g_optimiserMode, 1);
     EXPECT_EQ(g_document->currentTool, TOOL_WALL);
 

@@ -171,7 +171,7 @@ TEST_F(FlowTest, AWatchedRunSaysHowToStopItAndWhereItsFilesWent)
         EXPECT_EQ(outcome.saved, c.saved);
         EXPECT_EQ(outcome.interrupted, c.interrupted);
         ASSERT_GE(fake.prompts.size(), 2u);
-        EXPECT_EQ(fake.prompts.front().message, 8) << "Escape is named before the work starts";
+        EXPECT_EQ(fake.prompts.front().message, 1291) << "Escape is named before the work starts";
         EXPECT_EQ(fake.prompts.back().message, c.lastMessage);
         EXPECT_EQ(fake.prompts.back().text.rfind(*c.into + " (UVP.plt", 0), 0u) << fake.prompts.back().text;
         ASSERT_FALSE(fake.progress.empty());

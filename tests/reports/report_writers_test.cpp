@@ -210,7 +210,7 @@ TEST_F(ReportTest, TasksReportRowsFollowTheOutlineWithTheirMeasures)
     root->selected = a->selected = c->selected = b->selected = 0;
     std::wstring empty = TasksReport();
     EXPECT_EQ(Count(empty, L"<TR "), 4u);
-    EXPECT_NE(empty.find(ReportEncodedMessage(4)), std::wstring::npos);
+    EXPECT_NE(empty.find(ReportEncodedMessage(1290)), std::wstring::npos);
     EXPECT_EQ(empty.substr(empty.size() - 22), L"</TABLE></BODY></HTML>");
     EXPECT_EQ(TidyErrors(empty), "");
 }
@@ -386,13 +386,13 @@ protected:
 TEST_F(SmallProjectTest, TasksReportListsTheSelectedTasksOrSaysWhatToSelect)
 {
     std::wstring page = TasksReport();
-    EXPECT_NE(page.find(ReportEncodedMessage(4)), std::wstring::npos);
+    EXPECT_NE(page.find(ReportEncodedMessage(1290)), std::wstring::npos);
     EXPECT_EQ(Count(page, REPORT_DATA_ROW), 1u);
 
     for (TaskRecord* t : tasks) t->selected = 1;
     page = TasksReport();
     EXPECT_EQ(TidyErrors(page), "");
-    EXPECT_EQ(page.find(ReportEncodedMessage(4)), std::wstring::npos);
+    EXPECT_EQ(page.find(ReportEncodedMessage(1290)), std::wstring::npos);
     EXPECT_EQ(Count(page, REPORT_DATA_ROW), 4u);
     const struct {
         const wchar_t* reference;
@@ -448,7 +448,7 @@ TEST_F(SmallProjectTest, ElementReportSaysWhatItNeedsUntilOneOperationTaskIsChos
             EXPECT_EQ(*Shown(), ElementReport(tasks[1]));
             EXPECT_STREQ(g_replyBuffer, ReportToUtf8(*Shown()).c_str());
         } else {
-            EXPECT_NE(Shown()->find(ReportEncodedMessage(4)), std::wstring::npos) << "says what to select";
+            EXPECT_NE(Shown()->find(ReportEncodedMessage(1290)), std::wstring::npos) << "says what to select";
             EXPECT_STREQ(g_replyBuffer, c.buffer);
         }
     }
