@@ -158,8 +158,7 @@ void qoDesk::FinishDocumentCommand(DocumentCommand command, int32_t languageBefo
         m_auiManager.Update();
     }
     if ((reset.steps & RESET_BROWSER) && m_browserPage) m_browserPage->RefreshBrowser();
-    if (m_scriptPage) m_scriptPage->Reload();
-    // The analysis pages reset themselves here once they have landed.
+    if ((reset.steps & RESET_PAGES) && m_analysisCanvas) m_analysisCanvas->ResetPages();
     if (reset.steps & RESET_3D_VIEW) UpdateViews(VIEW_3D, REFRESH_PLAIN | REFRESH_RESET_3D);
     if (reset.steps & RESET_KEEP_LANGUAGE) {
         g_language = languageBefore;

@@ -17,13 +17,15 @@
 #include "model/document.h"
 #include "model/raster.h"
 #include "model/settings.h"
+#include "script/script_runner.h"
 #include "tools/placement.h"
 #include "tools/tool_dispatcher.h"
 #include "views/gl_view.h"
 
 namespace {
 
-constexpr int32_t MSG_OPTIMAL_REFUSED = 246;
+// "Alert! Unable to update optimal data: ...", naming the pages it runs from and what each needs.
+constexpr int32_t MSG_OPTIMAL_REFUSED = 1293;
 constexpr int32_t MSG_RASTER_TITLE = 396;
 constexpr int32_t MSG_RASTER_REFUSED = 403;
 // JPEG, PNG, TIFF and BMP, the JPEG filter first.
@@ -77,10 +79,14 @@ void qoDesk::OnOptimal(wxCommandEvent&)
     if (!g_document) return;
     // From another page there is nothing to optimise: running in the mode the last
     // Optimal left would rearrange what the user is not looking at.
-    if (!OptimalModeForPage(m_analysisPageId, &g_optimiserMode)) {
+    int32_t mode = g_optimiserMode;
+    // From the script page every result is scored by the script's fitness procedure: without
+    // one all would tie and the run would choose nothing.
+    if (!OptimalModeForPage(m_analysisPageId, &mode) || (mode == 0 && !ScriptFitnessProcedureDefined())) {
         ShowPrompt(MSG_OPTIMAL_REFUSED, "");
         return;
     }
+    g_optimiserMode = mode;
     g_document->currentChromosome = nullptr;
     g_document->currentTool = TOOL_OPTIMAL;
     ToolDispatcher(0, 0, 2);

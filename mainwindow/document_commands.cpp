@@ -28,8 +28,10 @@ DocumentReset DocumentResetFor(DocumentCommand command)
                 0};
     case DOCUMENT_DROP:
         // A drop refreshes the model views and the analysis host whatever is shown, and
-        // never rebuilds the interface.
-        return {RESET_TITLE_FILE | RESET_PANES | RESET_BROWSER | RESET_3D_VIEW | RESET_RUN_SCRIPT | RESET_INSPECTOR,
+        // never rebuilds the interface. It replaces the document as Open does, so the pages
+        // let go of the previous project too.
+        return {RESET_TITLE_FILE | RESET_PANES | RESET_BROWSER | RESET_PAGES | RESET_3D_VIEW | RESET_RUN_SCRIPT |
+                    RESET_INSPECTOR,
                 VIEW_MODEL | VIEW_ANALYSIS};
     default: return {0, 0};
     }

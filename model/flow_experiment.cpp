@@ -10,6 +10,8 @@
 #include "model/document.h"
 #include "model/elevation.h"
 #include "base/png_write.h"
+#include "base/services.h"
+#include "base/view_bits.h"
 
 namespace {
 
@@ -87,4 +89,75 @@ int32_t FlowExperimentRun(int32_t w, int32_t h, const char* folder, int32_t maxI
     saved = pressure && PngWriteRgb((base + "test2.png").c_str(), pressure, w, h) && saved;
     std::free(pressure);
     return saved;
+}
+
+namespace {
+
+// "Simulation running: press Escape to stop it."
+constexpr int32_t MSG_FLOW_RUNNING = 1291;
+// "[Note 1024] Interrupted by the user!"
+constexpr int32_t MSG_INTERRUPTED = 7;
+// "Save to a file", followed by where.
+constexpr int32_t MSG_SAVED_TO = 24;
+// "Alert! Unable to save to the given file", followed by where.
+constexpr int32_t MSG_NOT_SAVED = 26;
+// Key polls between two repaints: the solver polls once a step.
+constexpr int32_t POLLS_PER_REPAINT = 8;
+
+struct Watch {
+    void (*keepPainting)() = nullptr;
+    int32_t (*isKeyDown)(int32_t) = nullptr;
+    void (*showProgress)(int32_t) = nullptr;
+    int32_t polls = 0;
+    bool interrupted = false;
+};
+Watch* s_watch = nullptr;
+
+int32_t WatchedIsKeyDown(int32_t which)
+{
+    Watch& w = *s_watch;
+    if (w.keepPainting && ++w.polls % POLLS_PER_REPAINT == 0) w.keepPainting();
+    int32_t down = w.isKeyDown ? w.isKeyDown(which) : 0;
+    if (which == 1 && down) w.interrupted = true;
+    return down;
+}
+
+void WatchedShowProgress(int32_t percent)
+{
+    Watch& w = *s_watch;
+    if (w.showProgress) w.showProgress(percent);
+    if (w.keepPainting) w.keepPainting();
+}
+
+}  // namespace
+
+FlowRunOutcome FlowExperimentRunShown(int32_t w, int32_t h, const char* folder, void (*keepPainting)(),
+                                      int32_t maxIterations)
+{
+    FlowRunOutcome outcome{0, 0};
+    if (s_watch || !folder) return outcome;  // a repaint does not start a second run
+    Watch watch;
+    watch.keepPainting = keepPainting;
+    watch.isKeyDown = g_services.IsKeyDown;
+    watch.showProgress = g_services.ShowProgress;
+    s_watch = &watch;
+    g_services.IsKeyDown = WatchedIsKeyDown;
+    g_services.ShowProgress = WatchedShowProgress;
+    ShowPrompt(MSG_FLOW_RUNNING, "");
+    if (keepPainting) keepPainting();
+    outcome.saved = FlowExperimentRun(w, h, folder, maxIterations);
+    g_services.IsKeyDown = watch.isKeyDown;
+    g_services.ShowProgress = watch.showProgress;
+    s_watch = nullptr;
+    outcome.interrupted = watch.interrupted ? 1 : 0;
+
+    const std::string where = std::string(folder) + " (UVP.plt, Central_U.plt, test1.png, test2.png)";
+    if (!outcome.saved)
+        ShowPrompt(MSG_NOT_SAVED, where.c_str());
+    else
+        ShowPrompt(outcome.interrupted ? MSG_INTERRUPTED : MSG_SAVED_TO, where.c_str());
+    ShowProgress(0);
+    // The facade stood still while Escape was held: it is drawn again at once.
+    if (outcome.interrupted) UpdateViews(VIEW_FACADE, 0);
+    return outcome;
 }

@@ -14,3 +14,17 @@ uint8_t* FlowRasteriseFacade(int32_t w, int32_t h);
 // The whole run for a facade view of w x h pixels, writing its files into `folder`.
 // Returns 1 when both pictures were saved, 0 otherwise.
 int32_t FlowExperimentRun(int32_t w, int32_t h, const char* folder, int32_t maxIterations = FLOW_MAX_ITERATIONS);
+
+// What a run that the user watches ended in.
+struct FlowRunOutcome {
+    int32_t saved;        // both pictures written
+    int32_t interrupted;  // Escape ended it before convergence
+};
+// The run as the facade view starts it. The status line says that Escape stops it; every
+// poll of the key state and every change of the progress gauge lets `keepPainting` (may be
+// null) repaint the windows, so the gauge and the views stay drawn through a long run.
+// Afterwards the status line names the folder and files written (or that the user
+// interrupted the run, with the same), the gauge is empty, and an interrupted run asks the
+// facade to be drawn again.
+FlowRunOutcome FlowExperimentRunShown(int32_t w, int32_t h, const char* folder, void (*keepPainting)(),
+                                      int32_t maxIterations = FLOW_MAX_ITERATIONS);

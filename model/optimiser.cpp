@@ -20,8 +20,8 @@ OptimiserLayoutGrid g_optimiserGrid = {0.0, 0, 0, {{0, 0, 0, 1}, {0, 0, 0, 1}, 0
 
 namespace {
 
-// "Alert! Unable to update optimal data".
-constexpr int32_t MESSAGE_OPTIMISER_REFUSED = 246;
+// "Alert! Unable to update optimal data: ...", naming what each kind of run needs.
+constexpr int32_t MESSAGE_OPTIMISER_REFUSED = 1293;
 
 // What the layout fitness reads of the document, gathered once per run so that scoring a
 // chromosome allocates nothing and looks nothing up in lists.

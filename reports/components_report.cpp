@@ -64,6 +64,28 @@ std::wstring Subtotal(bool textFirst, double area, double volume, double loss)
     return row + Total(area) + Total(volume) + EmptyNumber() + Total(loss) + L"</TR>";
 }
 
+// "No object is selected".
+constexpr int32_t MSG_NOTHING_SELECTED = 64;
+// "Select an object", "Slab", "Influence", "Volume".
+constexpr int32_t MSG_SELECT = 61, MSG_SLAB = 317, MSG_INFLUENCE = 720, MSG_VOLUME = 872;
+
+// What the summary needs before its numbers mean anything: a selection at all, and for its
+// volume, which is the heated volume over the slabs and not the list's material volume,
+// selected slabs with an influence.
+std::wstring SummaryNote(const ComponentTotals& t)
+{
+    std::wstring text;
+    if (t.wallGrossArea + t.slabGrossArea + t.openingArea == 0)
+        text = ReportMessage(MSG_NOTHING_SELECTED);
+    else if (!(t.slabInfluenceVolume > 0))
+        text = ReportMessage(MSG_VOLUME) + L" = 0: " + ReportMessage(MSG_SELECT) + L" [" + ReportMessage(MSG_SLAB) +
+               L", " + ReportMessage(MSG_INFLUENCE) + L" > 0]";
+    else
+        return std::wstring();
+    return std::wstring(REPORT_DATA_ROW) + L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_BLACK) +
+           HtmlEncode(text) + L"</FONT></TD></TR>";
+}
+
 }  // namespace
 
 std::wstring ComponentListHeader()
@@ -156,6 +178,7 @@ std::wstring ComponentsReport()
                Total(phi) + Total((g_insideTemp - g_outsideTemp) * phi);
     for (int i = 0; i < 8; ++i) summary += Text(L"");
     summary += L"</TR>";
+    summary += SummaryNote(t);
 
     std::wstring page = ReportPageOpening(L"<HTML DIR='RTL'> <BODY>") + REPORT_TABLE + REPORT_TITLE_ROW +
                         Title(ReportMessage(655)) + L"</TR>" + summary + ComponentListHeader();

@@ -8,6 +8,10 @@
 
 namespace {
 
+// "Select the tasks to report on in the schedule first; the element report needs exactly
+// one task of the type Operation."
+constexpr int32_t MSG_SELECT_TASKS = 1290;
+
 const wchar_t* const SPAN5_CENTRE = L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=5 NOSAVE>";
 const wchar_t* const SPAN5_LEFT = L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=5 NOSAVE>";
 const wchar_t* const SPAN4_LEFT = L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=4 NOSAVE>";
@@ -87,9 +91,14 @@ void ShowElementReport()
     List* selection = ListCreate(nullptr, nullptr);
     SelectedObjectsInView(selection);
     std::wstring page;
-    if (ElementReportForSelection(selection, &page))
-        PublishReport(page);
-    else
-        ShowNoReportPage();
+    const int one = ElementReportForSelection(selection, &page);
     ListDestroy(&selection);
+    if (one && !page.empty()) {
+        PublishReport(page);
+        return;
+    }
+    // Not the one operation task the report is about: the page says what to select rather
+    // than showing nothing. One object of another kind still leaves nothing to export.
+    if (one) ReplyBufferSet("", 0);
+    if (g_showReportPage) g_showReportPage(ReportBannerPage(MSG_SELECT_TASKS));
 }

@@ -23,6 +23,9 @@ std::wstring Wide(int32_t message)
 
 constexpr int32_t COLUMNS[14] = {792, 840, 664, 653, 864, 528, 531, 681, 774, 933, 934, 935, 936, 361};
 
+// "Select the tasks to report on in the schedule first; ..."
+constexpr int32_t MSG_SELECT_TASKS = 1290;
+
 long Count(const List* list) { return list ? static_cast<long>(list->count) : 0; }
 
 }  // namespace
@@ -61,7 +64,12 @@ std::wstring TasksReport()
     std::wstring page = ReportPageOpening() + REPORT_TABLE + Wide(843) + Wide(842) + REPORT_HEADER_ROW;
     for (int32_t m : COLUMNS) page += Cell(ReportFont(REPORT_WHITE), ReportEncodedMessage(m));
     page += L"</TR>";
+    std::wstring rows;
     if (g_document->tasks && g_document->tasks->count > 0)
-        page += TasksReportRows(ListItemAs<TaskRecord>(g_document->tasks, 0));
-    return page + L"</TABLE></BODY></HTML>";
+        rows = TasksReportRows(ListItemAs<TaskRecord>(g_document->tasks, 0));
+    // Rows are for selected tasks only: without any, the page says how to get some.
+    if (rows.empty())
+        rows = std::wstring(REPORT_DATA_ROW) + L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=14 NOSAVE>" +
+               ReportFont(REPORT_BLACK) + ReportEncodedMessage(MSG_SELECT_TASKS) + L"</FONT></TD></TR>";
+    return page + rows + L"</TABLE></BODY></HTML>";
 }

@@ -165,19 +165,29 @@ void ScriptRunModelProcedure()
     static const char* const kCalls[4] = {"(مجسم)", "(model)", "(maquette)", "(maqueta)"};
     if (g_language < 1 || g_language > 4) return;
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
-    int32_t chosen = g_language - 1;
-    for (int32_t k = 0; k < 4; ++k) {
+    int32_t chosen = -1;
+    for (int32_t k = 0; k < 4 && chosen < 0; ++k) {
         int32_t i = (g_language - 1 + k) % 4;
         ScriptCell* value = GlobalValue(kNames[i]);
-        if (value->type == SCRIPT_COMPOUND && !BuildsNothing(value)) {
-            chosen = i;
-            break;
-        }
+        if (value->type == SCRIPT_COMPOUND && !BuildsNothing(value)) chosen = i;
+    }
+    if (chosen < 0) {
+        // The empty procedures of the prelude build nothing, and calling one would only
+        // evaluate its empty body, a note in the console on every refresh of the views.
+        if (GlobalValue(kNames[g_language - 1])->type == SCRIPT_COMPOUND) return;
+        chosen = g_language - 1;
     }
     ScriptEvaluateScript(kCalls[chosen], 0);
 }
 
 void ScriptRunFitnessProcedure() { ScriptEvaluateScript("(ملاءمة)", 0); }
+
+int32_t ScriptFitnessProcedureDefined()
+{
+    if (!g_scriptGlobalEnv) ScriptInitKeywords();
+    ScriptCell* value = GlobalValue(L"ملاءمة");
+    return value->type == SCRIPT_COMPOUND && !BuildsNothing(value) ? 1 : 0;
+}
 
 void ScriptInstallServices()
 {

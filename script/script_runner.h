@@ -52,6 +52,9 @@ void RunScriptPrelude();
 void ScriptRunProjectScript();
 void ScriptRunModelProcedure();
 void ScriptRunFitnessProcedure();
+// 1 when the project's script has given the fitness procedure a body (the prelude's one
+// has none, and scoring every result with it would rank nothing).
+int32_t ScriptFitnessProcedureDefined();
 
 // Makes the services EvaluateScript, RunModelProcedure, RunProjectScript and
 // RunFitnessProcedure reach this runner, and starts the interpreter if it is not running.

@@ -1,5 +1,7 @@
 #include "views/elevation_canvas.h"
 
+#include <wx/evtloop.h>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -189,6 +191,13 @@ void DrawSnapMarker(const double* modelview, const double* projection, const GLi
                      viewport[1] + viewport[3] * (clip[1] / clip[3] + 1) / 2);
 }
 
+// Paints what waits to be painted, the progress gauge among it, and nothing else: input
+// stays queued, so no command runs in the middle of the flow experiment.
+void PaintPending()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
 // The folder for the files of the flow experiment: the project's, else the documents.
 wxString FlowFolder()
 {
@@ -315,7 +324,7 @@ void qoElevationCanvas::RunFlowSimulation()
 {
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0 || !g_document || !g_document->currentElevation) return;
-    if (!FlowExperimentRun(size.x, size.y, FlowFolder().utf8_str())) ShowPrompt(26, FlowFolder().utf8_str());
+    FlowExperimentRunShown(size.x, size.y, FlowFolder().utf8_str(), PaintPending);
 }
 
 void qoElevationCanvas::OnSize(wxSizeEvent& event)

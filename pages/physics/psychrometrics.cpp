@@ -82,7 +82,15 @@ bool PsychroReadAt(int32_t width, int32_t height, int32_t px, int32_t py, double
     out->h = PsychroEnthalpy(out->t, out->x);
     out->v = PsychroVolume(out->t, out->x, p);
     out->td = PsychroDewPoint(out->x, p);
+    out->exists = PsychroStateExists(out->t, out->x, p);
     return true;
+}
+
+bool PsychroStateExists(double t, double x, double p)
+{
+    // A hair of tolerance keeps a point drawn on the curve itself inside.
+    const double phi = PsychroRelative(t, x, p);
+    return x >= 0.0 && !(phi > 100.0 + 1e-9);
 }
 
 BioclimaticZones BioclimaticZonesCompute(const ClimateView& climate, double p)

@@ -50,7 +50,12 @@ PsychroFrame PsychroFrameOf(const PsychroMapping* mapping);
 // from whatever context was drawn last). False outside the chart's frame.
 struct PsychroReadout {
     double t, x, phi, h, v, td;
+    bool exists;  // see PsychroStateExists; the other values mean nothing when false
 };
+// Whether air at T can hold the humidity X at pressure p: X from 0 up to the saturation
+// curve. Above it the relations still give numbers, impossible ones (a relative humidity
+// above 100 %, a dew point above the air temperature).
+bool PsychroStateExists(double t, double x, double p);
 bool PsychroReadAt(int32_t width, int32_t height, int32_t px, int32_t py, double altitude, PsychroReadout* out);
 
 // Climate rows of g_climateMonthly (block-major, 12 months a block).

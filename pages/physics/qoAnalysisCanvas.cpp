@@ -12,7 +12,9 @@
 #include "pages/planning/optimal_page.h"
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/resource_page.h"
+#include "model/document.h"
 #include "reports/qo_report_page.h"
+#include "reports/report_html.h"
 #include "script/qoScriptPage.h"
 #include "views/layout_canvas.h"
 
@@ -35,6 +37,8 @@ constexpr int32_t COMPOSITE_PAGE = 2300;
 constexpr int32_t PHASE_SHIFT_PAGE = 3900;
 constexpr int32_t MASK_PAGE = 3600;
 constexpr int32_t STRESS_PAGE = 3400;
+constexpr int32_t REPORT_PAGE = 3100;
+constexpr int32_t MSG_NO_REPORT = 1199;
 
 // The pages that other parts of the program have not built yet hold their place with a
 // blank white panel.
@@ -112,7 +116,15 @@ void qoAnalysisCanvas::ShowPage(int32_t pageId)
     if (m_current) m_current->Show(true);
 }
 
-void qoAnalysisCanvas::ResetPages() { GetScriptPage()->Reload(); }
+void qoAnalysisCanvas::ResetPages()
+{
+    // The report of the previous project neither stays on the page nor is what the HTML
+    // export of the new one writes.
+    ReplyBufferSet("", 0);
+    if (auto* report = dynamic_cast<qoReportPage*>(GetPage(REPORT_PAGE)))
+        report->SetPage(wxString(ReportMessage(MSG_NO_REPORT)));
+    GetScriptPage()->Reload();
+}
 
 void qoAnalysisCanvas::OnSize(wxSizeEvent&)
 {

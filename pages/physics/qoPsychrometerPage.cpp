@@ -27,6 +27,13 @@ qoPsychrometerPage::qoPsychrometerPage(wxWindow* parent, wxWindowID id)
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
+namespace {
+
+// "Above the saturation curve: air cannot hold this humidity at this temperature."
+constexpr int32_t MSG_ABOVE_SATURATION = 1292;
+
+}  // namespace
+
 wxString qoPsychrometerPage::ReadoutText(const PsychroReadout& r)
 {
     struct Line {
@@ -34,10 +41,14 @@ wxString qoPsychrometerPage::ReadoutText(const PsychroReadout& r)
         double value;
         int32_t unit;
     } lines[] = {{629, r.t, 593}, {623, r.x, 594}, {794, r.phi, 589}, {686, r.h, 599}, {828, r.v, 607}, {674, r.td, 593}};
-    wxString text;
-    for (const Line& line : lines) {
+    // Beyond the curve only the pointer's own coordinates, temperature and humidity, mean
+    // something; the message takes the place of the others.
+    const size_t shown = r.exists ? 6 : 2;
+    wxString text = r.exists ? wxString() : MessageText(MSG_ABOVE_SATURATION);
+    for (size_t k = 0; k < shown; ++k) {
         if (!text.empty()) text += "\n";
-        text += MessageText(line.name) + ": " + wxString::FromUTF8(PsychroFormat(line.value)) + MessageText(line.unit);
+        text += MessageText(lines[k].name) + ": " + wxString::FromUTF8(PsychroFormat(lines[k].value)) +
+                MessageText(lines[k].unit);
     }
     return text;
 }
@@ -55,6 +66,12 @@ void qoPsychrometerPage::OnMouse(wxMouseEvent& event)
     if (!PsychroReadAt(size.x, size.y, event.GetX(), event.GetY(), g_siteAltitude, &r)) {
         // Only this page's tooltip goes; other windows keep theirs.
         UnsetToolTip();
+        return;
+    }
+    if (!r.exists) {
+        // Numbers computed above the saturation curve describe no air: say so instead.
+        ShowPrompt(MSG_ABOVE_SATURATION, "");
+        SetToolTip(ReadoutText(r));
         return;
     }
     ShowChartReadout(VIEW_PSYCHROMETRIC, Vec4Make(r.t, r.x, r.phi));

@@ -1,9 +1,12 @@
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <wx/weakref.h>
 
 #include "desk_commands_support.h"
+#include "mainwindow/command_ids.h"
+#include "reports/qo_report_page.h"
 
 namespace {
 
@@ -171,6 +174,42 @@ TEST_F(DeskCommandsTest, ADroppedFileOpensUnlessConnected)
     d->ProcessWindowEvent(drop);
     EXPECT_TRUE(HasFloorNamed("Dropped"));
     EXPECT_EQ(d->GetTitle(), "Quenor Oskel - dropped");
+}
+
+// Whatever replaces or extends the document lets go of the previous project's report: the
+// report page says there is none, and the HTML export has nothing of it left to write.
+TEST_F(DeskCommandsTest, EveryLifeCycleCommandLetsGoOfThePreviousReport)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    const wxString file = folder_.File("next.okf");
+    ASSERT_EQ(ProjectFileWrite(file.wc_str()), 1);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool asksForFile;
+    } cases[] = {
+        {"New", [&] { Choose(d, wxID_NEW); }, false},
+        {"Open", [&] { Choose(d, wxID_OPEN); }, true},
+        {"Drop", [&] {
+             wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{file});
+             d->ProcessWindowEvent(drop);
+         }, false},
+        {"Merge", [&] { Choose(d, CMD_MERGE); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompts prompts;
+        if (c.asksForFile) prompts.files.push_back(file);
+        Choose(d, CMD_THERMAL_PERFORMANCE);
+        qoReportPage* page = d->GetReportPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->ToText().Find("Thermal performance"), wxNOT_FOUND);
+        ASSERT_STRNE(g_replyBuffer, "");
+        c.run();
+        EXPECT_EQ(page->ToText().Trim(false).Trim(true), "There is no available report yet!");
+        EXPECT_STREQ(g_replyBuffer, "") << "the export would write the previous project's report";
+    }
 }
 
 // A file saved in another language rebuilds the interface in that language, once its

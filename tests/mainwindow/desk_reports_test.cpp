@@ -14,6 +14,7 @@
 #include "reports/report_html.h"
 #include "reports/tasks_report.h"
 #include "reports/thermal_report.h"
+#include "script/script_runner.h"
 #include "tests/reports/plugin_test_server.h"
 
 namespace {
@@ -67,12 +68,33 @@ TEST_F(DeskReportsTest, ReportCommandsBringThePageForwardAndPublish)
         EXPECT_NE(ShownReport(d).Find(c.shows), wxNOT_FOUND);
         EXPECT_STREQ(g_replyBuffer, ReportToUtf8(c.writer()).c_str());
     }
-    // Nothing selected: the element report shows the no-report page and keeps the last report.
+    // Nothing selected: the element report says what it needs and keeps the last report.
     const std::string kept = g_replyBuffer;
     d->GetAnalysisCanvas()->ShowPage(1800);
     Choose(d, CMD_ELEMENT_REPORT);
-    EXPECT_NE(ShownReport(d).Find("There is no available report yet!"), wxNOT_FOUND);
+    EXPECT_NE(ShownReport(d).Find("Select the tasks to report on in the schedule first"), wxNOT_FOUND);
     EXPECT_EQ(g_replyBuffer, kept);
+}
+
+// A fresh project defines only the empty model procedure: refreshing the views for a new
+// document, the stress page and the reports evaluate nothing the console would note.
+TEST_F(DeskReportsTest, PagesAndReportsOfAFreshProjectWriteNoInterpreterNote)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    static std::vector<std::wstring> s_lines;
+    s_lines.clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
+    Choose(d, wxID_NEW);
+    for (int id : {CMD_STRESS_PAGE, CMD_REPORT_PAGE, CMD_ELEMENT_REPORT, CMD_COMPONENTS_REPORT, CMD_TASKS_REPORT,
+                   CMD_THERMAL_PERFORMANCE}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        d->ProcessWindowEvent(command);
+    }
+    UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    g_scriptConsoleSink = sink;
+    for (const std::wstring& line : s_lines) EXPECT_EQ(line.find(L"[Note"), std::wstring::npos) << wxString(line);
 }
 
 TEST_F(DeskReportsTest, InformationShowsTheServersPageWithoutKeepingIt)

@@ -9,6 +9,7 @@
 
 #include "base/gl_api.h"
 #include "desk_commands_support.h"
+#include "script/script_runner.h"
 #include "mainwindow/texts.h"
 #include "model/raster.h"
 #include "model/settings.h"
@@ -153,12 +154,24 @@ TEST_F(DeskToolsTest, OptimalRunsOnlyFromTheCriteriaOrScriptPage)
     Choose(d, CMD_SCHEDULING_PAGE);
     g_document->currentTool = TOOL_WALL;
     Press(d, TOOL_OPTIMAL);
-    EXPECT_EQ(PromptLine(d), Message(246) + " ");
+    EXPECT_EQ(PromptLine(d), Message(1293) + " ");
+    EXPECT_NE(PromptLine(d).Find(wxString::FromUTF8("fitness procedure \xD9\x85\xD9\x84\xD8\xA7\xD8\xA1\xD9\x85\xD8\xA9")),
+              wxNOT_FOUND)
+        << "the message names what is missing";
     EXPECT_EQ(g_optimiserMode, 1);
     EXPECT_EQ(g_document->currentTool, TOOL_WALL) << "the optimiser did not run";
     EXPECT_EQ(d->GetAnalysisPageId(), 1800);
 
+    // The script page, but the script defines no fitness procedure: nothing would rank.
+    RunScriptPrelude();
     Choose(d, CMD_SCRIPT_PAGE);
+    ShowPrompt(0, "");
+    Press(d, TOOL_OPTIMAL);
+    EXPECT_EQ(PromptLine(d), Message(1293) + " ");
+    EXPECT_EQ(g_optimiserMode, 1);
+    EXPECT_EQ(g_document->currentTool, TOOL_WALL);
+
+    EvaluateScript("(عرف ملاءمة (دالة () 50))", 0);
     Press(d, TOOL_OPTIMAL);
     EXPECT_EQ(g_optimiserMode, 0);
     EXPECT_EQ(g_document->currentTool, TOOL_OPTIMAL);

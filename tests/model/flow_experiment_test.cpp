@@ -137,6 +137,58 @@ TEST_F(FlowTest, NoFolderNoFilesAndNoSizeNoPicture)
     EXPECT_EQ(FlowExperimentRun(4, 4, nullptr, 5), 0);
 }
 
+int s_paints = 0;
+void CountPaint() { ++s_paints; }
+
+// The run the facade view starts: the status line tells how to stop it and then where the
+// files went, the gauge moves, the windows are let paint all along without the keys
+// being stolen, and a run cut short by Escape has the facade drawn again.
+TEST_F(FlowTest, AWatchedRunSaysHowToStopItAndWhereItsFilesWent)
+{
+    const std::string unwritable = folder + "/missing/deeper";
+    const struct {
+        const char* what;
+        int escapeAfterPolls;
+        const std::string* into;
+        int32_t saved, interrupted, lastMessage;
+    } cases[] = {
+        {"runs to its bound", -1, &folder, 1, 0, 24},
+        {"Escape after three steps", 3, &folder, 1, 1, 7},
+        {"a folder that cannot be written", -1, &unwritable, 0, 0, 26},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServices& fake = services;
+        fake.prompts.clear();
+        fake.progress.clear();
+        fake.updates.clear();
+        fake.escapePolls = 0;
+        fake.escapeAfterPolls = c.escapeAfterPolls;
+        int32_t (*keys)(int32_t) = g_services.IsKeyDown;
+        void (*progress)(int32_t) = g_services.ShowProgress;
+        s_paints = 0;
+        const FlowRunOutcome outcome = FlowExperimentRunShown(20, 16, c.into->c_str(), CountPaint, 40);
+        EXPECT_EQ(outcome.saved, c.saved);
+        EXPECT_EQ(outcome.interrupted, c.interrupted);
+        ASSERT_GE(fake.prompts.size(), 2u);
+        EXPECT_EQ(fake.prompts.front().message, 1291) << "Escape is named before the work starts";
+        EXPECT_EQ(fake.prompts.back().message, c.lastMessage);
+        EXPECT_EQ(fake.prompts.back().text.rfind(*c.into + " (UVP.plt", 0), 0u) << fake.prompts.back().text;
+        ASSERT_FALSE(fake.progress.empty());
+        EXPECT_GT(*std::max_element(fake.progress.begin(), fake.progress.end()), 0) << "the gauge moved";
+        EXPECT_EQ(fake.progress.back(), 0) << "and is empty afterwards";
+        EXPECT_GT(s_paints, 1) << "the windows were let paint during the run";
+        const bool facadeRedrawn =
+            std::find(fake.updates.begin(), fake.updates.end(), std::make_pair(2, 0)) != fake.updates.end();
+        EXPECT_EQ(facadeRedrawn, c.interrupted == 1);
+        EXPECT_EQ(g_services.IsKeyDown, keys) << "the key state is the services' own again";
+        EXPECT_EQ(g_services.ShowProgress, progress);
+        if (c.escapeAfterPolls >= 0) {
+            EXPECT_EQ(fake.escapePolls, c.escapeAfterPolls + 1) << "Escape is honoured at the next step";
+        }
+    }
+}
+
 // The faces lying in the current elevation's plane are drawn black on white, the others not.
 TEST_F(FlowTest, FacadeFacesInTheElevationPlaneAreDrawnAndBothPicturesSaved)
 {

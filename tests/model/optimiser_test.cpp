@@ -255,7 +255,7 @@ TEST_F(OptimiserTest, RunWithNothingToPlaceOrBreedIsRefused)
         services.prompts.clear();
         EXPECT_EQ(OptimiserRun(), 0);
         ASSERT_EQ(services.prompts.size(), 1u);
-        EXPECT_EQ(services.prompts[0].message, 246);
+        EXPECT_EQ(services.prompts[0].message, 1293) << "the refusal names what a layout run needs";
         EXPECT_EQ(g_document->generations, before);
         EXPECT_EQ(g_optimiserGeneCount, 8);
         EXPECT_EQ(g_optimiserGeneRange, 9);

@@ -7,6 +7,7 @@
 #include "reports/element_report.h"
 #include "reports/qo_report_page.h"
 #include "reports/report_html.h"
+#include "reports/tasks_report.h"
 #include "tests/gui_support/screen.h"
 #include "tests/model/model_fixture.h"
 
@@ -49,6 +50,36 @@ TEST_F(ScreenshotReportPage, ElementReportInEnglishAndArabic)
         frame->Destroy();
         RunEventsUntilSettled();
         EXPECT_EQ(g_showReportPage, nullptr) << "the page takes its seam away with it";
+    }
+    g_language = saved;
+}
+
+// What the report page says when the selection does not give a report anything: the tasks
+// report's row asking for tasks, then the element report's banner.
+TEST_F(ScreenshotReportPage, SelectionHintsInEnglishAndArabic)
+{
+    const int32_t saved = g_language;
+    for (int32_t language : {2, 1}) {
+        g_language = language;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Report", wxPoint(0, 0), wxSize(900, 300));
+        if (language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+        auto* page = new qoReportPage(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(page, 1, wxEXPAND);
+        frame->Show();
+        frame->SetSizer(sizer);
+        frame->Layout();
+        const char* suffix = language == 1 ? "arabic" : "english";
+        EXPECT_EQ(PublishReport(TasksReport()), 1);
+        RunEventsUntilSettled();
+        EXPECT_NE(page->ToText().Find(wxString(ReportMessage(1290))), wxNOT_FOUND);
+        EXPECT_FALSE(SaveScreenshot(frame, std::string("report_page_tasks_hint_") + suffix).empty());
+        ShowElementReport();
+        RunEventsUntilSettled();
+        EXPECT_NE(page->ToText().Find(wxString(ReportMessage(1290))), wxNOT_FOUND);
+        EXPECT_FALSE(SaveScreenshot(frame, std::string("report_page_element_hint_") + suffix).empty());
+        frame->Destroy();
+        RunEventsUntilSettled();
     }
     g_language = saved;
 }

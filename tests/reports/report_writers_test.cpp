@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include "model/composite.h"
+#include "model/dependency.h"
 #include "model/document.h"
 #include "model/io/exchange.h"
 #include "model/messages.h"
@@ -205,11 +206,13 @@ TEST_F(ReportTest, TasksReportRowsFollowTheOutlineWithTheirMeasures)
     EXPECT_NE(page.find(HtmlEncode(L"A&B")), std::wstring::npos);
     EXPECT_NE(page.find(ReportFont(REPORT_BLACK) + L"</FONT>"), std::wstring::npos) << "empty tag of B";
 
-    // Nothing selected: the three heading rows and a closed table.
+    // Nothing selected: the three heading rows, one row saying what to select, a closed table.
     root->selected = a->selected = c->selected = b->selected = 0;
     std::wstring empty = TasksReport();
-    EXPECT_EQ(Count(empty, L"<TR "), 3u);
+    EXPECT_EQ(Count(empty, L"<TR "), 4u);
+    EXPECT_NE(empty.find(ReportEncodedMessage(1290)), std::wstring::npos);
     EXPECT_EQ(empty.substr(empty.size() - 22), L"</TABLE></BODY></HTML>");
+    EXPECT_EQ(TidyErrors(empty), "");
 }
 
 }  // namespace
@@ -313,7 +316,8 @@ TEST_F(ComponentsTest, NothingSelectedGivesZeroSummaryAndNoSections)
     EXPECT_EQ(TidyErrors(page), "");
     EXPECT_EQ(page.rfind(L"<HTML DIR='RTL'> <BODY>", 0), 0u);
     EXPECT_EQ(Count(page, L"<B><I>0.00</I></B>"), 5u);
-    EXPECT_EQ(Count(page, REPORT_DATA_ROW), 1u) << "the summary's values only";
+    EXPECT_EQ(Count(page, REPORT_DATA_ROW), 2u) << "the summary's values and what it needs";
+    EXPECT_NE(page.find(HtmlEncode(ReportMessage(64))), std::wstring::npos) << "no object is selected";
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 0u);
 }
 
@@ -336,6 +340,140 @@ TEST(ReportPage, BannerAndLinkKinds)
     EXPECT_EQ(ReportLinkActionOf(L"script"), LINK_SCRIPT);
     EXPECT_EQ(ReportLinkActionOf(L"Script"), LINK_FORM);
     EXPECT_EQ(ReportLinkActionOf(L"name-size"), LINK_FORM);
+}
+
+}  // namespace
+
+namespace {
+
+// The project a new user draws first: two walls, a beam, and four tasks of which the
+// second follows the first.
+class SmallProjectTest : public ReportTest {
+protected:
+    WallRecord* walls[2] = {};
+    BeamRecord* beam = nullptr;
+    TaskRecord* tasks[4] = {};
+
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        g_document->startDate = Vec4{2024, 3, 4, 0};
+        walls[0] = AddWall(0, 0, 5, 0, 0, 3.0);
+        walls[1] = AddWall(5, 0, 5, 3.5, 0, 3.0);
+        beam = AddBeam(0, 0, 5, 0);
+        const char* tags[4] = {"Footing", "Walls", "Beam", "Roof"};
+        for (int k = 0; k < 4; ++k) tasks[k] = Child(root, k == 1 ? 3 : 0, tags[k], 2.0 * k, 2.0 * k + 2);
+        DependencyRecord* d = DependencyCopy(g_document->dependencyTemplate);
+        d->predecessor = tasks[0];
+        d->successor = tasks[1];
+        DependencyLink(d);
+        g_showReportPage = [](const std::wstring& page) { *Shown() = page; };
+        Shown()->clear();
+    }
+    static std::wstring* Shown()
+    {
+        static std::wstring shown;
+        return &shown;
+    }
+    static std::wstring Fixed(const std::wstring& text)
+    {
+        return L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>" + ReportFixedFont(REPORT_BLACK) + text + L"</FONT></TD>";
+    }
+};
+
+// The tasks report lists the selected tasks; with none selected it says how to select
+// some instead of showing a bare header.
+TEST_F(SmallProjectTest, TasksReportListsTheSelectedTasksOrSaysWhatToSelect)
+{
+    std::wstring page = TasksReport();
+    EXPECT_NE(page.find(ReportEncodedMessage(1290)), std::wstring::npos);
+    EXPECT_EQ(Count(page, REPORT_DATA_ROW), 1u);
+
+    for (TaskRecord* t : tasks) t->selected = 1;
+    page = TasksReport();
+    EXPECT_EQ(TidyErrors(page), "");
+    EXPECT_EQ(page.find(ReportEncodedMessage(1290)), std::wstring::npos);
+    EXPECT_EQ(Count(page, REPORT_DATA_ROW), 4u);
+    const struct {
+        const wchar_t* reference;
+        const wchar_t* tag;
+        const wchar_t* start;
+        long dependencies;
+    } rows[] = {{L"1.1", L"Footing", L"2024-03-04", 1}, {L"1.2", L"Walls", L"2024-03-06", 1},
+                {L"1.3", L"Beam", L"2024-03-08", 0},    {L"1.4", L"Roof", L"2024-03-10", 0}};
+    size_t at = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.reference);
+        size_t row = page.find(Fixed(r.reference), at);
+        ASSERT_NE(row, std::wstring::npos);
+        const size_t end = page.find(L"</TR>", row);
+        const std::wstring cells = page.substr(row, end - row);
+        EXPECT_NE(cells.find(HtmlEncode(r.tag)), std::wstring::npos);
+        EXPECT_NE(cells.find(Fixed(HtmlEncode(r.start))), std::wstring::npos);
+        EXPECT_EQ(cells.substr(cells.size() - Fixed(std::to_wstring(r.dependencies)).size()),
+                  Fixed(std::to_wstring(r.dependencies)));
+        at = end;
+    }
+}
+
+// The element report is about one operation task chosen in the schedule; walls picked in
+// the plan get a page saying so rather than the bare no-report page.
+TEST_F(SmallProjectTest, ElementReportSaysWhatItNeedsUntilOneOperationTaskIsChosen)
+{
+    ReplyBufferSet("kept", 4);
+    const struct {
+        const char* what;
+        int32_t viewKind;
+        std::vector<ElementHeader*> selected;
+        bool report;
+        const char* buffer;  // what the HTML export would write afterwards
+    } cases[] = {
+        {"two walls in the plan", 1, {walls[0], walls[1]}, false, "kept"},
+        {"nothing", 0x10, {}, false, "kept"},
+        {"the beam alone", 1, {beam}, false, ""},
+        {"a task that is no operation", 0x10, {tasks[0]}, false, ""},
+        {"the operation task", 0x10, {tasks[1]}, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ElementHeader* e : {static_cast<ElementHeader*>(walls[0]), static_cast<ElementHeader*>(walls[1]),
+                                 static_cast<ElementHeader*>(beam), static_cast<ElementHeader*>(tasks[0]),
+                                 static_cast<ElementHeader*>(tasks[1])})
+            e->selected = 0;
+        for (ElementHeader* e : c.selected) e->selected = 1;
+        g_document->activeViewKind = c.viewKind;
+        Shown()->clear();
+        ShowElementReport();
+        if (c.report) {
+            EXPECT_EQ(*Shown(), ElementReport(tasks[1]));
+            EXPECT_STREQ(g_replyBuffer, ReportToUtf8(*Shown()).c_str());
+        } else {
+            EXPECT_NE(Shown()->find(ReportEncodedMessage(1290)), std::wstring::npos) << "says what to select";
+            EXPECT_STREQ(g_replyBuffer, c.buffer);
+        }
+    }
+}
+
+// The components list totals the walls' material volume; the summary's volume is the
+// heated volume over selected slabs, and with none the page says so beside the 0.00.
+TEST_F(SmallProjectTest, ComponentsReportTotalsTheWallsAndNamesWhatTheSummaryVolumeNeeds)
+{
+    walls[0]->selected = walls[1]->selected = 1;
+    beam->selected = 1;  // beams are no building component of this list
+    std::wstring page = ComponentsReport();
+    EXPECT_EQ(TidyErrors(page), "");
+    const double thickness = CompositeThickness(composite);
+    const double area = 5 * 3.0 + 3.5 * 3.0, volume = area * thickness;
+    EXPECT_EQ(Count(page, HtmlEncode(ReportMessage(209))), 2u) << "one row per wall";
+    EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 1u);
+    EXPECT_NE(page.find(L"<B><I>" + ReportNumber("%.2f", area) + L"</I></B>"), std::wstring::npos);
+    EXPECT_NE(page.find(L"<B><I>" + ReportNumber("%.2f", volume) + L"</I></B>"), std::wstring::npos);
+    const std::wstring note = HtmlEncode(ReportMessage(872) + L" = 0: " + ReportMessage(61) + L" [" +
+                                         ReportMessage(317) + L", " + ReportMessage(720) + L" > 0]");
+    EXPECT_NE(page.find(note), std::wstring::npos);
+    const size_t summary = page.find(HtmlEncode(ReportMessage(837)));
+    EXPECT_LT(summary, page.find(note));
+    EXPECT_LT(page.find(note), page.find(HtmlEncode(ReportMessage(654)))) << "the note stands under the summary";
 }
 
 }  // namespace

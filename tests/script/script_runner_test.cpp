@@ -40,12 +40,18 @@ TEST_F(ScriptTest, PreludeIsEvaluatedVerbatim)
     script_test::Lines().clear();
     RunScriptPrelude();
     EXPECT_EQ(script_test::Joined(), L"");
+    // The prelude's model procedures build nothing: refreshing the views runs none of them,
+    // so their empty bodies put no note about an unknown expression into the console.
     for (g_language = 1; g_language <= 4; ++g_language) {
         script_test::Lines().clear();
         RunModelProcedure();
-        ASSERT_NE(GetMessageRaw(1121), nullptr);
-        EXPECT_EQ(script_test::Joined(), GetMessageRaw(1121)) << g_language;
+        EXPECT_EQ(script_test::Joined(), L"") << g_language;
     }
+    // A project's own model procedure still runs, under whichever name it was given.
+    EXPECT_EQ(Run("(state built 0)(state model (function () (change built 1)))", 0), L"");
+    g_language = 1;
+    RunModelProcedure();
+    EXPECT_EQ(Run("built"), L"1.00");
     g_language = 7;
     script_test::Lines().clear();
     RunModelProcedure();

@@ -79,6 +79,15 @@ TEST(PsychrometerPage, ReadoutFollowsThePointerAndOnlyItsOwnTooltipGoes)
     MoveTo(page, 200, 530);  // on the bottom edge: X = 0 has no dew point
     EXPECT_NE(TipOf(page).Find(wxString::FromUTF8("Dew point: \xE2\x80\x94")), wxNOT_FOUND) << TipOf(page);
 
+    // Above the saturation curve (0 C and 30 g/kg) the page says so instead of
+    // printing a relative humidity of hundreds of percent.
+    MoveTo(page, 130, 230);
+    const wxString above = TipOf(page);
+    EXPECT_NE(above.Find("Above the saturation curve"), wxNOT_FOUND) << above;
+    EXPECT_EQ(above.Find("Relative humidity"), wxNOT_FOUND) << above;
+    EXPECT_EQ(above.Find("Dew point"), wxNOT_FOUND) << above;
+    EXPECT_NE(above.Find("Air temperature: "), wxNOT_FOUND) << above;
+
     MoveTo(page, 29, 300);
     EXPECT_TRUE(TipOf(page).empty());
     EXPECT_EQ(TipOf(f.frame), "frame tip");

@@ -114,6 +114,44 @@ TEST(Psychrometrics, ReadoutUsesThePageSizeAndTheFrameEdges)
     for (const Edge& e : edges) EXPECT_EQ(PsychroReadAt(710, 560, e.x, e.y, 0.0, &r), e.inside) << e.x << "," << e.y;
 }
 
+// Only states up to the saturation curve are air: above it the relations give a relative
+// humidity over 100 % and a dew point above the air temperature.
+TEST(Psychrometrics, StatesAboveTheSaturationCurveDoNotExist)
+{
+    const double p0 = PsychroPressure(0.0);
+    const double saturated25 = PsychroHumidity(25.0, 100.0, p0);
+    const struct {
+        double t, x, p;
+        bool exists;
+    } cases[] = {
+        {25.0, 10.0, p0, true},
+        {0.0, 3.0, p0, true},
+        {25.0, 0.0, p0, true},               // dry air: no dew point, but air
+        {25.0, saturated25, p0, true},       // on the curve
+        {25.0, saturated25 * 1.001, p0, false},
+        {1.71, 40.0, p0, false},             // the relations would say 938 % and a dew point of 37 °C
+        {-10.0, 5.0, p0, false},
+        {55.0, 49.0, p0, true},
+        {25.0, -1.0, p0, false},
+        {25.0, 22.0, p0, false},
+        {25.0, 22.0, PsychroPressure(3000.0), true},  // a kilogram of thinner air holds more water
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t << " C, " << c.x << " g/kg, " << c.p << " mmHg");
+        EXPECT_EQ(PsychroStateExists(c.t, c.x, c.p), c.exists);
+        if (!c.exists && c.x > 0) {
+            EXPECT_GT(PsychroRelative(c.t, c.x, c.p), 100.0) << "the numbers it hides are impossible ones";
+        }
+    }
+    // The read-out marks the point under the pointer: 25 C, 10 g/kg exists; the top left
+    // of the frame (-10 C, 50 g/kg) does not.
+    PsychroReadout r;
+    ASSERT_TRUE(PsychroReadAt(710, 560, 380, 430, 0.0, &r));
+    EXPECT_TRUE(r.exists);
+    ASSERT_TRUE(PsychroReadAt(710, 560, 30, 30, 0.0, &r));
+    EXPECT_FALSE(r.exists);
+}
+
 TEST(BioclimaticZones, ComfortZoneOfAUniformClimate)
 {
     const std::vector<double> climate = UniformClimate(15.0, 25.0);
