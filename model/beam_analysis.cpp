@@ -418,7 +418,7 @@ void BeamDesignSection(BeamRecord* beam, double mu)
 {
     double b = beam->composite ? CompositeThickness(beam->composite) : 0.0;
     double h = beam->height, c = g_cover, d = h - c;
-    double fbu = g_theta * g_gammaB > 0.0 ? 0.85 * g_fcj / (g_theta * g_gammaB) : 0.0;
+    double fbu = BeamConcreteDesignStress();
     double fsu = BeamSteelDesignStress();
     bool fe500 = g_fe == 500.0;
     // A section without width, depth or strength carries nothing: it is marked, not sized.
@@ -473,7 +473,12 @@ void BeamDesignSection(BeamRecord* beam, double mu)
                   static_cast<int32_t>(std::lround(1000.0 * g_barDiameter)));
 }
 
-double BeamConcreteDesignStress() { return g_gammaB > 0.0 ? 0.85 * g_fcj / g_gammaB : 0.0; }
+// The page and the section design read this one value, so what the user sees is what sizes the bars.
+double BeamConcreteDesignStress()
+{
+    double divisor = g_theta * g_gammaB;
+    return divisor > 0.0 ? 0.85 * g_fcj / divisor : 0.0;
+}
 
 double BeamSteelDesignStress() { return g_gammaS > 0.0 ? g_fe / g_gammaS : 0.0; }
 

@@ -62,6 +62,6 @@ int32_t BeamAnalyse(BeamRecord* beam);
 // the table fits or the section cannot carry the moment).
 void BeamDesignSection(BeamRecord* beam, double mu);
 
-double BeamConcreteDesignStress();     // 0.85 fcj / gamma b, MPa
+double BeamConcreteDesignStress();     // fbu = 0.85 fcj / (theta gamma b), MPa; 0 unless theta gamma b > 0
 double BeamSteelDesignStress();       // fe / gamma s, MPa
 double BeamConcreteTensileStrength();  // ftj = 0.6 + 0.06 fcj, MPa

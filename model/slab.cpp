@@ -193,9 +193,22 @@ int32_t SlabIsRectangular(const SlabRecord* slab)
     if (!outer || outer->points->count != 4) return 0;
     const Vec4* p[4];
     int32_t i = 0;
-    for (const PointNode* n : ListItems<const PointNode>(outer->points)) p[i++] = &n->position;
+    double largest = 1.0;
+    for (const PointNode* n : ListItems<const PointNode>(outer->points)) {
+        p[i] = &n->position;
+        largest = std::fmax(largest, std::fmax(std::fabs(p[i]->x), std::fmax(std::fabs(p[i]->y), std::fabs(p[i]->z))));
+        i++;
+    }
+    // Outlines come back from the project file in single precision: a rectangle drawn at
+    // an angle must stay one after a save, so the test allows a few float steps.
+    double tolerance = 1e-6 * largest;
+    // Equal diagonals alone also fit an isosceles trapezoid; only a rectangle's also
+    // bisect each other.
+    Vec4 m02 = Vec4Make((p[0]->x + p[2]->x) / 2.0, (p[0]->y + p[2]->y) / 2.0, (p[0]->z + p[2]->z) / 2.0);
+    Vec4 m13 = Vec4Make((p[1]->x + p[3]->x) / 2.0, (p[1]->y + p[3]->y) / 2.0, (p[1]->z + p[3]->z) / 2.0);
     double d02 = Vec4Distance(p[0], p[2]), d13 = Vec4Distance(p[1], p[3]);
-    return std::fabs(d02 - d13) < EPSILON && d02 > EPSILON ? 1 : 0;
+    bool sides = Vec4Distance(p[0], p[1]) > tolerance && Vec4Distance(p[1], p[2]) > tolerance;
+    return sides && std::fabs(d02 - d13) < tolerance && Vec4Distance(&m02, &m13) < tolerance ? 1 : 0;
 }
 
 namespace {

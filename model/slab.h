@@ -34,4 +34,5 @@ double SlabInfluenceVolume(const SlabRecord* slab);
 double SlabWeight(const SlabRecord* slab);
 double SlabOrientation(const SlabRecord* slab);
 int32_t SlabSunHours(const SlabRecord* slab);
+// 1 when the outer contour is four corners of a rectangle, in either turn and at any angle.
 int32_t SlabIsRectangular(const SlabRecord* slab);

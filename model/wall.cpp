@@ -165,6 +165,17 @@ double WallOrientation(const WallRecord* wall)
 
 int32_t ElementSunHours(double orientation) { return ElementSunHoursFacing(orientation, 0); }
 
+namespace {
+
+// The angle between two compass directions in degrees, 0..180: 355 and 5 are 10 apart.
+double CompassGap(double a, double b)
+{
+    double gap = std::fmod(std::fabs(a - b), 360.0);
+    return gap > 180.0 ? 360.0 - gap : gap;
+}
+
+}  // namespace
+
 int32_t ElementSunHoursFacing(double orientation, int32_t horizontal)
 {
     double a = RadToDeg(orientation);
@@ -177,7 +188,7 @@ int32_t ElementSunHoursFacing(double orientation, int32_t horizontal)
         if (last > 23.0) last = 23.0;
         if (!(first <= last)) continue;
         for (int32_t h = static_cast<int32_t>(first); h <= static_cast<int32_t>(last); h++)
-            if (horizontal || std::fabs(g_document->sunTable[m][h].azimuth - a) < 75.0) count++;
+            if (horizontal || CompassGap(g_document->sunTable[m][h].azimuth, a) < 75.0) count++;
     }
     return count / 12;
 }

@@ -70,10 +70,11 @@ Vec4 UserOrigin()
     return user ? user->origin : Vec4Make(0, 0, 0, 1);
 }
 
-// s * round(v / s) shifted so that the grid passes through o.
+// The point of the grid through o with step s nearest to v. Rounding v / s first and
+// shifting afterwards would pick the wrong neighbour whenever o is not a multiple of s.
 double OnGrid(double v, double s, double o)
 {
-    return s * std::floor(v / s + 0.5) + (o - s * std::floor(o / s + 0.5));
+    return o + s * std::floor((v - o) / s + 0.5);
 }
 
 void SnapToGrid(Vec4* point, bool withZ)

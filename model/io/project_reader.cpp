@@ -416,7 +416,9 @@ void Loader::Matrices()
     Vec4 snap = Point(), grid = Point(), start = Point();
     if (set) {
         d_->snapStep = snap;
-        d_->grid = grid;
+        // The file holds no time step: keep the new project's, or every projectile path
+        // would change its number of points on opening.
+        d_->grid = Vec4Make(grid.x, grid.y, grid.z, d_->grid.w);
         d_->startDate = start;
     }
 }

@@ -272,6 +272,9 @@ TEST_F(SettingsFormTest, WorkedExamples)
     EXPECT_EQ(Value(TOOL_STRUCTURE, 7), L"7") << "a bar of no table row shows its own diameter";
     ASSERT_EQ(InspectorEdit(Show(TOOL_STRUCTURE), 2, L"30"), 0);
     EXPECT_EQ(Value(TOOL_STRUCTURE, 10), L"17.00");
+    // The page shows the strength the section is designed with, the duration factor included.
+    ASSERT_EQ(InspectorEdit(Show(TOOL_STRUCTURE), 6, L"0.9"), 0);
+    EXPECT_EQ(Value(TOOL_STRUCTURE, 10), L"18.89");
 
     // The climate rows: block b's header at 13 + 13 b, its months after it.
     const InspectorForm climate = Show(TOOL_CLIMATE);

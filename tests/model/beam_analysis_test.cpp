@@ -173,6 +173,11 @@ TEST_F(BeamAnalysisTest, SlabsLoadTheBeamUnderOneOfTheirEdges)
     BeamRecord* d = AddBeam(10, 0, 14, 3);
     AddSlab({{10, 0}, {14, 0}, {14, 3}, {10, 3}});
     EXPECT_NEAR(BeamShearForce(d, 0.0), Load(d) * 5 / 2, 1e-9 * w);
+
+    // A trapezoid has equal diagonals too, but it is no rectangle: its load is not shared this way.
+    BeamRecord* t = AddBeam(20, 0, 24, 0);
+    AddSlab({{20, 0}, {24, 0}, {23, 3}, {21, 3}});
+    EXPECT_NEAR(BeamShearForce(t, 0.0), 2 * Load(t), 1e-9 * w);
 }
 
 TEST_F(BeamAnalysisTest, ASingularRunKeepsThePreviousResults)
@@ -229,6 +234,39 @@ TEST_F(BeamAnalysisTest, SectionDesignChoosesTheBars)
     EXPECT_DOUBLE_EQ(b->design[5], 0.668);
     EXPECT_DOUBLE_EQ(b->design[11], 1.739);
     g_fe = 500;
+}
+
+// The parameter page shows BeamConcreteDesignStress; the section must be sized with that same
+// fbu = 0.85 fcj / (theta gamma b), theta included.
+TEST_F(BeamAnalysisTest, TheShownConcreteStressIsTheOneThatSizesTheSection)
+{
+    struct Case {
+        double fcj, theta, gammaB, fbu;
+    } cases[] = {
+        {22, 1.0, 1.5, 12.466667},
+        {22, 0.9, 1.5, 13.851852},
+        {25, 0.85, 1.15, 21.739130},
+        {30, 0.9, 1.15, 24.637681},
+        {22, 0.9, 0.0, 0.0},  // no safety factor: nothing to carry
+        {22, 0.0, 1.5, 0.0},
+        {22, 0.9, -1.5, 0.0},
+    };
+    BeamRecord* b = AddBeam(0, 0, 4, 0);
+    b->height = 0.5;
+    for (const Case& c : cases) {
+        g_fcj = c.fcj;
+        g_theta = c.theta;
+        g_gammaB = c.gammaB;
+        EXPECT_NEAR(BeamConcreteDesignStress(), c.fbu, 1e-6) << c.theta << " " << c.gammaB;
+        BeamDesignSection(b, 100);
+        EXPECT_DOUBLE_EQ(b->design[0], BeamConcreteDesignStress()) << c.theta << " " << c.gammaB;
+        if (c.fbu > 0.0) {
+            EXPECT_NEAR(b->design[2], 100 * 0.001 / (0.2 * 0.45 * 0.45 * c.fbu), 1e-6) << c.theta;
+        }
+    }
+    g_fcj = 22;
+    g_theta = 1.0;
+    g_gammaB = 1.5;
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "geometry/path.h"
 #include "geometry/solar.h"
 #include "model/camera.h"
 #include "model/elevation.h"
+#include "model/io/project_file.h"
+#include "model/io/project_stream.h"
 #include "model/lamp.h"
 #include "model/settings.h"
 #include "model/view.h"
@@ -212,6 +216,46 @@ TEST_F(ProjectileTest, NoMassTakesTheSettingsAndABadStepGivesOnePoint)
     PathRecord* c = ProjectilePath(5, 0.1, 45, 10, 1.0);
     EXPECT_EQ(c->points->count, 1u);
     PathDestroy(&c);
+}
+
+// Saving and opening a project must not change its projectile path: the file holds the
+// grid steps but not the time step.
+TEST_F(ProjectileTest, APathIsTheSameAfterSavingAndOpening)
+{
+    g_document->grid = Vec4Make(2, 3, 0.5, 0.01);
+    auto points = [] {
+        std::vector<Vec4> out;
+        PathRecord* path = ProjectilePath(5, 0.1, 45, 10, 3.0);
+        for (const PointNode* n : ListItems<const PointNode>(path->points)) out.push_back(n->position);
+        PathDestroy(&path);
+        return out;
+    };
+    auto save = [] {
+        ProjectOut out;
+        ProjectFileEncode(&out);
+        return out.bytes;
+    };
+    std::vector<Vec4> before = points();
+    ASSERT_EQ(before.size(), 300u);
+    std::vector<uint8_t> saved = save();
+
+    for (int round = 0; round < 2; round++) {
+        NewDocument();
+        g_document->grid.w = 0.5;  // whatever the document open before had
+        ASSERT_EQ(ProjectFileReadBytes(saved.data(), saved.size(), 0, L"/tmp/projectile.okf"), 1);
+        EXPECT_EQ(g_document->grid.x, 2.0);
+        EXPECT_EQ(g_document->grid.y, 3.0);
+        EXPECT_EQ(g_document->grid.z, 0.5);
+        std::vector<Vec4> after = points();
+        ASSERT_EQ(after.size(), before.size()) << "round " << round;
+        for (size_t i = 0; i < after.size(); i++) {
+            EXPECT_EQ(after[i].x, before[i].x) << i;
+            EXPECT_EQ(after[i].y, before[i].y) << i;
+            EXPECT_EQ(after[i].z, before[i].z) << i;
+        }
+        // Saved again, the file is the same to the byte.
+        EXPECT_EQ(save(), saved) << "round " << round;
+    }
 }
 
 }  // namespace

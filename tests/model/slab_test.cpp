@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
@@ -78,6 +79,52 @@ TEST_F(SlabTest, RectangularNeedsEqualDiagonalsOfLength)
     ListClear(slab->contours->contours);
     Add(Contour({{0, 0}, {4, 0}, {4, 3}}));
     EXPECT_EQ(SlabIsRectangular(slab), 0);
+}
+
+// Equal diagonals are not enough: an isosceles trapezoid, a kite or a crossed outline has them too.
+TEST_F(SlabTest, RectangularTellsRectanglesFromOtherQuadrilaterals)
+{
+    using Corners = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* name;
+        Corners corners;
+        int32_t rectangular;
+    } cases[] = {
+        {"rectangle", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 1},
+        {"clockwise rectangle", {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, 1},
+        {"square", {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, 1},
+        {"long thin rectangle", {{0, 0}, {40, 0}, {40, 0.01}, {0, 0.01}}, 1},
+        {"isosceles trapezoid", {{0, 0}, {4, 0}, {3, 2}, {1, 2}}, 0},
+        {"slightly isosceles trapezoid", {{0, 0}, {4, 0}, {3.99, 3}, {0.01, 3}}, 0},
+        {"parallelogram", {{0, 0}, {4, 0}, {5, 3}, {1, 3}}, 0},
+        {"rhombus", {{0, 0}, {2, -1}, {4, 0}, {2, 1}}, 0},
+        {"kite with equal diagonals", {{0, 0}, {2, -1}, {4, 0}, {2, 3}}, 0},
+        {"crossed outline", {{0, 0}, {4, 3}, {4, 0}, {0, 3}}, 0},
+        {"segment drawn twice", {{0, 0}, {0, 0}, {4, 0}, {4, 0}}, 0},
+        {"one point", {{2, 2}, {2, 2}, {2, 2}, {2, 2}}, 0},
+    };
+    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    for (const Case& c : cases) {
+        for (double degrees : {0.0, 30.0, 90.0, 137.0, 200.0, 333.3}) {
+            // Turned about a point away from the origin, then also as the file gives it back.
+            for (bool stored : {false, true}) {
+                double a = degrees * PI / 180.0;
+                PathRecord* contour = PathCreate();
+                contour->open = 0;
+                for (const auto& p : c.corners) {
+                    double x = 10 + p.first * std::cos(a) - p.second * std::sin(a);
+                    double y = -5 + p.first * std::sin(a) + p.second * std::cos(a);
+                    PointNode* n = PointNodeCreate();
+                    n->position = stored ? Vec4Make(single(x), single(y), 0) : Vec4Make(x, y, 0);
+                    ListAppend(contour->points, n);
+                }
+                ListClear(slab->contours->contours);
+                Add(contour);
+                EXPECT_EQ(SlabIsRectangular(slab), c.rectangular)
+                    << c.name << " turned " << degrees << (stored ? " in single precision" : "");
+            }
+        }
+    }
 }
 
 TEST_F(SlabTest, SmoothedMeasuresUseTheClosedCurve)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/path.h"
 #include "model/element.h"
 #include "model/junction.h"
+#include "model/wall.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -312,6 +314,47 @@ TEST_F(ModelTest, WallSunHoursCountsHoursFacingTheSun)
     EXPECT_EQ(WallSunHours(w), 9);
     for (int m = 0; m < 12; m++) g_document->sunTable[m][12].sunrise = -99999;  // no sunrise: stays in range
     EXPECT_EQ(WallSunHours(w), 9);
+}
+
+// Compass directions meet across north: a wall facing 355 degrees sees a sun at 40 degrees.
+TEST_F(ModelTest, WallSunHoursHoldAllRoundTheCompass)
+{
+    // Long summer days far north: the sun passes the north side morning and evening. Each
+    // month's path is shifted a little so that no hour sits exactly on the 75 degree limit.
+    for (int m = 0; m < 12; m++) {
+        g_document->sunTable[m][12].sunrise = 1.5 + 0.25 * m;
+        g_document->sunTable[m][12].sunset = 22.5 - 0.25 * m;
+        for (int h = 0; h < 24; h++) g_document->sunTable[m][h].azimuth = 15.0 * h + 3.7 + 0.8 * m;
+    }
+    // The plain reference: count the hours whose sun direction and the wall's outer normal,
+    // as unit vectors in the plan, make an angle below 75 degrees.
+    auto reference = [](double facing) {
+        int count = 0;
+        for (int m = 0; m < 12; m++) {
+            const SpaData& noon = g_document->sunTable[m][12];
+            for (int h = static_cast<int>(noon.sunrise) + 1; h <= static_cast<int>(noon.sunset); h++) {
+                double s = g_document->sunTable[m][h].azimuth * PI / 180.0, f = facing * PI / 180.0;
+                double cosine = std::sin(s) * std::sin(f) + std::cos(s) * std::cos(f);
+                if (std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) < 75.0 * PI / 180.0) count++;
+            }
+        }
+        return count / 12;
+    };
+    std::vector<double> facings = {355.0, 5.0, 359.5, 0.5};
+    for (int k = 0; k < 24; k++) facings.push_back(15.0 * k);
+    double x = 0.0;
+    for (double facing : facings) {
+        double f = facing * PI / 180.0;
+        // The outer normal lies on the right of start -> end; apart, so that no two join.
+        x += 20.0;
+        WallRecord* w = AddWall(x, 0, x - 4 * std::cos(f), 4 * std::sin(f));
+        EXPECT_NEAR(std::remainder(RadToDeg(WallOrientation(w)) - facing, 360.0), 0.0, 1e-9) << facing;
+        EXPECT_EQ(WallSunHours(w), reference(facing)) << "facing " << facing;
+        EXPECT_EQ(ElementSunHours(DegToRad(facing)), reference(facing)) << "facing " << facing;
+    }
+    // Facing due north and just either side of it: the same morning and evening sun.
+    EXPECT_EQ(reference(0.0), reference(360.0));
+    EXPECT_GT(reference(0.0), 0);
 }
 
 }  // namespace

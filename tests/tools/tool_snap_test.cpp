@@ -329,6 +329,50 @@ TEST_F(SnapTest, FacadeSnapsToAFloorLevelOrToTheGrid)
     EXPECT_NEAR(p.z, 1.5, 1e-12);
 }
 
+// The grid passes through the user's origin; a free point goes to the nearest grid point on
+// each axis, on either side of the midpoints and below zero alike.
+TEST_F(SnapTest, GridSnapsToTheNearestPointThroughTheUsersOrigin)
+{
+    // Step 0.5 on every axis; grid x ... -0.8, -0.3, 0.2, 0.7, 1.2; y ... -20.3, 20.2, 20.7, 21.2.
+    user->origin = Vec4Make(0.2, -0.3, 0.1);
+    struct {
+        double x, y, ex, ey;
+    } cases[] = {
+        {0.9, 20.6, 0.7, 20.7},  // 0.7 is 0.2 away, 1.2 is 0.3
+        {0.94, 20.6, 0.7, 20.7},   {0.96, 20.6, 1.2, 20.7},   {0.44, 20.6, 0.2, 20.7},
+        {0.46, 20.6, 0.7, 20.7},   {1.14, 20.6, 1.2, 20.7},   {-0.04, 20.6, 0.2, 20.7},
+        {-0.06, 20.6, -0.3, 20.7}, {-0.54, 20.6, -0.3, 20.7}, {-0.56, 20.6, -0.8, 20.7},
+        {1.2, 20.44, 1.2, 20.2},   {1.2, 20.46, 1.2, 20.7},   {1.2, 20.94, 1.2, 20.7},
+        {1.2, 20.96, 1.2, 21.2},   {1.2, -20.04, 1.2, -19.8}, {1.2, -20.06, 1.2, -20.3},
+        {1.2, -20.54, 1.2, -20.3}, {1.2, -20.56, 1.2, -20.8}, {-0.56, -20.56, -0.8, -20.8},
+    };
+    for (const auto& c : cases) {
+        Vec4 p = Vec4Make(c.x, c.y, 0);
+        ToolSnapPlan(&p);
+        EXPECT_EQ(g_document->snapKind, 5) << c.x << ", " << c.y;
+        EXPECT_NEAR(p.x, c.ex, 1e-9) << c.x << ", " << c.y;
+        EXPECT_NEAR(p.y, c.ey, 1e-9) << c.x << ", " << c.y;
+    }
+
+    // The facade puts all three axes on the grid; z passes through 0.1, 0.6, 1.1.
+    struct {
+        double x, y, z, ex, ey, ez;
+    } facade[] = {
+        {0.9, 0.6, 0.84, 0.7, 0.7, 0.6},
+        {0.96, 0.4, 0.86, 1.2, 0.2, 1.1},
+        {-0.56, -0.56, -0.16, -0.8, -0.8, -0.4},
+        {-0.54, -0.54, -0.14, -0.3, -0.3, 0.1},
+    };
+    for (const auto& c : facade) {
+        Vec4 p = Vec4Make(c.x, c.y, c.z);
+        ToolSnapElevation(&p);
+        EXPECT_EQ(g_document->snapKind, 5) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_NEAR(p.x, c.ex, 1e-9) << c.x;
+        EXPECT_NEAR(p.y, c.ey, 1e-9) << c.y;
+        EXPECT_NEAR(p.z, c.ez, 1e-9) << c.z;
+    }
+}
+
 TEST_F(SnapTest, ScheduleRoundsToWholeDaysUnlessADependencyIsPicked)
 {
     TaskRecord* task = TaskCopy(g_document->taskTemplate);

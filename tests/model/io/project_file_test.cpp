@@ -185,7 +185,7 @@ TEST_F(ProjectFileTest, OpenedProjectHoldsWhatWasSaved)
     g_language = 2;
     ASSERT_EQ(Read(bytes), 1);
     DocumentState* d = g_document;
-    EXPECT_EQ(d->grid.w, 1.0);  // points carry no fourth component
+    EXPECT_EQ(d->grid.w, 0.01);  // not stored: the new project's time step
     EXPECT_EQ(g_language, 3);
     EXPECT_EQ(g_viewMode, 0x1234u);
     EXPECT_EQ(g_farDistance, 250);
