@@ -152,6 +152,9 @@ private:
     wxString ChooseFile(int32_t title, const wxString& wildcard, long style);
     // The tool as the current tool, and the inspector for it.
     void ChooseTool(int32_t tool);
+    // The shared OpenGL context current on the plan, with the plan's viewport and matrices,
+    // for a command that runs a tool in the plan; false when the plan is not on screen.
+    bool MakePlanCurrent();
     // The Import command's interoperable script file and group table.
     void ImportScriptFile(const wxString& path);
     void ImportGroupTable(const wxString& path);
@@ -186,8 +189,11 @@ private:
     void BuildToolsPane();
     void BuildPanes();
     void SetDocumentTitle();
-    // Stops the keys that must do nothing before the accelerator table sees them.
+    // Stops the keys that must do nothing before the accelerator table sees them, and
+    // leaves the keys that edit text to the field being edited.
     void OnAcceleratorKey(wxKeyEvent& event);
+    // Whether a command event is the one the toolkit sends for a key left to a text field.
+    bool DeclinesKeyCommand(const wxCommandEvent& event);
 
     // The collaboration client: what the link reports, and the menus and console of the
     // connected or disconnected state.
@@ -213,6 +219,9 @@ private:
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;
     int32_t m_analysisPageId = 0;
+    // The command of the key last left to a text field, until the toolkit has sent it; -1
+    // for none.
+    int m_declinedKeyCommand = -1;
     wxAuiToolBar* m_genericToolbar = nullptr;
     wxAuiToolBar* m_displayToolbar = nullptr;
 

@@ -21,6 +21,7 @@
 #include "tools/placement.h"
 #include "tools/tool_dispatcher.h"
 #include "views/gl_view.h"
+#include "views/plan_paint.h"
 
 namespace {
 
@@ -32,6 +33,18 @@ constexpr int32_t MSG_RASTER_REFUSED = 403;
 constexpr int32_t kPictureFilters[] = {1079, 1081, 1080, 1078};
 
 }  // namespace
+
+bool qoDesk::MakePlanCurrent()
+{
+    if (!m_floorCanvas || !GlViewMakeCurrent(*m_floorCanvas)) return false;
+    // The context is shared by every view: the plan's own viewport and matrices are loaded
+    // for the tools' conversions, as the plan's pointer handler does, whichever view drew
+    // last. Without them a key, a menu item and a button that run the same command would
+    // fit the plan through another view's projection.
+    const wxSize size = m_floorCanvas->GetClientSize() * m_floorCanvas->GetContentScaleFactor();
+    PlanLoadFraming(size.x, size.y);
+    return true;
+}
 
 void qoDesk::ChooseTool(int32_t tool)
 {
@@ -50,7 +63,7 @@ void qoDesk::OnToolCommand(wxCommandEvent& event)
         }
         if (PlacementPlays(tool)) {
             // The gesture is projected through the plan view's matrices.
-            if (m_floorCanvas) GlViewMakeCurrent(*m_floorCanvas);
+            MakePlanCurrent();
             PlacementPlay(tool);
             return;
         }
@@ -65,7 +78,7 @@ void qoDesk::OnZoomCommand(wxCommandEvent& event)
     if (!g_document) return;
     g_document->currentTool = tool;
     if (tool == TOOL_EXHAUSTIVE) {
-        if (m_floorCanvas) GlViewMakeCurrent(*m_floorCanvas);
+        MakePlanCurrent();
         const int32_t viewKind = g_document->activeViewKind;
         g_document->activeViewKind = VIEW_PLAN;
         ToolDispatcher(0, 0, 2);
