@@ -176,6 +176,7 @@ void qoDesk::BuildPanes()
     }
     m_auiManager.Update();
     m_browserPage->RefreshBrowser();
+    WatchViewClicks();
 }
 
 void qoDesk::SetDocumentTitle()

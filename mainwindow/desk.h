@@ -128,10 +128,12 @@ public:
     // The web plug-in server's information page on the report page.
     void OnInformation(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    // Page setup edits the page settings; Review previews the maximised plan or facade,
-    // and prints from the preview.
+    // Page setup edits the page settings; Review previews the plan, the facade or the
+    // sheet, the one whose pane is maximised or else the one last clicked, and prints from
+    // the preview; Print prints that view at once.
     void OnPrintSetup(wxCommandEvent& event);
     void OnPreview(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
 
 private:
     void OnCloseWindow(wxCloseEvent& event);
@@ -163,6 +165,10 @@ private:
     void ExportPicture(const wxString& path);
     // The view bit of the maximised pane; 0 when none is.
     uint32_t MaximisedPane();
+    // Records the view pane that the user clicks last, whatever window of it is clicked.
+    void WatchViewClicks();
+    // The view kind that Review and Print show; 0 when there is none to show.
+    int32_t PrintedView();
     // The steps that follow a new, read or merged document, in their order.
     void FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore);
     // The interface built again, whole, in the current language and view-mode word.
@@ -222,6 +228,8 @@ private:
     // The command of the key last left to a text field, until the toolkit has sent it; -1
     // for none.
     int m_declinedKeyCommand = -1;
+    // The view bit of the pane clicked last; 0 before any click.
+    uint32_t m_clickedView = 0;
     wxAuiToolBar* m_genericToolbar = nullptr;
     wxAuiToolBar* m_displayToolbar = nullptr;
 

@@ -12,6 +12,7 @@
 #include <wx/weakref.h>
 
 #include <cmath>
+#include <functional>
 
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr int32_t MSG_PRODUCT = 2;
 constexpr int32_t MSG_ALERT = 3;
 constexpr int32_t MSG_ABOUT = 471;
+// "Click the Floor, Elevation or Layout view to preview or print it."
+constexpr int32_t MSG_NOTHING_TO_PRINT = 1320;
 
 // The picture beside the program when there is one that loads, else the built-in
 // splash picture of the interface language.
@@ -127,7 +130,56 @@ void DrawPrintedView(wxDC* dc)
     dc->SetUserScale(userX, userY);
 }
 
+// The printouts draw the desk's views.
+void InstallPrintedView(qoDesk* desk)
+{
+    g_printingDesk = desk;
+    g_printViewSize = PrintedViewSize;
+    g_printDrawView = DrawPrintedView;
+}
+
+void BindClicks(wxWindow* window, const std::function<void(wxMouseEvent&)>& handler)
+{
+    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+        window->Bind(type, handler);
+    for (wxWindow* child : window->GetChildren()) BindClicks(child, handler);
+}
+
 }  // namespace
+
+void qoDesk::WatchViewClicks()
+{
+    const struct {
+        wxWindow* window;
+        uint32_t bit;
+    } panes[] = {{m_floorCanvas, VIEW_PLAN},
+                 {m_elevationCanvas, VIEW_FACADE},
+                 {m_modelCanvas, VIEW_3D},
+                 {m_analysisCanvas, VIEW_ANALYSIS}};
+    for (const auto& pane : panes) {
+        if (!pane.window) continue;
+        const uint32_t bit = pane.bit;
+        BindClicks(pane.window, [this, bit](wxMouseEvent& event) {
+            m_clickedView = bit;
+            event.Skip();
+        });
+    }
+}
+
+int32_t qoDesk::PrintedView()
+{
+    uint32_t shown = 0;
+    const struct {
+        wxWindow* window;
+        uint32_t bit;
+    } panes[] = {{m_floorCanvas, VIEW_PLAN},
+                 {m_elevationCanvas, VIEW_FACADE},
+                 {m_modelCanvas, VIEW_3D},
+                 {m_analysisCanvas, VIEW_ANALYSIS}};
+    for (const auto& pane : panes)
+        if (pane.window && pane.window->IsShownOnScreen()) shown |= pane.bit;
+    return PrintedViewKind(MaximisedPane(), m_clickedView, shown, m_analysisPageId);
+}
 
 qoLayoutCanvas* qoDesk::GetLayoutCanvas() const
 {
@@ -158,13 +210,26 @@ void qoDesk::OnPrintSetup(wxCommandEvent&)
     UpdateParameterPage();
 }
 
+void qoDesk::OnPrint(wxCommandEvent&)
+{
+    const int32_t kind = PrintedView();
+    if (!kind) {
+        ShowPrompt(MSG_NOTHING_TO_PRINT, "");
+        return;
+    }
+    InstallPrintedView(this);
+    qoPrintout printout(kind);
+    g_deskPrinting.print(this, &printout, PrintDataOfSettings());
+}
+
 void qoDesk::OnPreview(wxCommandEvent&)
 {
-    const int32_t kind = PreviewViewKind(MaximisedPane(), m_analysisPageId);
-    if (!kind) return;
-    g_printingDesk = this;
-    g_printViewSize = PrintedViewSize;
-    g_printDrawView = DrawPrintedView;
+    const int32_t kind = PrintedView();
+    if (!kind) {
+        ShowPrompt(MSG_NOTHING_TO_PRINT, "");
+        return;
+    }
+    InstallPrintedView(this);
     wxPrintData data = PrintDataOfSettings();
     auto* preview = new qoPrintPreview(new qoPrintout(kind), new qoPrintout(kind), &data);
     if (!preview->IsOk()) {
