@@ -1,8 +1,7 @@
 #include "mainwindow/accelerators.h"
 
-#include <wx/event.h>
-
 #include <wx/defs.h>
+#include <wx/event.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/textentry.h>
@@ -24,15 +23,15 @@ const struct {
     {wxACCEL_CTRL, 'P'}, {wxACCEL_CTRL | wxACCEL_SHIFT, 'P'}, {wxACCEL_CTRL, 'Q'},
 };
 
-// Whether a key must do nothing: its command's menu item is disabled, or it is one of
-// the keys that the toolkit would bind to a stock menu item on its own while the table
-// leaves it free.
 int KeyFlags(const wxKeyEvent& event)
 {
     return (event.ControlDown() ? wxACCEL_CTRL : 0) | (event.AltDown() ? wxACCEL_ALT : 0) |
            (event.ShiftDown() ? wxACCEL_SHIFT : 0);
 }
 
+// Whether a key must do nothing: its command's menu item is disabled, or it is one of
+// the keys that the toolkit would bind to a stock menu item on its own while the table
+// leaves it free.
 bool KeyIsStopped(const wxAcceleratorTable& table, const wxMenuBar* bar, const wxKeyEvent& event)
 {
     const int command = table.GetCommand(event);

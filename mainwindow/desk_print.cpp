@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -138,6 +139,20 @@ void InstallPrintedView(qoDesk* desk)
     g_printDrawView = DrawPrintedView;
 }
 
+// The four view panes and their view bits.
+struct ViewPane {
+    wxWindow* window;
+    uint32_t bit;
+};
+std::array<ViewPane, 4> ViewPanes(const qoDesk& desk)
+{
+    return {{{desk.GetFloorCanvas(), VIEW_PLAN},
+             {desk.GetElevationCanvas(), VIEW_FACADE},
+             {desk.GetModelCanvas(), VIEW_3D},
+             {desk.GetAnalysisCanvas(), VIEW_ANALYSIS}}};
+}
+
+// Every window of a pane, the pages of the analysis host among them, tells its clicks.
 void BindClicks(wxWindow* window, const std::function<void(wxMouseEvent&)>& handler)
 {
     for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
@@ -149,14 +164,7 @@ void BindClicks(wxWindow* window, const std::function<void(wxMouseEvent&)>& hand
 
 void qoDesk::WatchViewClicks()
 {
-    const struct {
-        wxWindow* window;
-        uint32_t bit;
-    } panes[] = {{m_floorCanvas, VIEW_PLAN},
-                 {m_elevationCanvas, VIEW_FACADE},
-                 {m_modelCanvas, VIEW_3D},
-                 {m_analysisCanvas, VIEW_ANALYSIS}};
-    for (const auto& pane : panes) {
+    for (const ViewPane& pane : ViewPanes(*this)) {
         if (!pane.window) continue;
         const uint32_t bit = pane.bit;
         BindClicks(pane.window, [this, bit](wxMouseEvent& event) {
@@ -169,14 +177,7 @@ void qoDesk::WatchViewClicks()
 int32_t qoDesk::PrintedView()
 {
     uint32_t shown = 0;
-    const struct {
-        wxWindow* window;
-        uint32_t bit;
-    } panes[] = {{m_floorCanvas, VIEW_PLAN},
-                 {m_elevationCanvas, VIEW_FACADE},
-                 {m_modelCanvas, VIEW_3D},
-                 {m_analysisCanvas, VIEW_ANALYSIS}};
-    for (const auto& pane : panes)
+    for (const ViewPane& pane : ViewPanes(*this))
         if (pane.window && pane.window->IsShownOnScreen()) shown |= pane.bit;
     return PrintedViewKind(MaximisedPane(), m_clickedView, shown, m_analysisPageId);
 }

@@ -38,9 +38,8 @@ bool qoDesk::MakePlanCurrent()
 {
     if (!m_floorCanvas || !GlViewMakeCurrent(*m_floorCanvas)) return false;
     // The context is shared by every view: the plan's own viewport and matrices are loaded
-    // for the tools' conversions, as the plan's pointer handler does, whichever view drew
-    // last. Without them a key, a menu item and a button that run the same command would
-    // fit the plan through another view's projection.
+    // for the tools' conversions, as the plan's pointer handler does, or the command would
+    // work through the projection of whichever view drew last.
     const wxSize size = m_floorCanvas->GetClientSize() * m_floorCanvas->GetContentScaleFactor();
     PlanLoadFraming(size.x, size.y);
     return true;
