@@ -10,10 +10,33 @@
 #include "desk_commands_support.h"
 #include "mainwindow/accelerators.h"
 #include "model/wall.h"
+#include "script/qoPromptPage.h"
+#include "script/qoScriptPage.h"
+#include "script/script_runner.h"
+#include "script/script_primitives.h"
+#include "tools/journal.h"
+#include "tools/posted_steps.h"
 
 namespace {
 
-class DeskKeysTest : public DeskCommandsTest {};
+class DeskKeysTest : public DeskCommandsTest {
+protected:
+    void SetUp() override
+    {
+        DeskCommandsTest::SetUp();
+        savedHooks_ = g_scriptHooks;
+        // Script primitives record their steps in the journal, as the application has them.
+        g_scriptHooks.recordStep = PostedStepRecord;
+    }
+    void TearDown() override
+    {
+        g_scriptHooks = savedHooks_;
+        DeskCommandsTest::TearDown();
+    }
+
+private:
+    ScriptDocumentHooks savedHooks_{};
+};
 
 // What became of a key pressed in `window`.
 enum KeyFate { KEY_STOPPED, KEY_RAN_COMMAND, KEY_REACHED_WINDOW };
@@ -191,6 +214,40 @@ TEST_F(DeskKeysTest, TextKeysStayWithTheInspectorCellBeingEdited)
         EXPECT_EQ(g_document->currentTool, TOOL_EXHAUSTIVE);
         EXPECT_FALSE(SameTransform(g_document->transforms[0], start)) << "Ctrl+A in the plan zooms";
     }
+}
+
+// The console's line and the script editor keep their editing keys too: Ctrl+Z there
+// undoes nothing of the model, Ctrl+A zooms nothing, and the script editor's own keys
+// select its text.
+TEST_F(DeskKeysTest, TextKeysStayWithTheConsoleAndTheScriptEditor)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    AddWalls(20);
+    EvaluateScript("(إنارة 0 1 2 3)", 0);  // a lamp: one step of the journal
+    Choose(d, CMD_SCRIPT_PAGE);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    ASSERT_NE(JournalFindLastApplied(), nullptr);
+    const Transaction* step = JournalFindLastApplied();
+    g_document->currentTool = TOOL_SELECTION;
+    const ViewTransform start = g_document->transforms[0];
+
+    qoScriptCtrl* editor = d->GetScriptPage()->GetEditor();
+    editor->SetValue("(+ 1 2)");
+    editor->SetInsertionPoint(0);
+    wxTextCtrl* console = d->GetPromptPage()->GetInputLine();
+    console->ChangeValue("(* 3 4)");
+    for (wxWindow* field : std::initializer_list<wxWindow*>{console, editor}) {
+        for (int key : {'Z', 'Y', 'A', 'C'}) {
+            SCOPED_TRACE(testing::Message() << (field == console ? "console " : "script editor ") << char(key));
+            PressKey(field, wxACCEL_CTRL, key);
+            EXPECT_EQ(JournalFindLastApplied(), step) << "the model's step is not undone";
+            EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
+            EXPECT_TRUE(SameTransform(g_document->transforms[0], start));
+        }
+    }
+    EXPECT_EQ(editor->GetStringSelection(), "(+ 1 2)") << "Ctrl+A selected the script";
+    EXPECT_EQ(console->GetValue(), "(* 3 4)");
 }
 
 }  // namespace
