@@ -62,17 +62,18 @@ TEST_F(MessagesTest, OtherLanguageValuesAndOutOfRangeNumbersGiveNull)
     EXPECT_EQ(GetMessageRaw(MESSAGE_COUNT), nullptr);
 }
 
-TEST_F(MessagesTest, MissingEntriesGiveNull)
+// The import notes took the last numbers the catalogue had free.
+TEST_F(MessagesTest, TheLastFreeNumbersHoldTheImportNotes)
 {
     for (int language = kArabic; language <= kSpanish; ++language) {
         g_language = language;
-        for (int k : {4, 8, 625, 648}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
+        for (int k : {4, 8, 625, 648}) EXPECT_NE(GetMessageRaw(k), nullptr) << language << " " << k;
     }
 }
 
 TEST_F(MessagesTest, EveryListedNumberHasAnEnglishText)
 {
-    const std::vector<int> skipped = {4, 8, 625, 648};
+    const std::vector<int> skipped = {};
     for (int k = 0; k < MESSAGE_COUNT; ++k) {
         bool isSkipped = std::find(skipped.begin(), skipped.end(), k) != skipped.end();
         EXPECT_EQ(Entry(kEnglish, k) == nullptr, isSkipped) << k;
