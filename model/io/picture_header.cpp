@@ -130,7 +130,8 @@ bool Bmp(std::FILE* file, int64_t* width, int64_t* height)
     if (header < 40 || !ReadAt(file, 0, h, 26)) return false;
     const int32_t w = static_cast<int32_t>(h[18] | h[19] << 8 | h[20] << 16 | static_cast<uint32_t>(h[21]) << 24);
     const int32_t v = static_cast<int32_t>(h[22] | h[23] << 8 | h[24] << 16 | static_cast<uint32_t>(h[25]) << 24);
-    // A negative height stores the rows from the top down.
+    // A negative height stores the rows from the top down; a negative width means nothing.
+    if (w < 0) return false;
     *width = w;
     *height = v < 0 ? -static_cast<int64_t>(v) : v;
     return true;

@@ -45,8 +45,11 @@ done
 "$OUT/exchange_seeds" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
 "$CXX" $FLAGS "$ROOT/tests/fuzz/table_seeds.cpp" -lshp -o "$OUT/table_seeds"
 "$OUT/table_seeds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
-# Pictures of each kind the header reader knows, small ones written by ImageMagick.
-for kind in png jpg tif bmp; do convert -size 3x2 xc:red "$OUT/corpus_picture/seed.$kind" 2>/dev/null || true; done
+# The headers of a 3 x 2 picture of each kind the header reader knows.
+printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\0\3\0\0\0\2\10\2\0\0\0' > "$OUT/corpus_picture/seed.png"
+printf '\377\330\377\340\0\4ab\377\300\0\13\10\0\2\0\3\1\1\21\0\377\332\0\2' > "$OUT/corpus_picture/seed.jpg"
+printf 'II*\0\10\0\0\0\2\0\0\1\3\0\1\0\0\0\3\0\0\0\1\1\4\0\1\0\0\0\2\0\0\0\0\0\0\0' > "$OUT/corpus_picture/seed.tif"
+printf 'BM\0\0\0\0\0\0\0\0\66\0\0\0\50\0\0\0\3\0\0\0\2\0\0\0\1\0\30\0' > "$OUT/corpus_picture/seed.bmp"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/collab_frames_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/collab_frames_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/collab_frames_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/collab_frames_seeds"
 "$OUT/collab_frames_seeds" "$OUT/corpus_collab"

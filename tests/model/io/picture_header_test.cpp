@@ -106,6 +106,7 @@ TEST(PictureHeader, SizesFromEveryKindAndNothingFromDamagedHeaders)
         {"bmp with the old header", "BM" + Little32(0) + Little32(0) + Little32(26) + Little32(12) + Little16(7) + Little16(5),
          PICTURE_BMP, 7, 5},
         {"bmp cut short", Bmp(3, 3).substr(0, 20), PICTURE_UNKNOWN, -1, -1},
+        {"bmp of a negative width", Bmp(-3, 3), PICTURE_UNKNOWN, -1, -1},
         {"empty", "", PICTURE_UNKNOWN, -1, -1},
         {"text", "not a picture at all", PICTURE_UNKNOWN, -1, -1},
         {"random bytes", random, PICTURE_UNKNOWN, -1, -1},
