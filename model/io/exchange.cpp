@@ -61,7 +61,7 @@ char* NewCell(const char* text, size_t length)
     return cell;
 }
 
-// Reads a number at p in the "C" form whatever the locale; 0 when none starts there. A
+// Reads a number at p in the "C" form whatever the locale; false when none starts there. A
 // magnitude beyond a double reads as an infinity, one too small for it as 0.
 bool ReadNumber(const char* p, const char* end, double* v, const char** after)
 {

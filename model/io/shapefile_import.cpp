@@ -132,12 +132,23 @@ bool Inside(const SHPObject* o, const Ring& ring, double x, double y)
     return inside;
 }
 
-// A hole lies in an outer ring when most of its corners do: a hole may touch its outline.
+// The corners of a hole that containment tests: a few, spread along it.
+constexpr size_t kTestedCorners = 8;
+// Containment costs an outer ring's edges for each corner tested; past this many edge tests
+// in one shape the file's order alone says which outer ring a hole belongs to, so that a shape
+// of millions of rings cannot hold the import up.
+constexpr int64_t kContainmentBudget = 100000000;
+
+// A hole lies in an outer ring when most of its tested corners do: a hole may touch its outline.
 bool Within(const SHPObject* o, const Ring& hole, const Ring& outer)
 {
+    const size_t n = hole.corners.size(), tested = n < kTestedCorners ? n : kTestedCorners;
     size_t in = 0;
-    for (int k : hole.corners) in += Inside(o, outer, o->padfX[k], o->padfY[k]) ? 1 : 0;
-    return 2 * in > hole.corners.size();
+    for (size_t i = 0; i < tested; i++) {
+        const int k = hole.corners[i * n / tested];
+        in += Inside(o, outer, o->padfX[k], o->padfY[k]) ? 1 : 0;
+    }
+    return 2 * in > tested;
 }
 
 // A closed path of the ring's corners placed by the site, counter-clockwise as every contour
@@ -175,17 +186,25 @@ bool ImportPolygon(const SHPObject* o, const Matrix4* site, List* made)
         if (ring.corners.size() >= 3) rings.push_back(std::move(ring));
     }
     std::vector<std::vector<size_t>> slabs;  // ring indexes: the outline, then the holes
+    int64_t budget = kContainmentBudget;
     for (size_t r = 0; r < rings.size(); r++) {
         const auto holds = [&](size_t g) {
             const Ring& outer = rings[slabs[g][0]];
-            return outer.area < 0 && Within(o, rings[r], outer);
+            if (outer.area >= 0) return false;
+            const int64_t cost = static_cast<int64_t>(kTestedCorners * outer.corners.size());
+            if (budget < cost) {
+                budget = -1;
+                return g + 1 == slabs.size();
+            }
+            budget -= cost;
+            return Within(o, rings[r], outer);
         };
         size_t owner = slabs.size();  // none
         if (rings[r].area > 0 && !slabs.empty()) {
             if (holds(slabs.size() - 1)) {
                 owner = slabs.size() - 1;
             } else {
-                for (size_t g = 0; g < slabs.size(); g++)
+                for (size_t g = 0; budget >= 0 && g < slabs.size(); g++)
                     if (holds(g) && (owner == slabs.size() ||
                                      std::fabs(rings[slabs[g][0]].area) < std::fabs(rings[slabs[owner][0]].area)))
                         owner = g;
