@@ -36,10 +36,11 @@ TEST_F(GetMessageTest, MissingEntriesAndUnknownLanguagesGiveTheEmptyString)
 {
     g_language = 2;
     EXPECT_TRUE(qoApplication::GetMessage(1129).empty());
-    EXPECT_TRUE(qoApplication::GetMessage(4).empty());
+    // Every number of the catalogue now has a text: only those outside it are missing.
+    EXPECT_TRUE(qoApplication::GetMessage(-1).empty());
     EXPECT_TRUE(qoApplication::GetMessage(1200).empty());
     g_language = 3;
-    EXPECT_TRUE(qoApplication::GetMessage(648).empty());
+    EXPECT_TRUE(qoApplication::GetMessage(1200).empty());
     for (int32_t language : {0, 5}) {
         g_language = language;
         EXPECT_TRUE(qoApplication::GetMessage(853).empty()) << language;
