@@ -25,7 +25,7 @@ constexpr uint32_t GROUP_MEMBER_VIEWS = VIEW_PLAN | VIEW_FACADE | VIEW_SCHEDULE 
 // Message 772: the field whose attribute holds an element's procedure.
 constexpr int32_t PROCEDURE_FIELD = 772;
 // "A cell longer than 255 bytes was cut short, in row", with the row.
-constexpr int32_t MSG_CELL_CUT = 648;
+constexpr int32_t MSG_CELL_CUT = 1253;
 
 GroupRecord* PrimaryGroup() { return ListItemAs<GroupRecord>(g_document->groups, 0); }
 

@@ -31,7 +31,7 @@ constexpr int32_t kValueSize = 2048;
 constexpr int32_t kEntitySize = 80;
 constexpr int32_t kPoints = 10;
 // "Entities of kinds that are not imported were left out:", followed by kinds and counts.
-constexpr int32_t MSG_ENTITIES_LEFT_OUT = 625;
+constexpr int32_t MSG_ENTITIES_LEFT_OUT = 1252;
 
 // The kinds of entity named one by one in the note on what was left out; entities of
 // further kinds are only counted, so that a file of made-up names cannot grow the note.

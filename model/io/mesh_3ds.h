@@ -10,6 +10,6 @@ struct List;
 // made, in file order, without touching the document: the caller adds them to the solid
 // list as one transaction and owns those it does not take. Returns the number of solids
 // made, or -1 when given no file. A vertex that is not finite or lies beyond the extent, or
-// a colour that is not finite, refuses the whole file: nothing is made, and message 8 names
-// the byte offset of the chunk that holds it. A file that makes no solid says so (message 4).
+// a colour that is not finite, refuses the whole file: nothing is made, and message 1251 names
+// the byte offset of the chunk that holds it. A file that makes no solid says so (message 1250).
 int32_t Read3dsMeshes(FILE* file, List* made);

@@ -93,10 +93,10 @@ TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
         const char* file;
         wxString prompt;
     } cases[] = {
-        {"letter.dxf", MessageText(4) + " "},
-        {"letter.3ds", MessageText(4) + " "},
-        {"plan.dxf", MessageText(625) + " LWPOLYLINE 1, ARC 1"},
-        {"far.xyz", MessageText(8) + " 2"},
+        {"letter.dxf", MessageText(1250) + " "},
+        {"letter.3ds", MessageText(1250) + " "},
+        {"plan.dxf", MessageText(1252) + " LWPOLYLINE 1, ARC 1"},
+        {"far.xyz", MessageText(1251) + " 2"},
     };
     const uint32_t symbols = Symbols(), solids = g_document->solids->count;
     for (const auto& c : cases) {

@@ -330,10 +330,10 @@ TEST_F(GroupImportTest, LongCellsAreSaidAndNumbersThatAreNotFiniteRefused)
     } cases[] = {
         {"name\tsize\n" + rows.substr(0, rows.find('\n') + 1) + std::string(300, 'x') + "\t1\n" +
              rows.substr(rows.find('\n', rows.find('\n') + 1) + 1),
-         "a long cell in the third row", 1, 648, "3"},
+         "a long cell in the third row", 1, 1253, "3"},
         {"name\tsize\n" + rows, "nothing cut", 1, 945, ""},
-        {"name\tsize\na0\tnan\n" + rows.substr(rows.find('\n') + 1), "nan in the second row", 0, 8, "2"},
-        {"name\tsize\n" + rows + "x\t1e999\n", "1e999 in a row too many", 0, 8, std::to_string(members + 2)},
+        {"name\tsize\na0\tnan\n" + rows.substr(rows.find('\n') + 1), "nan in the second row", 0, 1251, "2"},
+        {"name\tsize\n" + rows + "x\t1e999\n", "1e999 in a row too many", 0, 1251, std::to_string(members + 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

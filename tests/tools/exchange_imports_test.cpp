@@ -61,7 +61,7 @@ TEST_F(ExchangeImportTest, AnImportThatMakesNothingRecordsNothing)
 }
 
 // The DXF and 3DS commands open the file themselves: what they read is one step, a file
-// that is not there is message 17 and nothing else, one of another kind message 4.
+// that is not there is message 17 and nothing else, one of another kind message 1250.
 TEST_F(ExchangeImportTest, DxfAndThreeDsImportsAreOneStepEach)
 {
     const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n2\n30\n0\n"

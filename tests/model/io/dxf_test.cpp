@@ -275,16 +275,16 @@ TEST_F(DxfTest, BadCoordinatesRefuseTheFileNamingTheLine)
         int32_t made;
         const char* prompt;
     } cases[] = {
-        {"nan in a LINE", point + "0\nLINE\n10\nnan\n20\n0\n11\n1\n21\n0\n", 0, "8 16"},
-        {"inf y", point + "0\nLINE\n10\n0\n20\ninf\n11\n1\n21\n0\n", 0, "8 18"},
-        {"1e999 z of a POINT", "0\nPOINT\n10\n1\n20\n2\n30\n1e999\n", 0, "8 12"},
-        {"-infinity in a VERTEX", "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n-infinity\n20\n0\n0\nSEQEND\n", 0, "8 12"},
-        {"beyond the extent", "0\nPOINT\n10\n100000000.5\n20\n0\n", 0, "8 8"},
-        {"second point of a LINE", "0\nLINE\n10\n0\n20\n0\n11\n-2e8\n21\n0\n", 0, "8 12"},
-        {"bad number cut by the end of the file", "0\nPOINT\n10\nnan\n", 0, "8 8"},
+        {"nan in a LINE", point + "0\nLINE\n10\nnan\n20\n0\n11\n1\n21\n0\n", 0, "1251 16"},
+        {"inf y", point + "0\nLINE\n10\n0\n20\ninf\n11\n1\n21\n0\n", 0, "1251 18"},
+        {"1e999 z of a POINT", "0\nPOINT\n10\n1\n20\n2\n30\n1e999\n", 0, "1251 12"},
+        {"-infinity in a VERTEX", "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n-infinity\n20\n0\n0\nSEQEND\n", 0, "1251 12"},
+        {"beyond the extent", "0\nPOINT\n10\n100000000.5\n20\n0\n", 0, "1251 8"},
+        {"second point of a LINE", "0\nLINE\n10\n0\n20\n0\n11\n-2e8\n21\n0\n", 0, "1251 12"},
+        {"bad number cut by the end of the file", "0\nPOINT\n10\nnan\n", 0, "1251 8"},
         // The extent itself is a coordinate; an entity that is not imported refuses nothing.
         {"at the extent", "0\nPOINT\n10\n-100000000\n20\n100000000\n", 1, "none"},
-        {"nan in an ARC that is left out", point + "0\nARC\n10\nnan\n40\n1\n", 1, "625 ARC 1"},
+        {"nan in an ARC that is left out", point + "0\nARC\n10\nnan\n40\n1\n", 1, "1252 ARC 1"},
         {"nan in a POLYLINE's own point", "0\nPOLYLINE\n70\n0\n10\nnan\n0\nVERTEX\n10\n1\n0\nSEQEND\n", 1, "none"},
     };
     for (const auto& c : cases) {
@@ -318,18 +318,18 @@ TEST_F(DxfTest, SaysWhatWasNotImported)
         int32_t made;
         const char* prompt;
     } cases[] = {
-        {"empty", "", 0, "4 "},
-        {"plain text", "Dear reader,\nthis is a letter.\n", 0, "4 "},
-        {"random bytes", random, 0, "4 "},
-        {"no entities section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", 0, "4 "},
-        {"empty entities section", Entities(""), 0, "4 "},
+        {"empty", "", 0, "1250 "},
+        {"plain text", "Dear reader,\nthis is a letter.\n", 0, "1250 "},
+        {"random bytes", random, 0, "1250 "},
+        {"no entities section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", 0, "1250 "},
+        {"empty entities section", Entities(""), 0, "1250 "},
         {"what current programs write",
          Entities("0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n1\n20\n1\n0\nARC\n10\n0\n0\nTEXT\n1\nhi\n0\nARC\n"
                   "0\nINSERT\n2\nDOOR\n"),
-         0, "625 LWPOLYLINE 1, ARC 2, TEXT 1, INSERT 1"},
-        {"some taken, some not", Entities("0\nPOINT\n10\n1\n0\nCIRCLE\n10\n0\n40\n1\n"), 1, "625 CIRCLE 1"},
-        {"kinds beyond those named", Entities(manyKinds), 0, "625 A 1, B 1, C 1, D 1, E 1, F 1, G 1, H 1, +3"},
-        {"names that are not printable", Entities("0\nX\x01\xff\n"), 0, "625 X?? 1"},
+         0, "1252 LWPOLYLINE 1, ARC 2, TEXT 1, INSERT 1"},
+        {"some taken, some not", Entities("0\nPOINT\n10\n1\n0\nCIRCLE\n10\n0\n40\n1\n"), 1, "1252 CIRCLE 1"},
+        {"kinds beyond those named", Entities(manyKinds), 0, "1252 A 1, B 1, C 1, D 1, E 1, F 1, G 1, H 1, +3"},
+        {"names that are not printable", Entities("0\nX\x01\xff\n"), 0, "1252 X?? 1"},
         {"taken kinds say nothing", Entities("0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n1\n0\nSEQEND\n"), 1, "none"},
     };
     for (const auto& c : cases) {

@@ -195,9 +195,9 @@ TEST_F(ExchangeTest, TabTableNotesCutCellsAndRefusesNumbersThatAreNotFinite)
     } cases[] = {
         {"a\tb\nc\t" + longCell + "\n" + longCell + "\n", 1, 2, 0, "none"},
         {"a\tb\n" + std::string(255, 'x') + "\n", 1, 0, 0, "none"},
-        {"name\tsize\nwall\tnan\n", 0, 0, 2, "8 2"},
-        {"name\tsize\nwall\t1e999\n", 0, 0, 2, "8 2"},
-        {"name\tsize\nwall\t3\nslab\t -inf \r\n", 0, 0, 3, "8 3"},
+        {"name\tsize\nwall\tnan\n", 0, 0, 2, "1251 2"},
+        {"name\tsize\nwall\t1e999\n", 0, 0, 2, "1251 2"},
+        {"name\tsize\nwall\t3\nslab\t -inf \r\n", 0, 0, 3, "1251 3"},
         // Texts and finite numbers stay texts.
         {"name\tsize\nnano\t1e300\ninform\t1e-999\n", 1, 0, 0, "none"},
     };
@@ -276,19 +276,19 @@ TEST_F(ExchangeTest, XyzRefusesBadNumbersNamingTheLine)
         uint32_t made;
         const char* prompt;
     } cases[] = {
-        {"1 2 3\n4 5 1e308\n", 0, 0, "8 2"},
-        {"x y z\nnan 1 2\n", 0, 0, "8 2"},
-        {"1 inf 2\n", 0, 0, "8 1"},
-        {"1 2 -Infinity\n", 0, 0, "8 1"},
-        {"1 2 1e999\n", 0, 0, "8 1"},
-        {"1 2 3\n\n100000000.001 0 0\n", 0, 0, "8 3"},
-        {"1 2 3\n4 5 6\n7 -2e8 9\n10 11 12\n", 0, 0, "8 3"},
+        {"1 2 3\n4 5 1e308\n", 0, 0, "1251 2"},
+        {"x y z\nnan 1 2\n", 0, 0, "1251 2"},
+        {"1 inf 2\n", 0, 0, "1251 1"},
+        {"1 2 -Infinity\n", 0, 0, "1251 1"},
+        {"1 2 1e999\n", 0, 0, "1251 1"},
+        {"1 2 3\n\n100000000.001 0 0\n", 0, 0, "1251 3"},
+        {"1 2 3\n4 5 6\n7 -2e8 9\n10 11 12\n", 0, 0, "1251 3"},
         // The extent itself, and a number too small for a double, which reads as 0.
         {"100000000 -100000000 0\n1e-999 0 0\n", 1, 2, "none"},
         // Not three numbers: a line passed over and counted, as before.
         {"1 2 nanx\n1 2 3\n", 1, 1, "20 1"},
-        {"", 1, 0, "4 "},
-        {"x y z\n", 1, 0, "4 "},
+        {"", 1, 0, "1250 "},
+        {"x y z\n", 1, 0, "1250 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -269,16 +269,16 @@ TEST_F(Mesh3dsTest, BadNumbersAndEmptyFilesAreSaid)
         int32_t solids;
         std::string prompt;
     } cases[] = {
-        {"nan vertex", nanVertex, 0, "8 " + vertexChunk(nanVertex)},
-        {"infinite vertex", infVertex, 0, "8 " + vertexChunk(infVertex)},
-        {"vertex beyond the extent", farVertex, 0, "8 " + vertexChunk(farVertex)},
+        {"nan vertex", nanVertex, 0, "1251 " + vertexChunk(nanVertex)},
+        {"infinite vertex", infVertex, 0, "1251 " + vertexChunk(infVertex)},
+        {"vertex beyond the extent", farVertex, 0, "1251 " + vertexChunk(farVertex)},
         {"vertex within the extent", nearVertex, 1, "none"},
-        {"nan colour", nanColour, 0, "8 " + std::to_string(nanColour.find(Word(0x0010) + Dword(18)))},
-        {"a good object before a bad one", twoObjects, 0, "8 " + std::to_string(twoObjects.rfind(Word(0x4110) + Dword(104)))},
-        {"empty", "", 0, "4 "},
-        {"plain text", "solid cube\nfacet normal 0 0 1\n", 0, "4 "},
-        {"random bytes", random, 0, "4 "},
-        {"only an open mesh", File(Object("open", open)), 0, "4 "},
+        {"nan colour", nanColour, 0, "1251 " + std::to_string(nanColour.find(Word(0x0010) + Dword(18)))},
+        {"a good object before a bad one", twoObjects, 0, "1251 " + std::to_string(twoObjects.rfind(Word(0x4110) + Dword(104)))},
+        {"empty", "", 0, "1250 "},
+        {"plain text", "solid cube\nfacet normal 0 0 1\n", 0, "1250 "},
+        {"random bytes", random, 0, "1250 "},
+        {"only an open mesh", File(Object("open", open)), 0, "1250 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

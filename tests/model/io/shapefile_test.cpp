@@ -172,13 +172,13 @@ TEST_F(ShapefileTest, BadCoordinatesRefuseTheFileNamingTheRecord)
         int32_t result;
         const char* prompt;
     } cases[] = {
-        {"nan point", SHPT_POINT, {{{}, {1}, {2}}, {{}, {NAN}, {4}}}, 0, "8 2"},
-        {"infinite arc", SHPT_ARC, {{{0}, {0, INFINITY}, {0, 0}}}, 0, "8 1"},
-        {"polygon beyond the extent", SHPT_POLYGON, {square, square, {{0}, {0, 0, 2e8, 0}, {0, 1, 1, 0}}}, 0, "8 3"},
+        {"nan point", SHPT_POINT, {{{}, {1}, {2}}, {{}, {NAN}, {4}}}, 0, "1251 2"},
+        {"infinite arc", SHPT_ARC, {{{0}, {0, INFINITY}, {0, 0}}}, 0, "1251 1"},
+        {"polygon beyond the extent", SHPT_POLYGON, {square, square, {{0}, {0, 0, 2e8, 0}, {0, 1, 1, 0}}}, 0, "1251 3"},
         {"at the extent", SHPT_POINT, {{{}, {1e8}, {-1e8}}}, 1, "none"},
         // Shapes that are not imported refuse nothing.
-        {"nan in a multipoint", SHPT_MULTIPOINT, {{{}, {NAN, 2}, {1, 2}}}, 1, "4 "},
-        {"no shape", SHPT_POINT, {}, 1, "4 "},
+        {"nan in a multipoint", SHPT_MULTIPOINT, {{{}, {NAN, 2}, {1, 2}}}, 1, "1250 "},
+        {"no shape", SHPT_POINT, {}, 1, "1250 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
