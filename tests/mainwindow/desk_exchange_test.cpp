@@ -82,6 +82,38 @@ TEST_F(DeskExchangeTest, ImportsGoByExtensionInAnyCaseAndAreOneStepEach)
     EXPECT_EQ(prompts.asked.size(), 7u);  // four dialogs and three offers
 }
 
+// A file of another kind given a drawing's or a mesh's name, or one whose entities are all
+// of kinds the reader leaves out, adds nothing and says so on the prompt line.
+TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("letter.dxf", "Dear reader,\nthis is no drawing.\n");
+    folder_.Write("letter.3ds", "Dear reader,\nthis is no mesh.\n");
+    folder_.Write("plan.dxf", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n10\n0\n20\n0\n0\nARC\n0\nENDSEC\n0\nEOF\n");
+    folder_.Write("far.xyz", "1 2 3\n1e308 0 0\n");
+    const struct {
+        const char* file;
+        wxString prompt;
+    } cases[] = {
+        {"letter.dxf", MessageText(1250) + " "},
+        {"letter.3ds", MessageText(1250) + " "},
+        {"plan.dxf", MessageText(1252) + " LWPOLYLINE 1, ARC 1"},
+        {"far.xyz", MessageText(1251) + " 2"},
+    };
+    const uint32_t symbols = Symbols(), solids = g_document->solids->count;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompts.files.push_back(folder_.File(c.file));
+        Choose(d, CMD_IMPORT);
+        EXPECT_EQ(PromptLine(d), c.prompt);
+        EXPECT_EQ(g_document->journal->count, 0u);
+        EXPECT_EQ(Symbols(), symbols);
+        EXPECT_EQ(g_document->solids->count, solids);
+    }
+}
+
 TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEndsKept)
 {
     TestDesk desk;

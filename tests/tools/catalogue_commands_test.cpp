@@ -311,6 +311,44 @@ TEST_F(GroupImportTest, OnlyATableOfOneRowPerMemberAndAHeaderFits)
     EXPECT_EQ(CatalogueState(), after);
 }
 
+// A cell cut to the 255 bytes an attribute holds is said, with its row, once the import is
+// done; a number that is not finite refuses the table, naming its row, and nothing changes.
+TEST_F(GroupImportTest, LongCellsAreSaidAndNumbersThatAreNotFiniteRefused)
+{
+    GroupRecord* g = g_document->currentGroup;
+    const uint32_t members = g->members->count;
+    ASSERT_GE(members, 2u);
+    std::string rows;
+    for (uint32_t k = 0; k < members; k++) rows += "a" + std::to_string(k) + "\t" + std::to_string(k) + "\n";
+    const std::string before = CatalogueState();
+    const struct {
+        std::string text;
+        const char* what;
+        uint32_t steps;
+        int32_t prompt;
+        std::string row;
+    } cases[] = {
+        {"name\tsize\n" + rows.substr(0, rows.find('\n') + 1) + std::string(300, 'x') + "\t1\n" +
+             rows.substr(rows.find('\n', rows.find('\n') + 1) + 1),
+         "a long cell in the third row", 1, 1253, "3"},
+        {"name\tsize\n" + rows, "nothing cut", 1, 945, ""},
+        {"name\tsize\na0\tnan\n" + rows.substr(rows.find('\n') + 1), "nan in the second row", 0, 1251, "2"},
+        {"name\tsize\n" + rows + "x\t1e999\n", "1e999 in a row too many", 0, 1251, std::to_string(members + 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.prompts.clear();
+        Import(c.text);
+        // An undone step stays in the journal until the next one drops it.
+        EXPECT_EQ(JournalFindLastApplied() != nullptr, c.steps == 1);
+        ASSERT_FALSE(fake.prompts.empty());
+        EXPECT_EQ(fake.prompts.back().message, c.prompt);
+        EXPECT_EQ(fake.prompts.back().text, c.row);
+        if (c.steps) UndoTransaction();
+        EXPECT_EQ(CatalogueState(), before);
+    }
+}
+
 TEST_F(CatalogueTest, ANewCompositeHasOneLayerOfTheFirstMaterialAndBecomesCurrent)
 {
     CompositeRecord* former = g_document->currentComposite;
