@@ -81,8 +81,8 @@ TEST_F(ExchangeImportTest, DxfAndThreeDsImportsAreOneStepEach)
         {ExchangeImportDxf, nullptr, 0, 0, 0, 0, 17},
         {ExchangeImport3ds, nullptr, 0, 0, 0, 0, 17},
         // A file of another kind imports nothing and says so.
-        {ExchangeImportDxf, &letter, 1, 0, 0, 0, 4},
-        {ExchangeImport3ds, &letter, 1, 0, 0, 0, 4},
+        {ExchangeImportDxf, &letter, 1, 0, 0, 0, 1250},
+        {ExchangeImport3ds, &letter, 1, 0, 0, 0, 1250},
     };
     for (const auto& c : cases) {
         std::remove(path.c_str());
