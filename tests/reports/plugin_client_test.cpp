@@ -122,6 +122,7 @@ TEST(PluginClient, AnswersOfTheTestServer)
         {SERVE_HUGE, PLUGIN_OK, 200, PluginTestServer::HugeBody()},
         {SERVE_STALL, PLUGIN_RECEIVE_FAILED, 0, ""},
         {SERVE_RESET, PLUGIN_RECEIVE_FAILED, 0, ""},
+        {SERVE_CHUNKED, PLUGIN_OK, 200, page},
     };
     PluginLimits limits;
     for (const auto& c : cases) {
@@ -138,6 +139,46 @@ TEST(PluginClient, AnswersOfTheTestServer)
         auto requests = server.Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0], request);
+    }
+}
+
+// The wait is for the whole reply, not for each piece of it: a server that sends one byte
+// whenever the client looks at the clock, while the clock moves on a quarter second at
+// each look, is cut off once the one wait has passed, however steadily the bytes come.
+TEST(PluginClient, AServerSendingAByteNowAndThenIsCutOffAtTheWholeWait)
+{
+    static PluginTestServer* server = nullptr;
+    static int64_t now = 0;
+    PluginTestServer drip(SERVE_DRIP);
+    server = &drip;
+    now = 0;
+    PluginLimits limits;
+    limits.clock = [] {
+        now += 250;
+        server->Drip();
+        return now;
+    };
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(drip.Address(), PluginGetRequest(drip.Address(), "/"), &reply, limits),
+              PLUGIN_RECEIVE_FAILED);
+    EXPECT_GE(now, limits.waitMilliseconds);
+    EXPECT_LE(now, limits.waitMilliseconds + 1000);
+    EXPECT_GE(drip.Sent(), 20u) << "bytes kept coming until the end";
+    EXPECT_TRUE(reply.body.empty()) << "a cut reply is not shown";
+    server = nullptr;
+}
+
+// A head without end is refused at the reply's limit, not read to its end.
+TEST(PluginClient, AHeadWithoutEndIsRefusedAtTheLimit)
+{
+    for (size_t limit : {size_t(1) << 20, PluginLimits().maxReplyBytes}) {
+        PluginTestServer server(SERVE_ENDLESS_HEAD);
+        PluginLimits limits;
+        limits.maxReplyBytes = limit;
+        PluginReply reply;
+        EXPECT_EQ(PluginExchange(server.Address(), PluginGetRequest(server.Address(), "/"), &reply, limits),
+                  PLUGIN_RECEIVE_FAILED);
+        EXPECT_TRUE(reply.raw.empty());
     }
 }
 
