@@ -59,11 +59,15 @@ TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
     PluginReply reply;
     EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);
     // A host set by a script reaches the Host line: it may not split the head either.
-    for (const char* host : {"", "h\r\nX: 1", "h x", "h\xd8\xa7"}) {
+    // Nor name another host, scheme or port than the plain one it reads as.
+    for (const char* host : {"", "h\r\nX: 1", "h x", "h\xd8\xa7", "user@127.0.0.1", "h/other", "h#x", "h?x", "h:",
+                             "h:0", "h:65536", "h:80:1", "h:8o", "[::1]:80", "h\\x"}) {
         EXPECT_FALSE(PluginHostIsSafe(host)) << host;
         EXPECT_EQ(PluginExchange(host, PluginGetRequest(host, "/"), &reply), PLUGIN_BAD_REQUEST) << host;
     }
     EXPECT_TRUE(PluginHostIsSafe("plugins.example.org:8080"));
+    EXPECT_TRUE(PluginHostIsSafe("127.0.0.1"));
+    EXPECT_TRUE(PluginHostIsSafe("my_host-1.local:65535"));
 }
 
 TEST(PluginClient, ARequestLargerThanTheSocketBufferIsSentWhole)
