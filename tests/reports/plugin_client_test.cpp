@@ -80,6 +80,19 @@ TEST(PluginClient, ARequestLargerThanTheSocketBufferIsSentWhole)
     EXPECT_TRUE(server.Requests()[0] == request);
 }
 
+// The library carrying the exchange adds nothing to the request and drops nothing of it,
+// a link's fragment included.
+TEST(PluginClient, AGetReachesTheServerByteForByte)
+{
+    PluginTestServer server(SERVE_OK);
+    const std::string request = PluginGetRequest(server.Address(), "/plugin/page.php?_0=7&q=%D8%A7#top");
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(server.Address(), request, &reply), PLUGIN_OK);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], request);
+    EXPECT_EQ(reply.body, PluginTestServer::Body());
+}
+
 // A name that does not resolve yet is asked again a bounded number of times, with the
 // pause between two attempts; a name that does not exist is not asked again.
 TEST(PluginClient, ResolveAttemptsAreBoundedAndPaused)
