@@ -165,8 +165,9 @@ void CollabLink::Turn(bool input)
     CheckWaits();
     if (m_state != LINK_OPEN || m_turnAsked) return;
     // The rest waits for the next turn, after the events already waiting: the window
-    // paints and answers between two turns however fast the server sends.
-    if (m_readMore || (!m_held && !m_inbox.empty())) {
+    // paints and answers between two turns however fast the server sends. Texts that
+    // wait behind one being applied are the outer turn's to go on with.
+    if (m_readMore || (!m_held && !m_delivering && !m_inbox.empty())) {
         m_turnAsked = true;
         CallAfter([this] {
             m_turnAsked = false;
