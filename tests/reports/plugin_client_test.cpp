@@ -120,6 +120,28 @@ TEST(PluginClient, ResolveAttemptsAreBoundedAndPaused)
     }
 }
 
+// The addresses a stand-in resolver gives are the ones connected to: a name stands for
+// the local test server, the Host line keeps the name.
+TEST(PluginClient, TheResolvedAddressIsTheOneReached)
+{
+    PluginTestServer server(SERVE_OK);
+    static std::string port;
+    port = server.Address().substr(server.Address().find(':') + 1);
+    PluginLimits limits;
+    limits.resolve = [](const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+        if (std::string(host) != "plugins.example.org" || service != port) return EAI_NONAME;
+        addrinfo numeric = *hints;
+        numeric.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        return getaddrinfo("127.0.0.1", service, &numeric, found);
+    };
+    const std::string host = "plugins.example.org:" + port;
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(host, PluginGetRequest(host, "/"), &reply, limits), PLUGIN_OK);
+    EXPECT_EQ(reply.body, PluginTestServer::Body());
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].find("\r\nHost: " + host + "\r\n"), std::string::npos);
+}
+
 TEST(PluginClient, AnswersOfTheTestServer)
 {
     const std::string page = PluginTestServer::Body();
