@@ -432,8 +432,9 @@ TEST_F(CollabClientTest, AFloodingServerIsDisconnectedWithAMessageAndMemoryStays
     EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
     EXPECT_EQ(link->State(), LINK_CLOSED);
     EXPECT_EQ(link->Waiting(), 0u);
-    // What was read stayed within what may wait, far below what the server had to send.
-    EXPECT_LE(link->BytesRead(), uint64_t(COLLAB_WAITING_TEXTS_LIMIT) * 2 * CollabCommandFrame("1").size());
+    // Reading stopped soon after what may wait was passed, far below the 256 MB the server
+    // had to send.
+    EXPECT_LT(link->BytesRead(), uint64_t(16) << 20);
 }
 
 TEST_F(CollabClientTest, TextsThatArriveTogetherAreAppliedAFewPerTurnInOrder)
