@@ -149,6 +149,33 @@ TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
     EXPECT_EQ(Pages()[1], PluginErrorPage(0));
 }
 
+// A server that keeps sending a byte now and then ends, once the one wait has passed, in
+// the failure notice and the error page, like one that is not there.
+TEST_F(PluginLinkTest, ASlowServerEndsInTheFailureNoticeAtTheWholeWait)
+{
+    static PluginTestServer* server = nullptr;
+    static int64_t now = 0;
+    PluginTestServer drip(SERVE_DRIP);
+    server = &drip;
+    now = 0;
+    UseServer(drip);
+    PluginLimits limits;
+    limits.clock = [] {
+        now += 500;
+        server->Drip();
+        return now;
+    };
+    ScriptedPrompts prompts;
+    EXPECT_EQ(PluginQueryInformation("12", limits), 0);
+    EXPECT_GE(now, limits.waitMilliseconds);
+    EXPECT_GT(drip.Sent(), 0u);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_EQ(prompts.told[0], "Can't connect to the specified host");
+    ASSERT_EQ(Pages().size(), 2u);
+    EXPECT_EQ(Pages()[1], PluginErrorPage(0));
+    server = nullptr;
+}
+
 // The related information tool posts through the report page, which shows the answer.
 TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
 {
