@@ -36,6 +36,22 @@ void PushFree(ElementIdIndex* index, int32_t k)
     std::push_heap(index->free.begin(), index->free.end(), std::greater<int32_t>());
 }
 
+// Fills the index from the table within the room it has; false (and nothing done) when
+// that room is too small.
+bool Refill(ElementIdIndex* index, const List* table)
+{
+    if (index->nodes.capacity() < table->count || index->free.capacity() < table->count) return false;
+    index->nodes.clear();
+    index->free.clear();
+    int32_t k = 0;
+    for (ListNode* node = table->head; node; node = node->next, k++) {
+        index->nodes.push_back(node);
+        if (!node->item) PushFree(index, k);
+    }
+    index->rebuild = false;
+    return true;
+}
+
 // Returns the index, rebuilt when the table changed outside AssignId and ReleaseId
 // (a new document clears it, a reader may fill it); null when memory runs out for it.
 ElementIdIndex* Index()
@@ -46,8 +62,6 @@ ElementIdIndex* Index()
     if (!index) return nullptr;
     List* table = g_document->elementIds;
     if (InSync(index, table) && !index->rebuild) return index;
-    index->nodes.clear();
-    index->free.clear();
     try {
         index->nodes.reserve(table->count);
         index->free.reserve(table->count);
@@ -55,12 +69,7 @@ ElementIdIndex* Index()
         index->rebuild = true;
         return nullptr;
     }
-    int32_t k = 0;
-    for (ListNode* node = table->head; node; node = node->next, k++) {
-        index->nodes.push_back(node);
-        if (!node->item) PushFree(index, k);
-    }
-    index->rebuild = false;
+    Refill(index, table);
     return index;
 }
 
@@ -110,10 +119,11 @@ void ReleaseId(void* element)
     if (!g_document || !g_document->elementIds || header->id < 0) return;
     List* table = g_document->elementIds;
     if (header->id >= static_cast<int32_t>(table->count)) return;
-    // Nothing here takes memory: without an index in step with the table the slot is
-    // found by a walk, and the index is rebuilt at its next use.
+    // Nothing here takes memory: an index out of step with the table is refilled within
+    // the room it has, or else the slot is found by a walk and the index rebuilt later.
     ElementIdIndex* index = g_document->idIndex;
     bool synced = index && InSync(index, table);
+    if (index && !synced) synced = Refill(index, table);
     ListNode* node = synced ? index->nodes[header->id] : ListNodeAt(table, static_cast<uint32_t>(header->id));
     // Only the element's own slot: a record that never had an id must not free
     // another element's.
