@@ -54,6 +54,7 @@ inline const std::map<int32_t, std::wstring>& EnglishTexts()
         {5, L"[Note 1022] Recursion too deep!"},
         {6, L"[Note 1023] Division by zero!"},
         {7, L"[Note 1024] Interrupted by the user!"},
+        {1220, L"[Note 1025] Count too large!"},
     };
     return texts;
 }

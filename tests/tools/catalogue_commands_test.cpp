@@ -1,5 +1,6 @@
 // The catalogue commands as the pages post them, through the dispatcher: refusals,
 // do, undo and redo of every command, and who frees what once the journal drops it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -369,6 +370,56 @@ TEST_F(CatalogueTest, ANewCompositeHasOneLayerOfTheFirstMaterialAndBecomesCurren
     EXPECT_EQ(g_document->wallTemplate->composite, former);
 }
 
+
+// What each material's layer list should hold: the layers of the listed composites made of
+// it, each once; the material's own list sorted likewise. Empty when they all agree.
+std::string LayerListsDisagree()
+{
+    std::string wrong;
+    for (MaterialRecord* m : ListItems<MaterialRecord>(g_document->materials)) {
+        std::vector<LayerRecord*> listed, expected;
+        for (LayerRecord* l : ListItems<LayerRecord>(m->layers)) listed.push_back(l);
+        for (CompositeRecord* c : ListItems<CompositeRecord>(g_document->composites))
+            for (LayerRecord* l : ListItems<LayerRecord>(c->layers))
+                if (l->material == m) expected.push_back(l);
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        if (listed != expected)
+            wrong += std::string(m->name) + " lists " + std::to_string(listed.size()) + " layers, not " +
+                     std::to_string(expected.size()) + "; ";
+    }
+    return wrong;
+}
+
+// Removing a composite takes its layers out of their materials' lists and undoing puts them
+// back; a layer left listed after its composite was freed would be written to by the next
+// new document.
+TEST_F(CatalogueTest, RemovingACompositeUnlistsItsLayersFromTheirMaterials)
+{
+    AddCatalogue();
+    Post(TOOL_COMPOSITE_INSERTION, 0, 0, "spare");
+    CompositeRecord* spare = g_document->currentComposite;
+    Post(TOOL_LAYER_INSERTION, 0, 0, "brick");
+    ASSERT_EQ(spare->layers->count, 2u);
+    ASSERT_EQ(LayerListsDisagree(), "");
+    int32_t row = ListIndexOf(g_document->composites, spare);
+    ASSERT_GT(row, 0);
+    MaterialRecord* first = ListItemAs<MaterialRecord>(g_document->materials, 0);
+    uint32_t firstLayers = first->layers->count;
+
+    Post(TOOL_COMPOSITE_REMOVE, 0, row);
+    ASSERT_EQ(ListIndexOf(g_document->composites, spare), -1);
+    EXPECT_EQ(first->layers->count, firstLayers - 1);
+    EXPECT_EQ(LayerListsDisagree(), "") << "removed";
+    UndoTransaction();
+    EXPECT_EQ(first->layers->count, firstLayers);
+    EXPECT_EQ(LayerListsDisagree(), "") << "undone";
+    ApplyTransaction();
+    EXPECT_EQ(LayerListsDisagree(), "") << "redone";
+    // The journal frees the removed composite with its layers; nothing may still point at them.
+    NewDocument();
+    EXPECT_EQ(LayerListsDisagree(), "") << "new document";
+}
 TEST_F(CatalogueTest, ANegativeThicknessIsRecordedAsZeroAndWallsFollowTheirLayers)
 {
     ASSERT_EQ(ListItemAs<ElementHeader>(composite->users, 0), host);
