@@ -66,13 +66,13 @@ TEST_F(MessagesTest, MissingEntriesGiveNull)
 {
     for (int language = kArabic; language <= kSpanish; ++language) {
         g_language = language;
-        for (int k : {4, 8, 625, 648}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
+        for (int k : {648}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
     }
 }
 
 TEST_F(MessagesTest, EveryListedNumberHasAnEnglishText)
 {
-    const std::vector<int> skipped = {4, 8, 625, 648};
+    const std::vector<int> skipped = {648};
     for (int k = 0; k < MESSAGE_COUNT; ++k) {
         bool isSkipped = std::find(skipped.begin(), skipped.end(), k) != skipped.end();
         EXPECT_EQ(Entry(kEnglish, k) == nullptr, isSkipped) << k;
