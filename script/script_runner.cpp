@@ -6,10 +6,12 @@
 
 #include "model/messages.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "model/text.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
+#include "script/script_primitives.h"
 #include "script/script_printer.h"
 #include "script/script_reader.h"
 
@@ -80,6 +82,54 @@ namespace {
 // How many texts from outside are under evaluation, their sandboxes and everything they
 // set off in the user's state included.
 int32_t s_outsideDepth = 0;
+
+// The innermost sandbox under evaluation, and what its text's changes of the document
+// go through while it runs: the user's own hooks, charged to the text's step budget.
+ScriptState* s_sandbox = nullptr;
+ScriptDocumentHooks s_userHooks;
+void (*s_userUpdateViews)(int32_t, int32_t) = nullptr;
+
+// A change of the document costs far more than an evaluator step (and grows with the
+// document): it is charged as many steps, so that the budget bounds it too. Returns
+// false once the budget is spent, and the change is not made.
+bool Charge(uint64_t steps)
+{
+    ScriptState* sandbox = s_sandbox;
+    if (!sandbox || !sandbox->stepLimit) return true;
+    if (sandbox->interrupted) return false;
+    sandbox->steps += steps;
+    if (sandbox->steps <= sandbox->stepLimit) return true;
+    sandbox->interrupted = true;
+    ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
+    return false;
+}
+
+int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
+{
+    if (!Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) || !s_userHooks.recordStep) return 0;
+    return s_userHooks.recordStep(type, objects, values);
+}
+
+void ChargedUndo()
+{
+    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.undo) s_userHooks.undo();
+}
+
+void ChargedRedo()
+{
+    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.redo) s_userHooks.redo();
+}
+
+void ChargedPostTool(int32_t tool, const char* text)
+{
+    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.postTool) s_userHooks.postTool(tool, text);
+}
+
+void ChargedUpdateViews(int32_t mask, int32_t what)
+{
+    const uint64_t cost = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_OUTSIDE_STEPS_PER_REFRESH : 1;
+    if (Charge(cost) && s_userUpdateViews) s_userUpdateViews(mask, what);
+}
 
 // Evaluates a text in the current state.
 void EvaluateText(const char* text, int32_t print)
@@ -158,11 +208,30 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     sandbox->cellLimit = g_scriptOutsideLimits.cells;
     // The text may switch the view refresh off for its own work, not for the user's.
     const int32_t refresh = g_viewRefreshEnabled;
+    if (s_outsideDepth == 0) {
+        s_userHooks = g_scriptHooks;
+        s_userUpdateViews = g_services.UpdateViews;
+        if (g_scriptHooks.recordStep) g_scriptHooks.recordStep = ChargedRecordStep;
+        if (g_scriptHooks.undo) g_scriptHooks.undo = ChargedUndo;
+        if (g_scriptHooks.redo) g_scriptHooks.redo = ChargedRedo;
+        if (g_scriptHooks.postTool) g_scriptHooks.postTool = ChargedPostTool;
+        if (g_services.UpdateViews) g_services.UpdateViews = ChargedUpdateViews;
+    }
+    ScriptState* outerSandbox = s_sandbox;
+    s_sandbox = sandbox;
     ++s_outsideDepth;
     ScriptState* previous = ScriptStateSelect(sandbox);
     EvaluateText(text, print);
     ScriptStateSelect(previous);
     --s_outsideDepth;
+    s_sandbox = outerSandbox;
+    if (s_outsideDepth == 0) {
+        g_scriptHooks.recordStep = s_userHooks.recordStep;
+        g_scriptHooks.undo = s_userHooks.undo;
+        g_scriptHooks.redo = s_userHooks.redo;
+        g_scriptHooks.postTool = s_userHooks.postTool;
+        g_services.UpdateViews = s_userUpdateViews;
+    }
     ScriptStateDestroy(sandbox);
     g_viewRefreshEnabled = refresh;
 }

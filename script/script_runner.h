@@ -49,6 +49,13 @@ void ScriptEvaluateRestricted(const char* text, int32_t print);
 // Enough for a text that builds a hundred thousand elements; about a second of a runaway
 // loop on a slow, loaded machine.
 constexpr uint64_t SCRIPT_OUTSIDE_STEP_LIMIT = 1u << 21;
+// What a change of the document (a recorded step, undo, redo, a posted tool) and a view
+// refresh that runs the model procedure cost a text from outside, in steps: changes cost
+// more as the document grows and the model procedure is the user's to make as long as
+// it likes, so that at most 4096 changes, or 1365 that each run the model procedure, fit
+// in the budget.
+constexpr uint64_t SCRIPT_OUTSIDE_STEPS_PER_CHANGE = 512;
+constexpr uint64_t SCRIPT_OUTSIDE_STEPS_PER_REFRESH = 1024;
 // About 40 MB of cells: the data a text keeps lands in model records, not in cells.
 constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
 // A script file from outside is text only if every line is UTF-8 without NUL bytes: 1

@@ -212,6 +212,21 @@ TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirStepBudget)
               L"[Note 1025] A text from outside used up its share of steps and was stopped!");
     EXPECT_EQ(floor->walls->count, walls + 2);
     EXPECT_EQ(g_document->journal->count, journal + 1);
+    // Changes of the document are charged many steps each: a text that builds without
+    // end stops after a bounded number of them, each one whole.
+    EXPECT_EQ(Outside("(state (g) " + WallCall() + " (g)) (g)"),
+              L"[Note 1025] A text from outside used up its share of steps and was stopped!");
+    const uint32_t built = floor->walls->count - (walls + 2);
+    EXPECT_GT(built, 1000u);
+    EXPECT_LE(built, SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_CHANGE);
+    EXPECT_EQ(g_document->journal->count, journal + 1 + built);
+    // So is every view refresh, which runs the user's model procedure.
+    User("(غير-قبل! runs 0)");
+    Outside("(state (r) (تجديد 1) (r)) (r)");
+    const std::wstring refreshes = User("(قبل runs)");
+    const double ran = std::stod(refreshes);
+    EXPECT_GT(ran, 1500.0);
+    EXPECT_LE(ran, static_cast<double>(SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_REFRESH));
     // The user's own evaluations have no step budget.
     static_assert(SCRIPT_OUTSIDE_STEP_LIMIT < 4 * 700000, "the loop below takes more steps than the budget");
     EXPECT_EQ(User("(state (count n) (if (< n 700000) (count (+ n 1)) n)) (count 0)"), L"√|700000.00");
