@@ -13,7 +13,9 @@
 #include "model/group.h"
 #include "model/lamp.h"
 #include "model/settings.h"
+#include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "tools/posted_steps.h"
 #include "model/symbol.h"
 #include "views/model_canvas.h"
 #include "tools/tool_dispatcher.h"
@@ -81,6 +83,13 @@ TEST_F(DeskExchangeTest, ImportsGoByExtensionInAnyCaseAndAreOneStepEach)
     EXPECT_EQ(prompts.asked.size(), 7u);  // four dialogs and three offers
 }
 
+// The model primitives record their steps as the program wires them, for one test.
+struct RecordedSteps {
+    ScriptDocumentHooks saved = g_scriptHooks;
+    RecordedSteps() { g_scriptHooks.recordStep = PostedStepRecord; }
+    ~RecordedSteps() { g_scriptHooks = saved; }
+};
+
 std::vector<std::wstring>& ConsoleLines()
 {
     static std::vector<std::wstring> lines;
@@ -101,6 +110,7 @@ std::vector<std::wstring> UserLines(const char* text)
 TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEndsKept)
 {
     TestDesk desk;
+    RecordedSteps steps;
     ScriptedPrompts prompts;
     qoDesk* d = desk.desk;
     // Joined without line ends the last definition would read "(state qoxBqoxA)" and the
@@ -121,6 +131,7 @@ TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEnd
 TEST_F(DeskExchangeTest, InteroperableFileCannotLeaveCodeOrReachSettings)
 {
     TestDesk desk;
+    RecordedSteps steps;
     ScriptedPrompts prompts;
     qoDesk* d = desk.desk;
     EvaluateScript("(state (model) 'mine)", 0);
@@ -145,6 +156,7 @@ TEST_F(DeskExchangeTest, InteroperableFileCannotLeaveCodeOrReachSettings)
 TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
 {
     TestDesk desk;
+    RecordedSteps steps;
     ScriptedPrompts prompts;
     qoDesk* d = desk.desk;
     ConsoleLines().clear();

@@ -18,7 +18,9 @@
 #include "model/lamp.h"
 #include "model/settings.h"
 #include "script/script_cell.h"
+#include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "tools/posted_steps.h"
 #include "reports/plugin_exchanges.h"
 #include "reports/qo_report_page.h"
 #include "reports/report_html.h"
@@ -193,6 +195,8 @@ TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
     static std::vector<std::wstring> lines;
     ScriptInitKeywords();
     ScriptInstallServices();
+    const ScriptDocumentHooks savedHooks = g_scriptHooks;
+    g_scriptHooks.recordStep = PostedStepRecord;
     g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
     g_services.UpdateViews = [](int32_t, int32_t what) {
         if (what & REFRESH_MODEL_PROCEDURE) RunModelProcedure();
@@ -215,6 +219,7 @@ TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
     EvaluateScript("runs (+ 1 2) (model)", 1);
     EXPECT_EQ(lines, (std::vector<std::wstring>{L"1.00", L"3.00", L"mine"}));
     g_scriptConsoleSink = nullptr;
+    g_scriptHooks = savedHooks;
 }
 
 TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
