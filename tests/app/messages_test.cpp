@@ -36,7 +36,7 @@ TEST_F(GetMessageTest, MissingEntriesAndUnknownLanguagesGiveTheEmptyString)
 {
     g_language = 2;
     EXPECT_TRUE(qoApplication::GetMessage(1129).empty());
-    EXPECT_TRUE(qoApplication::GetMessage(4).empty());
+    EXPECT_TRUE(qoApplication::GetMessage(648).empty());
     EXPECT_TRUE(qoApplication::GetMessage(1200).empty());
     g_language = 3;
     EXPECT_TRUE(qoApplication::GetMessage(648).empty());
