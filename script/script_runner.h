@@ -62,8 +62,8 @@ constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
 // when it is; else 0, after writing the note SCRIPT_NOT_TEXT_NOTE with the number of the
 // first line that is not (from 1), so that nothing of a damaged file runs.
 int32_t ScriptFileIsText(const char* bytes, size_t size);
-// "[Note 1027] This line of the file is not UTF-8 text, so nothing of the file was run: line "
-constexpr int32_t SCRIPT_NOT_TEXT_NOTE = 625;
+// "[Note 1028] This line of the file is not UTF-8 text, so nothing of the file was run: line "
+constexpr int32_t SCRIPT_NOT_TEXT_NOTE = 1202;
 // The budget each text from outside gets; tests and the fuzzer lower it to run quickly.
 struct ScriptOutsideLimits {
     uint64_t steps;
@@ -75,8 +75,8 @@ extern ScriptOutsideLimits g_scriptOutsideLimits;
 int32_t ScriptRefuseRestricted(const wchar_t* name);
 // 1 while a text from outside is under evaluation, what it set off included.
 int32_t ScriptOutsideTextRunning();
-// "[Note 1025] Not allowed in a text from outside: "
-constexpr int32_t SCRIPT_RESTRICTED_NOTE = 8;
+// "[Note 1027] Not allowed in a text from outside: "
+constexpr int32_t SCRIPT_RESTRICTED_NOTE = 1201;
 // "[Note 1002] String too long!", also for a text too long for its field.
 constexpr int32_t SCRIPT_TOO_LONG_NOTE = 1106;
 // The same in another state, which is current for the time of the call only.

@@ -36,10 +36,10 @@ TEST_F(GetMessageTest, MissingEntriesAndUnknownLanguagesGiveTheEmptyString)
 {
     g_language = 2;
     EXPECT_TRUE(qoApplication::GetMessage(1129).empty());
-    EXPECT_TRUE(qoApplication::GetMessage(648).empty());
-    EXPECT_TRUE(qoApplication::GetMessage(1200).empty());
+    EXPECT_TRUE(qoApplication::GetMessage(4).empty());
+    EXPECT_TRUE(qoApplication::GetMessage(MESSAGE_COUNT).empty());
     g_language = 3;
-    EXPECT_TRUE(qoApplication::GetMessage(648).empty());
+    EXPECT_TRUE(qoApplication::GetMessage(4).empty());
     for (int32_t language : {0, 5}) {
         g_language = language;
         EXPECT_TRUE(qoApplication::GetMessage(853).empty()) << language;

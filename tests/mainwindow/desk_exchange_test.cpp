@@ -179,7 +179,7 @@ TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
         if (g_document->journal->count > 0) prompts.answers.push_back(ANSWER_NO);
         prompts.files.push_back(folder_.File(c.name));
         Choose(d, CMD_IMPORT);
-        EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(625).ToStdWstring() + c.line});
+        EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1202).ToStdWstring() + c.line});
         EXPECT_EQ(g_document->lamps->count, lamps);
     }
     g_scriptConsoleSink = sink;

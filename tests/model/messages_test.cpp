@@ -66,14 +66,16 @@ TEST_F(MessagesTest, MissingEntriesGiveNull)
 {
     for (int language = kArabic; language <= kSpanish; ++language) {
         g_language = language;
-        for (int k : {648}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
+        for (int k : {4}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
     }
 }
 
 TEST_F(MessagesTest, EveryListedNumberHasAnEnglishText)
 {
-    const std::vector<int> skipped = {648};
-    for (int k = 0; k < MESSAGE_COUNT; ++k) {
+    // The first 1200 numbers are the original catalogue, all given but one; the numbers
+    // above it are given as texts are added, and the next test holds them to every language.
+    const std::vector<int> skipped = {4};
+    for (int k = 0; k < 1200; ++k) {
         bool isSkipped = std::find(skipped.begin(), skipped.end(), k) != skipped.end();
         EXPECT_EQ(Entry(kEnglish, k) == nullptr, isSkipped) << k;
     }

@@ -185,13 +185,13 @@ TEST_F(ScriptOutsideTest, NothingAnOutsideTextDefinesRunsLaterWithTheUsersRights
 TEST_F(ScriptOutsideTest, RefusalsSayTheyAreNotAllowedFromOutside)
 {
     EXPECT_EQ(Outside("(أمر 12) (خادوم \"x\") (state after 1)"),
-              L"[Note 1026] Not allowed in a text from outside: أمر|[Note 1026] Not allowed in a text from outside: خادوم");
+              L"[Note 1027] Not allowed in a text from outside: أمر|[Note 1027] Not allowed in a text from outside: خادوم");
     g_language = 1;
-    EXPECT_EQ(Outside("(منظار \"/bin/sh\")"), L"[إشارة 1026] غير مسموح به في نص وارد من الخارج: منظار");
+    EXPECT_EQ(Outside("(منظار \"/bin/sh\")"), L"[إشارة 1027] غير مسموح به في نص وارد من الخارج: منظار");
     g_language = 3;
-    EXPECT_EQ(Outside("(متصفح 1)"), L"[Note 1026] Interdit dans un texte venu de l'extérieur: متصفح");
+    EXPECT_EQ(Outside("(متصفح 1)"), L"[Note 1027] Interdit dans un texte venu de l'extérieur: متصفح");
     g_language = 4;
-    EXPECT_EQ(Outside("(شمول)"), L"[Note 1026] No permitido en un texto de fuera: شمول");
+    EXPECT_EQ(Outside("(شمول)"), L"[Note 1027] No permitido en un texto de fuera: شمول");
     g_language = 2;
     ExpectNothingReached("refusals");
     // The user's own texts keep every primitive, also inside a refresh that an outside
@@ -209,13 +209,13 @@ TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirStepBudget)
     EXPECT_EQ(floor->walls->count, walls + 1);
     const uint32_t journal = g_document->journal->count;
     EXPECT_EQ(Outside(WallCall() + " (state (spin n) (spin (+ n 1))) (spin 0) " + WallCall()),
-              L"[Note 1025] A text from outside used up its share of steps and was stopped!");
+              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
     EXPECT_EQ(floor->walls->count, walls + 2);
     EXPECT_EQ(g_document->journal->count, journal + 1);
     // Changes of the document are charged many steps each: a text that builds without
     // end stops after a bounded number of them, each one whole.
     EXPECT_EQ(Outside("(state (g) " + WallCall() + " (g)) (g)"),
-              L"[Note 1025] A text from outside used up its share of steps and was stopped!");
+              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
     const uint32_t built = floor->walls->count - (walls + 2);
     EXPECT_GT(built, 1000u);
     EXPECT_LE(built, SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_CHANGE);

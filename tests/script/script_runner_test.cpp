@@ -142,8 +142,8 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
     Lines().clear();
     EvaluateRemoteScript("(state r1 (أمر 12)) (state r2 (شمول)) (state after 1) (_ r1 r2 after)", 1);
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(Joined(), L"[Note 1026] Not allowed in a text from outside: أمر|√|"
-                        L"[Note 1026] Not allowed in a text from outside: شمول|√|√|(|False| |False| |1.00|)");
+    EXPECT_EQ(Joined(), L"[Note 1027] Not allowed in a text from outside: أمر|√|"
+                        L"[Note 1027] Not allowed in a text from outside: شمول|√|√|(|False| |False| |1.00|)");
     // Its definitions went with it.
     EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|()| |()| |()|)");
     // A nested evaluation inside the remote text stays restricted.

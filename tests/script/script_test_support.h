@@ -54,8 +54,8 @@ inline const std::map<int32_t, std::wstring>& EnglishTexts()
         {5, L"[Note 1022] Recursion too deep!"},
         {6, L"[Note 1023] Division by zero!"},
         {7, L"[Note 1024] Interrupted by the user!"},
-        {4, L"[Note 1025] A text from outside used up its share of steps and was stopped!"},
-        {8, L"[Note 1026] Not allowed in a text from outside: "},
+        {1200, L"[Note 1026] A text from outside used up its share of steps and was stopped!"},
+        {1201, L"[Note 1027] Not allowed in a text from outside: "},
     };
     return texts;
 }
