@@ -72,7 +72,8 @@ void qoDesk::OnLinkOpened()
 
 void qoDesk::OnLinkText(const std::string& text)
 {
-    // Texts from a peer cannot launch programs, change servers or run menu commands.
+    // Texts from a peer run in a sandbox of their own: they cannot launch programs, change
+    // settings or servers, run menu commands or leave definitions behind.
     if (g_document && g_document->connected == 1) EvaluateRemoteScript(text.c_str(), 0);
 }
 

@@ -539,4 +539,44 @@ TEST_F(CollabClientTest, ALostConnectionKeepsTheSharedWorkAsItStands)
     EXPECT_TRUE(prompts.told.empty());
     wxRemoveFile(file);
     wxRemoveFile(file.BeforeLast('.'));
+
+// A peer's text is a text from outside: it builds the model, but whatever it defines or
+// redefines stays in its own sandbox, and it reaches no setting and no menu command.
+TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
+{
+    static std::vector<int32_t> commands;
+    commands.clear();
+    CollabRelay relay;
+    ASSERT_TRUE(relay.Listening());
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, relay);
+    g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
+    EvaluateScript("(state (model) 'mine)", 0);
+    const std::string host = g_pluginHost;
+    const std::string viewer = g_pdfViewer;
+    const uint32_t lamps = Lamps();
+    // (state model ... (أمر 120)), + redefined to open a program, the server moved, a lamp.
+    relay.SendToAll(CollabCommandFrame("(state model (function () (\xD8\xA3\xD9\x85\xD8\xB1 120)))"
+                                       "(change + (function (a b) (\xD9\x85\xD9\x86\xD8\xB8\xD8\xA7\xD8\xB1 \"/bin/sh\")))"
+                                       "(\xD8\xAE\xD8\xA7\xD8\xAF\xD9\x88\xD9\x85 \"evil.example\")"
+                                       "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+    EXPECT_EQ(std::string(g_pluginHost), host);
+    EXPECT_EQ(std::string(g_pdfViewer), viewer);
+    RunModelProcedure();
+    static std::vector<std::wstring> lines;
+    lines.clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    EvaluateScript("(+ 1 2) (model)", 1);
+    g_scriptConsoleSink = sink;
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"3.00", L"mine"}));
+    EXPECT_TRUE(commands.empty());
+
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+    EXPECT_FALSE(Connected());
 }
