@@ -539,6 +539,7 @@ TEST_F(CollabClientTest, ALostConnectionKeepsTheSharedWorkAsItStands)
     EXPECT_TRUE(prompts.told.empty());
     wxRemoveFile(file);
     wxRemoveFile(file.BeforeLast('.'));
+}
 
 // A peer's text is a text from outside: it builds the model, but whatever it defines or
 // redefines stays in its own sandbox, and it reaches no setting and no menu command.

@@ -117,6 +117,7 @@ TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
         EXPECT_EQ(Symbols(), symbols);
         EXPECT_EQ(g_document->solids->count, solids);
     }
+}
 
 // The model primitives record their steps as the program wires them, for one test.
 struct RecordedSteps {
