@@ -12,6 +12,9 @@
 
 namespace {
 
+// The tolerance of a dense mesh, as a fraction of its coordinates per face of both operands.
+constexpr double DENSE_MESH_TOLERANCE = 0.01;
+
 struct P3 {
     double x, y, z;
 };
@@ -1107,11 +1110,16 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
 }
 
 // One tolerance for every step, from the largest coordinate of the points loaded and the
-// given magnitude.
+// given magnitude. Dense meshes get a finer one: the more vertices, the likelier some lie
+// within the tolerance of the other surface without lying on it, where the splitting
+// settles the contact face pair by face pair; such meshes are tessellated curved solids,
+// which have no coplanar faces for a coarse tolerance to merge.
 void ContextSetTolerance(BooleanContext* ctx, double magnitude)
 {
     for (const P3& p : ctx->pool.points) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    size_t faces = (ctx->mesh[0].tri.size() + ctx->mesh[1].tri.size()) / 3;
     ctx->tol = BooleanTolerance(magnitude);
+    if (faces > 0) ctx->tol = std::min(ctx->tol, std::max(EPSILON, DENSE_MESH_TOLERANCE * magnitude / static_cast<double>(faces)));
     ctx->pool.weld = ctx->tol;
 }
 

@@ -147,6 +147,19 @@ TEST(SolidBoolean, RoundSolidsComeWithinTheTessellationOfTheirAnalyticVolumes)
     }
 }
 
+// Half a million triangles each: so many vertices that some come within a coarse
+// tolerance of the other sphere, where a cut once went astray and left nothing at all.
+TEST(SolidBoolean, DenseSpheresAreCutAlongTheirWholeIntersection)
+{
+    SolidPtr a(SolidCreateSphere(1.0, 1000, 251));
+    SolidPtr b(Placed(SolidCreateSphere(1.0, 1000, 251), 0.5, 0.3, 0.2, 0));
+    SolidPtr r(SolidSubtract(a.get(), b.get()));
+    // A unit sphere less the lens it shares with another one d apart.
+    const double d = std::sqrt(0.38);
+    const double expected = 4 * PI / 3 - PI * (4 + d) * (2 - d) * (2 - d) / 12;
+    EXPECT_NEAR(SolidVolume(r.get()), expected, 0.002 * expected);
+}
+
 TEST(SolidBoolean, DisjointSolidsKeepTheirOwnFaces)
 {
     SolidPtr a(MakeBox(0, 0, 0, 1, 1, 1));
