@@ -460,6 +460,13 @@ void ScreenshotViews::TakeAll(int language)
     facade->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(facade, "facade_view" + suffix).empty());
+    const Vec4 marked = Vec4Make(4, 1, 4.0);
+    g_document->activeViewKind = 2;
+    DrawPointMarker(&marked, 0);
+    facade->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(facade, "facade_view_marker" + suffix).empty());
+    DrawPointMarker(&marked, 4);
     facade->Destroy();
 
     g_displayFlags.rose = 1;
@@ -481,6 +488,26 @@ void ScreenshotViews::TakeAll(int language)
     model->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(model, "model_view_ray" + suffix).empty());
+    // A wall before the grid and the heliodon, a one-sided panel seen from its back.
+    g_displayFlags.render = 0;
+    g_displayFlags.radiation = 0;
+    g_displayFlags.rose = 0;
+    ListClear(g_document->solids);
+    ListAppend(g_document->solids, Box(-3, -1, 0, 6, 0.2, 3, 0.8, 0.3, 0.2));
+    ListAppend(g_document->solids, Panel(-6, -4, 2, 0, 2, 0.2, 0.5, 0.8));
+    AimCamera(Vec4Make(0, -10, 6), Vec4Make(0, 0, 0));
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view_hidden_overlays" + suffix).empty());
+    // Two thousand walls over three kilometres behind a near one.
+    for (int i = 0; i < 2000; ++i)
+        ListAppend(g_document->solids, Box(-1500 + (i % 50) * 60.0, 600 + (i / 50) * 60.0, 0, 8, 0.2, 3, 0.6, 0.6, 0.6));
+    ListAppend(g_document->solids, Box(-20, 0, 0, 40, 0.3, 30, 0.8, 0.3, 0.2));
+    AimCamera(Vec4Make(0, -250, 60), Vec4Make(0, 400, 0));
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view_large" + suffix).empty());
+    g_displayFlags.render = 1;
     // A picture smaller than the window is shown as it is, at the top left; the rest is white.
     g_rayPicture = RayPictureMake(40, 30);
     model->Refresh();
