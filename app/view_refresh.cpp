@@ -191,7 +191,7 @@ const RefreshRow kRows[] = {
     {VIEW_OPTIMAL, PlanningPageOf<3700>, true, PlanningRefresh},
     {VIEW_LAYOUT, AnalysisPage<3800>, true, RepaintAction},
     {VIEW_PSYCHROMETRIC, AnalysisPage<3200>, true, RepaintAction},
-    // The phase-shift page has no row: it redraws only on its own inputs.
+    // No row for the phase-shift page: a refresh never redraws it.
     {VIEW_REPORT, AnalysisPage<3100>, true, RepaintAction},
     {VIEW_RESOURCE, PlanningPageOf<3300>, true, PlanningRefresh},
     {VIEW_SCHEDULE, PlanningPageOf<1800>, true, PlanningRefresh},
