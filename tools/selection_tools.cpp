@@ -432,6 +432,9 @@ void ToolSelectWhere()
     DocumentState* d = Doc();
     if (d->toolPhase != 2) return;
     SelectionClear();
+    // A selection by criteria picks no object: what was picked before no longer stands
+    // for the selection (the inspector keeps the criteria form).
+    d->pointed = nullptr;
     switch (d->currentTool) {
     case TOOL_SELECT_BY_TAG: {
         std::vector<wchar_t> wide(std::strlen(g_toolText) + 1);
