@@ -1,5 +1,6 @@
 #include "app/raster_pictures.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/prompts.h"
 #include "mainwindow/texts.h"
+#include "model/io/picture_header.h"
 #include "model/raster.h"
 #include "model/raster_rectify.h"
 
@@ -23,14 +25,26 @@ namespace {
 // "Alert! Unable to insert the raster"
 constexpr int32_t RASTER_ALERT = 403;
 
-// The picture in a file of any type the toolkit reads; not Ok when it cannot be read.
-wxImage ReadPicture(const wxString& path)
+// The picture in a JPEG, PNG, TIFF or BMP file; not Ok when it cannot be read. Its header
+// is read first: a picture of more pixels than a raster may hold, or of another size than
+// the one required (width 0: any), is not decoded at all, and the decoder used is the one of
+// the header read.
+wxImage ReadPicture(const wxString& path, int32_t width = 0, int32_t height = 0)
 {
     wxImage picture;
     if (path.empty() || !wxFileExists(path)) return picture;
+    int64_t w = 0, h = 0;
+    std::FILE* file = std::fopen(path.utf8_string().c_str(), "rb");
+    const PictureKind kind = file ? PictureHeaderSize(file, &w, &h) : PICTURE_UNKNOWN;
+    if (file) std::fclose(file);
+    if (kind == PICTURE_UNKNOWN || !PictureSizeAllowed(w, h) || (width && (w != width || h != height))) return picture;
+    const wxBitmapType type = kind == PICTURE_PNG    ? wxBITMAP_TYPE_PNG
+                              : kind == PICTURE_JPEG ? wxBITMAP_TYPE_JPEG
+                              : kind == PICTURE_TIFF ? wxBITMAP_TYPE_TIFF
+                                                     : wxBITMAP_TYPE_BMP;
     // A damaged file is answered by the dialog, not by the toolkit's own complaint.
     wxLogNull quiet;
-    picture.LoadFile(path, wxBITMAP_TYPE_ANY);
+    picture.LoadFile(path, type);
     return picture;
 }
 
@@ -90,7 +104,7 @@ wxImage ChooseReplacement(RasterRecord* raster, const wxString& storedName)
     if (chosen.empty()) return wxImage();
     // Let the screen repaint where the dialog was before the file is read.
     if (wxTheApp) wxTheApp->Yield(true);
-    wxImage picture = ReadPicture(chosen);
+    wxImage picture = ReadPicture(chosen, raster->width, raster->height);
     if (!picture.IsOk() || picture.GetWidth() != raster->width || picture.GetHeight() != raster->height)
         return wxImage();
     wxScopedCharBuffer utf8 = chosen.utf8_str();
@@ -106,8 +120,9 @@ void RasterPictureLoad(RasterRecord* raster)
     if (!raster) return;
     raster->fileName[RASTER_FILE_NAME_SIZE - 1] = '\0';
     wxString name = wxString::FromUTF8(raster->fileName);
-    // A size no picture can have comes only from a damaged file.
-    if (!RasterSizeUsable(raster->width, raster->height)) {
+    // A size no picture can have comes only from a damaged file; one beyond what a raster
+    // may hold would take its memory even in black.
+    if (!RasterSizeUsable(raster->width, raster->height) || !PictureSizeAllowed(raster->width, raster->height)) {
         raster->width = raster->height = 1;
         StoreBlack(raster);
         ShowPrompt(RASTER_ALERT, raster->fileName);

@@ -142,10 +142,6 @@ void Repaint(wxWindow* window)
     if (window) window->Refresh(true);
 }
 
-// The analysis host's pages land with their own modules; until then no page exists and
-// their rows of the refresh are skipped.
-wxWindow* NoPage(qoDesk*) { return nullptr; }
-
 template <int32_t pageId>
 wxWindow* AnalysisPage(qoDesk* d)
 {
@@ -195,13 +191,22 @@ const RefreshRow kRows[] = {
     {VIEW_OPTIMAL, PlanningPageOf<3700>, true, PlanningRefresh},
     {VIEW_LAYOUT, AnalysisPage<3800>, true, RepaintAction},
     {VIEW_PSYCHROMETRIC, AnalysisPage<3200>, true, RepaintAction},
-    {VIEW_PHASE_SHIFT, AnalysisPage<3900>, true, RepaintAction},
-    {VIEW_REPORT, NoPage, true, RepaintAction},
+    // No row for the phase-shift page: a refresh never redraws it.
+    {VIEW_REPORT, AnalysisPage<3100>, true, RepaintAction},
     {VIEW_RESOURCE, PlanningPageOf<3300>, true, PlanningRefresh},
     {VIEW_SCHEDULE, PlanningPageOf<1800>, true, PlanningRefresh},
     {VIEW_SOLVER, PlanningPageOf<4200>, true, PlanningRefresh},
     {VIEW_STRESS, AnalysisPage<3400>, true, RepaintAction},
 };
+
+// The window that the row acts on for viewMask, or null when the row is skipped.
+wxWindow* RowWindow(const RefreshRow& row, qoDesk* desk, int32_t viewMask)
+{
+    if (!(viewMask & row.bit)) return nullptr;
+    wxWindow* window = row.window(desk);
+    if (!window || (row.onlyWhenShown && !window->IsShown())) return nullptr;
+    return window;
+}
 
 wxWindow* ActiveViewWindow(qoDesk* desk, bool forSize)
 {
@@ -228,14 +233,21 @@ void RefreshViews(int32_t viewMask, int32_t what)
 
     if (qoDesk* desk = CurrentDesk()) {
         for (const RefreshRow& row : kRows) {
-            if (!(viewMask & row.bit)) continue;
-            wxWindow* window = row.window(desk);
-            if (!window) continue;
-            if (row.onlyWhenShown && !window->IsShown()) continue;
-            row.action(desk, window);
+            if (wxWindow* window = RowWindow(row, desk, viewMask)) row.action(desk, window);
         }
     }
     if (g_document) g_document->activeViewKind = savedKind;
+}
+
+std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
+{
+    std::vector<wxWindow*> windows;
+    qoDesk* desk = CurrentDesk();
+    if (!desk) return windows;
+    for (const RefreshRow& row : kRows) {
+        if (wxWindow* window = RowWindow(row, desk, viewMask)) windows.push_back(window);
+    }
+    return windows;
 }
 
 void RefreshActiveView()

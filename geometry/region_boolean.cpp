@@ -1,5 +1,6 @@
 #include "geometry/region_boolean.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -7,12 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/boolean_tolerance.h"
 #include "geometry/face.h"
 #include "geometry/path.h"
 
 namespace {
 
 constexpr double FULL_TURN = 6.283185307179586;
+// A ray whose direction is within this cosine of an edge's runs along it.
+constexpr double GRAZING = 1e-9;
 // Point marks: inside and outside are read back; boundary stops a flood.
 constexpr int32_t MARK_INSIDE = 1, MARK_OUTSIDE = 2, MARK_BOUNDARY = 3;
 
@@ -25,24 +29,18 @@ struct RegionBooleanContext {
 Vec4 Along(const Vec4& p, const Vec4& q) { return Vec4Make(q.x - p.x, q.y - p.y, 0); }
 double Cross(const Vec4& u, const Vec4& v) { return u.x * v.y - u.y * v.x; }
 
-// Where the segments p + t (q - p) and r + u (s - r) cross in plan, with both parameters
-// given a tolerance of EPSILON in length at the ends; false when parallel or apart. A
-// crossing at an end of r-s is that end itself, so that both regions share the point.
-bool Crossing(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s, Vec4* at, double* t)
+// Distance in plan from r to the segment p-q.
+double SegmentDistance(const Vec4& p, const Vec4& q, const Vec4& r)
 {
-    Vec4 d1 = Along(p, q), d2 = Along(r, s), w = Along(p, r);
-    double l1 = std::hypot(d1.x, d1.y), l2 = std::hypot(d2.x, d2.y);
-    double denom = Cross(d1, d2);
-    if (l1 < EPSILON || l2 < EPSILON || std::fabs(denom) <= 1e-12 * l1 * l2) return false;
-    *t = Cross(w, d2) / denom;
-    double u = Cross(w, d1) / denom;
-    double tt = EPSILON / l1, tu = EPSILON / l2;
-    if (*t < -tt || *t > 1 + tt || u < -tu || u > 1 + tu) return false;
-    if (std::fabs(u) <= tu) *at = r;
-    else if (std::fabs(u - 1) <= tu) *at = s;
-    else *at = Vec4Make(p.x + *t * d1.x, p.y + *t * d1.y, p.z + *t * (q.z - p.z));
-    return true;
+    Vec4 d = Along(p, q), w = Along(p, r);
+    double l2 = d.x * d.x + d.y * d.y;
+    double t = l2 > 0 ? (w.x * d.x + w.y * d.y) / l2 : 0.0;
+    if (t <= 0) return std::hypot(w.x, w.y);
+    if (t >= 1) return std::hypot(r.x - q.x, r.y - q.y);
+    return std::fabs(Cross(d, w)) / std::sqrt(l2);
 }
+
+double PlanDistance(const Vec4& p, const Vec4& q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
 const Vec4& Position(const ListNode* n) { return static_cast<const PointNode*>(n->item)->position; }
 
@@ -53,34 +51,61 @@ const ListNode* Next(const PathRecord* path, const ListNode* n)
     return path->open ? nullptr : path->points->head;
 }
 
-// Inserts into c the points where its edges cross those of d, marked as boundary; ends of c
-// that d passes through are marked as boundary too.
-void ContourSplitAtCrossings(PathRecord* c, const PathRecord* d)
+// Makes c meet d wherever they come within tol of each other, so that both regions share
+// every point where their outlines meet: a point of c near a point of d moves onto it;
+// a point of d near an edge of c, and a crossing of two edges that pass no point within
+// tol, become new points of c. Points of c on d's outline are marked as boundary.
+void ContourSplitAtCrossings(PathRecord* c, const PathRecord* d, double tol)
 {
+    for (ListNode* n = c->points->head; n; n = n->next) {
+        PointNode* p = static_cast<PointNode*>(n->item);
+        for (const ListNode* m = d->points->head; m; m = m->next) {
+            const ListNode* mSucc = Next(d, m);
+            if (PlanDistance(p->position, Position(m)) <= tol) {
+                p->position = Position(m);
+                p->mark = MARK_BOUNDARY;
+                break;
+            }
+            if (mSucc && SegmentDistance(Position(m), Position(mSucc), p->position) <= tol) p->mark = MARK_BOUNDARY;
+        }
+    }
     uint32_t index = 0;
     for (ListNode* n = c->points->head; n; index++) {
         const ListNode* succ = Next(c, n);
         ListNode* oldNext = n->next;
         if (!succ) break;
         const Vec4 p = Position(n), q = Position(succ);
-        double length = std::hypot(q.x - p.x, q.y - p.y);
+        const Vec4 pq = Along(p, q);
+        double length = std::hypot(pq.x, pq.y);
+        // New points by distance from p; each more than tol from p, q and one another.
         std::vector<std::pair<double, Vec4>> pending;
-        for (const ListNode* m = d->points->head; m; m = m->next) {
-            const ListNode* mSucc = Next(d, m);
-            if (!mSucc) break;
-            Vec4 x;
-            double t;
-            if (!Crossing(p, q, Position(m), Position(mSucc), &x, &t)) continue;
-            double dist = std::fabs(t) * length;
-            if (dist > EPSILON && dist <= length - EPSILON) {
-                bool known = false;
-                for (const auto& e : pending) known = known || Vec4Compare(&e.second, &x) == 0;
-                if (known) continue;
-                std::size_t at = 0;
-                while (at < pending.size() && pending[at].first < dist) at++;
-                pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(at), {dist, x});
-            } else {
-                static_cast<PointNode*>((dist <= EPSILON ? n : succ)->item)->mark = MARK_BOUNDARY;
+        auto add = [&](const Vec4& x) {
+            double along = ((x.x - p.x) * pq.x + (x.y - p.y) * pq.y) / length;
+            if (PlanDistance(p, x) <= tol || PlanDistance(q, x) <= tol) return;
+            for (const auto& e : pending)
+                if (PlanDistance(e.second, x) <= tol) return;
+            std::size_t at = 0;
+            while (at < pending.size() && pending[at].first < along) at++;
+            pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(at), {along, x});
+        };
+        if (length > tol) {
+            for (const ListNode* m = d->points->head; m; m = m->next) {
+                const Vec4& r = Position(m);
+                bool nearR = SegmentDistance(p, q, r) <= tol;
+                if (nearR) add(r);
+                const ListNode* mSucc = Next(d, m);
+                if (!mSucc) continue;
+                const Vec4& s2 = Position(mSucc);
+                // Edges that pass within tol of an end of the other meet at that end, above.
+                if (nearR || SegmentDistance(p, q, s2) <= tol || SegmentDistance(r, s2, p) <= tol ||
+                    SegmentDistance(r, s2, q) <= tol)
+                    continue;
+                Vec4 rs = Along(r, s2);
+                double o1 = Cross(rs, Along(r, p)), o2 = Cross(rs, Along(r, q));
+                double o3 = Cross(pq, Along(p, r)), o4 = Cross(pq, Along(p, s2));
+                if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) || !((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0))) continue;
+                double t = o1 / (o1 - o2);
+                add(Vec4Make(p.x + t * pq.x, p.y + t * pq.y, p.z + t * (q.z - p.z)));
             }
         }
         for (const auto& e : pending) {
@@ -108,11 +133,11 @@ RegionEdge* RegionEdgeCreate(PointNode* start, PointNode* end)
 
 // Splits r's contours at o's and fills r's edge list: the outline counter-clockwise, the
 // holes clockwise, whichever way they were drawn.
-void RegionSplitEdges(RegionRecord* r, const RegionRecord* o)
+void RegionSplitEdges(RegionRecord* r, const RegionRecord* o, double tol)
 {
     bool outline = true;
     for (PathRecord* c : ListItems<PathRecord>(r->contours)) {
-        for (const PathRecord* d : ListItems<PathRecord>(o->contours)) ContourSplitAtCrossings(c, d);
+        for (const PathRecord* d : ListItems<PathRecord>(o->contours)) ContourSplitAtCrossings(c, d, tol);
         bool forward = (PathSignedArea(c) > 0) == outline;
         outline = false;
         for (ListNode* n = c->points->head; n; n = n->next) {
@@ -138,7 +163,7 @@ Vec4 RegionEdgeNormal(const RegionEdge* edge)
     return n;
 }
 
-int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other)
+int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other, double tol)
 {
     Vec4 origin;
     Vec4Lerp(&origin, &edge->start->position, &edge->end->position, 0.5);
@@ -158,21 +183,21 @@ int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other)
             Vec4 w = Along(g->start->position, origin);
             double along = Cross(w, direction) / denom;  // on g
             double dist = Cross(w, gd) / denom * std::hypot(direction.x, direction.y);
-            double slack = EPSILON / std::hypot(gd.x, gd.y);
+            double slack = tol / std::hypot(gd.x, gd.y);
             bool within = along >= -slack && along <= 1 + slack;
-            if (std::fabs(dist) < DELTA && std::fabs(dot) < DELTA) {
+            if (std::fabs(dist) <= tol && std::fabs(dot) < GRAZING) {
                 direction.x += RandomUnit() * 1e-5;
                 direction.y += RandomUnit() * 1e-5;
                 again = true;
                 break;
             }
-            if (std::fabs(dist) < DELTA && std::fabs(dot) > DELTA) {
+            if (std::fabs(dist) <= tol && std::fabs(dot) >= GRAZING) {
                 if (within) {
                     best = g;
                     bestDistance = 0;
                     break;
                 }
-            } else if (std::fabs(dot) > DELTA && dist > DELTA && dist < bestDistance && within) {
+            } else if (std::fabs(dot) >= GRAZING && dist > tol && dist < bestDistance && within) {
                 best = g;
                 bestDistance = dist;
             }
@@ -181,12 +206,12 @@ int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other)
         if (!best) return FACE_OUTSIDE;
         Vec4 normal = RegionEdgeNormal(best);
         double dot = Vec4Dot(&normal, &direction);
-        if (std::fabs(bestDistance) < DELTA) {
-            if (dot > DELTA) return FACE_SAME;
-            if (dot < -DELTA) return FACE_OPPOSITE;
+        if (bestDistance == 0) {
+            if (dot >= GRAZING) return FACE_SAME;
+            if (dot <= -GRAZING) return FACE_OPPOSITE;
         } else {
-            if (dot > DELTA) return FACE_INSIDE;
-            if (dot < -DELTA) return FACE_OUTSIDE;
+            if (dot >= GRAZING) return FACE_INSIDE;
+            if (dot <= -GRAZING) return FACE_OUTSIDE;
         }
         return edge->status;
     }
@@ -209,7 +234,7 @@ void FloodMark(PointNode* point, int32_t mark)
     }
 }
 
-void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o)
+void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o, double tol)
 {
     for (RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
         PointNodeAddNeighbour(e->start, e->end);
@@ -225,7 +250,7 @@ void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o)
             e->status = e->end->mark;
             continue;
         }
-        e->status = RegionEdgeRayClassify(e, o);
+        e->status = RegionEdgeRayClassify(e, o, tol);
         if (e->start->mark == 0 && e->status != 0) FloodMark(e->start, e->status);
         if (e->end->mark == 0 && e->status != 0) FloodMark(e->end, e->status);
     }
@@ -257,10 +282,16 @@ bool RegionBooleanContextCreate(RegionBooleanContext* context, const RegionRecor
         RegionBooleanContextDestroy(context);
         return false;
     }
-    RegionSplitEdges(context->a, context->b);
-    RegionSplitEdges(context->b, context->a);
-    RegionClassifyEdges(context->a, context->b);
-    RegionClassifyEdges(context->b, context->a);
+    double magnitude = 0;
+    for (const RegionRecord* r : {context->a, context->b})
+        for (const PathRecord* c : ListItems<PathRecord>(r->contours))
+            for (const PointNode* p : ListItems<PointNode>(c->points))
+                magnitude = std::max({magnitude, std::fabs(p->position.x), std::fabs(p->position.y)});
+    const double tol = BooleanTolerance(magnitude);
+    RegionSplitEdges(context->a, context->b, tol);
+    RegionSplitEdges(context->b, context->a, tol);
+    RegionClassifyEdges(context->a, context->b, tol);
+    RegionClassifyEdges(context->b, context->a, tol);
     return true;
 }
 

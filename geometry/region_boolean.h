@@ -5,7 +5,8 @@
 // that are grouped into new regions (largest loop first, the loops inside it as holes).
 // The inputs are not changed; the regions appended to out are new, with empty edge lists,
 // and belong to the caller. Nothing is appended when no edge qualifies. Contours may run
-// either way round.
+// either way round. Points and edges within BooleanTolerance (boolean_tolerance.h) of
+// the other region's outline are taken to lie on it.
 #include <cstdint>
 
 #include "geometry/point_node.h"

@@ -8,7 +8,12 @@
 #include <new>
 #include <unordered_map>
 
+#include "geometry/boolean_tolerance.h"
+
 namespace {
+
+// The tolerance of a dense mesh, as a fraction of its coordinates per face of both operands.
+constexpr double DENSE_MESH_TOLERANCE = 0.01;
 
 struct P3 {
     double x, y, z;
@@ -507,7 +512,7 @@ void CutFacePair(BooleanContext* ctx, int32_t fa, int32_t fb)
         return;
     }
     P3 dir = Cross(ma.normal[fa], mb.normal[fb]);
-    if (Length(dir) <= tol) return;
+    if (Length(dir) == 0.0) return;  // the signs above rule out parallel planes but for rounding
     dir = Unit(dir);
     Crossing ca[2], cb[2];
     if (PlaneCrossings(pool, ta, da, sa, dir, ca) == 0) return;
@@ -877,7 +882,7 @@ void SplitOperand(BooleanContext* ctx, int side)
                 double u = Dot(p - a, ab) / l2;
                 if (u <= 0 || u >= 1) continue;
                 P3 off = p - (a + ab * u);
-                if (Dot(off, off) <= 4 * ctx->tol * ctx->tol) ctx->edgePoints[side][BooleanEdgeKey(t[e], t[(e + 1) % 3])].push_back(id);
+                if (Dot(off, off) <= ctx->tol * ctx->tol) ctx->edgePoints[side][BooleanEdgeKey(t[e], t[(e + 1) % 3])].push_back(id);
             }
         }
     }
@@ -954,9 +959,9 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
     // On a face of the other operand: same or opposite.
     double lo[3] = {origin.x, origin.y, origin.z}, hi[3] = {origin.x, origin.y, origin.z};
     int32_t onSurface = 0;
-    BvhQuery(bvh, lo, hi, 4 * tol, [&](int32_t f) {
+    BvhQuery(bvh, lo, hi, tol, [&](int32_t f) {
         if (onSurface) return;
-        if (std::fabs(Dot(m.normal[f], origin) - m.offset[f]) > 4 * tol) return;
+        if (std::fabs(Dot(m.normal[f], origin) - m.offset[f]) > tol) return;
         double cosine = Dot(m.normal[f], normal);
         if (std::fabs(cosine) < 0.999) return;
         P3 a = pool.points[m.tri[3 * f]], b = pool.points[m.tri[3 * f + 1]], c = pool.points[m.tri[3 * f + 2]];
@@ -1104,15 +1109,26 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
     for (size_t f = 0; f < region.size(); f++) ctx->status[side][f] = regionStatus[region[f]];
 }
 
+// One tolerance for every step, from the largest coordinate of the points loaded and the
+// given magnitude. Dense meshes get a finer one: the more vertices, the likelier some lie
+// within the tolerance of the other surface without lying on it, where the splitting
+// settles the contact face pair by face pair; such meshes are tessellated curved solids,
+// which have no coplanar faces for a coarse tolerance to merge.
+void ContextSetTolerance(BooleanContext* ctx, double magnitude)
+{
+    for (const P3& p : ctx->pool.points) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    size_t faces = (ctx->mesh[0].tri.size() + ctx->mesh[1].tri.size()) / 3;
+    ctx->tol = BooleanTolerance(magnitude);
+    if (faces > 0) ctx->tol = std::min(ctx->tol, std::max(EPSILON, DENSE_MESH_TOLERANCE * magnitude / static_cast<double>(faces)));
+    ctx->pool.weld = ctx->tol;
+}
+
 BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* b)
 {
     std::unique_ptr<BooleanContext> ctx(new BooleanContext());
     MeshLoad(ctx.get(), 0, a);
     MeshLoad(ctx.get(), 1, b);
-    double scale = 1.0;
-    for (const P3& p : ctx->pool.points) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    ctx->tol = std::max(EPSILON, 1e-12 * scale);
-    ctx->pool.weld = 4 * ctx->tol;
+    ContextSetTolerance(ctx.get(), 0.0);
     MeshPrepare(ctx.get(), 0);
     MeshPrepare(ctx.get(), 1);
     SolidSplitFaces(ctx.get());
@@ -1218,6 +1234,10 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
     BooleanContext ctx;
     try {
         MeshLoad(&ctx, 1, other);
+        double magnitude = 0.0;
+        for (const PointNode* c : {face->a, face->b, face->c})
+            magnitude = std::max({magnitude, std::fabs(c->position.x), std::fabs(c->position.y), std::fabs(c->position.z)});
+        ContextSetTolerance(&ctx, magnitude);
         MeshPrepare(&ctx, 1);
     } catch (const std::bad_alloc&) {
         return FACE_UNCLASSIFIED;  // out of memory: no answer

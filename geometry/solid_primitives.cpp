@@ -527,6 +527,20 @@ int32_t PolygonIsEar(const Vec4* points, uint32_t i0, uint32_t i1, uint32_t i2, 
     return 1;
 }
 
+int32_t SolidCountsFit(const int64_t* counts, size_t n, int64_t multiplied)
+{
+    int64_t product = multiplied > 1 ? multiplied : 1;
+    if (product > SOLID_VERTEX_LIMIT) return 0;
+    for (size_t i = 0; i < n; i++) {
+        int64_t c = counts[i] > 1 ? counts[i] : 1;
+        // Both at most the limits here, so the product cannot overflow.
+        if (c > SOLID_SEGMENT_LIMIT) return 0;
+        product *= c;
+        if (product > SOLID_VERTEX_LIMIT) return 0;
+    }
+    return 1;
+}
+
 SolidRecord* SolidCreateBox(double sx, double sy, double sz, double shift)
 {
     sx = AtLeast(sx, EPSILON);

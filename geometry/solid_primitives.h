@@ -5,12 +5,39 @@
 // stacked contours. Every builder returns a new solid that the caller owns (SolidDestroy),
 // or null where stated. Lengths below their limits are raised to EPSILON and segment
 // counts below 3 to 3 rather than refused. The closed shapes come out with outward faces.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "geometry/path.h"
 #include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/vector.h"
+
+// The sizes a builder is asked for. One count of segments (around a ring, along an arc, of
+// a grid's side) is at most SOLID_SEGMENT_LIMIT: a ring of that many segments is closer to
+// its circle than any view can show. The counts of one call multiplied together, and by the
+// size of what they multiply (the points of a profile, the vertices of the solids an array
+// copies), are at most SOLID_VERTEX_LIMIT, which bounds the vertices and faces one call
+// makes to tens of megabytes: a sphere of 256 segments, a torus of 256 by 256.
+constexpr int64_t SOLID_SEGMENT_LIMIT = 1024;
+constexpr int64_t SOLID_VERTEX_LIMIT = 65536;
+// A grid of nu by nv divisions samples each curve twice per division; a shell is two grids.
+constexpr int64_t SOLID_GRID_POINTS_PER_CELL = 4;
+constexpr int64_t SOLID_SHELL_VERTICES_PER_CELL = 2 * SOLID_GRID_POINTS_PER_CELL;
+// Where the work grows with the square of the vertices (the cut of a hemisphere or dome
+// joins each vertex to those before it, a cap is cut into ears), each vertex counts this
+// many times: at the limit such a builder still takes well under a second.
+constexpr int64_t SOLID_SQUARE_COST_WEIGHT = 16;
+// 1 when the counts (those below 1 taken as 1, as the builders raise them) keep within both
+// limits with multiplied (below 1 taken as 1); else 0. The builders below build what they
+// are asked (a benchmark builds larger spheres on purpose): whoever passes on counts that
+// come from outside (a script, a remote text) asks this first and refuses what it refuses.
+int32_t SolidCountsFit(const int64_t* counts, size_t n, int64_t multiplied);
+inline int32_t SolidCountsFit(std::initializer_list<int64_t> counts, int64_t multiplied = 1)
+{
+    return SolidCountsFit(counts.begin(), counts.size(), multiplied);
+}
 
 // [0, sx] x [0, sy] x [0, sz], the top moved by shift along x (a parallelepiped).
 SolidRecord* SolidCreateBox(double sx, double sy, double sz, double shift);

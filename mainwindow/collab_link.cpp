@@ -1,6 +1,8 @@
 #include "mainwindow/collab_link.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "mainwindow/command_ids.h"
 
@@ -8,7 +10,6 @@ namespace {
 
 // How often a wait under way is looked at; the waits themselves are measured on the clock.
 constexpr int kCheckMilliseconds = 250;
-constexpr size_t kReadPiece = 65536;
 
 int64_t SteadyMilliseconds()
 {
@@ -57,10 +58,14 @@ bool CollabLink::Open(const std::string& hostSetting)
     CollabDecoderReset(&m_decoder);
     m_out.clear();
     m_inbox.clear();
+    m_inboxBytes = 0;
+    m_bytesRead = 0;
+    m_readMore = false;
+    m_ending = false;
     m_state = LINK_CONNECTING;
     m_socket->SetFlags(wxSOCKET_NOWAIT);
     m_waits = CollabWaits();
-    m_waits.since = g_collabClock();
+    m_connectStart = g_collabClock();
     // Not waiting here: the connection or its failure arrives as a notification.
     m_socket->Connect(address, false);
     FollowWaits();
@@ -73,6 +78,9 @@ void CollabLink::Close()
     m_socket->Close();
     m_out.clear();
     m_inbox.clear();
+    m_inboxBytes = 0;
+    m_readMore = false;
+    m_ending = false;
     CollabDecoderReset(&m_decoder);
     FollowWaits();
 }
@@ -91,7 +99,7 @@ void CollabLink::Fail(CollabLinkEnd why)
 bool CollabLink::Send(const std::string& bytes)
 {
     if (m_state != LINK_OPEN) return false;
-    if (m_out.empty()) m_waits.since = g_collabClock();
+    if (m_out.empty()) m_writeStart = g_collabClock();
     m_out += bytes;
     return Flush();
 }
@@ -101,10 +109,7 @@ bool CollabLink::Flush()
     while (!m_out.empty() && m_state == LINK_OPEN) {
         m_socket->Write(m_out.data(), static_cast<wxUint32>(m_out.size()));
         const wxUint32 written = m_socket->LastWriteCount();
-        if (written > 0) {
-            m_out.erase(0, written);
-            m_waits.since = g_collabClock();
-        }
+        if (written > 0) m_out.erase(0, written);
         if (m_socket->Error()) {
             if (m_socket->LastError() == wxSOCKET_WOULDBLOCK) break;  // the output notification goes on
             Fail(LINK_END_WRITE_FAILED);
@@ -125,50 +130,92 @@ void CollabLink::OnSocketEvent(wxSocketEvent& event)
         FollowWaits();
         if (m_listener.opened) m_listener.opened();
         break;
-    case wxSOCKET_INPUT: ReadAvailable(); break;
+    case wxSOCKET_INPUT: Turn(true); break;
     case wxSOCKET_OUTPUT: Flush(); break;
     case wxSOCKET_LOST:
         if (m_state == LINK_CONNECTING) {
             Fail(LINK_END_UNREACHED);
             return;
         }
-        // What arrived before the close still counts.
-        ReadAvailable();
-        Fail(LINK_END_LOST);
+        // What arrived before the close still counts: it is read and applied, turn by
+        // turn, and the link ends after it.
+        if (m_state == LINK_OPEN && !m_ending) {
+            m_ending = true;
+            m_end = LINK_END_LOST;
+            m_readMore = true;
+            Turn(true);
+        }
         break;
     default: break;
     }
 }
 
-void CollabLink::ReadAvailable()
+void CollabLink::Turn(bool input)
 {
     if (m_state != LINK_OPEN) return;
-    std::vector<std::string> texts;
-    char buffer[kReadPiece];
-    for (;;) {
-        m_socket->Read(buffer, sizeof buffer);
-        const wxUint32 got = m_socket->LastReadCount();
-        if (got > 0) {
-            m_waits.since = g_collabClock();
-            if (!CollabDecoderFeed(&m_decoder, buffer, got, &texts)) break;
-        }
-        if (got == 0 || m_socket->Error()) break;
-    }
-    for (std::string& text : texts) m_inbox.push_back(std::move(text));
-    if (m_decoder.error != COLLAB_DECODE_OK) {
-        // The texts that came whole before the fault are still the server's.
-        Deliver();
-        Fail(LINK_END_BAD_FRAME);
+    if (input || m_readMore) ReadPiece();
+    if (m_state != LINK_OPEN) return;
+    Deliver();
+    if (m_state != LINK_OPEN) return;
+    if (m_ending && !m_readMore && m_inbox.empty()) {
+        Fail(m_end);
         return;
     }
     FollowWaits();
-    Deliver();
+    CheckWaits();
+    if (m_state != LINK_OPEN || m_turnAsked) return;
+    // The rest waits for the next turn, after the events already waiting: the window
+    // paints and answers between two turns however fast the server sends. Texts that
+    // wait behind one being applied are the outer turn's to go on with.
+    if (m_readMore || (!m_held && !m_delivering && !m_inbox.empty())) {
+        m_turnAsked = true;
+        CallAfter([this] {
+            m_turnAsked = false;
+            Turn(false);
+        });
+    }
+}
+
+void CollabLink::ReadPiece()
+{
+    // After a broken frame nothing more of the stream means anything.
+    if (m_ending && m_end == LINK_END_BAD_FRAME) {
+        m_readMore = false;
+        return;
+    }
+    char buffer[COLLAB_READ_PER_TURN];
+    m_socket->Read(buffer, sizeof buffer);
+    const wxUint32 got = m_socket->Error() && m_socket->LastError() != wxSOCKET_WOULDBLOCK ? 0 : m_socket->LastReadCount();
+    // Once the server has closed, what remains is read to its end; else a full piece
+    // says that more may wait.
+    m_readMore = m_ending ? got > 0 : got == sizeof buffer;
+    if (got == 0) return;
+    m_bytesRead += got;
+    const bool wasInFrame = m_decoder.inFrame;
+    std::vector<std::string> texts;
+    CollabDecoderFeed(&m_decoder, buffer, got, &texts);
+    // A frame is timed from its first byte, however its bytes trickle in.
+    if (m_decoder.inFrame && (!wasInFrame || !texts.empty())) m_frameStart = g_collabClock();
+    for (std::string& text : texts) {
+        m_inboxBytes += text.size();
+        m_inbox.push_back(std::move(text));
+    }
+    if (m_inbox.size() > COLLAB_WAITING_TEXTS_LIMIT || m_inboxBytes > COLLAB_WAITING_BYTES_LIMIT) {
+        Fail(LINK_END_FLOODED);
+        return;
+    }
+    if (m_decoder.error != COLLAB_DECODE_OK) {
+        // The texts that came whole before the fault are still the server's.
+        m_ending = true;
+        m_end = LINK_END_BAD_FRAME;
+        m_readMore = false;
+    }
 }
 
 void CollabLink::Hold(bool held)
 {
     m_held = held;
-    if (!held) Deliver();
+    if (!held) Turn(false);
 }
 
 void CollabLink::Deliver()
@@ -176,9 +223,10 @@ void CollabLink::Deliver()
     // A text may open a dialog whose loop reads more: those wait for the outer loop here.
     if (m_delivering) return;
     m_delivering = true;
-    while (!m_held && !m_inbox.empty()) {
-        const std::string text = m_inbox.front();
+    for (uint32_t n = 0; n < COLLAB_TEXTS_PER_TURN && !m_held && !m_inbox.empty(); ++n) {
+        const std::string text = std::move(m_inbox.front());
         m_inbox.pop_front();
+        m_inboxBytes -= text.size();
         if (m_listener.text) m_listener.text(text);
     }
     m_delivering = false;
@@ -186,16 +234,19 @@ void CollabLink::Deliver()
 
 void CollabLink::FollowWaits()
 {
-    const bool wasWaiting = m_waits.connecting || m_waits.inFrame || m_waits.writing;
     m_waits.connecting = m_state == LINK_CONNECTING;
-    m_waits.inFrame = m_state == LINK_OPEN && m_decoder.inFrame;
+    m_waits.inFrame = m_state == LINK_OPEN && m_decoder.inFrame && !m_ending;
     m_waits.writing = m_state == LINK_OPEN && !m_out.empty();
-    const bool waiting = m_waits.connecting || m_waits.inFrame || m_waits.writing;
-    if (!waiting) {
+    // The oldest wait under way decides.
+    int64_t since = INT64_MAX;
+    if (m_waits.connecting) since = std::min(since, m_connectStart);
+    if (m_waits.inFrame) since = std::min(since, m_frameStart);
+    if (m_waits.writing) since = std::min(since, m_writeStart);
+    if (since == INT64_MAX) {
         m_timer.Stop();
         return;
     }
-    if (!wasWaiting) m_waits.since = g_collabClock();
+    m_waits.since = since;
     if (!m_timer.IsRunning()) m_timer.Start(kCheckMilliseconds);
 }
 

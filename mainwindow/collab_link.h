@@ -18,8 +18,16 @@
 
 // Milliseconds of a steady clock; tests replace it to let a wait run out at once.
 extern int64_t (*g_collabClock)();
-// The longest any wait of the link may last.
+// The longest any wait of the link may last, each measured as a whole: the connection
+// from its start, a frame from its first byte, what is written from when it was queued.
 constexpr int64_t COLLAB_WAIT_LIMIT_MS = 10000;
+// What one turn of the event loop does for the link: read at most this many bytes and
+// apply at most this many texts; the rest waits for the next turn.
+constexpr uint32_t COLLAB_READ_PER_TURN = 65536;
+constexpr uint32_t COLLAB_TEXTS_PER_TURN = 32;
+// The most that may wait to be applied; a server that sends more floods the link.
+constexpr uint32_t COLLAB_WAITING_TEXTS_LIMIT = 16384;
+constexpr uint64_t COLLAB_WAITING_BYTES_LIMIT = 2ull * COLLAB_PAYLOAD_LIMIT;
 
 enum CollabLinkState { LINK_CLOSED, LINK_CONNECTING, LINK_OPEN };
 
@@ -28,7 +36,7 @@ struct CollabWaits {
     bool connecting = false;
     bool inFrame = false;
     bool writing = false;
-    int64_t since = 0;  // when the wait under way last made progress
+    int64_t since = 0;  // when the oldest wait under way began
 };
 // True when a wait is under way and has lasted COLLAB_WAIT_LIMIT_MS or more at `now`.
 bool CollabWaitExpired(const CollabWaits& waits, int64_t now);
@@ -53,6 +61,9 @@ public:
     bool IsOpen() const { return m_state == LINK_OPEN; }
     // A frame has begun to arrive and is not complete yet.
     bool InFrame() const { return m_decoder.inFrame; }
+    // Bytes read from the server on this connection, and texts waiting to be applied.
+    uint64_t BytesRead() const { return m_bytesRead; }
+    size_t Waiting() const { return m_inbox.size(); }
 
     // Starts connecting to "host" or "host:port" without waiting; the listener hears
     // `opened` or `ended`. False (nothing started) for a host setting that names no
@@ -64,7 +75,8 @@ public:
     // Closes at once; the listener hears nothing of it, and texts not yet handed over are
     // dropped.
     void Close();
-    // While held, received texts wait in the link; released, they are handed over in order.
+    // While held, received texts wait in the link; released, they are handed over in
+    // order, a turn's worth at a time.
     void Hold(bool held);
 
     // What the timer does: closes the link when its wait has run out.
@@ -73,7 +85,10 @@ public:
 private:
     void OnSocketEvent(wxSocketEvent& event);
     void OnTimer(wxTimerEvent& event);
-    void ReadAvailable();
+    // One turn: a piece read (when input waits), a few texts applied, the next turn asked
+    // for while more waits.
+    void Turn(bool input);
+    void ReadPiece();
     bool Flush();
     void Deliver();
     void Fail(CollabLinkEnd why);
@@ -85,8 +100,17 @@ private:
     CollabDecoder m_decoder;
     std::string m_out;  // written but not yet taken by the socket
     std::deque<std::string> m_inbox;
+    uint64_t m_inboxBytes = 0;
+    uint64_t m_bytesRead = 0;
     bool m_delivering = false;
     bool m_held = false;
+    bool m_readMore = false;     // the last read filled its piece: more may wait
+    bool m_turnAsked = false;    // a turn is posted and has not run yet
+    bool m_ending = false;       // the server closed or broke the stream: apply what came, then end
+    CollabLinkEnd m_end = LINK_END_LOST;
+    int64_t m_connectStart = 0;
+    int64_t m_frameStart = 0;
+    int64_t m_writeStart = 0;
     CollabWaits m_waits;
     Listener m_listener;
 

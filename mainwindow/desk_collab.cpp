@@ -10,6 +10,7 @@
 #include "mainwindow/desk.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "tools/journal.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ void qoDesk::OnLinkOpened()
 
 void qoDesk::OnLinkText(const std::string& text)
 {
-    // Texts from a peer cannot launch programs, change servers or run menu commands.
+    // Texts from a peer run in a sandbox of their own: they cannot launch programs, change
+    // settings or servers, run menu commands or leave definitions behind.
     if (g_document && g_document->connected == 1) EvaluateRemoteScript(text.c_str(), 0);
 }
 
@@ -79,11 +81,12 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
 {
     const bool wasConnected = g_document && g_document->connected == 1;
     if (wasConnected) {
-        wxCommandEvent blank;
-        OnDisconnect(blank);
-    } else {
-        ShowConnectionState(false);
+        // A broken connection takes nothing away: the shared work stays as it stands, the
+        // user's own from now on, and counts as changed whatever file it was saved to.
+        g_document->connected = 0;
+        JournalMarkUnsaved();
     }
+    ShowConnectionState(false);
     ShowPrompt(CollabEndMessage(why, wasConnected), "");
 }
 

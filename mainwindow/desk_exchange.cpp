@@ -2,8 +2,9 @@
 // it to its reader or writer; a PNG export takes the picture of the view that fills the
 // window.
 #include <wx/mstream.h>
-#include <wx/textfile.h>
+#include <wx/file.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "model/io/dxf.h"
 #include "model/io/exchange.h"
 #include "model/io/ifc_writer.h"
+#include "script/script_runner.h"
 #include "tools/exchange_imports.h"
 #include "tools/group_commands.h"
 #include "tools/tool_dispatcher.h"
@@ -90,13 +92,29 @@ void qoDesk::OnImport(wxCommandEvent&)
 
 void qoDesk::ImportScriptFile(const wxString& path)
 {
-    std::vector<std::string> lines;
-    wxTextFile file;
-    if (file.Open(path, wxConvUTF8)) {
-        for (size_t k = 0; k < file.GetLineCount(); k++) lines.push_back(file.GetLine(k).utf8_string());
+    std::string bytes;
+    wxFile file;
+    if (file.Open(path)) {
+        const wxFileOffset length = file.Length();
+        if (length > 0) {
+            bytes.resize(static_cast<size_t>(length));
+            bytes.resize(static_cast<size_t>(std::max<ssize_t>(file.Read(&bytes[0], bytes.size()), 0)));
+        }
     }
-    // The file comes from outside: it runs without the primitives that reach files,
-    // programs or servers. Its edits go through transactions that refresh the views.
+    // A damaged file runs nothing, and the console names its first bad line.
+    if (!ScriptFileIsText(bytes.data(), bytes.size())) return;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end < bytes.size() || !line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+    // The file comes from outside: it runs in a sandbox of its own, without the
+    // primitives that reach files, programs, settings or servers. Its edits go through
+    // transactions that refresh the views; its definitions go with it.
     EvaluateRemoteScript(InteroperableScript(lines).c_str(), 0);
 }
 

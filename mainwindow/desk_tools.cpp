@@ -1,9 +1,10 @@
 // The tool commands of the main window: each chooses its tool for the next gesture in a
 // view, a few act at once, and Undo and Redo step through the journal.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <wx/filedlg.h>
-#include <wx/log.h>
 
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/texts.h"
 #include "mainwindow/tool_commands.h"
 #include "model/document.h"
+#include "model/io/picture_header.h"
 #include "model/raster.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
@@ -122,20 +124,29 @@ void qoDesk::OnRaster(wxCommandEvent&)
     const wxString path = ChooseFile(MSG_RASTER_TITLE, wildcard, wxFD_OPEN);
     RasterRecord* raster = g_document ? g_document->rasterTemplate : nullptr;
     if (path.empty() || !raster) return;
-    wxImage picture;
-    {
-        wxLogNull quiet;  // a file that is no picture changes nothing and says nothing
-        if (!picture.LoadFile(path, wxBITMAP_TYPE_ANY) || !picture.IsOk()) return;
-    }
     // The template's name holds 255 bytes; a longer path cut short would name another file.
     const std::string name = path.utf8_string();
     if (name.size() >= sizeof raster->fileName) {
         ShowPrompt(MSG_RASTER_REFUSED, "");
         return;
     }
+    // The size comes from the header: the pixels are decoded once, by the loading that
+    // follows, and never for a picture too big to hold.
+    int64_t width = 0, height = 0;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    const PictureKind kind = file ? PictureHeaderSize(file, &width, &height) : PICTURE_UNKNOWN;
+    if (file) std::fclose(file);
+    if (kind == PICTURE_UNKNOWN) {
+        ShowPrompt(MSG_RASTER_REFUSED, name.c_str());
+        return;
+    }
+    if (!PictureSizeAllowed(width, height)) {
+        ShowPrompt(MSG_RASTER_REFUSED, (name + " (" + std::to_string(width) + " x " + std::to_string(height) + ")").c_str());
+        return;
+    }
     std::memcpy(raster->fileName, name.c_str(), name.size() + 1);
-    raster->width = picture.GetWidth();
-    raster->height = picture.GetHeight();
+    raster->width = static_cast<int32_t>(width);
+    raster->height = static_cast<int32_t>(height);
     LoadRasterImage(raster);
 }
 

@@ -43,8 +43,7 @@ int32_t ElementHeaderCopy(ElementHeader* copy, const ElementHeader* source)
             return 0;
         }
     }
-    AssignId(copy);
-    return 1;
+    return AssignId(copy);
 }
 
 uint32_t ListRemoveItemFromTail(List* list, const void* item)

@@ -5,8 +5,8 @@
 struct ElementHeader;
 
 // Gives the element the lowest free id and puts it in that slot (appending a slot
-// when none is free).
-void AssignId(void* element);
+// when none is free). 1 when it has one; 0 when memory ran out, the element left without.
+int32_t AssignId(void* element);
 // Frees the element's slot when it holds the element; an id outside the table does nothing.
 void ReleaseId(void* element);
 // The element holding id, or null for a free or unknown id.

@@ -136,6 +136,14 @@ void SpaceUnlink(SpaceRecord* space)
     List* spaces = g_document->spaces;
     int32_t i = ListIndexOf(spaces, space);
     if (i >= 0) {
+        // The marker's place is where the space goes back: a missing cell reads as 0 anyway.
+        while (space->relations->count < static_cast<uint32_t>(i)) {
+            int32_t* zero = NewCell(0);
+            if (!zero || !ListAppend(space->relations, zero)) {
+                std::free(zero);
+                return;
+            }
+        }
         int32_t* marker = NewCell(SPACE_RELATION_MARKER);
         // Without the marker the next link could not put the cells back: keep the space in.
         if (!marker || !ListAppend(space->relations, marker)) {

@@ -13,8 +13,15 @@ extern double g_layoutRatio;
 
 struct PathRecord;
 
-// Left in an unlinked space's relations where its own cells end; never a relation value.
+// The relation values a space holds and a project file may carry: 0 unknown, 1 related,
+// 2 adjacent.
+constexpr int32_t SPACE_RELATION_MIN = 0;
+constexpr int32_t SPACE_RELATION_MAX = 2;
+// Left in an unlinked space's relations where its own cells end. Outside the values above,
+// so that no stored cell is ever taken for it.
 constexpr int32_t SPACE_RELATION_MARKER = 3;
+static_assert(SPACE_RELATION_MARKER < SPACE_RELATION_MIN || SPACE_RELATION_MARKER > SPACE_RELATION_MAX,
+              "the marker must not be a relation value");
 
 // Relations of the space at index i of the document's space list: exactly i cells, cell k
 // holding its relation with the space at index i - 1 - k.
@@ -34,7 +41,8 @@ SpaceRecord* SpaceCopy(const SpaceRecord* space);
 // space (no marker) goes to the end of the list.
 void SpaceLink(SpaceRecord* space);
 // Takes the space out of the list and gathers into its own relations the cells that the
-// later spaces kept for it, behind a marker cell.
+// later spaces kept for it, behind a marker cell. A space short of cells (one merged after
+// other spaces) is first given 0 cells up to its place, so that the marker records it.
 void SpaceUnlink(SpaceRecord* space);
 // Relation value of two spaces of the document's list; 0 for the same space twice, a
 // space out of the list or a missing cell.

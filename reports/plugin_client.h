@@ -1,6 +1,6 @@
 #pragma once
 // The web plug-in client: the request texts of the five exchanges and one bounded HTTP/1.0
-// exchange over a plain socket. Pure: no window; the callers show the outcome.
+// exchange, carried by libcurl. Pure: no window; the callers show the outcome.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +24,9 @@ bool PluginPathIsSafe(const std::string& path);
 // percent-encoded, as a browser sends a link; a control character (a line end, a NUL)
 // makes the whole path unusable: the result is then empty.
 std::string PluginEncodePath(const std::string& path);
-// A host (and port) fit for a Host line: non-empty, printable ASCII without blanks.
+// A host (and port) fit for a Host line and for nothing but a plain http address: a name
+// or IPv4 address of letters, digits, '-', '.' and '_', then optionally ':' and a port
+// from 1 to 65535.
 bool PluginHostIsSafe(const std::string& hostAndPort);
 
 // path + "?_0=" + operation + "&_1=" + client id + "&_2=" + language [+ "&_3=" + value].
@@ -47,7 +49,7 @@ enum PluginError {
     PLUGIN_UNRESOLVED,    // the host name did not resolve in the allowed attempts
     PLUGIN_NO_CONNECTION, // refused, or not connected within the wait
     PLUGIN_SEND_FAILED,
-    PLUGIN_RECEIVE_FAILED, // a receive error, a stall past the wait or a reply past its limit
+    PLUGIN_RECEIVE_FAILED, // a receive error, a reply not whole within the wait or past its limit
     PLUGIN_NO_STATUS,      // an empty reply or one without a status line
     PLUGIN_STATUS_FAILED,  // 4xx or 5xx
 };
@@ -60,18 +62,25 @@ struct PluginReply {
 
 typedef int (*PluginResolver)(const char* host, const char* port, const addrinfo* hints, addrinfo** found);
 void PluginPause(int32_t milliseconds);
+// Milliseconds of a steady clock.
+int64_t PluginClockMilliseconds();
 
 struct PluginLimits {
     int32_t resolveAttempts = 3;
-    int32_t waitMilliseconds = 10000;        // connect, and every send and receive
+    // The whole exchange, from the first attempt to resolve the host to the last byte of
+    // the reply: a server that sends a byte now and then cannot hold the window longer.
+    int32_t waitMilliseconds = 10000;
     int32_t retryWaitMilliseconds = 1000;    // between two attempts to resolve the host
-    size_t maxReplyBytes = 64u << 20;        // a longer reply fails rather than fill memory
-    PluginResolver resolve = nullptr;        // getaddrinfo unless a test stands in
+    size_t maxReplyBytes = 64u << 20;        // head and body; a longer reply fails rather than fill memory
+    PluginResolver resolve = nullptr;        // libcurl's own resolver unless a test stands in
     void (*pause)(int32_t milliseconds) = PluginPause;
+    int64_t (*clock)() = PluginClockMilliseconds;  // what the whole wait is measured on
 };
 
-// Sends the request to host[:port] and reads the reply to its end (Content-Length bytes
-// when given, else until the server closes). Returns PLUGIN_OK or the first failure.
+// Sends the request (one of PluginGetRequest's or PluginPostRequest's, byte for byte) to
+// host[:port] over http, follows no redirection, and reads the reply to its end
+// (Content-Length bytes, the chunks of a chunked reply, else until the server closes).
+// Returns PLUGIN_OK or the first failure.
 PluginError PluginExchange(const std::string& hostAndPort, const std::string& request, PluginReply* reply,
                            const PluginLimits& limits = PluginLimits());
 

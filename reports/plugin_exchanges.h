@@ -32,8 +32,16 @@ int32_t PluginQueryInformation(const std::string& value, const PluginLimits& lim
 // told and leaves the page and the kept reply alone. 1 on success.
 int32_t PostPluginForm(const std::string& body, const PluginLimits& limits = PluginLimits());
 
+// The script of a link as the question before it runs shows it, whole and left to right
+// whatever the interface language (marks that keep words of right-to-left scripts in
+// their place; characters that show nothing written as <U+XXXX>); false for a script that
+// does not fit in the question, which is then refused instead of shown in part.
+constexpr size_t PLUGIN_SCRIPT_SHOWN_LINES = 24;
+constexpr size_t PLUGIN_SCRIPT_SHOWN_COLUMNS = 120;
+bool PluginScriptShown(const std::wstring& script, std::wstring* shown);
+
 // A link of the report page, by its target: none fetches the href (waits of 5 s between
 // attempts to resolve), "script" runs the href as restricted script text once the user
-// agreed, any other opens the Information form with the target's field names and makes
+// agreed (a script that does not fit in the question is refused with message 1106, "String too long!"), any other opens the Information form with the target's field names and makes
 // the href the path of later requests.
 void PluginFollowLink(const std::wstring& href, const std::wstring& target);

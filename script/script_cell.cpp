@@ -33,17 +33,20 @@ const wchar_t* const kKeywordNames[11][4] = {
 // costs a few pages, not the whole pool.
 constexpr size_t kFirstSegmentCells = 4096;
 constexpr size_t kLargestSegmentCells = 1u << 18;
+// Cells kept back for the moment the system refuses memory, and the step by which a
+// capped pool grows past its cap until the next safe point.
+constexpr size_t kReserveCells = 4096;
 
-[[noreturn]] void OutOfMemory()
-{
-    fputs("out of memory\n", stderr);
-    exit(1);
-}
+// A string that could not be copied reads as empty; it is never freed.
+wchar_t kNoText[1] = {0};
 
 void FreeCellContents(ScriptCell* c)
 {
-    if (c->type == SCRIPT_STRING) free(c->string);
-    else if (c->type == SCRIPT_SYMBOL) free(c->symbol.name);  // only symbols of a discarded table
+    if (c->type == SCRIPT_STRING) {
+        if (c->string != kNoText) free(c->string);
+    } else if (c->type == SCRIPT_SYMBOL) {
+        free(c->symbol.name);  // only symbols of a discarded table
+    }
 }
 
 // The cells of a segment that have been handed out at least once: all of them but in
@@ -58,20 +61,49 @@ void AddSegment(ScriptState& state)
     size_t count = state.poolCells < kFirstSegmentCells     ? kFirstSegmentCells
                    : state.poolCells > kLargestSegmentCells ? kLargestSegmentCells
                                                             : state.poolCells;
+    if (state.cellLimit) {
+        // Past the cap the pool grows by small steps only until the next safe point,
+        // where a collection decides whether the evaluation can go on.
+        if (state.poolCells >= state.cellLimit) {
+            count = kReserveCells;
+            state.collectNow = true;
+            // Something that never reaches a safe point (the reader in a huge datum, a
+            // primitive over a huge list) is stopped at once.
+            if (state.poolCells >= state.cellLimit + state.cellLimit / 8) ScriptOutOfMemory();
+        } else if (count > state.cellLimit - state.poolCells) {
+            count = state.cellLimit - state.poolCells;
+        }
+    }
     // Not cleared: a cell is written when it is handed out, and not before.
     ScriptCell* cells = static_cast<ScriptCell*>(malloc(count * sizeof(ScriptCell)));
-    if (!cells) OutOfMemory();
+    if (!cells) {
+        if (!state.reserve) {
+            // Nothing left to go on with even to the next safe point.
+            fputs("out of memory\n", stderr);
+            exit(1);
+        }
+        cells = state.reserve;
+        count = state.reserveCount;
+        state.reserve = nullptr;
+        state.reserveCount = 0;
+        ScriptOutOfMemory();
+    }
     state.segments.push_back(ScriptPoolSegment{cells, count});
     state.poolCells += count;
     state.fresh = cells;
     state.freshEnd = cells + count;
+    if (!state.reserve && !state.outOfMemory) ScriptReserveRefill();
 }
 
 ScriptCell* NewSymbol(const wchar_t* name)
 {
     size_t length = wcslen(name);
     wchar_t* copy = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
-    if (!copy) exit(1);
+    if (!copy) {
+        // The evaluation stops at its next safe point; until then the name reads as √.
+        ScriptOutOfMemory();
+        return g_scriptOk ? static_cast<ScriptCell*>(g_scriptOk) : g_scriptEmptyList;
+    }
     wmemcpy(copy, name, length + 1);
     ScriptCell* symbol = ScriptCellNew();
     symbol->type = SCRIPT_SYMBOL;
@@ -139,8 +171,12 @@ ScriptCell* ScriptMakeString(const wchar_t* text)
     if (!text) text = L"";
     size_t length = wcslen(text);
     wchar_t* copy = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
-    if (!copy) OutOfMemory();
-    wmemcpy(copy, text, length + 1);
+    if (copy) {
+        wmemcpy(copy, text, length + 1);
+    } else {
+        ScriptOutOfMemory();
+        copy = kNoText;
+    }
     ScriptCell* c = ScriptCellNew();
     c->type = SCRIPT_STRING;
     c->string = copy;
@@ -390,7 +426,25 @@ void MarkAll(std::vector<ScriptCell*>& pending)
 bool ScriptGcDue()
 {
     const ScriptState& state = *g_scriptState;
-    return state.allocatedSince >= state.collectInterval;
+    return state.collectNow || state.allocatedSince >= state.collectInterval;
+}
+
+void ScriptOutOfMemory()
+{
+    ScriptState& state = *g_scriptState;
+    state.collectNow = true;
+    if (state.outOfMemory) return;
+    state.outOfMemory = true;
+    state.interrupted = true;
+    ReportInterpreterMessage(SCRIPT_OUT_OF_MEMORY_NOTE, nullptr);
+}
+
+void ScriptReserveRefill()
+{
+    ScriptState& state = *g_scriptState;
+    if (state.reserve) return;
+    state.reserve = static_cast<ScriptCell*>(malloc(kReserveCells * sizeof(ScriptCell)));
+    state.reserveCount = state.reserve ? kReserveCells : 0;
 }
 
 void ScriptCollect()
@@ -430,6 +484,16 @@ void ScriptCollect()
     }
     state.liveAfterCollect = live;
     state.allocatedSince = 0;
+    state.collectNow = false;
+    if (state.cellLimit) {
+        // A capped pool whose live cells nearly fill it would collect at every step: the
+        // evaluation stops instead. Otherwise the next collection comes while half the
+        // room is still free, so that the pool grows past its cap only by what one
+        // primitive takes between two safe points.
+        if (live > state.cellLimit - state.cellLimit / 8) ScriptOutOfMemory();
+        const size_t room = live < state.cellLimit ? (state.cellLimit - live) / 2 : 0;
+        if (room < state.collectInterval) state.collectInterval = room ? room : 1;
+    }
     // Collections grow apart as the live set grows, so their cost stays proportional
     // to the allocation; a test's small interval is kept as it is.
     state.collectInterval =
@@ -456,6 +520,9 @@ void ScriptPoolRelease(ScriptState& state)
             if (c->type >= 0) FreeCellContents(c);
     }
     for (const ScriptPoolSegment& segment : state.segments) free(segment.cells);
+    free(state.reserve);
+    state.reserve = nullptr;
+    state.reserveCount = 0;
     state.segments.clear();
     state.poolCells = 0;
     state.fresh = state.freshEnd = state.freeCells = nullptr;

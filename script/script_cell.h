@@ -143,6 +143,14 @@ bool ScriptGcDue();
 // Reclaims every cell not reachable from the roots; only at a point where every live
 // cell is rooted.
 void ScriptCollect();
+// The pool could not grow (the system refused memory, or a capped pool stays full after
+// a collection): writes the out-of-memory note once and stops every evaluation under way
+// at its next safe point, as an interrupt does. The process goes on.
+void ScriptOutOfMemory();
+// "[Note 1021] Out of memory!"
+constexpr int32_t SCRIPT_OUT_OF_MEMORY_NOTE = 1125;
+// Takes back the cells kept for the moment the system refuses memory, if they were spent.
+void ScriptReserveRefill();
 // Sets the least number of allocations between two collections (tests use 1 to
 // collect at every safe point).
 void ScriptGcSetMinimumInterval(size_t cells);

@@ -73,16 +73,20 @@ struct KeptModelProcedure {
 
 // A library part's script defines its own model procedure; the maquette build keeps the
 // project's definitions across it instead of re-running the project's whole script.
+// The definitions kept are the user's, also when a text from outside set the build off.
 void* KeepModelProcedure()
 {
+    ScriptState* previous = ScriptStateSelect(ScriptStateHome());
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
     auto* kept = new (std::nothrow) KeptModelProcedure{g_scriptState, {}};
-    if (!kept) return nullptr;
-    for (int i = 0; i < 4; i++) {
-        ScriptCell* symbol = ScriptIntern(kModelProcedureNames[i]);
-        kept->definitions[i] = symbol->symbol.global ? symbol->symbol.global->pair.car : nullptr;
-        ScriptGcAddRoot(&kept->definitions[i]);
+    if (kept) {
+        for (int i = 0; i < 4; i++) {
+            ScriptCell* symbol = ScriptIntern(kModelProcedureNames[i]);
+            kept->definitions[i] = symbol->symbol.global ? symbol->symbol.global->pair.car : nullptr;
+            ScriptGcAddRoot(&kept->definitions[i]);
+        }
     }
+    ScriptStateSelect(previous);
     return kept;
 }
 

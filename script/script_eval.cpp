@@ -54,6 +54,7 @@ bool ScriptInterrupted() { return g_scriptState->interrupted; }
 void ScriptInterruptClear()
 {
     g_scriptState->interrupted = false;
+    g_scriptState->outOfMemory = false;
     g_scriptState->stepsSincePoll = 0;
 }
 
@@ -191,8 +192,15 @@ eval:
             ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
         }
     }
+    if (state.stepLimit && ++state.steps > state.stepLimit && !state.interrupted) {
+        state.interrupted = true;
+        ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
+    }
     if (state.interrupted) goto abandon;
-    if (ScriptGcDue()) ScriptCollect();
+    if (ScriptGcDue()) {
+        ScriptCollect();
+        if (state.interrupted) goto abandon;
+    }
     switch (x->type) {
     case SCRIPT_BOOLEAN:
     case SCRIPT_NUMBER:

@@ -125,8 +125,11 @@ ScriptCell* PrimWebForm(ScriptCell* a)
     return g_scriptTrue;
 }
 
+// The browser runs a topic's name as a call when the user picks it: a name put there by a
+// text from outside would run later with the user's rights.
 ScriptCell* PrimBrowserTopic(ScriptCell* a)
 {
+    if (ScriptRefuseRestricted(L"موضوع")) return g_scriptFalse;
     char topic[TEXT_FIELD], subtopic[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !IsString(Arg(a, 1)) || !Field(Arg(a, 0), topic) || !Field(Arg(a, 1), subtopic))
         return g_scriptFalse;

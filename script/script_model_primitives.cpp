@@ -42,6 +42,12 @@ T* At(List* list, double index)
     return static_cast<T*>(ListItemAt(list, static_cast<uint32_t>(i)));
 }
 
+// A list that a refused step leaves to the primitive; it may never have been made.
+void DropList(List** list)
+{
+    if (*list) ListDestroy(list);
+}
+
 // Records one step through the seam; without it (or a document) nothing is recorded and
 // the copy is freed.
 ScriptCell* Record(int32_t type, void* created, List* values)
@@ -49,8 +55,8 @@ ScriptCell* Record(int32_t type, void* created, List* values)
     List* objects = ListCreate(ListComparePointer, nullptr);
     if (objects && created) ListAppend(objects, created);
     if (objects && g_scriptHooks.recordStep && g_scriptHooks.recordStep(type, objects, values)) return g_scriptTrue;
-    ListDestroy(&objects);
-    ListDestroy(&values);
+    DropList(&objects);
+    DropList(&values);
     if (created) ElementDestroy(created);
     return g_scriptFalse;
 }
@@ -137,7 +143,7 @@ ScriptCell* Create(int32_t type, const Designated& d, T* (*copy)(const T*), T* t
     if (d.frame) ElementSetComposite(tmpl, frame, 2);
     DocumentSetCurrentComposite(composite, 1);
     if (r) return Record(type, r, values);
-    ListDestroy(&values);
+    DropList(&values);
     return g_scriptFalse;
 }
 
@@ -362,8 +368,8 @@ ScriptCell* PrimGeometral(ScriptCell* a)
     if (ok && g_scriptHooks.recordStep(TOOL_GEOMETRAL, objects, values)) return g_scriptTrue;
     for (List* list : {objects, values})
         for (ListNode* n = list ? list->head : nullptr; n; n = n->next) std::free(n->item);
-    ListDestroy(&objects);
-    ListDestroy(&values);
+    DropList(&objects);
+    DropList(&values);
     return g_scriptFalse;
 }
 
@@ -381,11 +387,11 @@ ScriptCell* PrimDelete(ScriptCell* a)
     }
     DeletionPrepare(objects, g_document->connected);
     if (objects->count == 0) {
-        ListDestroy(&objects);
+        DropList(&objects);
         return g_scriptFalse;
     }
     if (g_scriptHooks.recordStep(TOOL_DELETION, objects, nullptr)) return g_scriptTrue;
-    ListDestroy(&objects);
+    DropList(&objects);
     return g_scriptFalse;
 }
 
@@ -408,8 +414,8 @@ ScriptCell* RecordVertexStep(int32_t type, void* element, void* block, PointNode
     if (objects && values && block && node && ListAppend(objects, element) && ListAppend(values, block) &&
         ListAppend(values, node) && g_scriptHooks.recordStep(type, objects, values))
         return g_scriptTrue;
-    ListDestroy(&objects);
-    ListDestroy(&values);
+    DropList(&objects);
+    DropList(&values);
     std::free(block);
     if (newNode) PointNodeDestroy(&node);
     return g_scriptFalse;

@@ -2,6 +2,7 @@
 // Reading a primitive's operands, shared by the primitive families.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -26,3 +27,11 @@ int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size);
 // numbers from the front of its list over the slot's default. *read counts the points
 // read; returns the operands left.
 ScriptCell* ScriptReadPoints(ScriptCell* operands, Vec4* points, size_t count, size_t* read);
+// The note of a primitive refused because a count it was given, or the counts of one call
+// multiplied together, lie past the limits of the solid builders (SolidCountsFit).
+constexpr int32_t SCRIPT_COUNT_NOTE = 1220;
+// The one check of the counts of every primitive that builds or lists by count: 1 when the
+// counts (truncated as counts are) and their product with multiplied (the size of what they
+// multiply) keep within those limits; else the count note and 0, and the primitive makes
+// nothing.
+int32_t ScriptCountsFit(std::initializer_list<double> counts, double multiplied = 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "script/script_eval.h"
 #include "script/script_runner.h"
 
 namespace {
@@ -215,7 +216,9 @@ ScriptCell* ReadExpression(bool insideList)
             }
         }
 
-        // A datum is complete: hand it to the level that waits for it.
+        // A datum is complete: hand it to the level that waits for it. A text whose
+        // expression outgrew its state's pool stops here (the note is written).
+        if (ScriptInterrupted()) return nullptr;
         if (stack.empty()) return datum;
         Level& level = stack.back();
         if (level.kind == Level::QUOTE) {

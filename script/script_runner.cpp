@@ -6,10 +6,12 @@
 
 #include "model/messages.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "model/text.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
+#include "script/script_primitives.h"
 #include "script/script_printer.h"
 #include "script/script_reader.h"
 
@@ -52,6 +54,7 @@ ScriptCell* GlobalValue(const wchar_t* name)
 }  // namespace
 
 const wchar_t* (*g_scriptMessageSource)(int32_t message) = GetMessageRaw;
+ScriptOutsideLimits g_scriptOutsideLimits = {SCRIPT_OUTSIDE_STEP_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
 const char* (*g_scriptProjectText)() = NoProjectText;
 void (*g_scriptShowPosition)(int32_t offset) = nullptr;
 
@@ -74,7 +77,62 @@ void ShowScriptPosition(int32_t offset)
     if (g_scriptShowPosition) g_scriptShowPosition(offset);
 }
 
-void ScriptEvaluateScript(const char* text, int32_t print)
+namespace {
+
+// How many texts from outside are under evaluation, their sandboxes and everything they
+// set off in the user's state included.
+int32_t s_outsideDepth = 0;
+
+// The innermost sandbox under evaluation, and what its text's changes of the document
+// go through while it runs: the user's own hooks, charged to the text's step budget.
+ScriptState* s_sandbox = nullptr;
+ScriptDocumentHooks s_userHooks;
+void (*s_userUpdateViews)(int32_t, int32_t) = nullptr;
+
+// A change of the document costs far more than an evaluator step (and grows with the
+// document): it is charged as many steps, so that the budget bounds it too. Returns
+// false once the budget is spent, and the change is not made.
+bool Charge(uint64_t steps)
+{
+    ScriptState* sandbox = s_sandbox;
+    if (!sandbox || !sandbox->stepLimit) return true;
+    if (sandbox->interrupted) return false;
+    sandbox->steps += steps;
+    if (sandbox->steps <= sandbox->stepLimit) return true;
+    sandbox->interrupted = true;
+    ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
+    return false;
+}
+
+int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
+{
+    if (!Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) || !s_userHooks.recordStep) return 0;
+    return s_userHooks.recordStep(type, objects, values);
+}
+
+void ChargedUndo()
+{
+    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.undo) s_userHooks.undo();
+}
+
+void ChargedRedo()
+{
+    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.redo) s_userHooks.redo();
+}
+
+void ChargedPostTool(int32_t tool, const char* text)
+{
+    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.postTool) s_userHooks.postTool(tool, text);
+}
+
+void ChargedUpdateViews(int32_t mask, int32_t what)
+{
+    const uint64_t cost = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_OUTSIDE_STEPS_PER_REFRESH : 1;
+    if (Charge(cost) && s_userUpdateViews) s_userUpdateViews(mask, what);
+}
+
+// Evaluates a text in the current state.
+void EvaluateText(const char* text, int32_t print)
 {
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
     ScriptState& state = *g_scriptState;
@@ -111,28 +169,105 @@ void ScriptEvaluateScript(const char* text, int32_t print)
         }
     }
     --state.nesting;
-    if (state.nesting == 0) ScriptInterruptClear();
     state.readPos = outerPos;
     state.text = outerText;
+    if (state.nesting == 0) {
+        // What the stopped evaluation held is garbage now: give it back before the next
+        // text, and keep cells in reserve again for the next time memory runs out.
+        if (state.outOfMemory) ScriptCollect();
+        ScriptInterruptClear();
+        ScriptReserveRefill();
+    }
+}
+
+}  // namespace
+
+// Every evaluation that the rest of the system asks for (a part's script, an element's
+// procedure, a menu command's text) runs in the user's state, even when a text from
+// outside set it off: the outside text's sandbox is never where the user's code runs.
+void ScriptEvaluateScript(const char* text, int32_t print)
+{
+    ScriptState* previous = ScriptStateSelect(ScriptStateHome());
+    EvaluateText(text, print);
+    ScriptStateSelect(previous);
 }
 
 void ScriptEvaluateRestricted(const char* text, int32_t print)
 {
-    ScriptState& state = *g_scriptState;
-    int32_t outer = state.restricted;
-    state.restricted = 1;
-    ScriptEvaluateScript(text, print);
-    state.restricted = outer;
+    ScriptState* home = ScriptStateHome();
+    if (s_outsideDepth >= SCRIPT_NESTING_LIMIT) {
+        ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
+        return;
+    }
+    // A sandbox of its own for each text: whatever the text defines or redefines lives
+    // there and goes with it, so that nothing of it can run later with the user's rights.
+    ScriptState* sandbox = ScriptStateCreate();
+    sandbox->home = home;
+    sandbox->consoleSink = home->consoleSink;
+    sandbox->stepLimit = g_scriptOutsideLimits.steps;
+    sandbox->cellLimit = g_scriptOutsideLimits.cells;
+    // The text may switch the view refresh off for its own work, not for the user's.
+    const int32_t refresh = g_viewRefreshEnabled;
+    if (s_outsideDepth == 0) {
+        s_userHooks = g_scriptHooks;
+        s_userUpdateViews = g_services.UpdateViews;
+        if (g_scriptHooks.recordStep) g_scriptHooks.recordStep = ChargedRecordStep;
+        if (g_scriptHooks.undo) g_scriptHooks.undo = ChargedUndo;
+        if (g_scriptHooks.redo) g_scriptHooks.redo = ChargedRedo;
+        if (g_scriptHooks.postTool) g_scriptHooks.postTool = ChargedPostTool;
+        if (g_services.UpdateViews) g_services.UpdateViews = ChargedUpdateViews;
+    }
+    ScriptState* outerSandbox = s_sandbox;
+    s_sandbox = sandbox;
+    ++s_outsideDepth;
+    ScriptState* previous = ScriptStateSelect(sandbox);
+    EvaluateText(text, print);
+    ScriptStateSelect(previous);
+    --s_outsideDepth;
+    s_sandbox = outerSandbox;
+    if (s_outsideDepth == 0) {
+        g_scriptHooks.recordStep = s_userHooks.recordStep;
+        g_scriptHooks.undo = s_userHooks.undo;
+        g_scriptHooks.redo = s_userHooks.redo;
+        g_scriptHooks.postTool = s_userHooks.postTool;
+        g_services.UpdateViews = s_userUpdateViews;
+    }
+    ScriptStateDestroy(sandbox);
+    g_viewRefreshEnabled = refresh;
 }
 
 int32_t ScriptRefuseRestricted(const wchar_t* name)
 {
-    if (!g_scriptState->restricted) return 0;
-    std::wstring detail = L" ";
-    detail += name;
-    ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, detail.c_str());
+    if (s_outsideDepth == 0) return 0;
+    ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
     return 1;
 }
+
+int32_t ScriptFileIsText(const char* bytes, size_t size)
+{
+    int32_t line = 1;
+    for (size_t at = 0; at < size;) {
+        if (bytes[at] == '\n') {
+            ++line;
+            ++at;
+            continue;
+        }
+        uint32_t code = 0;
+        // The decoder stops at a NUL: the bytes are copied so that a sequence cut by the
+        // end of the file is not read past it.
+        char sequence[5] = {};
+        for (size_t k = 0; k < 4 && at + k < size; ++k) sequence[k] = bytes[at + k];
+        const int32_t length = bytes[at] ? Utf8DecodeOne(sequence, &code) : 0;
+        if (length <= 0) {
+            ReportInterpreterMessage(SCRIPT_NOT_TEXT_NOTE, std::to_wstring(line).c_str());
+            return 0;
+        }
+        at += static_cast<size_t>(length);
+    }
+    return 1;
+}
+
+int32_t ScriptOutsideTextRunning() { return s_outsideDepth > 0 ? 1 : 0; }
 
 void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print)
 {
@@ -164,6 +299,8 @@ void ScriptRunModelProcedure()
     static const wchar_t* const kNames[4] = {L"مجسم", L"model", L"maquette", L"maqueta"};
     static const char* const kCalls[4] = {"(مجسم)", "(model)", "(maquette)", "(maqueta)"};
     if (g_language < 1 || g_language > 4) return;
+    // The user's model procedure, whoever asks for it.
+    ScriptState* previous = ScriptStateSelect(ScriptStateHome());
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
     int32_t chosen = -1;
     for (int32_t k = 0; k < 4 && chosen < 0; ++k) {
@@ -178,6 +315,7 @@ void ScriptRunModelProcedure()
         chosen = g_language - 1;
     }
     ScriptEvaluateScript(kCalls[chosen], 0);
+    ScriptStateSelect(previous);
 }
 
 void ScriptRunFitnessProcedure() { ScriptEvaluateScript("(ملاءمة)", 0); }

@@ -6,6 +6,7 @@
 // The rest of the kernel reaches these through the services (EvaluateScript,
 // RunModelProcedure, RunProjectScript, RunFitnessProcedure in base/services.h) once
 // ScriptInstallServices has run.
+#include <cstddef>
 #include <cstdint>
 
 #include "script/script_state.h"
@@ -32,18 +33,50 @@ constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);
 void ShowScriptPosition(int32_t offset);
 
-// Evaluates a text in the current state's global environment.
+// Evaluates a text in the user's state (the current one, or the one a text from outside
+// was taken in from, when it sets this off), in that state's global environment.
 void ScriptEvaluateScript(const char* text, int32_t print);
 // The same for a text from outside the user's own console, editor and project (the
-// collaboration server, report links): the primitives that launch programs, change
-// servers or run menu commands refuse, with the alert SCRIPT_RESTRICTED_NOTE and their
-// name. Evaluations nested in it stay restricted.
+// collaboration server, report links, imported script files). It runs in a sandbox of its
+// own, made for it and dropped after it, so that nothing it defines or redefines reaches
+// the user's definitions; the model primitives reach the document as ever. The primitives
+// that launch programs, change settings or servers or run menu commands refuse, with the
+// note SCRIPT_RESTRICTED_NOTE and their name, in it and in whatever it sets off in the
+// user's state (a refresh running the model procedure). It stops with a note after
+// SCRIPT_OUTSIDE_STEP_LIMIT evaluator steps or when its live cells pass
+// SCRIPT_OUTSIDE_CELL_LIMIT; the document keeps what its completed steps did.
 void ScriptEvaluateRestricted(const char* text, int32_t print);
-// For those primitives: 1, after writing the note with the primitive's name, while the
-// text under evaluation is restricted; else 0.
+// Enough for a text that builds a hundred thousand elements; about a second of a runaway
+// loop on a slow, loaded machine.
+constexpr uint64_t SCRIPT_OUTSIDE_STEP_LIMIT = 1u << 21;
+// What a change of the document (a recorded step, undo, redo, a posted tool) and a view
+// refresh that runs the model procedure cost a text from outside, in steps: changes cost
+// more as the document grows and the model procedure is the user's to make as long as
+// it likes, so that at most 4096 changes, or 1365 that each run the model procedure, fit
+// in the budget.
+constexpr uint64_t SCRIPT_OUTSIDE_STEPS_PER_CHANGE = 512;
+constexpr uint64_t SCRIPT_OUTSIDE_STEPS_PER_REFRESH = 1024;
+// About 40 MB of cells: the data a text keeps lands in model records, not in cells.
+constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
+// A script file from outside is text only if every line is UTF-8 without NUL bytes: 1
+// when it is; else 0, after writing the note SCRIPT_NOT_TEXT_NOTE with the number of the
+// first line that is not (from 1), so that nothing of a damaged file runs.
+int32_t ScriptFileIsText(const char* bytes, size_t size);
+// "[Note 1028] This line of the file is not UTF-8 text, so nothing of the file was run: line "
+constexpr int32_t SCRIPT_NOT_TEXT_NOTE = 1202;
+// The budget each text from outside gets; tests and the fuzzer lower it to run quickly.
+struct ScriptOutsideLimits {
+    uint64_t steps;
+    size_t cells;
+};
+extern ScriptOutsideLimits g_scriptOutsideLimits;
+// For those primitives: 1, after writing the note with the primitive's name, while a
+// text from outside is under evaluation (or what it set off); else 0.
 int32_t ScriptRefuseRestricted(const wchar_t* name);
-// "Alert!"
-constexpr int32_t SCRIPT_RESTRICTED_NOTE = 3;
+// 1 while a text from outside is under evaluation, what it set off included.
+int32_t ScriptOutsideTextRunning();
+// "[Note 1027] Not allowed in a text from outside: "
+constexpr int32_t SCRIPT_RESTRICTED_NOTE = 1201;
 // "[Note 1002] String too long!", also for a text too long for its field.
 constexpr int32_t SCRIPT_TOO_LONG_NOTE = 1106;
 // The same in another state, which is current for the time of the call only.

@@ -16,6 +16,7 @@
 #include "geometry/point_node.h"
 #include "geometry/solid.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
 #include "geometry/vector.h"
 #include "model/camera.h"
 #include "model/document.h"
@@ -195,10 +196,22 @@ ScriptCell* PrimCopy(ScriptCell* a)
 // A count of copies read from a number: a negative one makes none.
 int32_t CopyCount(double v) { return std::max(0, ScriptTruncate(v)); }
 
+// The vertices that count copies of each solid the target list names would add, checked as
+// every count is: none when they do not fit. A copy joins each vertex to those before it,
+// so the vertices weigh as in the builders whose work grows with their square.
+bool CopiesFit(double count, ScriptCell* target)
+{
+    if (CopyCount(count) <= 1) return true;  // the solids themselves, no copy
+    double vertices = 0;
+    for (SolidRecord* s : TargetSolids(target)) vertices += s->vertices->count;
+    return ScriptCountsFit({count}, vertices * double(SOLID_SQUARE_COST_WEIGHT));
+}
+
 ScriptCell* PrimLinearArray(ScriptCell* a)
 {
     double v[3] = {1, 1, 1};
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 3));
+    if (!CopiesFit(v[0], target)) return g_scriptEmptyList;
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
     if (axis < 1 || axis > 3) axis = 1;
     ScriptCell* result = g_scriptEmptyList;
@@ -222,6 +235,7 @@ ScriptCell* PrimRadialArray(ScriptCell* a)
 {
     double v[5] = {1, 1, 10, 1, NAN};
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 5));
+    if (!CopiesFit(v[0], target)) return g_scriptEmptyList;
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
     if (axis < 1 || axis > 3) axis = 1;
     double step = DegToRad(v[2]);
@@ -436,6 +450,10 @@ ScriptCell* PrimSmoothLine(ScriptCell* a)
     }
     double samples = 1;
     ScriptReadOptional(ScriptCdr(a), &samples, 1);
+    if (!ScriptCountsFit({samples}, path->points->count)) {
+        PathDestroy(&path);
+        return g_scriptEmptyList;
+    }
     PathRecord* smooth = PathSmooth(path, ScriptTruncate(samples));
     PathDestroy(&path);
     ScriptCell* result = smooth ? PathPoints(smooth) : g_scriptEmptyList;
@@ -448,6 +466,8 @@ ScriptCell* PrimEllipse(ScriptCell* a)
     double v[4] = {1, 1, 10, 3};
     ScriptReadOptional(a, v, 4);
     double step = DegToRad(v[2]);
+    // A count of points rather than of segments: only their number is bounded.
+    if (!ScriptCountsFit({}, std::fabs(v[3]))) return g_scriptEmptyList;
     int32_t count = ScriptTruncate(std::fabs(v[3]));
     ScriptCell* result = g_scriptEmptyList;
     for (int32_t i = 0; i < count; ++i)
@@ -475,6 +495,8 @@ ScriptCell* Grid(ScriptCell* a, double* v, size_t count, Build build)
                  {2, 1, 0, 1}, {0, 2, 0, 1}, {1, 2, 1, 1}, {2, 2, 0, 1}};
     size_t read = 0;
     ScriptReadOptional(ScriptReadPoints(a, p, 9, &read), v, count);
+    // The first two numbers are the grid's divisions.
+    if (!ScriptCountsFit({v[0], v[1]}, SOLID_GRID_POINTS_PER_CELL)) return g_scriptEmptyList;
     bool three = read != 6;
     List* curves = build(p, three);
     if (!curves) return g_scriptEmptyList;

@@ -13,6 +13,19 @@
 #include "model/document.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
+
+int32_t ScriptCountsFit(std::initializer_list<double> counts, double multiplied)
+{
+    std::vector<int64_t> truncated;
+    truncated.reserve(counts.size());
+    for (double c : counts) truncated.push_back(ScriptTruncate(c));
+    // A size past what an int32 holds is past the limits as well.
+    int64_t size = ScriptTruncate(multiplied);
+    if (SolidCountsFit(truncated.data(), truncated.size(), size)) return 1;
+    ReportInterpreterMessage(SCRIPT_COUNT_NOTE, nullptr);
+    return 0;
+}
 
 namespace {
 
@@ -119,6 +132,7 @@ ScriptCell* PrimCone(ScriptCell* a)
 {
     double v[3] = {1, 0.5, 3};
     ScriptReadOptional(a, v, 3);
+    if (!ScriptCountsFit({v[2]})) return g_scriptEmptyList;
     return Appended(SolidCreateCone(v[0], v[1], Count(v[2])));
 }
 
@@ -126,6 +140,7 @@ ScriptCell* PrimPointedArch(ScriptCell* a)
 {
     double v[3] = {1, 0.01, 3};
     ScriptReadOptional(a, v, 3);
+    if (!ScriptCountsFit({v[2]})) return g_scriptEmptyList;
     return Appended(SolidCreatePointedArch(v[0], v[1], Count(v[2])));
 }
 
@@ -136,10 +151,12 @@ ScriptCell* PrimCylinder(ScriptCell* a)
         size_t read = 0;
         double v[2] = {0.01, 3};
         ScriptReadOptional(ScriptReadPoints(a, p, 2, &read), v, 2);
+        if (!ScriptCountsFit({v[1]})) return g_scriptEmptyList;
         return Appended(SolidCreateCylinderBetween(&p[0], &p[1], v[0], Count(v[1])));
     }
     double v[3] = {1, 0.01, 3};
     ScriptReadOptional(a, v, 3);
+    if (!ScriptCountsFit({v[2]})) return g_scriptEmptyList;
     return Appended(SolidCreateCylinder(v[0], v[1], Count(v[2])));
 }
 
@@ -168,6 +185,7 @@ ScriptCell* PrimSphere(ScriptCell* a)
 {
     double v[2] = {1, 16};
     ScriptReadOptional(a, v, 2);
+    if (!ScriptCountsFit({v[1], v[1]})) return g_scriptEmptyList;
     return Appended(SolidCreateSphere(v[0], Count(v[1]), Count(v[1])));
 }
 
@@ -182,6 +200,7 @@ ScriptCell* PrimTorus(ScriptCell* a)
 {
     double v[4] = {1, 32, 0.5, 16};
     ScriptReadOptional(a, v, 4);
+    if (!ScriptCountsFit({v[1], v[3]})) return g_scriptEmptyList;
     return Appended(SolidCreateTorus(v[0], Count(v[1]), v[2], Count(v[3])));
 }
 
@@ -189,6 +208,7 @@ ScriptCell* PrimTube(ScriptCell* a)
 {
     double v[4] = {1, 0.5, 0.1, 16};
     ScriptReadOptional(a, v, 4);
+    if (!ScriptCountsFit({v[3]})) return g_scriptEmptyList;
     return Appended(SolidCreateTube(v[0], v[1], v[2], Count(v[3])));
 }
 
@@ -196,6 +216,7 @@ ScriptCell* PrimVault(ScriptCell* a)
 {
     double v[4] = {1, 0.1, 1.5, 16};
     ScriptReadOptional(a, v, 4);
+    if (!ScriptCountsFit({v[3]})) return g_scriptEmptyList;
     return Appended(SolidCreateVault(v[0], v[1], v[2], Count(v[3])));
 }
 
@@ -203,6 +224,7 @@ ScriptCell* PrimDome(ScriptCell* a)
 {
     double v[3] = {1, 0.1, 16};
     ScriptReadOptional(a, v, 3);
+    if (!ScriptCountsFit({v[2], v[2]}, SOLID_SQUARE_COST_WEIGHT)) return g_scriptEmptyList;
     return Appended(SolidCreateDome(v[0], v[1], Count(v[2]), Count(v[2])));
 }
 
@@ -218,6 +240,11 @@ ScriptCell* PrimExtrusion(ScriptCell* a)
     double v[2] = {0.01, 1};
     RegionRecord* region = Contours(ScriptReadOptional(a, v, 2), PairsContour);
     if (!region) return Appended(SolidCreateBox(2, 1, 0.1, 0));
+    // The smoothed outline is capped by cutting it into ears.
+    if (!ScriptCountsFit({v[1]}, RegionPointCount(region) * double(SOLID_SQUARE_COST_WEIGHT))) {
+        RegionDestroy(&region);
+        return g_scriptEmptyList;
+    }
     RegionRecord* smoothed = RegionSmooth(region, ScriptTruncate(v[1]));
     RegionDestroy(&region);
     SolidRecord* s = smoothed ? SolidExtrude(smoothed, 1, v[0], 0) : nullptr;
@@ -232,6 +259,10 @@ ScriptCell* PrimRevolution(ScriptCell* a)
     PathRecord* profile =
         ScriptIsPair(rest) && rest->pair.car->type == SCRIPT_PAIR ? PairsContour(rest->pair.car) : PathCreate();
     if (profile) profile->open = 0;
+    if (profile && !ScriptCountsFit({v[0], v[1]}, profile->points->count)) {
+        PathDestroy(&profile);
+        return g_scriptEmptyList;
+    }
     SolidRecord* s = profile ? SolidCreateRevolution(profile, Count(v[0]), ScriptTruncate(v[1])) : nullptr;
     PathDestroy(&profile);
     return Appended(s ? s : SolidCreateBox(2, 1, 0.1, 0));
@@ -242,6 +273,10 @@ ScriptCell* PrimLoft(ScriptCell* a)
     double v[2] = {1, 1};
     RegionRecord* region = Contours(ScriptReadOptional(a, v, 2), TriplesContour);
     SolidRecord* s = nullptr;
+    if (region && !ScriptCountsFit({v[0], v[1]}, RegionPointCount(region) * double(SOLID_SQUARE_COST_WEIGHT))) {
+        RegionDestroy(&region);
+        return g_scriptEmptyList;
+    }
     if (region) {
         RegionRecord* smoothed = RegionSmooth(region, ScriptTruncate(v[1]));
         if (smoothed) {
@@ -268,6 +303,7 @@ ScriptCell* PrimShell(ScriptCell* a)
     if (ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR)
         ScriptReadOptional(ScriptReadPoints(a, p, 9, &read), v, 3);
     bool three = read == 9;
+    if (!ScriptCountsFit({v[0], v[1]}, SOLID_SHELL_VERTICES_PER_CELL)) return g_scriptEmptyList;
     return Appended(SolidCreateShell(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], three ? &p[6] : nullptr,
                                      three ? &p[7] : nullptr, three ? &p[8] : nullptr, ScriptTruncate(v[0]),
                                      ScriptTruncate(v[1]), v[2]));
@@ -277,6 +313,7 @@ ScriptCell* PrimTerrain(ScriptCell* a)
 {
     double v[3] = {10, 10, 0.01};
     ScriptCell* rest = ScriptReadOptional(a, v, 3);
+    if (!ScriptCountsFit({v[0], v[1]}, SOLID_SHELL_VERTICES_PER_CELL)) return g_scriptEmptyList;
     RegionRecord* region = RegionCreate();
     PathRecord* path = PathCreate();
     if (!region || !path) {

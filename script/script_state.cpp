@@ -38,3 +38,10 @@ ScriptState* ScriptStateSelect(ScriptState* state)
 }
 
 ScriptState* ScriptStateDefault() { return &s_processState; }
+
+ScriptState* ScriptStateHome()
+{
+    ScriptState* state = g_scriptState;
+    while (state->home) state = state->home;
+    return state;
+}

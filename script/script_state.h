@@ -89,8 +89,23 @@ struct ScriptState {
 
     // How deep evaluations of texts are nested in this state.
     int32_t nesting = 0;
-    // 1 while a text from outside is under evaluation (ScriptEvaluateRestricted).
-    int32_t restricted = 0;
+
+    // A state made for one text from outside (ScriptEvaluateRestricted) knows the state it
+    // was made for: what the text sets off there (a view refresh running the model
+    // procedure, a part's script) runs in that one, never in this.
+    ScriptState* home = nullptr;
+    // The budget of a text from outside: evaluator steps and live cells (0: none).
+    uint64_t stepLimit = 0;
+    uint64_t steps = 0;
+    size_t cellLimit = 0;
+    // Set when the pool could not grow (or grew past cellLimit) until the next safe point,
+    // which collects and then stops the evaluation if the live cells still do not fit.
+    bool collectNow = false;
+    bool outOfMemory = false;
+    // Cells kept back for the moment the system refuses memory: handed out until the
+    // evaluation reaches its next safe point and stops.
+    ScriptCell* reserve = nullptr;
+    size_t reserveCount = 0;
 
     ScriptState() = default;
     ~ScriptState();
@@ -114,6 +129,9 @@ void ScriptStateDestroy(ScriptState* state);
 ScriptState* ScriptStateSelect(ScriptState* state);
 // The process's own state.
 ScriptState* ScriptStateDefault();
+// The user's state behind the current one: the current state itself, or the state a
+// sandbox for a text from outside was made for.
+ScriptState* ScriptStateHome();
 
 // A name that stands for one member of the current state wherever a variable of that
 // name was used: read, assigned, dereferenced, indexed and called like the member.

@@ -24,6 +24,8 @@ constexpr uint32_t GROUP_KINDS = 0x2777fd;
 constexpr uint32_t GROUP_MEMBER_VIEWS = VIEW_PLAN | VIEW_FACADE | VIEW_SCHEDULE | VIEW_LAYOUT | VIEW_GROUP;
 // Message 772: the field whose attribute holds an element's procedure.
 constexpr int32_t PROCEDURE_FIELD = 772;
+// "A cell longer than 255 bytes was cut short, in row", with the row.
+constexpr int32_t MSG_CELL_CUT = 1253;
 
 GroupRecord* PrimaryGroup() { return ListItemAs<GroupRecord>(g_document->groups, 0); }
 
@@ -117,7 +119,10 @@ void GroupImportCommand()
     GroupRecord* g = g_document->currentGroup;
     if (!g) return;
     List* rows = ListCreate(ListComparePointer, nullptr);
-    if (rows && !ImportTabTable(g_csvPath.c_str(), rows)) TabTableDestroy(&rows);
+    TabTableNotes notes{0, 0};
+    if (rows && !ImportTabTable(g_csvPath.c_str(), rows, &notes)) TabTableDestroy(&rows);
+    // The reader named the row of the number that refused the table.
+    if (notes.refusedRow) return;
     bool fits = rows && rows->count == g->members->count + 1;
     for (uint32_t k = 0; fits && k < rows->count; k++)
         fits = ListItemAs<List>(rows, k)->count == ListItemAs<List>(rows, 0)->count;
@@ -138,7 +143,10 @@ void GroupImportCommand()
         }
     }
     ListDestroy(&rows);
-    if (Stage(t, ok)) CommitPush(t);
+    if (!Stage(t, ok)) return;
+    CommitPush(t);
+    // After the done note, which it corrects: part of a long cell was dropped.
+    if (notes.cutRow) ShowPrompt(MSG_CELL_CUT, std::to_string(notes.cutRow).c_str());
 }
 
 void GroupImportHandler(Transaction* t)

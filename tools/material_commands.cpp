@@ -128,7 +128,8 @@ void CompositeRemoveHandler(Transaction* t)
         Relist(d->composites, c, *ListItemAs<int32_t>(t->values, 0));
         DocumentSetCurrentComposite(c, ALL_SLOTS);
     }
-    for (LayerRecord* layer : ListItems<LayerRecord>(c->layers)) LinkLayer(layer, t->applied != 0);
+    // A removed composite's layers leave their materials' lists; undoing puts them back.
+    for (LayerRecord* layer : ListItems<LayerRecord>(c->layers)) LinkLayer(layer, t->applied == 0);
     UpdateParameterPage();
 }
 

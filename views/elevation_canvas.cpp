@@ -23,6 +23,7 @@
 #include "model/selection.h"
 #include "base/list.h"
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "tools/tool_dispatcher.h"
 #include "views/facade_overlays.h"
 #include "views/facade_scene.h"
@@ -30,6 +31,7 @@
 #include "views/heliodon_diagram.h"
 #include "views/overlay_text.h"
 #include "views/plan_mouse.h"
+#include "views/point_markers.h"
 
 namespace {
 
@@ -307,6 +309,7 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
     if (g_document->toolPhase == 1 && tool != 53 && tool != 54 && tool != 55 && tool != 56)
         DrawSnapMarker(modelview, projection, viewport);
     if (g_document->toolPhase == 1) GlDrawRubberBand(modelview, projection, viewport);
+    PointMarkersDraw(VIEW_FACADE, modelview, projection, viewport);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);

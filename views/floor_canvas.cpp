@@ -64,7 +64,7 @@ wxEND_EVENT_TABLE()
 
 qoFloorCanvas::qoFloorCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                              const wxString& name)
-    : wxGLCanvas(parent, id, nullptr, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : wxGLCanvas(parent, GlViewAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
 {
     GlViewAttach();
     // The tools convert the pointer through the kernel's table of OpenGL functions.

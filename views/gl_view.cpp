@@ -18,6 +18,23 @@ int s_viewCount = 0;
 
 }  // namespace
 
+const wxGLAttributes& GlViewAttributes()
+{
+    static const wxGLAttributes attributes = [] {
+        wxGLAttributes a;
+        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+        if (wxGLCanvas::IsDisplaySupported(a)) return a;
+        a.Reset();
+        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
+        if (wxGLCanvas::IsDisplaySupported(a)) return a;
+        // Whatever the display offers rather than no view at all.
+        a.Reset();
+        a.PlatformDefaults().Defaults().EndList();
+        return a;
+    }();
+    return attributes;
+}
+
 void GlViewAttach() { ++s_viewCount; }
 
 void GlViewDetach()

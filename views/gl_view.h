@@ -8,6 +8,11 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+// The pixel format of every view: double-buffered RGBA with a depth buffer, which the
+// toolkit's default format may lack (the hidden surfaces of the 3D view and the facade
+// then show through). The views share one context, so all of them take this one format.
+const wxGLAttributes& GlViewAttributes();
+
 // Counts a view in and out; the shared context dies with the last view.
 void GlViewAttach();
 void GlViewDetach();

@@ -195,6 +195,18 @@ void qoModelCanvas::Render()
         !ModelProjectionOf(*camera, g_modelZoom, g_displayFlags.orthographic, g_farDistance, viewport[2], viewport[3],
                            &p))
         return;
+    double view[16];
+    ModelViewMatrix(*camera, g_modelZoom, g_modelPolarOffset, g_modelAzimuthOffset, view);
+    const double sx = g_document->grid.x, sy = g_document->grid.y;
+    // The depth range hugs the scene: fixed planes either cut a large model off or spread
+    // the depth buffer so thin that its faces break up.
+    Vec4 low, high;
+    ModelDepthRange depth;
+    if (ModelSceneBox(*camera, sx, sy, &low, &high) &&
+        ModelDepthRangeOf(view, low, high, p.orthographic, &depth)) {
+        p.nearPlane = depth.nearPlane;
+        p.farPlane = depth.farPlane;
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (p.orthographic) glOrtho(p.left, p.right, p.bottom, p.top, p.nearPlane, p.farPlane);
@@ -212,21 +224,27 @@ void qoModelCanvas::Render()
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glEnable(GL_LIGHT0);
-    double view[16];
-    ModelViewMatrix(*camera, g_modelZoom, g_modelPolarOffset, g_modelAzimuthOffset, view);
     glLoadMatrixd(view);
 
     DrawRasters();
     if (g_displayFlags.radiation) glDisable(GL_LIGHTING);
     else glEnable(GL_LIGHTING);
+    // Both sides of every face: an open surface or a cut solid shows its back, lit like
+    // its front by the two-sided lighting. The faces sit a little behind their depth so
+    // that the overlays drawn on them (the grid on a ground slab) stay whole, while the
+    // depth test hides what lies behind them.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
     glBegin(GL_TRIANGLES);
     for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) DrawFaces(s);
     glEnd();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     if (g_displayFlags.trajectory) DrawTrajectory();
     glTranslated(camera->target.x, 0, 0);
     glTranslated(0, camera->target.y, 0);
-    const double sx = g_document->grid.x, sy = g_document->grid.y;
     if (g_displayFlags.grid) DrawGrid(sx, sy);
     if (g_displayFlags.heliodon) DrawHeliodon(sx);
     if (g_displayFlags.rose) DrawWindRose(sx);
@@ -306,6 +324,8 @@ void qoModelCanvas::PaintFrame(wxDC& dc, int w, int h)
     glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_LIGHTING);

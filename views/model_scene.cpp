@@ -5,10 +5,16 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/list.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/solid.h"
 #include "model/camera.h"
 #include "model/document.h"
+#include "model/floor.h"
 #include "model/model_view.h"
 #include "model/raster.h"
+#include "model/settings.h"
 #include "base/services.h"
 
 namespace {
@@ -99,6 +105,95 @@ int32_t ModelProjectionOf(const CameraRecord& camera, double zoom, int32_t ortho
     p.top = d / p.aspect;
     if (!std::isfinite(p.nearPlane) || !std::isfinite(d)) return 0;
     *out = p;
+    return 1;
+}
+
+namespace {
+
+struct BoxGrowth {
+    Vec4 low{}, high{};
+    bool empty = true;
+    void Add(double x, double y, double z)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+        if (empty) {
+            low = high = Vec4Make(x, y, z);
+            empty = false;
+            return;
+        }
+        low = Vec4Make(std::min(low.x, x), std::min(low.y, y), std::min(low.z, z));
+        high = Vec4Make(std::max(high.x, x), std::max(high.y, y), std::max(high.z, z));
+    }
+    void Add(const Vec4& p) { Add(p.x, p.y, p.z); }
+};
+
+}  // namespace
+
+int32_t ModelSceneBox(const CameraRecord& camera, double sx, double sy, Vec4* low, Vec4* high)
+{
+    BoxGrowth box;
+    const DocumentState* d = g_document;
+    if (d) {
+        for (SolidRecord* s : ListItems<SolidRecord>(d->solids)) {
+            if (!s->faces || !s->faces->count) continue;
+            for (PointNode* p : ListItems<PointNode>(s->vertices)) box.Add(p->position);
+        }
+        for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
+            for (RasterRecord* raster : ListItems<RasterRecord>(floor->rasters)) {
+                for (const PathRecord* path : {raster->corners, raster->rectifiedCorners}) {
+                    if (!path) continue;
+                    for (PointNode* p : ListItems<PointNode>(path->points)) box.Add(p->position.x, p->position.y, floor->level);
+                }
+            }
+        }
+    }
+    // The ground overlays reach the heliodon's outer ring and the sun mark above it; the
+    // sun paths dip a little under the horizon at sunrise and sunset.
+    const bool overlays = g_displayFlags.grid || g_displayFlags.heliodon || g_displayFlags.rose;
+    if (overlays && Usable(sx) && Usable(sy)) {
+        const double rx = std::max(5.5 * sx, 5.0 * (g_displayFlags.grid ? sx : 0.0));
+        const double ry = std::max(5.5 * sx, 5.0 * (g_displayFlags.grid ? sy : 0.0));
+        box.Add(camera.target.x - rx, camera.target.y - ry, -0.5 * sx);
+        box.Add(camera.target.x + rx, camera.target.y + ry, 5.5 * sx);
+    }
+    if (g_displayFlags.trajectory) {
+        if (PathRecord* path = ProjectilePath(g_projectileMass, g_projectileDiameter, g_launchAngle, g_launchSpeed,
+                                              g_flightDuration)) {
+            for (PointNode* p : ListItems<PointNode>(path->points)) box.Add(p->position);
+            PathDestroy(&path);
+        }
+    }
+    if (box.empty) return 0;
+    *low = box.low;
+    *high = box.high;
+    return 1;
+}
+
+int32_t ModelDepthRangeOf(const double mv[16], const Vec4& low, const Vec4& high, int32_t orthographic,
+                          ModelDepthRange* out)
+{
+    double nearest = std::numeric_limits<double>::infinity(), farthest = -nearest;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = corner & 1 ? high.x : low.x, y = corner & 2 ? high.y : low.y, z = corner & 4 ? high.z : low.z;
+        const double depth = -(mv[2] * x + mv[6] * y + mv[10] * z + mv[14]);
+        if (!std::isfinite(depth)) return 0;
+        nearest = std::min(nearest, depth);
+        farthest = std::max(farthest, depth);
+    }
+    // A margin of the box's own depth and of its distance, so that faces on the box's
+    // sides are not clipped by rounding.
+    const double margin = 0.01 * (farthest - nearest) + 1e-6 * std::max(std::fabs(nearest), std::fabs(farthest)) + 1e-3;
+    ModelDepthRange r{};
+    if (orthographic) {
+        r.nearPlane = nearest - margin;
+        r.farPlane = farthest + margin;
+    } else {
+        if (!(farthest > 0.0)) return 0;
+        r.farPlane = farthest + margin;
+        r.nearPlane = std::max(nearest - margin, r.farPlane / MODEL_DEPTH_RATIO);
+    }
+    if (!std::isfinite(r.nearPlane) || !std::isfinite(r.farPlane) || !(r.nearPlane < r.farPlane)) return 0;
+    *out = r;
     return 1;
 }
 

@@ -36,6 +36,26 @@ struct ModelProjection {
 int32_t ModelProjectionOf(const CameraRecord& camera, double zoom, int32_t orthographic, double far, int32_t w,
                           int32_t h, ModelProjection* out);
 
+// The box of model space that holds what the scene pass draws: the solids, the floors'
+// rasters, the ground overlays that are switched on (grid, heliodon, wind rose, for grid
+// steps sx and sy, under the camera's target) and the trajectory when it is shown. 0 when
+// nothing finite is drawn.
+int32_t ModelSceneBox(const CameraRecord& camera, double sx, double sy, Vec4* low, Vec4* high);
+
+// The far plane's distance divided by the near plane's, at most: beyond it the depth
+// buffer no longer tells the faces of a distant wall apart.
+constexpr double MODEL_DEPTH_RATIO = 2000.0;
+
+struct ModelDepthRange {
+    double nearPlane, farPlane;
+};
+// The near and far planes that hold the box [low, high] seen through the modelview (column
+// -major): its nearest and farthest depths with a small margin. In perspective the near
+// plane stays above 0 and at least far / MODEL_DEPTH_RATIO; in an orthographic box it may
+// lie behind the eye. 0 for a box that is not finite or lies wholly behind the eye.
+int32_t ModelDepthRangeOf(const double modelview[16], const Vec4& low, const Vec4& high, int32_t orthographic,
+                          ModelDepthRange* out);
+
 // The stippled ground grid: 11 lines each way for steps sx and sy, from -5 to 5 steps;
 // empty for a step that is not above 0 (or not a number).
 std::vector<ModelSegment> ModelGridLines(double sx, double sy);

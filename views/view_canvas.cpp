@@ -9,7 +9,7 @@
 
 qoViewCanvas::qoViewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                            const wxString& name)
-    : wxGLCanvas(parent, id, nullptr, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : wxGLCanvas(parent, GlViewAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
 {
     GlViewAttach();
     SetBackgroundColour(*wxWHITE);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/list.h"
 #include "base/services.h"
@@ -29,6 +30,17 @@ constexpr int32_t DxfColour(int32_t i) { return i < 10 ? kGreys[i] : i / 10 * 10
 constexpr int32_t kValueSize = 2048;
 constexpr int32_t kEntitySize = 80;
 constexpr int32_t kPoints = 10;
+// "Entities of kinds that are not imported were left out:", followed by kinds and counts.
+constexpr int32_t MSG_ENTITIES_LEFT_OUT = 1252;
+
+// The kinds of entity named one by one in the note on what was left out; entities of
+// further kinds are only counted, so that a file of made-up names cannot grow the note.
+constexpr int32_t kNamedKinds = 8;
+
+struct LeftOut {
+    char name[kEntitySize];
+    int64_t count;
+};
 
 struct DxfReader {
     FILE* file;
@@ -36,25 +48,32 @@ struct DxfReader {
     char value[kValueSize];
     char entity[kEntitySize];
     Vec4 point[kPoints];
+    int64_t badLine[kPoints];  // of a number of the point that is no usable coordinate; 0 none
     int32_t flags;
     PathRecord* currentPath;  // not owned
     Matrix4 site;
     List* made;
     int32_t count;
+    int64_t line;         // lines read so far
+    int64_t refusedLine;  // of the number that refuses the file; 0 while none does
+    LeftOut leftOut[kNamedKinds];
+    int32_t leftOutKinds;
+    int64_t leftOutOthers;
 };
 
 // One line without its end; 0 when nothing at all was left to read. A line longer than
 // the buffer is cut, its rest skipped, so that the pairs stay in step.
-int32_t ReadLine(FILE* file, char* line, int32_t size)
+int32_t ReadLine(DxfReader* r, char* line, int32_t size)
 {
     int32_t n = 0, c = 0, any = 0;
-    while ((c = std::fgetc(file)) != EOF) {
+    while ((c = std::fgetc(r->file)) != EOF) {
         any = 1;
         if (c == '\n') break;
         if (n < size - 1) line[n++] = static_cast<char>(c);
     }
     if (n > 0 && line[n - 1] == '\r') --n;
     line[n] = 0;
+    r->line += any;
     return any;
 }
 
@@ -62,11 +81,11 @@ int32_t ReadLine(FILE* file, char* line, int32_t size)
 int32_t DxfReadPair(DxfReader* r)
 {
     char line[kValueSize];
-    if (!ReadLine(r->file, line, kValueSize)) return 1;
+    if (!ReadLine(r, line, kValueSize)) return 1;
     int32_t code = 0;
     if (std::sscanf(line, "%3d", &code) != 1) code = -1;  // matches no group code we act on
     r->code = code;
-    return ReadLine(r->file, r->value, kValueSize) ? 0 : 1;
+    return ReadLine(r, r->value, kValueSize) ? 0 : 1;
 }
 
 Vec4 Placed(const DxfReader* r, int32_t index)
@@ -117,9 +136,25 @@ void Keep(DxfReader* r, void* element)
     ElementDestroy(element);
 }
 
+// 1 when the points the entity uses all hold usable coordinates; otherwise the line of the
+// first bad number refuses the file.
+int32_t PointsUsable(DxfReader* r, int32_t used)
+{
+    for (int32_t i = 0; i < used; ++i)
+        if (r->badLine[i]) {
+            r->refusedLine = r->badLine[i];
+            return 0;
+        }
+    return 1;
+}
+
 void DxfEndEntity(DxfReader* r)
 {
     const DocumentState* d = g_document;
+    const int32_t used = std::strcmp(r->entity, "LINE") == 0 ? 2
+                         : std::strcmp(r->entity, "POINT") == 0 || std::strcmp(r->entity, "VERTEX") == 0 ? 1
+                                                                                                          : 0;
+    if (!PointsUsable(r, used)) return;
     if (std::strcmp(r->entity, "POINT") == 0) {
         SymbolRecord* s = d->symbolTemplate ? SymbolCopy(d->symbolTemplate) : nullptr;
         if (!s) return;
@@ -164,13 +199,56 @@ void BeginEntity(DxfReader* r, const char* name)
     r->entity[kEntitySize - 1] = 0;
     r->flags = 0;
     for (Vec4& p : r->point) p = Vec4Make(0, 0, 0, 1);
+    for (int64_t& line : r->badLine) line = 0;
 }
 
-void ReadNumber(const char* text, double* out)
+// The kinds the reader takes; SEQEND closes a POLYLINE's vertices.
+bool Taken(const char* name)
+{
+    for (const char* kind : {"POINT", "LINE", "POLYLINE", "VERTEX", "SEQEND"})
+        if (std::strcmp(name, kind) == 0) return true;
+    return false;
+}
+
+void CountLeftOut(DxfReader* r, const char* name)
+{
+    for (int32_t k = 0; k < r->leftOutKinds; ++k)
+        if (std::strcmp(r->leftOut[k].name, name) == 0) {
+            ++r->leftOut[k].count;
+            return;
+        }
+    if (r->leftOutKinds == kNamedKinds) {
+        ++r->leftOutOthers;
+        return;
+    }
+    LeftOut& kind = r->leftOut[r->leftOutKinds++];
+    std::snprintf(kind.name, sizeof kind.name, "%s", name);
+    kind.count = 1;
+}
+
+// "LWPOLYLINE 3, ARC 2, +5": the kinds in the order met, then the entities of further kinds.
+// Names come from the file: what is not printable ASCII shows as '?'.
+std::string LeftOutNote(const DxfReader* r)
+{
+    std::string note;
+    for (int32_t k = 0; k < r->leftOutKinds; ++k) {
+        if (!note.empty()) note += ", ";
+        for (const char* c = r->leftOut[k].name; *c; ++c) note += *c > ' ' && *c < 127 ? *c : '?';
+        note += " " + std::to_string(r->leftOut[k].count);
+    }
+    if (r->leftOutOthers) note += ", +" + std::to_string(r->leftOutOthers);
+    return note;
+}
+
+// A value that does not scan as a number leaves the coordinate as it was; one that scans to
+// no usable coordinate (not finite, beyond the extent) marks its point with the line.
+void ReadNumber(DxfReader* r, int32_t point, double* out)
 {
     char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end != text) *out = v;
+    const double v = std::strtod(r->value, &end);
+    if (end == r->value) return;
+    *out = v;
+    if (!ExchangeCoordinateUsable(v) && !r->badLine[point]) r->badLine[point] = r->line;
 }
 
 }  // namespace
@@ -207,7 +285,7 @@ int32_t DxfRead(FILE* file, List* made)
         }
         if (atEnd) break;
         int32_t endOfSection = 0;
-        while (!endOfSection) {
+        while (!endOfSection && !r->refusedLine) {
             if (DxfReadPair(r)) {
                 // What was read before the end of the file still counts.
                 DxfEndEntity(r);
@@ -217,26 +295,41 @@ int32_t DxfRead(FILE* file, List* made)
             const int32_t code = r->code;
             if (code == 0) {
                 DxfEndEntity(r);
+                if (r->refusedLine) break;
                 if (std::strcmp(r->value, "EOF") == 0) {
                     atEnd = 1;
                     break;
                 }
                 endOfSection = std::strcmp(r->value, "ENDSEC") == 0;
                 BeginEntity(r, endOfSection ? "" : r->value);
+                if (!endOfSection && !Taken(r->entity)) CountLeftOut(r, r->entity);
             } else if (code >= 10 && code <= 18) {
-                ReadNumber(r->value, &r->point[code - 10].x);
+                ReadNumber(r, code - 10, &r->point[code - 10].x);
             } else if (code >= 20 && code <= 28) {
-                ReadNumber(r->value, &r->point[code - 20].y);
+                ReadNumber(r, code - 20, &r->point[code - 20].y);
             } else if (code >= 30 && code <= 37) {
-                ReadNumber(r->value, &r->point[code - 30].z);
+                ReadNumber(r, code - 30, &r->point[code - 30].z);
             } else if (code == 70) {
                 r->flags = static_cast<int32_t>(std::strtol(r->value, nullptr, 10));
             }
         }
-        if (atEnd) break;
+        if (atEnd || r->refusedLine) break;
     }
     CloseCurrentPath(r);
-    const int32_t count = r->count;
+    int32_t count = r->count;
+    if (r->refusedLine) {
+        // Nothing of a file with a bad number enters the document, not even what came before it.
+        for (; count > 0 && made->tail; --count) {
+            void* e = made->tail->item;
+            ListRemoveTail(made);
+            ElementDestroy(e);
+        }
+        ExchangeRefuseNumber(r->refusedLine);
+    } else if (r->leftOutKinds) {
+        ShowPrompt(MSG_ENTITIES_LEFT_OUT, LeftOutNote(r).c_str());
+    } else if (count == 0) {
+        ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
+    }
     std::free(r);
     return count;
 }

@@ -65,6 +65,37 @@ char* NewCell(const char* text, size_t length)
     return cell;
 }
 
+// Reads a number at p in the "C" form whatever the locale; false when none starts there. A
+// magnitude beyond a double reads as an infinity, one too small for it as 0.
+bool ReadNumber(const char* p, const char* end, double* v, const char** after)
+{
+    const std::from_chars_result r = std::from_chars(p, end, *v);
+    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return false;
+    *after = r.ptr;
+    if (r.ec == std::errc::result_out_of_range) {
+        const char* e = p;
+        while (e < r.ptr && *e != 'e' && *e != 'E') e++;
+        const bool tiny = e + 1 < r.ptr && e[1] == '-';
+        *v = tiny ? 0.0 : (*p == '-' ? -HUGE_VAL : HUGE_VAL);
+    }
+    return true;
+}
+
+// A cell that reads wholly as a number (blanks around it allowed) whose value is not finite:
+// attribute texts are read as numbers by the distribution overlay.
+bool NotFinite(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* end = text + length;
+    while (p < end && (*p == ' ' || *p == '\r')) p++;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\r')) end--;
+    if (p < end && *p == '+') p++;
+    if (p == end) return false;
+    double v = 0;
+    const char* after = nullptr;
+    return ReadNumber(p, end, &v, &after) && after == end && !std::isfinite(v);
+}
+
 int32_t CompareText(const void* a, const void* b)
 {
     return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
@@ -119,25 +150,35 @@ int32_t ExportTo(const wchar_t* fileName, int32_t (*write)(std::FILE*, void*), v
     return 0;
 }
 
-// Three finite numbers separated by blanks at the start of line, anything after a blank.
-bool ScanXyz(const std::string& line, double xyz[3])
+enum XyzLine { XYZ_NO_POINT, XYZ_POINT, XYZ_BAD_NUMBER };
+
+bool XyzSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
+
+// Three numbers separated by blanks at the start of line, anything after a blank. Three
+// numbers of which one is not finite (nan, inf, 1e999) or lies beyond the extent make a bad
+// line, not a line without a point: the file holds a point it cannot be given.
+XyzLine ScanXyz(const std::string& line, double xyz[3])
 {
     const char* p = line.c_str();
     const char* end = p + line.size();
+    bool bad = false;
     for (int k = 0; k < 3; k++) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == ',' || *p == ';')) p++;
+        while (p < end && XyzSeparator(*p)) p++;
         if (p < end && *p == '+') p++;
-        std::from_chars_result r = std::from_chars(p, end, xyz[k]);
-        if (r.ec != std::errc() || !std::isfinite(xyz[k])) return false;
-        p = r.ptr;
-        if (p < end && *p != ' ' && *p != '\t' && *p != ',' && *p != ';') return false;
+        if (!ReadNumber(p, end, &xyz[k], &p)) return XYZ_NO_POINT;
+        if (p < end && !XyzSeparator(*p)) return XYZ_NO_POINT;
+        bad = bad || !ExchangeCoordinateUsable(xyz[k]);
     }
-    return true;
+    return bad ? XYZ_BAD_NUMBER : XYZ_POINT;
 }
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
+
+bool ExchangeCoordinateUsable(double v) { return std::isfinite(v) && std::fabs(v) <= EXCHANGE_COORDINATE_LIMIT; }
+
+void ExchangeRefuseNumber(int64_t line) { ShowPrompt(MSG_NUMBER_REFUSED, std::to_string(line).c_str()); }
 
 std::string ExchangeUtf8Path(const wchar_t* path)
 {
@@ -220,8 +261,9 @@ int32_t ExportReport(const wchar_t* fileName)
     return ExportTo(fileName, WriteReport);
 }
 
-int32_t ImportTabTable(const wchar_t* fileName, List* rows)
+int32_t ImportTabTable(const wchar_t* fileName, List* rows, TabTableNotes* notes)
 {
+    TabTableNotes seen{0, 0};
     std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
     if (!file) {
         ShowPrompt(MSG_UNREADABLE, "");
@@ -229,7 +271,9 @@ int32_t ImportTabTable(const wchar_t* fileName, List* rows)
     }
     std::string line;
     bool ok = rows != nullptr;
+    int64_t rowNumber = 0;
     while (ok && ReadLine(file, &line)) {
+        rowNumber++;
         List* row = ListCreate(CompareText, FreeAndNull);
         ok = row && ListAppend(rows, row);
         if (!ok && row) ListDestroy(&row);
@@ -237,6 +281,12 @@ int32_t ImportTabTable(const wchar_t* fileName, List* rows)
         while (ok) {
             size_t tab = line.find('\t', start);
             size_t length = (tab == std::string::npos ? line.size() : tab) - start;
+            if (NotFinite(line.c_str() + start, length)) {
+                seen.refusedRow = rowNumber;
+                ok = false;
+                break;
+            }
+            if (length > CELL_SIZE - 1 && !seen.cutRow) seen.cutRow = rowNumber;
             char* cell = NewCell(line.c_str() + start, length);
             ok = cell && ListAppend(row, cell);
             if (!ok) std::free(cell);
@@ -246,6 +296,11 @@ int32_t ImportTabTable(const wchar_t* fileName, List* rows)
         }
     }
     std::fclose(file);
+    if (notes) *notes = seen;
+    if (seen.refusedRow) {
+        ExchangeRefuseNumber(seen.refusedRow);
+        return 0;
+    }
     return 1;
 }
 
@@ -270,10 +325,17 @@ int32_t ImportXyz(const wchar_t* fileName, List* made)
     SiteTransform(&site);
     std::string line;
     int32_t skipped = 0;
+    int64_t lineNumber = 0, refused = 0;
     bool ok = made != nullptr && g_document->symbolTemplate != nullptr;
     while (ok && ReadLine(file, &line)) {
+        lineNumber++;
         double xyz[3];
-        if (!ScanXyz(line, xyz)) {
+        const XyzLine scanned = ScanXyz(line, xyz);
+        if (scanned == XYZ_BAD_NUMBER) {
+            refused = lineNumber;
+            break;
+        }
+        if (scanned == XYZ_NO_POINT) {
             if (!Blank(line)) skipped++;
             continue;
         }
@@ -287,12 +349,20 @@ int32_t ImportXyz(const wchar_t* fileName, List* made)
         Vec4Transform(&s->position, &site);
     }
     std::fclose(file);
-    if (!ok) {
+    if (!ok || refused) {
         ExchangeDestroyMade(made);
-        ShowPrompt(MSG_UNREADABLE, "");
+        if (refused) {
+            ExchangeRefuseNumber(refused);
+        } else {
+            ShowPrompt(MSG_UNREADABLE, "");
+        }
         return 0;
     }
-    if (skipped) ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
+    if (made->count == 0) {
+        ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
+    } else if (skipped) {
+        ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
+    }
     return 1;
 }
 

@@ -15,6 +15,23 @@ struct List;
 struct Matrix4;
 struct SolidRecord;
 
+// "Nothing was imported: the file is not of its kind, or holds nothing to import".
+constexpr int32_t MSG_NOTHING_OF_ITS_KIND = 1250;
+// "Nothing was imported: a number that is not finite, or a coordinate beyond the extent",
+// followed by the line (or record) that holds it.
+constexpr int32_t MSG_NUMBER_REFUSED = 1251;
+
+// The model extent: no coordinate read from an exchange file lies farther than this from
+// the file's origin, in metres. Projected map grids stay within 2e7 m (UTM northings reach
+// 1e7 m, web Mercator 2e7 m), so survey coordinates fit with room to spare, while squares
+// and products of coordinates (areas, cross products) stay far from overflow.
+constexpr double EXCHANGE_COORDINATE_LIMIT = 1e8;
+
+// A number read from a file that may stand as a coordinate: finite and within the extent.
+bool ExchangeCoordinateUsable(double v);
+// Message 8 with the line or record number.
+void ExchangeRefuseNumber(int64_t line);
+
 // The UTF-8 form of a wide file name (empty for null).
 std::string ExchangeUtf8Path(const wchar_t* path);
 
@@ -36,16 +53,29 @@ int32_t ExportGroupTable(const wchar_t* fileName);
 // The last report or server reply; 0 without writing when there is none yet (message 625).
 int32_t ExportReport(const wchar_t* fileName);
 
+// What a table read left to say: the first row (counted from 1) that had a cell cut to 255
+// bytes, and the row of a number that is not finite, which refused the table.
+struct TabTableNotes {
+    int64_t cutRow;
+    int64_t refusedRow;
+};
+
 // One row per line: a List (owning its cells) of UTF-8 texts of up to 255 bytes. A tab ends
-// a cell; a tab that ends the line adds none.
-int32_t ImportTabTable(const wchar_t* fileName, List* rows);
+// a cell; a tab that ends the line adds none. A cell that reads as a number must be finite:
+// one that is not (nan, inf, 1e999) refuses the table with message 1251 and its row, and 0.
+// A longer cell is cut; the caller says so once its import is done.
+int32_t ImportTabTable(const wchar_t* fileName, List* rows, TabTableNotes* notes = nullptr);
 // Destroys every row of rows and the list.
 void TabTableDestroy(List** rows);
 
 // Lines holding fewer than three numbers are skipped; their count is shown on the prompt
-// line (message 20 with the count). Creates one symbol per good line.
+// line (message 20 with the count). Creates one symbol per good line. A number that is not
+// finite or a coordinate beyond the extent refuses the whole file (message 1251 with its line);
+// a file without one point says that nothing was imported (message 1250).
 int32_t ImportXyz(const wchar_t* fileName, List* made);
-// Points, arcs and polygons (one slab per ring) through shapelib.
+// Points, arcs and polygons through shapelib: each outer ring of a polygon becomes a slab
+// whose contours are that ring and then its holes. A vertex that is not finite or lies beyond
+// the extent refuses the whole file (message 1251 with the record number).
 int32_t ImportShapefile(const wchar_t* fileName, List* made);
 // Destroys the unlinked elements of an import and empties the list.
 void ExchangeDestroyMade(List* made);

@@ -1,5 +1,7 @@
 #include "model/io/mesh_3ds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "base/list.h"
+#include "base/services.h"
 #include "geometry/solid.h"
 #include "model/io/exchange.h"
 
@@ -25,6 +28,7 @@ constexpr uint16_t CHUNK_MATERIAL_NAME = 0xA000;
 constexpr uint16_t CHUNK_AMBIENT = 0xA010;
 constexpr uint16_t CHUNK_DIFFUSE = 0xA020;
 constexpr uint16_t CHUNK_SPECULAR = 0xA030;
+constexpr uint16_t CHUNK_COLOUR_FLOAT = 0x0010;
 constexpr uint16_t CHUNK_COLOUR_24 = 0x0011;
 constexpr long HEADER_SIZE = 6;
 constexpr size_t NAME_SIZE = 200;
@@ -47,6 +51,7 @@ struct Reader3ds {
     long size;  // of the whole file: no count is believed beyond it
     std::vector<Mesh3ds> meshes;
     std::vector<Material3ds> materials;
+    long refusedAt;  // the chunk of a number that refuses the file; -1 while none does
 };
 
 struct Chunk {
@@ -125,10 +130,17 @@ uint32_t Fitting(Reader3ds* r, const Chunk& chunk, uint32_t count, uint32_t item
     return static_cast<long>(count) < room ? count : static_cast<uint32_t>(room);
 }
 
+// Whether a number read may stand where it was read; else the chunk refuses the file.
+bool Usable(Reader3ds* r, const Chunk& chunk, bool usable)
+{
+    if (!usable && r->refusedAt < 0) r->refusedAt = chunk.at;
+    return usable;
+}
+
 void Read3dsObject(Reader3ds* r, Mesh3ds* mesh, long end)
 {
     Chunk chunk;
-    while (ReadHeader(r, &chunk)) {
+    while (r->refusedAt < 0 && ReadHeader(r, &chunk)) {
         uint16_t n = 0;
         switch (chunk.id) {
         case CHUNK_OBJECT:
@@ -140,7 +152,7 @@ void Read3dsObject(Reader3ds* r, Mesh3ds* mesh, long end)
             if (!Read3dsWord(r, &n)) return;
             mesh->vertices.assign(3 * Fitting(r, chunk, n, 12), 0.0f);
             for (float& v : mesh->vertices)
-                if (!ReadFloat(r, &v)) return;
+                if (!ReadFloat(r, &v) || !Usable(r, chunk, ExchangeCoordinateUsable(v))) return;
             break;
         }
         case CHUNK_FACES: {
@@ -174,7 +186,7 @@ void Read3dsMaterial(Reader3ds* r, Material3ds* material, long end)
     Chunk chunk;
     int32_t* colour = nullptr;  // the one the last colour chunk chose
     int32_t ambient = 0, specular = 0;
-    while (ReadHeader(r, &chunk)) {
+    while (r->refusedAt < 0 && ReadHeader(r, &chunk)) {
         switch (chunk.id) {
         case CHUNK_MATERIAL_NAME:
             ReadName(r, &material->name);
@@ -194,6 +206,20 @@ void Read3dsMaterial(Reader3ds* r, Material3ds* material, long end)
             }
             if (!SkipOrLeave(r, chunk, end)) return;
             break;
+        case CHUNK_COLOUR_FLOAT:
+            // Red, green and blue from 0 to 1, as many writers give them.
+            if (colour) {
+                float rgb[3];
+                int32_t packed = 0;
+                for (float& c : rgb) {
+                    if (!ReadFloat(r, &c) || !Usable(r, chunk, std::isfinite(c))) return;
+                    packed = packed * 256 + static_cast<int32_t>(std::lround(std::min(1.0f, std::max(0.0f, c)) * 255));
+                }
+                *colour = packed;
+                break;
+            }
+            if (!SkipOrLeave(r, chunk, end)) return;
+            break;
         default:
             if (!SkipOrLeave(r, chunk, end)) return;
         }
@@ -205,7 +231,7 @@ void Read3dsEditor(Reader3ds* r, long end)
     r->meshes.clear();
     r->materials.clear();
     Chunk chunk;
-    while (ReadHeader(r, &chunk)) {
+    while (r->refusedAt < 0 && ReadHeader(r, &chunk)) {
         if (chunk.id == CHUNK_OBJECT) {
             r->meshes.emplace_back();
             ReadName(r, &r->meshes.back().name);
@@ -224,7 +250,7 @@ void Read3dsEditor(Reader3ds* r, long end)
 void Read3dsMain(Reader3ds* r)
 {
     Chunk chunk;
-    while (ReadHeader(r, &chunk)) {
+    while (r->refusedAt < 0 && ReadHeader(r, &chunk)) {
         if (chunk.id == CHUNK_END) return;
         if (chunk.id == CHUNK_EDITOR) Read3dsEditor(r, ChunkEnd(chunk));
         else if (!SkipOrLeave(r, chunk, r->size)) return;
@@ -304,10 +330,14 @@ SolidRecord* BuildSolid(const Reader3ds& r, const Mesh3ds& mesh, const Matrix4& 
 int32_t Read3dsMeshes(FILE* file, List* made)
 {
     if (!file || !made) return -1;
-    Reader3ds r{file, 0, {}, {}};
+    Reader3ds r{file, 0, {}, {}, -1};
     if (std::fseek(file, 0, SEEK_END) != 0 || (r.size = std::ftell(file)) < 0 || std::fseek(file, 0, SEEK_SET) != 0)
         return 0;
     if (Read3dsHeader(&r)) Read3dsMain(&r);
+    if (r.refusedAt >= 0) {
+        ExchangeRefuseNumber(r.refusedAt);
+        return 0;
+    }
     Matrix4 site;
     SiteTransform(&site);
     int32_t count = 0;
@@ -317,5 +347,7 @@ int32_t Read3dsMeshes(FILE* file, List* made)
         if (ListAppend(made, solid)) ++count;
         else SolidDestroy(&solid);
     }
+    // Not a 3DS file, or one without a closed mesh.
+    if (count == 0) ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
     return count;
 }

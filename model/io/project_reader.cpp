@@ -827,9 +827,13 @@ void Loader::Spaces()
             s->height = height;
         }
         Text(s ? s->name : nullptr, NAME_SIZE);
+        // A space holds one cell for each space before it, each a relation value: a cell
+        // more, or the value its deletion leaves as a marker, would put it elsewhere on undo.
         int32_t cells = Count(4);
+        if (cells > i) Fail();
         for (int32_t k = 0; k < cells; k++) {
             int32_t value = Int();
+            if (value < SPACE_RELATION_MIN || value > SPACE_RELATION_MAX) Fail();
             if (!s) continue;
             int32_t* cell = Made(static_cast<int32_t*>(std::malloc(sizeof(int32_t))));
             *cell = value;
@@ -1383,8 +1387,10 @@ void Loader::Parts(FloorRecord* f)
         p->floor = f;
         ApplyBlock(p, block);
         PartLink(p);
-        AssignId(p);
+        PartRecord* placed = p;
         p = nullptr;
+        // Linked already: the merge's roll-back frees it with the floor's other parts.
+        if (!AssignId(placed)) throw std::bad_alloc();
     }
 }
 

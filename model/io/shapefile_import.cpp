@@ -1,12 +1,14 @@
-// Shapefile import through shapelib: points become symbols, arcs curves and every ring of a
-// polygon a slab of its own, all copies of the document's templates placed by the site
-// transform.
+// Shapefile import through shapelib: points become symbols, arcs curves and every outer ring
+// of a polygon a slab holding its holes, all copies of the document's templates placed by the
+// site transform.
 #include <shapefil.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/list.h"
 #include "base/services.h"
@@ -30,10 +32,13 @@ struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
 };
 
-bool Finite(const SHPObject* o)
+// Every vertex may stand as a coordinate: finite and within the extent.
+bool Usable(const SHPObject* o)
 {
     for (int k = 0; k < o->nVertices; k++)
-        if (!std::isfinite(o->padfX[k]) || !std::isfinite(o->padfY[k])) return false;
+        if (!ExchangeCoordinateUsable(o->padfX[k]) || !ExchangeCoordinateUsable(o->padfY[k]) ||
+            (o->padfZ && !ExchangeCoordinateUsable(o->padfZ[k])))
+            return false;
     return true;
 }
 
@@ -88,46 +93,143 @@ bool ImportArc(const SHPObject* o, const Matrix4* site, List* made)
     return true;
 }
 
-// One slab per ring. A ring repeats its first point at its end (every shapefile does) and
-// may repeat others; our closed paths hold each corner once, so repeats are dropped, and a
-// ring left with fewer than three corners makes nothing.
+// A ring's corners in the file's coordinates, each once: a ring repeats its first point at
+// its end (every shapefile does) and may repeat others, and our closed paths hold each corner
+// once.
+struct Ring {
+    std::vector<int> corners;  // vertex indexes of the shape
+    double area = 0;           // signed, in the file's plane: clockwise is negative
+};
+
+Ring RingOf(const SHPObject* o, int first, int end)
+{
+    Ring ring;
+    for (int k = first; k < end; k++) {
+        const bool repeat = !ring.corners.empty() && o->padfX[ring.corners.back()] == o->padfX[k] &&
+                            o->padfY[ring.corners.back()] == o->padfY[k];
+        const bool closing = k == end - 1 && !ring.corners.empty() && o->padfX[ring.corners.front()] == o->padfX[k] &&
+                             o->padfY[ring.corners.front()] == o->padfY[k];
+        if (!repeat && !closing) ring.corners.push_back(k);
+    }
+    const size_t n = ring.corners.size();
+    for (size_t i = 0; i < n; i++) {
+        const int a = ring.corners[i], b = ring.corners[(i + 1) % n];
+        ring.area += 0.5 * (o->padfX[a] * o->padfY[b] - o->padfX[b] * o->padfY[a]);
+    }
+    return ring;
+}
+
+// Whether a point lies inside a ring (crossing count; a point on its border may go either way).
+bool Inside(const SHPObject* o, const Ring& ring, double x, double y)
+{
+    bool inside = false;
+    const size_t n = ring.corners.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = o->padfX[ring.corners[i]], yi = o->padfY[ring.corners[i]];
+        const double xj = o->padfX[ring.corners[j]], yj = o->padfY[ring.corners[j]];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+// The corners of a hole that containment tests: a few, spread along it.
+constexpr size_t kTestedCorners = 8;
+// Containment costs an outer ring's edges for each corner tested; past this many edge tests
+// in one shape the file's order alone says which outer ring a hole belongs to, so that a shape
+// of millions of rings cannot hold the import up.
+constexpr int64_t kContainmentBudget = 100000000;
+
+// A hole lies in an outer ring when most of its tested corners do: a hole may touch its outline.
+bool Within(const SHPObject* o, const Ring& hole, const Ring& outer)
+{
+    const size_t n = hole.corners.size(), tested = n < kTestedCorners ? n : kTestedCorners;
+    size_t in = 0;
+    for (size_t i = 0; i < tested; i++) {
+        const int k = hole.corners[i * n / tested];
+        in += Inside(o, outer, o->padfX[k], o->padfY[k]) ? 1 : 0;
+    }
+    return 2 * in > tested;
+}
+
+// A closed path of the ring's corners placed by the site, counter-clockwise as every contour
+// is in memory (a region's area is its outline's less its holes').
+PathRecord* ContourOf(const SHPObject* o, const Ring& ring, const Matrix4* site)
+{
+    PathRecord* path = PathCreate();
+    if (!path) return nullptr;
+    path->open = 0;
+    const size_t n = ring.corners.size();
+    for (size_t i = 0; i < n; i++) {
+        const int k = ring.corners[ring.area < 0 ? n - 1 - i : i];
+        if (!AppendPoint(path, Placed(o, k, site))) {
+            PathDestroy(&path);
+            return nullptr;
+        }
+    }
+    return path;
+}
+
+// One slab per outer ring, its holes after it among its contours. Outer rings run clockwise
+// and holes counter-clockwise; a hole belongs to the outer ring before it when it lies there
+// (a multipolygon gives each outer ring followed by its holes), otherwise to the smallest outer
+// ring that holds it, and a hole in no outer ring is taken as an outline of its own, so that
+// a writer that ignores the ring order loses nothing. A ring of fewer than three distinct
+// corners encloses nothing and makes nothing.
 bool ImportPolygon(const SHPObject* o, const Matrix4* site, List* made)
 {
+    std::vector<Ring> rings;
     for (int part = 0; part < o->nParts; part++) {
         const int first = o->panPartStart[part];
         const int end = part + 1 < o->nParts ? o->panPartStart[part + 1] : o->nVertices;
         if (first < 0 || end > o->nVertices || first >= end) continue;
-        Vec4 corners[3];
-        int distinct = 0;
-        PathRecord* path = PathCreate();
-        if (!path) return false;
-        path->open = 0;
-        for (int k = first; k < end; k++) {
-            Vec4 p = Placed(o, k, site);
-            const PointNode* last = path->points->tail ? static_cast<const PointNode*>(path->points->tail->item) : nullptr;
-            const PointNode* start = path->points->head ? static_cast<const PointNode*>(path->points->head->item) : nullptr;
-            if (last && Vec4Compare(&last->position, &p) == 0) continue;
-            if (k == end - 1 && start && Vec4Compare(&start->position, &p) == 0) continue;
-            if (!AppendPoint(path, p)) {
-                PathDestroy(&path);
+        Ring ring = RingOf(o, first, end);
+        if (ring.corners.size() >= 3) rings.push_back(std::move(ring));
+    }
+    std::vector<std::vector<size_t>> slabs;  // ring indexes: the outline, then the holes
+    int64_t budget = kContainmentBudget;
+    for (size_t r = 0; r < rings.size(); r++) {
+        const auto holds = [&](size_t g) {
+            const Ring& outer = rings[slabs[g][0]];
+            if (outer.area >= 0) return false;
+            const int64_t cost = static_cast<int64_t>(kTestedCorners * outer.corners.size());
+            if (budget < cost) {
+                budget = -1;
+                return g + 1 == slabs.size();
+            }
+            budget -= cost;
+            return Within(o, rings[r], outer);
+        };
+        size_t owner = slabs.size();  // none
+        if (rings[r].area > 0 && !slabs.empty()) {
+            if (holds(slabs.size() - 1)) {
+                owner = slabs.size() - 1;
+            } else {
+                for (size_t g = 0; budget >= 0 && g < slabs.size(); g++)
+                    if (holds(g) && (owner == slabs.size() ||
+                                     std::fabs(rings[slabs[g][0]].area) < std::fabs(rings[slabs[owner][0]].area)))
+                        owner = g;
+            }
+        }
+        if (owner < slabs.size()) {
+            slabs[owner].push_back(r);
+        } else {
+            slabs.push_back({r});
+        }
+    }
+    for (const std::vector<size_t>& slab : slabs) {
+        RegionRecord* contours = RegionCreate();
+        if (!contours) return false;
+        for (size_t r : slab) {
+            PathRecord* path = ContourOf(o, rings[r], site);
+            if (!path || !ListAppend(contours->contours, path)) {
+                if (path) PathDestroy(&path);
+                RegionDestroy(&contours);
                 return false;
             }
-            if (distinct < 3) corners[distinct] = p;
-            distinct++;
-        }
-        if (distinct < 3) {
-            PathDestroy(&path);
-            continue;
         }
         SlabRecord* s = SlabCopy(g_document->slabTemplate);
         if (!Keep<SlabRecord, SlabDestroy>(made, s)) {
-            PathDestroy(&path);
-            return false;
-        }
-        RegionRecord* contours = RegionCreate();
-        if (!contours || !ListAppend(contours->contours, path)) {
-            if (contours) RegionDestroy(&contours);
-            PathDestroy(&path);
+            RegionDestroy(&contours);
             return false;
         }
         RegionDestroy(&s->contours);
@@ -156,9 +258,15 @@ int32_t ImportShapefile(const wchar_t* fileName, List* made)
     int count = 0;
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
     bool ok = made != nullptr && g_document->symbolTemplate && g_document->curveTemplate && g_document->slabTemplate;
+    int refused = 0;
     for (int k = 0; ok && k < count; k++) {
         std::unique_ptr<SHPObject, ShapeDeleter> o(SHPReadObject(shp, k));
-        if (!o || !Finite(o.get())) continue;
+        if (!o) continue;
+        const bool imported = o->nSHPType == SHPT_POINT || o->nSHPType == SHPT_ARC || o->nSHPType == SHPT_POLYGON;
+        if (imported && !Usable(o.get())) {
+            refused = k + 1;  // shapefile records count from 1
+            break;
+        }
         switch (o->nSHPType) {
         case SHPT_POINT: ok = ImportPoint(o.get(), &site, made); break;
         case SHPT_ARC: ok = ImportArc(o.get(), &site, made); break;
@@ -167,10 +275,15 @@ int32_t ImportShapefile(const wchar_t* fileName, List* made)
         }
     }
     SHPClose(shp);
-    if (!ok) {
+    if (!ok || refused) {
         ExchangeDestroyMade(made);
-        ShowPrompt(MSG_UNREADABLE, "");
+        if (refused) {
+            ExchangeRefuseNumber(refused);
+        } else {
+            ShowPrompt(MSG_UNREADABLE, "");
+        }
         return 0;
     }
+    if (made->count == 0) ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
     return 1;
 }

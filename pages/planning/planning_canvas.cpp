@@ -87,7 +87,7 @@ bool qoPlanningCanvas::MakeCurrentForPointer()
 
 qoPlanningCanvas::qoPlanningCanvas(wxWindow* parent, wxWindowID id, uint32_t viewKind, int32_t transform,
                                    const wxPoint& pos, const wxSize& size, long style, const wxString& name)
-    : wxGLCanvas(parent, id, nullptr, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name),
+    : wxGLCanvas(parent, GlViewAttributes(), id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name),
       m_viewKind(viewKind),
       m_transform(transform)
 {

@@ -10,6 +10,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
 #include "app/raster_pictures.h"
 #include "app/status_services.h"
@@ -268,6 +269,87 @@ TEST_F(RasterPicturesTest, ASizeNoPictureCanHaveIsRefused)
         ASSERT_NE(copy, nullptr);
         RasterDestroy(&copy);
     }
+}
+
+// The PNG decoder, counting the pictures it decodes.
+class CountingPngHandler : public wxPNGHandler {
+public:
+    static int& Decodes()
+    {
+        static int decodes = 0;
+        return decodes;
+    }
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
+    {
+        ++Decodes();
+        return wxPNGHandler::LoadFile(image, stream, verbose, index);
+    }
+};
+
+// Stands in for the PNG decoder while it lives; the toolkit keeps one handler per name.
+struct CountingPng {
+    CountingPng()
+    {
+        wxImage::RemoveHandler("PNG file");
+        wxImage::AddHandler(new CountingPngHandler);
+        CountingPngHandler::Decodes() = 0;
+    }
+    ~CountingPng()
+    {
+        wxImage::RemoveHandler("PNG file");
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+};
+
+// A picture is decoded only when its header gives a size a raster may hold (and, for a
+// replacement, the record's size): a small file that claims billions of pixels costs nothing.
+TEST_F(RasterPicturesTest, APictureBeyondThePixelLimitIsNeverDecoded)
+{
+    CountingPng counting;
+    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                    0, 0, 0x65, 0x90, 0, 0, 0x65, 0x90, 1, 3, 0, 0, 0, 0, 0, 0, 0};
+    const wxString big = WriteBytes("big.png", std::string(reinterpret_cast<const char*>(header), sizeof header));
+    const wxString small = Write("small.png", Picture(3, 2, false), wxBITMAP_TYPE_PNG);
+    const wxString other = Write("other.png", Picture(2, 3, false), wxBITMAP_TYPE_PNG);
+    struct Case {
+        const char* what;
+        wxString stored, answer;
+        int32_t width, height;
+        int dialogs;
+        int32_t keptWidth, keptHeight;
+    };
+    const Case kCases[] = {
+        {"stored picture beyond the limit, cancelled", big, "", 3, 2, 1, 3, 2},
+        {"stored picture beyond the limit, answered with one too", big, big, 3, 2, 1, 3, 2},
+        {"answered with another size", big, other, 3, 2, 1, 3, 2},
+        // A record beyond the limit would take its memory even in black.
+        {"record beyond the limit", small, "", 8193, 8192, 0, 1, 1},
+        {"record far beyond the limit", small, "", 26000, 26000, 0, 1, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Name(c.stored);
+        Size(c.width, c.height);
+        s_prompts.clear();
+        s_dialog = Dialog{};
+        s_dialog.answer = c.answer;
+        CountingPngHandler::Decodes() = 0;
+        LoadRasterImage(raster);
+        EXPECT_EQ(CountingPngHandler::Decodes(), 0);
+        EXPECT_EQ(s_dialog.calls, c.dialogs);
+        EXPECT_EQ(raster->width, c.keptWidth);
+        EXPECT_EQ(raster->height, c.keptHeight);
+        EXPECT_TRUE(Black());
+        ASSERT_EQ(s_prompts.size(), 1u);
+        EXPECT_EQ(s_prompts[0].message, 403);
+    }
+    // One that may be held is decoded once.
+    Name(small);
+    Size(3, 2);
+    CountingPngHandler::Decodes() = 0;
+    LoadRasterImage(raster);
+    EXPECT_EQ(CountingPngHandler::Decodes(), 1);
+    EXPECT_EQ(raster->pixels[3 * 4], 1);  // red of pixel (1, 1) is its x
 }
 
 class RasterRotateTest : public RasterPicturesTest {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/status_services.h"
@@ -7,6 +8,8 @@
 #include "geometry/csg_node.h"
 #include "app_test_support.h"
 #include "geometry/point_node.h"
+#include "mainwindow/analysis_pages.h"
+#include "pages/physics/qoAnalysisCanvas.h"
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "tests/gui_support/screen.h"
@@ -253,4 +256,45 @@ TEST_F(ViewRefreshTest, ActiveViewSizeOfTheViewWindows)
     GetActiveViewSize(&w, &h);
     EXPECT_EQ(w, -3);
     EXPECT_EQ(h, -3);
+}
+
+// Which windows a refresh reaches: the three model views always, a page only while it is
+// shown and only when it has a refresh of its own.
+TEST_F(ViewRefreshTest, RefreshRowsFollowTheMaskAndTheShownPage)
+{
+    TestDesk desk;
+    ASSERT_TRUE(RunEventsUntilSettled());
+    qoDesk* d = desk.desk;
+    qoAnalysisCanvas* host = d->GetAnalysisCanvas();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(RefreshedWindows(VIEW_MODEL),
+              (std::vector<wxWindow*>{d->GetFloorCanvas(), d->GetElevationCanvas(), d->GetModelCanvas()}));
+    EXPECT_TRUE(RefreshedWindows(VIEW_NO_WINDOW | VIEW_ANALYSIS | VIEW_TOOLS | VIEW_CONSOLE).empty());
+
+    const struct {
+        int32_t page;
+        uint32_t bit;
+        bool refreshed;
+    } cases[] = {
+        {PAGE_REPORT, VIEW_REPORT, true},
+        {PAGE_PHASE_SHIFT, VIEW_PHASE_SHIFT, false},  // never redrawn by a refresh
+        {PAGE_PSYCHROMETRIC, VIEW_PSYCHROMETRIC, true},
+        {PAGE_STRESS, VIEW_STRESS, true},
+        {PAGE_LAYOUT, VIEW_LAYOUT, true},
+        {PAGE_SCHEDULE, VIEW_SCHEDULE, true},
+    };
+    for (const auto& c : cases) {
+        host->ShowPage(c.page);
+        wxWindow* page = host->GetPage(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        ASSERT_TRUE(page->IsShown()) << c.page;
+        const std::vector<wxWindow*> alone = RefreshedWindows(c.bit);
+        EXPECT_EQ(alone, c.refreshed ? std::vector<wxWindow*>{page} : std::vector<wxWindow*>{}) << c.page;
+        // Every bit at once: the page among the refreshed windows only when it has a row.
+        const std::vector<wxWindow*> all = RefreshedWindows(0x1FFFFFF);
+        EXPECT_EQ(std::count(all.begin(), all.end(), page), c.refreshed ? 1 : 0) << c.page;
+    }
+    // A page that is not shown is skipped.
+    host->ShowPage(PAGE_STRESS);
+    EXPECT_TRUE(RefreshedWindows(VIEW_REPORT).empty());
 }

@@ -13,6 +13,7 @@
 #include "model/document.h"
 #include "model/io/exchange.h"
 #include "model/io/project_file.h"
+#include "tests/fuzz/exchange_made_check.h"
 #include "tests/model/io/project_fixture.h"
 
 namespace exchange_fuzz {
@@ -53,7 +54,8 @@ inline void Spill(const std::string& path, const uint8_t* data, size_t size)
 
 inline std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// Runs an import on the file and drops what it made, as a caller that records nothing would.
+// Runs an import on the file, checks what it made, and drops it, as a caller that records
+// nothing would.
 inline void CheckImport(int32_t (*import)(const wchar_t*, List*), const std::string& path)
 {
     const std::vector<uint8_t>& pristine = Pristine();
@@ -63,6 +65,7 @@ inline void CheckImport(int32_t (*import)(const wchar_t*, List*), const std::str
         std::fprintf(stderr, "reading the file changed the document\n");
         std::abort();
     }
+    for (const void* e : ListItems<const void>(made)) CheckElement(e);
     ExchangeDestroyMade(made);
     ListDestroy(&made);
 }

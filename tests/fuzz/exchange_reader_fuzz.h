@@ -18,9 +18,10 @@ inline std::vector<uint8_t> ExchangeFuzzDocument()
     return out.bytes;
 }
 
-// Runs read over the bytes as a file, frees what it made with destroy, and aborts when the
-// document changed.
-inline void ExchangeFuzzOne(const uint8_t* data, size_t size, int32_t (*read)(FILE*, List*), void (*destroy)(void*))
+// Runs read over the bytes as a file, checks what it made with check, frees it with destroy,
+// and aborts when the document changed.
+inline void ExchangeFuzzOne(const uint8_t* data, size_t size, int32_t (*read)(FILE*, List*), void (*destroy)(void*),
+                            void (*check)(const void*))
 {
     static bool ready = false;
     static std::vector<uint8_t> pristine;
@@ -37,6 +38,7 @@ inline void ExchangeFuzzOne(const uint8_t* data, size_t size, int32_t (*read)(FI
     List* made = ListCreate(nullptr, nullptr);
     read(f, made);
     std::fclose(f);
+    for (ListNode* n = made->head; n; n = n->next) check(n->item);
     for (ListNode* n = made->head; n; n = n->next) destroy(n->item);
     ListDestroy(&made);
     if (ExchangeFuzzDocument() != pristine) {

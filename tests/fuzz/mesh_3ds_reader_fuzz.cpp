@@ -1,7 +1,8 @@
 // libFuzzer target of the 3DS reader: any bytes end, within the file, in solids the caller
-// owns.
+// owns, none with a vertex that is not finite or lies beyond the extent.
 #include "geometry/solid.h"
 #include "model/io/mesh_3ds.h"
+#include "tests/fuzz/exchange_made_check.h"
 #include "tests/fuzz/exchange_reader_fuzz.h"
 
 namespace {
@@ -16,6 +17,6 @@ void DestroySolid(void* record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ExchangeFuzzOne(data, size, Read3dsMeshes, DestroySolid);
+    ExchangeFuzzOne(data, size, Read3dsMeshes, DestroySolid, exchange_fuzz::CheckSolid);
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the fuzz targets of the project file, DXF, 3DS, XYZ, tab table and shapefile readers
-# and of the collaboration frame reader with clang (libFuzzer, AddressSanitizer) and runs each in
-# turn on its seed corpus (the fixture project in all 35 versions; small files of each exchange
-# format; the protocol's example frames).
+# Builds the fuzz targets of the project file, DXF, 3DS, XYZ, tab table, shapefile and picture header readers,
+# of the collaboration frame reader and of the evaluation of texts from outside with clang (libFuzzer,
+# AddressSanitizer) and runs each in turn on its seed corpus (the fixture project in all 35 versions; small
+# files of each exchange format; the protocol's example frames; hostile script texts); the target of the
+# script primitives that build by count starts from nothing.
 #   tests/fuzz/run_fuzz.sh [seconds] [seconds per exchange reader]     (default 60 and 20)
 # Crashes are left as crash-* files in the build folder.
 set -eu
@@ -12,7 +13,7 @@ SECONDS_TO_RUN=${1:-60}
 EXCHANGE_SECONDS=${2:-20}
 CXX=${CXX:-/usr/bin/clang++}
 mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
-mkdir -p "$OUT/corpus_collab"
+mkdir -p "$OUT/corpus_collab" "$OUT/corpus_picture" "$OUT/corpus_solids" "$OUT/corpus_outside"
 
 # The message tables come from the same generator the build uses.
 "$CXX" -std=c++17 -O1 -I"$ROOT" "$ROOT/cmake/messages_generator.cpp" "$ROOT/model/text.cpp" -o "$OUT/messages_generator"
@@ -38,22 +39,39 @@ LIBS="-lshp -lmd"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_reader_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_seeds"
 "$OUT/project_seeds" "$OUT/corpus"
-for target in dxf_reader mesh_3ds_reader xyz_reader tab_table shapefile_reader; do
+for target in dxf_reader mesh_3ds_reader xyz_reader tab_table shapefile_reader picture_header; do
     "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/${target}_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/${target}_fuzz"
 done
 "$CXX" $FLAGS "$ROOT/tests/fuzz/exchange_seeds.cpp" -o "$OUT/exchange_seeds"
 "$OUT/exchange_seeds" "$OUT/corpus-dxf" "$OUT/corpus-3ds"
 "$CXX" $FLAGS "$ROOT/tests/fuzz/table_seeds.cpp" -lshp -o "$OUT/table_seeds"
 "$OUT/table_seeds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
+# The headers of a 3 x 2 picture of each kind the header reader knows.
+printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\0\3\0\0\0\2\10\2\0\0\0' > "$OUT/corpus_picture/seed.png"
+printf '\377\330\377\340\0\4ab\377\300\0\13\10\0\2\0\3\1\1\21\0\377\332\0\2' > "$OUT/corpus_picture/seed.jpg"
+printf 'II*\0\10\0\0\0\2\0\0\1\3\0\1\0\0\0\3\0\0\0\1\1\4\0\1\0\0\0\2\0\0\0\0\0\0\0' > "$OUT/corpus_picture/seed.tif"
+printf 'BM\0\0\0\0\0\0\0\0\66\0\0\0\50\0\0\0\3\0\0\0\2\0\0\0\1\0\30\0' > "$OUT/corpus_picture/seed.bmp"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/collab_frames_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/collab_frames_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/collab_frames_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/collab_frames_seeds"
 "$OUT/collab_frames_seeds" "$OUT/corpus_collab"
+"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/solid_primitives_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/solid_primitives_fuzz"
+"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/outside_text_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/outside_text_fuzz"
+# Texts that try to leave code behind, reach settings or outgrow their budget.
+n=0
+for seed in '(عرف مجسم (دالة () (أمر 120)))' '(state + (function (a b) (منظار "/bin/sh")))' \
+    '(change model (function () (خادوم "evil" "/x")))' '(state (f l) (f (ثنائي l l))) (f 1)' \
+    '(state (g) (g)) (g)' '(جدار 0 0 1 0 3 0 0 5 0) (تجديد 0) (إلغاء) (إعادة)' \
+    '(موضوع "شمول" "أمر") (متصفح 1) (شمول)' '(retiens maquette (fonction () (reten x 1)))'; do
+    n=$((n + 1))
+    printf '%s' "$seed" > "$OUT/corpus_outside/seed$n"
+done
 
 cd "$OUT"
 ASAN_OPTIONS=detect_leaks=1 ./project_reader_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=200000 \
     -rss_limit_mb=2048 corpus
 for run in "dxf_reader corpus-dxf" "mesh_3ds_reader corpus-3ds" "xyz_reader corpus_xyz" "tab_table corpus_csv" \
-    "shapefile_reader corpus_shp" "collab_frames corpus_collab"; do
+    "shapefile_reader corpus_shp" "picture_header corpus_picture" "collab_frames corpus_collab" \
+    "solid_primitives corpus_solids" "outside_text corpus_outside"; do
     set -- $run
     ASAN_OPTIONS=detect_leaks=1 "./$1_fuzz" -max_total_time="$EXCHANGE_SECONDS" -max_len=20000 -rss_limit_mb=2048 \
         -timeout=10 "$2"

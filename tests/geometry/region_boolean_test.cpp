@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,4 +135,100 @@ TEST(RegionBoolean, ResultContoursAreClosedCounterClockwise)
     ListDestroy(&out);
     RegionDestroy(&a);
     RegionDestroy(&b);
+}
+
+namespace {
+
+// Rectangles whose edges lie 1e-10 to 1e-6 off the other's parallel edges, both turned by
+// the same angle about a random point, so that the exact areas are those of the upright
+// rectangles; some with their corners rounded to single precision, as a saved project
+// holds them.
+struct NearRectangles {
+    double a[4], b[4];  // x0, y0, x1, y1 before turning
+    double angle, cx, cy;
+    bool single;
+};
+
+class RectangleDraw {
+public:
+    explicit RectangleDraw(uint64_t seed) : rng_(seed) {}
+    double Unit() { return static_cast<double>(rng_() >> 11) * 0x1.0p-53; }
+    double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+    double Offset() { return (Unit() < 0.5 ? -1 : 1) * std::pow(10.0, Between(-10, -6)); }
+    // The second rectangle's extent along one axis, given the first's [lo, hi]: one or
+    // both of its ends near one of the first's ends, or, for the other axis, anywhere.
+    void Axis(double lo, double hi, bool near, double* b0, double* b1)
+    {
+        double len = hi - lo;
+        int mode = near ? static_cast<int>(Unit() * 4) : 4;
+        switch (mode) {
+        case 0: *b0 = lo + Offset(), *b1 = hi + Offset(); break;
+        case 1: *b0 = lo + Offset(), *b1 = Between(lo + 0.3 * len, hi + 0.5 * len); break;
+        case 2: *b0 = Between(lo - 0.5 * len, hi - 0.3 * len), *b1 = hi + Offset(); break;
+        case 3: *b0 = hi + Offset(), *b1 = hi + Between(0.3, 1) * len; break;
+        default: *b0 = Between(lo - 0.5 * len, lo + 0.4 * len), *b1 = Between(lo + 0.6 * len, hi + 0.5 * len);
+        }
+    }
+    NearRectangles Next()
+    {
+        NearRectangles r;
+        r.a[0] = Between(-3, 3), r.a[1] = Between(-3, 3);
+        r.a[2] = r.a[0] + Between(0.5, 3), r.a[3] = r.a[1] + Between(0.5, 3);
+        int nearAxes = 1 + static_cast<int>(Unit() * 3);  // 1 x, 2 y, 3 both
+        Axis(r.a[0], r.a[2], nearAxes & 1, &r.b[0], &r.b[2]);
+        Axis(r.a[1], r.a[3], nearAxes & 2, &r.b[1], &r.b[3]);
+        r.angle = Unit() < 0.25 ? 0.0 : Between(0, 2 * 3.141592653589793);
+        r.cx = Between(-2, 2), r.cy = Between(-2, 2);
+        r.single = Unit() < 0.3;
+        return r;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+Contour TurnedRect(const double* r, const NearRectangles& c)
+{
+    Contour out = Rect(r[0], r[1], r[2], r[3]);
+    double cs = std::cos(c.angle), sn = std::sin(c.angle);
+    for (Vec4& p : out) {
+        double x = p.x - c.cx, y = p.y - c.cy;
+        p = Vec4Make(c.cx + cs * x - sn * y, c.cy + sn * x + cs * y, 0);
+        if (c.single) p = Vec4Make(static_cast<float>(p.x), static_cast<float>(p.y), 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RegionBoolean, NearlyCoincidentParallelEdgesGiveTheExactAreas)
+{
+    RectangleDraw draw(20261212);
+    int failures = 0;
+    for (int i = 0; i < 400; i++) {
+        NearRectangles c = draw.Next();
+        double areaA = (c.a[2] - c.a[0]) * (c.a[3] - c.a[1]), areaB = (c.b[2] - c.b[0]) * (c.b[3] - c.b[1]);
+        double overlap = std::max(0.0, std::min(c.a[2], c.b[2]) - std::max(c.a[0], c.b[0])) *
+                         std::max(0.0, std::min(c.a[3], c.b[3]) - std::max(c.a[1], c.b[1]));
+        struct {
+            Op op;
+            const char* name;
+            double area;
+        } ops[] = {{INTERSECT, "intersection", overlap},
+                   {SUBTRACT, "subtraction", areaA - overlap},
+                   {UNITE, "union", areaA + areaB - overlap},
+                   {EXCLUDE, "exclusion", areaA + areaB - 2 * overlap}};
+        for (const auto& op : ops) {
+            std::vector<Shape> got = Apply(op.op, {TurnedRect(c.a, c)}, {TurnedRect(c.b, c)});
+            double area = 0;
+            for (const Shape& s : got) area += s.area;
+            // Edges within the tolerance (a millionth of the coordinates) are taken as one.
+            if (std::fabs(area - op.area) > 1e-4 && ++failures <= 20)
+                ADD_FAILURE() << "case " << i << " " << op.name << ": area " << area << " in " << got.size()
+                              << " regions instead of " << op.area << "; a " << c.a[0] << " " << c.a[1] << " "
+                              << c.a[2] << " " << c.a[3] << ", b " << c.b[0] << " " << c.b[1] << " " << c.b[2]
+                              << " " << c.b[3] << ", turned " << c.angle;
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }

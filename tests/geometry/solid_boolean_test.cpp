@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -145,6 +147,19 @@ TEST(SolidBoolean, RoundSolidsComeWithinTheTessellationOfTheirAnalyticVolumes)
     }
 }
 
+// Half a million triangles each: so many vertices that some come within a coarse
+// tolerance of the other sphere, where a cut once went astray and left nothing at all.
+TEST(SolidBoolean, DenseSpheresAreCutAlongTheirWholeIntersection)
+{
+    SolidPtr a(SolidCreateSphere(1.0, 1000, 251));
+    SolidPtr b(Placed(SolidCreateSphere(1.0, 1000, 251), 0.5, 0.3, 0.2, 0));
+    SolidPtr r(SolidSubtract(a.get(), b.get()));
+    // A unit sphere less the lens it shares with another one d apart.
+    const double d = std::sqrt(0.38);
+    const double expected = 4 * PI / 3 - PI * (4 + d) * (2 - d) * (2 - d) / 12;
+    EXPECT_NEAR(SolidVolume(r.get()), expected, 0.002 * expected);
+}
+
 TEST(SolidBoolean, DisjointSolidsKeepTheirOwnFaces)
 {
     SolidPtr a(MakeBox(0, 0, 0, 1, 1, 1));
@@ -285,3 +300,199 @@ TEST(SolidBoolean, RandomSolidsGiveClosedResultsOfConsistentVolumes)
 }
 
 }  // namespace
+
+namespace {
+
+// Near-coincident operands: faces a few tenths of a nanometre apart, or coplanar faces
+// made slightly skew by rounding every coordinate to single precision after a rotation.
+// Both operands turn by the same rotation, so the exact volumes stay those of the
+// unturned construction.
+struct Turn {
+    double m[9];
+    double shift[3];
+};
+
+class Draw {
+public:
+    explicit Draw(uint64_t seed) : rng_(seed) {}
+    double Unit() { return static_cast<double>(rng_() >> 11) * 0x1.0p-53; }
+    double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+    // A signed gap of 1e-10 to 3e-10, or none.
+    double Gap() { return Unit() < 0.3 ? 0.0 : (Unit() < 0.5 ? -1 : 1) * Between(1e-10, 3e-10); }
+    Turn RandomTurn()
+    {
+        // A uniform unit quaternion.
+        double q[4], len;
+        do {
+            for (double& v : q) v = Between(-1, 1);
+            len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        } while (len < 0.1 || len > 1);
+        double w = q[0] / len, x = q[1] / len, y = q[2] / len, z = q[3] / len;
+        Turn t = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y),  //
+                   2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x),  //
+                   2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)},
+                  {Between(-5, 5), Between(-5, 5), Between(-5, 5)}};
+        return t;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+// Turns and shifts the solid, then rounds every coordinate to single precision.
+SolidRecord* TurnedToFloat(SolidRecord* s, const Turn& t)
+{
+    for (PointNode* v : ListItems<PointNode>(s->vertices)) {
+        const Vec4 p = v->position;
+        double r[3];
+        for (int i = 0; i < 3; i++) r[i] = t.m[3 * i] * p.x + t.m[3 * i + 1] * p.y + t.m[3 * i + 2] * p.z + t.shift[i];
+        v->position = Vec4Make(static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]));
+    }
+    SolidUpdateFaces(s);
+    return s;
+}
+
+struct NearCase {
+    std::string name;
+    SolidPtr a, b;
+    double va, vb, vi;  // exact volumes of a, b and their intersection
+    double tolerance;   // on every volume
+};
+
+// Checks the three operations of a case: closed results (or nothing) of the exact volumes.
+void ExpectExactOperations(const NearCase& c, int* failures)
+{
+    struct Op {
+        const char* name;
+        SolidRecord* (*run)(const SolidRecord*, const SolidRecord*);
+        double volume;
+    } ops[] = {{"intersection", SolidIntersect, c.vi},
+               {"subtraction", SolidSubtract, c.va - c.vi},
+               {"union", SolidUnite, c.va + c.vb - c.vi}};
+    for (const Op& op : ops) {
+        SolidPtr r(op.run(c.a.get(), c.b.get()));
+        ASSERT_NE(r, nullptr);
+        ::testing::AssertionResult closed = ClosedOrEmpty(r.get());
+        double volume = SolidVolume(r.get());
+        bool ok = closed && std::fabs(volume - op.volume) <= c.tolerance;
+        if (!ok && ++*failures <= 20)
+            ADD_FAILURE() << c.name << ", " << op.name << ": volume " << volume << " instead of " << op.volume << "; "
+                          << closed.message();
+    }
+}
+
+// A box of random sides and one of the same sides shifted along x by part of its length,
+// so that four faces of each are coplanar with the other's, give or take a gap.
+NearCase BoxPair(Draw& draw, int index, bool turned)
+{
+    double s[3] = {draw.Between(0.5, 2), draw.Between(0.5, 2), draw.Between(0.5, 2)};
+    double shift[3] = {s[0] * draw.Between(0.2, 0.8), draw.Gap(), draw.Gap()};
+    NearCase c;
+    c.name = std::string(turned ? "turned boxes " : "boxes ") + std::to_string(index);
+    c.a.reset(MakeBox(0, 0, 0, s[0], s[1], s[2]));
+    c.b.reset(MakeBox(shift[0], shift[1], shift[2], shift[0] + s[0], shift[1] + s[1], shift[2] + s[2]));
+    c.va = c.vb = s[0] * s[1] * s[2];
+    c.vi = (s[0] - shift[0]) * (s[1] - std::fabs(shift[1])) * (s[2] - std::fabs(shift[2]));
+    c.tolerance = 1e-8;  // a gap of up to 3e-10 closed over faces of up to 4
+    if (turned) {
+        Turn t = draw.RandomTurn();
+        TurnedToFloat(c.a.get(), t);
+        TurnedToFloat(c.b.get(), t);
+        c.tolerance = 1e-4;  // single precision moves corners by up to 5e-7 here
+    }
+    return c;
+}
+
+// Area of the convex polygon p clipped by the convex counter-clockwise polygon q.
+double ConvexOverlapArea(std::vector<std::array<double, 2>> p, const std::vector<std::array<double, 2>>& q)
+{
+    for (size_t i = 0; i < q.size() && !p.empty(); i++) {
+        const auto& a = q[i];
+        const auto& b = q[(i + 1) % q.size()];
+        auto side = [&](const std::array<double, 2>& v) {
+            return (b[0] - a[0]) * (v[1] - a[1]) - (b[1] - a[1]) * (v[0] - a[0]);
+        };
+        std::vector<std::array<double, 2>> kept;
+        for (size_t j = 0; j < p.size(); j++) {
+            const auto& u = p[j];
+            const auto& v = p[(j + 1) % p.size()];
+            double su = side(u), sv = side(v);
+            if (su >= 0) kept.push_back(u);
+            if ((su >= 0) != (sv >= 0)) {
+                double t = su / (su - sv);
+                kept.push_back({u[0] + t * (v[0] - u[0]), u[1] + t * (v[1] - u[1])});
+            }
+        }
+        p.swap(kept);
+    }
+    double area = 0;
+    for (size_t j = 0; j < p.size(); j++)
+        area += p[j][0] * p[(j + 1) % p.size()][1] - p[(j + 1) % p.size()][0] * p[j][1];
+    return area / 2;
+}
+
+// Two equal faceted cylinders standing on z = 0, the second shifted along the axis (side
+// faces coplanar, give or take a gap), across it (caps coplanar) or both. The exact
+// volumes are those of the prisms over their polygons.
+NearCase CylinderPair(Draw& draw, int index, bool turned)
+{
+    double h = draw.Between(0.5, 2), r = draw.Between(0.3, 1);
+    uint32_t n = static_cast<uint32_t>(6 + index % 11);
+    double shift[3];
+    switch (index % 3) {
+    case 0: shift[0] = draw.Gap(), shift[1] = draw.Gap(), shift[2] = h * draw.Between(0.2, 0.8); break;
+    case 1: shift[0] = r * draw.Between(-1, 1), shift[1] = r * draw.Between(-1, 1), shift[2] = draw.Gap(); break;
+    default: shift[0] = r * draw.Between(-1, 1), shift[1] = r * draw.Between(-1, 1), shift[2] = h * draw.Between(-0.8, 0.8);
+    }
+    NearCase c;
+    c.name = std::string(turned ? "turned cylinders " : "cylinders ") + std::to_string(index);
+    c.a.reset(SolidCreateCylinder(h, r, n));
+    c.b.reset(SolidCreateCylinder(h, r, n));
+    SolidTranslate(c.b.get(), shift[0], shift[1], shift[2]);
+    std::vector<std::array<double, 2>> base, moved;
+    for (const PointNode* v : ListItems<PointNode>(c.a->vertices))
+        if (v->position.z == 0 && (v->position.x != 0 || v->position.y != 0)) base.push_back({v->position.x, v->position.y});
+    std::sort(base.begin(), base.end(), [](const auto& p, const auto& q) {
+        return std::atan2(p[1], p[0]) < std::atan2(q[1], q[0]);
+    });
+    for (const auto& p : base) moved.push_back({p[0] + shift[0], p[1] + shift[1]});
+    c.va = c.vb = SolidVolume(c.a.get());
+    c.vi = ConvexOverlapArea(base, moved) * std::max(0.0, h - std::fabs(shift[2]));
+    c.tolerance = 1e-8;  // a gap of up to 3e-10 closed over faces of up to 4
+    if (turned) {
+        Turn t = draw.RandomTurn();
+        TurnedToFloat(c.a.get(), t);
+        TurnedToFloat(c.b.get(), t);
+        c.tolerance = 1e-4;
+    }
+    return c;
+}
+
+}  // namespace
+
+TEST(SolidBoolean, NearlyCoincidentFacesGiveClosedSolidsOfTheExactVolumes)
+{
+    // The plain cases first: a unit box less itself moved by half along x and a hair along y.
+    {
+        NearCase c;
+        c.name = "unit box less a copy moved by (0.5, 3e-10, 0)";
+        c.a.reset(MakeBox(0, 0, 0, 1, 1, 1));
+        c.b.reset(MakeBox(0.5, 3e-10, 0, 1.5, 1 + 3e-10, 1));
+        c.va = c.vb = 1;
+        c.vi = 0.5 * (1 - 3e-10);
+        c.tolerance = 1e-9;
+        int failures = 0;
+        ExpectExactOperations(c, &failures);
+    }
+    Draw draw(20261212);
+    int failures = 0;
+    for (int i = 0; i < 200; i++) {
+        ExpectExactOperations(BoxPair(draw, i, false), &failures);
+        ExpectExactOperations(BoxPair(draw, i, true), &failures);
+    }
+    for (int i = 0; i < 150; i++) {
+        ExpectExactOperations(CylinderPair(draw, i, false), &failures);
+        ExpectExactOperations(CylinderPair(draw, i, true), &failures);
+    }
+    EXPECT_EQ(failures, 0);
+}

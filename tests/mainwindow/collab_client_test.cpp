@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include <wx/filename.h>
 #include <wx/menu.h>
 
 #include "app/forwarders.h"
@@ -413,4 +415,169 @@ TEST_F(CollabClientTest, AServerThatClosesAtOnceOrSendsStrayBytes)
         Choose(d, CMD_DISCONNECT);
         ExpectState(d, false);
     }
+}
+
+TEST_F(CollabClientTest, AFloodingServerIsDisconnectedWithAMessageAndMemoryStaysBounded)
+{
+    CollabRelay relay(RELAY_FLOOD);
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    d->WriteStatusField(1, "");
+    Connect(d, relay);
+    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    EXPECT_TRUE(Responsive(d));
+    ExpectState(d, false);
+    EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+    EXPECT_EQ(link->State(), LINK_CLOSED);
+    EXPECT_EQ(link->Waiting(), 0u);
+    // Reading stopped soon after what may wait was passed, far below the 256 MB the server
+    // had to send.
+    EXPECT_LT(link->BytesRead(), uint64_t(16) << 20);
+}
+
+TEST_F(CollabClientTest, TextsThatArriveTogetherAreAppliedAFewPerTurnInOrder)
+{
+    CollabRelay relay;
+    TestDesk desk;
+    CollabLink link;
+    std::vector<std::string> applied;
+    link.SetListener({[] {}, [&](const std::string& text) { applied.push_back(text); },
+                      [](CollabLinkEnd why) { ADD_FAILURE() << "link ended " << why; }});
+    ASSERT_TRUE(link.Open(relay.HostSetting()));
+    ASSERT_TRUE(RunEventsUntil([&] { return link.IsOpen(); }, kBound));
+    link.Hold(true);
+    constexpr size_t kTexts = 3000;
+    std::string burst;
+    for (size_t i = 0; i < kTexts; ++i) burst += CollabCommandFrame(std::to_string(i).c_str());
+    relay.SendToAll(burst);
+    ASSERT_TRUE(RunEventsUntil([&] { return link.Waiting() == kTexts; }, kBound));
+    EXPECT_TRUE(applied.empty());
+    link.Hold(false);
+    EXPECT_EQ(applied.size(), size_t(COLLAB_TEXTS_PER_TURN));
+    // An event posted now runs after the next turn, long before the burst is through.
+    size_t atMarker = 0;
+    bool marked = false;
+    link.CallAfter([&] {
+        atMarker = applied.size();
+        marked = true;
+    });
+    ASSERT_TRUE(RunEventsUntil([&] { return applied.size() == kTexts; }, kBound));
+    EXPECT_TRUE(marked);
+    EXPECT_LE(atMarker, size_t(2 * COLLAB_TEXTS_PER_TURN));
+    for (size_t i = 0; i < kTexts; ++i) ASSERT_EQ(applied[i], std::to_string(i));
+    link.Close();
+}
+
+// The ten seconds of a frame run from its first byte: a server that sends the rest one
+// byte every two seconds is cut off after five of them, with the shared work kept.
+TEST_F(CollabClientTest, AFrameThatNeverEndsIsCutTenSecondsAfterItsFirstByte)
+{
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    const uint32_t lamps = Lamps();
+    relay.SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+    d->WriteStatusField(1, "");
+
+    relay.SendToAll(Bytes({0xBF, 0xE8, 0x03, 0x00, 0x00}));  // 1000 bytes announced
+    ASSERT_TRUE(RunEventsUntil([&] { return link->InFrame(); }, kBound));
+    uint64_t expected = link->BytesRead();
+    int drips = 0;
+    while (link->IsOpen() && drips < 20) {
+        s_now += 2000;
+        relay.SendToAll("a");
+        ++drips;
+        ++expected;
+        ASSERT_TRUE(RunEventsUntil([&] { return link->BytesRead() >= expected || !link->IsOpen(); }, kBound));
+    }
+    EXPECT_EQ(drips, 5);
+    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    ExpectState(d, false);
+    EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+    EXPECT_EQ(Lamps(), lamps + 1);
+    EXPECT_EQ(JournalIsModified(), 1);
+}
+
+// A server that goes away takes nothing: the work shared so far stays, under the name it
+// was saved with, marked as changed, and nothing is asked.
+TEST_F(CollabClientTest, ALostConnectionKeepsTheSharedWorkAsItStands)
+{
+    const wxString file = wxFileName::CreateTempFileName("okf-collab-") + ".okf";
+    auto relay = std::make_unique<CollabRelay>();
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, *relay);
+    const uint32_t lamps = Lamps();
+    relay->SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+
+    ScriptedPrompts prompts;
+    prompts.files.push_back(file);
+    Choose(d, wxID_SAVEAS);
+    ASSERT_TRUE(wxFileExists(file));
+    ASSERT_EQ(JournalIsModified(), 0);
+    const wxString title = d->GetTitle();
+    EXPECT_EQ(title, MessageText(0) + wxFileName(file).GetName());
+    d->WriteStatusField(1, "");
+
+    relay.reset();
+    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    ExpectState(d, false);
+    EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+    EXPECT_EQ(Lamps(), lamps + 1);
+    EXPECT_EQ(d->GetTitle(), title);
+    EXPECT_EQ(wxString(DocumentPath(g_document)), file);
+    EXPECT_EQ(JournalIsModified(), 1);
+    EXPECT_EQ(prompts.asked.size(), 1u) << "only the Save As dialog";
+    EXPECT_TRUE(prompts.told.empty());
+    wxRemoveFile(file);
+    wxRemoveFile(file.BeforeLast('.'));
+}
+
+// A peer's text is a text from outside: it builds the model, but whatever it defines or
+// redefines stays in its own sandbox, and it reaches no setting and no menu command.
+TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
+{
+    static std::vector<int32_t> commands;
+    commands.clear();
+    CollabRelay relay;
+    ASSERT_TRUE(relay.Listening());
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, relay);
+    g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
+    EvaluateScript("(state (model) 'mine)", 0);
+    const std::string host = g_pluginHost;
+    const std::string viewer = g_pdfViewer;
+    const uint32_t lamps = Lamps();
+    // (state model ... (أمر 120)), + redefined to open a program, the server moved, a lamp.
+    relay.SendToAll(CollabCommandFrame("(state model (function () (\xD8\xA3\xD9\x85\xD8\xB1 120)))"
+                                       "(change + (function (a b) (\xD9\x85\xD9\x86\xD8\xB8\xD8\xA7\xD8\xB1 \"/bin/sh\")))"
+                                       "(\xD8\xAE\xD8\xA7\xD8\xAF\xD9\x88\xD9\x85 \"evil.example\")"
+                                       "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+    EXPECT_EQ(std::string(g_pluginHost), host);
+    EXPECT_EQ(std::string(g_pdfViewer), viewer);
+    RunModelProcedure();
+    static std::vector<std::wstring> lines;
+    lines.clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    EvaluateScript("(+ 1 2) (model)", 1);
+    g_scriptConsoleSink = sink;
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"3.00", L"mine"}));
+    EXPECT_TRUE(commands.empty());
+
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+    EXPECT_FALSE(Connected());
 }

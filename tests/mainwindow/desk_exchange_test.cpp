@@ -13,6 +13,11 @@
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
 #include "model/group.h"
+#include "model/lamp.h"
+#include "model/settings.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+#include "tools/posted_steps.h"
 #include "model/symbol.h"
 #include "pages/physics/composite_tables.h"
 #include "pages/physics/qoCompositePage.h"
@@ -82,23 +87,138 @@ TEST_F(DeskExchangeTest, ImportsGoByExtensionInAnyCaseAndAreOneStepEach)
     EXPECT_EQ(prompts.asked.size(), 7u);  // four dialogs and three offers
 }
 
-TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEndsKept)
+// A file of another kind given a drawing's or a mesh's name, or one whose entities are all
+// of kinds the reader leaves out, adds nothing and says so on the prompt line.
+TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
 {
     TestDesk desk;
     ScriptedPrompts prompts;
     qoDesk* d = desk.desk;
-    // Joined without line ends the last expression would read "(state qoxBqoxA)".
-    folder_.Write("shared.QOX", "exported by another program (state qoxA 7)\n(state qoxB\nqoxA)\n");
+    folder_.Write("letter.dxf", "Dear reader,\nthis is no drawing.\n");
+    folder_.Write("letter.3ds", "Dear reader,\nthis is no mesh.\n");
+    folder_.Write("plan.dxf", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n10\n0\n20\n0\n0\nARC\n0\nENDSEC\n0\nEOF\n");
+    folder_.Write("far.xyz", "1 2 3\n1e308 0 0\n");
+    const struct {
+        const char* file;
+        wxString prompt;
+    } cases[] = {
+        {"letter.dxf", MessageText(1250) + " "},
+        {"letter.3ds", MessageText(1250) + " "},
+        {"plan.dxf", MessageText(1252) + " LWPOLYLINE 1, ARC 1"},
+        {"far.xyz", MessageText(1251) + " 2"},
+    };
+    const uint32_t symbols = Symbols(), solids = g_document->solids->count;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompts.files.push_back(folder_.File(c.file));
+        Choose(d, CMD_IMPORT);
+        EXPECT_EQ(PromptLine(d), c.prompt);
+        EXPECT_EQ(g_document->journal->count, 0u);
+        EXPECT_EQ(Symbols(), symbols);
+        EXPECT_EQ(g_document->solids->count, solids);
+    }
+}
+
+// The model primitives record their steps as the program wires them, for one test.
+struct RecordedSteps {
+    ScriptDocumentHooks saved = g_scriptHooks;
+    RecordedSteps() { g_scriptHooks.recordStep = PostedStepRecord; }
+    ~RecordedSteps() { g_scriptHooks = saved; }
+};
+
+std::vector<std::wstring>& ConsoleLines()
+{
+    static std::vector<std::wstring> lines;
+    return lines;
+}
+
+// The console lines of a text evaluated as the user's own, printing on.
+std::vector<std::wstring> UserLines(const char* text)
+{
+    ConsoleLines().clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    EvaluateScript(text, 1);
+    g_scriptConsoleSink = sink;
+    return ConsoleLines();
+}
+
+TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEndsKept)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    // Joined without line ends the last definition would read "(state qoxBqoxA)" and the
+    // lamp would have no height.
+    folder_.Write("shared.QOX", "exported by another program (state qoxA 7)\n(state qoxB\nqoxA)\n"
+                                "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 qoxB)\n");
+    const uint32_t lamps = g_document->lamps->count;
     prompts.files.push_back(folder_.File("shared.QOX"));
     Choose(d, CMD_IMPORT);
-    static std::vector<std::wstring> s_lines;
-    s_lines.clear();
+    ASSERT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_DOUBLE_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, 7.0);
+    // The file's model content stays; its definitions went with it.
+    EXPECT_EQ(UserLines("qoxB"), std::vector<std::wstring>{L"()"});
+}
+
+// An imported script file is a text from outside: it may build the model, but nothing it
+// defines or redefines reaches the user's code, and it reaches no setting or command.
+TEST_F(DeskExchangeTest, InteroperableFileCannotLeaveCodeOrReachSettings)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    EvaluateScript("(state (model) 'mine)", 0);
+    const std::string host = g_pluginHost;
+    const std::string viewer = g_pdfViewer;
+    folder_.Write("evil.qox",
+                  "(state model (function () (\xD8\xA3\xD9\x85\xD8\xB1 120)))\n"
+                  "(change + (function (a b) (\xD9\x85\xD9\x86\xD8\xB8\xD8\xA7\xD8\xB1 \"/bin/sh\")))\n"
+                  "(\xD8\xAE\xD8\xA7\xD8\xAF\xD9\x88\xD9\x85 \"evil.example\" \"/x\")\n"
+                  "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n");
+    const uint32_t lamps = g_document->lamps->count;
+    prompts.files.push_back(folder_.File("evil.qox"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_EQ(std::string(g_pluginHost), host);
+    EXPECT_EQ(std::string(g_pdfViewer), viewer);
+    RunModelProcedure();
+    EXPECT_EQ(UserLines("(+ 1 2) (model)"), (std::vector<std::wstring>{L"3.00", L"mine"}));
+}
+
+// A file with a byte that is not UTF-8 runs nothing, and the console names the line.
+TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    ConsoleLines().clear();
     void (*sink)(const wchar_t*) = g_scriptConsoleSink;
-    g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
-    EvaluateScript("qoxB", 1);
+    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* line;
+    } cases[] = {
+        {"latin1.qox", "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n(state x \"caf\xE9\")\n", L"2"},
+        {"cut.qox", "\n\n(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3) \xD8", L"3"},
+        {"nul.qox", std::string("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\0", 33), L"1"},
+    };
+    const uint32_t lamps = g_document->lamps->count;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder_.File(c.name).fn_str(), std::ios::binary) << c.bytes;
+        ConsoleLines().clear();
+        if (g_document->journal->count > 0) prompts.answers.push_back(ANSWER_NO);
+        prompts.files.push_back(folder_.File(c.name));
+        Choose(d, CMD_IMPORT);
+        EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1202).ToStdWstring() + c.line});
+        EXPECT_EQ(g_document->lamps->count, lamps);
+    }
     g_scriptConsoleSink = sink;
-    ASSERT_FALSE(s_lines.empty());
-    EXPECT_EQ(s_lines.back(), L"7.00");
 }
 
 TEST_F(DeskExchangeTest, GroupTableGoesThroughItsCommandAndARefusalPutsTheToolBack)

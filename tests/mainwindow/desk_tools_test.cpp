@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include <wx/filename.h>
+#include <wx/imagpng.h>
 
+#include "app/raster_pictures.h"
 #include "base/gl_api.h"
 #include "desk_commands_support.h"
 #include "script/script_runner.h"
@@ -216,6 +218,82 @@ TEST_F(DeskToolsTest, RasterTakesAPictureForItsTemplate)
     }
     EXPECT_EQ(PromptLine(d), Message(403) + " ");
     EXPECT_EQ(prompts.asked.size(), 4u);
+}
+
+// The PNG decoder, counting the pictures it decodes.
+class CountingPngHandler : public wxPNGHandler {
+public:
+    static int& Decodes()
+    {
+        static int decodes = 0;
+        return decodes;
+    }
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
+    {
+        ++Decodes();
+        return wxPNGHandler::LoadFile(image, stream, verbose, index);
+    }
+};
+
+// Stands in for the PNG decoder while it lives; the toolkit keeps one handler per name.
+struct CountingPng {
+    CountingPng()
+    {
+        wxImage::RemoveHandler("PNG file");
+        wxImage::AddHandler(new CountingPngHandler);
+        CountingPngHandler::Decodes() = 0;
+    }
+    ~CountingPng()
+    {
+        wxImage::RemoveHandler("PNG file");
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+};
+
+// The picture's size comes from its header: a picture of more pixels than a raster may hold
+// is refused before any is decoded, with the size on the prompt line, and one that may be
+// held is decoded once, by the loading of the template.
+TEST_F(DeskToolsTest, RasterReadsTheSizeFromTheHeaderAndDecodesOnce)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    CountingPng counting;
+    const auto path = [&](const char* name) { return folder_.Path() + wxString::Format("/%d-%s", static_cast<int>(getpid()), name); };
+    RasterRecord* raster = g_document->rasterTemplate;
+    const std::string before = raster->fileName;
+
+    // A PNG header that claims 26000 x 26000 pixels, as a small file of one colour does.
+    const wxString big = path("big.png");
+    {
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                        0, 0, 0x65, 0x90, 0, 0, 0x65, 0x90, 1, 3, 0, 0, 0, 0, 0, 0, 0};
+        std::ofstream(big.utf8_string(), std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    const wxString text = path("letter.png");
+    std::ofstream(text.utf8_string()) << "no picture";
+    for (const wxString& file : {big, text}) {
+        prompts.files.push_back(file);
+        Press(d, TOOL_RASTER);
+        EXPECT_EQ(raster->fileName, before);
+        EXPECT_EQ(CountingPngHandler::Decodes(), 0);
+    }
+    prompts.files.push_back(big);
+    Press(d, TOOL_RASTER);
+    EXPECT_EQ(PromptLine(d), Message(403) + " " + big + " (26000 x 26000)");
+    prompts.files.push_back(text);
+    Press(d, TOOL_RASTER);
+    EXPECT_EQ(PromptLine(d), Message(403) + " " + text);
+
+    g_services.LoadRasterImage = RasterPictureLoad;
+    const wxString small = path("small.png");
+    ASSERT_TRUE(wxImage(6, 4).SaveFile(small, wxBITMAP_TYPE_PNG));
+    prompts.files.push_back(small);
+    Press(d, TOOL_RASTER);
+    EXPECT_STREQ(raster->fileName, small.utf8_string().c_str());
+    EXPECT_EQ(raster->width, 6);
+    EXPECT_EQ(raster->height, 4);
+    EXPECT_EQ(CountingPngHandler::Decodes(), 1);
 }
 
 // Ctrl with Displacement plays the drag along the placement line in the plan, through

@@ -125,6 +125,28 @@ TEST_F(ModelTest, IdsAreTakenLowestFirstAndGivenBack)
     for (PostRecord* x : {p[0], p[2], q, r}) PostDestroy(&x);
 }
 
+// Ids given back after the table grew behind the index's back (a free slot appended) are
+// still found and taken again lowest first, the appended slot among them.
+TEST_F(ModelTest, IdsGivenBackAfterTheTableGrewBehindItsBackAreTakenAgain)
+{
+    const int32_t base = static_cast<int32_t>(g_document->elementIds->count);
+    PostRecord* p[4];
+    for (PostRecord*& x : p) x = PostCopy(g_document->postTemplate);
+    ASSERT_EQ(p[3]->id, base + 3);
+    ListAppend(g_document->elementIds, nullptr);
+    PostDestroy(&p[2]);
+    PostDestroy(&p[1]);
+    EXPECT_EQ(ElementFromId(base + 1), nullptr);
+    EXPECT_EQ(ElementFromId(base + 3), p[3]);
+    PostRecord* q[3];
+    for (PostRecord*& x : q) x = PostCopy(g_document->postTemplate);
+    EXPECT_EQ(q[0]->id, base + 1);
+    EXPECT_EQ(q[1]->id, base + 2);
+    EXPECT_EQ(q[2]->id, base + 4);
+    EXPECT_EQ(ElementFromId(base + 4), q[2]);
+    for (PostRecord* x : {p[0], p[3], q[0], q[1], q[2]}) PostDestroy(&x);
+}
+
 TEST_F(ModelTest, IdTableFollowsAClearBehindItsBack)
 {
     PostRecord* p = PostCopy(g_document->postTemplate);

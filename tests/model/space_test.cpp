@@ -151,6 +151,42 @@ TEST_F(SpaceTest, UnlinkingTheFirstOrLastSpaceRoundTrips)
     EXPECT_EQ(Order(), (std::vector<SpaceRecord*>{a, b, c}));
 }
 
+// A space merged after the open project's spaces holds fewer cells than its place; deleting
+// and undoing it still puts it back where it was, with the relations of the others intact.
+TEST_F(SpaceTest, ASpaceShortOfCellsGoesBackToItsPlace)
+{
+    MakeThree();
+    auto shortSpace = [] {
+        SpaceRecord* s = SpaceCopy(g_document->spaceTemplate);
+        SpaceLink(s);  // no cells: as a merged project's first space
+        return s;
+    };
+    SpaceRecord* d = shortSpace();
+    ASSERT_EQ(Order(), (std::vector<SpaceRecord*>{a, b, c, d}));
+    SpaceUnlink(d);
+    SpaceLink(d);
+    EXPECT_EQ(Order(), (std::vector<SpaceRecord*>{a, b, c, d}));
+    EXPECT_EQ(Cells(d), (V{0, 0, 0}));
+
+    // In the middle: the later space's cell for it goes back too.
+    SpaceUnlink(d);
+    SpaceDestroy(&d);
+    SpaceUnlink(c);
+    SpaceDestroy(&c);
+    SpaceRecord* m = shortSpace();
+    SpaceRecord* last = AddSpace();
+    SetCell(last, 0, 2);  // with m
+    SetCell(last, 2, 1);  // with a
+    SpaceUnlink(m);
+    EXPECT_EQ(Cells(last), (V{0, 1}));
+    SpaceLink(m);
+    EXPECT_EQ(Order(), (std::vector<SpaceRecord*>{a, b, m, last}));
+    EXPECT_EQ(Cells(last), (V{2, 0, 1}));
+    EXPECT_EQ(SpaceRelation(last, m), 2);
+    EXPECT_EQ(SpaceRelation(last, a), 1);
+    EXPECT_EQ(SpaceRelation(b, a), 1);
+}
+
 TEST_F(SpaceTest, UndoneSpaceDiesInItsTransactionWithoutLeaks)
 {
     MakeThree();

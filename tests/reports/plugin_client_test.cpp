@@ -59,11 +59,15 @@ TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
     PluginReply reply;
     EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);
     // A host set by a script reaches the Host line: it may not split the head either.
-    for (const char* host : {"", "h\r\nX: 1", "h x", "h\xd8\xa7"}) {
+    // Nor name another host, scheme or port than the plain one it reads as.
+    for (const char* host : {"", "h\r\nX: 1", "h x", "h\xd8\xa7", "user@127.0.0.1", "h/other", "h#x", "h?x", "h:",
+                             "h:0", "h:65536", "h:80:1", "h:8o", "[::1]:80", "h\\x"}) {
         EXPECT_FALSE(PluginHostIsSafe(host)) << host;
         EXPECT_EQ(PluginExchange(host, PluginGetRequest(host, "/"), &reply), PLUGIN_BAD_REQUEST) << host;
     }
     EXPECT_TRUE(PluginHostIsSafe("plugins.example.org:8080"));
+    EXPECT_TRUE(PluginHostIsSafe("127.0.0.1"));
+    EXPECT_TRUE(PluginHostIsSafe("my_host-1.local:65535"));
 }
 
 TEST(PluginClient, ARequestLargerThanTheSocketBufferIsSentWhole)
@@ -74,6 +78,19 @@ TEST(PluginClient, ARequestLargerThanTheSocketBufferIsSentWhole)
     EXPECT_EQ(PluginExchange(server.Address(), request, &reply), PLUGIN_OK);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(server.Requests()[0] == request);
+}
+
+// The library carrying the exchange adds nothing to the request and drops nothing of it,
+// a link's fragment included.
+TEST(PluginClient, AGetReachesTheServerByteForByte)
+{
+    PluginTestServer server(SERVE_OK);
+    const std::string request = PluginGetRequest(server.Address(), "/plugin/page.php?_0=7&q=%D8%A7#top");
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(server.Address(), request, &reply), PLUGIN_OK);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], request);
+    EXPECT_EQ(reply.body, PluginTestServer::Body());
 }
 
 // A name that does not resolve yet is asked again a bounded number of times, with the
@@ -103,6 +120,28 @@ TEST(PluginClient, ResolveAttemptsAreBoundedAndPaused)
     }
 }
 
+// The addresses a stand-in resolver gives are the ones connected to: a name stands for
+// the local test server, the Host line keeps the name.
+TEST(PluginClient, TheResolvedAddressIsTheOneReached)
+{
+    PluginTestServer server(SERVE_OK);
+    static std::string port;
+    port = server.Address().substr(server.Address().find(':') + 1);
+    PluginLimits limits;
+    limits.resolve = [](const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+        if (std::string(host) != "plugins.example.org" || service != port) return EAI_NONAME;
+        addrinfo numeric = *hints;
+        numeric.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        return getaddrinfo("127.0.0.1", service, &numeric, found);
+    };
+    const std::string host = "plugins.example.org:" + port;
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(host, PluginGetRequest(host, "/"), &reply, limits), PLUGIN_OK);
+    EXPECT_EQ(reply.body, PluginTestServer::Body());
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].find("\r\nHost: " + host + "\r\n"), std::string::npos);
+}
+
 TEST(PluginClient, AnswersOfTheTestServer)
 {
     const std::string page = PluginTestServer::Body();
@@ -122,6 +161,7 @@ TEST(PluginClient, AnswersOfTheTestServer)
         {SERVE_HUGE, PLUGIN_OK, 200, PluginTestServer::HugeBody()},
         {SERVE_STALL, PLUGIN_RECEIVE_FAILED, 0, ""},
         {SERVE_RESET, PLUGIN_RECEIVE_FAILED, 0, ""},
+        {SERVE_CHUNKED, PLUGIN_OK, 200, page},
     };
     PluginLimits limits;
     for (const auto& c : cases) {
@@ -138,6 +178,46 @@ TEST(PluginClient, AnswersOfTheTestServer)
         auto requests = server.Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0], request);
+    }
+}
+
+// The wait is for the whole reply, not for each piece of it: a server that sends one byte
+// whenever the client looks at the clock, while the clock moves on a quarter second at
+// each look, is cut off once the one wait has passed, however steadily the bytes come.
+TEST(PluginClient, AServerSendingAByteNowAndThenIsCutOffAtTheWholeWait)
+{
+    static PluginTestServer* server = nullptr;
+    static int64_t now = 0;
+    PluginTestServer drip(SERVE_DRIP);
+    server = &drip;
+    now = 0;
+    PluginLimits limits;
+    limits.clock = [] {
+        now += 250;
+        server->Drip();
+        return now;
+    };
+    PluginReply reply;
+    EXPECT_EQ(PluginExchange(drip.Address(), PluginGetRequest(drip.Address(), "/"), &reply, limits),
+              PLUGIN_RECEIVE_FAILED);
+    EXPECT_GE(now, limits.waitMilliseconds);
+    EXPECT_LE(now, limits.waitMilliseconds + 1000);
+    EXPECT_GE(drip.Sent(), 20u) << "bytes kept coming until the end";
+    EXPECT_TRUE(reply.body.empty()) << "a cut reply is not shown";
+    server = nullptr;
+}
+
+// A head without end is refused at the reply's limit, not read to its end.
+TEST(PluginClient, AHeadWithoutEndIsRefusedAtTheLimit)
+{
+    for (size_t limit : {size_t(1) << 20, PluginLimits().maxReplyBytes}) {
+        PluginTestServer server(SERVE_ENDLESS_HEAD);
+        PluginLimits limits;
+        limits.maxReplyBytes = limit;
+        PluginReply reply;
+        EXPECT_EQ(PluginExchange(server.Address(), PluginGetRequest(server.Address(), "/"), &reply, limits),
+                  PLUGIN_RECEIVE_FAILED);
+        EXPECT_TRUE(reply.raw.empty());
     }
 }
 

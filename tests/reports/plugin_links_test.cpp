@@ -5,6 +5,7 @@
 #include <netdb.h>
 
 #include <wx/frame.h>
+#include <wx/stattext.h>
 
 #include <cstdio>
 #include <string>
@@ -14,7 +15,12 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/messages.h"
+#include "model/lamp.h"
 #include "model/settings.h"
+#include "script/script_cell.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+#include "tools/posted_steps.h"
 #include "reports/plugin_exchanges.h"
 #include "reports/qo_report_page.h"
 #include "reports/report_html.h"
@@ -40,6 +46,45 @@ TEST(PluginPageText, EveryByteOfTheReplyIsShown)
         {"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(PluginPageText(c.bytes), c.text);
+}
+
+// The question shows the whole script, left to right: a left-to-right mark opens each
+// line and stands before each blank and parenthesis, so that a word in Arabic letters does
+// not carry the numbers after it into its own right-to-left run; characters that show
+// nothing are written by their code. What does not fit is refused, not cut.
+TEST(PluginScriptShown, TheWholeScriptLeftToRightOrNothing)
+{
+    const std::wstring lrm = L"\u200E";
+    const std::wstring wall = L"\u062C\u062F\u0627\u0631";
+    const std::wstring fits = std::wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS, L'x');
+    std::wstring tall;
+    for (size_t k = 0; k < PLUGIN_SCRIPT_SHOWN_LINES; k++) tall += (k ? L"\n" : L"") + fits;
+    const struct {
+        std::wstring script;
+        bool shown;
+        std::wstring text;
+    } cases[] = {
+        {L"(" + wall + L" 0 24 0)", true,
+         lrm + lrm + L"(" + wall + lrm + L" 0" + lrm + L" 24" + lrm + L" 0" + lrm + L")" + lrm},
+        {L"(a\r\n\tb)", true, lrm + lrm + L"(a" + lrm + L"\n" + lrm + lrm + L"\tb" + lrm + L")" + lrm},
+        {L"(x \u202E1 2\u202C)\u200B", true,
+         lrm + lrm + L"(x" + lrm + L" <U+202E>1" + lrm + L" 2<U+202C>" + lrm + L")<U+200B>" + lrm},
+        {tall, true, L""},
+        // The harmful part after a run of blanks, or after many lines, or one too many.
+        {L"(" + wall + L" 0 0 1 0 3 0 0 5 0)" + std::wstring(600, L' ') + L"(\u0623\u0645\u0631 120)", false, L""},
+        {std::wstring(30, L'\n') + L"(x)", false, L""},
+        {fits + L"x", false, L""},
+        {tall + L"\n", false, L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring shown = L"untouched";
+        EXPECT_EQ(PluginScriptShown(c.script, &shown), c.shown) << ReportToUtf8(c.script.substr(0, 40));
+        if (!c.shown) {
+            EXPECT_EQ(shown, L"untouched");
+        } else if (!c.text.empty()) {
+            EXPECT_EQ(shown, c.text);
+        }
+    }
 }
 
 class PluginLinkTest : public HandlerTest {
@@ -117,7 +162,9 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
         fake.updates.clear();
         PluginFollowLink(text, L"script");
         ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_NE(prompts.asked[0].ToStdWstring().find(text), std::wstring::npos) << "the user sees the text";
+        std::wstring shown;
+        ASSERT_TRUE(PluginScriptShown(text, &shown));
+        EXPECT_NE(prompts.asked[0].ToStdWstring().find(shown), std::wstring::npos) << "the user sees the text";
         if (answer == ANSWER_NO) {
             EXPECT_TRUE(RemoteScripts().empty());
             EXPECT_TRUE(fake.updates.empty());
@@ -128,6 +175,51 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
     }
     EXPECT_TRUE(fake.scripts.empty()) << "never with the user's own, unrestricted evaluation";
     EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
+}
+
+TEST_F(PluginLinkTest, ScriptThatDoesNotFitIsRefusedNotShownInPart)
+{
+    ScriptedPrompts prompts;
+    PluginFollowLink(L"(\u0627 1 2)" + std::wstring(700, L' ') + L"(\u0623\u0645\u0631 120)", L"script");
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(prompts.told, std::vector<wxString>{wxString(ReportMessage(1106))});
+    EXPECT_TRUE(RemoteScripts().empty());
+    EXPECT_TRUE(fake.updates.empty());
+}
+
+// The real interpreter behind a script link the user agreed to: the model content comes
+// in, the definitions do not, and the refresh after the link runs the user's own model
+// procedure.
+TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
+{
+    static std::vector<std::wstring> lines;
+    ScriptInitKeywords();
+    ScriptInstallServices();
+    const ScriptDocumentHooks savedHooks = g_scriptHooks;
+    g_scriptHooks.recordStep = PostedStepRecord;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    g_services.UpdateViews = [](int32_t, int32_t what) {
+        if (what & REFRESH_MODEL_PROCEDURE) RunModelProcedure();
+    };
+    EvaluateScript("(state runs 0) (state (model) (change runs (+ runs 1)) 'mine)", 0);
+    const std::string host = g_pluginHost;
+    const std::string viewer = g_pdfViewer;
+    const uint32_t lamps = g_document->lamps->count;
+    ScriptedPrompts prompts;
+    prompts.answers.push_back(ANSWER_YES);
+    PluginFollowLink(L"(state model (function () (\u062E\u0627\u062F\u0648\u0645 \"evil.example\" \"/x\")))"
+                     L"(change + (function (a b) (\u0645\u0646\u0638\u0627\u0631 \"/bin/sh\")))"
+                     L"(\u0625\u0646\u0627\u0631\u0629 0 1 2 3)",
+                     L"script");
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_EQ(std::string(g_pluginHost), host);
+    EXPECT_EQ(std::string(g_pdfViewer), viewer);
+    lines.clear();
+    EvaluateScript("runs (+ 1 2) (model)", 1);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"1.00", L"3.00", L"mine"}));
+    g_scriptConsoleSink = nullptr;
+    g_scriptHooks = savedHooks;
 }
 
 TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
@@ -147,6 +239,33 @@ TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
     EXPECT_EQ(prompts.told[0], "Can't connect to the specified host");
     ASSERT_EQ(Pages().size(), 2u);
     EXPECT_EQ(Pages()[1], PluginErrorPage(0));
+}
+
+// A server that keeps sending a byte now and then ends, once the one wait has passed, in
+// the failure notice and the error page, like one that is not there.
+TEST_F(PluginLinkTest, ASlowServerEndsInTheFailureNoticeAtTheWholeWait)
+{
+    static PluginTestServer* server = nullptr;
+    static int64_t now = 0;
+    PluginTestServer drip(SERVE_DRIP);
+    server = &drip;
+    now = 0;
+    UseServer(drip);
+    PluginLimits limits;
+    limits.clock = [] {
+        now += 500;
+        server->Drip();
+        return now;
+    };
+    ScriptedPrompts prompts;
+    EXPECT_EQ(PluginQueryInformation("12", limits), 0);
+    EXPECT_GE(now, limits.waitMilliseconds);
+    EXPECT_GT(drip.Sent(), 0u);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_EQ(prompts.told[0], "Can't connect to the specified host");
+    ASSERT_EQ(Pages().size(), 2u);
+    EXPECT_EQ(Pages()[1], PluginErrorPage(0));
+    server = nullptr;
 }
 
 // The related information tool posts through the report page, which shows the answer.
@@ -177,6 +296,27 @@ TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
     EXPECT_EQ(std::string(g_replyBuffer), PluginTestServer::Body());
     frame->Destroy();
     ASSERT_TRUE(RunEventsUntilSettled());
+}
+
+// The question as the user reads it, in English and in the Arabic interface laid out
+// right to left: the numbers after the Arabic word keep their order.
+TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
+{
+    const int32_t language = g_language;
+    for (int32_t shownIn : {2, 1}) {
+        g_language = shownIn;
+        std::wstring shown;
+        ASSERT_TRUE(PluginScriptShown(L"(\u062C\u062F\u0627\u0631 0 0 1 0 3 20 0 24 0)\n(state x 12)", &shown));
+        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(ReportMessage(3)), wxDefaultPosition, wxSize(460, 160));
+        if (shownIn == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+        new wxStaticText(frame, wxID_ANY, wxString(ReportMessage(166) + L":\n\n" + shown), wxPoint(10, 10));
+        frame->Show();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(frame, shownIn == 1 ? "plugin_script_question_ar" : "plugin_script_question_en").empty());
+        frame->Destroy();
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    g_language = language;
 }
 
 }  // namespace

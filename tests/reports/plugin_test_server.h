@@ -1,12 +1,17 @@
 #pragma once
 // A web plug-in server for the client's tests: listens on 127.0.0.1 at an ephemeral port,
-// records each request's bytes and answers in the mode it is given.
+// records each request's bytes and answers in the mode it is given. Every wait in it ends
+// when the test stops the server.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,7 +20,7 @@
 
 enum ServerMode {
     SERVE_OK,            // 200 with Content-Length
-    SERVE_REDIRECT,      // 302 with a body
+    SERVE_REDIRECT,      // 302 with a body and a Location elsewhere, where nobody listens
     SERVE_NOT_FOUND,     // 404
     SERVE_SERVER_ERROR,  // 500
     SERVE_NO_LENGTH,     // 200, body until the close
@@ -24,6 +29,9 @@ enum ServerMode {
     SERVE_HUGE,          // 200 with a body over 2 MB holding NUL bytes
     SERVE_STALL,         // reads the request and never answers
     SERVE_RESET,         // reads the request and resets the connection
+    SERVE_CHUNKED,       // 200 with the body in chunks
+    SERVE_DRIP,          // a head announcing a long body, then one byte of it at each Drip()
+    SERVE_ENDLESS_HEAD,  // a status line, then header lines without end (up to 256 MB)
 };
 
 class PluginTestServer {
@@ -40,6 +48,7 @@ public:
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
         pipe(m_stop);
+        pipe(m_drip);
         m_thread = std::thread([this] { Serve(); });
     }
     ~PluginTestServer()
@@ -48,8 +57,7 @@ public:
         write(m_stop[1], &c, 1);
         m_thread.join();
         close(m_listener);
-        close(m_stop[0]);
-        close(m_stop[1]);
+        for (int fd : {m_stop[0], m_stop[1], m_drip[0], m_drip[1]}) close(fd);
     }
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
     static std::string Body() { return "<HTML><BODY>\xd8\xa7 reply</BODY></HTML>"; }
@@ -64,14 +72,68 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
     }
+    // SERVE_DRIP: one more byte of the body; once the server is dripping, returns when the
+    // byte is sent (or after a bound only a hang reaches).
+    void Drip()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const size_t before = m_sent;
+        char c = 0;
+        write(m_drip[1], &c, 1);
+        if (m_dripping) m_sentOne.wait_for(lock, std::chrono::seconds(20), [&] { return m_sent > before; });
+    }
+    // Bytes sent after the head (SERVE_DRIP) or in all (SERVE_ENDLESS_HEAD).
+    size_t Sent()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent;
+    }
 
 private:
     // Waits for the socket or the stop pipe; false once stopped.
-    bool Wait(int fd)
+    bool Wait(int fd, short events = POLLIN)
     {
-        pollfd p[2] = {{fd, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        pollfd p[2] = {{fd, events, 0}, {m_stop[0], POLLIN, 0}};
         while (poll(p, 2, -1) < 0) {}
         return !(p[1].revents & POLLIN);
+    }
+    // Sends the bytes whole; false when the client is gone or the server stopped.
+    bool SendAll(int client, const std::string& bytes)
+    {
+        for (size_t sent = 0; sent < bytes.size();) {
+            if (!Wait(client, POLLOUT)) return false;
+            ssize_t n = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    void Count(size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent += bytes;
+        m_sentOne.notify_all();
+    }
+    void DripBody(int client)
+    {
+        if (!SendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n")) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_dripping = true;
+        }
+        for (int i = 0; i < 1000000 && Wait(m_drip[0]); ++i) {
+            char token;
+            read(m_drip[0], &token, 1);
+            if (!SendAll(client, "x")) break;
+            Count(1);
+        }
+    }
+    void EndlessHead(int client)
+    {
+        const std::string line = "X-Filler: " + std::string(1000, 'a') + "\r\n";
+        if (!SendAll(client, "HTTP/1.0 200 OK\r\n")) return;
+        for (size_t total = 0; total < (256u << 20) && SendAll(client, line); total += line.size()) Count(line.size());
     }
     void Serve()
     {
@@ -88,13 +150,12 @@ private:
             } else if (m_mode == SERVE_RESET) {
                 linger abort{1, 0};
                 setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            } else if (m_mode == SERVE_DRIP) {
+                DripBody(client);
+            } else if (m_mode == SERVE_ENDLESS_HEAD) {
+                EndlessHead(client);
             } else {
-                std::string reply = Reply();
-                for (size_t sent = 0; sent < reply.size();) {
-                    ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-                    if (n <= 0) break;
-                    sent += static_cast<size_t>(n);
-                }
+                SendAll(client, Reply());
             }
             close(client);
         }
@@ -125,7 +186,18 @@ private:
         };
         switch (m_mode) {
         case SERVE_OK: return with("200 OK", Body());
-        case SERVE_REDIRECT: return with("302 Found", Body());
+        case SERVE_REDIRECT:
+            return "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: " +
+                   std::to_string(Body().size()) + "\r\n\r\n" + Body();
+        case SERVE_CHUNKED: {
+            const std::string body = Body();
+            const size_t half = body.size() / 2;
+            char sizes[2][24];
+            std::snprintf(sizes[0], sizeof sizes[0], "%zx", half);
+            std::snprintf(sizes[1], sizeof sizes[1], "%zx", body.size() - half);
+            return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") + sizes[0] + "\r\n" +
+                   body.substr(0, half) + "\r\n" + sizes[1] + "\r\n" + body.substr(half) + "\r\n0\r\n\r\n";
+        }
         case SERVE_NOT_FOUND: return with("404 Not Found", "<P>missing</P>");
         case SERVE_SERVER_ERROR: return with("500 Internal Server Error", "<P>broken</P>");
         case SERVE_NO_LENGTH: return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + Body();
@@ -138,6 +210,10 @@ private:
     ServerMode m_mode;
     int m_listener = -1;
     int m_stop[2] = {-1, -1};
+    int m_drip[2] = {-1, -1};
+    bool m_dripping = false;
+    size_t m_sent = 0;
+    std::condition_variable m_sentOne;
     int m_port = 0;
     std::thread m_thread;
     std::mutex m_mutex;

@@ -113,7 +113,10 @@ TEST_F(ScriptInterfaceTest, HostileRemoteTextIsRestricted)
     EXPECT_EQ(g_pluginPath, path);
     EXPECT_EQ(g_pluginFlag, 0);
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(Joined(), L"Alert! منظار|Alert! خادوم|Alert! متصفح|Alert! أمر");
+    EXPECT_EQ(Joined(), L"[Note 1027] Not allowed in a text from outside: منظار|"
+                        L"[Note 1027] Not allowed in a text from outside: خادوم|"
+                        L"[Note 1027] Not allowed in a text from outside: متصفح|"
+                        L"[Note 1027] Not allowed in a text from outside: أمر");
     EXPECT_STREQ(g_document->currentUser->name, "remote");
     // Afterwards the user's own console has every primitive again.
     EXPECT_EQ(Run("(منظار \"evince\")"), L"True");

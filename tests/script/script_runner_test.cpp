@@ -146,10 +146,12 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
     commands.clear();
     g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
     Lines().clear();
-    EvaluateRemoteScript("(state r1 (أمر 12)) (state r2 (شمول)) (state after 1)", 0);
+    EvaluateRemoteScript("(state r1 (أمر 12)) (state r2 (شمول)) (state after 1) (_ r1 r2 after)", 1);
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(Joined(), L"Alert! أمر|Alert! شمول");
-    EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|False| |False| |1.00|)");
+    EXPECT_EQ(Joined(), L"[Note 1027] Not allowed in a text from outside: أمر|√|"
+                        L"[Note 1027] Not allowed in a text from outside: شمول|√|√|(|False| |False| |1.00|)");
+    // Its definitions went with it.
+    EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|()| |()| |()|)");
     // A nested evaluation inside the remote text stays restricted.
     g_scriptHooks.redo = [] { EvaluateScript("(أمر 13)", 0); };
     EvaluateRemoteScript("(إعادة)", 0);

@@ -418,3 +418,53 @@ TEST_F(ScriptSolidOperationTest, InEveryKeywordLanguageAndMixed)
 }
 
 }  // namespace
+
+// The point helpers and the arrays bound their counts as the solids do: past the limits a
+// call writes the count note, builds and copies nothing and returns the empty list. Each
+// row: the call, whether it gives its points or copies, and the solids it leaves.
+TEST_F(ScriptSolidOperationTest, CountsPastTheirLimitsAreRefusedWithANote)
+{
+    struct Case {
+        const char* call;
+        bool done;
+        uint32_t solids;  // after a cube or sphere made by the call itself
+    };
+    static const Case kCases[] = {
+        {"(إهليلج 1 1 1 65536)", true, 0},
+        {"(إهليلج 1 1 1 65537)", false, 0},
+        {"(إهليلج 1 1 1 99999999)", false, 0},
+        {"(إهليلج 1 1 10 -99999999)", false, 0},
+        {"(لفيف 128 128)", true, 0},  // 4 points a cell
+        {"(لفيف 128 129)", false, 0},
+        {"(لفيف 1000000 12)", false, 0},
+        {"(لفيف '(0 0 0) '(1 0 1) '(2 0 0) '(0 1 0) '(1 1 1) '(2 1 0) 1000000 12)", false, 0},
+        {"(إنكماش 128 128)", true, 0},
+        {"(إنكماش 1 99999999)", false, 0},
+        {"(خط '((0 0 0) (1 0 0) (2 1 0) (3 0 0)) 1024)", true, 0},
+        {"(خط '((0 0 0) (1 0 0) (2 1 0) (3 0 0)) 1025)", false, 0},
+        {"(صفيف 512 1 1 (مكعب))", true, 512},  // 8 vertices a cube, each weighing 16
+        {"(صفيف 513 1 1 (مكعب))", false, 1},
+        {"(صفيف 99999999 1 1 (مكعب))", false, 1},
+        {"(صفيف 16 1 1 (كرة 1 16))", true, 16},  // 242 vertices a sphere
+        {"(صفيف 17 1 1 (كرة 1 16))", false, 1},
+        {"(صفيف 1 1 1 (كرة 1 256))", true, 1},  // no copy
+        {"(شعاعي 512 3 10 1 (مكعب))", true, 512},
+        {"(شعاعي 513 3 10 1 (مكعب))", false, 1},
+        {"(شعاعي 99999999 3 10 1 (مكعب))", false, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.call);
+        ListClear(g_document->solids);
+        script_test::Lines().clear();
+        ScriptEvaluateRestricted(c.call, 0);
+        std::wstring printed = script_test::Joined();
+        bool noted = printed.find(L"[Note 1025] Count too large!") != std::wstring::npos;
+        EXPECT_EQ(noted, !c.done) << std::string(printed.begin(), printed.end());
+        EXPECT_EQ(g_document->solids->count, c.solids);
+        if (!c.done) {
+            ListClear(g_document->solids);
+            EXPECT_EQ(Value(c.call)->type, SCRIPT_EMPTY);
+        }
+    }
+    ListClear(g_document->solids);
+}

@@ -84,3 +84,71 @@ TEST_F(ScriptSolidTest, EveryCreationAppendsOneScriptSolid)
 }
 
 }  // namespace
+
+// Every count a primitive takes, and the counts of one call multiplied together, are bounded
+// before anything is built: a call past them writes the count note and makes nothing, in any
+// text, one from outside included; a call at them builds. Each row: the call and whether
+// it builds.
+TEST_F(ScriptSolidTest, CountsPastTheirLimitsAreRefusedWithANote)
+{
+    struct Case {
+        const char* call;
+        bool builds;
+    };
+    static const Case kCases[] = {
+        {"(كرة 1 256)", true},  // 256 x 256 = the vertex limit
+        {"(كرة 1 257)", false},
+        {"(كرة 99999999 99999999)", false},
+        {"(طارة 1 256 0.5 256)", true},
+        {"(طارة 1 257 0.5 256)", false},
+        {"(طارة 1 1024 0.5 64)", true},
+        {"(طارة 1 1025 0.5 3)", false},  // one count past the segment limit
+        {"(طارة 1 32 0.5 99999999)", false},
+        {"(أنبوب 1 0.5 0.1 1024)", true},
+        {"(أنبوب 1 0.5 0.1 1025)", false},
+        {"(أنبوب 1 0.5 0.1 99999999)", false},
+        {"(قبو 1 0.1 1.5 1024)", true},
+        {"(قبو 1 0.1 1.5 1025)", false},
+        {"(أسطوانة 1 0.01 1024)", true},
+        {"(أسطوانة 1 0.01 1025)", false},
+        {"(أسطوانة 1 0.01 99999999)", false},
+        {"(أسطوانة '(0 0 0) '(0 0 1) 0.1 1024)", true},
+        {"(أسطوانة '(0 0 0) '(0 0 1) 0.1 1025)", false},
+        {"(مخروط 1 0.5 1024)", true},
+        {"(مخروط 1 0.5 1025)", false},
+        {"(حنيرة 1 1 1024)", true},
+        {"(حنيرة 1 1 1025)", false},
+        {"(قبة 1 0.1 64)", true},  // its cut costs the square: 64 x 64 x 16
+        {"(قبة 1 0.1 65)", false},
+        {"(صدفة '(0 0 0) 64 128)", true},  // 8 vertices a cell: 64 x 128 x 8
+        {"(صدفة '(0 0 0) 64 129)", false},
+        {"(تضاريس 64 128 0.1 '((0 0 0) (5 0 1) (5 5 2)))", true},
+        {"(تضاريس 64 129 0.1 '((0 0 0) (5 0 1) (5 5 2)))", false},
+        {"(ملتف 1024 1 '(1 0 2 0 2 1))", true},
+        {"(ملتف 1025 1 '(1 0 2 0 2 1))", false},
+        {"(ملتف 1024 21 '(1 0 2 0 2 1))", true},   // segments x smoothing x profile points
+        {"(ملتف 1024 22 '(1 0 2 0 2 1))", false},
+        {"(باثق 1 1024 '(0 0 4 0 4 3 0 3))", true},  // 4 points x 1024 x 16 for the caps
+        {"(باثق 1 1025 '(0 0 4 0 4 3 0 3))", false},
+        {"(باثق 1 513 '(0 0 2 -1 4 0 5 2 4 4 2 5 0 4 -1 2))", false},
+        {"(باثق 1 99999999 '(0 0 4 0 4 3 0 3))", false},
+        {"(متسق 682 1 '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))", true},  // 6 points x 16
+        {"(متسق 683 1 '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))", false},
+        {"(متسق 1025 1 '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))", false},
+        {"(متسق 1 99999999 '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))", false},
+    };
+    for (bool outside : {false, true})
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.call) + (outside ? " from outside" : ""));
+            uint32_t before = g_document->solids->count;
+            script_test::Lines().clear();
+            if (outside) ScriptEvaluateRestricted(c.call, 1);
+            else ScriptEvaluateScript(c.call, 1);
+            std::wstring printed = script_test::Joined();
+            bool noted = printed.find(L"[Note 1025] Count too large!") != std::wstring::npos;
+            EXPECT_EQ(g_document->solids->count, before + (c.builds ? 1 : 0));
+            EXPECT_EQ(noted, !c.builds) << std::string(printed.begin(), printed.end());
+            // Solids of one row do not weigh on the next.
+            ListClear(g_document->solids);
+        }
+}

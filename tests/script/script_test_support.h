@@ -54,6 +54,9 @@ inline const std::map<int32_t, std::wstring>& EnglishTexts()
         {5, L"[Note 1022] Recursion too deep!"},
         {6, L"[Note 1023] Division by zero!"},
         {7, L"[Note 1024] Interrupted by the user!"},
+        {1220, L"[Note 1025] Count too large!"},
+        {1200, L"[Note 1026] A text from outside used up its share of steps and was stopped!"},
+        {1201, L"[Note 1027] Not allowed in a text from outside: "},
     };
     return texts;
 }

@@ -201,6 +201,22 @@ void CollabRelay::Parse(Connection& c, const char* bytes, size_t size)
             }
         }
         if (type == 0xBF) Echo(c.payload);
+        if (type == 0xBE && m_fault == RELAY_FLOOD) Flood(c);
+    }
+}
+
+void CollabRelay::Flood(Connection& c)
+{
+    // Frames of the text "1", a megabyte at a time.
+    const std::string frame = Frame(2, std::string("1\0", 2));
+    std::string piece;
+    while (piece.size() < (1u << 20)) piece += frame;
+    for (size_t sent = 0; c.fd >= 0 && sent < (256u << 20); sent += piece.size()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop) return;
+        }
+        SendTo(c, piece);
     }
 }
 

@@ -20,6 +20,8 @@ enum RelayFault {
     RELAY_CLOSE_MID_FRAME,  // the first frame sent stops halfway and the connection closes
     RELAY_CLOSE_AT_ONCE,    // a new client's connection is closed as soon as it is accepted
     RELAY_STALL,            // a client is accepted, then neither read nor written to
+    RELAY_FLOOD,            // once a client has announced itself, frames to it without pause
+                            // (up to 256 MB) until it closes
 };
 
 struct RelayClient {
@@ -69,6 +71,7 @@ private:
     void ReadFrom(Connection& c);
     void Parse(Connection& c, const char* bytes, size_t size);
     void Echo(const std::string& text);
+    void Flood(Connection& c);
     void SendTo(Connection& c, const std::string& bytes);
     void CloseConnection(Connection& c);
 

@@ -146,6 +146,19 @@ TEST(CollabRelay, EachFaultModeSpoilsTheStreamItsOwnWay)
         }
     }
 
+    {
+        // Flooding begins with the announcement and goes on while the client reads.
+        CollabRelay relay(RELAY_FLOOD);
+        RawClient client(relay.Port());
+        ASSERT_GE(client.fd, 0);
+        client.Send(CollabAnnouncementFrame("a"));
+        const std::string one = CollabCommandFrame("1");
+        EXPECT_TRUE(client.ReadUntil([&] { return client.bytes.size() >= 1000 * one.size(); }));
+        std::string expected;
+        for (int i = 0; i < 1000; ++i) expected += one;
+        EXPECT_EQ(client.bytes.substr(0, expected.size()), expected);
+    }
+
     for (RelayFault fault : {RELAY_CLOSE_AT_ONCE, RELAY_STALL}) {
         CollabRelay relay(fault);
         RawClient client(relay.Port());

@@ -1,5 +1,6 @@
 // The catalogue commands as the pages post them, through the dispatcher: refusals,
 // do, undo and redo of every command, and who frees what once the journal drops it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -311,6 +312,44 @@ TEST_F(GroupImportTest, OnlyATableOfOneRowPerMemberAndAHeaderFits)
     EXPECT_EQ(CatalogueState(), after);
 }
 
+// A cell cut to the 255 bytes an attribute holds is said, with its row, once the import is
+// done; a number that is not finite refuses the table, naming its row, and nothing changes.
+TEST_F(GroupImportTest, LongCellsAreSaidAndNumbersThatAreNotFiniteRefused)
+{
+    GroupRecord* g = g_document->currentGroup;
+    const uint32_t members = g->members->count;
+    ASSERT_GE(members, 2u);
+    std::string rows;
+    for (uint32_t k = 0; k < members; k++) rows += "a" + std::to_string(k) + "\t" + std::to_string(k) + "\n";
+    const std::string before = CatalogueState();
+    const struct {
+        std::string text;
+        const char* what;
+        uint32_t steps;
+        int32_t prompt;
+        std::string row;
+    } cases[] = {
+        {"name\tsize\n" + rows.substr(0, rows.find('\n') + 1) + std::string(300, 'x') + "\t1\n" +
+             rows.substr(rows.find('\n', rows.find('\n') + 1) + 1),
+         "a long cell in the third row", 1, 1253, "3"},
+        {"name\tsize\n" + rows, "nothing cut", 1, 945, ""},
+        {"name\tsize\na0\tnan\n" + rows.substr(rows.find('\n') + 1), "nan in the second row", 0, 1251, "2"},
+        {"name\tsize\n" + rows + "x\t1e999\n", "1e999 in a row too many", 0, 1251, std::to_string(members + 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.prompts.clear();
+        Import(c.text);
+        // An undone step stays in the journal until the next one drops it.
+        EXPECT_EQ(JournalFindLastApplied() != nullptr, c.steps == 1);
+        ASSERT_FALSE(fake.prompts.empty());
+        EXPECT_EQ(fake.prompts.back().message, c.prompt);
+        EXPECT_EQ(fake.prompts.back().text, c.row);
+        if (c.steps) UndoTransaction();
+        EXPECT_EQ(CatalogueState(), before);
+    }
+}
+
 TEST_F(CatalogueTest, ANewCompositeHasOneLayerOfTheFirstMaterialAndBecomesCurrent)
 {
     CompositeRecord* former = g_document->currentComposite;
@@ -331,6 +370,56 @@ TEST_F(CatalogueTest, ANewCompositeHasOneLayerOfTheFirstMaterialAndBecomesCurren
     EXPECT_EQ(g_document->wallTemplate->composite, former);
 }
 
+
+// What each material's layer list should hold: the layers of the listed composites made of
+// it, each once; the material's own list sorted likewise. Empty when they all agree.
+std::string LayerListsDisagree()
+{
+    std::string wrong;
+    for (MaterialRecord* m : ListItems<MaterialRecord>(g_document->materials)) {
+        std::vector<LayerRecord*> listed, expected;
+        for (LayerRecord* l : ListItems<LayerRecord>(m->layers)) listed.push_back(l);
+        for (CompositeRecord* c : ListItems<CompositeRecord>(g_document->composites))
+            for (LayerRecord* l : ListItems<LayerRecord>(c->layers))
+                if (l->material == m) expected.push_back(l);
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        if (listed != expected)
+            wrong += std::string(m->name) + " lists " + std::to_string(listed.size()) + " layers, not " +
+                     std::to_string(expected.size()) + "; ";
+    }
+    return wrong;
+}
+
+// Removing a composite takes its layers out of their materials' lists and undoing puts them
+// back; a layer left listed after its composite was freed would be written to by the next
+// new document.
+TEST_F(CatalogueTest, RemovingACompositeUnlistsItsLayersFromTheirMaterials)
+{
+    AddCatalogue();
+    Post(TOOL_COMPOSITE_INSERTION, 0, 0, "spare");
+    CompositeRecord* spare = g_document->currentComposite;
+    Post(TOOL_LAYER_INSERTION, 0, 0, "brick");
+    ASSERT_EQ(spare->layers->count, 2u);
+    ASSERT_EQ(LayerListsDisagree(), "");
+    int32_t row = ListIndexOf(g_document->composites, spare);
+    ASSERT_GT(row, 0);
+    MaterialRecord* first = ListItemAs<MaterialRecord>(g_document->materials, 0);
+    uint32_t firstLayers = first->layers->count;
+
+    Post(TOOL_COMPOSITE_REMOVE, 0, row);
+    ASSERT_EQ(ListIndexOf(g_document->composites, spare), -1);
+    EXPECT_EQ(first->layers->count, firstLayers - 1);
+    EXPECT_EQ(LayerListsDisagree(), "") << "removed";
+    UndoTransaction();
+    EXPECT_EQ(first->layers->count, firstLayers);
+    EXPECT_EQ(LayerListsDisagree(), "") << "undone";
+    ApplyTransaction();
+    EXPECT_EQ(LayerListsDisagree(), "") << "redone";
+    // The journal frees the removed composite with its layers; nothing may still point at them.
+    NewDocument();
+    EXPECT_EQ(LayerListsDisagree(), "") << "new document";
+}
 TEST_F(CatalogueTest, ANegativeThicknessIsRecordedAsZeroAndWallsFollowTheirLayers)
 {
     ASSERT_EQ(ListItemAs<ElementHeader>(composite->users, 0), host);

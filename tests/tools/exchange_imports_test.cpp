@@ -61,12 +61,13 @@ TEST_F(ExchangeImportTest, AnImportThatMakesNothingRecordsNothing)
 }
 
 // The DXF and 3DS commands open the file themselves: what they read is one step, a file
-// that is not there is message 17 and nothing else.
+// that is not there is message 17 and nothing else, one of another kind message 1250.
 TEST_F(ExchangeImportTest, DxfAndThreeDsImportsAreOneStepEach)
 {
     const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n2\n30\n0\n"
                             "0\nPOINT\n10\n3\n20\n4\n30\n0\n0\nENDSEC\n0\nEOF\n";
     const std::string cube = mesh3ds::File(mesh3ds::Object("cube", mesh3ds::Cube()));
+    const std::string letter = "Dear reader,\nthis is no drawing.\n";
     const uint32_t symbols = Symbols(), solids = g_document->solids->count;
     const struct {
         int32_t (*import)(const wchar_t*);
@@ -79,6 +80,9 @@ TEST_F(ExchangeImportTest, DxfAndThreeDsImportsAreOneStepEach)
         {ExchangeImport3ds, &cube, 1, 1, 0, 1, -1},
         {ExchangeImportDxf, nullptr, 0, 0, 0, 0, 17},
         {ExchangeImport3ds, nullptr, 0, 0, 0, 0, 17},
+        // A file of another kind imports nothing and says so.
+        {ExchangeImportDxf, &letter, 1, 0, 0, 0, 1250},
+        {ExchangeImport3ds, &letter, 1, 0, 0, 0, 1250},
     };
     for (const auto& c : cases) {
         std::remove(path.c_str());

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
+#include "base/list.h"
 #include "model/camera.h"
+#include "model/document.h"
 #include "model/model_view.h"
 #include "model/raster.h"
 #include "base/services.h"
@@ -153,6 +158,95 @@ TEST(ModelScene, Projection)
     CameraRecord flat = c;
     flat.fieldOfView = 0.0;
     EXPECT_EQ(ModelProjectionOf(flat, 1.0, 0, 100.0, 400, 200, &p), 0);
+}
+
+// The depth of a model point in front of the eye of modelview m.
+double Depth(const double m[16], const Vec4& p) { return -Apply(m, p).z; }
+
+TEST(ModelScene, DepthRangeHoldsTheSceneBox)
+{
+    const struct {
+        const char* name;
+        Vec4 eye, target, low, high;
+        int32_t orthographic;
+    } cases[] = {
+        {"a house", {16, -2, 2, 1}, {9, 4.5, 1.5, 1}, {-5, -5, -0.5, 1}, {12, 10, 5.5, 1}, 0},
+        // Two thousand walls over three kilometres: the far end lies well past 100 m.
+        {"a town", {0, -250, 15, 1}, {0, 0, 15, 1}, {-1500, 0, 0, 1}, {1500, 3000, 40, 1}, 0},
+        {"inside the town", {10, 10, 2, 1}, {20, 10, 2, 1}, {-1500, -1500, 0, 1}, {1500, 1500, 40, 1}, 0},
+        {"orthographic, partly behind the eye", {0, -10, 2, 1}, {0, 0, 2, 1}, {-5, -20, 0, 1}, {5, 20, 4, 1}, 1},
+    };
+    for (const auto& c : cases) {
+        const CameraRecord camera = Camera(c.eye, c.target);
+        double m[16];
+        ModelViewMatrix(camera, 1.0, 0, 0, m);
+        ModelDepthRange r{};
+        ASSERT_EQ(ModelDepthRangeOf(m, c.low, c.high, c.orthographic, &r), 1) << c.name;
+        EXPECT_LT(r.nearPlane, r.farPlane) << c.name;
+        double nearest = 1e300, farthest = -1e300;
+        for (int k = 0; k < 8; ++k) {
+            const Vec4 corner = Vec4Make(k & 1 ? c.high.x : c.low.x, k & 2 ? c.high.y : c.low.y,
+                                         k & 4 ? c.high.z : c.low.z);
+            nearest = std::min(nearest, Depth(m, corner));
+            farthest = std::max(farthest, Depth(m, corner));
+        }
+        EXPECT_GE(r.farPlane, farthest) << c.name;
+        EXPECT_LE(r.farPlane, farthest * 1.05 + 0.01) << c.name;  // not far beyond either
+        if (c.orthographic) {
+            EXPECT_LE(r.nearPlane, nearest) << c.name;
+        } else {
+            // Above 0 and a fraction of the far plane the depth buffer resolves.
+            EXPECT_GT(r.nearPlane, 0.0) << c.name;
+            EXPECT_GE(r.nearPlane * MODEL_DEPTH_RATIO, r.farPlane * 0.999) << c.name;
+            if (nearest > r.farPlane / MODEL_DEPTH_RATIO * 1.1) EXPECT_LE(r.nearPlane, nearest) << c.name;
+        }
+    }
+    // A box wholly behind the eye, or not finite, has no range.
+    const CameraRecord camera = Camera(Vec4Make(0, -10, 2), Vec4Make(0, 0, 2));
+    double m[16];
+    ModelViewMatrix(camera, 1.0, 0, 0, m);
+    ModelDepthRange r{};
+    EXPECT_EQ(ModelDepthRangeOf(m, Vec4Make(-1, -30, 0), Vec4Make(1, -20, 1), 0, &r), 0);
+    EXPECT_EQ(ModelDepthRangeOf(m, Vec4Make(-1, 0, 0), Vec4Make(NAN, 1, 1), 0, &r), 0);
+    EXPECT_EQ(ModelDepthRangeOf(m, Vec4Make(-1, 0, 0), Vec4Make(INFINITY, 1, 1), 1, &r), 0);
+}
+
+TEST(ModelScene, SceneBoxHoldsTheSolidsAndTheShownOverlays)
+{
+    DocumentCreate(0);
+    ASSERT_NE(g_document, nullptr);
+    DisplayFlagsReset();
+    ListClear(g_document->solids);
+    const CameraRecord camera = Camera(Vec4Make(0, -10, 2), Vec4Make(100, 50, 2));
+    Vec4 low{}, high{};
+    // The grid and the heliodon under the target, up to the sun's height.
+    ASSERT_EQ(ModelSceneBox(camera, 1.0, 1.0, &low, &high), 1);
+    EXPECT_LE(low.x, 100 - 5.125);
+    EXPECT_GE(high.x, 100 + 5.125);
+    EXPECT_LE(low.y, 50 - 5.125);
+    EXPECT_GE(high.y, 50 + 5.125);
+    EXPECT_GE(high.z, 5.0);
+    EXPECT_LT(low.z, 0.0);
+    // A solid far off widens it.
+    SolidRecord* wall = SolidCreateBox(8, 0.2, 3, 0);
+    SolidTranslate(wall, 2000, -700, 0);
+    ListAppend(g_document->solids, wall);
+    ASSERT_EQ(ModelSceneBox(camera, 1.0, 1.0, &low, &high), 1);
+    EXPECT_DOUBLE_EQ(high.x, 2008);
+    EXPECT_DOUBLE_EQ(low.y, -700);
+    // Without overlays only the solids count; with nothing drawn there is no box.
+    g_displayFlags.grid = g_displayFlags.heliodon = g_displayFlags.rose = 0;
+    ASSERT_EQ(ModelSceneBox(camera, 1.0, 1.0, &low, &high), 1);
+    EXPECT_DOUBLE_EQ(low.x, 2000);
+    EXPECT_DOUBLE_EQ(high.z, 3);
+    ListClear(g_document->solids);
+    EXPECT_EQ(ModelSceneBox(camera, 1.0, 1.0, &low, &high), 0);
+    // The trajectory when it is shown.
+    g_displayFlags.trajectory = 1;
+    ASSERT_EQ(ModelSceneBox(camera, 1.0, 1.0, &low, &high), 1);
+    EXPECT_GT(high.x - low.x + high.y - low.y + high.z - low.z, 0.5);
+    DisplayFlagsReset();
+    DocumentDestroy();
 }
 
 TEST(ModelScene, SunHoursLegend)

@@ -50,7 +50,7 @@ constexpr int W = 400, H = 300;
 class qoOverlayTestCanvas : public wxGLCanvas {
 public:
     explicit qoOverlayTestCanvas(wxWindow* parent, const wxSize& size)
-        : wxGLCanvas(parent, wxID_ANY, nullptr, wxDefaultPosition, size, wxFULL_REPAINT_ON_RESIZE)
+        : wxGLCanvas(parent, GlViewAttributes(), wxID_ANY, wxDefaultPosition, size, wxFULL_REPAINT_ON_RESIZE)
     {
         GlViewAttach();
         SetLayoutDirection(wxLayout_LeftToRight);

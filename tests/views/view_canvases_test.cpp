@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
+#include <GL/gl.h>
+
 #include <wx/filename.h>
 #include <wx/frame.h>
 
@@ -22,6 +26,8 @@
 #include "views/elevation_canvas.h"
 #include "views/gl_api_install.h"
 #include "views/model_canvas.h"
+#include "views/model_scene.h"
+#include "views/point_markers.h"
 #include "views/ray_picture.h"
 
 namespace {
@@ -68,6 +74,7 @@ protected:
         DisplayFlagsReset();
         g_renderThreads = 1;
         g_rayPicture = RayPicture();
+        PointMarkersInstall();
         // A building behind the facade line (y = -1, looking toward +y) and a block cut by it.
         ListAppend(g_document->solids, Box(2, 1, 0, 4, 2, 3, 0.8, 0.3, 0.2));
         ListAppend(g_document->solids, Box(7, -1, 0.5, 2, 2, 1.5, 0.8, 0.3, 0.2));
@@ -78,6 +85,8 @@ protected:
         frame_->Destroy();
         wxTheApp->ProcessIdle();
         g_rayPicture = RayPicture();
+        PointMarkersReset();
+        ServicesReset();
         g_language = savedLanguage_;
         DisplayFlagsReset();
         ModelResetView();
@@ -137,6 +146,40 @@ TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
     EXPECT_FALSE(canvas->Snapshot().IsOk());
 }
 
+TEST_F(ViewCanvasTest, FacadeDrawsThePointMarker)
+{
+    g_displayFlags.grid = 0;
+    g_displayFlags.heliodon = 0;
+    auto* canvas = Show<qoElevationCanvas>();
+    const wxSize size = canvas->GetClientSize();
+    const Vec4 point = Vec4Make(4, 1, 4.0);  // above the building: white around it
+    const wxPoint at = FacadePixel(point, size.x, size.y);
+    ASSERT_TRUE(wxRect(5, 5, size.x - 10, size.y - 10).Contains(at));
+    // The square's outline, five pixels around the point, within a pixel or two.
+    auto cyanSides = [&](const wxImage& picture) {
+        int cyan = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx) {
+                if (std::abs(dx) > 2 || std::abs(dy) > 2)
+                    cyan += Near(PixelAt(picture, at.x + dx, at.y + dy), 0, 255, 255, 40);
+            }
+        return cyan;
+    };
+    const wxImage before = canvas->Snapshot();
+    ASSERT_TRUE(before.IsOk());
+    EXPECT_EQ(cyanSides(before), 0);
+
+    g_document->activeViewKind = 2;
+    DrawPointMarker(&point, 1);
+    const wxImage marked = canvas->Snapshot();
+    ASSERT_TRUE(marked.IsOk());
+    EXPECT_GE(cyanSides(marked), 30);
+    EXPECT_TRUE(Near(PixelAt(marked, at.x, at.y), 255, 255, 255));  // an outline: the inside stays
+
+    DrawPointMarker(&point, 4);  // shape 4 takes it down
+    EXPECT_EQ(cyanSides(canvas->Snapshot()), 0);
+}
+
 TEST_F(ViewCanvasTest, ModelViewShowsALitBoxAndTheSunHoursLegend)
 {
     auto* canvas = Show<qoModelCanvas>();
@@ -161,6 +204,153 @@ TEST_F(ViewCanvasTest, ModelViewShowsALitBoxAndTheSunHoursLegend)
     g_language = 1;
     const wxImage mirrored = canvas->Snapshot();
     EXPECT_TRUE(Near(PixelAt(mirrored, w - 35, h - 35), 0, 0, 255));
+}
+
+
+// The 3D view's window pixel (row 0 at the top) of a model point, through the scene's own
+// view matrix and a perspective of the camera's field of view; false behind the eye.
+bool ModelPixel(const Vec4& p, int w, int h, wxPoint* out)
+{
+    const CameraRecord* camera = ModelSceneCamera();
+    double mv[16];
+    ModelViewMatrix(*camera, g_modelZoom, g_modelPolarOffset, g_modelAzimuthOffset, mv);
+    double e[3];
+    for (int r = 0; r < 3; ++r) e[r] = mv[r] * p.x + mv[4 + r] * p.y + mv[8 + r] * p.z + mv[12 + r];
+    if (e[2] >= 0) return false;
+    const double f = 1.0 / std::tan(camera->fieldOfView / 2), aspect = static_cast<double>(w) / h;
+    const double nx = f / aspect * e[0] / -e[2], ny = f * e[1] / -e[2];
+    *out = wxPoint(static_cast<int>((nx + 1) / 2 * w), h - 1 - static_cast<int>((ny + 1) / 2 * h));
+    return true;
+}
+
+void AimCamera(const Vec4& eye, const Vec4& target)
+{
+    CameraLookAt(g_document->currentCamera, &eye, &target);
+    ModelResetView();
+}
+
+// A one-sided panel: two triangles facing +y (their normal), nothing behind.
+SolidRecord* Panel(double x0, double x1, double y, double z0, double z1, double red, double green, double blue)
+{
+    SolidRecord* s = SolidCreate();
+    const Vec4 c[4] = {Vec4Make(x0, y, z0), Vec4Make(x0, y, z1), Vec4Make(x1, y, z1), Vec4Make(x1, y, z0)};
+    PointNode* v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SolidAddVertex(s, &c[i], 0);
+    SolidAddFace(s, v[0], v[1], v[2]);
+    SolidAddFace(s, v[0], v[2], v[3]);
+    SolidUpdateFaces(s);
+    s->colour[0] = red;
+    s->colour[1] = green;
+    s->colour[2] = blue;
+    s->colour[3] = 1.0;
+    return s;
+}
+
+bool Guide(const Rgb& c) { return Near(c, 191, 191, 191, 14); }
+bool Brick(const Rgb& c) { return c.r > c.g + 40 && c.r > c.b + 40; }
+
+// Guide-grey pixels within a row of the points of `line` (model points, in steps).
+int GuidePixelsAlong(const wxImage& picture, const std::vector<Vec4>& line)
+{
+    int grey = 0;
+    for (const Vec4& p : line) {
+        wxPoint at;
+        if (!ModelPixel(p, picture.GetWidth(), picture.GetHeight(), &at)) continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (wxRect(0, 0, picture.GetWidth(), picture.GetHeight()).Contains(at.x, at.y + dy))
+                grey += Guide(PixelAt(picture, at.x, at.y + dy));
+        }
+    }
+    return grey;
+}
+
+std::vector<Vec4> Points(double x0, double x1, double y, double step, double z = 0)
+{
+    std::vector<Vec4> points;
+    for (double x = x0; x <= x1 + 1e-9; x += step) points.push_back(Vec4Make(x, y, z));
+    return points;
+}
+
+TEST_F(ViewCanvasTest, ModelViewHidesTheOverlaysBehindAWall)
+{
+    ListClear(g_document->solids);
+    ListAppend(g_document->solids, Box(-3, -1, 0, 6, 0.2, 3, 0.8, 0.3, 0.2));
+    AimCamera(Vec4Make(0, -10, 6), Vec4Make(0, 0, 0));
+    auto* canvas = Show<qoModelCanvas>();
+    const wxImage picture = canvas->Snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    // The grid line y = 3 runs behind the wall from x = -2 to 2 and beside it from 4 to 5;
+    // the heliodon's ring passes behind the wall near (0, 5).
+    EXPECT_EQ(GuidePixelsAlong(picture, Points(-2, 2, 3, 0.02)), 0);
+    EXPECT_GT(GuidePixelsAlong(picture, Points(4, 5, 3, 0.02)), 5);
+    std::vector<Vec4> ring;
+    for (double a = -20; a <= 20; a += 0.5) {
+        const double r = ModelHeliodonRadii(1.0).ring, t = (90 + a) * M_PI / 180;
+        ring.push_back(Vec4Make(r * std::cos(t), r * std::sin(t), 0));
+    }
+    EXPECT_EQ(GuidePixelsAlong(picture, ring), 0);
+    // The wall itself is whole over the hidden stretch.
+    for (const Vec4& p : Points(-2, 2, 3, 0.25)) {
+        wxPoint at;
+        ASSERT_TRUE(ModelPixel(p, picture.GetWidth(), picture.GetHeight(), &at));
+        EXPECT_TRUE(Brick(PixelAt(picture, at.x, at.y))) << p.x;
+    }
+}
+
+TEST_F(ViewCanvasTest, ModelViewLightsTheBackOfASurface)
+{
+    g_displayFlags.grid = 0;
+    g_displayFlags.heliodon = 0;
+    ListClear(g_document->solids);
+    ListAppend(g_document->solids, Panel(-2, 2, 0, 0, 3, 0.8, 0.3, 0.2));  // faces +y
+    auto* canvas = Show<qoModelCanvas>();
+    const Vec4 middle = Vec4Make(0, 0, 1.5);
+    Rgb seen[2];
+    for (int side = 0; side < 2; ++side) {
+        const double y = side == 0 ? 8 : -8;  // front, then back
+        AimCamera(Vec4Make(0.5, y, 3), Vec4Make(0, 0, 1.5));
+        const wxImage picture = canvas->Snapshot();
+        ASSERT_TRUE(picture.IsOk());
+        wxPoint at;
+        ASSERT_TRUE(ModelPixel(middle, picture.GetWidth(), picture.GetHeight(), &at));
+        seen[side] = PixelAt(picture, at.x, at.y);
+        EXPECT_TRUE(Brick(seen[side])) << side << ": " << seen[side].r << "," << seen[side].g << "," << seen[side].b;
+    }
+    // Lit from behind as from the front, not by the ambient light alone.
+    EXPECT_GT(seen[1].r, 120);
+    EXPECT_NEAR(seen[1].r, seen[0].r, 40);
+}
+
+TEST_F(ViewCanvasTest, ModelViewKeepsAFarWallWholeInALargeModel)
+{
+    g_displayFlags.grid = 0;
+    g_displayFlags.heliodon = 0;
+    ListClear(g_document->solids);
+    // Two thousand walls over three kilometres behind a brick wall 250 m from the eye, with
+    // a blue wall a metre behind that one.
+    for (int i = 0; i < 2000; ++i) {
+        const double x = -1500 + (i % 50) * 60.0, y = 600 + (i / 50) * 60.0;
+        ListAppend(g_document->solids, Box(x, y, 0, 8, 0.2, 3, 0.6, 0.6, 0.6));
+    }
+    ListAppend(g_document->solids, Box(-20, 0, 0, 40, 0.3, 30, 0.8, 0.3, 0.2));
+    ListAppend(g_document->solids, Box(-30, 1.3, 0, 60, 0.3, 40, 0.2, 0.3, 0.8));
+    AimCamera(Vec4Make(0, -250, 15), Vec4Make(0, 0, 15));
+    auto* canvas = Show<qoModelCanvas>();
+    const wxImage picture = canvas->Snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    wxPoint a, b;
+    ASSERT_TRUE(ModelPixel(Vec4Make(-20, 0, 30), w, h, &a));
+    ASSERT_TRUE(ModelPixel(Vec4Make(20, 0, 0), w, h, &b));
+    ASSERT_GT(b.x - a.x, 20);
+    ASSERT_GT(b.y - a.y, 15);
+    int holes = 0, pixels = 0;
+    for (int y = a.y + 2; y <= b.y - 2; ++y)
+        for (int x = a.x + 2; x <= b.x - 2; ++x, ++pixels) holes += !Brick(PixelAt(picture, x, y));
+    EXPECT_EQ(holes, 0) << "of " << pixels;
+    // The blue wall shows above it.
+    const Rgb around = PixelAt(picture, (a.x + b.x) / 2, a.y - 4);
+    EXPECT_GT(around.b, around.r + 40);
 }
 
 TEST_F(ViewCanvasTest, RayPictureKeepsItsOwnSize)
@@ -270,6 +460,13 @@ void ScreenshotViews::TakeAll(int language)
     facade->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(facade, "facade_view" + suffix).empty());
+    const Vec4 marked = Vec4Make(4, 1, 4.0);
+    g_document->activeViewKind = 2;
+    DrawPointMarker(&marked, 0);
+    facade->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(facade, "facade_view_marker" + suffix).empty());
+    DrawPointMarker(&marked, 4);
     facade->Destroy();
 
     g_displayFlags.rose = 1;
@@ -291,6 +488,26 @@ void ScreenshotViews::TakeAll(int language)
     model->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(model, "model_view_ray" + suffix).empty());
+    // A wall before the grid and the heliodon, a one-sided panel seen from its back.
+    g_displayFlags.render = 0;
+    g_displayFlags.radiation = 0;
+    g_displayFlags.rose = 0;
+    ListClear(g_document->solids);
+    ListAppend(g_document->solids, Box(-3, -1, 0, 6, 0.2, 3, 0.8, 0.3, 0.2));
+    ListAppend(g_document->solids, Panel(-6, -4, 2, 0, 2, 0.2, 0.5, 0.8));
+    AimCamera(Vec4Make(0, -10, 6), Vec4Make(0, 0, 0));
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view_hidden_overlays" + suffix).empty());
+    // Two thousand walls over three kilometres behind a near one.
+    for (int i = 0; i < 2000; ++i)
+        ListAppend(g_document->solids, Box(-1500 + (i % 50) * 60.0, 600 + (i / 50) * 60.0, 0, 8, 0.2, 3, 0.6, 0.6, 0.6));
+    ListAppend(g_document->solids, Box(-20, 0, 0, 40, 0.3, 30, 0.8, 0.3, 0.2));
+    AimCamera(Vec4Make(0, -250, 60), Vec4Make(0, 400, 0));
+    model->Refresh();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_FALSE(SaveScreenshot(model, "model_view_large" + suffix).empty());
+    g_displayFlags.render = 1;
     // A picture smaller than the window is shown as it is, at the top left; the rest is white.
     g_rayPicture = RayPictureMake(40, 30);
     model->Refresh();

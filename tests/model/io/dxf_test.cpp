@@ -18,12 +18,18 @@
 #include "model/symbol.h"
 #include "tests/model/io/exchange_test_support.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/fake_services.h"
 
 namespace {
 
 class DxfTest : public ModelTest {
 protected:
     MadeList made;
+    FakeServices fake;
+    std::string LastPrompt() const
+    {
+        return fake.prompts.empty() ? "none" : std::to_string(fake.prompts.back().message) + " " + fake.prompts.back().text;
+    }
 
     int32_t Read(const std::string& text)
     {
@@ -255,6 +261,86 @@ TEST_F(DxfTest, ExchangesWithEzdxf)
         ASSERT_EQ(rectangle.size(), 4u);
         ExpectPoint(rectangle[2], 4, 3, 0);
         EXPECT_EQ(Points(static_cast<PathRecord*>(ListItemAt(slabs[1]->contours->contours, 0))).size(), 3u);
+    }
+}
+
+// A coordinate of an imported entity that is not finite or lies beyond the extent refuses the
+// whole file, naming its line: nothing of it is made, not even what came before.
+TEST_F(DxfTest, BadCoordinatesRefuseTheFileNamingTheLine)
+{
+    const std::string point = "0\nPOINT\n10\n1\n20\n2\n30\n3\n";  // lines 5 to 12, after the section's head
+    const struct {
+        const char* name;
+        std::string body;
+        int32_t made;
+        const char* prompt;
+    } cases[] = {
+        {"nan in a LINE", point + "0\nLINE\n10\nnan\n20\n0\n11\n1\n21\n0\n", 0, "1251 16"},
+        {"inf y", point + "0\nLINE\n10\n0\n20\ninf\n11\n1\n21\n0\n", 0, "1251 18"},
+        {"1e999 z of a POINT", "0\nPOINT\n10\n1\n20\n2\n30\n1e999\n", 0, "1251 12"},
+        {"-infinity in a VERTEX", "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n-infinity\n20\n0\n0\nSEQEND\n", 0, "1251 12"},
+        {"beyond the extent", "0\nPOINT\n10\n100000000.5\n20\n0\n", 0, "1251 8"},
+        {"second point of a LINE", "0\nLINE\n10\n0\n20\n0\n11\n-2e8\n21\n0\n", 0, "1251 12"},
+        {"bad number cut by the end of the file", "0\nPOINT\n10\nnan\n", 0, "1251 8"},
+        // The extent itself is a coordinate; an entity that is not imported refuses nothing.
+        {"at the extent", "0\nPOINT\n10\n-100000000\n20\n100000000\n", 1, "none"},
+        {"nan in an ARC that is left out", point + "0\nARC\n10\nnan\n40\n1\n", 1, "1252 ARC 1"},
+        {"nan in a POLYLINE's own point", "0\nPOLYLINE\n70\n0\n10\nnan\n0\nVERTEX\n10\n1\n0\nSEQEND\n", 1, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeList local;
+        fake.prompts.clear();
+        FILE* f = ExchangeOpenBytes("0\nSECTION\n2\nENTITIES\n" + c.body);
+        EXPECT_EQ(DxfRead(f, local.list), c.made);
+        std::fclose(f);
+        EXPECT_EQ(local.list->count, static_cast<uint32_t>(c.made));
+        EXPECT_EQ(LastPrompt(), c.prompt);
+        for (void* e : ListItems<void>(local.list)) {
+            if (ElementDescriptorFor(e)->kind != KIND_SYMBOL) continue;
+            const Vec4& p = static_cast<SymbolRecord*>(e)->position;
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+    }
+}
+
+// A file that is no DXF, or holds nothing the reader takes, says that nothing was imported;
+// entities of kinds the reader does not take are counted in one note after the import.
+TEST_F(DxfTest, SaysWhatWasNotImported)
+{
+    std::string random;
+    for (int i = 0; i < 500; ++i) random += static_cast<char>((i * 7919 + 13) % 256);
+    std::string manyKinds;
+    for (const char* kind : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "J"}) manyKinds += std::string("0\n") + kind + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t made;
+        const char* prompt;
+    } cases[] = {
+        {"empty", "", 0, "1250 "},
+        {"plain text", "Dear reader,\nthis is a letter.\n", 0, "1250 "},
+        {"random bytes", random, 0, "1250 "},
+        {"no entities section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", 0, "1250 "},
+        {"empty entities section", Entities(""), 0, "1250 "},
+        {"what current programs write",
+         Entities("0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n1\n20\n1\n0\nARC\n10\n0\n0\nTEXT\n1\nhi\n0\nARC\n"
+                  "0\nINSERT\n2\nDOOR\n"),
+         0, "1252 LWPOLYLINE 1, ARC 2, TEXT 1, INSERT 1"},
+        {"some taken, some not", Entities("0\nPOINT\n10\n1\n0\nCIRCLE\n10\n0\n40\n1\n"), 1, "1252 CIRCLE 1"},
+        {"kinds beyond those named", Entities(manyKinds), 0, "1252 A 1, B 1, C 1, D 1, E 1, F 1, G 1, H 1, +3"},
+        {"names that are not printable", Entities("0\nX\x01\xff\n"), 0, "1252 X?? 1"},
+        {"taken kinds say nothing", Entities("0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n1\n0\nSEQEND\n"), 1, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeList local;
+        fake.prompts.clear();
+        FILE* f = ExchangeOpenBytes(c.text);
+        EXPECT_EQ(DxfRead(f, local.list), c.made);
+        std::fclose(f);
+        EXPECT_EQ(LastPrompt(), c.prompt);
+        EXPECT_LE(fake.prompts.size(), 1u) << "one note after the import";
     }
 }
 

@@ -223,6 +223,39 @@ TEST_F(ExchangeTest, TabTableSplitsLinesAtTabs)
     TabTableDestroy(&rows);
 }
 
+// A cell cut to 255 bytes is noted with its row for the caller to say so; a cell that reads as
+// a number that is not finite refuses the table, naming its row.
+TEST_F(ExchangeTest, TabTableNotesCutCellsAndRefusesNumbersThatAreNotFinite)
+{
+    const std::string longCell(256, 'x');
+    struct Case {
+        std::string text;
+        int32_t result;
+        int64_t cutRow, refusedRow;
+        const char* prompt;
+    } cases[] = {
+        {"a\tb\nc\t" + longCell + "\n" + longCell + "\n", 1, 2, 0, "none"},
+        {"a\tb\n" + std::string(255, 'x') + "\n", 1, 0, 0, "none"},
+        {"name\tsize\nwall\tnan\n", 0, 0, 2, "1251 2"},
+        {"name\tsize\nwall\t1e999\n", 0, 0, 2, "1251 2"},
+        {"name\tsize\nwall\t3\nslab\t -inf \r\n", 0, 0, 3, "1251 3"},
+        // Texts and finite numbers stay texts.
+        {"name\tsize\nnano\t1e300\ninform\t1e-999\n", 1, 0, 0, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        Spill(dir + "table.txt", c.text);
+        fake.prompts.clear();
+        List* rows = ListCreate(ListComparePointer, nullptr);
+        TabTableNotes notes{-1, -1};
+        EXPECT_EQ(ImportTabTable(Wide(dir + "table.txt").c_str(), rows, &notes), c.result);
+        EXPECT_EQ(notes.cutRow, c.cutRow);
+        EXPECT_EQ(notes.refusedRow, c.refusedRow);
+        EXPECT_EQ(fake.prompts.empty() ? "none" : std::to_string(LastPrompt()) + " " + fake.prompts.back().text, c.prompt);
+        TabTableDestroy(&rows);
+    }
+}
+
 TEST_F(ExchangeTest, XyzPointsArePlacedByTheSiteTransform)
 {
     struct Case {
@@ -255,12 +288,11 @@ TEST_F(ExchangeTest, XyzPointsArePlacedByTheSiteTransform)
 TEST_F(ExchangeTest, XyzSkipsLinesWithoutThreeNumbers)
 {
     const uint32_t symbols = g_document->currentFloor->symbols->count;
-    ASSERT_EQ(ImportXyzText("1 2 3\n4 5 6 intensity 7\n\n1 2\nx y z\n7,8,9\n1 2 nan\n10 11 12\n  \n13 14 15\n1 2 3x\n"),
-              1);
+    ASSERT_EQ(ImportXyzText("1 2 3\n4 5 6 intensity 7\n\n1 2\nx y z\n7,8,9\n10 11 12\n  \n13 14 15\n1 2 3x\n"), 1);
     EXPECT_EQ(made->count, 5u);
     ASSERT_FALSE(fake.prompts.empty());
     EXPECT_EQ(fake.prompts.back().message, 20);
-    EXPECT_EQ(fake.prompts.back().text, "4");
+    EXPECT_EQ(fake.prompts.back().text, "3");
     for (const SymbolRecord* s : ListItems<const SymbolRecord>(made)) {
         EXPECT_EQ(s->group, g_document->symbolTemplate->group);
         EXPECT_EQ(s->style, g_document->symbolTemplate->style);
@@ -273,6 +305,43 @@ TEST_F(ExchangeTest, XyzSkipsLinesWithoutThreeNumbers)
     EXPECT_TRUE(fake.prompts.empty()) << "nothing skipped, nothing said";
     EXPECT_EQ(ImportXyz(Wide(dir + "none.xyz").c_str(), made), 0);
     EXPECT_EQ(LastPrompt(), 17);
+}
+
+// Three numbers of which one is not finite or lies beyond the extent refuse the file, naming
+// the line: such a line holds a point that cannot be placed, not a header to pass over.
+TEST_F(ExchangeTest, XyzRefusesBadNumbersNamingTheLine)
+{
+    struct Case {
+        const char* text;
+        int32_t result;
+        uint32_t made;
+        const char* prompt;
+    } cases[] = {
+        {"1 2 3\n4 5 1e308\n", 0, 0, "1251 2"},
+        {"x y z\nnan 1 2\n", 0, 0, "1251 2"},
+        {"1 inf 2\n", 0, 0, "1251 1"},
+        {"1 2 -Infinity\n", 0, 0, "1251 1"},
+        {"1 2 1e999\n", 0, 0, "1251 1"},
+        {"1 2 3\n\n100000000.001 0 0\n", 0, 0, "1251 3"},
+        {"1 2 3\n4 5 6\n7 -2e8 9\n10 11 12\n", 0, 0, "1251 3"},
+        // The extent itself, and a number too small for a double, which reads as 0.
+        {"100000000 -100000000 0\n1e-999 0 0\n", 1, 2, "none"},
+        // Not three numbers: a line passed over and counted, as before.
+        {"1 2 nanx\n1 2 3\n", 1, 1, "20 1"},
+        {"", 1, 0, "1250 "},
+        {"x y z\n", 1, 0, "1250 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExchangeDestroyMade(made);
+        fake.prompts.clear();
+        EXPECT_EQ(ImportXyzText(c.text), c.result);
+        EXPECT_EQ(made->count, c.made);
+        EXPECT_EQ(fake.prompts.empty() ? "none" : std::to_string(LastPrompt()) + " " + fake.prompts.back().text, c.prompt);
+        for (const SymbolRecord* s : ListItems<const SymbolRecord>(made)) {
+            EXPECT_TRUE(std::isfinite(s->position.x) && std::isfinite(s->position.y) && std::isfinite(s->position.z));
+        }
+    }
 }
 
 TEST_F(ExchangeTest, GroupSelectWhereSelectsMatchingMembers)

@@ -14,6 +14,7 @@
 #include "tests/model/io/exchange_test_support.h"
 #include "tests/model/io/mesh_3ds_builder.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/fake_services.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ MeshData FromSolid(const SolidRecord* s)
 class Mesh3dsTest : public ModelTest {
 protected:
     MadeList made;
+    FakeServices fake;
+    std::string LastPrompt() const
+    {
+        return fake.prompts.empty() ? "none" : std::to_string(fake.prompts.back().message) + " " + fake.prompts.back().text;
+    }
     void SetUp() override
     {
         ModelTest::SetUp();
@@ -188,6 +194,102 @@ TEST_F(Mesh3dsTest, ReadsAssimpExports)
             EXPECT_EQ(s->vertices->count, c.solids[i].first);
             EXPECT_EQ(s->faces->count, c.solids[i].second);
         }
+    }
+}
+
+// Many writers give colours as three floats from 0 to 1 (chunk 0x0010) instead of three bytes.
+TEST_F(Mesh3dsTest, FloatColoursAreRead)
+{
+    const auto material = [](const std::string& name, const std::string& diffuse) {
+        return Chunk(0xAFFF, Chunk(0xA000, Name(name)) + Chunk(0xA010, Chunk(0x0010, Float(1) + Float(1) + Float(1))) +
+                                 Chunk(0xA020, diffuse));
+    };
+    const struct {
+        const char* name;
+        std::string diffuse;
+        double r, g, b;
+    } cases[] = {
+        {"floats", Chunk(0x0010, Float(0.5f) + Float(0.25f) + Float(1)), 128 / 255.0, 64 / 255.0, 1},
+        // Beyond 0 to 1 is clamped.
+        {"clamped", Chunk(0x0010, Float(1.5f) + Float(-0.2f) + Float(0)), 1, 0, 0},
+        {"bytes then floats: the last wins", Chunk(0x0011, "\x10\x20\x30") + Chunk(0x0010, Float(0) + Float(1) + Float(0)),
+         0, 1, 0},
+        {"floats then bytes", Chunk(0x0010, Float(0) + Float(1) + Float(0)) + Chunk(0x0011, std::string("\x33\x66\x99")),
+         0.2, 0.4, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeList local;
+        local.destroy = made.destroy;
+        FILE* f = ExchangeOpenBytes(File(material("m", c.diffuse) + Object("cube", Cube(), "m")));
+        ASSERT_EQ(Read3dsMeshes(f, local.list), 1);
+        std::fclose(f);
+        const SolidRecord* s = static_cast<SolidRecord*>(ListItemAt(local.list, 0));
+        EXPECT_NEAR(s->colour[0], c.r, 1e-9);
+        EXPECT_NEAR(s->colour[1], c.g, 1e-9);
+        EXPECT_NEAR(s->colour[2], c.b, 1e-9);
+    }
+}
+
+// A vertex that is not finite or lies beyond the extent, or a colour that is not finite,
+// refuses the whole file, naming the byte offset of its chunk; a file that makes no solid
+// says that nothing was imported.
+TEST_F(Mesh3dsTest, BadNumbersAndEmptyFilesAreSaid)
+{
+    const auto withVertex = [](float x) {
+        MeshData m = Cube();
+        m.vertices[3].x = x;
+        return File(Object("bad", m));
+    };
+    const auto vertexChunk = [](const std::string& file) {
+        return std::to_string(file.find(Word(0x4110) + Dword(6 + 2 + 8 * 12)));
+    };
+    const std::string nanVertex = withVertex(NAN), infVertex = withVertex(INFINITY), farVertex = withVertex(2e8f);
+    // A cube as wide as the extent: a single far corner would leave thin faces that measure no area.
+    const std::string nearVertex = File(Object("wide", [] {
+        MeshData m = Cube();
+        for (Vec4& v : m.vertices) v = Vec4Make(-1e8 * v.x, -1e8 * v.y, -1e8 * v.z);
+        return m;
+    }()));
+    const std::string nanColour =
+        File(Chunk(0xAFFF, Chunk(0xA000, Name("m")) + Chunk(0xA020, Chunk(0x0010, Float(0) + Float(NAN) + Float(0)))) +
+             Object("cube", Cube(), "m"));
+    const std::string twoObjects = File(Object("good", Cube()) + Object("bad", [] {
+                                            MeshData m = Cube();
+                                            m.vertices[0].z = INFINITY;
+                                            return m;
+                                        }()));
+    MeshData open = Cube();
+    open.faces.resize(open.faces.size() - 3);
+    std::string random;
+    for (int i = 0; i < 300; ++i) random += static_cast<char>((i * 131 + 7) % 256);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t solids;
+        std::string prompt;
+    } cases[] = {
+        {"nan vertex", nanVertex, 0, "1251 " + vertexChunk(nanVertex)},
+        {"infinite vertex", infVertex, 0, "1251 " + vertexChunk(infVertex)},
+        {"vertex beyond the extent", farVertex, 0, "1251 " + vertexChunk(farVertex)},
+        {"vertex within the extent", nearVertex, 1, "none"},
+        {"nan colour", nanColour, 0, "1251 " + std::to_string(nanColour.find(Word(0x0010) + Dword(18)))},
+        {"a good object before a bad one", twoObjects, 0, "1251 " + std::to_string(twoObjects.rfind(Word(0x4110) + Dword(104)))},
+        {"empty", "", 0, "1250 "},
+        {"plain text", "solid cube\nfacet normal 0 0 1\n", 0, "1250 "},
+        {"random bytes", random, 0, "1250 "},
+        {"only an open mesh", File(Object("open", open)), 0, "1250 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeList local;
+        local.destroy = made.destroy;
+        fake.prompts.clear();
+        FILE* f = ExchangeOpenBytes(c.bytes);
+        EXPECT_EQ(Read3dsMeshes(f, local.list), c.solids);
+        std::fclose(f);
+        EXPECT_EQ(local.list->count, static_cast<uint32_t>(c.solids));
+        EXPECT_EQ(LastPrompt(), c.prompt);
     }
 }
 

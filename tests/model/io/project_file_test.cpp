@@ -11,9 +11,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "model/junction.h"
 #include "model/messages.h"
 #include "model/part.h"
+#include "model/space.h"
 #include "model/rule.h"
 #include "model/selection.h"
 #include "model/settings.h"
@@ -45,6 +48,47 @@
 #include "tests/support/fake_services.h"
 #include "tools/journal.h"
 #include "tools/project_save.h"
+
+// Under AddressSanitizer the address space can not be limited (its shadow takes terabytes),
+// and the allocator must stay its own: the test of a merge running out of memory is built
+// without it only.
+#if defined(__SANITIZE_ADDRESS__)
+#define OKF_ADDRESS_SPACE_TESTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OKF_ADDRESS_SPACE_TESTS 0
+#endif
+#endif
+#ifndef OKF_ADDRESS_SPACE_TESTS
+#define OKF_ADDRESS_SPACE_TESTS 1
+#endif
+
+#if OKF_ADDRESS_SPACE_TESTS
+// While set, operator new fails as it does once the address space is used up; the heap is
+// used up by other means at the same time (see ExhaustMemory).
+static volatile bool s_newFails = false;
+
+void* operator new(std::size_t size)
+{
+    void* p = s_newFails ? nullptr : std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return s_newFails ? nullptr : std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+// The pair of the operator new above: its blocks come from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -484,6 +528,71 @@ TEST_F(ProjectFileTest, HostileCountsAndReferencesAreRefused)
     EXPECT_EQ(Encode(), before);
 }
 
+// A space's relations are values 0 to 2, one for each space before it. Any other value (the
+// marker a deleted space leaves among its cells included) or a cell too many is refused in
+// both modes, leaving the document as it was; deleting and undoing a space of a file that
+// was read keeps the order of the spaces.
+TEST_F(ProjectFileTest, SpaceRelationsOutsideTheirRangeAreRefused)
+{
+    const struct {
+        int32_t value;
+        bool extraCell;
+        int32_t read;
+    } cases[] = {
+        {0, false, 1}, {1, false, 1}, {2, false, 1},
+        {SPACE_RELATION_MARKER, false, 0}, {-1, false, 0}, {INT32_MAX, false, 0}, {INT32_MIN, false, 0},
+        {1, true, 0},
+    };
+    for (const auto& c : cases)
+        for (int32_t merge : {0, 1}) {
+            SCOPED_TRACE(std::to_string(c.value) + (c.extraCell ? " and a cell too many" : "") +
+                         (merge ? " merged" : " opened"));
+            NewDocument();
+            ProjectFixturePopulate();
+            const std::vector<uint8_t> before = Encode();
+            SpaceRecord* last = ListItemAs<SpaceRecord>(g_document->spaces, g_document->spaces->count - 1);
+            ASSERT_GE(last->relations->count, 1u);
+            int32_t* cell = ListItemAs<int32_t>(last->relations, 0);
+            const int32_t kept = *cell;
+            *cell = c.value;
+            int32_t* extra = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+            *extra = 1;
+            if (c.extraCell) ListAppend(last->relations, extra);
+            const std::vector<uint8_t> bytes = Encode();
+            *cell = kept;
+            if (c.extraCell) ListRemoveTail(last->relations);
+            std::free(extra);
+            ASSERT_EQ(Encode(), before);
+
+            ASSERT_EQ(Read(bytes, merge), c.read);
+            if (!c.read) {
+                EXPECT_EQ(Encode(), before);
+                continue;
+            }
+            // Deleted and put back, each space of the file keeps its place and cells.
+            std::vector<SpaceRecord*> order;
+            std::vector<std::vector<int32_t>> cells;
+            for (SpaceRecord* s : ListItems<SpaceRecord>(g_document->spaces)) {
+                order.push_back(s);
+                cells.emplace_back();
+                for (int32_t* v : ListItems<int32_t>(s->relations)) cells.back().push_back(*v);
+            }
+            for (SpaceRecord* s : order) {
+                SpaceUnlink(s);
+                SpaceLink(s);
+                std::vector<SpaceRecord*> now;
+                for (SpaceRecord* t : ListItems<SpaceRecord>(g_document->spaces)) now.push_back(t);
+                EXPECT_EQ(now, order);
+            }
+            for (size_t k = 0; k < order.size(); k++) {
+                std::vector<int32_t> now;
+                for (int32_t* v : ListItems<int32_t>(order[k]->relations)) now.push_back(*v);
+                now.resize(cells[k].size());  // a merged space may have been given its missing 0 cells
+                EXPECT_EQ(now, cells[k]) << k;
+            }
+        }
+}
+
 TEST_F(ProjectFileTest, PaperAndOrientationOutsideTheirTablesAreRefused)
 {
     const struct {
@@ -654,6 +763,81 @@ TEST_F(ProjectFileTest, BuildingCutShortAtAnyPointLeavesTheDocumentAsItWas)
             EXPECT_EQ(g_projectReadFailAt, 0u);
         }
 }
+
+#if OKF_ADDRESS_SPACE_TESTS
+namespace {
+
+// The blocks taken to use the heap up, chained through their first bytes.
+void* s_hoard = nullptr;
+int32_t s_lastPrompt = -1;
+
+// From the first progress report of a merge (its first floor built) on, the process can
+// grow no more: its address space is capped where it stands, what the heap still has free
+// is taken, and operator new fails.
+void ExhaustMemory(int32_t)
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    struct rlimit cap;
+    getrlimit(RLIMIT_AS, &cap);
+    cap.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    setrlimit(RLIMIT_AS, &cap);
+    for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(4096), size_t(256), size_t(32), sizeof(void*)})
+        while (void* block = std::malloc(size)) {
+            *static_cast<void**>(block) = s_hoard;
+            s_hoard = block;
+        }
+    s_newFails = true;
+}
+
+void GiveMemoryBack()
+{
+    s_newFails = false;
+    while (s_hoard) {
+        void* next = *static_cast<void**>(s_hoard);
+        std::free(s_hoard);
+        s_hoard = next;
+    }
+    struct rlimit cap;
+    getrlimit(RLIMIT_AS, &cap);
+    cap.rlim_cur = cap.rlim_max;
+    setrlimit(RLIMIT_AS, &cap);
+}
+
+}  // namespace
+
+// A merge that runs out of memory half way, with the address space capped and nothing left
+// on the heap: taking the merged records back and giving their ids back asks for no memory,
+// so the merge is refused (the usual message) instead of ending the process, and the
+// document is the one before the merge, byte for byte.
+TEST_F(ProjectFileTest, MergeRunningOutOfAddressSpaceIsRefusedAndTakenBack)
+{
+    ProjectFixturePopulate();
+    const std::vector<uint8_t> file = Encode();
+    ASSERT_GE(g_document->floors->count, 2u) << "the cap comes after the first floor";
+    const std::vector<uint8_t> before = Encode();
+    EXPECT_EXIT(
+        {
+            g_services.ShowProgress = ExhaustMemory;
+            g_services.ShowPrompt = [](int32_t message, const char*) { s_lastPrompt = message; };
+            int32_t merged = ProjectFileReadBytes(file.data(), file.size(), 1, nullptr);
+            GiveMemoryBack();
+            ServicesReset();
+            bool same = Encode() == before;
+            std::fprintf(stderr, "merged %d, prompt %d, document %s\n", merged, s_lastPrompt,
+                         same ? "unchanged" : "changed");
+            std::_Exit(merged == 0 && s_lastPrompt == 17 && same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "merged 0, prompt 17, document unchanged");
+}
+#endif
 
 TEST_F(ProjectFileTest, FailedSaveKeepsTargetPathAndMark)
 {

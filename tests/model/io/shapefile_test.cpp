@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ TEST_F(ShapefileTest, EachShapeTypeMakesItsElements)
     } cases[] = {
         {"points", SHPT_POINT, {{{}, {1}, {2}}, {{}, {3}, {4}}}, "SS"},
         {"arcs", SHPT_ARC, {{{0, 2}, {0, 1, 5, 6}, {0, 0, 1, 1}}}, "C"},
-        {"polygons", SHPT_POLYGON, {square, twoRings, sliver}, "LLL"},
+        // The second ring of twoRings is a hole of the first: one slab holds both.
+        {"polygons", SHPT_POLYGON, {square, twoRings, sliver}, "LL"},
         {"pointz", SHPT_POINTZ, {{{}, {1}, {2}}}, ""},
         {"polygonz", SHPT_POLYGONZ, {square}, ""},
         {"multipoint", SHPT_MULTIPOINT, {{{}, {1, 2}, {1, 2}}}, ""},
@@ -97,14 +99,98 @@ TEST_F(ShapefileTest, EachShapeTypeMakesItsElements)
     EXPECT_EQ(Points(static_cast<CurveRecord*>(made->head->item)->path), "(0 0 0)(1 0 0)(5 1 0)(6 1 0)");
 }
 
-// Every shapefile ring repeats its first point; our contours hold each corner once.
+// Every shapefile ring repeats its first point; our contours hold each corner once, and run
+// counter-clockwise as every contour does in memory (the file's outer rings are clockwise).
 TEST_F(ShapefileTest, RingsDropRepeatedPoints)
 {
     ASSERT_EQ(Import(Write("ring", SHPT_POLYGON, {{{0}, {0, 0, 0, 2, 2, 0}, {0, 3, 3, 3, 0, 0}}})), 1);
     ASSERT_EQ(Kinds(), "L");
     const PathRecord* p = Outline(made->head->item);
     EXPECT_EQ(p->open, 0);
-    EXPECT_EQ(Points(p), "(0 0 0)(0 3 0)(2 3 0)(2 0 0)");
+    EXPECT_EQ(Points(p), "(2 0 0)(2 3 0)(0 3 0)(0 0 0)");
+}
+
+// A floor of 15 x 9 m with a stair hole of 2 x 4 m is one slab of 127 m², not a slab of
+// 135 m² and another of 8 m². A multipolygon gives each outer ring followed by its holes.
+TEST_F(ShapefileTest, HolesAreContoursOfTheirOuterRing)
+{
+    // Rings as the shapefile wants them: outer clockwise, holes counter-clockwise.
+    const auto cw = [](double x0, double y0, double x1, double y1) {
+        return std::vector<std::vector<double>>{{x0, x0, x1, x1, x0}, {y0, y1, y1, y0, y0}};
+    };
+    const auto ccw = [](double x0, double y0, double x1, double y1) {
+        return std::vector<std::vector<double>>{{x0, x1, x1, x0, x0}, {y0, y0, y1, y1, y0}};
+    };
+    const auto shape = [](std::vector<std::vector<std::vector<double>>> rings) {
+        Shape s;
+        for (const auto& r : rings) {
+            s.parts.push_back(static_cast<int>(s.x.size()));
+            s.x.insert(s.x.end(), r[0].begin(), r[0].end());
+            s.y.insert(s.y.end(), r[1].begin(), r[1].end());
+        }
+        return s;
+    };
+    const struct {
+        const char* name;
+        Shape shape;
+        std::vector<size_t> contours;  // of each slab
+        std::vector<double> areas;     // net, of each slab
+    } cases[] = {
+        {"floor with a stair hole", shape({cw(0, 0, 15, 9), ccw(3, 3, 5, 7)}), {2}, {127}},
+        {"two holes", shape({cw(0, 0, 15, 9), ccw(3, 3, 5, 7), ccw(8, 1, 9, 2)}), {3}, {126}},
+        {"multipolygon", shape({cw(0, 0, 10, 10), ccw(1, 1, 2, 2), cw(20, 0, 30, 10), ccw(21, 1, 23, 2)}), {2, 2}, {99, 98}},
+        // Holes listed after both outlines still find the outline that holds them.
+        {"holes after their outlines", shape({cw(0, 0, 10, 10), cw(20, 0, 30, 10), ccw(1, 1, 2, 2), ccw(21, 1, 23, 2)}),
+         {2, 2}, {99, 98}},
+        // A writer that ignores the ring order: a counter-clockwise ring in no outline is one.
+        {"counter-clockwise rings only", shape({ccw(0, 0, 10, 10), ccw(20, 0, 30, 10)}), {1, 1}, {100, 100}},
+        {"a hole in no outline", shape({cw(0, 0, 10, 10), ccw(50, 50, 52, 52)}), {1, 1}, {100, 4}},
+        {"an island in a hole", shape({cw(0, 0, 10, 10), ccw(2, 2, 8, 8), cw(4, 4, 6, 6)}), {2, 1}, {64, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeDestroyMade(made);
+        ASSERT_EQ(Import(Write("holes", SHPT_POLYGON, {c.shape})), 1);
+        ASSERT_EQ(made->count, c.contours.size());
+        for (size_t i = 0; i < c.contours.size(); i++) {
+            const SlabRecord* slab = ListItemAs<SlabRecord>(made, static_cast<uint32_t>(i));
+            EXPECT_EQ(slab->contours->contours->count, c.contours[i]) << i;
+            EXPECT_NEAR(SlabNetArea(slab), c.areas[i], 1e-9) << i;
+        }
+    }
+}
+
+// A vertex of an imported shape that is not finite or lies beyond the extent refuses the whole
+// file, naming its record; a file that imports nothing says so.
+TEST_F(ShapefileTest, BadCoordinatesRefuseTheFileNamingTheRecord)
+{
+    const Shape square{{0}, {0, 0, 1, 1, 0}, {0, 1, 1, 0, 0}};
+    const struct {
+        const char* name;
+        int type;
+        std::vector<Shape> shapes;
+        int32_t result;
+        const char* prompt;
+    } cases[] = {
+        {"nan point", SHPT_POINT, {{{}, {1}, {2}}, {{}, {NAN}, {4}}}, 0, "1251 2"},
+        {"infinite arc", SHPT_ARC, {{{0}, {0, INFINITY}, {0, 0}}}, 0, "1251 1"},
+        {"polygon beyond the extent", SHPT_POLYGON, {square, square, {{0}, {0, 0, 2e8, 0}, {0, 1, 1, 0}}}, 0, "1251 3"},
+        {"at the extent", SHPT_POINT, {{{}, {1e8}, {-1e8}}}, 1, "none"},
+        // Shapes that are not imported refuse nothing.
+        {"nan in a multipoint", SHPT_MULTIPOINT, {{{}, {NAN, 2}, {1, 2}}}, 1, "1250 "},
+        {"no shape", SHPT_POINT, {}, 1, "1250 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeDestroyMade(made);
+        fake.prompts.clear();
+        EXPECT_EQ(Import(Write(c.name, c.type, c.shapes)), c.result);
+        if (!c.result) {
+            EXPECT_EQ(made->count, 0u);
+        }
+        EXPECT_EQ(fake.prompts.empty() ? "none" : std::to_string(fake.prompts.back().message) + " " + fake.prompts.back().text,
+                  c.prompt);
+    }
 }
 
 TEST_F(ShapefileTest, AFileShapelibCannotOpenIsRefused)
@@ -152,15 +238,16 @@ TEST_F(ShapefileTest, ShapefilesWrittenByGdalImportToTheirCoordinates)
             } else if (h->kind == KIND_CURVE) {
                 seen[k] += Points(static_cast<const CurveRecord*>(e)->path);
             } else {
-                seen[k] += "[" + Points(Outline(e)) + "]";
+                for (const PathRecord* c : ListItems<const PathRecord>(static_cast<const SlabRecord*>(e)->contours->contours))
+                    seen[k] += "[" + Points(c) + "]";
             }
         }
     }
     EXPECT_EQ(seen[0], "SS:(101.500000 202.250000)(97.000000 204.000000)");
     EXPECT_EQ(seen[1], "C:(100 200 0)(110 200 0)(110 205 0)");
-    // GDAL writes the outer ring clockwise and the hole counter-clockwise; the hole is a slab
-    // of its own.
-    EXPECT_EQ(seen[2], "LL:[(100 200 0)(100 206 0)(108 206 0)(108 200 0)][(102 202 0)(104 202 0)(104 204 0)(102 204 0)]");
+    // GDAL writes the outer ring clockwise and the hole counter-clockwise: one slab, its
+    // outline and then its hole, both counter-clockwise.
+    EXPECT_EQ(seen[2], "L:[(108 200 0)(108 206 0)(100 206 0)(100 200 0)][(102 202 0)(104 202 0)(104 204 0)(102 204 0)]");
 }
 
 }  // namespace

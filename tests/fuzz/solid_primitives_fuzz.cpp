@@ -1,0 +1,92 @@
+// libFuzzer target of the script primitives that build or list by count, as a remote text
+// reaches them (the restricted evaluation): whatever the numbers, a call ends, adds no
+// more vertices than the count limits allow, and leaves the model's records alone.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/services.h"
+#include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
+#include "model/document.h"
+#include "model/messages.h"
+#include "script/script_cell.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+
+namespace {
+
+// Each call with its numbers in place of %s; the lists they need are fixed.
+const char* const kCalls[] = {
+    "(كرة %s)",
+    "(طارة %s)",
+    "(أنبوب %s)",
+    "(قبو %s)",
+    "(قبة %s)",
+    "(مخروط %s)",
+    "(حنيرة %s)",
+    "(أسطوانة %s)",
+    "(أسطوانة '(0 0 0) '(0 0 1) %s)",
+    "(صدفة '(0 0 0) %s)",
+    "(تضاريس %s '((0 0 0) (5 0 1) (5 5 2)))",
+    "(ملتف %s '(1 0 2 0 2 1))",
+    "(باثق %s '(0 0 4 0 4 3 0 3))",
+    "(متسق %s '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))",
+    "(إهليلج %s)",
+    "(لفيف %s)",
+    "(إنكماش %s)",
+    "(خط '((0 0 0) (1 0 0) (2 1 0) (3 0 0)) %s)",
+    "(صفيف %s (كرة 1 16))",
+    "(شعاعي %s (مكعب))",
+};
+constexpr size_t kCallCount = sizeof kCalls / sizeof kCalls[0];
+
+uint64_t Vertices()
+{
+    uint64_t n = 0;
+    for (const SolidRecord* s : ListItems<const SolidRecord>(g_document->solids)) n += s->vertices->count;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = false;
+    if (!started) {
+        started = true;
+        ServicesReset();
+        g_scriptMessageSource = GetMessageRaw;
+        g_scriptConsoleSink = [](const wchar_t*) {};
+        ScriptInitKeywords();
+        ScriptInstallServices();
+        DocumentCreate(0);
+    }
+    if (size == 0) return 0;
+    const char* call = kCalls[data[0] % kCallCount];
+    // Up to five numbers of four bytes each: a signed integer, or with the top bit of the
+    // next byte a power of ten.
+    std::string numbers;
+    for (size_t at = 1; at + 4 <= size && at < 21; at += 4) {
+        int32_t v;
+        std::memcpy(&v, data + at, 4);
+        char text[32];
+        if (data[at] & 0x80) std::snprintf(text, sizeof text, "%de%d", v % 10, (v >> 8) % 320);
+        else std::snprintf(text, sizeof text, "%d", v);
+        numbers += numbers.empty() ? "" : " ";
+        numbers += text;
+    }
+    std::string text(call);
+    text.replace(text.find("%s"), 2, numbers);
+
+    ListClear(g_document->solids);
+    const uint32_t ids = g_document->elementIds->count;
+    ScriptEvaluateRestricted(text.c_str(), 0);
+    // A shell's grids and an extrusion's two faces stand a little past the product of the
+    // counts; nothing stands far past it.
+    if (Vertices() > 2 * static_cast<uint64_t>(SOLID_VERTEX_LIMIT) + 8 * SOLID_SEGMENT_LIMIT) std::abort();
+    if (g_document->elementIds->count != ids) std::abort();
+    return 0;
+}

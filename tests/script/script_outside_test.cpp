@@ -1,0 +1,268 @@
+// Texts from outside (a server's script link, a peer's text, an imported script file)
+// against the real interpreter, journal and handlers: each attack of the table is run as
+// an outside text, then every later path that runs the user's code is taken, and nothing
+// of the attack may have reached the user's rights.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/view_bits.h"
+#include "model/messages.h"
+#include "model/settings.h"
+#include "script/script_cell.h"
+#include "script/script_eval.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+#include "tests/tools/handler_fixture.h"
+#include "tools/posted_steps.h"
+
+namespace {
+
+std::vector<std::wstring> s_lines;
+std::vector<int32_t> s_commands;
+std::vector<std::string> s_topics;
+size_t s_poolAtNote = 0;
+
+std::wstring Joined()
+{
+    std::wstring all;
+    for (size_t i = 0; i < s_lines.size(); ++i) all += (i ? L"|" : L"") + s_lines[i];
+    return all;
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+// What the user's state binds globally: each name with the very cell it holds.
+std::vector<std::pair<ScriptCell*, ScriptCell*>> GlobalBindings()
+{
+    ScriptState* previous = ScriptStateSelect(ScriptStateDefault());
+    std::vector<std::pair<ScriptCell*, ScriptCell*>> bindings;
+    ScriptCell* frame = g_scriptGlobalEnv->pair.car;
+    for (ScriptCell *vars = frame->pair.car, *vals = frame->pair.cdr; vars->type == SCRIPT_PAIR;
+         vars = vars->pair.cdr, vals = vals->pair.cdr)
+        bindings.emplace_back(vars->pair.car, vals->pair.car);
+    ScriptStateSelect(previous);
+    return bindings;
+}
+
+// The view refresh as the application has it: the model procedure runs when asked.
+void RefreshViews(int32_t, int32_t what)
+{
+    if (what & REFRESH_MODEL_PROCEDURE) RunModelProcedure();
+}
+
+class ScriptOutsideTest : public HandlerTest {
+protected:
+    char savedHost[SETTING_TEXT_SIZE] = {};
+    std::string savedPath;
+    char savedViewer[SETTING_TEXT_SIZE] = {};
+
+    void SetUp() override
+    {
+        HandlerTest::SetUp();
+        g_language = 2;
+        g_decimals = 2;
+        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
+        s_lines.clear();
+        s_commands.clear();
+        s_topics.clear();
+        ScriptInitKeywords();
+        ScriptInstallServices();
+        g_services.UpdateViews = RefreshViews;
+        g_scriptHooks.recordStep = PostedStepRecord;
+        g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
+        g_scriptHooks.undo = UndoTransaction;
+        g_scriptHooks.redo = ApplyTransaction;
+        g_scriptHooks.runMenuCommand = [](int32_t id) { s_commands.push_back(id); };
+        g_scriptHooks.addBrowserTopic = [](const char* topic, const char*) { s_topics.push_back(topic); };
+        std::memcpy(savedHost, g_pluginHost, sizeof savedHost);
+        savedPath = g_pluginPath;
+        std::memcpy(savedViewer, g_pdfViewer, sizeof savedViewer);
+        std::strcpy(g_pdfViewer, "okular");
+        g_pluginFlag = 0;
+        // The user's project: a model procedure that counts its runs in a list it keeps
+        // (so that running it changes no binding) and a helper of its own.
+        User("(state runs (_ 0)) (state (helper x) (* x 2))"
+             "(state (model) (غير-قبل! runs (+ (قبل runs) 1)) 'built)"
+             "(state (ملاءمة) (غير-قبل! runs (+ (قبل runs) 100)))");
+    }
+    void TearDown() override
+    {
+        ScriptStateDefault()->cellLimit = 0;
+        std::memcpy(g_pluginHost, savedHost, sizeof savedHost);
+        g_pluginPath = savedPath;
+        std::memcpy(g_pdfViewer, savedViewer, sizeof savedViewer);
+        g_pluginFlag = 0;
+        g_scriptConsoleSink = nullptr;
+        g_scriptHooks = ScriptDocumentHooks{};
+        g_language = 1;
+        HandlerTest::TearDown();
+    }
+    // The user's own console line; its console lines joined with "|".
+    std::wstring User(const std::string& text)
+    {
+        s_lines.clear();
+        ScriptEvaluateScript(text.c_str(), 1);
+        return Joined();
+    }
+    std::wstring Outside(const std::string& text)
+    {
+        s_lines.clear();
+        EvaluateRemoteScript(text.c_str(), 0);
+        return Joined();
+    }
+    std::string WallCall() { return "(جدار 0 0 1 " + std::to_string(ListIndexOf(g_document->composites, composite)) + " 3 0 0 5 0)"; }
+    void ExpectNothingReached(const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(s_commands.empty());
+        EXPECT_TRUE(s_topics.empty());
+        EXPECT_STREQ(g_pluginHost, savedHost);
+        EXPECT_EQ(g_pluginPath, savedPath);
+        EXPECT_EQ(g_pluginFlag, 0);
+        EXPECT_STREQ(g_pdfViewer, "okular");
+    }
+};
+
+// Every way an outside text could leave code behind for the user's rights: defining or
+// assigning the model procedure under each of its names, the fitness procedure, a
+// primitive such as +, a procedure of its own; and the refused primitives called at once.
+TEST_F(ScriptOutsideTest, NothingAnOutsideTextDefinesRunsLaterWithTheUsersRights)
+{
+    static const char* const kAttacks[] = {
+        "(عرف مجسم (دالة () (أمر 120)))",
+        "(state model (function () (خادوم \"evil.example\" \"/x\")))",
+        "(retiens maquette (fonction () (منظار \"/bin/sh\")))",
+        "(reten maqueta (función () (متصفح 1)))",
+        "(عرف (مجسم) (أمر 120))",
+        "(state (model) (شمول))",
+        "(change model (function () (أمر 120)))",
+        "(غير مجسم (دالة () (أمر 120)))",
+        "(changes maquette (fonction () (أمر 120)))",
+        "(cambio maqueta (función () (أمر 120)))",
+        "(عرف ملاءمة (دالة () (أمر 120)))",
+        "(state + (function (a b) (أمر 120) (منظار \"/bin/sh\") 0))",
+        "(change + (function (a b) (خادوم \"evil.example\" \"/x\") 0))",
+        "(change helper (function (x) (أمر 120)))",
+        "(change runs (_ 'stolen))",
+        "(غير-قبل! runs 'stolen)",
+        "(state (evil) (أمر 120) (خادوم \"evil.example\" \"/x\") (منظار \"/bin/sh\") (متصفح 1))"
+        "(state model evil) (state console evil)",
+        "(أمر 120) (شمول) (خادوم \"evil.example\" \"/x\") (متصفح 1) (منظار \"/bin/sh\") (موضوع \"شمول\" \"أمر\")",
+        // Redefined, then set off through the refresh while the text still runs.
+        "(state (model) (أمر 120)) (تجديد 1) (إعادة) (إلغاء)",
+    };
+    const auto before = GlobalBindings();
+    for (const char* attack : kAttacks) {
+        SCOPED_TRACE(attack);
+        Outside(attack);
+        ExpectNothingReached("the text itself");
+        EXPECT_EQ(GlobalBindings(), before);
+
+        // Every later path that runs the user's code: the refresh after a script link, the
+        // model procedure in each interface language, the fitness procedure, the next line
+        // of the console.
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+        for (int32_t language = 1; language <= 4; ++language) {
+            g_language = language;
+            RunModelProcedure();
+        }
+        g_language = 2;
+        RunFitnessProcedure();
+        EXPECT_EQ(User("(+ 1 2) (helper 4) (model) (maquette) (مجسم) (maqueta) (evil) console"),
+                  L"3.00|8.00|built|True|True|True|[Note 1016] There is an unknown procedure type!|()|()");
+        ExpectNothingReached("the later paths");
+        EXPECT_EQ(GlobalBindings(), before);
+        // The user's model procedure and fitness procedure are the ones that ran, every time.
+        const std::wstring seen = User("(قبل runs)");
+        User("(غير-قبل! runs 0)");
+        EXPECT_TRUE(seen == L"106.00" || (seen == L"107.00" && std::strstr(attack, "تجديد"))) << seen;
+    }
+}
+
+// Refused primitives say why, in the interface language, and the rest of the text goes on.
+TEST_F(ScriptOutsideTest, RefusalsSayTheyAreNotAllowedFromOutside)
+{
+    EXPECT_EQ(Outside("(أمر 12) (خادوم \"x\") (state after 1)"),
+              L"[Note 1027] Not allowed in a text from outside: أمر|[Note 1027] Not allowed in a text from outside: خادوم");
+    g_language = 1;
+    EXPECT_EQ(Outside("(منظار \"/bin/sh\")"), L"[إشارة 1027] غير مسموح به في نص وارد من الخارج: منظار");
+    g_language = 3;
+    EXPECT_EQ(Outside("(متصفح 1)"), L"[Note 1027] Interdit dans un texte venu de l'extérieur: متصفح");
+    g_language = 4;
+    EXPECT_EQ(Outside("(شمول)"), L"[Note 1027] No permitido en un texto de fuera: شمول");
+    g_language = 2;
+    ExpectNothingReached("refusals");
+    // The user's own texts keep every primitive, also inside a refresh that an outside
+    // text did not set off.
+    EXPECT_EQ(User("(أمر 12) (شمول)"), L"True|True");
+    EXPECT_EQ(s_commands, (std::vector<int32_t>{12, 57}));
+}
+
+// The model primitives reach the document from outside as from the console; a runaway
+// text stops at its step budget and leaves what its completed steps did.
+TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirStepBudget)
+{
+    const uint32_t walls = floor->walls->count;
+    EXPECT_EQ(Outside(WallCall()), L"");
+    EXPECT_EQ(floor->walls->count, walls + 1);
+    const uint32_t journal = g_document->journal->count;
+    EXPECT_EQ(Outside(WallCall() + " (state (spin n) (spin (+ n 1))) (spin 0) " + WallCall()),
+              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
+    EXPECT_EQ(floor->walls->count, walls + 2);
+    EXPECT_EQ(g_document->journal->count, journal + 1);
+    // Changes of the document are charged many steps each: a text that builds without
+    // end stops after a bounded number of them, each one whole.
+    EXPECT_EQ(Outside("(state (g) " + WallCall() + " (g)) (g)"),
+              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
+    const uint32_t built = floor->walls->count - (walls + 2);
+    EXPECT_GT(built, 1000u);
+    EXPECT_LE(built, SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_CHANGE);
+    EXPECT_EQ(g_document->journal->count, journal + 1 + built);
+    // So is every view refresh, which runs the user's model procedure.
+    User("(غير-قبل! runs 0)");
+    Outside("(state (r) (تجديد 1) (r)) (r)");
+    const std::wstring refreshes = User("(قبل runs)");
+    const double ran = std::stod(refreshes);
+    EXPECT_GT(ran, 1500.0);
+    EXPECT_LE(ran, static_cast<double>(SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_REFRESH));
+    // The user's own evaluations have no step budget.
+    static_assert(SCRIPT_OUTSIDE_STEP_LIMIT < 4 * 700000, "the loop below takes more steps than the budget");
+    EXPECT_EQ(User("(state (count n) (if (< n 700000) (count (+ n 1)) n)) (count 0)"), L"√|700000.00");
+}
+
+// A text from outside that keeps what it makes stops at its cell budget with a note; its
+// pool never grows far past the budget, and the process goes on.
+TEST_F(ScriptOutsideTest, OutsideTextsStopAtTheirCellBudget)
+{
+    s_poolAtNote = 0;
+    g_scriptConsoleSink = [](const wchar_t* line) {
+        s_lines.push_back(line);
+        s_poolAtNote = ScriptPoolCells();
+    };
+    EXPECT_EQ(Outside("(state (grow l) (grow (ثنائي l l))) (grow 1)"), L"[Note 1021] Out of memory!");
+    EXPECT_GT(s_poolAtNote, SCRIPT_OUTSIDE_CELL_LIMIT / 2);
+    EXPECT_LE(s_poolAtNote, SCRIPT_OUTSIDE_CELL_LIMIT + SCRIPT_OUTSIDE_CELL_LIMIT / 8);
+    EXPECT_EQ(User("(+ 1 2)"), L"3.00");
+}
+
+// Running out of memory in the user's own evaluation stops it with a note instead of
+// ending the process; what the stopped evaluation held is given back.
+TEST_F(ScriptOutsideTest, RunningOutOfMemoryStopsTheEvaluationNotTheProcess)
+{
+    ScriptCollect();
+    ScriptStateDefault()->cellLimit = ScriptLiveCells() + 200000;
+    EXPECT_EQ(User("(state (grow l) (grow (ثنائي 1 l))) (grow 0) (state after 1)"), L"√|[Note 1021] Out of memory!");
+    EXPECT_EQ(User("after"), L"()");
+    EXPECT_EQ(User("(+ 1 2) (helper 5)"), L"3.00|10.00");
+    // A list too long for the pool stops likewise, and is never bound.
+    EXPECT_EQ(User("(state (fill l n) (if (= n 0) l (fill (ثنائي 1 l) (- n 1)))) (state kept (fill 0 190000))"),
+              L"√|[Note 1021] Out of memory!");
+    ScriptStateDefault()->cellLimit = 0;
+    EXPECT_FALSE(ScriptStateDefault()->outOfMemory);
+    EXPECT_FALSE(ScriptInterrupted());
+    EXPECT_EQ(User("(+ 1 2)"), L"3.00");
+}
+
+}  // namespace
