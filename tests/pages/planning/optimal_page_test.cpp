@@ -1,5 +1,8 @@
 // The optimisation page: where results are charted, which one the pointer picks, and the
 // page's clicks through the toolkit.
+#include <cstdlib>
+#include <cstring>
+
 #include <wx/frame.h>
 
 #include "base/tool_ids.h"
@@ -100,6 +103,32 @@ TEST_F(OptimalPageTest, ClicksChooseAndADoubleClickKeepsTheUsersTool)
     EXPECT_EQ(Steps(), before + 1) << "the run from the chosen result is one step";
     frame->Destroy();
     RunEventsUntilSettled();
+}
+
+// The best result in words beside the chart: the highest evaluation of the run, the
+// generation it first appears in and its genes; a note when there is no run yet.
+TEST_F(OptimalPageTest, BestResultInWords)
+{
+    g_decimals = 2;
+    results[2]->fitness = 92.5;  // the best, in the second generation
+    const int32_t genes[] = {4, 17, 9, 2};
+    std::free(results[2]->genes);
+    results[2]->genes = static_cast<int32_t*>(std::malloc(sizeof genes));
+    std::memcpy(results[2]->genes, genes, sizeof genes);
+    results[2]->count = 4;
+    EXPECT_EQ(OptimalBestWords(g_document), "Best result: evaluation 92.50 (%), generation 2, genes: 4, 17, 9, 2");
+
+    // Of equal evaluations the first in the run; a long chromosome is cut after a dozen.
+    results[2]->fitness = 80;
+    const int32_t many = 15;
+    std::free(results[0]->genes);
+    results[0]->genes = static_cast<int32_t*>(std::calloc(many, sizeof(int32_t)));
+    results[0]->count = many;
+    EXPECT_EQ(OptimalBestWords(g_document),
+              "Best result: evaluation 80.00 (%), generation 1, genes: 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ...");
+
+    ListClear(g_document->generations);
+    EXPECT_EQ(OptimalBestWords(g_document).rfind("No results yet", 0), 0u) << OptimalBestWords(g_document);
 }
 
 }  // namespace
