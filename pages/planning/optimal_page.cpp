@@ -19,11 +19,12 @@
 namespace {
 
 constexpr int32_t MARGIN = 30;
-// "Best result: evaluation ", ", generation ", ", genes: ".
+// "Best result: evaluation ", " (%), generation ", ", genes: ".
 constexpr int32_t MSG_BEST = 1354, MSG_GENERATION = 1355, MSG_GENES = 1356;
 // "No results yet: choose Optimal on the script page ... or on the criteria page ..."
 constexpr int32_t MSG_NO_RESULTS = 1357;
-constexpr int32_t MSG_PERCENT = 589;
+// "Generation", the chart's caption under its right end.
+constexpr int32_t MSG_GENERATION_CAPTION = 696;
 // Genes named in the words; a layout run has four per space.
 constexpr int32_t GENES_SHOWN = 12;
 
@@ -97,7 +98,7 @@ std::string OptimalBestWords(const DocumentState* d)
     char format[16], number[64];
     std::snprintf(format, sizeof format, "%%.%df", g_decimals);
     std::snprintf(number, sizeof number, format, best->fitness);
-    std::string words = GridMessage(MSG_BEST) + number + GridMessage(MSG_PERCENT) + GridMessage(MSG_GENERATION) +
+    std::string words = GridMessage(MSG_BEST) + number + GridMessage(MSG_GENERATION) +
                         std::to_string(bestGeneration);
     if (best->count > 0 && best->genes) {
         words += GridMessage(MSG_GENES);
@@ -138,13 +139,18 @@ void qoOptimalPage::OnPaint(wxPaintEvent&)
     if (!g_document) return;
     dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     DrawOptimisationChart(dc);
-    // The best result in words, in the band under the generation numbers.
+    // The best result in words, in the band under the generation numbers, short of the
+    // axis caption at the right.
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(wxString(GetMessageRaw(MSG_GENERATION_CAPTION)), &tw, &th);
+    const wxSize size = GetClientSize();
+    const int right = size.x - MARGIN - tw - 10;
+    if (right <= MARGIN) return;
     dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     dc.SetTextForeground(*wxBLACK);
     const wxString words = wxString::FromUTF8(OptimalBestWords(g_document));
-    wxCoord tw = 0, th = 0;
     dc.GetTextExtent(words, &tw, &th);
-    const wxSize size = GetClientSize();
+    wxDCClipper clip(dc, wxRect(MARGIN, size.y - th - 1, right - MARGIN, th + 1));
     dc.DrawText(words, MARGIN, size.y - th - 1);
 }
 

@@ -226,6 +226,23 @@ TEST_F(ExpertisePageTest, ACheckBoxTogglesOnOneClick)
 
 }  // namespace
 
+// The rule fires, but its conclusion's concept is not displayed: the box says so.
+TEST(ScreenshotExpertisePage, FiredButNothingDisplayedInEnglishAndArabic)
+{
+    PictureInBothScripts(
+        "expertise_hidden", wxSize(1000, 420),
+        [] {
+            BuildTallRule();
+            GridEditRun(ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, 3, 3, ""));
+        },
+        [](wxWindow* frame) -> wxWindow* { return new qoExpertisePage(frame); },
+        [](wxWindow* page) {
+            EXPECT_NE(static_cast<qoExpertisePage*>(page)->Conclusions()->GetValue().Find(
+                          wxString::FromUTF8(GridMessage(1358))),
+                      wxNOT_FOUND);
+        });
+}
+
 TEST(ScreenshotExpertisePage, ConclusionsInEnglishAndArabic)
 {
     PictureInBothScripts(

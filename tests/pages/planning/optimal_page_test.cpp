@@ -132,3 +132,30 @@ TEST_F(OptimalPageTest, BestResultInWords)
 }
 
 }  // namespace
+
+// A run of two generations of six with its best result told under the chart.
+TEST(ScreenshotOptimalPage, BestResultInEnglishAndArabic)
+{
+    PictureInBothScripts(
+        "optimal", wxSize(660, 300),
+        [] {
+            g_optimiserPopulation = 6;
+            g_optimiserGenerations = 2;
+            const double fitness[2][6] = {{71.5, 64, 58, 40, 33, 12}, {88.25, 80, 71.5, 66, 50, 47}};
+            for (const auto& row : fitness) {
+                Generation* generation = GenerationCreate();
+                int32_t k = 0;
+                for (double f : row) {
+                    Chromosome* c = ChromosomeCreate();
+                    c->fitness = f;
+                    for (int32_t i = 0; i < c->count; ++i) c->genes[i] = (k * 7 + i * 3) % 20;
+                    ++k;
+                    ListAppend(generation->chromosomes, c);
+                }
+                ListAppend(g_document->generations, generation);
+            }
+        },
+        [](wxWindow* frame) -> wxWindow* { return new qoOptimalPage(frame); },
+        [](wxWindow*) { EXPECT_NE(OptimalBestWords(g_document).find("88.25"), std::string::npos); });
+    SettingsReset();
+}
