@@ -182,6 +182,7 @@ TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart
     g_animationFrames = 4;  // two cameras: 5 frames
     void (*painter)() = g_animationPainter;
     g_animationPainter = CountPaint;
+    s_paints = s_nested = 0;
     {
         FakeServices fake;
         EXPECT_EQ(RayPictureRefresh(16, 12), 0);
