@@ -92,7 +92,8 @@ void qoDesk::OnOptimal(wxCommandEvent&)
 {
     if (!g_document) return;
     // From another page there is nothing to optimise: running in the mode the last
-    // Optimal left would rearrange what the user is not looking at.
+    // Optimal left would rearrange what the user is not looking at. Its results page
+    // shows what that mode produced, so a run from there breeds the same kind again.
     int32_t mode = g_optimiserMode;
     // From the script page every result is scored by the script's fitness procedure: without
     // one all would tie and the run would choose nothing.
