@@ -141,10 +141,11 @@ private:
     void OnDemoTimer(wxTimerEvent& event);
 
     // The offer to save a modified document before it is replaced; true when the command
-    // may go on (nothing to save, the user declined, or the save succeeded).
-    bool OfferToSave();
+    // may go on (nothing to save, the user declined, or the save succeeded). With
+    // `withCancel` the question also offers Cancel, which stops the command.
+    bool OfferToSave(bool withCancel = false);
     // The New command; true when the document was replaced (the save offer went on).
-    bool RunNewCommand();
+    bool RunNewCommand(bool withCancel = false);
     // Save and Save as; true when the file was written.
     bool SaveDocument();
     bool SaveDocumentAs();
@@ -210,8 +211,9 @@ private:
 
     wxAuiManager m_auiManager;
     CollabLink* m_collab = nullptr;
-    // The user name announced at the connection under way.
+    // The user name announced at the connection under way, and the server's setting.
     std::string m_collabName;
+    std::string m_collabHost;
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;

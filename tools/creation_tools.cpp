@@ -76,7 +76,7 @@ void Run(const GestureTool& tool, PendingCreation& p)
             void* r = tool.place();
             if (r) p.Record(tool.type, r, tool.current ? tool.current() : nullptr);
         }
-        if (!p.Live()) ShowPrompt(tool.unable, "");
+        if (!p.Live()) ShowPrompt(d->connected ? CREATION_WHILE_CONNECTED : tool.unable, "");
         break;
     }
     case 1: {
@@ -438,7 +438,10 @@ void ToolPost()
     case 3: ShowPrompt(266, ""); break;
     case 0:
         PostDestroy(&s_post);
-        // Made while connected too; the release then drops it.
+        if (d->connected) {
+            ShowPrompt(CREATION_WHILE_CONNECTED, "");
+            break;
+        }
         if (InView(VIEW_PLAN)) s_post = AtPress(PostCopy(d->postTemplate));
         if (s_post) {
             Readout(s_post->position);
