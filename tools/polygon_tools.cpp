@@ -138,7 +138,7 @@ struct PolygonTool {
             }
             if (!s.pending.Live()) {
                 s.moving = nullptr;
-                ShowPrompt(unable, "");
+                ShowPrompt(d->connected ? CREATION_WHILE_CONNECTED : unable, "");
             }
             break;
         }
@@ -333,7 +333,7 @@ void SlabPress(SlabDrawing& s)
     bool start = !(s.lastKind == static_cast<int32_t>(KIND_SLAB) && d->snapKind != 0);
     if (start && !d->connected) StartSlab(s);
     if (s.Drawing()) ShowPrompt(SLAB_NEXT_CORNER, "");
-    else ShowPrompt(SLAB_UNABLE, "");
+    else ShowPrompt(d->connected ? CREATION_WHILE_CONNECTED : SLAB_UNABLE, "");
 }
 
 void SlabDrag(SlabDrawing& s)

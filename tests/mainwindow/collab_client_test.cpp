@@ -698,7 +698,9 @@ TEST_F(CollabClientTest, CreationToolsSayTheyAreNotAvailableWhileConnected)
         uint32_t (*count)();
     } tools[] = {{TOOL_WALL, [] { return g_document->currentFloor->walls->count; }},
                  {TOOL_LAMP, [] { return g_document->lamps->count; }},
-                 {TOOL_POST, [] { return g_document->currentFloor->posts->count; }}};
+                 {TOOL_POST, [] { return g_document->currentFloor->posts->count; }},
+                 {TOOL_SLAB, [] { return g_document->currentFloor->slabs->count; }},
+                 {TOOL_CURVE, [] { return g_document->currentFloor->curves->count; }}};
     Connect(d, relay);
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool);

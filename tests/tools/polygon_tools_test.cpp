@@ -1,3 +1,4 @@
+#include "tools/creation_gesture.h"
 #include "tools/polygon_tools.h"
 
 #include <vector>
@@ -73,7 +74,7 @@ TEST_F(PolygonToolTest, CurvePressOnAnotherCurveStartsOnlyAtAVertex)
     GD::Drag(0, 0, 4, 0);
     g_document->connected = 1;
     GD::Send(0, 6, 6);
-    EXPECT_EQ(LastPrompt(), 208);
+    EXPECT_EQ(LastPrompt(), CREATION_WHILE_CONNECTED) << "not a failure: creation waits for the disconnection";
     g_document->connected = 0;
     GD::Drag(4, 0, 4, 4);  // from B, a vertex of the first curve
     EXPECT_EQ(floor->curves->count, 2u);
