@@ -88,7 +88,8 @@ std::vector<ChartText> CompositeSectionTexts(const SectionTextInput& in, const T
 
 int32_t BeamLegendTop(const BeamTextInput& in, const TextMeasurer& measure, int32_t row)
 {
-    const int32_t pitch = std::max<int32_t>(20, measure("0").h + 2);
+    int32_t pitch = 20;
+    for (const std::string& name : in.legend) pitch = std::max(pitch, measure(name).h);
     // Low in the frame as the four rows allow, never above its middle.
     const int32_t top = std::max(in.height / 2 + 30, in.height - 30 - 4 * pitch - 20);
     return std::min(in.height - 150, top) + pitch * row;
@@ -144,4 +145,174 @@ std::vector<ChartText> BeamDiagramTexts(const BeamTextInput& in, const TextMeasu
         if (!layout.Place(t)) layout.Force(t);
     }
     return layout.Texts();
+}
+
+namespace {
+
+template <typename Label>
+std::vector<Label> ByPriority(std::vector<Label> labels)
+{
+    std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.priority < b.priority; });
+    return labels;
+}
+
+// Candidates that leave the chart's frame are no candidates.
+std::vector<ChartText> Within(const std::vector<ChartText>& candidates, const TextRect& chart)
+{
+    std::vector<ChartText> kept;
+    for (const ChartText& c : candidates)
+        if (TextRectInside(ChartTextBox(c), chart)) kept.push_back(c);
+    return kept;
+}
+
+}  // namespace
+
+MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
+{
+    const int32_t w = in.width, h = in.height;
+    ChartTextLayout layout({0, 0, w, h}, measure);
+    MaskTexts out{};
+    PlaceTitle(layout, in.title, w, 10);
+    const TextRect& chart = in.chart;
+
+    if (!in.azimuthCaption.empty()) {
+        ChartText t = Fitted(layout, in.azimuthCaption, w, 0, 0);
+        t.x = Clamp(chart.right - t.extent.w + in.captionShift, 0, w - t.extent.w);
+        t.y = std::max(chart.bottom + t.extent.h / 2, h - t.extent.h);
+        t.y = std::min(t.y, h - t.extent.h);
+        if (!layout.Place(t)) layout.Force(t);
+    }
+    for (const MaskTextInput::Label& label : ByPriority(in.azimuthLabels)) {
+        const TextExtent e = measure(label.text);
+        if (in.polar) layout.Place(layout.Make(label.text, label.x, label.y));
+        else layout.Place(layout.Make(label.text, label.x - e.w / 2, label.y));
+    }
+    for (const MaskTextInput::Label& label : ByPriority(in.elevationLabels)) {
+        const TextExtent e = measure(label.text);
+        layout.Place(layout.Make(label.text, label.x, label.y - e.h / 2));
+    }
+
+    if (!in.elevationCaption.empty()) {
+        // Reading downward in the right margin, or in the empty left one where the
+        // elevation labels leave no room.
+        ChartText t = Fitted(layout, in.elevationCaption, chart.bottom - chart.top, 0, chart.top, -90.0);
+        std::vector<ChartText> candidates;
+        for (int32_t x : {w, chart.left - 2}) {
+            ChartText c = t;
+            c.x = x;
+            candidates.push_back(c);
+        }
+        if (!layout.PlaceFirst(candidates)) layout.Force(candidates[1]);
+    }
+
+    // The legend where it hides least of the chart: the usual corner first, then the
+    // others; the swatch stands 20 pixels before each name.
+    std::string names[12];
+    int32_t widest = 0, pitch = 20;
+    for (int m = 0; m < 12; m++) {
+        names[m] = TextFitWidth(in.legend[m], std::max<int32_t>((w - 60) / 3, 40), measure);
+        const TextExtent e = measure(names[m]);
+        widest = std::max(widest, e.w);
+        pitch = std::max(pitch, e.h);  // a fallback font for some letters makes rows taller
+    }
+    struct Corner {
+        bool left;
+        int32_t top;
+    };
+    const int32_t block = 12 * pitch;
+    const int32_t usualTop = std::max(chart.top + 10, std::min(h - 300, chart.bottom - 10 - block));
+    std::vector<Corner> corners;
+    for (bool side : {!in.arabic, in.arabic})
+        for (int32_t top : {usualTop, chart.top + 10, std::max(chart.top + 10, (chart.top + chart.bottom - block) / 2)})
+            corners.push_back({side, top});
+    long best = -1;
+    std::vector<ChartText> chosen;
+    Corner at{!in.arabic, usualTop};
+    for (const Corner& c : corners) {
+        ChartTextLayout trial = layout;
+        std::vector<ChartText> rows;
+        bool fits = true;
+        for (int m = 0; m < 12 && fits; m++) {
+            ChartText t = layout.Make(names[m], 0, c.top + pitch * m);
+            t.full = in.legend[m];
+            t.x = c.left ? 70 : w - 70 - t.extent.w;
+            fits = trial.Place(t) && TextRectInside(ChartTextBox(t), chart);
+            rows.push_back(t);
+        }
+        if (!fits) continue;
+        const TextRect box = c.left ? TextRect{50, c.top, 70 + widest, c.top + block}
+                                    : TextRect{w - 70 - widest, c.top, w - 50, c.top + block};
+        const long cost = in.cover ? in.cover(box) : 0;
+        if (best < 0 || cost < best) best = cost, chosen = rows, at = c;
+    }
+    if (best < 0)
+        for (int m = 0; m < 12; m++) {
+            ChartText t = layout.Make(names[m], 0, at.top + pitch * m);
+            t.full = in.legend[m];
+            t.x = at.left ? 70 : w - 70 - t.extent.w;
+            chosen.push_back(t);
+        }
+    for (const ChartText& t : chosen)
+        if (!layout.Place(t)) layout.Force(t);
+    out.swatchLeft = at.left;
+    for (int m = 0; m < 12; m++) {
+        out.swatchX[m] = at.left ? 50 : w - 60;
+        out.swatchY[m] = at.top + pitch * m;
+    }
+
+    // The month captions beside their sunrise or sunset point, moved along the horizon
+    // (or up and down it in the polar chart) past the captions of months that rise or
+    // set nearly there too.
+    for (const MaskTextInput::Caption& c : in.captions) {
+        const ChartText t = layout.Make(c.text, 0, 0, in.polar ? 0.0 : 90.0);
+        const int32_t tw = t.extent.w, th = t.extent.h;
+        // Nearest first: a step sideways costs one, a step up the line (a caption's
+        // length) two; away from the chart's middle before toward it.
+        struct Move {
+            int32_t cost, level, k, sign;
+        };
+        std::vector<Move> moves;
+        for (int32_t level = 0; level < 4; level++)
+            for (int32_t k = 0; k < 10; k++)
+                for (int32_t sign : {1, -1})
+                    if (k > 0 || sign > 0) moves.push_back({2 * level + k, level, k, sign});
+        std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.cost < b.cost; });
+        std::vector<ChartText> candidates;
+        for (const Move& move : moves) {
+            ChartText p = t;
+            if (in.polar) {
+                if (move.level) continue;
+                p.x = c.sunrise ? c.x - tw - 10 : c.x + 10;
+                p.y = c.y - th / 2 + move.sign * move.k * (th + 1);
+            } else {
+                const int32_t away = c.sunrise ? -1 : 1;
+                p.x = (c.sunrise ? c.x - th - 5 : c.x) + away * move.sign * move.k * (th + 1);
+                p.y = c.y - 10 - move.level * (tw + 4);
+            }
+            candidates.push_back(p);
+        }
+        const std::vector<ChartText> kept = in.polar ? candidates : Within(candidates, chart);
+        if (!layout.PlaceFirst(kept)) {
+            // Shortened where the chart has no room for it whole.
+            ChartText p = candidates.front();
+            const int32_t room = in.polar ? std::max(p.x, w - p.x) : c.y - 10 - chart.top;
+            ChartText s = Fitted(layout, c.text, room, p.x, p.y, p.angle);
+            s.x = in.polar && c.sunrise ? c.x - s.extent.w - 10 : p.x;
+            if (!layout.Place(s)) layout.Force(s);
+        }
+    }
+    // The hour numbers beside their sun dots; left out where they would cover a text.
+    for (const MaskTextInput::Label& label : in.hourLabels) {
+        const ChartText t = layout.Make(label.text, 0, 0);
+        std::vector<ChartText> candidates;
+        for (auto [dx, dy] : {std::pair<int32_t, int32_t>{5, 0}, {5, -t.extent.h}, {-5 - t.extent.w, 0},
+                              {-5 - t.extent.w, -t.extent.h}}) {
+            ChartText p = t;
+            p.x = label.x + dx, p.y = label.y + dy;
+            candidates.push_back(p);
+        }
+        layout.PlaceFirst(in.polar ? candidates : Within(candidates, chart));
+    }
+    out.texts = layout.Texts();
+    return out;
 }

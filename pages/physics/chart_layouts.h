@@ -3,6 +3,7 @@
 // measured with the callback the chart draws with. No toolkit here: the renderers draw
 // what these return, and tests check it with fixed metrics or a real context.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,40 @@ struct BeamTextInput {
 std::vector<ChartText> BeamDiagramTexts(const BeamTextInput& in, const TextMeasurer& measure);
 // The legend rows' top: the swatch and the name of row k stand at this y.
 int32_t BeamLegendTop(const BeamTextInput& in, const TextMeasurer& measure, int32_t row);
+
+// The shading masks, rectangular and polar.
+struct MaskTextInput {
+    int32_t width = 0, height = 0;
+    bool polar = false, arabic = false;
+    TextRect chart;  // the rectangular chart's frame (the polar chart stands inside it)
+    std::string title;
+    std::string azimuthCaption;  // empty: none (unknown language)
+    int32_t captionShift = 25;
+    std::string elevationCaption;  // rectangular only
+    struct Label {
+        int32_t x, y;  // rectangular azimuths: centre and top; elevations: left and middle;
+                       // polar ring: the anchor as the chart computes it
+        std::string text;
+        int32_t priority;  // lower first; a label that would cover one placed before is left out
+    };
+    std::vector<Label> azimuthLabels, elevationLabels;
+    // The month captions at the horizon's sunrise (months 0-5) and sunset ends: the point
+    // they belong to.
+    struct Caption {
+        int32_t x, y;
+        std::string text;
+        bool sunrise;
+        int32_t colour;
+    };
+    std::vector<Caption> captions;
+    std::vector<Label> hourLabels;  // the sun dot's centre; priority holds the colour tag
+    std::string legend[12];
+    // How much of the chart a box would hide (mask, sun paths, the polar disc).
+    std::function<long(const TextRect&)> cover;
+};
+struct MaskTexts {
+    std::vector<ChartText> texts;
+    int32_t swatchX[12], swatchY[12];  // the legend's swatch of each month: its first end
+    bool swatchLeft;  // the swatch runs from its first end 10 pixels to the right
+};
+MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure);

@@ -106,8 +106,10 @@ bool ChartTextLayout::Fits(const ChartText& t) const
 {
     const TextRect box = ChartTextBox(t);
     if (!TextRectInside(box, m_frame)) return false;
+    // Two pixels apart at least, so that neighbours do not read as one text.
+    const TextRect spaced{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
     for (const ChartText& other : m_texts)
-        if (TextRectsOverlap(box, ChartTextBox(other))) return false;
+        if (TextRectsOverlap(spaced, ChartTextBox(other))) return false;
     return true;
 }
 
