@@ -1,6 +1,7 @@
 #include "pages/physics/chart_layouts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -312,6 +313,150 @@ MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
             candidates.push_back(p);
         }
         layout.PlaceFirst(in.polar ? candidates : Within(candidates, chart));
+    }
+    out.texts = layout.Texts();
+    return out;
+}
+
+PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& measure)
+{
+    const int32_t w = in.width, h = in.height;
+    const TextRect& f = in.frame;
+    ChartTextLayout layout({0, 0, w, h}, measure);
+    PsychroTexts out{};
+    PlaceTitle(layout, in.title, w, 10);
+    if (!in.temperatureCaption.empty()) {
+        ChartText t = Fitted(layout, in.temperatureCaption, w, 0, 0);
+        t.x = Clamp(f.right - t.extent.w + in.captionShift, 0, w - t.extent.w);
+        t.y = std::min(f.bottom + t.extent.h / 2, h - t.extent.h);
+        if (!layout.Place(t)) layout.Force(t);
+    }
+    // The scales' numbers; one that would cover a neighbour is left out.
+    for (const PsychroTextInput::Tick& tick : in.temperatureTicks) {
+        const TextExtent e = measure(tick.text);
+        layout.Place(layout.Make(tick.text, tick.at - e.w / 2, f.bottom));
+    }
+    for (const PsychroTextInput::Tick& tick : in.humidityTicks) {
+        const TextExtent e = measure(tick.text);
+        layout.Place(layout.Make(tick.text, f.right + 2, tick.at - e.h / 2));
+    }
+    for (const PsychroTextInput::Tick& tick : in.dewTicks) {
+        const TextExtent e = measure(tick.text);
+        layout.Place(layout.Make(tick.text, f.left - e.w - 2, tick.at - e.h / 2));
+    }
+    // The side captions read downward from the top: in the margin beyond the numbers,
+    // else just inside the frame.
+    for (bool right : {true, false}) {
+        ChartText t = Fitted(layout, right ? in.humidityCaption : in.dewCaption, (f.bottom - f.top) / 2, 0, f.top, -90.0);
+        std::vector<ChartText> candidates;
+        for (int32_t x : right ? std::vector<int32_t>{w, f.right - 2} : std::vector<int32_t>{t.extent.h, f.left + 2 + t.extent.h}) {
+            ChartText c = t;
+            c.x = x;
+            candidates.push_back(c);
+        }
+        if (!layout.PlaceFirst(candidates)) layout.Force(candidates.back());
+    }
+
+    // The legends: the zones, then the months under them, in the frame's upper corner
+    // (the right one in Arabic), one row per measured line.
+    int32_t pitch = 20;
+    for (int i = 0; i < 10; i++) pitch = std::max(pitch, measure(in.zoneNames[i]).h);
+    for (int m = 0; m < 12; m++) pitch = std::max(pitch, measure(in.months[m]).h);
+    const int32_t nameRoom = std::max<int32_t>((f.right - f.left) / 3, 60);
+    int32_t legendEdge = in.arabic ? w : 0;  // the side of the legends facing the column
+    auto legendRow = [&](const std::string& label, int32_t labelX, const std::string& name, int32_t nameX, int32_t y) {
+        if (!label.empty()) {
+            ChartText l = layout.Make(label, 0, y);
+            l.x = in.arabic ? w - labelX - l.extent.w : labelX;
+            if (!layout.Place(l)) layout.Force(l);
+        }
+        ChartText n = Fitted(layout, name, nameRoom, 0, y);
+        n.x = in.arabic ? w - nameX - n.extent.w : nameX;
+        if (!layout.Place(n)) layout.Force(n);
+        legendEdge = in.arabic ? std::min(legendEdge, n.x) : std::max(legendEdge, n.x + n.extent.w);
+    };
+    int32_t y = 60;
+    for (int i = 0; i < 10; i++, y += pitch) {
+        // In Arabic the name ends 25 pixels before the label's own left edge.
+        const int32_t labelW = measure(in.zoneLabels[i]).w;
+        legendRow(in.zoneLabels[i], 95, in.zoneNames[i], std::max(120, 95 + labelW + 3), y);
+    }
+    y = std::max(280, y + pitch);
+    out.swatchLeft = !in.arabic;
+    for (int m = 0; m < 12; m++, y += pitch) {
+        legendRow("", 0, in.months[m], 120, y);
+        out.monthSwatchX[m] = in.arabic ? w - 110 : 100;
+        out.monthSwatchY[m] = y;
+    }
+
+    // The recommendations: one column beside the legends, each line wrapped to the room
+    // left before the frame's far edge.
+    const int32_t x0 = in.arabic ? std::max(f.left + 5, std::min(w - 350, legendEdge - 30))
+                                 : std::min(f.right - 5, std::max(500, legendEdge + 30));
+    y = 60;
+    for (const PsychroTextInput::Recommendation& r : in.recommendations) {
+        const std::string text = r.heading ? "[" + r.text + "]" : r.text;
+        const int32_t indent = r.heading ? 0 : 20;
+        const int32_t room = in.arabic ? x0 - indent - (f.left + 5) : f.right - 5 - (x0 + indent);
+        for (const std::string& line : TextWrap(text, std::max<int32_t>(room, 40), measure)) {
+            ChartText t = layout.Make(line, 0, y);
+            t.x = in.arabic ? x0 - indent - t.extent.w : x0 + indent;
+            if (!layout.Place(t)) layout.Force(t);
+            y += std::max<int32_t>(20, t.extent.h);
+        }
+    }
+
+    // The zones' numbers, inside the frame near their spot.
+    for (const PsychroTextInput::Zone& z : in.zones) {
+        const ChartText t = layout.Make(z.text, z.x, z.y);
+        std::vector<ChartText> candidates;
+        for (auto [dx, dy] : {std::pair<int32_t, int32_t>{0, 0}, {0, t.extent.h}, {0, -t.extent.h}, {t.extent.w, 0},
+                              {-t.extent.w, 0}}) {
+            ChartText c = t;
+            c.x += dx, c.y += dy;
+            candidates.push_back(c);
+        }
+        layout.PlaceFirst(Within(candidates, f));  // a zone outside the frame shows no number
+    }
+
+    // The curves' labels, grey: where the chart usually puts them, else anywhere along
+    // their curve inside the frame; left out where every place would cover a text.
+    for (const PsychroTextInput::Curve& c : in.curves) {
+        const ChartText t = layout.Make(c.text, 0, 0, 0.0, TEXT_LIGHT_GREY);
+        const int32_t tw = t.extent.w, th = t.extent.h;
+        std::vector<ChartText> usual, along;
+        auto add = [&](std::vector<ChartText>& to, double x, double y, double angle) {
+            ChartText p = t;
+            p.x = static_cast<int32_t>(x), p.y = static_cast<int32_t>(y), p.angle = angle;
+            to.push_back(p);
+        };
+        for (size_t k = 1; k < c.points.size(); k++) {
+            const double x1 = c.points[k - 1].first, y1 = c.points[k - 1].second;
+            const double x2 = c.points[k].first, y2 = c.points[k].second;
+            const int32_t ix1 = static_cast<int32_t>(x1), iy1 = static_cast<int32_t>(y1);
+            const int32_t ix2 = static_cast<int32_t>(x2), iy2 = static_cast<int32_t>(y2);
+            if (c.family == 0) {
+                if (iy1 >= f.top && iy2 <= f.top) add(usual, ix1 - tw, f.top, 0.0);
+                else if (ix2 == f.right) add(usual, ix2 - tw, iy2 - th / 2, 0.0);
+                add(along, ix2 - tw, iy2, 0.0);
+                continue;
+            }
+            const double angle = -std::atan2(y2 - y1, x2 - x1) * 180.0 / 3.14159265358979323846;
+            // The meeting point with the top edge.
+            const double ix = y2 == y1 ? x1 : x1 + (f.top - y1) / (y2 - y1) * (x2 - x1);
+            if (ix1 == f.left && iy1 >= f.top) {
+                if (c.family == 2) add(usual, ix1 + 15, iy1 - 5, angle);
+                else add(usual, ix1 + 5, iy1 + 5, angle);
+            } else if (iy1 <= f.top && f.top <= iy2) {
+                if (c.family == 1) add(usual, ix2 + 5, f.top + 5, angle);
+                else if (c.family == 2) add(usual, ix + 20, f.top, angle);
+                else add(usual, ix + 5, f.top + 5, angle);
+            }
+            add(along, x1 + 5, y1 + 5, angle);
+        }
+        // Along the curve from its far (top or right) end, where the curves spread apart.
+        std::reverse(along.begin(), along.end());
+        if (!layout.PlaceFirst(Within(usual, f))) layout.PlaceFirst(Within(along, f));
     }
     out.texts = layout.Texts();
     return out;

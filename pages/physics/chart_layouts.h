@@ -81,3 +81,45 @@ struct MaskTexts {
     bool swatchLeft;  // the swatch runs from its first end 10 pixels to the right
 };
 MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure);
+
+// The psychrometric and bioclimatic chart.
+struct PsychroTextInput {
+    int32_t width = 0, height = 0;
+    bool arabic = false;
+    TextRect frame;  // the chart's frame: left, top, right, bottom
+    std::string title;
+    std::string temperatureCaption;  // empty: none (unknown language)
+    int32_t captionShift = 25;
+    std::string humidityCaption, dewCaption;
+    struct Tick {
+        int32_t at;  // x of a temperature, y of a humidity or a dew point
+        std::string text;
+    };
+    std::vector<Tick> temperatureTicks, humidityTicks, dewTicks;
+    struct Zone {
+        int32_t x, y;  // the label's top-left
+        std::string text;
+    };
+    std::vector<Zone> zones;
+    std::string zoneLabels[10], zoneNames[10];
+    std::string months[12];
+    struct Recommendation {
+        std::string text;
+        bool heading;
+    };
+    std::vector<Recommendation> recommendations;
+    // A curve of a family with its label: 0 relative humidity, 1 enthalpy, 2 specific
+    // volume, 3 wet bulb; its images in pixels from -10 to 55 °C.
+    struct Curve {
+        int32_t family;
+        std::string text;
+        std::vector<std::pair<double, double>> points;
+    };
+    std::vector<Curve> curves;
+};
+struct PsychroTexts {
+    std::vector<ChartText> texts;
+    int32_t monthSwatchX[12], monthSwatchY[12];  // the swatch's first end
+    bool swatchLeft;  // the swatch runs 10 pixels to the right of its first end
+};
+PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& measure);

@@ -60,7 +60,8 @@ TEST(ChartText, ShortenWrapAndPlace)
     EXPECT_TRUE(layout.Place(layout.Make("first", 10, 10)));
     EXPECT_FALSE(layout.Place(layout.Make("second", 20, 15)));                             // on the first
     EXPECT_FALSE(layout.Place(layout.Make("outside", 150, 10)));                           // past the right edge
-    EXPECT_TRUE(layout.PlaceFirst({layout.Make("second", 20, 15), layout.Make("second", 20, 24)}));
+    EXPECT_FALSE(layout.Place(layout.Make("second", 20, 24)));  // touching: neighbours keep 2 pixels apart
+    EXPECT_TRUE(layout.PlaceFirst({layout.Make("second", 20, 15), layout.Make("second", 20, 26)}));
     EXPECT_TRUE(ChartTextFaults(layout.Texts(), layout.Frame()).empty());
     layout.Force(layout.Make("third", 12, 12));
     const std::vector<ChartTextFault> faults = ChartTextFaults(layout.Texts(), layout.Frame());
