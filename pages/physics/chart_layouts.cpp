@@ -31,7 +31,6 @@ std::vector<ChartText> CompositeSectionTexts(const SectionTextInput& in, const T
     const int32_t w = in.width, h = in.height;
     ChartTextLayout layout({0, 0, w, h}, measure);
     PlaceTitle(layout, in.title, w, 0);
-    const int32_t lineHeight = layout.ExtentOf("0").h;
     if (in.direction == 0) {
         const int32_t x0 = in.boundaries.empty() ? w / 2 : in.boundaries.front();
         // Each face's name and temperature, centred in its margin and kept on the panel.
@@ -41,7 +40,7 @@ std::vector<ChartText> CompositeSectionTexts(const SectionTextInput& in, const T
                 ChartText t = Fitted(layout, text, w, 0, y);
                 t.x = Clamp(centre - t.extent.w / 2, 0, w - t.extent.w);
                 if (!layout.Place(t)) layout.Force(t);
-                y += std::max<int32_t>(15, lineHeight);
+                y += std::max<int32_t>(15, t.extent.h + 2);
             }
         };
         face(in.inside, in.insideValue, x0 / 2);
@@ -50,7 +49,8 @@ std::vector<ChartText> CompositeSectionTexts(const SectionTextInput& in, const T
         const bool insideTop = in.direction == 2;
         const std::string top = (insideTop ? in.inside + "  " + in.insideValue : in.outside + "  " + in.outsideValue);
         const std::string bottom = (insideTop ? in.outside + "  " + in.outsideValue : in.inside + "  " + in.insideValue);
-        ChartText t = Fitted(layout, top, w, 0, std::max<int32_t>(20, lineHeight));
+        // Below the title, however tall the letters make it.
+        ChartText t = Fitted(layout, top, w, 0, std::max<int32_t>(20, layout.Texts().front().extent.h + 2));
         t.x = Clamp(w / 2 - t.extent.w / 2, 0, w - t.extent.w);
         if (!layout.Place(t)) layout.Force(t);
         t = Fitted(layout, bottom, w, 0, 0);
@@ -226,24 +226,30 @@ MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
     for (bool side : {!in.arabic, in.arabic})
         for (int32_t top : {usualTop, chart.top + 10, std::max(chart.top + 10, (chart.top + chart.bottom - block) / 2)})
             corners.push_back({side, top});
+    // The rows flow down their column, stepping past any text already there (a compass
+    // label of the polar chart, for instance).
     long best = -1;
     std::vector<ChartText> chosen;
     Corner at{!in.arabic, usualTop};
     for (const Corner& c : corners) {
         ChartTextLayout trial = layout;
         std::vector<ChartText> rows;
+        long cost = 0;
+        int32_t y = c.top;
         bool fits = true;
         for (int m = 0; m < 12 && fits; m++) {
-            ChartText t = layout.Make(names[m], 0, c.top + pitch * m);
+            ChartText t = layout.Make(names[m], 0, y);
             t.full = in.legend[m];
             t.x = c.left ? 70 : w - 70 - t.extent.w;
+            while (!(trial.Fits(t) && TextRectInside(ChartTextBox(t), chart)) && t.y + pitch <= chart.bottom) t.y += 3;
             fits = trial.Place(t) && TextRectInside(ChartTextBox(t), chart);
             rows.push_back(t);
+            const TextRect box = c.left ? TextRect{50, t.y, 70 + t.extent.w, t.y + pitch}
+                                        : TextRect{w - 70 - t.extent.w, t.y, w - 50, t.y + pitch};
+            if (in.cover) cost += in.cover(box);
+            y = t.y + pitch;
         }
         if (!fits) continue;
-        const TextRect box = c.left ? TextRect{50, c.top, 70 + widest, c.top + block}
-                                    : TextRect{w - 70 - widest, c.top, w - 50, c.top + block};
-        const long cost = in.cover ? in.cover(box) : 0;
         if (best < 0 || cost < best) best = cost, chosen = rows, at = c;
     }
     if (best < 0)
@@ -258,7 +264,7 @@ MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
     out.swatchLeft = at.left;
     for (int m = 0; m < 12; m++) {
         out.swatchX[m] = at.left ? 50 : w - 60;
-        out.swatchY[m] = at.top + pitch * m;
+        out.swatchY[m] = chosen[m].y;
     }
 
     // The month captions beside their sunrise or sunset point, moved along the horizon
@@ -344,8 +350,9 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
         const TextExtent e = measure(tick.text);
         layout.Place(layout.Make(tick.text, f.left - e.w - 2, tick.at - e.h / 2));
     }
-    // The side captions read downward from the top: in the margin beyond the numbers,
-    // else just inside the frame.
+    // The side captions read downward from the frame's top: in the margin beyond the
+    // numbers, else just inside the frame, where the column of texts then gives way.
+    int32_t innerLeft = f.left + 5, innerRight = f.right - 5;
     for (bool right : {true, false}) {
         ChartText t = Fitted(layout, right ? in.humidityCaption : in.dewCaption, (f.bottom - f.top) / 2, 0, f.top, -90.0);
         std::vector<ChartText> candidates;
@@ -355,6 +362,9 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
             candidates.push_back(c);
         }
         if (!layout.PlaceFirst(candidates)) layout.Force(candidates.back());
+        const TextRect box = ChartTextBox(layout.Texts().back());
+        if (right && box.left < f.right) innerRight = box.left - 5;
+        if (!right && box.right > f.left) innerLeft = box.right + 5;
     }
 
     // The legends: the zones, then the months under them, in the frame's upper corner
@@ -391,13 +401,13 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
 
     // The recommendations: one column beside the legends, each line wrapped to the room
     // left before the frame's far edge.
-    const int32_t x0 = in.arabic ? std::max(f.left + 5, std::min(w - 350, legendEdge - 30))
-                                 : std::min(f.right - 5, std::max(500, legendEdge + 30));
+    const int32_t x0 = in.arabic ? std::max(innerLeft, std::min(w - 350, legendEdge - 30))
+                                 : std::min(innerRight, std::max(500, legendEdge + 30));
     y = 60;
     for (const PsychroTextInput::Recommendation& r : in.recommendations) {
         const std::string text = r.heading ? "[" + r.text + "]" : r.text;
         const int32_t indent = r.heading ? 0 : 20;
-        const int32_t room = in.arabic ? x0 - indent - (f.left + 5) : f.right - 5 - (x0 + indent);
+        const int32_t room = in.arabic ? x0 - indent - innerLeft : innerRight - (x0 + indent);
         for (const std::string& line : TextWrap(text, std::max<int32_t>(room, 40), measure)) {
             ChartText t = layout.Make(line, 0, y);
             t.x = in.arabic ? x0 - indent - t.extent.w : x0 + indent;
