@@ -372,7 +372,7 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
     int32_t pitch = 20;
     for (int i = 0; i < 10; i++) pitch = std::max(pitch, measure(in.zoneNames[i]).h);
     for (int m = 0; m < 12; m++) pitch = std::max(pitch, measure(in.months[m]).h);
-    const int32_t nameRoom = std::max<int32_t>((f.right - f.left) / 3, 60);
+    const int32_t nameRoom = std::max<int32_t>(2 * (f.right - f.left) / 5, 60);
     int32_t legendEdge = in.arabic ? w : 0;  // the side of the legends facing the column
     auto legendRow = [&](const std::string& label, int32_t labelX, const std::string& name, int32_t nameX, int32_t y) {
         if (!label.empty()) {

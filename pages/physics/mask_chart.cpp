@@ -500,6 +500,12 @@ void qoMaskPage::OnMouse(wxMouseEvent& event)
         DrawMask();
         return;
     }
+    // A text shortened to fit the chart shows itself whole under the pointer.
+    const std::string full = ChartTextTooltipAt(LastChartTexts(CHART_TEXTS_MASK).texts, event.GetX(), event.GetY());
+    if (!full.empty()) {
+        SetToolTip(wxString::FromUTF8(full));
+        return;
+    }
     const wxSize size = GetClientSize();
     double azimuth = 0.0, elevation = 0.0;
     const bool over = g_maskPolar ? MaskPolarReadAt(size.x, size.y, event.GetX(), event.GetY(), &azimuth, &elevation)

@@ -63,7 +63,7 @@ TEST(ChartText, ShortenWrapAndPlace)
     EXPECT_FALSE(layout.Place(layout.Make("second", 20, 24)));  // touching: neighbours keep 2 pixels apart
     EXPECT_TRUE(layout.PlaceFirst({layout.Make("second", 20, 15), layout.Make("second", 20, 26)}));
     EXPECT_TRUE(ChartTextFaults(layout.Texts(), layout.Frame()).empty());
-    layout.Force(layout.Make("third", 12, 12));
+    layout.Force(layout.Make("third", 12, 14));
     const std::vector<ChartTextFault> faults = ChartTextFaults(layout.Texts(), layout.Frame());
     ASSERT_EQ(faults.size(), 2u);  // on both others, each fault named by its pair
     EXPECT_EQ(faults[0].first, 0);
@@ -84,13 +84,16 @@ TEST(ChartText, RealContextDrawsInsideTheBoxes)
 {
     const char* texts[] = {"-10.7 (\xC2\xB0)", "Winter solstice",
                            "\xD8\xA7\xD9\x84\xD8\xA7\xD9\x86\xD9\x82\xD9\x84\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB4\xD8\xAA\xD9\x88\xD9\x8A"};
+    // The fixed-pitch font of the chart pages and the panel's own font of the section.
+    const wxFont fonts[] = {wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL), *wxNORMAL_FONT};
+    for (const wxFont& font : fonts)
     for (const char* text : texts)
         for (double angle : {0.0, 90.0, -90.0, 30.0, -30.0}) {
             wxBitmap bitmap(400, 400, 24);
             wxMemoryDC dc(bitmap);
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
-            dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+            dc.SetFont(font);
             ChartTextLayout layout({0, 0, 400, 400}, ContextMeasurer(dc));
             const ChartText t = layout.Make(text, 200, 200, angle);
             DrawChartTexts(dc, CHART_TEXTS_MASK, {t},
