@@ -214,7 +214,7 @@ MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
         names[m] = TextFitWidth(in.legend[m], std::max<int32_t>((w - 60) / 3, 40), measure);
         const TextExtent e = measure(names[m]);
         widest = std::max(widest, e.w);
-        pitch = std::max(pitch, e.h);  // a fallback font for some letters makes rows taller
+        pitch = std::max(pitch, e.h + 2);  // a fallback font for some letters makes rows taller
     }
     struct Corner {
         bool left;

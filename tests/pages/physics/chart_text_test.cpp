@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 
 #include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_layouts.h"
 #include "pages/physics/chart_text.h"
 
 namespace {
@@ -112,4 +113,111 @@ TEST(ChartText, RealContextDrawsInsideTheBoxes)
             EXPECT_EQ(outside, 0) << text << " at " << angle << " box " << box.left << "," << box.top << "-"
                                   << box.right << "," << box.bottom;
         }
+}
+
+// Each chart's texts with fixed metrics, in the crowded cases users met: every box
+// inside the page, none over another.
+namespace {
+
+void ExpectClean(const std::vector<ChartText>& texts, int32_t w, int32_t h, const char* what)
+{
+    for (const ChartTextFault& f : ChartTextFaults(texts, {0, 0, w, h}))
+        ADD_FAILURE() << what << ": '" << texts[f.first].text << "' "
+                      << (f.second < 0 ? std::string("leaves the page") : "covers '" + texts[f.second].text + "'");
+}
+
+}  // namespace
+
+TEST(ChartText, CompositeSectionKeepsBoundaryTemperaturesWhole)
+{
+    for (int32_t direction : {0, 1, 2}) {
+        SectionTextInput in;
+        in.width = 300, in.height = 240, in.direction = direction;
+        in.title = "Heat flow 60.26 (w/m\xC2\xB2)";
+        in.inside = "Inside", in.outside = "Outside", in.insideValue = "18.5 (\xC2\xB0)", in.outsideValue = "-5.0 (\xC2\xB0)";
+        // Thin layers: four boundaries within a few pixels of each other.
+        in.boundaries = {37, 39, 41, 44, 200};
+        in.temperatures = {"10.7 (\xC2\xB0)", "9.9 (\xC2\xB0)", "8.1 (\xC2\xB0)", "3.0 (\xC2\xB0)", "-0.2 (\xC2\xB0)"};
+        const std::vector<ChartText> texts = CompositeSectionTexts(in, FixedMeasure);
+        EXPECT_EQ(texts.size(), 1u + 4u + 5u - (direction == 0 ? 0u : 2u));
+        ExpectClean(texts, in.width, in.height, "section");
+    }
+}
+
+TEST(ChartText, StressTitlesShareTheirSideWithoutMeeting)
+{
+    BeamTextInput in;
+    in.width = 420, in.height = 260;
+    in.title = "Stress";
+    in.lengthCaption = "Length (m)";
+    for (int m = 1; m < 12; m++) in.lengthTicks.push_back({30 + m * 33, std::to_string(m)});
+    const char* titles[4] = {"Rotation [1e-07] (rad)", "Deflection [1e-07] (m)", "Shear force [1e+00] (N)",
+                             "Bending moment [1e+00] (Nm)"};
+    for (int q = 0; q < 4; q++) {
+        in.scaleTitles[q] = titles[q];
+        in.scaleLabels[q] = {{130, "0"}, {q % 2 ? 180 : 80, "1"}};
+    }
+    const char* legend[4] = {"Shear force", "Bending moment", "Rotation", "Deflection"};
+    for (int k = 0; k < 4; k++) in.legend[k] = legend[k];
+    const std::vector<ChartText> texts = BeamDiagramTexts(in, FixedMeasure);
+    ExpectClean(texts, in.width, in.height, "stress");
+    int shortened = 0;
+    for (const ChartText& t : texts) shortened += t.text != t.full;
+    EXPECT_EQ(shortened, 4);  // 100 pixels of side each: every title ends in an ellipsis
+}
+
+TEST(ChartText, MaskCaptionsAndLegendKeepApart)
+{
+    MaskTextInput in;
+    in.width = 600, in.height = 500;
+    in.chart = {30, 30, 570, 470};
+    in.title = "Mask shadow 20.92% | 2.30%";
+    in.azimuthCaption = "Azimuth (\xC2\xB0)";
+    in.elevationCaption = "Altitude (\xC2\xB0)";
+    for (int a = 15; a < 360; a += 15)
+        in.azimuthLabels.push_back({30 + a * 540 / 360, 470, a % 45 ? std::to_string(a) : "North-East", a % 45 ? 2 : 1});
+    for (int e = 5; e < 90; e += 5) in.elevationLabels.push_back({572, 470 - e * 440 / 90, std::to_string(e), e % 10 ? 2 : 1});
+    // Four months rising at nearly the same azimuth, as the solstices and equinoxes do.
+    for (int m = 0; m < 4; m++) in.captions.push_back({120 + m, 470, m ? "21/" + std::to_string(m) : "Summer solstice", true, 0});
+    for (int m = 0; m < 12; m++) in.legend[m] = "21 Month " + std::to_string(m + 1);
+    // The usual corner is where the mask is: the legend goes elsewhere.
+    in.cover = [](const TextRect& box) { return box.bottom > 300 && box.left < 300 ? 100000L : 0L; };
+    const MaskTexts texts = MaskChartTexts(in, FixedMeasure);
+    ExpectClean(texts.texts, in.width, in.height, "mask");
+    EXPECT_FALSE(texts.swatchY[11] + 14 > 300 && texts.swatchX[0] < 300);
+    int captions = 0;
+    for (const ChartText& t : texts.texts) captions += t.angle == 90.0;
+    EXPECT_EQ(captions, 4);  // moved, not dropped
+}
+
+TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)
+{
+    PsychroTextInput in;
+    in.width = 800, in.height = 560;
+    in.frame = {30, 30, 770, 530};
+    in.title = "Bioclimatic recommendations []";
+    in.temperatureCaption = "Air temperature (\xC2\xB0" "c)";
+    in.humidityCaption = "Absolute humidity (g/kg)";
+    in.dewCaption = "Dew point (\xC2\xB0" "c)";
+    for (int i = 0; i < 10; i++) {
+        in.zoneLabels[i] = i ? "[" + std::to_string(i) + "]" : "[*]";
+        in.zoneNames[i] = "Mass effet with night ventilation";
+    }
+    for (int m = 0; m < 12; m++) in.months[m] = "September";
+    for (int r = 0; r < 6; r++) {
+        in.recommendations.push_back({"Layout", true});
+        in.recommendations.push_back({"Orienting building along axis Est-West and reduce sun exposition", false});
+    }
+    // Eleven curves close together, all entering at the top edge, as the enthalpy and
+    // volume lines do.
+    for (int c = 0; c < 11; c++) {
+        PsychroTextInput::Curve curve{1, std::to_string(15 * c) + " (kj/kg)", {}};
+        for (int k = 0; k < 66; k++) curve.points.emplace_back(30 + c * 6 + k * 11.2, 10 + k * 8.0);
+        in.curves.push_back(curve);
+    }
+    const PsychroTexts texts = PsychroChartTexts(in, FixedMeasure);
+    ExpectClean(texts.texts, in.width, in.height, "psychrometric");
+    bool wrapped = false;
+    for (const ChartText& t : texts.texts) wrapped |= t.text == "exposition" || t.text.rfind("sun exposition") != std::string::npos;
+    EXPECT_TRUE(wrapped);
 }
