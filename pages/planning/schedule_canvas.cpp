@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -102,6 +103,7 @@ std::vector<ScheduleLabelBox> Tasks(const SchedulePaint& p)
 {
     const auto texts = ScheduleTaskTexts(g_document->tasks);
     std::vector<ScheduleLabelRequest> requests;
+    std::vector<ScheduleLabelObstacle> bars;
     std::vector<bool> selectedText;
     for (ListNode* n = (g_document->tasks ? g_document->tasks->head : nullptr); n; n = n->next) {
         const auto* task = static_cast<const TaskRecord*>(n->item);
@@ -126,6 +128,8 @@ std::vector<ScheduleLabelBox> Tasks(const SchedulePaint& p)
             Line(from, sy, to, ey);
         }
         glLineWidth(1);
+        // The bar's 8 pixels of line, which moved texts keep off.
+        bars.push_back(ScheduleLabelObstacle{std::min(sx, ex), sy - 4, std::fabs(ex - sx), 8});
         const char* attribute = task->attributes && task->attributes->count
                                     ? static_cast<const char*>(task->attributes->head->item)
                                     : "";
@@ -134,11 +138,14 @@ std::vector<ScheduleLabelBox> Tasks(const SchedulePaint& p)
         label.x = Trunc(sx);
         label.y = Trunc(sy) + 5;
         label.step = 1;
+        // Along its bar, past the labels of tasks that share its place.
+        label.slideTo = std::max(sx, ex);
         ScheduleLabelRequest completion;
         completion.text = ScheduleCompletionText(percent);
         completion.x = Trunc(sx) + Trunc(v);
         completion.y = Trunc(sy) - TextHeight(p, wxString::FromUTF8(completion.text)) - 10;
         completion.step = -1;
+        completion.slideTo = std::max(sx, ex);
         requests.push_back(label);
         requests.push_back(completion);
         selectedText.push_back(selected);
@@ -148,7 +155,7 @@ std::vector<ScheduleLabelBox> Tasks(const SchedulePaint& p)
         const wxSize size = PlanningTextSize(p, wxString::FromUTF8(text), TEXT_POINTS);
         *w = size.x;
         *h = size.y;
-    });
+    }, bars);
     for (size_t k = 0; k < boxes.size(); k++) {
         if (!boxes[k].drawn) continue;
         if (selectedText[k]) glColor3fv(SELECTION);

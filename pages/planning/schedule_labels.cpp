@@ -10,25 +10,45 @@ struct Box {
     double x, y, w, h;
 };
 
-bool Overlap(const Box& a, const Box& b)
+// Line boxes of two texts, each giving up its leading.
+bool TextsOverlap(const Box& a, const Box& b)
 {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    const double l = SCHEDULE_LABEL_LEADING;
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y + l < b.y + b.h - l && b.y + l < a.y + a.h - l;
 }
 
-// Widest room from x to the right, on the band [y, y + h), before any placed box: 0 when a
-// box already covers x.
-double Room(const std::vector<Box>& placed, double x, double y, double h, double wanted)
+// A text's line box, without its leading, against a bar.
+bool CoversBar(const Box& text, const ScheduleLabelObstacle& bar)
 {
-    double room = wanted;
+    const double l = SCHEDULE_LABEL_LEADING;
+    return text.x < bar.x + bar.w && bar.x < text.x + text.w && text.y + l < bar.y + bar.h && bar.y < text.y + text.h - l;
+}
+
+bool Free(const Box& box, const std::vector<Box>& placed, const std::vector<ScheduleLabelObstacle>* bars)
+{
+    for (const Box& b : placed)
+        if (TextsOverlap(box, b)) return false;
+    if (bars)
+        for (const ScheduleLabelObstacle& bar : *bars)
+            if (CoversBar(box, bar)) return false;
+    return true;
+}
+
+// Room from x to the right on the line of `box` before any placed text: 0 when a text
+// already covers x.
+double Room(const std::vector<Box>& placed, const Box& box)
+{
+    const double l = SCHEDULE_LABEL_LEADING;
+    double room = box.w;
     for (const Box& b : placed) {
-        if (!(y < b.y + b.h && b.y < y + h)) continue;
-        if (b.x <= x && x < b.x + b.w) return 0;
-        if (b.x > x) room = std::min(room, b.x - x);
+        if (!(box.y + l < b.y + b.h - l && b.y + l < box.y + box.h - l)) continue;  // another line
+        if (b.x <= box.x && box.x < b.x + b.w) return 0;
+        if (b.x > box.x) room = std::min(room, b.x - box.x);
     }
     return room;
 }
 
-// Byte offsets of the character starts of a UTF-8 text, and its end.
+// Byte offsets just past each character of a UTF-8 text.
 std::vector<size_t> CharacterEnds(const std::string& text)
 {
     std::vector<size_t> ends;
@@ -41,16 +61,17 @@ std::vector<size_t> CharacterEnds(const std::string& text)
 
 bool ScheduleLabelsOverlap(const ScheduleLabelBox& a, const ScheduleLabelBox& b)
 {
-    return a.drawn && b.drawn && Overlap(Box{a.x, a.y, a.w, a.h}, Box{b.x, b.y, b.w, b.h});
+    return a.drawn && b.drawn && TextsOverlap(Box{a.x, a.y, a.w, a.h}, Box{b.x, b.y, b.w, b.h});
 }
 
 std::vector<ScheduleLabelBox> ScheduleLabelLayout(const std::vector<ScheduleLabelRequest>& requests,
-                                                  const ScheduleTextMeasure& measure, int32_t moves, double gap)
+                                                  const ScheduleTextMeasure& measure,
+                                                  const std::vector<ScheduleLabelObstacle>& bars, int32_t moves,
+                                                  double gap)
 {
     std::vector<ScheduleLabelBox> out;
     std::vector<Box> placed;
     out.reserve(requests.size());
-    const int32_t lines = std::max(0, moves) + 1;
     for (const ScheduleLabelRequest& request : requests) {
         ScheduleLabelBox box;
         box.full = request.text;
@@ -61,50 +82,53 @@ std::vector<ScheduleLabelBox> ScheduleLabelLayout(const std::vector<ScheduleLabe
         box.wantW = w;
         box.w = w;
         box.h = h;
-        const double step = (request.step < 0 ? -1.0 : 1.0) * (h + gap);
         if (request.text.empty() || w <= 0 || h <= 0) {
             out.push_back(box);
             continue;
         }
-        // The whole text at its place or a few lines away.
-        for (int32_t k = 0; k < lines && !box.drawn; k++) {
-            const Box whole{request.x, request.y + k * step, w, h};
-            bool free = true;
-            for (const Box& b : placed) free = free && !Overlap(whole, b);
-            if (free) {
-                box.drawn = true;
-                box.shown = request.text;
-                box.x = whole.x;
-                box.y = whole.y;
-            }
+        auto place = [&](const Box& at, const std::string& shown) {
+            box.drawn = true;
+            box.shown = shown;
+            box.x = at.x;
+            box.y = at.y;
+            box.w = at.w;
+            box.h = at.h;
+        };
+        const Box wanted{request.x, request.y, w, h};
+        if (Free(wanted, placed, nullptr)) place(wanted, request.text);
+        // Along the bar, just past whatever is in the way.
+        for (Box at = wanted; !box.drawn;) {
+            double past = at.x;
+            for (const Box& b : placed)
+                if (TextsOverlap(at, b)) past = std::max(past, b.x + b.w + 3 * gap);
+            if (past <= at.x || past > request.slideTo) break;
+            at.x = past;
+            if (Free(at, placed, &bars)) place(at, request.text);
         }
-        // Else the line with the most room, the text cut to it.
+        // A line or two away from the bar.
+        const double step = (request.step < 0 ? -1.0 : 1.0) * (h + gap);
+        for (int32_t k = 1; k <= moves && !box.drawn; k++) {
+            const Box at{request.x, request.y + k * step, w, h};
+            if (Free(at, placed, &bars)) place(at, request.text);
+        }
+        // Cut to the room left at its place: the longest cut with its ellipsis that fits,
+        // keeping at least one character.
         if (!box.drawn) {
-            int32_t best = 0;
-            double bestRoom = -1;
-            for (int32_t k = 0; k < lines; k++) {
-                const double room = Room(placed, request.x, request.y + k * step, h, w) - gap;
-                if (room > bestRoom) bestRoom = room, best = k;
-            }
+            const double room = Room(placed, wanted) - gap;
             const std::vector<size_t> ends = CharacterEnds(request.text);
-            // The longest cut with its ellipsis that fits; at least one character of text.
-            size_t lo = 0, hi = ends.size();  // characters kept: answer in [0, hi)
-            double cutW = 0, cutH = h;
+            size_t lo = 0, hi = ends.size();
             while (lo + 1 < hi) {
                 const size_t mid = (lo + hi) / 2;
                 double mw = 0, mh = 0;
                 measure(request.text.substr(0, ends[mid - 1]) + kEllipsis, &mw, &mh);
-                if (mw <= bestRoom) lo = mid;
+                if (mw <= room) lo = mid;
                 else hi = mid;
             }
             if (lo >= 1) {
-                box.shown = request.text.substr(0, ends[lo - 1]) + kEllipsis;
-                measure(box.shown, &cutW, &cutH);
-                box.drawn = true;
-                box.x = request.x;
-                box.y = request.y + best * step;
-                box.w = cutW;
-                box.h = std::max(cutH, h);
+                const std::string cut = request.text.substr(0, ends[lo - 1]) + kEllipsis;
+                double cw = 0, ch = 0;
+                measure(cut, &cw, &ch);
+                place(Box{request.x, request.y, cw, h}, cut);
             }
         }
         if (box.drawn) placed.push_back(Box{box.x, box.y, box.w, box.h});

@@ -20,7 +20,7 @@ TEST(ScreenshotTextFit, CompositeGrids)
     for (int language : {2, 1}) {
         PhysicsPageFrame f(VIEW_COMPOSITE, language, wxSize(1000, 700));
         auto* page = static_cast<qoCompositePage*>(f.host->GetPage(2300));
-        MaterialRecord* m = static_cast<MaterialRecord*>(ListItemAt(g_document->materials, 1));
+        MaterialRecord* m = static_cast<MaterialRecord*>(ListItemAt(g_document->materials, 0));
         m->density = 500000000;
         std::strcpy(m->name, "Lightweight aggregate concrete with expanded clay, load bearing");
         page->FillComposites();

@@ -216,7 +216,7 @@ TEST_F(ScheduleCanvasTest, MergedRootsKeepTheirLabelsApart)
         for (size_t b = a + 1; b < boxes.size(); b++)
             EXPECT_FALSE(ScheduleLabelsOverlap(boxes[a], boxes[b]))
                 << boxes[a].shown << " over " << boxes[b].shown;
-    // The merged root's label went a line up, whole, and is drawn there.
+    // The merged root's label went along its bar past the first one, whole, and is drawn there.
     const ScheduleLabelBox* first = nullptr;
     const ScheduleLabelBox* second = nullptr;
     for (const ScheduleLabelBox& box : boxes) {
@@ -226,7 +226,8 @@ TEST_F(ScheduleCanvasTest, MergedRootsKeepTheirLabelsApart)
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->drawn && second->drawn);
     EXPECT_EQ(second->shown, second->full);
-    EXPECT_GE(second->y, first->y + first->h);
+    EXPECT_EQ(second->y, first->y);
+    EXPECT_GE(second->x, first->x + first->w);
     int ink = 0;
     for (int y = static_cast<int>(second->y); y < static_cast<int>(second->y + second->h); y++)
         for (int x = static_cast<int>(second->x); x < static_cast<int>(second->x + second->w); x++)

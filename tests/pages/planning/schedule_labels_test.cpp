@@ -16,13 +16,14 @@ void Measure(const std::string& text, double* w, double* h)
     *h = 10;
 }
 
-ScheduleLabelRequest At(const char* text, double x, double y, int32_t step = 1)
+ScheduleLabelRequest At(const char* text, double x, double y, int32_t step = 1, double slideTo = -1)
 {
     ScheduleLabelRequest r;
     r.text = text;
     r.x = x;
     r.y = y;
     r.step = step;
+    r.slideTo = slideTo;
     return r;
 }
 
@@ -39,6 +40,7 @@ TEST(ScheduleLabels, NoTwoTextsCoverEachOther)
         const char* what;
         std::vector<ScheduleLabelRequest> requests;
         std::vector<Expect> expected;
+        std::vector<ScheduleLabelObstacle> bars;
     } cases[] = {
         {"apart: each at its place",
          {At("[1] <5> House", 0, 0), At("[2] <3> Barn", 0, 40)},
@@ -58,12 +60,25 @@ TEST(ScheduleLabels, NoTwoTextsCoverEachOther)
         {"no room for one character and the ellipsis: left out",
          {At("x", 8, 0), At("x", 8, 12), At("x", 8, 24), At("abcdef", 0, 0)},
          {{true, "x", 8, 0}, {true, "x", 8, 12}, {true, "x", 8, 24}, {false, "", 0, 0}}},
+        {"the roots of a merged project slide along their bar when it is long enough",
+         {At("[1] House", 100, 50, 1, 300), At("[1] Garage", 100, 50, 1, 300), At("[1] Shed", 100, 50, 1, 200)},
+         {{true, "[1] House", 100, 50}, {true, "[1] Garage", 160, 50}, {true, "[1] Shed", 100, 62}}},
+        {"a moved text keeps off the bars",
+         {At("aaaa", 0, 0), At("bbbb", 0, 0)},
+         {{true, "aaaa", 0, 0}, {true, "bbbb", 0, 24}},
+         {{0, 12, 100, 8}}},
+        {"line boxes may share their leading",
+         {At("aaaa", 0, 0), At("bbbb", 0, 6), At("cccc", 0, -6, -1)},
+         {{true, "aaaa", 0, 0}, {true, "bbbb", 0, 6}, {true, "cccc", 0, -6}}},
+        {"more than the leading shared: moved",
+         {At("aaaa", 0, 0), At("bbbb", 0, 5)},
+         {{true, "aaaa", 0, 0}, {true, "bbbb", 0, 17}}},
         {"an empty label takes no room",
          {At("", 0, 0), At("abc", 0, 0)},
          {{false, "", 0, 0}, {true, "abc", 0, 0}}},
     };
     for (Case& c : cases) {
-        const std::vector<ScheduleLabelBox> boxes = ScheduleLabelLayout(c.requests, Measure);
+        const std::vector<ScheduleLabelBox> boxes = ScheduleLabelLayout(c.requests, Measure, c.bars);
         ASSERT_EQ(boxes.size(), c.expected.size()) << c.what;
         for (size_t k = 0; k < boxes.size(); k++) {
             const Expect& e = c.expected[k];
