@@ -81,10 +81,11 @@ wxString GridCellTip(wxGrid* grid, int row, int col)
     return GridCellTextFits(grid, row, col) ? wxString() : grid->GetCellValue(row, col);
 }
 
-std::vector<int32_t> GridColumnNeeds(wxGrid* grid, int firstRow)
+std::vector<int32_t> GridColumnNeeds(wxGrid* grid, int firstRow, int endRow)
 {
     std::vector<int32_t> needs(static_cast<size_t>(grid->GetNumberCols()), 0);
-    for (int r = std::max(0, firstRow); r < grid->GetNumberRows(); r++)
+    const int end = endRow < 0 ? grid->GetNumberRows() : std::min(endRow, grid->GetNumberRows());
+    for (int r = std::max(0, firstRow); r < end; r++)
         for (int c = 0; c < grid->GetNumberCols(); c++) {
             int rows = 1, cols = 1;
             grid->GetCellSize(r, c, &rows, &cols);

@@ -34,8 +34,9 @@ bool GridCellTextFits(wxGrid* grid, int row, int col);
 // The tooltip of cell (row, col): its whole text when that does not fit, else empty.
 wxString GridCellTip(wxGrid* grid, int row, int col);
 
-// The widest text of each column (cells spanning several columns left out) with padding.
-std::vector<int32_t> GridColumnNeeds(wxGrid* grid, int firstRow = 0);
+// The widest text of each column over rows [firstRow, endRow) (all rows from firstRow when
+// endRow is negative; cells spanning several columns left out) with padding.
+std::vector<int32_t> GridColumnNeeds(wxGrid* grid, int firstRow = 0, int endRow = -1);
 // The height that row `row` needs for its tallest text (0 for a row without text).
 int32_t GridRowNeed(wxGrid* grid, int row);
 

@@ -172,7 +172,11 @@ void qoCompositePage::SizeColumns(wxGrid* grid)
     // The name column takes what the others leave, never under its narrowest; the others
     // grow to their widest header line or value.
     base[0] = CatalogueColumnWidths(kind, 0)[0];
-    const std::vector<int32_t> widths = FitColumnWidths(base, GridColumnNeeds(grid), 0, COLUMN_LIMIT, width);
+    std::vector<int32_t> needs = GridColumnNeeds(grid);
+    // A long name must not push the measures out of sight: beyond two fifths of the grid
+    // (or its header) it ends in an ellipsis.
+    needs[0] = std::min(needs[0], std::max(GridColumnNeeds(grid, 0, 1)[0], width * 2 / 5));
+    const std::vector<int32_t> widths = FitColumnWidths(base, needs, 0, COLUMN_LIMIT, width);
     grid->BeginBatch();
     for (size_t c = 0; c < widths.size(); c++) grid->SetColSize(static_cast<int>(c), widths[c]);
     // The header holds a name over its unit: two lines of the grid's font.
