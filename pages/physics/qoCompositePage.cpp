@@ -164,6 +164,23 @@ std::vector<int32_t> qoCompositePage::SelectedIndexes(wxGrid* grid) const
     return rows;
 }
 
+void qoCompositePage::MeasureTexts(wxGrid* grid)
+{
+    Measures& m = m_measures[grid];
+    m.columns = GridColumnNeeds(grid);
+    m.nameHeader = GridColumnNeeds(grid, 0, 1)[0];
+    grid->BeginBatch();
+    // The header holds a name over its unit: two lines of the grid's font.
+    grid->SetRowSize(0, std::max(30, GridRowNeed(grid, 0)));
+    // Names in Arabic reach further up and down than the grid's own font.
+    for (int r = 1; r < grid->GetNumberRows(); r++) {
+        const int need = GridRowNeed(grid, r);
+        if (need > grid->GetRowSize(r)) grid->SetRowSize(r, need);
+    }
+    grid->EndBatch();
+    SizeColumns(grid);
+}
+
 void qoCompositePage::SizeColumns(wxGrid* grid)
 {
     const CatalogueGrid kind = grid == m_composites ? GRID_COMPOSITES : (grid == m_layers ? GRID_LAYERS : GRID_MATERIALS);
@@ -172,20 +189,14 @@ void qoCompositePage::SizeColumns(wxGrid* grid)
     // The name column takes what the others leave, never under its narrowest; the others
     // grow to their widest header line or value.
     base[0] = CatalogueColumnWidths(kind, 0)[0];
-    std::vector<int32_t> needs = GridColumnNeeds(grid);
+    const Measures& m = m_measures[grid];
+    std::vector<int32_t> needs = m.columns;
     // A long name must not push the measures out of sight: beyond two fifths of the grid
     // (or its header) it ends in an ellipsis.
-    needs[0] = std::min(needs[0], std::max(GridColumnNeeds(grid, 0, 1)[0], width * 2 / 5));
+    if (!needs.empty()) needs[0] = std::min(needs[0], std::max(m.nameHeader, width * 2 / 5));
     const std::vector<int32_t> widths = FitColumnWidths(base, needs, 0, COLUMN_LIMIT, width);
     grid->BeginBatch();
     for (size_t c = 0; c < widths.size(); c++) grid->SetColSize(static_cast<int>(c), widths[c]);
-    // The header holds a name over its unit: two lines of the grid's font.
-    grid->SetRowSize(0, std::max(30, GridRowNeed(grid, 0)));
-    // Names in Arabic reach further up and down than the grid's own font.
-    for (int r = 1; r < grid->GetNumberRows(); r++) {
-        const int need = GridRowNeed(grid, r);
-        if (need > grid->GetRowSize(r)) grid->SetRowSize(r, need);
-    }
     grid->EndBatch();
 }
 
@@ -209,7 +220,7 @@ void qoCompositePage::FillComposites()
         Computed(m_composites, r, 7, wxString(TimeLagText(CompositePhaseShift(c))));
         Computed(m_composites, r, 8, wxString::Format("%d", c->users ? c->users->count : 0));
     }
-    SizeColumns(m_composites);
+    MeasureTexts(m_composites);
     FillLayers();
     FillMaterials();
 }
@@ -237,7 +248,7 @@ void qoCompositePage::FillLayers()
         Computed(m_layers, r, 4, wxString(DecrementText(LayerDecrement(layer), g_decimals)));
         Computed(m_layers, r, 5, wxString(TimeLagText(m ? MaterialPhaseShift(m, layer->thickness) : 0.0)));
     }
-    SizeColumns(m_layers);
+    MeasureTexts(m_layers);
     m_detail->Refresh(true);
 }
 
@@ -271,7 +282,7 @@ void qoCompositePage::FillMaterials()
         for (int c = 0; c < 4; c++) m_materials->SetCellValue(r, 10 + c, Number(coefficients[c]));
         Computed(m_materials, r, 14, wxString::Format("%d", m->layers ? m->layers->count : 0));
     }
-    SizeColumns(m_materials);
+    MeasureTexts(m_materials);
 }
 
 bool qoCompositePage::OtherEditorOpen(const wxGrid* grid) const
