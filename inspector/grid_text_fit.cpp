@@ -104,8 +104,8 @@ int32_t GridRowNeed(wxGrid* grid, int row)
         if (grid->GetCellSize(row, c, &rows, &cols) == wxGrid::CellSpan_Inside) continue;
         if (GridCellShowsText(grid, row, c)) need = std::max(need, static_cast<int32_t>(GridCellTextExtent(grid, row, c).y));
     }
-    // One pixel of the renderer's inset above and below, one of the grid line, one spare.
-    return need > 0 ? need + 4 : 0;
+    // One pixel of the renderer's inset above and below, one of the grid line.
+    return need > 0 ? need + 3 : 0;
 }
 
 void GridShowTextTips(wxGrid* grid)

@@ -41,8 +41,7 @@ wxGrid* MakeGrid(wxWindow* parent, int id, int columns, wxSize size)
     grid->SetGridLineColour(*wxBLACK);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
-    // Rows of at least 20 pixels, taller where the script needs it (Arabic marks).
-    grid->SetDefaultRowSize(std::max(20, grid->GetCharHeight() + 6));
+    grid->SetDefaultRowSize(20);
     GridShowTextTips(grid);
     return grid;
 }

@@ -29,6 +29,8 @@ constexpr int32_t SCHEDULE_TRANSFORM = 2;
 constexpr int32_t TEXT_POINTS = 8;
 const float SELECTION[3] = {0.0f, 0.8f, 0.8f};
 const float GRID_GREY = 0.75f;
+// Pixels beyond the top and bottom edges within which texts still take part in the layout.
+constexpr double OFF_WINDOW = 60;
 
 using SchedulePaint = PlanningPaint;
 
@@ -146,10 +148,12 @@ std::vector<ScheduleLabelBox> Tasks(const SchedulePaint& p)
         completion.y = Trunc(sy) - TextHeight(p, wxString::FromUTF8(completion.text)) - 10;
         completion.step = -1;
         completion.slideTo = std::max(sx, ex);
-        requests.push_back(label);
-        requests.push_back(completion);
-        selectedText.push_back(selected);
-        selectedText.push_back(selected);
+        // Texts far off the window are not laid out: a long schedule pays for what shows.
+        for (const ScheduleLabelRequest* r : {&label, &completion}) {
+            if (r->x > p.w || r->y > p.h + OFF_WINDOW || r->y < -OFF_WINDOW) continue;
+            requests.push_back(*r);
+            selectedText.push_back(selected);
+        }
     }
     std::vector<ScheduleLabelBox> boxes = ScheduleLabelLayout(requests, [&p](const std::string& text, double* w, double* h) {
         const wxSize size = PlanningTextSize(p, wxString::FromUTF8(text), TEXT_POINTS);
