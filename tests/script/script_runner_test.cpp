@@ -76,6 +76,25 @@ TEST_F(ScriptTest, ATextThatDoesNotReadRunsNothingAndNamesTheLine)
     EXPECT_EQ(Run("n"), L"10.00");
 }
 
+// Reading a long text through before it runs keeps memory as flat as running it: what is
+// read is collected as the reading goes, for the user's texts and for texts from outside,
+// whose pool has a cap.
+TEST_F(ScriptTest, ReadingALongTextThroughKeepsMemoryFlat)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "(_ 1 2 3 4 5 6 7 8)\n";
+    text += "(_ 1";
+    const std::wstring refused =
+        L"[Note 1011] Incomplete expression! Nothing of the text was run; the error is on line 100001";
+    ScriptCollect();
+    const size_t pool = ScriptPoolCells();
+    EXPECT_EQ(Run(text.c_str()), refused);
+    EXPECT_LT(ScriptPoolCells(), pool + 2 * (1u << 18)) << "a million cells were read";
+    Lines().clear();
+    EvaluateRemoteScript(text.c_str(), 1);
+    EXPECT_EQ(Joined(), refused) << "the capped pool of a text from outside held it as well";
+}
+
 TEST_F(ScriptTest, PreludeIsEvaluatedVerbatim)
 {
     EXPECT_EQ(wcslen(SCRIPT_PRELUDE), 142u);
