@@ -60,6 +60,23 @@ void PressEnter(wxTextCtrl* input, const wxString& text)
     input->GetEventHandler()->ProcessEvent(enter);
 }
 
+std::vector<std::wstring>& UserLines()
+{
+    static std::vector<std::wstring> lines;
+    return lines;
+}
+
+// The value of a global of the user's script, as the console prints it.
+std::wstring Printed(const char* expression)
+{
+    UserLines().clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { UserLines().push_back(line); };
+    EvaluateScript(expression, 1);
+    g_scriptConsoleSink = sink;
+    return UserLines().empty() ? std::wstring() : UserLines().back();
+}
+
 class ScriptWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,9 +126,39 @@ TEST_F(ScriptWindowsTest, ConsoleEchoesTheLineAndItsValueOnOneLine)
     for (wchar_t mark : {0x200E, 0x2066}) shown.Replace(wxString(wxUniChar(mark)), "");
     EXPECT_EQ(shown, console->GetTranscript());
 
+    // A line that does not read runs nothing of it, and the note names its line.
+    console->ClearConsoleOutput();
+    PressEnter(input, "(state unread 1) )");
+    EXPECT_EQ(console->GetTranscript(), "(state unread 1) ): [Note 1004] Bad input! Nothing of the text was run; "
+                                        "the error is on line 1\n");
+    console->ClearConsoleOutput();
+    PressEnter(input, "unread");
+    EXPECT_EQ(console->GetTranscript(), "unread: ()\n") << "nothing was defined";
+
     console->ClearConsoleOutput();
     EXPECT_EQ(log->GetValue(), "");
     EXPECT_EQ(console->GetTranscript(), "");
+}
+
+// Analysis > Run with the editor's script: a script that does not read runs nothing, not
+// even what comes before the error, and the console names the line.
+TEST_F(ScriptWindowsTest, RunningAScriptThatDoesNotReadRunsNothing)
+{
+    ProjectDocument document;
+    g_scriptConsoleSink = AppendConsoleLine;
+    EvaluateScript("(state built 0)", 0);
+    std::strcpy(g_document->scriptText, "(change built (+ built 1))\n(change built (+ built 1))\n(change built\n");
+    TestDesk desk;
+    desk.desk->GetScriptPage()->Reload();
+    wxCommandEvent run(wxEVT_MENU, CMD_RUN);
+    desk.desk->ProcessWindowEvent(run);
+    EXPECT_EQ(desk.desk->GetPromptPage()->GetTranscript(),
+              "[Note 1011] Incomplete expression! Nothing of the text was run; the error is on line 3\n");
+    EXPECT_EQ(Printed("built"), L"0.00");
+    // Mended, it runs whole, in order.
+    std::strcpy(g_document->scriptText, "(change built (+ built 1))\n(change built (* built 10))\n");
+    desk.desk->ProcessWindowEvent(run);
+    EXPECT_EQ(Printed("built"), L"10.00");
 }
 
 // The console follows the interface's direction, its text readable, and keeps its
@@ -405,23 +452,6 @@ TEST(ScreenshotScriptWindows, ConsoleEditorAndVariablesInEnglishAndArabic)
 
 }  // namespace
 namespace {
-
-std::vector<std::wstring>& UserLines()
-{
-    static std::vector<std::wstring> lines;
-    return lines;
-}
-
-// The value of a global of the user's script, as the console prints it.
-std::wstring Printed(const char* expression)
-{
-    UserLines().clear();
-    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
-    g_scriptConsoleSink = [](const wchar_t* line) { UserLines().push_back(line); };
-    EvaluateScript(expression, 1);
-    g_scriptConsoleSink = sink;
-    return UserLines().empty() ? std::wstring() : UserLines().back();
-}
 
 class RealInputScriptEditor : public ScriptWindowsTest {};
 
