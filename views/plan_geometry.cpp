@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <unordered_map>
 
 #include "geometry/face.h"
 #include "geometry/point_node.h"
@@ -17,6 +19,7 @@
 #include "model/element_id.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/junction.h"
 #include "model/opening.h"
 #include "model/post.h"
 #include "model/curve.h"
@@ -67,10 +70,10 @@ public:
                                             {Byte(c.r), Byte(c.g), Byte(c.b), 255}});
         ++out_->steps.back().count;
     }
-    void Append(const std::vector<PlanVertex>& vertices)
+    void Append(std::vector<PlanVertex>::const_iterator first, std::vector<PlanVertex>::const_iterator last)
     {
-        out_->vertices.insert(out_->vertices.end(), vertices.begin(), vertices.end());
-        out_->steps.back().count += static_cast<uint32_t>(vertices.size());
+        out_->vertices.insert(out_->vertices.end(), first, last);
+        out_->steps.back().count += static_cast<uint32_t>(last - first);
     }
     void Line(const Vec4& a, const Vec4& b, const PlanColour& c)
     {
@@ -111,19 +114,290 @@ struct Colouring {
 
 double Thickness(const CompositeRecord* c) { return c ? CompositeThickness(c) : 0.0; }
 
+// What an element's piece of the arrays was built from, folded into one word: a piece is
+// built again exactly when this changes. Colours enter as computed, so the selection, the
+// Sequence switch, the current floor and the palette all count.
+class Fingerprint {
+public:
+    void Word(uint64_t w)
+    {
+        h_ = (h_ ^ w) * 0xff51afd7ed558ccdull;
+        h_ ^= h_ >> 32;
+    }
+    void Int(int64_t v) { Word(static_cast<uint64_t>(v)); }
+    void Real(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Word(bits);
+    }
+    void Point(const Vec4& p)
+    {
+        Real(p.x);
+        Real(p.y);
+        Real(p.z);
+    }
+    void Colour(const PlanColour& c)
+    {
+        Real(c.r);
+        Real(c.g);
+        Real(c.b);
+    }
+    void Path(const PathRecord* path)
+    {
+        Int(path ? path->points->count : -1);
+        if (!path) return;
+        for (const PointNode* p : ListItems<PointNode>(path->points)) Point(p->position);
+    }
+    uint64_t Value() const { return h_; }
+
+private:
+    uint64_t h_ = 0x9e3779b97f4a7c15ull;
+};
+
+void Put(std::vector<PlanVertex>& to, const Vec4& p, const PlanColour& c)
+{
+    to.push_back(PlanVertex{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                            {Byte(c.r), Byte(c.g), Byte(c.b), 255}});
+}
+
+void PutLine(std::vector<PlanVertex>& to, const Vec4& a, const Vec4& b, const PlanColour& c)
+{
+    Put(to, a, c);
+    Put(to, b, c);
+}
+
+// One element's share of its floor's arrays. Slabs, curves and the solids keep draw steps
+// of their own; walls, beams, posts and dimensions add to the floor's shared batches, one
+// part per batch (walls: side 1 and their other lines, a selected side 1, the openings'
+// white-outs, the openings' lines; beams: their lines and their axis).
+struct Piece {
+    const void* element = nullptr;
+    uint64_t key = 0;
+    PlanGeometry steps;
+    std::vector<PlanVertex> parts[4];
+};
+
+struct FloorPieces {
+    std::vector<Piece> slabs, curves, beams, walls, posts, dimensions;
+};
+
+template <typename Member>
+void MemberKey(const Member* m, const PlanColour& c, Fingerprint& f)
+{
+    f.Colour(c);
+    f.Point(m->start);
+    f.Point(m->end);
+    for (const Vec4& corner : m->corners) f.Point(corner);
+    f.Int(m->startJunction == nullptr || m->startCap > 0);
+    f.Int(m->endJunction == nullptr || m->endCap > 0);
+    f.Real(Thickness(m->composite));
+    // The step at a straight joint reads the member that continues at the end.
+    const JunctionRecord* joint = m->endJunction;
+    const Member* next = nullptr;
+    if (joint && joint->walls && joint->walls->count == 2) {
+        for (Member* other : ListItems<Member>(joint->walls)) {
+            if (other != m) next = other->startJunction == joint ? other : nullptr;
+        }
+    }
+    f.Int(next != nullptr);
+    if (next) {
+        f.Point(next->start);
+        f.Point(next->end);
+        f.Point(next->corners[0]);
+        f.Point(next->corners[3]);
+        f.Real(Thickness(next->composite));
+    }
+}
+
+uint64_t WallKey(const WallRecord* wall, const Colouring& col)
+{
+    Fingerprint f;
+    f.Int(Visible(wall));
+    if (!Visible(wall)) return f.Value();
+    f.Int(wall->selected);
+    MemberKey(wall, col.Line(wall->floor, wall, wall->task, PLAN_BLACK), f);
+    // Layer lines divide by each layer's thickness, not only their sum.
+    if (wall->composite) {
+        for (const LayerRecord* layer : ListItems<LayerRecord>(wall->composite->layers)) f.Real(layer->thickness);
+    }
+    f.Colour(col.s.background);
+    for (const OpeningRecord* opening : ListItems<OpeningRecord>(wall->openings)) {
+        f.Int(Visible(opening));
+        if (!Visible(opening)) continue;
+        f.Colour(col.Line(wall->floor, opening, opening->task, PLAN_BLACK));
+        f.Real(opening->startOffset);
+        f.Real(opening->endOffset);
+        f.Real(Thickness(opening->frame));
+        f.Real(Thickness(opening->glazing));
+        f.Real(opening->apron);
+        f.Real(opening->angle);
+        f.Int(opening->hinge);
+    }
+    return f.Value();
+}
+
+void WallPiece(const FloorRecord* floor, const WallRecord* wall, const Colouring& col, Piece& p)
+{
+    if (!Visible(wall)) return;
+    PlanColour c = col.Line(floor, wall, wall->task, PLAN_BLACK);
+    PlanMemberFigure f = PlanWallFigure(wall);
+    if (wall->selected) PutLine(p.parts[1], f.side1.a, f.side1.b, c);
+    else PutLine(p.parts[0], f.side1.a, f.side1.b, c);
+    for (const PlanLine& l : f.lines) PutLine(p.parts[0], l.a, l.b, c);
+    for (OpeningRecord* opening : ListItems<OpeningRecord>(wall->openings)) {
+        if (!Visible(opening)) continue;
+        PlanOpeningInput in{wall->start, wall->end, wall->corners[3], opening->startOffset, opening->endOffset,
+                            Thickness(opening->frame), Thickness(opening->glazing), opening->apron,
+                            opening->angle, opening->hinge};
+        PlanOpeningFigure figure;
+        if (!PlanOpeningBuild(in, &figure)) continue;
+        PlanColour oc = col.Line(floor, opening, opening->task, PLAN_BLACK);
+        for (const auto& q : figure.whiteOut) {
+            for (int32_t k : {0, 1, 2, 0, 2, 3}) Put(p.parts[2], q[k], col.s.background);
+        }
+        for (const PlanLine& l : figure.lines) PutLine(p.parts[3], l.a, l.b, oc);
+        for (const std::vector<Vec4>& arc : figure.arcs) {
+            for (size_t i = 1; i < arc.size(); ++i) PutLine(p.parts[3], arc[i - 1], arc[i], oc);
+        }
+    }
+}
+
+uint64_t BeamKey(const BeamRecord* beam, const Colouring& col)
+{
+    Fingerprint f;
+    f.Int(Visible(beam));
+    if (!Visible(beam)) return f.Value();
+    MemberKey(beam, col.Line(beam->floor, beam, beam->task, PLAN_BLACK), f);
+    return f.Value();
+}
+
+void BeamPiece(const FloorRecord* floor, const BeamRecord* beam, const Colouring& col, Piece& p)
+{
+    if (!Visible(beam)) return;
+    PlanColour c = col.Line(floor, beam, beam->task, PLAN_BLACK);
+    PlanMemberFigure f = PlanBeamFigure(beam);
+    PutLine(p.parts[0], f.side1.a, f.side1.b, c);
+    for (const PlanLine& l : f.lines) PutLine(p.parts[0], l.a, l.b, c);
+    PutLine(p.parts[1], beam->start, beam->end, c);
+}
+
+uint64_t PostKey(const PostRecord* post, const Colouring& col)
+{
+    Fingerprint f;
+    f.Int(Visible(post));
+    if (!Visible(post)) return f.Value();
+    f.Colour(col.Line(post->floor, post, post->task, PLAN_BLACK));
+    f.Point(post->position);
+    f.Real(post->length);
+    f.Real(Thickness(post->composite));
+    f.Real(post->angle);
+    return f.Value();
+}
+
+void PostPiece(const FloorRecord* floor, const PostRecord* post, const Colouring& col, Piece& p)
+{
+    if (!Visible(post)) return;
+    PlanColour c = col.Line(floor, post, post->task, PLAN_BLACK);
+    std::vector<Vec4> outline = PlanPostOutline(post->position, post->length, Thickness(post->composite), post->angle);
+    for (size_t i = 0; i < outline.size(); ++i) PutLine(p.parts[0], outline[i], outline[(i + 1) % outline.size()], c);
+}
+
+uint64_t DimensionKey(const DimensionRecord* dim, const Colouring& col)
+{
+    Fingerprint f;
+    f.Int(Visible(dim));
+    if (!Visible(dim)) return f.Value();
+    f.Colour(col.Line(dim->floor, dim, nullptr, PLAN_BLACK));
+    for (const Vec4& p : {dim->start, dim->lineStart, dim->lineEnd, dim->end}) f.Point(p);
+    return f.Value();
+}
+
+void DimensionPiece(const FloorRecord* floor, const DimensionRecord* dim, const Colouring& col, Piece& p)
+{
+    if (!Visible(dim)) return;
+    PlanColour c = col.Line(floor, dim, nullptr, PLAN_BLACK);
+    PutLine(p.parts[0], dim->start, dim->lineStart, c);
+    PutLine(p.parts[0], dim->lineStart, dim->lineEnd, c);
+    PutLine(p.parts[0], dim->lineEnd, dim->end, c);
+}
+
+uint64_t SlabKey(const SlabRecord* slab, const Colouring& col)
+{
+    Fingerprint f;
+    f.Int(Visible(slab));
+    if (!Visible(slab)) return f.Value();
+    f.Colour(col.Line(slab->floor, slab, slab->task, PlanPaletteColour(static_cast<uint32_t>(slab->colour))));
+    f.Int(slab->flood);
+    if (slab->flood != 0) f.Colour(PlanPaletteColour(static_cast<uint32_t>(slab->flood)));
+    f.Int(slab->smooth);
+    f.Real(slab->width);
+    f.Int(PlanStipplePattern(slab->stipple));
+    f.Int(slab->contours && slab->contours->contours ? slab->contours->contours->count : -1);
+    if (slab->contours) {
+        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) f.Path(contour);
+    }
+    return f.Value();
+}
+
+uint64_t CurveKey(const CurveRecord* curve, const Colouring& col)
+{
+    Fingerprint f;
+    f.Int(Visible(curve));
+    if (!Visible(curve)) return f.Value();
+    f.Colour(col.Line(curve->floor, curve, curve->task, PlanPaletteColour(static_cast<uint32_t>(curve->colour))));
+    f.Int(curve->smooth);
+    f.Int(curve->width);
+    f.Int(PlanStipplePattern(curve->stipple));
+    f.Path(curve->path);
+    return f.Value();
+}
+
+PlanColour SolidColour(const DocumentState* d, const PlanDrawSettings& s, const SolidRecord* solid)
+{
+    const ElementHeader* owner = solid->ownerId > 0 ? ElementFromId(solid->ownerId) : nullptr;
+    if (owner && owner->kind == KIND_PART && static_cast<const ElementTaskFloor*>(owner)->floor != d->currentFloor)
+        return PLAN_GREY;
+    if (solid->selected) return s.selection;
+    return PLAN_BLACK;
+}
+
+bool SolidDrawn(const SolidRecord* solid)
+{
+    // Solids the element builder made (origin 4 alone) are drawn by their elements.
+    return (solid->originFlags & (SOLID_ORIGIN_PROCEDURE | SOLID_ORIGIN_3DS | SOLID_ORIGIN_PART_SCRIPT)) != 0;
+}
+
+uint64_t SolidsKey(const DocumentState* d, const PlanDrawSettings& s)
+{
+    Fingerprint f;
+    f.Int(d->solids ? d->solids->count : -1);
+    if (!d->solids) return f.Value();
+    for (const SolidRecord* solid : ListItems<SolidRecord>(d->solids)) {
+        if (!SolidDrawn(solid)) continue;
+        f.Colour(SolidColour(d, s, solid));
+        f.Int(solid->faces ? solid->faces->count : -1);
+        for (const FaceRecord* face : ListItems<FaceRecord>(solid->faces)) {
+            if (!face->a || !face->b || !face->c) {
+                f.Int(-2);
+                continue;
+            }
+            for (const PointNode* p : {face->a, face->b, face->c}) {
+                f.Real(p->position.x);
+                f.Real(p->position.y);
+            }
+        }
+    }
+    return f.Value();
+}
+
 void Solids(const DocumentState* d, const PlanDrawSettings& s, Builder& b)
 {
     if (!d->solids || d->solids->count == 0) return;
     b.Open(PLAN_TRIANGLES, 1.0f, 0, 1.0f, 1, 1);
     for (SolidRecord* solid : ListItems<SolidRecord>(d->solids)) {
-        // Solids the element builder made (origin 4 alone) are drawn by their elements.
-        if (!(solid->originFlags & (SOLID_ORIGIN_PROCEDURE | SOLID_ORIGIN_3DS | SOLID_ORIGIN_PART_SCRIPT))) continue;
-        const ElementHeader* owner = solid->ownerId > 0 ? ElementFromId(solid->ownerId) : nullptr;
-        PlanColour c = PLAN_BLACK;
-        if (owner && owner->kind == KIND_PART && static_cast<const ElementTaskFloor*>(owner)->floor != d->currentFloor)
-            c = PLAN_GREY;
-        else if (solid->selected)
-            c = s.selection;
+        if (!SolidDrawn(solid)) continue;
+        const PlanColour c = SolidColour(d, s, solid);
         for (FaceRecord* face : ListItems<FaceRecord>(solid->faces)) {
             if (!face->a || !face->b || !face->c) continue;
             for (const PointNode* p : {face->a, face->b, face->c})
@@ -165,137 +439,209 @@ void Curve(const CurveRecord* curve, const Colouring& col, Builder& b)
     b.Points(points, c);
 }
 
-void Beams(const FloorRecord* floor, const Colouring& col, Builder& b)
+// Brings a list's pieces up to date: a piece whose element and fingerprint are unchanged
+// is kept, any other is built again. Elements are matched by place first (the usual case:
+// nothing was added or removed before them), then by address.
+template <typename Record, typename KeyOf, typename Build>
+size_t UpdatePieces(const List* list, std::vector<Piece>& pieces, KeyOf keyOf, Build build)
 {
-    std::vector<std::pair<PlanLine, PlanColour>> axes;
-    b.Open(PLAN_LINES);
-    for (BeamRecord* beam : ListItems<BeamRecord>(floor->beams)) {
-        if (!Visible(beam)) continue;
-        PlanColour c = col.Line(floor, beam, beam->task, PLAN_BLACK);
-        PlanMemberFigure f = PlanBeamFigure(beam);
-        b.Line(f.side1.a, f.side1.b, c);
-        b.Lines(f.lines, c);
-        axes.push_back({PlanLine{beam->start, beam->end}, c});
-    }
-    if (axes.empty()) return;
-    b.Open(PLAN_LINES, 1.0f, 0xAAAA);
-    for (const auto& axis : axes) b.Line(axis.first.a, axis.first.b, axis.second);
-}
-
-// The walls of a floor, then their openings: each opening paints over the wall lines
-// under it whichever wall they belong to, so the picture does not hang on list order.
-void Walls(const FloorRecord* floor, const Colouring& col, Builder& b)
-{
-    std::vector<std::pair<PlanLine, PlanColour>> selectedSides;
-    PlanGeometry openingLines;
-    Builder lines(&openingLines);
-    lines.Open(PLAN_LINES);
-    std::vector<std::array<Vec4, 4>> whiteOuts;
-    size_t openings = 0;
-    for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) openings += wall->openings ? wall->openings->count : 0;
-    whiteOuts.reserve(2 * openings);
-    openingLines.vertices.reserve(56 * openings);
-    b.Open(PLAN_LINES);
-    for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
-        if (!Visible(wall)) continue;
-        PlanColour c = col.Line(floor, wall, wall->task, PLAN_BLACK);
-        PlanMemberFigure f = PlanWallFigure(wall);
-        if (wall->selected) selectedSides.push_back({f.side1, c});
-        else b.Line(f.side1.a, f.side1.b, c);
-        b.Lines(f.lines, c);
-        for (OpeningRecord* opening : ListItems<OpeningRecord>(wall->openings)) {
-            if (!Visible(opening)) continue;
-            PlanOpeningInput in{wall->start, wall->end, wall->corners[3], opening->startOffset, opening->endOffset,
-                                Thickness(opening->frame), Thickness(opening->glazing), opening->apron,
-                                opening->angle, opening->hinge};
-            PlanOpeningFigure figure;
-            if (!PlanOpeningBuild(in, &figure)) continue;
-            PlanColour oc = col.Line(floor, opening, opening->task, PLAN_BLACK);
-            whiteOuts.insert(whiteOuts.end(), figure.whiteOut.begin(), figure.whiteOut.end());
-            lines.Lines(figure.lines, oc);
-            for (const std::vector<Vec4>& arc : figure.arcs) {
-                for (size_t i = 1; i < arc.size(); ++i) lines.Line(arc[i - 1], arc[i], oc);
+    std::vector<Piece> next;
+    next.reserve(list ? list->count : 0);
+    std::unordered_map<const void*, size_t> byAddress;
+    bool indexed = false;
+    size_t built = 0, i = 0;
+    for (Record* record : ListItems<Record>(list)) {
+        const uint64_t key = keyOf(record);
+        Piece* old = nullptr;
+        if (i < pieces.size() && pieces[i].element == record) {
+            old = &pieces[i];
+        } else {
+            if (!indexed) {
+                for (size_t k = 0; k < pieces.size(); ++k) byAddress.emplace(pieces[k].element, k);
+                indexed = true;
             }
+            auto it = byAddress.find(record);
+            if (it != byAddress.end()) old = &pieces[it->second];
         }
-    }
-    if (!selectedSides.empty()) {
-        b.Open(PLAN_LINES, 2.0f);
-        for (const auto& side : selectedSides) b.Line(side.first.a, side.first.b, side.second);
-    }
-    if (!whiteOuts.empty()) {
-        b.Open(PLAN_TRIANGLES);
-        const PlanColour& white = col.s.background;
-        for (const auto& q : whiteOuts) {
-            for (int32_t k : {0, 1, 2, 0, 2, 3}) b.Vertex(q[k], white);
+        ++i;
+        if (old && old->element == record && old->key == key) {
+            next.push_back(std::move(*old));
+            old->element = nullptr;  // moved out: an element listed twice is built twice
+            continue;
         }
+        next.emplace_back();
+        next.back().element = record;
+        next.back().key = key;
+        build(record, next.back());
+        ++built;
     }
-    if (!openingLines.vertices.empty()) {
-        b.Open(PLAN_LINES);
-        b.Append(openingLines.vertices);
+    pieces.swap(next);
+    return built;
+}
+
+void Replay(const PlanGeometry& g, Builder& b)
+{
+    for (const PlanStep& s : g.steps) {
+        b.Open(s.primitive, s.lineWidth, s.stipple, s.pointSize, s.edgesOnly, s.depthTest);
+        b.Append(g.vertices.begin() + s.first, g.vertices.begin() + s.first + s.count);
     }
 }
 
-void Posts(const FloorRecord* floor, const Colouring& col, Builder& b)
+// One part of every piece as one batch, opened only when some piece has something for it
+// (unless `always`).
+void Batch(const std::vector<Piece>& pieces, int32_t part, bool always, Builder& b, PlanPrimitive primitive,
+           float lineWidth = 1.0f, uint16_t stipple = 0)
 {
-    b.Open(PLAN_LINES);
-    for (PostRecord* post : ListItems<PostRecord>(floor->posts)) {
-        if (!Visible(post)) continue;
-        PlanColour c = col.Line(floor, post, post->task, PLAN_BLACK);
-        b.Loop(PlanPostOutline(post->position, post->length, Thickness(post->composite), post->angle), c);
+    bool opened = false;
+    if (always) {
+        b.Open(primitive, lineWidth, stipple);
+        opened = true;
+    }
+    for (const Piece& p : pieces) {
+        if (p.parts[part].empty()) continue;
+        if (!opened) {
+            b.Open(primitive, lineWidth, stipple);
+            opened = true;
+        }
+        b.Append(p.parts[part].begin(), p.parts[part].end());
     }
 }
 
-void Dimensions(const FloorRecord* floor, const Colouring& col, Builder& b)
+size_t VertexCount(const std::vector<Piece>& pieces)
 {
-    b.Open(PLAN_LINES);
-    for (DimensionRecord* dim : ListItems<DimensionRecord>(floor->dimensions)) {
-        if (!Visible(dim)) continue;
-        PlanColour c = col.Line(floor, dim, nullptr, PLAN_BLACK);
-        b.Line(dim->start, dim->lineStart, c);
-        b.Line(dim->lineStart, dim->lineEnd, c);
-        b.Line(dim->lineEnd, dim->end, c);
+    size_t n = 0;
+    for (const Piece& p : pieces) {
+        n += p.steps.vertices.size();
+        for (const std::vector<PlanVertex>& part : p.parts) n += part.size();
     }
+    return n;
 }
 
 }  // namespace
 
-void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometry* out)
+struct PlanGeometryCache::Impl {
+    PlanDrawSettings settings{};
+    bool settingsKnown = false;
+    uint64_t solidsKey = 0;
+    bool solidsKnown = false;
+    PlanGeometry solids;
+    std::unordered_map<const FloorRecord*, FloorPieces> floors;
+};
+
+PlanGeometryCache::PlanGeometryCache() : impl_(new Impl) {}
+PlanGeometryCache::~PlanGeometryCache() = default;
+
+void PlanGeometryCache::Clear() { impl_.reset(new Impl); }
+
+size_t PlanGeometryUpdate(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometryCache* cache,
+                          PlanGeometry* out)
 {
     out->vertices.clear();
     out->steps.clear();
-    if (!d) return;
-    // Room for every vertex at once: growing tens of megabytes step by step costs more
-    // than the walk that counts them.
-    size_t estimate = 0;
+    PlanGeometryCache::Impl& c = *cache->impl_;
+    if (!d) {
+        cache->Clear();
+        return 0;
+    }
+    const PlanDrawSettings& s = settings;
+    if (c.settingsKnown &&
+        (c.settings.sequence != s.sequence || std::memcmp(&c.settings.selection, &s.selection, sizeof s.selection) ||
+         std::memcmp(&c.settings.background, &s.background, sizeof s.background))) {
+        cache->Clear();
+    }
+    PlanGeometryCache::Impl& k = *cache->impl_;
+    k.settings = s;
+    k.settingsKnown = true;
+    Colouring col{d, settings};
+    size_t built = 0;
+
+    const uint64_t solidsKey = SolidsKey(d, settings);
+    if (!k.solidsKnown || solidsKey != k.solidsKey) {
+        k.solids.vertices.clear();
+        k.solids.steps.clear();
+        Builder sb(&k.solids);
+        Solids(d, settings, sb);
+        k.solidsKey = solidsKey;
+        k.solidsKnown = true;
+        ++built;
+    }
+
+    // Floors no longer in the document leave the cache; those above the current floor keep
+    // their pieces for when they come into view.
+    std::unordered_map<const FloorRecord*, FloorPieces> kept;
     for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
-        for (WallRecord* wall : ListItems<WallRecord>(floor->walls))
-            estimate += 16 + 64 * (wall->openings ? wall->openings->count : 0);
-        for (const List* l : {floor->beams, floor->posts, floor->dimensions}) estimate += 12 * (l ? l->count : 0);
+        auto it = k.floors.find(floor);
+        if (it != k.floors.end()) kept.emplace(floor, std::move(it->second));
+    }
+    k.floors.swap(kept);
+
+    size_t total = k.solids.vertices.size();
+    for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
+        FloorPieces& f = k.floors[floor];
+        built += UpdatePieces<SlabRecord>(
+            floor->slabs, f.slabs, [&](const SlabRecord* e) { return SlabKey(e, col); },
+            [&](const SlabRecord* e, Piece& p) {
+                Builder pb(&p.steps);
+                Slab(e, col, pb);
+            });
+        built += UpdatePieces<CurveRecord>(
+            floor->curves, f.curves, [&](const CurveRecord* e) { return CurveKey(e, col); },
+            [&](const CurveRecord* e, Piece& p) {
+                Builder pb(&p.steps);
+                Curve(e, col, pb);
+            });
+        built += UpdatePieces<BeamRecord>(
+            floor->beams, f.beams, [&](const BeamRecord* e) { return BeamKey(e, col); },
+            [&](const BeamRecord* e, Piece& p) { BeamPiece(floor, e, col, p); });
+        built += UpdatePieces<WallRecord>(
+            floor->walls, f.walls, [&](const WallRecord* e) { return WallKey(e, col); },
+            [&](const WallRecord* e, Piece& p) { WallPiece(floor, e, col, p); });
+        built += UpdatePieces<PostRecord>(
+            floor->posts, f.posts, [&](const PostRecord* e) { return PostKey(e, col); },
+            [&](const PostRecord* e, Piece& p) { PostPiece(floor, e, col, p); });
+        built += UpdatePieces<DimensionRecord>(
+            floor->dimensions, f.dimensions, [&](const DimensionRecord* e) { return DimensionKey(e, col); },
+            [&](const DimensionRecord* e, Piece& p) { DimensionPiece(floor, e, col, p); });
+        for (const std::vector<Piece>* l : {&f.slabs, &f.curves, &f.beams, &f.walls, &f.posts, &f.dimensions})
+            total += VertexCount(*l);
+        // The floors above the current one are not drawn.
         if (floor == d->currentFloor) break;
     }
-    out->vertices.reserve(estimate);
+
+    // The pieces joined in painting order: the same draws as building every element anew.
+    out->vertices.reserve(total);
     Builder b(out);
-    Colouring col{d, settings};
-    Solids(d, settings, b);
+    Replay(k.solids, b);
     int32_t index = 0;
     for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
+        const FloorPieces& f = k.floors[floor];
         b.Marker(PLAN_STEP_RASTERS, index);
-        for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) Slab(slab, col, b);
+        for (const Piece& p : f.slabs) Replay(p.steps, b);
         b.Marker(PLAN_STEP_SYMBOLS, index);
-        for (CurveRecord* curve : ListItems<CurveRecord>(floor->curves)) Curve(curve, col, b);
-        Beams(floor, col, b);
-        Walls(floor, col, b);
-        Posts(floor, col, b);
-        Dimensions(floor, col, b);
-        // The floors above the current one are not drawn.
+        for (const Piece& p : f.curves) Replay(p.steps, b);
+        Batch(f.beams, 0, true, b, PLAN_LINES);
+        Batch(f.beams, 1, false, b, PLAN_LINES, 1.0f, 0xAAAA);
+        Batch(f.walls, 0, true, b, PLAN_LINES);
+        Batch(f.walls, 1, false, b, PLAN_LINES, 2.0f);
+        Batch(f.walls, 2, false, b, PLAN_TRIANGLES);
+        Batch(f.walls, 3, false, b, PLAN_LINES);
+        Batch(f.posts, 0, true, b, PLAN_LINES);
+        Batch(f.dimensions, 0, true, b, PLAN_LINES);
         if (floor == d->currentFloor) break;
         ++index;
     }
     // Steps that received nothing cost a call each for nothing.
-    std::vector<PlanStep> kept;
+    std::vector<PlanStep> kept2;
     for (const PlanStep& step : out->steps)
-        if (step.kind != PLAN_STEP_ARRAYS || step.count > 0) kept.push_back(step);
-    out->steps.swap(kept);
+        if (step.kind != PLAN_STEP_ARRAYS || step.count > 0) kept2.push_back(step);
+    out->steps.swap(kept2);
+    return built;
+}
+
+void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometry* out)
+{
+    PlanGeometryCache fresh;
+    PlanGeometryUpdate(d, settings, &fresh, out);
 }
 
 namespace {

@@ -7,7 +7,9 @@
 // Rasters and symbols stay out of the arrays: a raster is a texture uploaded for the
 // draw, and a symbol keeps its size in pixels, so it depends on the zoom. The steps mark
 // where each floor's rasters and symbols go, by the floor's place in the floors list.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "views/plan_drawing.h"
@@ -55,6 +57,30 @@ struct PlanDrawSettings {
 
 // The solids, then every floor up to the current one, lowest first.
 void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometry* out);
+
+// Each element's share of the arrays as last built, with a fingerprint of what it was
+// built from, so that an edit builds again only the elements it changed.
+class PlanGeometryCache {
+public:
+    PlanGeometryCache();
+    ~PlanGeometryCache();
+    PlanGeometryCache(const PlanGeometryCache&) = delete;
+    PlanGeometryCache& operator=(const PlanGeometryCache&) = delete;
+    void Clear();
+    struct Impl;
+
+private:
+    friend size_t PlanGeometryUpdate(const DocumentState*, const PlanDrawSettings&, PlanGeometryCache*,
+                                     PlanGeometry*);
+    std::unique_ptr<Impl> impl_;
+};
+
+// What PlanGeometryBuild gives, built again only for the elements whose records (or what
+// their picture reads of their neighbours) changed since the cache's last update; the
+// others are copied from the cache. Returns how many pieces were built (the solids count
+// as one).
+size_t PlanGeometryUpdate(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometryCache* cache,
+                          PlanGeometry* out);
 
 // The symbols of one floor at the present zoom (model units per pixel along x and y).
 void PlanSymbolsBuild(const FloorRecord* floor, const FloorRecord* current, const PlanDrawSettings& settings,

@@ -23,6 +23,8 @@ uint64_t g_planGeometryBuilds = 0;
 namespace {
 
 PlanGeometry s_geometry;
+// Each element's share of s_geometry: an edit builds again only the elements it changed.
+PlanGeometryCache s_pieces;
 PlanGeometry s_symbols;
 bool s_stale = true;
 // What a change of the document's shape changes: a new document, floor or selection
@@ -145,7 +147,7 @@ void DrawElements(const DocumentState* d)
 {
     std::vector<uintptr_t> shape = ShapeOf(d);
     if (s_stale || shape != s_shape) {
-        PlanGeometryBuild(d, Settings(), &s_geometry);
+        PlanGeometryUpdate(d, Settings(), &s_pieces, &s_geometry);
         s_shape.swap(shape);
         s_stale = false;
         ++g_planGeometryBuilds;

@@ -1,7 +1,9 @@
 // Painting a plan of 5,000, 20,000 and 80,000 walls with openings, against drawing the
 // same lines and triangles raw with vertex arrays in one call per primitive kind. Counters:
 // paint_ms and raw_ms per frame, their ratio, the one-off build of the element arrays
-// (build_ms) and the first paint that includes it, and the paint time per wall. Needs a display: run under xvfb-run.
+// (build_ms) and the first paint that includes it, and the paint time per wall. Then one
+// wall moved in a 20,000-wall plan: the edited frame against a plain repaint. Needs a
+// display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -158,6 +160,47 @@ void BM_PlanPaint(benchmark::State& state)
     if (g_planGeometryBuilds != builds) state.SkipWithError("the element arrays were built again while painting");
     DocumentDestroy();
 }
+
+// One wall of a 20,000-wall plan moved between paints, as a drag does, against a repaint
+// of the unchanged plan. edit_ratio: the edited frame over the plain one.
+void BM_PlanEdit(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    BuildPlan(n);
+    GlViewMakeCurrent(*s_canvas);
+    glDrawBuffer(GL_BACK);
+    PlanGeometryInvalidate();
+    PlanRender(kWidth, kHeight);
+    WallRecord* moved = nullptr;
+    int k = 0;
+    for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) {
+        if (k++ == n / 2) moved = w;
+    }
+    const Vec4 start = moved->start, end = moved->end;
+    double edit = 0.0, plain = 0.0;
+    int step = 0;
+    for (auto _ : state) {
+        const double dx = 0.01 * (++step % 7);
+        const Vec4 a = Vec4Make(start.x + dx, start.y, 0), b = Vec4Make(end.x + dx, end.y, 0);
+        const double e = Milliseconds([&] {
+            WallSetEnds(moved, &a, &b);
+            PlanGeometryInvalidate();
+            PlanRender(kWidth, kHeight);
+        });
+        plain += Milliseconds([] { PlanRender(kWidth, kHeight); });
+        edit += e;
+        state.SetIterationTime(e / 1000.0);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["edit_ms"] = edit / frames;
+    state.counters["repaint_ms"] = plain / frames;
+    state.counters["edit_ratio"] = edit / plain;
+    std::printf("one wall moved in %d: %.2f ms, plain repaint %.2f ms, ratio %.2f\n", n, edit / frames,
+                plain / frames, edit / plain);
+    DocumentDestroy();
+}
+
+BENCHMARK(BM_PlanEdit)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK(BM_PlanPaint)->Arg(5000)->Arg(20000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
