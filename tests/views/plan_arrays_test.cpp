@@ -1,0 +1,134 @@
+// The plan's element arrays brought up to date piece by piece must equal a build from
+// scratch: same vertices, same colours, same draw steps in the same order, after random
+// runs of recordings, undos and redos and after each kind of edit that changes what an
+// element draws (its own record or what it reads of its neighbours and settings).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "model/floor.h"
+#include "model/group.h"
+#include "model/opening.h"
+#include "tests/support/fake_services.h"
+#include "tests/tools/journal_random_walk.h"
+#include "tests/views/plan_scene.h"
+#include "views/plan_geometry.h"
+
+namespace {
+
+PlanDrawSettings Settings(int32_t sequence = 0)
+{
+    return PlanDrawSettings{sequence, PlanColour{0, 0.8, 0.8}, PlanColour{1, 1, 1}};
+}
+
+std::string Dump(const PlanGeometry& g)
+{
+    std::string out;
+    out.append(reinterpret_cast<const char*>(g.vertices.data()), g.vertices.size() * sizeof(PlanVertex));
+    for (const PlanStep& s : g.steps) {
+        char line[160];
+        std::snprintf(line, sizeof line, "|%d %d %g %u %g %d %d %u %u %d", s.kind, s.primitive, s.lineWidth,
+                      s.stipple, s.pointSize, s.edgesOnly, s.depthTest, s.first, s.count, s.floorIndex);
+        out += line;
+    }
+    return out;
+}
+
+class PlanArraysTest : public PlanScene {
+protected:
+    FakeServices fake;
+    PlanGeometryCache cache;
+
+    void SetUp() override
+    {
+        PlanScene::SetUp();
+        JournalInstall();
+        BuildScene();
+    }
+
+    // The cache's arrays, checked against a build from scratch.
+    std::string Updated(int32_t sequence = 0)
+    {
+        PlanGeometry incremental, full;
+        PlanGeometryUpdate(g_document, Settings(sequence), &cache, &incremental);
+        PlanGeometryBuild(g_document, Settings(sequence), &full);
+        EXPECT_EQ(incremental.vertices.size(), full.vertices.size());
+        const std::string dump = Dump(incremental);
+        EXPECT_TRUE(dump == Dump(full)) << "the updated arrays differ from a full build";
+        return dump;
+    }
+};
+
+TEST_F(PlanArraysTest, RandomRunsOfEditsAndUndosKeepTheArraysOfAFullBuild)
+{
+    bool first = true;
+    for (uint32_t seed : {1u, 7u, 2024u}) {
+        // Each run starts from the scene with an empty journal.
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        Updated();
+        JournalRandomWalk(seed, 400, {RecordWall, RecordOpening}, [&] { return Updated(); });
+        ASSERT_FALSE(HasFailure()) << "seed " << seed;
+    }
+}
+
+TEST_F(PlanArraysTest, EachKindOfChangeRebuildsWhatItChanges)
+{
+    Updated();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t sequence;
+    };
+    const Case cases[] = {
+        {"a wall moved", [&] { Vec4 a = Vec4Make(-4.5, 2.5, 0), b = Vec4Make(0, 2.5, 0); WallSetEnds(doorWall, &a, &b); }, 0},
+        {"a wall selected", [&] { windowWall->selected = 1; }, 0},
+        {"a layer made thicker", [&] {
+             LayerRecord* l = static_cast<LayerRecord*>(doorWall->composite->layers->head->item);
+             l->thickness += 0.05;
+         }, 0},
+        {"an opening widened", [&] {
+             static_cast<OpeningRecord*>(doorWall->openings->head->item)->endOffset += 0.3;
+         }, 0},
+        {"a slab's corner moved", [&] {
+             PathRecord* outer = static_cast<PathRecord*>(slab->contours->contours->head->item);
+             static_cast<PointNode*>(outer->points->head->item)->position.x -= 0.5;
+         }, 0},
+        {"the group hidden", [&] { group->visible = 0; }, 0},
+        {"the group shown again", [&] { group->visible = 1; }, 0},
+        {"the Sequence switch on", [] {}, 1},
+        {"a task completed", [&] { root->completion = 100.0; }, 1},
+        {"the lower floor made current", [&] {
+             g_document->currentFloor = lowerWall->floor;
+         }, 0},
+        {"the middle floor current again", [&] { g_document->currentFloor = doorWall->floor; }, 0},
+        {"a wall removed", [&] { WallUnlink(selectedWall); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Updated(c.sequence);
+    }
+    WallLink(selectedWall);
+    Updated();
+}
+
+TEST_F(PlanArraysTest, OneWallMovedAmongManyBuildsThatWallAlone)
+{
+    for (int k = 0; k < 200; ++k) AddWall(10.0 + 4.0 * (k % 20), 4.0 * (k / 20), 13.0 + 4.0 * (k % 20), 4.0 * (k / 20), 1);
+    PlanGeometry g;
+    PlanGeometryUpdate(g_document, Settings(), &cache, &g);
+    EXPECT_EQ(PlanGeometryUpdate(g_document, Settings(), &cache, &g), 0u);  // nothing changed
+    WallRecord* wall = ListItemAs<WallRecord>(g_document->currentFloor->walls, 100);
+    Vec4 a = Vec4Make(wall->start.x + 0.5, wall->start.y, 0), b = Vec4Make(wall->end.x + 0.5, wall->end.y, 0);
+    WallSetEnds(wall, &a, &b);
+    EXPECT_EQ(PlanGeometryUpdate(g_document, Settings(), &cache, &g), 1u);
+    EXPECT_EQ(Updated(), Dump(g));
+}
+
+}  // namespace
