@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -176,10 +177,6 @@ struct Piece {
     uint64_t key = 0;
     PlanGeometry steps;
     std::vector<PlanVertex> parts[4];
-};
-
-struct FloorPieces {
-    std::vector<Piece> slabs, curves, beams, walls, posts, dimensions;
 };
 
 template <typename Member>
@@ -439,48 +436,114 @@ void Curve(const CurveRecord* curve, const Colouring& col, Builder& b)
     b.Points(points, c);
 }
 
-// Brings a list's pieces up to date: a piece whose element and fingerprint are unchanged
-// is kept, any other is built again. Elements are matched by place first (the usual case:
-// nothing was added or removed before them), then by address.
-template <typename Record, typename KeyOf, typename Build>
-size_t UpdatePieces(const List* list, std::vector<Piece>& pieces, KeyOf keyOf, Build build)
+// Whether a piece built again draws with the same steps and as many vertices in each part
+// as the one it replaces: then only its vertices change in the arrays.
+bool SameShape(const Piece& a, const Piece& b)
 {
-    std::vector<Piece> next;
-    next.reserve(list ? list->count : 0);
+    for (int32_t k = 0; k < 4; ++k)
+        if (a.parts[k].size() != b.parts[k].size()) return false;
+    if (a.steps.vertices.size() != b.steps.vertices.size() || a.steps.steps.size() != b.steps.steps.size())
+        return false;
+    for (size_t i = 0; i < a.steps.steps.size(); ++i) {
+        const PlanStep &s = a.steps.steps[i], &t = b.steps.steps[i];
+        if (s.kind != t.kind || s.primitive != t.primitive || s.lineWidth != t.lineWidth || s.stipple != t.stipple ||
+            s.pointSize != t.pointSize || s.edgesOnly != t.edgesOnly || s.depthTest != t.depthTest ||
+            s.first != t.first || s.count != t.count)
+            return false;
+    }
+    return true;
+}
+
+// Where the last assembly put each part of a piece in the arrays (index 4: its own steps).
+struct Placed {
+    Piece piece;
+    uint32_t at[5] = {0, 0, 0, 0, 0};
+};
+
+// Writes a rebuilt piece of the same shape over the old one's vertices in the arrays.
+void Patch(Placed& placed, Piece&& fresh, PlanGeometry& arrays)
+{
+    for (int32_t k = 0; k < 4; ++k)
+        std::copy(fresh.parts[k].begin(), fresh.parts[k].end(), arrays.vertices.begin() + placed.at[k]);
+    std::copy(fresh.steps.vertices.begin(), fresh.steps.vertices.end(), arrays.vertices.begin() + placed.at[4]);
+    placed.piece = std::move(fresh);
+}
+
+// Brings a list's pieces up to date: a piece whose element and fingerprint are unchanged
+// is kept, any other is built again. While the list holds the same elements in the same
+// places, a rebuilt piece of the same shape is written over its old vertices in the
+// arrays (when `patch` is set); anything else sets `reassemble`. Elements that moved in
+// the list are matched by address.
+template <typename Record, typename KeyOf, typename Build>
+size_t UpdatePieces(const List* list, std::vector<Placed>& pieces, KeyOf keyOf, Build build, PlanGeometry* patch,
+                    bool& reassemble)
+{
+    size_t built = 0;
+    const size_t count = list ? list->count : 0;
+    if (count == pieces.size()) {
+        size_t i = 0;
+        bool samePlaces = true;
+        for (Record* record : ListItems<Record>(list)) {
+            Placed& placed = pieces[i++];
+            if (placed.piece.element != record) {
+                samePlaces = false;
+                break;
+            }
+            const uint64_t key = keyOf(record);
+            if (placed.piece.key == key) continue;
+            Piece fresh;
+            fresh.element = record;
+            fresh.key = key;
+            build(record, fresh);
+            ++built;
+            if (patch && SameShape(placed.piece, fresh)) {
+                Patch(placed, std::move(fresh), *patch);
+            } else {
+                placed.piece = std::move(fresh);
+                reassemble = true;
+            }
+        }
+        if (samePlaces) return built;
+    }
+    reassemble = true;
+    std::vector<Placed> next;
+    next.reserve(count);
     std::unordered_map<const void*, size_t> byAddress;
     bool indexed = false;
-    size_t built = 0, i = 0;
+    size_t i = 0;
     for (Record* record : ListItems<Record>(list)) {
         const uint64_t key = keyOf(record);
-        Piece* old = nullptr;
-        if (i < pieces.size() && pieces[i].element == record) {
+        Placed* old = nullptr;
+        if (i < pieces.size() && pieces[i].piece.element == record) {
             old = &pieces[i];
         } else {
             if (!indexed) {
-                for (size_t k = 0; k < pieces.size(); ++k) byAddress.emplace(pieces[k].element, k);
+                for (size_t k = 0; k < pieces.size(); ++k) byAddress.emplace(pieces[k].piece.element, k);
                 indexed = true;
             }
             auto it = byAddress.find(record);
             if (it != byAddress.end()) old = &pieces[it->second];
         }
         ++i;
-        if (old && old->element == record && old->key == key) {
+        if (old && old->piece.element == record && old->piece.key == key) {
             next.push_back(std::move(*old));
-            old->element = nullptr;  // moved out: an element listed twice is built twice
+            old->piece.element = nullptr;  // moved out: an element listed twice is built twice
             continue;
         }
         next.emplace_back();
-        next.back().element = record;
-        next.back().key = key;
-        build(record, next.back());
+        next.back().piece.element = record;
+        next.back().piece.key = key;
+        build(record, next.back().piece);
         ++built;
     }
     pieces.swap(next);
     return built;
 }
 
-void Replay(const PlanGeometry& g, Builder& b)
+void Replay(Placed& placed, Builder& b, const PlanGeometry& out)
 {
+    const PlanGeometry& g = placed.piece.steps;
+    placed.at[4] = static_cast<uint32_t>(out.vertices.size());
     for (const PlanStep& s : g.steps) {
         b.Open(s.primitive, s.lineWidth, s.stipple, s.pointSize, s.edgesOnly, s.depthTest);
         b.Append(g.vertices.begin() + s.first, g.vertices.begin() + s.first + s.count);
@@ -489,43 +552,52 @@ void Replay(const PlanGeometry& g, Builder& b)
 
 // One part of every piece as one batch, opened only when some piece has something for it
 // (unless `always`).
-void Batch(const std::vector<Piece>& pieces, int32_t part, bool always, Builder& b, PlanPrimitive primitive,
-           float lineWidth = 1.0f, uint16_t stipple = 0)
+void Batch(std::vector<Placed>& pieces, int32_t part, bool always, Builder& b, const PlanGeometry& out,
+           PlanPrimitive primitive, float lineWidth = 1.0f, uint16_t stipple = 0)
 {
     bool opened = false;
     if (always) {
         b.Open(primitive, lineWidth, stipple);
         opened = true;
     }
-    for (const Piece& p : pieces) {
-        if (p.parts[part].empty()) continue;
+    for (Placed& p : pieces) {
+        const std::vector<PlanVertex>& v = p.piece.parts[part];
+        p.at[part] = static_cast<uint32_t>(out.vertices.size());
+        if (v.empty()) continue;
         if (!opened) {
             b.Open(primitive, lineWidth, stipple);
             opened = true;
         }
-        b.Append(p.parts[part].begin(), p.parts[part].end());
+        b.Append(v.begin(), v.end());
     }
 }
 
-size_t VertexCount(const std::vector<Piece>& pieces)
+size_t VertexCount(const std::vector<Placed>& pieces)
 {
     size_t n = 0;
-    for (const Piece& p : pieces) {
-        n += p.steps.vertices.size();
-        for (const std::vector<PlanVertex>& part : p.parts) n += part.size();
+    for (const Placed& p : pieces) {
+        n += p.piece.steps.vertices.size();
+        for (const std::vector<PlanVertex>& part : p.piece.parts) n += part.size();
     }
     return n;
 }
+
+struct FloorPieces {
+    std::vector<Placed> slabs, curves, beams, walls, posts, dimensions;
+};
 
 }  // namespace
 
 struct PlanGeometryCache::Impl {
     PlanDrawSettings settings{};
     bool settingsKnown = false;
-    uint64_t solidsKey = 0;
     bool solidsKnown = false;
-    PlanGeometry solids;
+    std::vector<Placed> solids;  // one piece: the solids list as a whole
     std::unordered_map<const FloorRecord*, FloorPieces> floors;
+    // The arrays as last assembled, and the floors they hold, lowest first.
+    PlanGeometry arrays;
+    bool assembled = false;
+    std::vector<const FloorRecord*> drawn;
 };
 
 PlanGeometryCache::PlanGeometryCache() : impl_(new Impl) {}
@@ -533,115 +605,139 @@ PlanGeometryCache::~PlanGeometryCache() = default;
 
 void PlanGeometryCache::Clear() { impl_.reset(new Impl); }
 
-size_t PlanGeometryUpdate(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometryCache* cache,
-                          PlanGeometry* out)
+const PlanGeometry& PlanGeometryCache::Arrays() const { return impl_->arrays; }
+
+size_t PlanGeometryUpdate(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometryCache* cache)
 {
-    out->vertices.clear();
-    out->steps.clear();
-    PlanGeometryCache::Impl& c = *cache->impl_;
     if (!d) {
         cache->Clear();
         return 0;
     }
     const PlanDrawSettings& s = settings;
-    if (c.settingsKnown &&
-        (c.settings.sequence != s.sequence || std::memcmp(&c.settings.selection, &s.selection, sizeof s.selection) ||
-         std::memcmp(&c.settings.background, &s.background, sizeof s.background))) {
-        cache->Clear();
+    {
+        const PlanGeometryCache::Impl& c = *cache->impl_;
+        if (c.settingsKnown && (c.settings.sequence != s.sequence ||
+                                std::memcmp(&c.settings.selection, &s.selection, sizeof s.selection) ||
+                                std::memcmp(&c.settings.background, &s.background, sizeof s.background)))
+            cache->Clear();
     }
     PlanGeometryCache::Impl& k = *cache->impl_;
     k.settings = s;
     k.settingsKnown = true;
     Colouring col{d, settings};
+    bool reassemble = !k.assembled;
+    PlanGeometry* patch = k.assembled ? &k.arrays : nullptr;
     size_t built = 0;
 
     const uint64_t solidsKey = SolidsKey(d, settings);
-    if (!k.solidsKnown || solidsKey != k.solidsKey) {
-        k.solids.vertices.clear();
-        k.solids.steps.clear();
-        Builder sb(&k.solids);
+    if (!k.solidsKnown || k.solids.empty() || k.solids[0].piece.key != solidsKey) {
+        Piece fresh;
+        fresh.key = solidsKey;
+        Builder sb(&fresh.steps);
         Solids(d, settings, sb);
-        k.solidsKey = solidsKey;
+        if (patch && !k.solids.empty() && SameShape(k.solids[0].piece, fresh)) {
+            Patch(k.solids[0], std::move(fresh), *patch);
+        } else {
+            k.solids.assign(1, Placed{});
+            k.solids[0].piece = std::move(fresh);
+            reassemble = true;
+        }
         k.solidsKnown = true;
         ++built;
     }
 
     // Floors no longer in the document leave the cache; those above the current floor keep
     // their pieces for when they come into view.
-    std::unordered_map<const FloorRecord*, FloorPieces> kept;
-    for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
-        auto it = k.floors.find(floor);
-        if (it != k.floors.end()) kept.emplace(floor, std::move(it->second));
+    if (k.floors.size() > (d->floors ? d->floors->count : 0)) {
+        std::unordered_map<const FloorRecord*, FloorPieces> kept;
+        for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
+            auto it = k.floors.find(floor);
+            if (it != k.floors.end()) kept.emplace(floor, std::move(it->second));
+        }
+        k.floors.swap(kept);
     }
-    k.floors.swap(kept);
 
-    size_t total = k.solids.vertices.size();
+    std::vector<const FloorRecord*> drawn;
     for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
+        drawn.push_back(floor);
         FloorPieces& f = k.floors[floor];
         built += UpdatePieces<SlabRecord>(
             floor->slabs, f.slabs, [&](const SlabRecord* e) { return SlabKey(e, col); },
             [&](const SlabRecord* e, Piece& p) {
                 Builder pb(&p.steps);
                 Slab(e, col, pb);
-            });
+            },
+            patch, reassemble);
         built += UpdatePieces<CurveRecord>(
             floor->curves, f.curves, [&](const CurveRecord* e) { return CurveKey(e, col); },
             [&](const CurveRecord* e, Piece& p) {
                 Builder pb(&p.steps);
                 Curve(e, col, pb);
-            });
+            },
+            patch, reassemble);
         built += UpdatePieces<BeamRecord>(
             floor->beams, f.beams, [&](const BeamRecord* e) { return BeamKey(e, col); },
-            [&](const BeamRecord* e, Piece& p) { BeamPiece(floor, e, col, p); });
+            [&](const BeamRecord* e, Piece& p) { BeamPiece(floor, e, col, p); }, patch, reassemble);
         built += UpdatePieces<WallRecord>(
             floor->walls, f.walls, [&](const WallRecord* e) { return WallKey(e, col); },
-            [&](const WallRecord* e, Piece& p) { WallPiece(floor, e, col, p); });
+            [&](const WallRecord* e, Piece& p) { WallPiece(floor, e, col, p); }, patch, reassemble);
         built += UpdatePieces<PostRecord>(
             floor->posts, f.posts, [&](const PostRecord* e) { return PostKey(e, col); },
-            [&](const PostRecord* e, Piece& p) { PostPiece(floor, e, col, p); });
+            [&](const PostRecord* e, Piece& p) { PostPiece(floor, e, col, p); }, patch, reassemble);
         built += UpdatePieces<DimensionRecord>(
             floor->dimensions, f.dimensions, [&](const DimensionRecord* e) { return DimensionKey(e, col); },
-            [&](const DimensionRecord* e, Piece& p) { DimensionPiece(floor, e, col, p); });
-        for (const std::vector<Piece>* l : {&f.slabs, &f.curves, &f.beams, &f.walls, &f.posts, &f.dimensions})
-            total += VertexCount(*l);
+            [&](const DimensionRecord* e, Piece& p) { DimensionPiece(floor, e, col, p); }, patch, reassemble);
         // The floors above the current one are not drawn.
         if (floor == d->currentFloor) break;
     }
+    if (drawn != k.drawn) reassemble = true;
+    if (!reassemble) return built;
 
     // The pieces joined in painting order: the same draws as building every element anew.
-    out->vertices.reserve(total);
-    Builder b(out);
-    Replay(k.solids, b);
-    int32_t index = 0;
-    for (FloorRecord* floor : ListItems<FloorRecord>(d->floors)) {
+    PlanGeometry& out = k.arrays;
+    out.vertices.clear();
+    out.steps.clear();
+    size_t total = VertexCount(k.solids);
+    for (const FloorRecord* floor : drawn) {
         const FloorPieces& f = k.floors[floor];
+        for (const std::vector<Placed>* l : {&f.slabs, &f.curves, &f.beams, &f.walls, &f.posts, &f.dimensions})
+            total += VertexCount(*l);
+    }
+    out.vertices.reserve(total);
+    Builder b(&out);
+    for (Placed& p : k.solids) Replay(p, b, out);
+    int32_t index = 0;
+    for (const FloorRecord* floor : drawn) {
+        FloorPieces& f = k.floors[floor];
         b.Marker(PLAN_STEP_RASTERS, index);
-        for (const Piece& p : f.slabs) Replay(p.steps, b);
+        for (Placed& p : f.slabs) Replay(p, b, out);
         b.Marker(PLAN_STEP_SYMBOLS, index);
-        for (const Piece& p : f.curves) Replay(p.steps, b);
-        Batch(f.beams, 0, true, b, PLAN_LINES);
-        Batch(f.beams, 1, false, b, PLAN_LINES, 1.0f, 0xAAAA);
-        Batch(f.walls, 0, true, b, PLAN_LINES);
-        Batch(f.walls, 1, false, b, PLAN_LINES, 2.0f);
-        Batch(f.walls, 2, false, b, PLAN_TRIANGLES);
-        Batch(f.walls, 3, false, b, PLAN_LINES);
-        Batch(f.posts, 0, true, b, PLAN_LINES);
-        Batch(f.dimensions, 0, true, b, PLAN_LINES);
-        if (floor == d->currentFloor) break;
+        for (Placed& p : f.curves) Replay(p, b, out);
+        Batch(f.beams, 0, true, b, out, PLAN_LINES);
+        Batch(f.beams, 1, false, b, out, PLAN_LINES, 1.0f, 0xAAAA);
+        Batch(f.walls, 0, true, b, out, PLAN_LINES);
+        Batch(f.walls, 1, false, b, out, PLAN_LINES, 2.0f);
+        Batch(f.walls, 2, false, b, out, PLAN_TRIANGLES);
+        Batch(f.walls, 3, false, b, out, PLAN_LINES);
+        Batch(f.posts, 0, true, b, out, PLAN_LINES);
+        Batch(f.dimensions, 0, true, b, out, PLAN_LINES);
         ++index;
     }
     // Steps that received nothing cost a call each for nothing.
-    std::vector<PlanStep> kept2;
-    for (const PlanStep& step : out->steps)
-        if (step.kind != PLAN_STEP_ARRAYS || step.count > 0) kept2.push_back(step);
-    out->steps.swap(kept2);
+    std::vector<PlanStep> kept;
+    for (const PlanStep& step : out.steps)
+        if (step.kind != PLAN_STEP_ARRAYS || step.count > 0) kept.push_back(step);
+    out.steps.swap(kept);
+    k.drawn.swap(drawn);
+    k.assembled = true;
     return built;
 }
 
 void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometry* out)
 {
     PlanGeometryCache fresh;
-    PlanGeometryUpdate(d, settings, &fresh, out);
+    PlanGeometryUpdate(d, settings, &fresh);
+    *out = fresh.Arrays();
 }
 
 namespace {

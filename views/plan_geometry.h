@@ -67,20 +67,21 @@ public:
     PlanGeometryCache(const PlanGeometryCache&) = delete;
     PlanGeometryCache& operator=(const PlanGeometryCache&) = delete;
     void Clear();
+    // The arrays as the last update left them.
+    const PlanGeometry& Arrays() const;
     struct Impl;
 
 private:
-    friend size_t PlanGeometryUpdate(const DocumentState*, const PlanDrawSettings&, PlanGeometryCache*,
-                                     PlanGeometry*);
+    friend size_t PlanGeometryUpdate(const DocumentState*, const PlanDrawSettings&, PlanGeometryCache*);
     std::unique_ptr<Impl> impl_;
 };
 
-// What PlanGeometryBuild gives, built again only for the elements whose records (or what
-// their picture reads of their neighbours) changed since the cache's last update; the
-// others are copied from the cache. Returns how many pieces were built (the solids count
-// as one).
-size_t PlanGeometryUpdate(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometryCache* cache,
-                          PlanGeometry* out);
+// Brings the cache's arrays to what PlanGeometryBuild gives, building again only the
+// elements whose records (or what their picture reads of their neighbours) changed since
+// the last update. A rebuilt element that draws as many vertices as before is written
+// over its old ones; otherwise the arrays are joined again from the pieces. Returns how
+// many pieces were built (the solids count as one).
+size_t PlanGeometryUpdate(const DocumentState* d, const PlanDrawSettings& settings, PlanGeometryCache* cache);
 
 // The symbols of one floor at the present zoom (model units per pixel along x and y).
 void PlanSymbolsBuild(const FloorRecord* floor, const FloorRecord* current, const PlanDrawSettings& settings,

@@ -22,9 +22,8 @@ uint64_t g_planGeometryBuilds = 0;
 
 namespace {
 
-PlanGeometry s_geometry;
-// Each element's share of s_geometry: an edit builds again only the elements it changed.
-PlanGeometryCache s_pieces;
+// The element arrays, kept by element: an edit builds again only the elements it changed.
+PlanGeometryCache s_geometry;
 PlanGeometry s_symbols;
 bool s_stale = true;
 // What a change of the document's shape changes: a new document, floor or selection
@@ -131,7 +130,7 @@ void DrawSymbols(const DocumentState* d, const FloorRecord* floor)
     if (s_symbols.vertices.empty()) return;
     UseArrays(s_symbols);
     for (const PlanStep& step : s_symbols.steps) DrawStep(step);
-    UseArrays(s_geometry);
+    UseArrays(s_geometry.Arrays());
 }
 
 void ResetDrawState()
@@ -147,7 +146,7 @@ void DrawElements(const DocumentState* d)
 {
     std::vector<uintptr_t> shape = ShapeOf(d);
     if (s_stale || shape != s_shape) {
-        PlanGeometryUpdate(d, Settings(), &s_pieces, &s_geometry);
+        PlanGeometryUpdate(d, Settings(), &s_geometry);
         s_shape.swap(shape);
         s_stale = false;
         ++g_planGeometryBuilds;
@@ -158,8 +157,9 @@ void DrawElements(const DocumentState* d)
     glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    if (!s_geometry.vertices.empty()) UseArrays(s_geometry);
-    for (const PlanStep& step : s_geometry.steps) {
+    const PlanGeometry& arrays = s_geometry.Arrays();
+    if (!arrays.vertices.empty()) UseArrays(arrays);
+    for (const PlanStep& step : arrays.steps) {
         switch (step.kind) {
         case PLAN_STEP_ARRAYS: DrawStep(step); break;
         case PLAN_STEP_RASTERS:

@@ -51,8 +51,9 @@ protected:
     // The cache's arrays, checked against a build from scratch.
     std::string Updated(int32_t sequence = 0)
     {
-        PlanGeometry incremental, full;
-        PlanGeometryUpdate(g_document, Settings(sequence), &cache, &incremental);
+        PlanGeometry full;
+        PlanGeometryUpdate(g_document, Settings(sequence), &cache);
+        const PlanGeometry& incremental = cache.Arrays();
         PlanGeometryBuild(g_document, Settings(sequence), &full);
         EXPECT_EQ(incremental.vertices.size(), full.vertices.size());
         const std::string dump = Dump(incremental);
@@ -121,14 +122,14 @@ TEST_F(PlanArraysTest, EachKindOfChangeRebuildsWhatItChanges)
 TEST_F(PlanArraysTest, OneWallMovedAmongManyBuildsThatWallAlone)
 {
     for (int k = 0; k < 200; ++k) AddWall(10.0 + 4.0 * (k % 20), 4.0 * (k / 20), 13.0 + 4.0 * (k % 20), 4.0 * (k / 20), 1);
-    PlanGeometry g;
-    PlanGeometryUpdate(g_document, Settings(), &cache, &g);
-    EXPECT_EQ(PlanGeometryUpdate(g_document, Settings(), &cache, &g), 0u);  // nothing changed
+    PlanGeometryUpdate(g_document, Settings(), &cache);
+    EXPECT_EQ(PlanGeometryUpdate(g_document, Settings(), &cache), 0u);  // nothing changed
     WallRecord* wall = ListItemAs<WallRecord>(g_document->currentFloor->walls, 100);
     Vec4 a = Vec4Make(wall->start.x + 0.5, wall->start.y, 0), b = Vec4Make(wall->end.x + 0.5, wall->end.y, 0);
     WallSetEnds(wall, &a, &b);
-    EXPECT_EQ(PlanGeometryUpdate(g_document, Settings(), &cache, &g), 1u);
-    EXPECT_EQ(Updated(), Dump(g));
+    EXPECT_EQ(PlanGeometryUpdate(g_document, Settings(), &cache), 1u);
+    const std::string patched = Dump(cache.Arrays());
+    EXPECT_EQ(Updated(), patched);
 }
 
 }  // namespace
