@@ -239,6 +239,8 @@ void WallPiece(const FloorRecord* floor, const WallRecord* wall, const Colouring
     if (!Visible(wall)) return;
     PlanColour c = col.Line(floor, wall, wall->task, PLAN_BLACK);
     PlanMemberFigure f = PlanWallFigure(wall);
+    // One allocation a part: a floor of walls makes tens of thousands of these.
+    p.parts[0].reserve(2 * f.lines.size() + 2);
     if (wall->selected) PutLine(p.parts[1], f.side1.a, f.side1.b, c);
     else PutLine(p.parts[0], f.side1.a, f.side1.b, c);
     for (const PlanLine& l : f.lines) PutLine(p.parts[0], l.a, l.b, c);
@@ -250,6 +252,10 @@ void WallPiece(const FloorRecord* floor, const WallRecord* wall, const Colouring
         PlanOpeningFigure figure;
         if (!PlanOpeningBuild(in, &figure)) continue;
         PlanColour oc = col.Line(floor, opening, opening->task, PLAN_BLACK);
+        size_t arcPoints = 0;
+        for (const std::vector<Vec4>& arc : figure.arcs) arcPoints += arc.empty() ? 0 : 2 * (arc.size() - 1);
+        p.parts[2].reserve(p.parts[2].size() + 6 * figure.whiteOut.size());
+        p.parts[3].reserve(p.parts[3].size() + 2 * figure.lines.size() + arcPoints);
         for (const auto& q : figure.whiteOut) {
             for (int32_t k : {0, 1, 2, 0, 2, 3}) Put(p.parts[2], q[k], col.s.background);
         }
@@ -737,7 +743,7 @@ void PlanGeometryBuild(const DocumentState* d, const PlanDrawSettings& settings,
 {
     PlanGeometryCache fresh;
     PlanGeometryUpdate(d, settings, &fresh);
-    *out = fresh.Arrays();
+    *out = std::move(fresh.impl_->arrays);
 }
 
 namespace {

@@ -73,6 +73,7 @@ public:
 
 private:
     friend size_t PlanGeometryUpdate(const DocumentState*, const PlanDrawSettings&, PlanGeometryCache*);
+    friend void PlanGeometryBuild(const DocumentState*, const PlanDrawSettings&, PlanGeometry*);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -80,6 +80,13 @@ TEST_F(PlanArraysTest, RandomRunsOfEditsAndUndosKeepTheArraysOfAFullBuild)
 
 TEST_F(PlanArraysTest, EachKindOfChangeRebuildsWhatItChanges)
 {
+    // Two walls of different thickness in one line: the first draws the step to the second.
+    DocumentSetCurrentComposite(AddComposite(0.25), 7);
+    WallRecord* first = AddWall(6, 0, 9, 0, 1);
+    DocumentSetCurrentComposite(AddComposite(0.15), 7);
+    WallRecord* second = AddWall(9, 0, 12, 0, 1);
+    ASSERT_NE(first->endJunction, nullptr);
+    ASSERT_EQ(first->endJunction, second->startJunction);
     Updated();
     struct Case {
         const char* what;
@@ -108,6 +115,10 @@ TEST_F(PlanArraysTest, EachKindOfChangeRebuildsWhatItChanges)
              g_document->currentFloor = lowerWall->floor;
          }, 0},
         {"the middle floor current again", [&] { g_document->currentFloor = doorWall->floor; }, 0},
+        {"the next wall's start widened", [&] {
+             second->corners[0].y += 0.02;
+             second->corners[3].y -= 0.02;
+         }, 0},
         {"a wall removed", [&] { WallUnlink(selectedWall); }, 0},
     };
     for (const Case& c : cases) {
