@@ -132,8 +132,9 @@ struct ChildRun {
     long faults = 0;
 };
 
-// Starts argv with `input` on its standard input and its output discarded; waits for it.
-ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input)
+// Starts argv with `input` on its standard input and its output discarded, or written
+// to the file `output`; waits for it.
+ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input, const char* output = nullptr)
 {
     ChildRun run;
     int pipeFds[2];
@@ -142,7 +143,7 @@ ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output ? output : "/dev/null", O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const char* a : argv) args.push_back(const_cast<char*>(a));
@@ -265,6 +266,18 @@ struct SchemeFile {
     }
 };
 
+// Whether the file holds `words`.
+bool Says(const char* path, const char* words)
+{
+    FILE* file = fopen(path, "r");
+    if (!file) return false;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    fclose(file);
+    return text.find(words) != std::string::npos;
+}
+
 ChildRun RunGuile(const SchemeFile& file)
 {
     if (!file.path[0]) return ChildRun{};
@@ -293,11 +306,13 @@ void CompareCpu(benchmark::State& state, const Program& program)
             state.SkipWithError("guile-3.0 is not installed (Debian package guile-3.0)");
             return;
         }
-        // TinyScheme runs out of memory on the long list programs: it is left out there.
+        // TinyScheme runs out of memory on the long list programs ("No memory!", with a
+        // success status): it is left out there.
         if (tinyOk) {
-            ChildRun tiny = RunChild({kTinyScheme, "-"}, program.scheme);
+            SchemeFile said("");
+            ChildRun tiny = RunChild({kTinyScheme, "-"}, program.scheme, said.path[0] ? said.path : nullptr);
             ChildRun tinyEmpty = RunChild({kTinyScheme, "-"}, "");
-            tinyOk = tiny.seconds >= 0 && tinyEmpty.seconds >= 0;
+            tinyOk = tiny.seconds >= 0 && tinyEmpty.seconds >= 0 && said.path[0] && !Says(said.path, "No memory");
             tinyCpu += tinyOk ? std::max(0.0, tiny.cpu - tinyEmpty.cpu) : 0.0;
         }
         state.SetIterationTime(std::max(1e-9, mine.cpu - mineEmpty.cpu));

@@ -145,6 +145,7 @@ ScriptCell* ScriptCellNew()
         // The sweep: a cell that the last collection marked is live; any other is free.
         while (state.sweepAt != state.sweepEnd) {
             c = state.sweepAt++;
+            if (state.sweepEnd - c > 8) __builtin_prefetch(c + 8, 1);
             if (c->mark == state.epoch) continue;
             if (c->type == SCRIPT_STRING || c->type == SCRIPT_SYMBOL) FreeCellContents(c);
             c->type = -1;
@@ -357,16 +358,15 @@ void ScriptInitKeywords()
 
 size_t ScriptListPairs(ScriptCell* list, bool* cyclic, size_t* cycle)
 {
-    // Floyd's cycle detection: no allocation, linear time.
+    // Floyd's cycle detection: no allocation, linear time. The fast walk counts the pairs
+    // as it goes, so that a list is not walked twice.
     ScriptCell* slow = list;
     ScriptCell* fast = list;
-    for (;;) {
+    for (size_t n = 0;; n += 2) {
         if (fast->type != SCRIPT_PAIR || fast->pair.cdr->type != SCRIPT_PAIR) {
-            size_t n = 0;
-            for (ScriptCell* p = list; p->type == SCRIPT_PAIR; p = p->pair.cdr) ++n;
             if (cyclic) *cyclic = false;
             if (cycle) *cycle = 0;
-            return n;
+            return fast->type == SCRIPT_PAIR ? n + 1 : n;
         }
         fast = fast->pair.cdr->pair.cdr;
         slow = slow->pair.cdr;
@@ -413,9 +413,9 @@ void ScriptGcAddRootMarker(void (*marker)())
 
 void ScriptGcMark(ScriptCell* cell)
 {
-    if (cell && cell->mark != g_scriptState->epoch) {
-        cell->mark = g_scriptState->epoch;
-        ScriptState& state = *g_scriptState;
+    ScriptState& state = *g_scriptState;
+    if (cell && cell->mark != state.epoch) {
+        cell->mark = state.epoch;
         ++state.marked;
         state.markStack.push_back(cell);
     }
@@ -451,8 +451,11 @@ void MarkAll(ScriptState& state)
             ScriptCell* next;
             switch (c->type) {
             case SCRIPT_PAIR:
-                visit(c->pair.car);
+                // The next pair is fetched while the car is looked at: a list is a
+                // chain of cache misses otherwise.
                 next = c->pair.cdr;
+                __builtin_prefetch(next, 1);
+                visit(c->pair.car);
                 break;
             case SCRIPT_SYMBOL: next = c->symbol.global; break;
             case SCRIPT_COMPOUND:

@@ -22,7 +22,7 @@ constexpr size_t SCRIPT_GC_DEFAULT_INTERVAL = 1u << 13;
 // Past that, the next collection is due after this many times the cells that survived
 // the last one: the pool grows with the live data, and the cost of marking it stays a
 // small share of the allocation.
-constexpr size_t SCRIPT_GC_GROWTH = 2;
+constexpr size_t SCRIPT_GC_GROWTH = 4;
 
 // A run of cells taken from the system at once; it never moves, since the interpreter
 // holds raw pointers to cells.
