@@ -132,9 +132,9 @@ struct ChildRun {
     long faults = 0;
 };
 
-// Starts argv with `input` on its standard input and its output discarded, or written
-// to the file `output`; waits for it.
-ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input, const char* output = nullptr)
+// Starts argv with `input` on its standard input and its output discarded, or its error
+// output written to the file `errors`; waits for it.
+ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input, const char* errors = nullptr)
 {
     ChildRun run;
     int pipeFds[2];
@@ -143,8 +143,8 @@ ChildRun RunChild(const std::vector<const char*>& argv, const std::string& input
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, output ? output : "/dev/null", O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors ? errors : "/dev/null", O_WRONLY | O_TRUNC, 0);
     std::vector<char*> args;
     for (const char* a : argv) args.push_back(const_cast<char*>(a));
     args.push_back(nullptr);
@@ -306,8 +306,8 @@ void CompareCpu(benchmark::State& state, const Program& program)
             state.SkipWithError("guile-3.0 is not installed (Debian package guile-3.0)");
             return;
         }
-        // TinyScheme runs out of memory on the long list programs ("No memory!", with a
-        // success status): it is left out there.
+        // TinyScheme runs out of memory on the long list programs ("No memory!" on its
+        // error output, with a success status): it is left out there.
         if (tinyOk) {
             SchemeFile said("");
             ChildRun tiny = RunChild({kTinyScheme, "-"}, program.scheme, said.path[0] ? said.path : nullptr);

@@ -1,5 +1,6 @@
 #include "script/script_cell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <string_view>
@@ -330,6 +331,7 @@ void ScriptInitKeywords()
     ScriptState& state = *g_scriptState;
     state.symbolIndex.clear();
     state.indexedFrame = nullptr;
+    state.peakLive = 0;
     state.globalEnv = nullptr;
     state.symbols = nullptr;
 
@@ -530,10 +532,18 @@ void ScriptCollect()
     state.collectNow = false;
     // Collections grow apart as the live set grows, so their cost stays proportional
     // to the allocation; a test's small interval is kept as it is.
+    // A pool that an earlier, larger live set made grow is used before the next
+    // collection, up to what that live set would have allowed: its pages are touched
+    // already, and a program that builds its data again does not mark it again at every
+    // step of its growth.
+    if (live > state.peakLive) state.peakLive = live;
+    size_t interval = live * SCRIPT_GC_GROWTH;
+    const size_t unused = state.poolCells > live ? state.poolCells - live : 0;
+    interval = std::max(interval, std::min(unused, state.peakLive * SCRIPT_GC_GROWTH));
     state.collectInterval =
-        state.minCollectInterval < SCRIPT_GC_DEFAULT_INTERVAL || live * SCRIPT_GC_GROWTH < state.minCollectInterval
+        state.minCollectInterval < SCRIPT_GC_DEFAULT_INTERVAL || interval < state.minCollectInterval
             ? state.minCollectInterval
-            : live * SCRIPT_GC_GROWTH;
+            : interval;
     if (state.cellLimit) {
         // A capped pool whose live cells nearly fill it would collect at every step: the
         // evaluation stops instead. Otherwise the next collection comes while half the

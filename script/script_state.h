@@ -77,6 +77,7 @@ struct ScriptState {
     uint32_t epoch = 1;
     size_t marked = 0;
     size_t liveAfterCollect = 0;
+    size_t peakLive = 0;  // the most cells a collection found live since start-up
     size_t allocatedSince = 0;
     size_t minCollectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
     size_t collectInterval = SCRIPT_GC_DEFAULT_INTERVAL;

@@ -176,3 +176,20 @@ TEST_F(ScriptTest, CellsTheSweepHasNotReachedYetAreKeptOrReclaimedByTheNextColle
     EXPECT_TRUE(HoldsNumbersAndStrings(third, 30000));
     ScriptRootPop(3);
 }
+
+TEST_F(ScriptTest, APoolThatALargerLiveSetMadeGrowIsUsedBeforeCollectingAgain)
+{
+    // A program that drops its data and builds it again: the pool it grew for the first
+    // build holds the second without a collection at every step of its growth.
+    ScriptCell* kept = NumbersAndStrings(50000);
+    ScriptRootPush(&kept);
+    ScriptCollect();
+    kept = g_scriptEmptyList;
+    ScriptCollect();
+    const size_t pool = ScriptPoolCells();
+    size_t made = 0;
+    for (; !ScriptGcDue(); ++made) ScriptMakeNumber(static_cast<double>(made));
+    EXPECT_GE(made, 100000u);
+    EXPECT_EQ(ScriptPoolCells(), pool);  // and the pool has not grown for it
+    ScriptRootPop();
+}
