@@ -1,8 +1,9 @@
-// The interpreter against TinyScheme on two classic call-heavy programs, fib(25) and
-// tak(18, 12, 6). TinyScheme runs as a child process with the program on its standard
-// input; its start-up (an empty program) is timed apart and taken off, so both sides
-// count only the evaluation. Each benchmark reports both times and their ratio
-// (ours / TinyScheme: below 1 means faster than TinyScheme).
+// The interpreter against TinyScheme and Guile 3.0: two classic call-heavy programs,
+// fib(25) and tak(18, 12, 6), a loop, and two list-heavy programs.
+//
+// Fib25 and Tak18_12_6 time our evaluation in this process against TinyScheme as a
+// child process with the program on its standard input, its start-up (an empty
+// program) taken off; ratio is ours / TinyScheme (below 1: faster than TinyScheme).
 //
 // The whole-run cases time a small script from process start to end on both sides:
 // this program re-runs itself with --run-script, so that our side pays for starting
