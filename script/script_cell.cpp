@@ -1,5 +1,6 @@
 #include "script/script_cell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <string_view>
@@ -56,6 +57,15 @@ ScriptCell* UsedEnd(const ScriptState& state, const ScriptPoolSegment& segment)
     return &segment == &state.segments.back() ? state.fresh : segment.cells + segment.count;
 }
 
+// Makes segment `index` the one being swept, over its used cells.
+void SweepSegment(ScriptState& state, size_t index)
+{
+    const ScriptPoolSegment& segment = state.segments[index];
+    state.sweepSegment = index;
+    state.sweepAt = segment.cells;
+    state.sweepEnd = UsedEnd(state, segment);
+}
+
 void AddSegment(ScriptState& state)
 {
     size_t count = state.poolCells < kFirstSegmentCells     ? kFirstSegmentCells
@@ -89,6 +99,9 @@ void AddSegment(ScriptState& state)
         ScriptOutOfMemory();
     }
     state.segments.push_back(ScriptPoolSegment{cells, count});
+    // The sweep has passed every older segment; it stays at the end of this one.
+    state.sweepSegment = state.segments.size() - 1;
+    state.sweepAt = state.sweepEnd = nullptr;
     state.poolCells += count;
     state.fresh = cells;
     state.freshEnd = cells + count;
@@ -128,13 +141,23 @@ void SetIndexedFrame(ScriptCell* frame)
 ScriptCell* ScriptCellNew()
 {
     ScriptState& state = *g_scriptState;
-    ScriptCell* c = state.freeCells;
-    if (c) {
-        state.freeCells = c->pair.cdr;
-    } else {
-        if (state.fresh == state.freshEnd) AddSegment(state);
-        c = state.fresh++;
+    ScriptCell* c;
+    for (;;) {
+        // The sweep: a cell that the last collection marked is live; any other is free.
+        while (state.sweepAt != state.sweepEnd) {
+            c = state.sweepAt++;
+            if (state.sweepEnd - c > 8) __builtin_prefetch(c + 8, 1);
+            if (c->mark == state.epoch) continue;
+            if (c->type == SCRIPT_STRING || c->type == SCRIPT_SYMBOL) FreeCellContents(c);
+            c->type = -1;
+            goto found;
+        }
+        if (state.sweepSegment + 1 >= state.segments.size()) break;
+        SweepSegment(state, state.sweepSegment + 1);
     }
+    if (state.fresh == state.freshEnd) AddSegment(state);
+    c = state.fresh++;
+found:
     ++state.allocatedSince;
     c->mark = 0;
     c->position = (state.text && state.readPos) ? static_cast<int32_t>(state.readPos - state.text) : 0;
@@ -308,6 +331,7 @@ void ScriptInitKeywords()
     ScriptState& state = *g_scriptState;
     state.symbolIndex.clear();
     state.indexedFrame = nullptr;
+    state.peakLive = 0;
     state.globalEnv = nullptr;
     state.symbols = nullptr;
 
@@ -336,16 +360,15 @@ void ScriptInitKeywords()
 
 size_t ScriptListPairs(ScriptCell* list, bool* cyclic, size_t* cycle)
 {
-    // Floyd's cycle detection: no allocation, linear time.
+    // Floyd's cycle detection: no allocation, linear time. The fast walk counts the pairs
+    // as it goes, so that a list is not walked twice.
     ScriptCell* slow = list;
     ScriptCell* fast = list;
-    for (;;) {
+    for (size_t n = 0;; n += 2) {
         if (fast->type != SCRIPT_PAIR || fast->pair.cdr->type != SCRIPT_PAIR) {
-            size_t n = 0;
-            for (ScriptCell* p = list; p->type == SCRIPT_PAIR; p = p->pair.cdr) ++n;
             if (cyclic) *cyclic = false;
             if (cycle) *cycle = 0;
-            return n;
+            return fast->type == SCRIPT_PAIR ? n + 1 : n;
         }
         fast = fast->pair.cdr->pair.cdr;
         slow = slow->pair.cdr;
@@ -392,33 +415,65 @@ void ScriptGcAddRootMarker(void (*marker)())
 
 void ScriptGcMark(ScriptCell* cell)
 {
-    if (cell && !cell->mark) {
-        cell->mark = 1;
-        g_scriptState->markStack.push_back(cell);
+    ScriptState& state = *g_scriptState;
+    if (cell && cell->mark != state.epoch) {
+        cell->mark = state.epoch;
+        ++state.marked;
+        state.markStack.push_back(cell);
     }
 }
 
 namespace {
 
-void MarkAll(std::vector<ScriptCell*>& pending)
+// Whether a cell refers to other cells.
+inline bool HasReferences(const ScriptCell* c)
 {
+    return c->type == SCRIPT_PAIR || c->type == SCRIPT_COMPOUND || c->type == SCRIPT_SYMBOL;
+}
+
+// Marks everything reachable from the pending cells (already marked themselves). A list
+// is followed along its cdrs in place, so that only its cars wait on the stack, and only
+// those that refer to cells in turn.
+void MarkAll(ScriptState& state)
+{
+    std::vector<ScriptCell*>& pending = state.markStack;
+    size_t marked = state.marked;
+    const uint32_t epoch = state.epoch;
+    auto visit = [&](ScriptCell* x) {
+        if (x && x->mark != epoch) {
+            x->mark = epoch;
+            ++marked;
+            if (HasReferences(x)) pending.push_back(x);
+        }
+    };
     while (!pending.empty()) {
         ScriptCell* c = pending.back();
         pending.pop_back();
-        switch (c->type) {
-        case SCRIPT_SYMBOL: ScriptGcMark(c->symbol.global); break;
-        case SCRIPT_PAIR:
-            ScriptGcMark(c->pair.car);
-            ScriptGcMark(c->pair.cdr);
-            break;
-        case SCRIPT_COMPOUND:
-            ScriptGcMark(c->compound.params);
-            ScriptGcMark(c->compound.body);
-            ScriptGcMark(c->compound.env);
-            break;
-        default: break;
+        for (;;) {
+            ScriptCell* next;
+            switch (c->type) {
+            case SCRIPT_PAIR:
+                // The next pair is fetched while the car is looked at: a list is a
+                // chain of cache misses otherwise.
+                next = c->pair.cdr;
+                __builtin_prefetch(next, 1);
+                visit(c->pair.car);
+                break;
+            case SCRIPT_SYMBOL: next = c->symbol.global; break;
+            case SCRIPT_COMPOUND:
+                visit(c->compound.params);
+                visit(c->compound.body);
+                next = c->compound.env;
+                break;
+            default: next = nullptr; break;
+            }
+            if (!next || next->mark == epoch) break;
+            next->mark = epoch;
+            ++marked;
+            c = next;
         }
     }
+    state.marked = marked;
 }
 
 }  // namespace
@@ -450,6 +505,10 @@ void ScriptReserveRefill()
 void ScriptCollect()
 {
     ScriptState& state = *g_scriptState;
+    // A new mark: the cells the last sweep has not reached keep the old one and count as
+    // unmarked, so nothing needs clearing. 0 is never a mark: it is a new cell's.
+    if (++state.epoch == 0) state.epoch = 1;
+    state.marked = 0;
     for (ScriptCell* cell : {state.emptyList, state.falseCell, state.trueCell, state.endOfFile, state.ok,
                              state.symbols, state.globalEnv})
         ScriptGcMark(cell);
@@ -463,28 +522,28 @@ void ScriptCollect()
     for (ScriptCell** slot : state.globalRoots) ScriptGcMark(*slot);
     for (ScriptCell** slot : state.rootStack) ScriptGcMark(*slot);
     for (auto marker : state.rootMarkers) marker();
-    MarkAll(state.markStack);
+    MarkAll(state);
 
-    size_t live = 0;
-    state.freeCells = nullptr;
-    for (const ScriptPoolSegment& segment : state.segments) {
-        for (ScriptCell* c = segment.cells, *end = UsedEnd(state, segment); c != end; ++c) {
-            if (c->mark) {
-                c->mark = 0;
-                ++live;
-                continue;
-            }
-            if (c->type >= 0) {
-                FreeCellContents(c);
-                c->type = -1;
-            }
-            c->pair.cdr = state.freeCells;
-            state.freeCells = c;
-        }
-    }
+    // The sweep starts over from the oldest segment as cells are asked for.
+    if (!state.segments.empty()) SweepSegment(state, 0);
+    const size_t live = state.marked;
     state.liveAfterCollect = live;
     state.allocatedSince = 0;
     state.collectNow = false;
+    // Collections grow apart as the live set grows, so their cost stays proportional
+    // to the allocation; a test's small interval is kept as it is.
+    // A pool that an earlier, larger live set made grow is used before the next
+    // collection, up to what that live set would have allowed: its pages are touched
+    // already, and a program that builds its data again does not mark it again at every
+    // step of its growth.
+    if (live > state.peakLive) state.peakLive = live;
+    size_t interval = live * SCRIPT_GC_GROWTH;
+    const size_t unused = state.poolCells > live ? state.poolCells - live : 0;
+    interval = std::max(interval, std::min(unused, state.peakLive * SCRIPT_GC_GROWTH));
+    state.collectInterval =
+        state.minCollectInterval < SCRIPT_GC_DEFAULT_INTERVAL || interval < state.minCollectInterval
+            ? state.minCollectInterval
+            : interval;
     if (state.cellLimit) {
         // A capped pool whose live cells nearly fill it would collect at every step: the
         // evaluation stops instead. Otherwise the next collection comes while half the
@@ -494,12 +553,6 @@ void ScriptCollect()
         const size_t room = live < state.cellLimit ? (state.cellLimit - live) / 2 : 0;
         if (room < state.collectInterval) state.collectInterval = room ? room : 1;
     }
-    // Collections grow apart as the live set grows, so their cost stays proportional
-    // to the allocation; a test's small interval is kept as it is.
-    state.collectInterval =
-        state.minCollectInterval < SCRIPT_GC_DEFAULT_INTERVAL || live < state.minCollectInterval
-            ? state.minCollectInterval
-            : live;
 }
 
 void ScriptGcSetMinimumInterval(size_t cells)
@@ -525,6 +578,8 @@ void ScriptPoolRelease(ScriptState& state)
     state.reserveCount = 0;
     state.segments.clear();
     state.poolCells = 0;
-    state.fresh = state.freshEnd = state.freeCells = nullptr;
+    state.fresh = state.freshEnd = nullptr;
+    state.sweepSegment = 0;
+    state.sweepAt = state.sweepEnd = nullptr;
     state.liveAfterCollect = state.allocatedSince = 0;
 }

@@ -19,6 +19,10 @@ struct ScriptCell;
 // Collections are due this often while the live set is small, which keeps the pool of
 // a script that makes much garbage and keeps little at a few hundred kilobytes.
 constexpr size_t SCRIPT_GC_DEFAULT_INTERVAL = 1u << 13;
+// Past that, the next collection is due after this many times the cells that survived
+// the last one: the pool grows with the live data, and the cost of marking it stays a
+// small share of the allocation.
+constexpr size_t SCRIPT_GC_GROWTH = 4;
 
 // A run of cells taken from the system at once; it never moves, since the interpreter
 // holds raw pointers to cells.
@@ -57,14 +61,23 @@ struct ScriptState {
     // Receives each console line of this interpreter; null drops them.
     void (*consoleSink)(const wchar_t* line) = nullptr;
 
-    // The cell pool. Free cells are chained through pair.cdr; the newest segment is
-    // handed out from its start (fresh .. freshEnd).
+    // The cell pool. After a collection the used cells are swept lazily, as cells are
+    // asked for: segment sweepSegment from sweepAt to sweepEnd, then the later segments;
+    // an unmarked cell met there is handed out at once, while it is in the cache. Then
+    // the newest segment is handed out from its start (fresh .. freshEnd). A cell is
+    // marked when its mark is `epoch`, the number of the last collection, so marks never
+    // need clearing; `marked` counts the cells that collection marked.
     std::vector<ScriptPoolSegment> segments;
     size_t poolCells = 0;
     ScriptCell* fresh = nullptr;
     ScriptCell* freshEnd = nullptr;
-    ScriptCell* freeCells = nullptr;
+    size_t sweepSegment = 0;
+    ScriptCell* sweepAt = nullptr;
+    ScriptCell* sweepEnd = nullptr;
+    uint32_t epoch = 1;
+    size_t marked = 0;
     size_t liveAfterCollect = 0;
+    size_t peakLive = 0;  // the most cells a collection found live since start-up
     size_t allocatedSince = 0;
     size_t minCollectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
     size_t collectInterval = SCRIPT_GC_DEFAULT_INTERVAL;

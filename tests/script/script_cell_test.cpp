@@ -107,3 +107,89 @@ TEST_F(ScriptTest, AScriptThatKeepsLittleKeepsASmallPool)
     EXPECT_EQ(Run("(state (spin n) (if (= n 0) 'done (spin (- n 1)))) (spin 200000)"), L"√|done");
     EXPECT_LE(ScriptPoolCells(), std::max<size_t>(before, 1u << 16));
 }
+
+namespace {
+
+// A list of n pairs whose cars are numbers and strings: 2n new cells.
+ScriptCell* NumbersAndStrings(int n)
+{
+    ScriptCell* list = g_scriptEmptyList;
+    ScriptRootPush(&list);
+    for (int i = 0; i < n; ++i) {
+        ScriptCell* item = i % 2 ? ScriptMakeNumber(i) : ScriptMakeString(L"text");
+        list = ScriptCons(item, list);
+    }
+    ScriptRootPop();
+    return list;
+}
+
+bool HoldsNumbersAndStrings(ScriptCell* list, int n)
+{
+    for (int i = n; i-- > 0; list = list->pair.cdr) {
+        if (list->type != SCRIPT_PAIR) return false;
+        ScriptCell* item = list->pair.car;
+        if (i % 2 ? item->type != SCRIPT_NUMBER || item->number != i
+                  : item->type != SCRIPT_STRING || std::wstring(item->string) != L"text")
+            return false;
+    }
+    return list == g_scriptEmptyList;
+}
+
+}  // namespace
+
+TEST_F(ScriptTest, ALargeLiveSetSpacesCollectionsWiderThanItself)
+{
+    // Every collection marks all the live cells: coming after fewer new cells than that
+    // would spend more on marking than on the program.
+    ScriptCell* kept = NumbersAndStrings(50000);
+    ScriptRootPush(&kept);
+    ScriptCollect();
+    const size_t live = ScriptLiveCells();
+    size_t made = 0;
+    for (; !ScriptGcDue(); ++made) ScriptMakeNumber(static_cast<double>(made));
+    EXPECT_GE(made, 2 * live);
+    ScriptRootPop();
+}
+
+TEST_F(ScriptTest, CellsTheSweepHasNotReachedYetAreKeptOrReclaimedByTheNextCollection)
+{
+    // After a collection the pool is swept only as far as new cells are asked for: the
+    // next collection meets live and dead cells that no sweep has looked at since.
+    ScriptCollect();
+    const size_t before = ScriptLiveCells();
+    ScriptCell* first = NumbersAndStrings(20000);
+    ScriptRootPush(&first);
+    ScriptCollect();
+    ScriptCell* second = NumbersAndStrings(100);  // the sweep has gone a little way
+    ScriptRootPush(&second);
+    first = g_scriptEmptyList;
+    ScriptCollect();
+    EXPECT_EQ(ScriptLiveCells(), before + 200);
+    EXPECT_TRUE(HoldsNumbersAndStrings(second, 100));
+    // The cells of the first list are handed out again, strings and all, while the
+    // second stays intact.
+    ScriptCell* third = NumbersAndStrings(30000);
+    ScriptRootPush(&third);
+    ScriptCollect();
+    EXPECT_EQ(ScriptLiveCells(), before + 200 + 60000);
+    EXPECT_TRUE(HoldsNumbersAndStrings(second, 100));
+    EXPECT_TRUE(HoldsNumbersAndStrings(third, 30000));
+    ScriptRootPop(3);
+}
+
+TEST_F(ScriptTest, APoolThatALargerLiveSetMadeGrowIsUsedBeforeCollectingAgain)
+{
+    // A program that drops its data and builds it again: the pool it grew for the first
+    // build holds the second without a collection at every step of its growth.
+    ScriptCell* kept = NumbersAndStrings(50000);
+    ScriptRootPush(&kept);
+    ScriptCollect();
+    kept = g_scriptEmptyList;
+    ScriptCollect();
+    const size_t pool = ScriptPoolCells();
+    size_t made = 0;
+    for (; !ScriptGcDue(); ++made) ScriptMakeNumber(static_cast<double>(made));
+    EXPECT_GE(made, 100000u);
+    EXPECT_EQ(ScriptPoolCells(), pool);  // and the pool has not grown for it
+    ScriptRootPop();
+}
