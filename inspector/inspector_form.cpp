@@ -980,6 +980,9 @@ int32_t EditSelection(const RowSpec& spec, const InspectorRow& shownRow, const s
     }
     RunTool(spec.tool);
     FitViewsToSelection();
+    // The fit dispatches at a window corner, whose snap picks whatever lies there; a
+    // selection by criteria picks nothing, and the Selection form stays.
+    g_document->pointed = nullptr;
     return 0;
 }
 
@@ -1024,6 +1027,23 @@ int32_t EditAttribute(const InspectorForm& form, int32_t row, const std::wstring
     return 0;
 }
 
+// The selected element the Selection tool's form shows: the picked one while it is
+// selected and in the model, else the first other selected element (a click took the
+// picked one out of a larger selection, an undo took it out of the model), else none.
+ElementHeader* ShownSelection(DocumentState* d)
+{
+    List* selected = ListCreate(ListComparePointer, nullptr);
+    if (!selected) return nullptr;
+    SelectedObjects(selected, ~static_cast<uint32_t>(KIND_VIEW));
+    ElementHeader* picked = d->pointed;
+    ElementHeader* shown = nullptr;
+    // Looked up before it is read: a record an undo took out may be freed by now.
+    if (picked && ListIndexOf(selected, picked) >= 0 && picked->selected) shown = picked;
+    else shown = static_cast<ElementHeader*>(ListItemAt(selected, 0));
+    ListDestroy(&selected);
+    return shown;
+}
+
 }  // namespace
 
 int32_t InspectorEditAttribute(const InspectorForm& form, int32_t row, const std::wstring& text)
@@ -1054,6 +1074,10 @@ InspectorForm InspectorFill(DocumentState* d)
     if (!d) return form;
     int32_t kind = d->currentTool;
     ElementHeader* picked = d->pointed;
+    // A picked object that left the selection (a click took it out, an undo took it out
+    // of the model) gives way to what stays selected; with none picked, as after a
+    // selection by the rows of the Selection form, that form stays.
+    if (kind == TOOL_SELECTION && picked) picked = ShownSelection(d);
     const bool pickedSelected = picked && picked->selected && picked->kind != KIND_VIEW;
     if (kind == TOOL_SELECTION && pickedSelected) kind = ContentKindOfElement(picked->kind);
     form.contentKind = kind;
@@ -1094,6 +1118,13 @@ InspectorForm InspectorFill(DocumentState* d)
     for (int32_t k = 0; k < spec->count; k++)
         FillRow(form.rows[static_cast<size_t>(k)], spec->rows[k], shown, choices, d);
     if (shown && static_cast<ElementHeader*>(shown)->selected) AppendAttributeRows(form, static_cast<ElementHeader*>(shown));
+    // The Selection form with nothing selected says so, and how to show an object here.
+    if (mode == TOOL_SELECTION && SelectionCount() == 0) {
+        InspectorRow note;
+        note.label = Message(INSPECTOR_NOTHING_SELECTED);
+        note.note = true;
+        form.rows.push_back(note);
+    }
     return form;
 }
 
@@ -1101,7 +1132,7 @@ int32_t InspectorEdit(const InspectorForm& form, int32_t row, const std::wstring
 {
     if (!g_document || row < 1 || row > static_cast<int32_t>(form.rows.size())) return 0;
     const InspectorRow& shownRow = form.rows[static_cast<size_t>(row - 1)];
-    if (shownRow.editor == EDITOR_READ_ONLY || shownRow.header) return 0;
+    if (shownRow.editor == EDITOR_READ_ONLY || shownRow.header || shownRow.note) return 0;
     // The server's forms take the cell as typed: the record carries it so.
     if (WebFormHas(form.editMode)) return WebFormEdit(form, row, typed);
     const std::wstring text = Strip(typed);

@@ -28,6 +28,7 @@ struct InspectorRow {
     int32_t precision = 3;
     std::vector<std::wstring> choices;
     bool header = false;         // a section header spanning both columns
+    bool note = false;           // a sentence spanning both columns, wrapped, never edited
     bool alarm = false;          // the value is shown in red (a U-value not under its zone limit)
     bool reservedLabel = false;  // the label is a reserved field name, shown in blue
     int32_t swatch = -1;         // 0xRRGGBB behind the label (a legend entry's colour), -1 none
@@ -74,6 +75,8 @@ int32_t InspectorEditAttribute(const InspectorForm& form, int32_t row, const std
 // The message that refuses a typed text (not a number, out of the row's range, no entry
 // of its list); the prompt line shows it with the row's label.
 constexpr int32_t INSPECTOR_REFUSED = 1108;
+// The note of the Selection form while nothing is selected.
+constexpr int32_t INSPECTOR_NOTHING_SELECTED = 1313;
 
 // Copies a UTF-8 text into a buffer of `size` bytes, cut at the last whole character
 // that fits.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/arrstr.h>
+#include <wx/dcclient.h>
 
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const wxColour kTitleColour(173, 170, 173);
+const wxColour kNoteColour(40, 40, 110);
 
 wxArrayString Choices(const InspectorRow& row)
 {
@@ -60,6 +62,7 @@ void qoParameterPage::OnSize(wxSizeEvent&)
     const wxSize size = GetClientSize();
     m_grid->SetSize(0, 0, size.x, size.y);
     m_grid->SetColSize(1, std::max(0, size.x - m_grid->GetColSize(0)));
+    FitNoteRows();
     for (auto& page : m_subPages) page.second->SetSize(0, 0, size.x, size.y);
     if (wxWindow* legend = FindWindow(LEGEND_PAGE_ID)) legend->SetSize(0, 0, size.x, size.y);
 }
@@ -96,9 +99,37 @@ void qoParameterPage::RefreshParameterPage()
     FillGrid();
 }
 
+// A note row is as tall as its sentence wrapped to the width of both columns.
+void qoParameterPage::FitNoteRows()
+{
+    const int width = std::max(40, m_grid->GetColSize(0) + m_grid->GetColSize(1) - 8);
+    wxClientDC dc(m_grid->GetGridWindow());
+    dc.SetFont(m_grid->GetDefaultCellFont());
+    for (int r : m_notedRows) {
+        if (r >= m_grid->GetNumberRows()) continue;
+        int lines = 1, lineWidth = 0, lineHeight = 0;
+        const wxArrayString words = wxSplit(m_grid->GetCellValue(r, 0), ' ', 0);
+        const int space = dc.GetTextExtent(" ").x;
+        for (const wxString& word : words) {
+            const wxSize size = dc.GetTextExtent(word);
+            lineHeight = std::max(lineHeight, size.y);
+            if (lineWidth > 0 && lineWidth + space + size.x > width) {
+                lines++;
+                lineWidth = size.x;
+            } else {
+                lineWidth += (lineWidth > 0 ? space : 0) + size.x;
+            }
+        }
+        const int height = std::max(m_grid->GetDefaultRowSize(), lines * std::max(lineHeight, 1) + 12);
+        m_grid->SetRowMinimalHeight(r, height);
+        m_grid->SetRowSize(r, height);
+    }
+}
+
 void qoParameterPage::FillGrid()
 {
     if (m_grid->IsCellEditControlEnabled()) m_grid->DisableCellEditControl();
+    m_notedRows.clear();
     m_grid->BeginBatch();
     const int count = m_grid->GetNumberRows();
     if (count > 1) m_grid->DeleteRows(1, count - 1);
@@ -116,6 +147,14 @@ void qoParameterPage::FillGrid()
         if (row.header) {
             m_grid->SetCellSize(r, 0, 1, 2);
             m_grid->SetCellBackgroundColour(r, 0, kTitleColour);
+            continue;
+        }
+        if (row.note) {
+            m_grid->SetCellSize(r, 0, 1, 2);
+            m_grid->SetCellBackgroundColour(r, 0, *wxWHITE);
+            m_grid->SetCellTextColour(r, 0, kNoteColour);
+            m_grid->SetCellRenderer(r, 0, new wxGridCellAutoWrapStringRenderer);
+            m_notedRows.push_back(r);
             continue;
         }
         m_grid->SetCellBackgroundColour(r, 0, *wxWHITE);
@@ -145,6 +184,7 @@ void qoParameterPage::FillGrid()
     const int width = GetClientSize().x;
     m_grid->SetColSize(0, m_form.labelWidth);
     m_grid->SetColSize(1, std::max(0, width - m_form.labelWidth));
+    FitNoteRows();
     m_grid->EndBatch();
     m_grid->SetSize(GetClientSize());
     m_grid->Show();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <wx/grid.h>
 #include <wx/panel.h>
@@ -34,12 +35,14 @@ public:
 
 private:
     void FillGrid();
+    void FitNoteRows();
     void ScheduleRefresh();
 
     wxGrid* m_grid = nullptr;
     std::map<int32_t, wxWindow*> m_subPages;
     wxWindow* m_shownSubPage = nullptr;
     InspectorForm m_form;
+    std::vector<int> m_notedRows;  // grid rows holding a wrapped note
     std::function<void(const wxString& tag)> m_tagFinder;
     bool m_applyingEdit = false;
     bool m_refreshPending = false;

@@ -1,7 +1,10 @@
 #include "mainwindow/accelerators.h"
 
 #include <wx/defs.h>
+#include <wx/event.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 
 #include "mainwindow/commands.h"
 #include "mainwindow/desk.h"
@@ -20,6 +23,12 @@ const struct {
     {wxACCEL_CTRL, 'P'}, {wxACCEL_CTRL | wxACCEL_SHIFT, 'P'}, {wxACCEL_CTRL, 'Q'},
 };
 
+int KeyFlags(const wxKeyEvent& event)
+{
+    return (event.ControlDown() ? wxACCEL_CTRL : 0) | (event.AltDown() ? wxACCEL_ALT : 0) |
+           (event.ShiftDown() ? wxACCEL_SHIFT : 0);
+}
+
 // Whether a key must do nothing: its command's menu item is disabled, or it is one of
 // the keys that the toolkit would bind to a stock menu item on its own while the table
 // leaves it free.
@@ -30,10 +39,21 @@ bool KeyIsStopped(const wxAcceleratorTable& table, const wxMenuBar* bar, const w
         const wxMenuItem* item = bar ? bar->FindItem(command) : nullptr;
         return item && !item->IsEnabled();
     }
-    const int flags = (event.ControlDown() ? wxACCEL_CTRL : 0) | (event.AltDown() ? wxACCEL_ALT : 0) |
-                      (event.ShiftDown() ? wxACCEL_SHIFT : 0);
+    const int flags = KeyFlags(event);
     for (const auto& key : kToolkitMenuKeys) {
         if (key.flags == flags && key.key == event.GetKeyCode()) return true;
+    }
+    return false;
+}
+
+// Whether the window that has the focus edits text: a text field of any kind (the
+// console, the script editor, the entry of a combo box) or a cell editor of a grid.
+bool WindowEditsText(const wxWindow* window)
+{
+    if (dynamic_cast<const wxTextEntryBase*>(window)) return true;
+    for (const wxWindow* w = window; w && !w->IsTopLevel(); w = w->GetParent()) {
+        const auto* grid = wxDynamicCast(w, wxGrid);
+        if (grid && grid->IsCellEditControlShown()) return true;
     }
     return false;
 }
@@ -52,6 +72,16 @@ std::array<AcceleratorSpec, ACCELERATOR_COUNT> CommandKeys()
 }  // namespace
 
 const std::array<AcceleratorSpec, ACCELERATOR_COUNT> g_accelerators = CommandKeys();
+
+bool KeyEditsText(int flags, int key)
+{
+    if (!(flags & (wxACCEL_CTRL | wxACCEL_ALT))) return true;
+    if ((flags & ~wxACCEL_SHIFT) != wxACCEL_CTRL) return false;
+    switch (key) {
+    case 'A': case 'C': case 'V': case 'X': case 'Z': case 'Y': return true;
+    default: return false;
+    }
+}
 
 void AcceleratorEntriesFor(int32_t language, wxAcceleratorEntry entries[ACCELERATOR_COUNT])
 {
@@ -75,6 +105,26 @@ void qoDesk::BuildAccelerators()
 void qoDesk::OnAcceleratorKey(wxKeyEvent& event)
 {
     const wxAcceleratorTable* table = GetAcceleratorTable();
+    // A key that edits text stays with the field being edited, whatever the table binds to
+    // it and whether or not its command is enabled. The toolkit still looks the key up in
+    // the table after this hook and sends the command: that command is declined, so that
+    // the key goes on to the field.
+    if (KeyEditsText(KeyFlags(event), event.GetKeyCode()) &&
+        WindowEditsText(wxDynamicCast(event.GetEventObject(), wxWindow))) {
+        m_declinedKeyCommand = table ? table->GetCommand(event) : -1;
+        if (m_declinedKeyCommand != -1) CallAfter([this] { m_declinedKeyCommand = -1; });
+        event.Skip();
+        return;
+    }
     if (table && KeyIsStopped(*table, GetMenuBar(), event)) return;
     event.Skip();
+}
+
+bool qoDesk::DeclinesKeyCommand(const wxCommandEvent& event)
+{
+    // The toolkit sends a key's command with no event object, as a menu command and, when
+    // that is declined, as a button click; menu items, tools and buttons name themselves.
+    if (m_declinedKeyCommand == -1 || event.GetId() != m_declinedKeyCommand || event.GetEventObject()) return false;
+    if (event.GetEventType() == wxEVT_BUTTON) m_declinedKeyCommand = -1;
+    return true;
 }

@@ -20,3 +20,9 @@ extern const std::array<AcceleratorSpec, ACCELERATOR_COUNT> g_accelerators;
 
 // Fills `entries` with the table's keys for `language` (1 selects the Arabic column).
 void AcceleratorEntriesFor(int32_t language, wxAcceleratorEntry entries[ACCELERATOR_COUNT]);
+
+// Whether a key with these wxACCEL_* modifiers belongs to a text field that is being
+// edited rather than to the key table: the keys that type or edit text (neither Ctrl nor
+// Alt) and Ctrl, with or without Shift, on A, C, V, X, Z or Y (select all, copy, paste,
+// cut, undo, redo).
+bool KeyEditsText(int flags, int key);

@@ -2,6 +2,7 @@
 // What the collaboration client decides apart from the windows: which commands a
 // connection switches off and on, and the message each way of losing it shows.
 #include <cstdint>
+#include <string>
 
 // Why the link to the server closed by itself.
 enum CollabLinkEnd : int32_t {
@@ -27,3 +28,9 @@ bool CollabCommandAllowed(int32_t id, int32_t connected);
 // announcement "Unable to write authentification" (31); once connected "The connection
 // was broken!" (30), which also says that the document stays as it is, no longer shared.
 int32_t CollabEndMessage(CollabLinkEnd why, bool wasConnected);
+
+// What follows "the document is now shared on the server" (1340): the server as
+// "host:port" (the default port when the setting names none), `asUser` (1341) and the
+// name announced. Host and name are each isolated, so that a name in another direction of
+// writing keeps its place in the sentence. Empty for a host setting that names no server.
+std::string CollabSharedWith(const char* hostSetting, const char* name, const std::string& asUser);

@@ -119,7 +119,7 @@ const Command g_commands[] = {
     Item(CMD_LAYOUT, 730, 730).Tool("Layout", g_iconLayout).Does(&qoDesk::OnLayout),
     Item(wxID_PRINT_SETUP, 40, 41).Does(&qoDesk::OnPrintSetup),
     Item(wxID_PREVIEW, 42, 43).Does(&qoDesk::OnPreview),
-    Item(wxID_PRINT, 44, 45).Key(CTRL, 'I', 'F'),
+    Item(wxID_PRINT, 44, 45).Key(CTRL, 'I', 'F').Does(&qoDesk::OnPrint),
     Item(wxID_EXIT, 46, 47).Key(CTRL, 'Q', 'I').Does(&qoDesk::OnQuit),
 
     // Modification. In Arabic the Undo tool shows the Redo icon and the other way round.

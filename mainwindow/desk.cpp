@@ -176,6 +176,7 @@ void qoDesk::BuildPanes()
     }
     m_auiManager.Update();
     m_browserPage->RefreshBrowser();
+    WatchViewClicks();
 }
 
 void qoDesk::SetDocumentTitle()
@@ -289,6 +290,10 @@ void qoDesk::OnLanguage(wxCommandEvent& event)
 
 void qoDesk::OnCommand(wxCommandEvent& event)
 {
+    if (DeclinesKeyCommand(event)) {
+        event.Skip();
+        return;
+    }
     const Command* command = FindCommand(event.GetId());
     uint8_t source = SOURCE_MENU;
     if (event.GetEventType() == wxEVT_BUTTON) source = SOURCE_BUTTON;

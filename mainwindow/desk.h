@@ -128,10 +128,12 @@ public:
     // The web plug-in server's information page on the report page.
     void OnInformation(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    // Page setup edits the page settings; Review previews the maximised plan or facade,
-    // and prints from the preview.
+    // Page setup edits the page settings; Review previews the plan, the facade or the
+    // sheet, the one whose pane is maximised or else the one last clicked, and prints from
+    // the preview; Print prints that view at once.
     void OnPrintSetup(wxCommandEvent& event);
     void OnPreview(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
 
 private:
     void OnCloseWindow(wxCloseEvent& event);
@@ -139,10 +141,11 @@ private:
     void OnDemoTimer(wxTimerEvent& event);
 
     // The offer to save a modified document before it is replaced; true when the command
-    // may go on (nothing to save, the user declined, or the save succeeded).
-    bool OfferToSave();
+    // may go on (nothing to save, the user declined, or the save succeeded). With
+    // `withCancel` the question also offers Cancel, which stops the command.
+    bool OfferToSave(bool withCancel = false);
     // The New command; true when the document was replaced (the save offer went on).
-    bool RunNewCommand();
+    bool RunNewCommand(bool withCancel = false);
     // Save and Save as; true when the file was written.
     bool SaveDocument();
     bool SaveDocumentAs();
@@ -152,6 +155,9 @@ private:
     wxString ChooseFile(int32_t title, const wxString& wildcard, long style);
     // The tool as the current tool, and the inspector for it.
     void ChooseTool(int32_t tool);
+    // The shared OpenGL context current on the plan, with the plan's viewport and matrices,
+    // for a command that runs a tool in the plan; false when the plan is not on screen.
+    bool MakePlanCurrent();
     // The Import command's interoperable script file and group table.
     void ImportScriptFile(const wxString& path);
     void ImportGroupTable(const wxString& path);
@@ -160,6 +166,10 @@ private:
     void ExportPicture(const wxString& path);
     // The view bit of the maximised pane; 0 when none is.
     uint32_t MaximisedPane();
+    // Records the view pane that the user clicks last, whatever window of it is clicked.
+    void WatchViewClicks();
+    // The view kind that Review and Print show; 0 when there is none to show.
+    int32_t PrintedView();
     // The steps that follow a new, read or merged document, in their order.
     void FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore);
     // The interface built again, whole, in the current language and view-mode word.
@@ -186,8 +196,11 @@ private:
     void BuildToolsPane();
     void BuildPanes();
     void SetDocumentTitle();
-    // Stops the keys that must do nothing before the accelerator table sees them.
+    // Stops the keys that must do nothing before the accelerator table sees them, and
+    // leaves the keys that edit text to the field being edited.
     void OnAcceleratorKey(wxKeyEvent& event);
+    // Whether a command event is the one the toolkit sends for a key left to a text field.
+    bool DeclinesKeyCommand(const wxCommandEvent& event);
 
     // The collaboration client: what the link reports, and the menus and console of the
     // connected or disconnected state.
@@ -198,8 +211,9 @@ private:
 
     wxAuiManager m_auiManager;
     CollabLink* m_collab = nullptr;
-    // The user name announced at the connection under way.
+    // The user name announced at the connection under way, and the server's setting.
     std::string m_collabName;
+    std::string m_collabHost;
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;
@@ -213,6 +227,11 @@ private:
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;
     int32_t m_analysisPageId = 0;
+    // The command of the key last left to a text field, until the toolkit has sent it; -1
+    // for none.
+    int m_declinedKeyCommand = -1;
+    // The view bit of the pane clicked last; 0 before any click.
+    uint32_t m_clickedView = 0;
     wxAuiToolBar* m_genericToolbar = nullptr;
     wxAuiToolBar* m_displayToolbar = nullptr;
 

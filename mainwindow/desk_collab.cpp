@@ -8,6 +8,7 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "tools/journal.h"
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr int32_t MSG_CANNOT_CONNECT = 29;
+constexpr int32_t MSG_SHARED_ON = 1340;
+constexpr int32_t MSG_AS_USER = 1341;
+constexpr int32_t MSG_CONSOLE_WHILE_CONNECTED = 1342;
+constexpr int32_t MSG_NO_SCRIPTS_WHILE_CONNECTED = 1346;
+constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
 
 }  // namespace
 
@@ -25,13 +31,30 @@ void qoDesk::ShowConnectionState(bool connected)
             if (bar->FindItem(id)) bar->Enable(id, !connected);
         if (bar->FindItem(CMD_DISCONNECT)) bar->Enable(CMD_DISCONNECT, connected);
     }
-    if (m_promptPage) m_promptPage->Enable(!connected);
+    if (m_promptPage) {
+        // A script typed here would change the shared document behind the server's back,
+        // so the input line rests while connected and says why; what the console wrote
+        // stays readable.
+        m_promptPage->Enable(true);
+        wxTextCtrl* input = m_promptPage->GetInputLine();
+        if (input && input->IsEnabled() == connected) {
+            input->Enable(!connected);
+            input->SetHint(connected ? MessageText(MSG_NO_SCRIPTS_WHILE_CONNECTED) : wxString());
+            if (connected) m_promptPage->AppendConsoleOutput(MessageText(MSG_CONSOLE_WHILE_CONNECTED) + "\n");
+        }
+    }
+    // Said again after a rebuild in another language, whose status bar starts afresh.
+    if (connected)
+        ShowPrompt(MSG_SHARED_ON,
+                   CollabSharedWith(m_collabHost.c_str(), m_collabName.c_str(), MessageText(MSG_AS_USER).utf8_string())
+                       .c_str());
 }
 
 void qoDesk::OnConnect(wxCommandEvent&)
 {
     if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;
     m_collabName = g_document->currentUser ? g_document->currentUser->name : "";
+    m_collabHost = g_pluginHost;
     // A user without a name cannot announce itself: no need to reach the server.
     if (m_collabName.empty() || !m_collab->Open(g_pluginHost)) {
         ShowConnectionState(false);
@@ -46,12 +69,12 @@ void qoDesk::OnLinkOpened()
     if (g_document && g_document->journal->count > 0) {
         // The local work is offered for saving and replaced by an empty document, through
         // the whole New command so that the browser, the pages and the views follow it.
-        // Declined or failed, the connection does not go on.
-        if (!RunNewCommand()) {
+        // Cancelled, or the save failed: the connection does not go on and the work stays.
+        if (!RunNewCommand(true)) {
             m_collab->Close();
             m_collab->Hold(false);
             ShowConnectionState(false);
-            ShowPrompt(MSG_CANNOT_CONNECT, "");
+            ShowPrompt(MSG_CONNECTION_CANCELLED, "");
             return;
         }
         // The new document's user is the default one; the user connecting keeps the name.

@@ -30,11 +30,11 @@ bool DocumentModified() { return JournalIsModified() != 0; }
 
 }  // namespace
 
-bool qoDesk::OfferToSave()
+bool qoDesk::OfferToSave(bool withCancel)
 {
     const bool modified = DocumentModified();
     if (!modified) return true;
-    const SaveAnswer answer = g_deskPrompts.ask(MessageText(MSG_SAVE_CHANGES), MessageText(MSG_ALERT), false);
+    const SaveAnswer answer = g_deskPrompts.ask(MessageText(MSG_SAVE_CHANGES), MessageText(MSG_ALERT), withCancel);
     const bool saved = answer == ANSWER_YES && SaveDocument();
     return SaveOfferGoesOn(modified, answer, saved);
 }
@@ -76,10 +76,10 @@ bool qoDesk::SaveDocumentAs()
 
 void qoDesk::OnNew(wxCommandEvent&) { RunNewCommand(); }
 
-bool qoDesk::RunNewCommand()
+bool qoDesk::RunNewCommand(bool withCancel)
 {
     UpdateViewModeWord();
-    if (!OfferToSave()) return false;
+    if (!OfferToSave(withCancel)) return false;
     RunScriptPrelude();
     NewDocument();
     FinishDocumentCommand(DOCUMENT_NEW, g_language, g_viewMode);

@@ -11,7 +11,9 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -37,6 +39,8 @@ namespace {
 constexpr int32_t MSG_PRODUCT = 2;
 constexpr int32_t MSG_ALERT = 3;
 constexpr int32_t MSG_ABOUT = 471;
+// "Click the Floor, Elevation or Layout view to preview or print it."
+constexpr int32_t MSG_NOTHING_TO_PRINT = 1320;
 
 // The picture beside the program when there is one that loads, else the built-in
 // splash picture of the interface language.
@@ -145,7 +149,56 @@ void DrawPrintedView(wxDC* dc)
     dc->SetUserScale(userX, userY);
 }
 
+// The printouts draw the desk's views.
+void InstallPrintedView(qoDesk* desk)
+{
+    g_printingDesk = desk;
+    g_printViewSize = PrintedViewSize;
+    g_printDrawView = DrawPrintedView;
+}
+
+// The four view panes and their view bits.
+struct ViewPane {
+    wxWindow* window;
+    uint32_t bit;
+};
+std::array<ViewPane, 4> ViewPanes(const qoDesk& desk)
+{
+    return {{{desk.GetFloorCanvas(), VIEW_PLAN},
+             {desk.GetElevationCanvas(), VIEW_FACADE},
+             {desk.GetModelCanvas(), VIEW_3D},
+             {desk.GetAnalysisCanvas(), VIEW_ANALYSIS}}};
+}
+
+// Every window of a pane, the pages of the analysis host among them, tells its clicks.
+void BindClicks(wxWindow* window, const std::function<void(wxMouseEvent&)>& handler)
+{
+    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+        window->Bind(type, handler);
+    for (wxWindow* child : window->GetChildren()) BindClicks(child, handler);
+}
+
 }  // namespace
+
+void qoDesk::WatchViewClicks()
+{
+    for (const ViewPane& pane : ViewPanes(*this)) {
+        if (!pane.window) continue;
+        const uint32_t bit = pane.bit;
+        BindClicks(pane.window, [this, bit](wxMouseEvent& event) {
+            m_clickedView = bit;
+            event.Skip();
+        });
+    }
+}
+
+int32_t qoDesk::PrintedView()
+{
+    uint32_t shown = 0;
+    for (const ViewPane& pane : ViewPanes(*this))
+        if (pane.window && pane.window->IsShownOnScreen()) shown |= pane.bit;
+    return PrintedViewKind(MaximisedPane(), m_clickedView, shown, m_analysisPageId);
+}
 
 qoLayoutCanvas* qoDesk::GetLayoutCanvas() const
 {
@@ -176,13 +229,26 @@ void qoDesk::OnPrintSetup(wxCommandEvent&)
     UpdateParameterPage();
 }
 
+void qoDesk::OnPrint(wxCommandEvent&)
+{
+    const int32_t kind = PrintedView();
+    if (!kind) {
+        ShowPrompt(MSG_NOTHING_TO_PRINT, "");
+        return;
+    }
+    InstallPrintedView(this);
+    qoPrintout printout(kind);
+    g_deskPrinting.print(this, &printout, PrintDataOfSettings());
+}
+
 void qoDesk::OnPreview(wxCommandEvent&)
 {
-    const int32_t kind = PreviewViewKind(MaximisedPane(), m_analysisPageId);
-    if (!kind) return;
-    g_printingDesk = this;
-    g_printViewSize = PrintedViewSize;
-    g_printDrawView = DrawPrintedView;
+    const int32_t kind = PrintedView();
+    if (!kind) {
+        ShowPrompt(MSG_NOTHING_TO_PRINT, "");
+        return;
+    }
+    InstallPrintedView(this);
     wxPrintData data = PrintDataOfSettings();
     auto* preview = new qoPrintPreview(new qoPrintout(kind), new qoPrintout(kind), &data);
     if (!preview->IsOk()) {

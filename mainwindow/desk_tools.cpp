@@ -23,6 +23,7 @@
 #include "tools/placement.h"
 #include "tools/tool_dispatcher.h"
 #include "views/gl_view.h"
+#include "views/plan_paint.h"
 
 namespace {
 
@@ -34,6 +35,17 @@ constexpr int32_t MSG_RASTER_REFUSED = 403;
 constexpr int32_t kPictureFilters[] = {1079, 1081, 1080, 1078};
 
 }  // namespace
+
+bool qoDesk::MakePlanCurrent()
+{
+    if (!m_floorCanvas || !GlViewMakeCurrent(*m_floorCanvas)) return false;
+    // The context is shared by every view: the plan's own viewport and matrices are loaded
+    // for the tools' conversions, as the plan's pointer handler does, or the command would
+    // work through the projection of whichever view drew last.
+    const wxSize size = m_floorCanvas->GetClientSize() * m_floorCanvas->GetContentScaleFactor();
+    PlanLoadFraming(size.x, size.y);
+    return true;
+}
 
 void qoDesk::ChooseTool(int32_t tool)
 {
@@ -52,7 +64,7 @@ void qoDesk::OnToolCommand(wxCommandEvent& event)
         }
         if (PlacementPlays(tool)) {
             // The gesture is projected through the plan view's matrices.
-            if (m_floorCanvas) GlViewMakeCurrent(*m_floorCanvas);
+            MakePlanCurrent();
             PlacementPlay(tool);
             return;
         }
@@ -67,7 +79,7 @@ void qoDesk::OnZoomCommand(wxCommandEvent& event)
     if (!g_document) return;
     g_document->currentTool = tool;
     if (tool == TOOL_EXHAUSTIVE) {
-        if (m_floorCanvas) GlViewMakeCurrent(*m_floorCanvas);
+        MakePlanCurrent();
         const int32_t viewKind = g_document->activeViewKind;
         g_document->activeViewKind = VIEW_PLAN;
         ToolDispatcher(0, 0, 2);
@@ -80,7 +92,8 @@ void qoDesk::OnOptimal(wxCommandEvent&)
 {
     if (!g_document) return;
     // From another page there is nothing to optimise: running in the mode the last
-    // Optimal left would rearrange what the user is not looking at.
+    // Optimal left would rearrange what the user is not looking at. Its results page
+    // shows what that mode produced, so a run from there breeds the same kind again.
     int32_t mode = g_optimiserMode;
     // From the script page every result is scored by the script's fitness procedure: without
     // one all would tie and the run would choose nothing.

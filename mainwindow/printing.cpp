@@ -115,3 +115,9 @@ int32_t PreviewViewKind(uint32_t maximised, int32_t page)
     if (maximised == VIEW_ANALYSIS && page == PAGE_LAYOUT) return static_cast<int32_t>(VIEW_LAYOUT);
     return maximised == VIEW_FACADE ? 2 : 0;
 }
+
+int32_t PrintedViewKind(uint32_t maximised, uint32_t clicked, uint32_t shown, int32_t page)
+{
+    if (maximised) return PreviewViewKind(maximised, page);
+    return PreviewViewKind(clicked & shown, page);
+}

@@ -37,6 +37,10 @@ wxString PaperChoiceText();
 // analysis host's current page: 1 for the plan, 2 for the facade, the sheet layout's own
 // bit for the sheet page, 0 (no preview) for any other.
 int32_t PreviewViewKind(uint32_t maximised, int32_t page);
+// The view kind that Review and Print show: the maximised pane's when a pane is maximised,
+// else the last clicked pane's (`clicked`, a view bit) while it is among the `shown` panes;
+// 0 when that is no plan, facade or sheet.
+int32_t PrintedViewKind(uint32_t maximised, uint32_t clicked, uint32_t shown, int32_t page);
 
 // The preview's zoom in percent that shows the whole page of w x h millimetres in a canvas
 // of the client size, at the screen's pixels per inch: within the preview's 10 to 100.

@@ -20,6 +20,8 @@ bool OptimalModeForPage(int32_t page, int32_t* mode)
     switch (page) {
     case PAGE_CRITERIA: *mode = 1; return true;
     case PAGE_SCRIPT: *mode = 0; return true;
+    // Its own results page runs it again from the source of those results.
+    case PAGE_OPTIMAL: return true;
     default: return false;
     }
 }

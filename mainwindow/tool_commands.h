@@ -9,6 +9,7 @@
 int32_t ToolCommandPage(int32_t tool);
 
 // Optimal arranges the spaces (mode 1) from the criteria page and evolves the fitness
-// procedure's arguments (0) from the script page; from any other page it has nothing to
+// procedure's arguments (0) from the script page; from its results page it runs again in
+// the mode in force (true, mode untouched); from any other page it has nothing to
 // optimise: false, mode untouched.
 bool OptimalModeForPage(int32_t page, int32_t* mode);

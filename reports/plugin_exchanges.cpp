@@ -22,7 +22,12 @@ void Show(const std::wstring& page)
     if (g_showReportPage) g_showReportPage(page);
 }
 
-std::wstring StatusText(int32_t status) { return status > 0 ? L" (" + std::to_wstring(status) + L")" : L""; }
+// A server that answered with a status was reached: "Can't connect" would send the user
+// looking at the network. The status is named as what it is.
+constexpr int32_t kCannotConnect = 29;
+constexpr int32_t kNotServed = 1345;
+int32_t FailureMessage(int32_t status) { return status > 0 ? kNotServed : kCannotConnect; }
+std::wstring StatusText(int32_t status) { return status > 0 ? L" " + std::to_wstring(status) : L""; }
 
 // Characters that show nothing or turn the order of what follows: they are shown by their
 // code instead, so that the user approves what really runs.
@@ -99,12 +104,12 @@ std::wstring PluginPageText(const std::string& bytes)
 
 std::wstring PluginErrorPage(int32_t status)
 {
-    return ReportBannerPage(29, StatusText(status));
+    return ReportBannerPage(FailureMessage(status), StatusText(status));
 }
 
 void PluginTellFailure(int32_t status)
 {
-    g_deskPrompts.tell(wxString(ReportMessage(29) + StatusText(status)), wxString(ReportMessage(3)));
+    g_deskPrompts.tell(wxString(ReportMessage(FailureMessage(status)) + StatusText(status)), wxString(ReportMessage(3)));
 }
 
 int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits)

@@ -12,11 +12,12 @@
 // read as U+FFFD, so that no byte of the server cuts the page short.
 std::wstring PluginPageText(const std::string& bytes);
 
-// What a failed request leaves on the report page: message 29 in the banner's bar, with
-// the status the server answered when it did.
+// What a failed request leaves on the report page, in the banner's bar: "Can't connect to
+// the specified host" (29) when no server answered, else that the server did not serve
+// the request (1345) followed by the status it answered.
 std::wstring PluginErrorPage(int32_t status);
 
-// The "Alert!" notice of a failed request: message 29, and the server's status.
+// The "Alert!" notice of a failed request: the same text as the error page's.
 void PluginTellFailure(int32_t status);
 
 // GET of pathAndQuery from the plug-in server; the reply's body replaces the report page.

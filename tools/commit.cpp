@@ -60,7 +60,7 @@ const CommitType kTypes[] = {
     {TOOL_DEPENDENCY, DependencyHandler, 365, VIEW_SCHEDULE, REFRESH_PLAIN},
     {TOOL_SPACE, SpaceHandler, 334, VIEW_CRITERIA | VIEW_PLAN, REFRESH_PLAIN},
     {TOOL_SKILL, SkillHandler, 304, VIEW_SOLVER, REFRESH_PLAIN},
-    {TOOL_OPTIMAL, OptimalHandler, 244, VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
+    {TOOL_OPTIMAL, OptimalHandler, 244, VIEW_MODEL | VIEW_OPTIMAL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE},
     // Refreshes what the make-current touched itself: that depends on the connection.
     {TOOL_GEOMETRAL, GeometralHandler, 57, 0, 0},
     {TOOL_DELETION, DeleteHandler, 138, ELEMENT_VIEWS | VIEW_SCHEDULE | VIEW_CRITERIA | VIEW_SOLVER, REFRESH_MAQUETTE},

@@ -5,6 +5,10 @@
 
 struct Transaction;
 
+// What every creation tool answers while the document is shared: the connected client
+// keeps its model as the server's texts make it, so nothing is created locally.
+constexpr int32_t CREATION_WHILE_CONNECTED = 1343;
+
 struct PendingCreation {
     void* record = nullptr;
     Transaction* t = nullptr;

@@ -76,7 +76,7 @@ void Run(const GestureTool& tool, PendingCreation& p)
             void* r = tool.place();
             if (r) p.Record(tool.type, r, tool.current ? tool.current() : nullptr);
         }
-        if (!p.Live()) ShowPrompt(tool.unable, "");
+        if (!p.Live()) ShowPrompt(d->connected ? CREATION_WHILE_CONNECTED : tool.unable, "");
         break;
     }
     case 1: {
@@ -261,6 +261,20 @@ void* CurrentFloor() { return Doc()->currentFloor; }
 
 // ---- The opening: two offsets along the wall under the pointer.
 
+// The offset along the wall of the foot of the point on its axis, kept on the wall: the
+// pointer may lie anywhere between the wall's faces, not only on its axis, and there the
+// straight distance from the start would overstate the offset.
+double OffsetAlong(const WallRecord* wall, const Vec4& p)
+{
+    double length = Vec4Distance(&wall->start, &wall->end);
+    double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
+    double plane = std::hypot(dx, dy);
+    if (!(plane > 0.0)) return Vec4Distance(&p, &wall->start);
+    double along = ((p.x - wall->start.x) * dx + (p.y - wall->start.y) * dy) / plane;
+    along = std::fmin(std::fmax(along, 0.0), plane);
+    return along * length / plane;
+}
+
 void* PlaceOpening()
 {
     DocumentState* d = Doc();
@@ -269,7 +283,7 @@ void* PlaceOpening()
     OpeningRecord* o = OpeningCopy(d->openingTemplate);
     if (!o) return nullptr;
     o->wall = wall;
-    s_openingPress = Vec4Distance(&Pointer(), &wall->start);
+    s_openingPress = OffsetAlong(wall, Pointer());
     o->startOffset = o->endOffset = s_openingPress;
     return o;
 }
@@ -280,7 +294,7 @@ const Vec4* FollowOpening(void* r)
         ShowPrompt(227, "");
         return nullptr;
     }
-    double at = Vec4Distance(&o->wall->start, &Pointer());
+    double at = OffsetAlong(o->wall, Pointer());
     o->startOffset = std::fmin(s_openingPress, at);
     o->endOffset = std::fmax(s_openingPress, at);
     return &Pointer();
@@ -424,7 +438,10 @@ void ToolPost()
     case 3: ShowPrompt(266, ""); break;
     case 0:
         PostDestroy(&s_post);
-        // Made while connected too; the release then drops it.
+        if (d->connected) {
+            ShowPrompt(CREATION_WHILE_CONNECTED, "");
+            break;
+        }
         if (InView(VIEW_PLAN)) s_post = AtPress(PostCopy(d->postTemplate));
         if (s_post) {
             Readout(s_post->position);

@@ -163,7 +163,7 @@ int32_t PlacementCreate(int32_t tool)
     const Refusals* refusals = RefusalsOf(tool);
     if (!d || !refusals) return 0;
     if (d->connected) {
-        ShowPrompt(refusals->unable, "");
+        ShowPrompt(CREATION_WHILE_CONNECTED, "");
         return 0;
     }
     const PlacementLine line = PlacementCurrentLine();

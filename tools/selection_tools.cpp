@@ -254,13 +254,15 @@ void TakeColours(void* e)
     }
 }
 
-void ClickSelect()
+// Returns 1 when the click took the object out of the selection.
+int32_t ClickSelect()
 {
     DocumentState* d = Doc();
     int32_t kind = ElementKindOf(d->pointed);
-    if (kind <= 0 || !(static_cast<uint32_t>(kind) & SelectableKinds(d->activeViewKind))) return;
+    if (kind <= 0 || !(static_cast<uint32_t>(kind) & SelectableKinds(d->activeViewKind))) return 0;
     Toggle(d->pointed);
     if (!g_displayFlags.distribution && d->pointed->selected) TakeColours(d->pointed);
+    return d->pointed->selected ? 0 : 1;
 }
 
 void ReleaseSelect()
@@ -268,6 +270,7 @@ void ReleaseSelect()
     DocumentState* d = Doc();
     const Vec4 &a = d->gestureStart, &b = g_selectLastPoint;
     bool moved = std::fabs(a.x - b.x) >= 1e-10 || std::fabs(a.y - b.y) >= 1e-10 || std::fabs(a.z - b.z) >= 1e-10;
+    int32_t deselected = 0;
     if (moved || !d->pointed) {
         bool facade = d->activeViewKind == VIEW_FACADE;
         Box box{std::fmin(a.x, b.x), 0, std::fmax(a.x, b.x), 0, facade};
@@ -275,7 +278,7 @@ void ReleaseSelect()
         box.v1 = std::fmax(box.V(a), box.V(b));
         BoxSelect(box);
     } else {
-        ClickSelect();
+        deselected = ClickSelect();
     }
     int32_t n = SelectionCount();
     if (g_selectToggleCount == 0 && n != 0) {
@@ -286,7 +289,8 @@ void ReleaseSelect()
     char text[64];
     if (d->pointed) std::snprintf(text, sizeof text, "[%d]: %d", n, d->pointed->id);
     else std::snprintf(text, sizeof text, "[%d]", n);
-    ShowPrompt(63, text);
+    // A click on a selected object takes it out; the prompt says so, not only the count.
+    ShowPrompt(deselected ? 1312 : 63, text);
     UpdateViews(0x1824317, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     g_selectLastPoint = Vec4Make(0, 0, 0, 1);
     g_selectToggleCount = 0;
@@ -428,6 +432,9 @@ void ToolSelectWhere()
     DocumentState* d = Doc();
     if (d->toolPhase != 2) return;
     SelectionClear();
+    // A selection by criteria picks no object: what was picked before no longer stands
+    // for the selection (the inspector keeps the criteria form).
+    d->pointed = nullptr;
     switch (d->currentTool) {
     case TOOL_SELECT_BY_TAG: {
         std::vector<wchar_t> wide(std::strlen(g_toolText) + 1);

@@ -181,13 +181,22 @@ void ToolNoOp() { ShowPrompt(1129, ""); }
 void ToolRedo()
 {
     if (g_document->toolPhase != 2) return;
-    if (g_document->connected == 1) g_sendRemoteCommand(L"(إعادة)");
-    else ApplyTransaction();
+    if (g_document->connected == 1) {
+        g_sendRemoteCommand(L"(إعادة)");
+        return;
+    }
+    ApplyTransaction();
+    // The inspector shows the selection as the step left it.
+    UpdateParameterPage();
 }
 
 void ToolUndo()
 {
     if (g_document->toolPhase != 2) return;
-    if (g_document->connected == 1) g_sendRemoteCommand(L"(إلغاء)");
-    else UndoTransaction();
+    if (g_document->connected == 1) {
+        g_sendRemoteCommand(L"(إلغاء)");
+        return;
+    }
+    UndoTransaction();
+    UpdateParameterPage();
 }

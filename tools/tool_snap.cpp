@@ -9,6 +9,7 @@
 #include "geometry/segment.h"
 #include "model/beam.h"
 #include "model/camera.h"
+#include "model/composite.h"
 #include "model/curve.h"
 #include "model/dependency.h"
 #include "model/dimension.h"
@@ -196,6 +197,46 @@ void SnapOpenings(WallRecord* wall, const Vec4& foot, Snapper& snap)
                 g_document->snapKind = 0;
                 g_document->pickedVertex = k;
             }
+        }
+    }
+}
+
+// A point between a wall's faces picks the wall, or the opening at that place along it,
+// although it lies off the axis: the user points at the wall as drawn, not at its axis.
+// The faces lie as the wall's outline puts them (the axis is a face unless the wall is
+// centred) and count within the tolerance. The point stays where it is, as inside a slab;
+// an edge or vertex snap of any element takes precedence, and the first body wins.
+void SnapWallBody(WallRecord* wall, Snapper& snap)
+{
+    DocumentState* d = g_document;
+    if (d->snapKind != -1 && d->snapKind != 1) return;
+    const int32_t pointedKind = ElementKindOf(d->pointed);
+    if (d->snapKind == 1 && (pointedKind == static_cast<int32_t>(KIND_WALL) ||
+                             pointedKind == static_cast<int32_t>(KIND_OPENING)))
+        return;
+    double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
+    double length = std::hypot(dx, dy);
+    if (!(length > 0.0)) return;
+    double ux = dx / length, uy = dy / length;
+    double px = snap.in.x - wall->start.x, py = snap.in.y - wall->start.y;
+    double along = px * ux + py * uy;
+    double across = py * ux - px * uy;  // positive on the wall's left
+    if (!(along >= 0.0 && along <= length)) return;
+    double t = wall->composite ? std::fabs(CompositeThickness(wall->composite)) : 0.0;
+    double lo = 0.0, hi = t;
+    if (wall->justification == 1) lo = -t / 2.0, hi = t / 2.0;
+    else if (wall->justification == 2) lo = -t, hi = 0.0;
+    double tolerance = snap.tolerance;
+    if (!(across > lo - tolerance && across < hi + tolerance)) return;
+    d->pointed = wall;
+    d->snapKind = 1;
+    double wallLength = Vec4Distance(&wall->start, &wall->end);
+    double scale = length > 0.0 ? wallLength / length : 1.0;
+    double s = along * scale;  // the offsets are measured along the wall in space
+    for (OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        if (o->startOffset - tolerance < s && s < o->endOffset + tolerance) {
+            d->pointed = o;
+            break;
         }
     }
 }
@@ -423,6 +464,7 @@ void ToolSnapPlan(Vec4* point)
             Vec4 foot;
             snap.Axis(wall->start, wall->end, wall, &snapped, &foot);
             if (snapped) SnapOpenings(wall, foot, snap);
+            else SnapWallBody(wall, snap);
         }
     }
     for (ElevationRecord* elevation : ListItems<ElevationRecord>(d->elevations)) {

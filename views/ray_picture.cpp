@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/stdpaths.h>
@@ -125,8 +127,78 @@ wxString AnimationFrameFolder()
     return folder.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
 
+namespace {
+
+// "Animation running: press Escape to stop it."
+constexpr int32_t MSG_ANIMATION_RUNNING = 1350;
+// "Alert! The animation needs at least two cameras: ..."
+constexpr int32_t MSG_ANIMATION_CAMERAS = 1351;
+// "Animation frames saved (number, folder):"
+constexpr int32_t MSG_ANIMATION_SAVED = 1352;
+// "Animation stopped with Escape; frames saved (number, folder):"
+constexpr int32_t MSG_ANIMATION_STOPPED = 1353;
+// "Alert! Unable to save to the given file", followed by where.
+constexpr int32_t MSG_NOT_SAVED = 26;
+// Key polls between two repaints: the renderer polls once a row.
+constexpr int32_t POLLS_PER_REPAINT = 8;
+
+// Paints what waits to be painted, the gauge among it, and nothing else: input stays
+// queued, so no command runs in the middle of the animation.
+void PaintPending()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+// The run under way: the real services it stands between, and how far it got.
+struct AnimationWatch {
+    int32_t (*isKeyDown)(int32_t) = nullptr;
+    void (*showProgress)(int32_t) = nullptr;
+    int32_t frame = 0, frames = 1, shown = 0, polls = 0;
+    bool interrupted = false;
+};
+AnimationWatch* s_watch = nullptr;
+
+int32_t WatchedIsKeyDown(int32_t which)
+{
+    AnimationWatch& w = *s_watch;
+    if (g_animationPainter && ++w.polls % POLLS_PER_REPAINT == 0) g_animationPainter();
+    const int32_t down = w.isKeyDown ? w.isKeyDown(which) : 0;
+    if (which == 1 && down) w.interrupted = true;
+    return down;
+}
+
+// The gauge over the whole animation: the renderer's percent of one frame becomes its
+// share of all frames, and never moves back between the passes of a frame.
+void ShowOverall(int32_t overall)
+{
+    AnimationWatch& w = *s_watch;
+    if (overall <= w.shown) return;
+    w.shown = overall;
+    if (w.showProgress) w.showProgress(overall);
+    if (g_animationPainter) g_animationPainter();
+}
+
+void WatchedShowProgress(int32_t percent)
+{
+    const AnimationWatch& w = *s_watch;
+    if (percent <= 0) return;  // the renderer's own end of a frame
+    ShowOverall(static_cast<int32_t>((100LL * w.frame + std::min(percent, 100)) / w.frames));
+}
+
+// "5, /home/user/Animation/": what was saved, where.
+std::string SavedWhere(int32_t saved, const wxString& folder)
+{
+    return std::to_string(saved) + ", " + std::string(folder.utf8_str());
+}
+
+}  // namespace
+
+void (*g_animationPainter)() = PaintPending;
+
 int32_t RayPictureRefresh(int32_t width, int32_t height)
 {
+    // A resize or a refresh painted while the animation runs starts nothing of its own.
+    if (s_watch) return 0;
     if (!g_displayFlags.animation) {
         RayPicture picture = RayPictureMake(width, height);
         if (picture.Valid()) g_rayPicture = std::move(picture);
@@ -139,17 +211,34 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
         targets.push_back(c->target);
     }
     const std::vector<AnimationFrame> frames = AnimationFrames(eyes, targets, g_animationFrames);
-    if (frames.empty()) return 0;
+    if (frames.empty()) {
+        ShowPrompt(MSG_ANIMATION_CAMERAS, "");
+        return 0;
+    }
+    if (width < 1 || height < 1) return 0;
     const wxString folder = AnimationFrameFolder();
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
-        ShowPrompt(26, folder.utf8_str());
+        ShowPrompt(MSG_NOT_SAVED, folder.utf8_str());
         return 0;
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+
+    AnimationWatch watch;
+    watch.isKeyDown = g_services.IsKeyDown;
+    watch.showProgress = g_services.ShowProgress;
+    watch.frames = static_cast<int32_t>(frames.size());
+    s_watch = &watch;
+    g_services.IsKeyDown = WatchedIsKeyDown;
+    g_services.ShowProgress = WatchedShowProgress;
+    ShowPrompt(MSG_ANIMATION_RUNNING, "");
+    if (g_animationPainter) g_animationPainter();
+
     CameraRecord* camera = g_document->currentCamera;
     const Vec4 keptEye = camera->eye, keptTarget = camera->target;
     int32_t saved = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
+    bool failed = false;
+    for (size_t i = 0; i < frames.size() && !watch.interrupted; ++i) {
+        watch.frame = static_cast<int32_t>(i);
         CameraLookAt(camera, &frames[i].eye, &frames[i].target);
         RayPicture picture = RayPictureMake(width, height);
         // Escape stops the tracing part-way: that frame is not a picture of the camera.
@@ -157,11 +246,23 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
         g_rayPicture = std::move(picture);
         const wxString file = folder + AnimationFrameFileName(static_cast<int32_t>(i + 1));
         if (!RayPictureImage(g_rayPicture).SaveFile(file, wxBITMAP_TYPE_PNG)) {
-            ShowPrompt(26, file.utf8_str());
+            ShowPrompt(MSG_NOT_SAVED, file.utf8_str());
+            failed = true;
             break;
         }
         ++saved;
+        ShowOverall(static_cast<int32_t>(100LL * saved / watch.frames));
     }
     CameraLookAt(camera, &keptEye, &keptTarget);
+
+    g_services.IsKeyDown = watch.isKeyDown;
+    g_services.ShowProgress = watch.showProgress;
+    s_watch = nullptr;
+    // A failed save has named its file; the others say what was saved and where.
+    if (!failed) {
+        const bool complete = saved == watch.frames;
+        ShowPrompt(complete ? MSG_ANIMATION_SAVED : MSG_ANIMATION_STOPPED, SavedWhere(saved, folder).c_str());
+    }
+    ShowProgress(0);
     return saved;
 }

@@ -50,7 +50,15 @@ wxString AnimationFrameFolder();
 
 // Either one picture of the current view (Animation switch off) or the whole animation
 // (on): a frame per point of the camera path, each saved as a PNG in the frame folder,
-// the current camera put back afterwards. Escape ends the animation without saving the
-// frame under way. A folder that cannot be made or a frame that cannot be saved is
-// reported (message 26) and ends the export. Returns the number of frames saved.
+// the current camera put back afterwards. The animation says on the status line that
+// Escape stops it, moves the gauge over all its frames and lets the windows paint while it
+// runs; afterwards the line names the number of frames saved and their folder (or that
+// Escape stopped it, with the same), and the gauge is empty. Fewer than two cameras are
+// refused with a note. Escape ends the animation without saving the frame under way. A
+// folder that cannot be made or a frame that cannot be saved is reported (message 26) and
+// ends the export. A call made while an animation runs does nothing. Returns the number of
+// frames saved.
 int32_t RayPictureRefresh(int32_t width, int32_t height);
+// What the animation calls to let the windows paint between rows and frames: by default
+// the pending paints of the event loop, without user input; tests count the calls.
+extern void (*g_animationPainter)();

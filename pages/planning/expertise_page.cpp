@@ -21,6 +21,9 @@
 
 namespace {
 
+// "Rules fired, but no concept they conclude on is ticked Display: ..."
+constexpr int32_t MSG_NOTHING_DISPLAYED = 1358;
+
 const char* const RELATIONS[FACT_RELATION_COUNT] = {"=", "<", "<=", ">", ">=", "<>"};
 
 int32_t Count(const List* list) { return list ? static_cast<int32_t>(list->count) : 0; }
@@ -230,7 +233,15 @@ std::string ExpertiseConclusions()
     InferExpertise();
     std::string conclusions = g_replyBuffer ? g_replyBuffer : "";
     ReplyBufferSet(report.data(), report.size());
+    // Only the title line: rules fired, but what they concluded is on no displayed concept.
+    if (!conclusions.empty() && conclusions.find('\n') + 1 == conclusions.size())
+        conclusions += GridMessage(MSG_NOTHING_DISPLAYED) + "\n";
     return conclusions;
+}
+
+bool ExpertiseCheckCell(const DocumentState* d, ExpertiseGrid grid, int32_t row, int32_t column)
+{
+    return grid == EXPERTISE_CONCEPTS && (column == 2 || column == 3) && row >= 1 && row <= Count(d->concepts);
 }
 
 std::vector<int32_t> ExpertiseColumnWidths(ExpertiseGrid grid, int32_t w)
@@ -263,6 +274,9 @@ qoExpertisePage::qoExpertisePage(wxWindow* parent, wxWindowID id)
         grid->SetDefaultRowSize(20, true);
         grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoExpertisePage::OnCellChange, this);
         grid->Bind(wxEVT_GRID_SELECT_CELL, &qoExpertisePage::OnSelectCell, this);
+        grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &qoExpertisePage::OnCellClick, this);
+        // The second of two quick clicks arrives as a double click: it toggles again.
+        grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &qoExpertisePage::OnCellClick, this);
         m_grids[i] = grid;
     }
     m_conclusions = new wxTextCtrl(box, 3506, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
@@ -371,6 +385,27 @@ void qoExpertisePage::OnCellChange(wxGridEvent& event)
     const std::string text(grid->GetCellValue(event.GetRow(), event.GetCol()).utf8_str());
     const GridEdit edit = ExpertiseGridEdit(g_document, Which(grid), event.GetRow(), event.GetCol(), text);
     if (edit.refusal || !edit.tool) event.Veto();
+    GridEditRun(edit);
+    m_refill.Request(this, [this] { Fill(); });
+}
+
+void qoExpertisePage::OnCellClick(wxGridEvent& event)
+{
+    auto* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
+    const int32_t row = event.GetRow(), column = event.GetCol();
+    if (!grid || !g_document || !ExpertiseCheckCell(g_document, Which(grid), row, column)) {
+        event.Skip();
+        return;
+    }
+    // The grid's own handling would only make the cell current and want a second click to
+    // open its editor and toggle: the click is taken here and toggles at once. Open editors
+    // are committed first, as a click elsewhere would commit them.
+    for (wxGrid* any : m_grids)
+        if (any->IsCellEditControlEnabled()) any->DisableCellEditControl();
+    grid->SetGridCursor(row, column);
+    const std::string ticked = grid->GetCellValue(row, column) == "1" ? "" : "1";
+    grid->SetCellValue(row, column, ticked);
+    const GridEdit edit = ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, row, column, ticked);
     GridEditRun(edit);
     m_refill.Request(this, [this] { Fill(); });
 }

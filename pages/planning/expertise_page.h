@@ -1,6 +1,7 @@
 #pragma once
 // The knowledge-base page: concepts, rules, the current rule's premises and consequences,
-// the known facts, and the conclusions the rules draw from them. Every edit goes to the
+// the known facts, and the conclusions the rules draw from them (or a note when rules fired
+// but none of their conclusions is on a displayed concept). Every edit goes to the
 // knowledge tools; the page itself only chooses the current rule.
 #include <cstdint>
 #include <string>
@@ -25,6 +26,9 @@ bool ExpertiseRuleSelect(DocumentState* d, int32_t row);
 // The conclusions of the rules over the known facts, drawn without disturbing the last
 // report kept in the reply buffer.
 std::string ExpertiseConclusions();
+// A check box of the concept grid (request or display of a concept), which one click
+// toggles.
+bool ExpertiseCheckCell(const DocumentState* d, ExpertiseGrid grid, int32_t row, int32_t column);
 std::vector<int32_t> ExpertiseColumnWidths(ExpertiseGrid grid, int32_t clientWidth);
 
 class qoExpertisePage : public wxPanel {
@@ -44,6 +48,7 @@ private:
     bool OtherEditorOpen(const wxGrid* grid) const;
     void OnCellChange(wxGridEvent& event);
     void OnSelectCell(wxGridEvent& event);
+    void OnCellClick(wxGridEvent& event);
     void OnSize(wxSizeEvent& event);
 
     wxGrid* m_grids[5];

@@ -19,6 +19,14 @@
 namespace {
 
 constexpr int32_t MARGIN = 30;
+// "Best result: evaluation ", " (%), generation ", ", genes: ".
+constexpr int32_t MSG_BEST = 1354, MSG_GENERATION = 1355, MSG_GENES = 1356;
+// "No results yet: choose Optimal on the script page ... or on the criteria page ..."
+constexpr int32_t MSG_NO_RESULTS = 1357;
+// "Generation", the chart's caption under its right end.
+constexpr int32_t MSG_GENERATION_CAPTION = 696;
+// Genes named in the words; a layout run has four per space.
+constexpr int32_t GENES_SHOWN = 12;
 
 template <typename F>
 void ForEachResult(const DocumentState* d, F f)
@@ -71,6 +79,36 @@ std::string OptimalTooltip(double evaluation)
     return GridMessage(688) + number + GridMessage(589);
 }
 
+std::string OptimalBestWords(const DocumentState* d)
+{
+    const Chromosome* best = nullptr;
+    int32_t bestGeneration = 0, generation = 0;
+    for (ListNode* g = d && d->generations ? d->generations->head : nullptr; g; g = g->next) {
+        ++generation;
+        const auto* chromosomes = static_cast<const Generation*>(g->item)->chromosomes;
+        for (ListNode* n = chromosomes ? chromosomes->head : nullptr; n; n = n->next) {
+            const auto* c = static_cast<const Chromosome*>(n->item);
+            if (std::isfinite(c->fitness) && (!best || c->fitness > best->fitness)) {
+                best = c;
+                bestGeneration = generation;
+            }
+        }
+    }
+    if (!best) return GridMessage(MSG_NO_RESULTS);
+    char format[16], number[64];
+    std::snprintf(format, sizeof format, "%%.%df", g_decimals);
+    std::snprintf(number, sizeof number, format, best->fitness);
+    std::string words = GridMessage(MSG_BEST) + number + GridMessage(MSG_GENERATION) +
+                        std::to_string(bestGeneration);
+    if (best->count > 0 && best->genes) {
+        words += GridMessage(MSG_GENES);
+        for (int32_t i = 0; i < best->count && i < GENES_SHOWN; ++i)
+            words += (i ? ", " : "") + std::to_string(best->genes[i]);
+        if (best->count > GENES_SHOWN) words += ", ...";
+    }
+    return words;
+}
+
 qoOptimalPage::qoOptimalPage(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
 {
@@ -101,6 +139,19 @@ void qoOptimalPage::OnPaint(wxPaintEvent&)
     if (!g_document) return;
     dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     DrawOptimisationChart(dc);
+    // The best result in words, in the band under the generation numbers, short of the
+    // axis caption at the right.
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(wxString(GetMessageRaw(MSG_GENERATION_CAPTION)), &tw, &th);
+    const wxSize size = GetClientSize();
+    const int right = size.x - MARGIN - tw - 10;
+    if (right <= MARGIN) return;
+    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetTextForeground(*wxBLACK);
+    const wxString words = wxString::FromUTF8(OptimalBestWords(g_document));
+    dc.GetTextExtent(words, &tw, &th);
+    wxDCClipper clip(dc, wxRect(MARGIN, size.y - th - 1, right - MARGIN, th + 1));
+    dc.DrawText(words, MARGIN, size.y - th - 1);
 }
 
 void qoOptimalPage::OnMouse(wxMouseEvent& event)

@@ -22,6 +22,10 @@ Chromosome* OptimalHit(const DocumentState* d, int32_t width, int32_t height, in
                        int32_t generations, int32_t x, int32_t y);
 // "Evaluation12.50 (%)".
 std::string OptimalTooltip(double evaluation);
+// The best result of the run in words: its evaluation, the generation (from 1) where it
+// first appears and its genes (the first dozen); a note on where results come from when
+// there are none.
+std::string OptimalBestWords(const DocumentState* d);
 
 class qoOptimalPage : public wxPanel {
 public:

@@ -72,7 +72,7 @@ TEST_F(InspectorTest, EveryContentKindShowsItsForm)
         {TOOL_TEXT, 26, 5, 371, {}},
         {TOOL_WALL, 31, 10, 209, Span(6, 10)},
         {TOOL_WALL_INCLINATION, 31, 10, 209, Span(6, 10)},
-        {TOOL_SELECTION, 53, 4, 59, {}},
+        {TOOL_SELECTION, 53, 5, 59, {5}},  // the fifth row says that nothing is selected
         {TOOL_PANORAMIC, 54, 0, 168, {}},
         {TOOL_ENLARGEMENT, 55, 6, 173, {}},
         {TOOL_REDUCTION, 55, 6, 176, {}},

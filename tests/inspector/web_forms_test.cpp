@@ -143,10 +143,15 @@ TEST_F(WebFormTest, InformationQuerySendsTheTypedValueAndShowsTheReply)
 
 TEST_F(WebFormTest, FailedInformationQueryReplacesTheBannerAndTells)
 {
+    // A server that answered was reached: it is said to have refused, with its status.
+    const wchar_t* const kNotServed = L"The server was reached but did not serve the request. HTTP status:";
+    const wchar_t* const kUnreached = L"Can't connect to the specified host";
     const struct {
         ServerMode mode;
+        const wchar_t* said;
         const wchar_t* status;
-    } cases[] = {{SERVE_NOT_FOUND, L"(404)"}, {SERVE_SERVER_ERROR, L"(500)"}, {SERVE_EMPTY, nullptr}};
+    } cases[] = {{SERVE_NOT_FOUND, kNotServed, L" 404"}, {SERVE_SERVER_ERROR, kNotServed, L" 500"},
+                 {SERVE_EMPTY, kUnreached, nullptr}};
     g_informationFields = "Name";
     const InspectorForm form = Show(TOOL_INFORMATION);
     for (const auto& c : cases) {
@@ -159,12 +164,10 @@ TEST_F(WebFormTest, FailedInformationQueryReplacesTheBannerAndTells)
         ASSERT_EQ(Pages().size(), 2u);
         EXPECT_EQ(Pages()[0], ReportConnectingPage());
         EXPECT_NE(Pages()[1], ReportConnectingPage());
-        EXPECT_NE(Pages()[1].find(HtmlEncode(L"Can't connect to the specified host")), std::wstring::npos);
-        if (c.status) {
-            EXPECT_NE(Pages()[1].find(HtmlEncode(c.status)), std::wstring::npos);
-        }
+        const std::wstring said = std::wstring(c.said) + (c.status ? c.status : L"");
+        EXPECT_NE(Pages()[1].find(HtmlEncode(said)), std::wstring::npos);
         ASSERT_EQ(prompts.told.size(), 1u);
-        EXPECT_TRUE(prompts.told[0].StartsWith("Can't connect to the specified host"));
+        EXPECT_EQ(prompts.told[0], wxString(said));
     }
 }
 
@@ -220,7 +223,9 @@ TEST_F(WebFormTest, FailedRecordPostKeepsThePageAndTheReplyButNotTheOldValue)
         EXPECT_STREQ(g_replyBuffer, "before");
         EXPECT_EQ(Record()[1], "name\ttyped") << "what the user typed stays in the form";
         ASSERT_EQ(prompts.told.size(), 1u);
-        EXPECT_TRUE(prompts.told[0].StartsWith("Can't connect to the specified host"));
+        EXPECT_EQ(prompts.told[0], mode == SERVE_EMPTY ? wxString("Can't connect to the specified host")
+                                                       : wxString("The server was reached but did not serve the "
+                                                                  "request. HTTP status: 500"));
     }
 }
 

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <vector>
@@ -214,5 +216,79 @@ TEST_F(RealInputAccelerators, PressedKeysSendTheirCommand)
         bar->Enable(wxID_NEW, false);
         press(wxMOD_CONTROL, arabic ? 'g' : 'd', 1022);
         press(wxMOD_CONTROL, arabic ? 'd' : 'n', -1);
+    }
+}
+
+namespace {
+
+// The first value cell of the inspector that edits as text, opened for editing.
+wxTextCtrl* OpenTextCell(qoDesk* desk)
+{
+    wxGrid* grid = desk->GetParameterPage()->GetGrid();
+    for (int row = 1; row < grid->GetNumberRows(); ++row) {
+        if (grid->IsReadOnly(row, 1)) continue;
+        grid->SetGridCursor(row, 1);
+        grid->EnableCellEditControl();
+        if (!grid->IsCellEditControlShown()) continue;
+        wxGridCellEditor* editor = grid->GetCellEditor(row, 1);
+        auto* text = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+        editor->DecRef();
+        if (text) return text;
+        grid->DisableCellEditControl();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Real key presses into a cell of the inspector being edited: Ctrl+A selects the cell's
+// text and the letters typed next replace it; the plan keeps its zoom and no command
+// runs. With the focus in the plan, Ctrl+A runs Exhaustive.
+TEST_F(RealInputAccelerators, TextKeysStayWithTheInspectorCell)
+{
+    ASSERT_TRUE(OnPrivateDisplay()) << "real key presses need a display of their own (xvfb-run)";
+    for (int language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        d->Move(0, 0);
+        // The zoom window's form: six number cells.
+        g_document->currentTool = TOOL_ENLARGEMENT;
+        d->FillParameterPage();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        const ViewTransform start = g_document->transforms[0];
+        // Raised before the cell opens: a cell that loses the focus ends its edit.
+        d->Raise();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        wxTextCtrl* field = OpenTextCell(d);
+        ASSERT_NE(field, nullptr) << "language " << language;
+        wxWeakRef<wxTextCtrl> alive(field);
+        wxUIActionSimulator sim;
+        field->SetFocus();
+        field->SetInsertionPointEnd();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        ASSERT_TRUE(alive);
+        ASSERT_FALSE(field->GetValue().empty());
+        sim.Char('a', wxMOD_CONTROL);
+        RunEventsUntilSettled();
+        ASSERT_TRUE(alive) << "the cell is still being edited, language " << language;
+        sim.Char('7');
+        RunEventsUntilSettled();
+        ASSERT_TRUE(alive);
+        EXPECT_EQ(field->GetValue(), "7") << "Ctrl+A selected the cell's text, language " << language;
+        EXPECT_EQ(g_document->currentTool, TOOL_ENLARGEMENT);
+        EXPECT_EQ(0, std::memcmp(&g_document->transforms[0], &start, sizeof start)) << "the plan keeps its zoom";
+        d->GetParameterPage()->GetGrid()->DisableCellEditControl();
+
+        wxWindow* plan = d->GetFloorCanvas();
+        for (int attempt = 0; attempt < 3 && g_document->currentTool != TOOL_EXHAUSTIVE; ++attempt) {
+            d->Raise();
+            plan->SetFocus();
+            sim.MouseMove(plan->GetScreenRect().GetPosition() + wxPoint(50, 50));
+            RunEventsUntilSettled();
+            sim.Char('a', wxMOD_CONTROL);
+            RunEventsUntilSettled();
+        }
+        EXPECT_EQ(g_document->currentTool, TOOL_EXHAUSTIVE) << "Ctrl+A in the plan, language " << language;
     }
 }

@@ -43,6 +43,32 @@ std::string Bytes(std::initializer_list<int> values)
     return s;
 }
 
+// Whether each save question offered Cancel; the answers stay the scripted prompts'.
+struct OfferRecorder {
+    std::vector<bool> withCancel;
+    static OfferRecorder*& Current()
+    {
+        static OfferRecorder* current = nullptr;
+        return current;
+    }
+    OfferRecorder() : inner_(g_deskPrompts.ask)
+    {
+        Current() = this;
+        g_deskPrompts.ask = [](const wxString& text, const wxString& caption, bool cancel) {
+            Current()->withCancel.push_back(cancel);
+            return Current()->inner_(text, caption, cancel);
+        };
+    }
+    ~OfferRecorder()
+    {
+        g_deskPrompts.ask = inner_;
+        Current() = nullptr;
+    }
+
+private:
+    SaveAnswer (*inner_)(const wxString&, const wxString&, bool);
+};
+
 // The interpreter, the tools and the clock wired as the program wires them, the relay's
 // address in the host setting.
 class CollabClientTest : public DeskCommandsTest {
@@ -88,8 +114,25 @@ protected:
         for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)})
             EXPECT_EQ(bar->IsEnabled(id), !connected) << id;
         EXPECT_EQ(bar->IsEnabled(CMD_DISCONNECT), connected);
-        EXPECT_EQ(d->GetPromptPage()->IsEnabled(), !connected);
+        // What the console wrote stays readable; its input line rests while connected and
+        // says why.
+        qoPromptPage* console = d->GetPromptPage();
+        EXPECT_TRUE(console->IsEnabled());
+        EXPECT_EQ(console->GetInputLine()->IsEnabled(), !connected);
+        EXPECT_EQ(console->GetInputLine()->GetHint(), connected ? MessageText(1346) : wxString());
+        // The log says it at length, once per connection.
+        const std::wstring log = console->GetOutputLog()->GetValue().ToStdWstring();
+        const std::wstring why = (MessageText(1342) + "\n").ToStdWstring();
+        if (connected) EXPECT_EQ(log.rfind(why), log.size() - why.size()) << wxString(log).utf8_string();
+        EXPECT_EQ(log.find(why), log.rfind(why));
         EXPECT_EQ(g_document->connected, connected ? 1 : 0);
+    }
+
+    // What the prompt line says once connected to the relay as `name`.
+    static wxString SharedLine(const CollabRelay& relay, const char* name)
+    {
+        return MessageText(1340) + " " +
+               wxString::FromUTF8(CollabSharedWith(relay.HostSetting().c_str(), name, MessageText(1341).utf8_string()));
     }
 
     // Connects through the menu and waits for the connected state.
@@ -131,6 +174,24 @@ TEST(CollabCommands, TheConnectionSwitchesTheDocumentCommands)
     EXPECT_EQ(CollabEndMessage(LINK_END_WRITE_FAILED, false), 31);
     EXPECT_EQ(CollabEndMessage(LINK_END_LOST, true), 30);
 
+    // With whom the document is shared: the server as host:port, whatever the setting
+    // left out, and the name; each isolated from the sentence around it.
+    const std::string fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9";
+    const struct {
+        const char* host;
+        const char* name;
+        std::string expected;
+    } shared[] = {
+        {"127.0.0.1:4321", "alice", fsi + "127.0.0.1:4321" + pdi + " as " + fsi + "alice" + pdi},
+        {"server.example", "bob", fsi + "server.example:3000" + pdi + " as " + fsi + "bob" + pdi},
+        {"host", "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89", fsi + "host:3000" + pdi + " as " + fsi + "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" + pdi},
+        {"", "alice", ""},
+        {"127.0.0.1:0", "alice", ""},
+        {nullptr, "alice", ""},
+    };
+    for (const auto& c : shared)
+        EXPECT_EQ(CollabSharedWith(c.host, c.name, "as"), c.expected) << (c.host ? c.host : "(null)");
+
     CollabWaits waits;
     waits.since = 500;
     EXPECT_FALSE(CollabWaitExpired(waits, 500 + COLLAB_WAIT_LIMIT_MS));  // nothing awaited
@@ -147,8 +208,12 @@ TEST_F(CollabClientTest, ConnectedCommandsGoToTheServerAndApplyWhenTheyComeBack)
     qoDesk* d = desk.desk;
     SetUserName("alice");
     ExpectState(d, false);
+    d->WriteStatusField(1, MessageText(1));
     Connect(d, relay);
     ExpectState(d, true);
+    // The prompt line says that the document is shared now, on which server and as whom.
+    EXPECT_EQ(PromptLine(d), SharedLine(relay, "alice"));
+    EXPECT_NE(PromptLine(d).Find(wxString::Format("127.0.0.1:%u", unsigned(relay.Port()))), wxNOT_FOUND);
     wxSocketClient* socket = d->GetSocket();
     ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 1 && relay.Clients()[0].announced; }, kBound));
     EXPECT_EQ(relay.Clients()[0].received, Bytes({0xBE, 0x06, 0, 0, 0, 'a', 'l', 'i', 'c', 'e', 0}));
@@ -200,6 +265,8 @@ TEST_F(CollabClientTest, ConnectedCommandsGoToTheServerAndApplyWhenTheyComeBack)
     // An interface rebuilt in another language keeps the connected state.
     Choose(d, CMD_FRENCH);
     ExpectState(d, true);
+    EXPECT_EQ(PromptLine(d), SharedLine(relay, "alice"));
+    EXPECT_TRUE(PromptLine(d).StartsWith(wxString::FromUTF8("Document partag\xC3\xA9"))) << "said in French";
 
     // While connected New is refused from its toolbar tool and key too.
     Click(d, wxID_NEW);
@@ -235,19 +302,34 @@ TEST_F(CollabClientTest, ConnectingWithLocalWorkRunsTheNewCommandAndKeepsTheUser
     FloorRecord* oldFloor = g_document->currentFloor;
     ASSERT_GT(g_document->journal->count, 0u);
 
-    {
-        // Cancelled at the offer to save: no connection, the work stays.
+    // The offer to save has a way back: Cancel, or a save that does not happen (its file
+    // dialog cancelled), leaves the document as it was and the window disconnected,
+    // saying so rather than that the server could not be reached.
+    const struct {
+        const char* what;
+        SaveAnswer answer;
+        bool fileDialog;
+    } ways[] = {{"cancelled", ANSWER_CANCEL, false}, {"save not done", ANSWER_YES, true}};
+    size_t clients = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
         ScriptedPrompts prompts;
-        prompts.answers = {ANSWER_CANCEL};
+        OfferRecorder offers;
+        prompts.answers = {way.answer};
+        if (way.fileDialog) prompts.files = {wxString()};
         UseRelay(relay);
         Choose(d, CMD_CONNECT);
-        ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 1 && relay.Clients()[0].closed; }, kBound));
+        ++clients;
+        ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == clients && relay.Clients().back().closed; },
+                                   kBound));
         EXPECT_TRUE(prompts.answers.empty());
+        EXPECT_EQ(offers.withCancel, std::vector<bool>{true});
         EXPECT_TRUE(Responsive(d));
         EXPECT_EQ(Lamps(), lamps + 1);
-        EXPECT_FALSE(relay.Clients()[0].announced);
+        EXPECT_EQ(JournalIsModified(), 1);
+        EXPECT_FALSE(relay.Clients().back().announced);
         ExpectState(d, false);
-        EXPECT_EQ(PromptLine(d), MessageText(29) + " ");
+        EXPECT_EQ(PromptLine(d), MessageText(1344) + " ");
     }
     {
         ScriptedPrompts prompts;
@@ -255,11 +337,13 @@ TEST_F(CollabClientTest, ConnectingWithLocalWorkRunsTheNewCommandAndKeepsTheUser
         Connect(d, relay);
         ExpectState(d, true);
     }
+    ++clients;
     EXPECT_EQ(Lamps(), lamps);
     EXPECT_EQ(g_document->journal->count, 0u);
     EXPECT_STREQ(g_document->currentUser->name, "alice");
-    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 2 && relay.Clients()[1].announced; }, kBound));
-    EXPECT_EQ(relay.Clients()[1].announcement, "alice");
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == clients && relay.Clients().back().announced; },
+                               kBound));
+    EXPECT_EQ(relay.Clients().back().announcement, "alice");
     // The browser follows the new document: its floor item names the new floor.
     wxTreeCtrl* tree = d->GetBrowserPage()->GetTree();
     std::vector<BrowserRow> rows = BrowserBranchRows(g_document, BROWSER_FLOOR);
@@ -580,4 +664,84 @@ TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
     prompts.answers = {ANSWER_NO};
     Choose(d, CMD_DISCONNECT);
     EXPECT_FALSE(Connected());
+}
+
+namespace {
+
+// A press of the plan view, as the mouse gives it.
+void PressPlan(qoDesk* d, int x, int y)
+{
+    wxWindow* plan = d->GetFloorCanvas();
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        event.SetEventObject(plan);
+        plan->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+}  // namespace
+
+// While the document is shared a creation tool creates nothing, and says that creating is
+// not available then, not that it failed.
+TEST_F(CollabClientTest, CreationToolsSayTheyAreNotAvailableWhileConnected)
+{
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    ASSERT_TRUE(RunEventsUntilSettled());
+    SetUserName("alice");
+    const struct {
+        int32_t tool;
+        uint32_t (*count)();
+    } tools[] = {{TOOL_WALL, [] { return g_document->currentFloor->walls->count; }},
+                 {TOOL_LAMP, [] { return g_document->lamps->count; }},
+                 {TOOL_POST, [] { return g_document->currentFloor->posts->count; }},
+                 {TOOL_SLAB, [] { return g_document->currentFloor->slabs->count; }},
+                 {TOOL_CURVE, [] { return g_document->currentFloor->curves->count; }}};
+    Connect(d, relay);
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        Choose(d, t.tool);
+        const uint32_t before = t.count();
+        d->WriteStatusField(1, "");
+        PressPlan(d, 200, 200);
+        EXPECT_EQ(PromptLine(d), MessageText(1343) + " ");
+        EXPECT_EQ(t.count(), before);
+        EXPECT_EQ(g_document->journal->count, 0u);
+    }
+    EXPECT_TRUE(relay.Echoed().empty()) << "nothing is sent for it either";
+    Choose(d, CMD_DISCONNECT);
+    // Disconnected, the same press makes a lamp.
+    Choose(d, TOOL_LAMP);
+    const uint32_t lamps = g_document->lamps->count;
+    PressPlan(d, 200, 200);
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+}
+
+// Pictures of the connected window, in English and Arabic: the prompt line saying with
+// whom the document is shared, and the console's input line saying why it rests. They are
+// looked at, not compared.
+class ScreenshotCollabConnected : public CollabClientTest {};
+
+TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)
+{
+    CollabRelay relay;
+    for (int language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        d->SetSize(0, 0, 1280, 1000);
+        d->Raise();
+        SetUserName(language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice");
+        Connect(d, relay);
+        qoPromptPage* console = d->GetPromptPage();
+        console->AppendConsoleOutput("(+ 1 2): 3.00\n");
+        EXPECT_EQ(PromptLine(d), SharedLine(relay, language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice"));
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_connected_arabic" : "collab_connected_english").empty());
+        ScriptedPrompts prompts;
+        Choose(d, CMD_DISCONNECT);
+    }
 }

@@ -3,8 +3,11 @@
 
 #include "app/forwarders.h"
 #include "desk_commands_support.h"
+#include "mainwindow/texts.h"
+#include "model/camera.h"
 #include "model/element_id.h"
 #include "tools/tool_dispatcher.h"
+#include "views/ray_picture.h"
 
 namespace {
 
@@ -278,4 +281,36 @@ TEST_F(DeskCommandsTest, PaneCommandsShowAndNeverHide)
     Click(d, CMD_DISTRIBUTION);
     EXPECT_EQ(d->GetAnalysisPageId(), 1800);
     EXPECT_EQ(g_document->currentTool, 31);
+}
+
+// The Animation switch turned on with Render on, as the user does it: with one camera the
+// status line says two are needed; with two, the frames go into the chosen folder, the
+// line says how many and where, and the gauge is empty again.
+TEST_F(DeskCommandsTest, AnimationSaysWhyItCannotStartAndWhereItsFramesWent)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    g_animationFolder = folder_.Path();
+    g_animationFrames = 2;
+    Click(d, CMD_RENDER);
+    ShowPrompt(0, "");
+    Click(d, CMD_ANIMATION);
+    ASSERT_EQ(g_displayFlags.animation, 1);
+    EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+    EXPECT_FALSE(wxDirExists(AnimationFrameFolder()));
+
+    CameraRecord* second = CameraCopy(g_document->currentCamera);
+    const Vec4 eye = Vec4Make(0, 6, 3), target = Vec4Make(0, 0, 1);
+    CameraLookAt(second, &eye, &target);
+    ListAppend(g_document->cameras, second);
+    Click(d, CMD_ANIMATION);
+    Click(d, CMD_ANIMATION);
+    ASSERT_EQ(g_displayFlags.animation, 1);
+    const wxString folder = AnimationFrameFolder();
+    EXPECT_EQ(PromptLine(d), MessageText(1352) + " 3, " + folder);
+    EXPECT_TRUE(wxFileExists(folder + "00000003.png"));
+    EXPECT_EQ(d->GetProgressGauge()->GetValue(), 0);
+    g_animationFolder.clear();
+    g_animationFrames = 250;
+    g_rayPicture = RayPicture();
 }

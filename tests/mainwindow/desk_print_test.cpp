@@ -12,6 +12,7 @@
 #include "mainwindow/texts.h"
 #include "model/io/project_file.h"
 #include "reports/qo_printout.h"
+#include "views/layout_canvas.h"
 #include "tests/gui_support/screen.h"
 
 namespace {
@@ -57,6 +58,30 @@ TEST(PageSetupSettings, PapersOrientationsAndMargins)
     EXPECT_EQ(PreviewViewKind(VIEW_ANALYSIS, PAGE_LAYOUT), int32_t(VIEW_LAYOUT));
     for (uint32_t other : {0u, unsigned(VIEW_3D), unsigned(VIEW_ANALYSIS)}) EXPECT_EQ(PreviewViewKind(other, PAGE_REPORT), 0);
     std::memcpy(g_pageSetup, saved, sizeof saved);
+}
+
+TEST(PrintedViewKind, TheMaximisedPaneElseTheLastClickedShownOne)
+{
+    const uint32_t ALL = VIEW_PLAN | VIEW_FACADE | VIEW_3D | VIEW_ANALYSIS;
+    const struct {
+        uint32_t maximised, clicked, shown;
+        int32_t page;
+        int32_t kind;
+    } cases[] = {
+        {VIEW_PLAN, VIEW_FACADE, ALL, PAGE_REPORT, 1},         // the maximised pane first
+        {VIEW_3D, VIEW_PLAN, ALL, PAGE_REPORT, 0},             // even when it has nothing to print
+        {VIEW_ANALYSIS, 0, ALL, PAGE_LAYOUT, int32_t(VIEW_LAYOUT)},
+        {0, VIEW_PLAN, ALL, PAGE_REPORT, 1},
+        {0, VIEW_FACADE, ALL, PAGE_REPORT, 2},
+        {0, VIEW_ANALYSIS, ALL, PAGE_LAYOUT, int32_t(VIEW_LAYOUT)},
+        {0, VIEW_ANALYSIS, ALL, PAGE_REPORT, 0},               // another page of the host
+        {0, VIEW_3D, ALL, PAGE_LAYOUT, 0},
+        {0, 0, ALL, PAGE_LAYOUT, 0},                           // nothing clicked yet
+        {0, VIEW_PLAN, ALL & ~VIEW_PLAN, PAGE_REPORT, 0},      // a pane hidden since
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintedViewKind(c.maximised, c.clicked, c.shown, c.page), c.kind)
+            << c.maximised << " " << c.clicked << " " << c.shown << " " << c.page;
 }
 
 // The page setup dialog's stand-in: records what it opened on and makes the next change.
@@ -326,3 +351,119 @@ TEST_F(DeskPrintTest, PreviewOfTheSheetPrintsThePaperOnItsShadow)
 }
 
 }  // namespace
+
+namespace {
+
+void ClickIn(wxWindow* window)
+{
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.m_x = 5;
+        click.m_y = 5;
+        click.SetEventObject(window);
+        window->ProcessWindowEvent(click);
+    }
+}
+
+std::vector<int32_t> g_printedKinds;
+
+void WriteStatusPlaceholder(qoDesk* desk) { desk->WriteStatusField(1, "-"); }
+
+// Prints the page into a bitmap and records which view the printout drew.
+bool PrintIntoBitmap(wxWindow*, wxPrintout* printout, const wxPrintData&)
+{
+    wxBitmap page(300, 200);
+    wxMemoryDC dc(page);
+    printout->SetDC(&dc);
+    static int32_t seenKind;
+    g_printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
+    seenKind = 0;
+    printout->OnPrintPage(1);
+    printout->SetDC(nullptr);
+    g_printedKinds.push_back(seenKind);
+    return true;
+}
+
+}  // namespace
+
+// In the four-pane layout Review and Print show the view last clicked, the plan, the
+// facade or the sheet; with none of them (nothing clicked yet, the 3D view clicked last,
+// or another page of the analysis host) they say what to do and print nothing. A
+// maximised pane decides over the last click.
+TEST_F(DeskPrintTest, ReviewAndPrintShowTheLastClickedViewInTheFourPaneLayout)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    ASSERT_TRUE(RunEventsUntilSettled());
+    g_document->currentTool = 0;  // clicks in the views run no tool
+    g_document->activeViewKind = VIEW_3D;
+    g_deskPrinting.print = PrintIntoBitmap;
+    g_printedKinds.clear();
+    const wxString refusal = MessageText(1320) + " ";
+
+    for (int command : {wxID_PREVIEW, wxID_PRINT}) {
+        WriteStatusPlaceholder(d);
+        Choose(d, command);
+        EXPECT_EQ(OpenPreview(), nullptr);
+        EXPECT_EQ(PromptLine(d), refusal) << "nothing clicked yet, command " << command;
+    }
+    EXPECT_TRUE(g_printedKinds.empty());
+
+    const struct {
+        wxWindow* clicked;
+        int32_t page;  // the analysis page shown, 0 to leave it
+        int32_t kind;  // 0: nothing to print
+    } cases[] = {
+        {d->GetFloorCanvas(), 0, 1},
+        {d->GetElevationCanvas(), 0, 2},
+        {d->GetModelCanvas(), 0, 0},
+        {d->GetLayoutCanvas(), CMD_LAYOUT, int32_t(VIEW_LAYOUT)},
+        {d->GetAnalysisCanvas()->GetPage(PAGE_SCHEDULE), CMD_SCHEDULING_PAGE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.page) Choose(d, c.page);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        ClickIn(c.clicked);
+        g_document->currentTool = 0;
+
+        // Print at once.
+        g_printedKinds.clear();
+        WriteStatusPlaceholder(d);
+        Choose(d, wxID_PRINT);
+        EXPECT_EQ(g_printedKinds, c.kind ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
+        if (!c.kind) EXPECT_EQ(PromptLine(d), refusal);
+
+        // Review, and its print button.
+        g_printedKinds.clear();
+        WriteStatusPlaceholder(d);
+        Choose(d, wxID_PREVIEW);
+        wxPreviewFrame* frame = OpenPreview();
+        EXPECT_EQ(frame != nullptr, c.kind != 0);
+        if (frame) {
+            RunEventsUntilSettled();
+            PrintFromPreviewAndClose(frame);
+            EXPECT_EQ(g_printedKinds, std::vector<int32_t>{c.kind});
+        } else {
+            EXPECT_EQ(PromptLine(d), refusal);
+        }
+        EXPECT_EQ(g_document->activeViewKind, VIEW_3D) << "the user's active view stays";
+    }
+
+    // A maximised pane decides: the 3D view has nothing to print, whatever was clicked.
+    ClickIn(d->GetFloorCanvas());
+    wxAuiManager& panes = d->GetAuiManager();
+    panes.MaximizePane(panes.GetPane("Model canvas"));
+    panes.Update();
+    RunEventsUntilSettled();
+    g_printedKinds.clear();
+    Choose(d, wxID_PRINT);
+    EXPECT_TRUE(g_printedKinds.empty());
+    EXPECT_EQ(PromptLine(d), refusal);
+    panes.RestoreMaximizedPane();
+    panes.Update();
+    EXPECT_TRUE(prompts.told.empty());
+    g_printDrawView = nullptr;
+    g_printViewSize = nullptr;
+}

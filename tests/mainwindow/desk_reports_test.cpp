@@ -150,13 +150,14 @@ TEST_F(DeskReportsTest, FailedInformationRequestsTellAndShowAnErrorPage)
     const struct {
         ServerMode mode;  // SERVE_EMPTY with `host` set: no server is asked
         const char* host;
-        const char* status;  // what the notice and the page add to message 29
+        int32_t message;     // a server that answered was reached: not "Can't connect" (29)
+        const char* status;  // what the notice and the page add to the message
     } cases[] = {
-        {SERVE_NOT_FOUND, nullptr, " (404)"},
-        {SERVE_SERVER_ERROR, nullptr, " (500)"},
-        {SERVE_EMPTY, nullptr, ""},
-        {SERVE_EMPTY, "", ""},              // a name that never resolves: a bounded number of tries
-        {SERVE_EMPTY, closed.c_str(), ""},  // refused
+        {SERVE_NOT_FOUND, nullptr, 1345, " 404"},
+        {SERVE_SERVER_ERROR, nullptr, 1345, " 500"},
+        {SERVE_EMPTY, nullptr, 29, ""},
+        {SERVE_EMPTY, "", 29, ""},              // a name that never resolves: a bounded number of tries
+        {SERVE_EMPTY, closed.c_str(), 29, ""},  // refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.host ? std::string(" ") + c.host : ""));
@@ -164,7 +165,7 @@ TEST_F(DeskReportsTest, FailedInformationRequestsTellAndShowAnErrorPage)
         SetHost(c.host ? c.host : server.Address());
         prompts.told.clear();
         Choose(d, TOOL_INFORMATION);
-        const wxString failure = MessageText(29) + c.status;
+        const wxString failure = MessageText(c.message) + c.status;
         EXPECT_EQ(prompts.told, (std::vector<wxString>{failure}));
         EXPECT_EQ(ShownReport(d), failure) << "an error page, not the connecting banner";
         EXPECT_STREQ(g_replyBuffer, "last report");

@@ -15,6 +15,8 @@
 #include "mainwindow/texts.h"
 #include "model/raster.h"
 #include "model/settings.h"
+#include "model/space.h"
+#include "pages/planning/optimal_page.h"
 #include "model/symbol.h"
 #include "model/wall.h"
 #include "tests/tools/remote_recorder.h"
@@ -178,6 +180,46 @@ TEST_F(DeskToolsTest, OptimalRunsOnlyFromTheCriteriaOrScriptPage)
     EXPECT_EQ(g_optimiserMode, 0);
     EXPECT_EQ(g_document->currentTool, TOOL_OPTIMAL);
     EXPECT_EQ(d->GetAnalysisPageId(), 3700);
+    g_optimiserMode = 0;
+}
+
+// From its own results page Optimal runs again from the source of those results: the
+// script's fitness procedure or the criteria page's spaces; the page stays and tells the
+// best result in words.
+TEST_F(DeskToolsTest, OptimalRunsAgainFromItsResultsPage)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    RunScriptPrelude();
+    EvaluateScript("(عرف ملاءمة (دالة () (تقدير 50)))", 0);
+    static_cast<SpaceRecord*>(g_document->spaces->head->item)->area = 20;
+    const struct {
+        const char* what;
+        int page;
+        int32_t mode;
+        const char* words;
+    } sources[] = {
+        // Every result of the script scores 50: the first one is the best.
+        {"the script's fitness", CMD_SCRIPT_PAGE, 0, "Best result: evaluation 50.00 (%), generation 1, genes: "},
+        {"the criteria's spaces", CMD_CRITERIA_PAGE, 1, "Best result: evaluation "},
+    };
+    for (const auto& c : sources) {
+        SCOPED_TRACE(c.what);
+        Choose(d, c.page);
+        Press(d, TOOL_OPTIMAL);
+        ASSERT_EQ(d->GetAnalysisPageId(), 3700);
+        ASSERT_EQ(g_optimiserMode, c.mode);
+        const uint32_t steps = Steps();
+        const List* first = g_document->generations;
+        ShowPrompt(0, "");
+        Press(d, TOOL_OPTIMAL);
+        EXPECT_EQ(PromptLine(d), Message(244) + " ");
+        EXPECT_EQ(Steps(), steps + 1) << "the run again is one more step";
+        EXPECT_NE(g_document->generations, first);
+        EXPECT_EQ(g_optimiserMode, c.mode) << "from the source of the results shown";
+        EXPECT_EQ(d->GetAnalysisPageId(), 3700);
+        EXPECT_EQ(OptimalBestWords(g_document).rfind(c.words, 0), 0u) << OptimalBestWords(g_document);
+    }
     g_optimiserMode = 0;
 }
 

@@ -102,7 +102,7 @@ TEST(ToolCommands, PagesAndOptimiserModes)
         int32_t page;
         bool runs;
         int32_t mode;
-    } modes[] = {{4100, true, 1}, {2000, true, 0}, {1800, false, 7}, {3100, false, 7}, {0, false, 7}};
+    } modes[] = {{4100, true, 1}, {2000, true, 0}, {3700, true, 7}, {1800, false, 7}, {3100, false, 7}, {0, false, 7}};
     for (const auto& c : modes) {
         int32_t mode = 7;
         EXPECT_EQ(OptimalModeForPage(c.page, &mode), c.runs) << c.page;

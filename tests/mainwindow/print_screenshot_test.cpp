@@ -80,6 +80,44 @@ TEST_F(ScreenshotPrinting, PreviewOfThePlan)
     }
 }
 
+// Review in the four-pane layout: with nothing clicked the prompt line says what to do;
+// after a click in the plan the preview shows the plan.
+TEST_F(ScreenshotPrinting, ReviewInTheFourPaneLayout)
+{
+    for (int32_t language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        for (auto [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, 8, 0}, {8, 0, 8, 5}, {8, 5, 0, 5}, {0, 5, 0, 0}}) {
+            WallRecord* w = WallCopy(g_document->wallTemplate);
+            Vec4 a = Vec4Make(x0, y0, 0), b = Vec4Make(x1, y1, 0);
+            WallSetEnds(w, &a, &b);
+            WallLink(w);
+        }
+        d->SetSize(1280, 700);  // the prompt line shows its whole text
+        RunEventsUntilSettled();
+        Choose(d, TOOL_EXHAUSTIVE);
+        Choose(d, wxID_PREVIEW);
+        RunEventsUntilSettled();
+        EXPECT_FALSE(SaveScreenshot(d, Name("review_nothing_clicked", language)).empty());
+
+        g_document->currentTool = 0;
+        wxWindow* plan = d->GetFloorCanvas();
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(plan);
+        plan->ProcessWindowEvent(click);
+        Choose(d, wxID_PREVIEW);
+        wxPreviewFrame* frame = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* preview = wxDynamicCast(window, wxPreviewFrame)) frame = preview;
+        ASSERT_NE(frame, nullptr);
+        RunEventsUntilSettled();
+        EXPECT_FALSE(SaveScreenshot(frame, Name("review_clicked_plan", language)).empty());
+        frame->Close(true);
+        RunEventsUntilSettled();
+    }
+}
+
 TEST_F(ScreenshotPrinting, InformationFailurePage)
 {
     char savedHost[sizeof g_pluginHost];

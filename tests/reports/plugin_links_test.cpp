@@ -126,7 +126,10 @@ TEST_F(PluginLinkTest, PageLinkFetchesTheHrefWithoutBanner)
         PluginFollowLink(link.second, L"");
         EXPECT_TRUE(Pages().empty());
         ASSERT_EQ(prompts.told.size(), 1u);
-        EXPECT_TRUE(prompts.told[0].StartsWith("Can't connect to the specified host"));
+        // The server that answered 404 was reached; the empty href reached none.
+        EXPECT_EQ(prompts.told[0], link.second[0] ? wxString("The server was reached but did not serve the request. "
+                                                             "HTTP status: 404")
+                                                  : wxString("Can't connect to the specified host"));
         EXPECT_EQ(server.Requests().size(), link.second[0] ? 1u : 0u);
     }
 }

@@ -17,6 +17,7 @@
 #include "model/view.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/commit.h"
+#include "tools/creation_gesture.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST_F(CreationToolTest, WallPressOutsideThePlanOrWhileConnectedCreatesNothing)
         g_document->connected = connected ? 1 : 0;
         uint32_t before = JournalCount();
         GD::Send(0, 1, 1);
-        EXPECT_EQ(LastPrompt(), 216) << connected;
+        // Connected, nothing failed: creating is not available then, and it says so.
+        EXPECT_EQ(LastPrompt(), connected ? CREATION_WHILE_CONNECTED : 216) << connected;
         size_t prompts = fake.prompts.size();
         GD::Send(1, 3, 1);
         GD::Send(2, 3, 1);
@@ -213,7 +215,7 @@ TEST_F(CreationToolTest, PostIsRecordedAtItsReleaseAndDroppedWhileConnected)
         g_document->connected = connected ? 1 : 0;
         uint32_t before = JournalCount();
         GD::Send(0, 2, 3);
-        EXPECT_EQ(LastPrompt(), 267);
+        EXPECT_EQ(LastPrompt(), connected ? CREATION_WHILE_CONNECTED : 267);
         EXPECT_EQ(JournalCount(), before) << "nothing recorded at the press";
         GD::Send(2, 2, 3);
         EXPECT_EQ(JournalCount(), before + (connected ? 0 : 1));

@@ -11,6 +11,7 @@
 #include "model/symbol.h"
 #include "tests/tools/remote_recorder.h"
 #include "tests/tools/tool_fixture.h"
+#include "tools/creation_gesture.h"
 
 namespace {
 
@@ -144,13 +145,14 @@ TEST_F(PlacementTest, RefusalsLeaveTheJournalAndTheServerAlone)
         {TOOL_BEAM, 0, 0, 258},
         {TOOL_CURVE, 0, 0, 208},
         {TOOL_OPENING, 0, 0, 228},
-        // While connected an element made here alone would never reach the peers.
-        {TOOL_WALL, 1, 3, 216},
-        {TOOL_BEAM, 1, 3, 259},
-        {TOOL_CURVE, 1, 3, 208},
-        {TOOL_OPENING, 1, 3, 229},
-        {TOOL_POST, 1, 3, 270},
-        {TOOL_SYMBOL, 1, 3, 295},
+        // While connected an element made here alone would never reach the peers: every
+        // kind says that creating is not available then, not that it failed.
+        {TOOL_WALL, 1, 3, CREATION_WHILE_CONNECTED},
+        {TOOL_BEAM, 1, 3, CREATION_WHILE_CONNECTED},
+        {TOOL_CURVE, 1, 3, CREATION_WHILE_CONNECTED},
+        {TOOL_OPENING, 1, 3, CREATION_WHILE_CONNECTED},
+        {TOOL_POST, 1, 3, CREATION_WHILE_CONNECTED},
+        {TOOL_SYMBOL, 1, 3, CREATION_WHILE_CONNECTED},
     };
     const uint32_t elements = floor->walls->count;
     for (const auto& c : cases) {

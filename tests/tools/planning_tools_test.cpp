@@ -231,7 +231,8 @@ TEST_F(PlanningToolTest, OptimalRunIsUndoneToTheResultShownBefore)
     EXPECT_EQ(d->currentChromosome, nullptr);  // before the first run nothing was shown
     ApplyTransaction();
     EXPECT_EQ(d->generations, first);
-    EXPECT_EQ(fake.updates.back(), std::make_pair(0x7, 6));
+    // The model follows the result in force, and so does its chart.
+    EXPECT_EQ(fake.updates.back(), std::make_pair(0x8007, 6));
 
     // A new run drops the undone second one with its list; the sanitizer build checks
     // that each list is freed once, by whoever holds it out of force.

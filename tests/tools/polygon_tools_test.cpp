@@ -1,3 +1,4 @@
+#include "tools/creation_gesture.h"
 #include "tools/polygon_tools.h"
 
 #include <vector>
@@ -73,7 +74,7 @@ TEST_F(PolygonToolTest, CurvePressOnAnotherCurveStartsOnlyAtAVertex)
     GD::Drag(0, 0, 4, 0);
     g_document->connected = 1;
     GD::Send(0, 6, 6);
-    EXPECT_EQ(LastPrompt(), 208);
+    EXPECT_EQ(LastPrompt(), CREATION_WHILE_CONNECTED) << "not a failure: creation waits for the disconnection";
     g_document->connected = 0;
     GD::Drag(4, 0, 4, 4);  // from B, a vertex of the first curve
     EXPECT_EQ(floor->curves->count, 2u);
@@ -96,36 +97,56 @@ TEST_F(PolygonToolTest, RefusedVertexPressWritesNoDoneMessage)
     EXPECT_EQ(JournalCount(), before);
 }
 
+// Clicks of the plan view: a press and its release at one point.
+void Click(double x, double y)
+{
+    GD::Send(3, x, y);
+    GD::Send(0, x, y);
+    GD::Send(2, x, y);
+}
+
+// A slab of three corners, the last set by a double-click (two clicks at one point).
+SlabRecord* DrawTriangle(FloorRecord* floor)
+{
+    Click(0, 0);
+    Click(4, 0);
+    Click(4, 3);
+    Click(4, 3);
+    GD::Send(3, 10, 10);
+    return ListItemAs<SlabRecord>(floor->slabs, floor->slabs->count - 1);
+}
+
 TEST_F(PolygonToolTest, SlabStaysCounterClockwiseAndUndoTakesOutTheInsertedVertexItself)
 {
     DocumentState* d = g_document;
     Use(TOOL_SLAB);
-    GD::Drag(0, 0, 4, 0);
-    EXPECT_EQ(LastPrompt(), 321);
+    SlabRecord* s = DrawTriangle(floor);
+    EXPECT_TRUE(Shown(321));
     ASSERT_EQ(floor->slabs->count, 1u);
-    SlabRecord* s = ListItemAs<SlabRecord>(floor->slabs, 0);
     ASSERT_EQ(s->contours->contours->count, 1u);
     EXPECT_EQ(Outline(s)->open, 0);
+    const Points triangle{{0, 0}, {4, 0}, {4, 3}};
+    EXPECT_EQ(PointsOf(Outline(s)), triangle);
 
-    // The closing segment B-A gets its point after B; above A-B the contour turns
-    // counter-clockwise by itself.
+    // A point on A-B dragged outwards keeps the contour counter-clockwise.
     GD::Send(3, 2, 0);
     ASSERT_EQ(d->currentTool, TOOL_VERTEX);
     GD::Send(3, 2, 0);
     GD::Send(0, 2, 0);
-    GD::Send(1, 2, 3);
-    GD::Send(2, 2, 3);
+    GD::Send(1, 2, -3);
+    GD::Send(2, 2, -3);
     Points ccw = PointsOf(Outline(s));
+    EXPECT_EQ(ccw, (Points{{0, 0}, {2, -3}, {4, 0}, {4, 3}}));
     EXPECT_GT(PathSignedArea(Outline(s)), 0.0);
 
-    // A point on edge (4,0)-(2,3) dragged far to the other side turns the contour: it is
+    // A point on edge (4,0)-(4,3) dragged far to the other side turns the contour: it is
     // reversed at once.
-    GD::Send(3, 3, 1.5);
-    GD::Send(0, 3, 1.5);
-    GD::Send(1, -4, -4);
-    GD::Send(2, -4, -4);
+    GD::Send(3, 4, 1.5);
+    GD::Send(0, 4, 1.5);
+    GD::Send(1, -8, 1.5);
+    GD::Send(2, -8, 1.5);
     EXPECT_GT(PathSignedArea(Outline(s)), 0.0);
-    EXPECT_EQ(Outline(s)->points->count, 4u);
+    EXPECT_EQ(Outline(s)->points->count, 5u);
 
     UndoTransaction();
     EXPECT_EQ(PointsOf(Outline(s)), ccw) << "the dragged vertex is the one taken out";
@@ -133,15 +154,14 @@ TEST_F(PolygonToolTest, SlabStaysCounterClockwiseAndUndoTakesOutTheInsertedVerte
     EXPECT_GT(PathSignedArea(Outline(s)), 0.0);
     UndoTransaction();
     UndoTransaction();
-    EXPECT_EQ(PointsOf(Outline(s)), (Points{{0, 0}, {4, 0}}));
+    EXPECT_EQ(PointsOf(Outline(s)), triangle);
 }
 
 TEST_F(PolygonToolTest, SlabWithAHoleNeverHandsOver)
 {
     DocumentState* d = g_document;
     Use(TOOL_SLAB);
-    GD::Drag(0, 0, 4, 0);
-    SlabRecord* s = ListItemAs<SlabRecord>(floor->slabs, 0);
+    SlabRecord* s = DrawTriangle(floor);
     PathRecord* hole = PathCreate();
     hole->open = 0;
     ListAppend(s->contours->contours, hole);

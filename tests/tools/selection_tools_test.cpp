@@ -52,7 +52,7 @@ TEST_F(SelectionToolTest, ClickTogglesThePickedObjectAndNamesIt)
     GD::Send(0, 2, 0);
     GD::Send(2, 2, 0);
     EXPECT_EQ(a->selected, 0);
-    EXPECT_EQ(LastPrompt(), 63);
+    EXPECT_EQ(LastPrompt(), 1312) << "the prompt says the click deselected";
     EXPECT_EQ(LastText(), "[0]: " + std::to_string(a->id));
     EXPECT_EQ(fake.updates.back(), std::make_pair(0x1824317, 6));
     EXPECT_EQ(g_selectToggleCount, 0);
@@ -61,6 +61,7 @@ TEST_F(SelectionToolTest, ClickTogglesThePickedObjectAndNamesIt)
     GD::Send(0, 2, 3);
     GD::Send(2, 2, 3);
     EXPECT_EQ(b->selected, 1);
+    EXPECT_EQ(LastPrompt(), 63);
     EXPECT_EQ(LastText(), "[1]: " + std::to_string(b->id));
 }
 

@@ -191,6 +191,12 @@ TEST_F(SnapTest, PlanCases)
         {"before a wall's start", Vec4Make(0, 0, 0), -0.1, 0.05, 0.0, 0.0, 0, 1, 0},
         {"near an opening's start", Vec4Make(0, 0, 0), 7.1, 0.05, 7.0, 0.0, 0, 3, 0},
         {"inside an opening, off its ends", Vec4Make(0, 0, 0), 7.5, 0.05, 7.5, 0.0, 2, 3, -1},
+        // The walls are 0.2 m thick on their left; the tolerance is 0.2 m.
+        {"between a wall's faces, off its axis", Vec4Make(0, 0, 0), 2.0, 0.25, 2.0, 0.25, 1, 1, -1},
+        {"past a wall's far face, within the tolerance", Vec4Make(0, 0, 0), 2.0, 0.35, 2.0, 0.35, 1, 1, -1},
+        {"past a wall's far face and the tolerance", Vec4Make(0, 0, 0), 2.0, 0.45, 2.0, 0.5, 5, 0, -1},
+        {"on a wall's body where an opening is", Vec4Make(0, 0, 0), 7.5, 0.3, 7.5, 0.3, 1, 3, -1},
+        {"on a wall's body near another wall's axis", Vec4Make(0, 0, 0), 5.1, 0.3, 5.0, 0.3, 2, 2, -1},
         {"on a beam", Vec4Make(0, 0, 0), 25.0, 0.1, 25.0, 0.0, 2, 4, -1},
         {"near a post", Vec4Make(0, 0, 0), 15.1, 10.0, 15.0, 10.0, 0, 5, -1},
         {"near the user's origin", Vec4Make(2, 3, 0), 2.1, 3.05, 2.0, 3.0, 0, 0, -1},

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include <wx/dir.h>
 #include <wx/filename.h>
 
@@ -11,6 +14,7 @@
 #include "model/selection.h"
 #include "base/list.h"
 #include "base/services.h"
+#include "tests/support/fake_services.h"
 #include "views/ray_picture.h"
 
 namespace {
@@ -158,6 +162,73 @@ TEST_F(AnimationExportTest, FailuresAreReportedAndEscapeSavesNoPartialFrame)
     EXPECT_EQ(RayPictureRefresh(16, 12), 0);
     EXPECT_EQ(FrameFiles(), 0u);
     g_services = saved;
+}
+
+int s_paints = 0, s_nested = 0;
+void CountPaint()
+{
+    ++s_paints;
+    // A resize painted while the animation runs must not start another one.
+    s_nested += RayPictureRefresh(16, 12);
+}
+
+// The animation is long work: the status line names Escape before it starts and then how
+// many frames went into which folder (or that Escape stopped it, with the same), the gauge
+// moves over all frames and ends empty, the windows are let paint all along, and a run
+// that cannot start says why.
+TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart)
+{
+    g_displayFlags.animation = 1;
+    g_animationFrames = 4;  // two cameras: 5 frames
+    void (*painter)() = g_animationPainter;
+    g_animationPainter = CountPaint;
+    s_paints = s_nested = 0;
+    {
+        FakeServices fake;
+        EXPECT_EQ(RayPictureRefresh(16, 12), 0);
+        ASSERT_EQ(fake.prompts.size(), 1u);
+        EXPECT_EQ(fake.prompts[0].message, 1351) << "one camera: the note says two are needed";
+        EXPECT_TRUE(fake.progress.empty());
+        EXPECT_EQ(s_paints, 0);
+    }
+    AddCamera(Vec4Make(0, 6, 3), Vec4Make(0, 0, 1));
+    const struct {
+        const char* what;
+        int escapeAfterPolls;
+        int32_t lastMessage;
+        bool complete;
+    } cases[] = {
+        {"every frame", -1, 1352, true},
+        {"Escape during the third frame", 30, 1353, false},
+        {"Escape before the first frame", 0, 1353, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxFileName::Rmdir(folder_, wxPATH_RMDIR_RECURSIVE);
+        FakeServices fake;
+        fake.escapeAfterPolls = c.escapeAfterPolls;
+        int32_t (*keys)(int32_t) = g_services.IsKeyDown;
+        void (*progress)(int32_t) = g_services.ShowProgress;
+        s_paints = s_nested = 0;
+        const int32_t saved = RayPictureRefresh(16, 12);
+        EXPECT_EQ(saved == 5, c.complete) << saved;
+        EXPECT_EQ(FrameFiles(), static_cast<size_t>(saved));
+        ASSERT_GE(fake.prompts.size(), 2u);
+        EXPECT_EQ(fake.prompts.front().message, 1350) << "Escape is named before the work starts";
+        EXPECT_EQ(fake.prompts.back().message, c.lastMessage);
+        EXPECT_EQ(fake.prompts.back().text, std::to_string(saved) + ", " + AnimationFrameFolder().utf8_string());
+        ASSERT_FALSE(fake.progress.empty());
+        EXPECT_EQ(fake.progress.back(), 0) << "the gauge is empty afterwards";
+        EXPECT_TRUE(std::is_sorted(fake.progress.begin(), fake.progress.end() - 1)) << "the gauge never moves back";
+        if (c.complete) EXPECT_EQ(fake.progress.end()[-2], 100);
+        if (saved > 0) EXPECT_GT(fake.progress.front(), 0);
+        EXPECT_GE(s_paints, saved > 0 ? 2 : 1) << "the windows were let paint during the run";
+        EXPECT_EQ(s_nested, 0);
+        EXPECT_EQ(std::count_if(fake.prompts.begin(), fake.prompts.end(), [](const FakeServices::Prompt& p) { return p.message == 1350; }), 1);
+        EXPECT_EQ(g_services.IsKeyDown, keys) << "the key state is the services' own again";
+        EXPECT_EQ(g_services.ShowProgress, progress);
+    }
+    g_animationPainter = painter;
 }
 
 }  // namespace

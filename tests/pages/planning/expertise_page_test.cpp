@@ -5,12 +5,15 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "base/tool_ids.h"
 #include "model/concept.h"
 #include "model/fact.h"
 #include "model/rule.h"
+#include "tools/journal.h"
 #include "pages/planning/expertise_page.h"
+#include "tests/app/fake_keyboard.h"
 #include "tests/gui_support/screen.h"
 #include "tests/pages/planning/planning_page_fixture.h"
 
@@ -154,7 +157,91 @@ TEST(ExpertisePageLayout, ColumnWidths)
     EXPECT_EQ(ExpertiseColumnWidths(EXPERTISE_FACTS, 300)[0], 89);
 }
 
+// The conclusions box: nothing when no rule fires; the conclusions of displayed concepts;
+// and when rules fired but none of their conclusions is on a displayed concept, a line
+// under the title that says so, instead of a bare title.
+TEST_F(ExpertisePageTest, ConclusionsSayWhenNothingFiredIsDisplayed)
+{
+    TallRule();
+    const std::string note = GridMessage(1358);
+    ASSERT_FALSE(note.empty());
+    const struct {
+        const char* what;
+        const char* display;  // the Display box of "class"
+        const char* known;    // the known height
+        std::string conclusions;
+    } cases[] = {
+        {"displayed", "1", "10", "Conclusion:\nclass = tall\n"},
+        {"fired, nothing displayed", "", "10", "Conclusion:\n" + note + "\n"},
+        {"nothing fired", "", "5", ""},
+    };
+    g_decimals = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Edit(EXPERTISE_CONCEPTS, 3, 3, c.display);
+        Edit(EXPERTISE_FACTS, 1, 2, c.known);
+        EXPECT_EQ(ExpertiseConclusions(), c.conclusions);
+    }
+}
+
+// A click on a cell of the concept grid, as the grid reports it.
+void ClickCell(wxGrid* grid, int row, int column)
+{
+    wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, column);
+    grid->GetEventHandler()->ProcessEvent(event);
+}
+
+// The Request and Display boxes toggle on the click that reaches them, each click one
+// undoable step; other cells keep the grid's own handling.
+TEST_F(ExpertisePageTest, ACheckBoxTogglesOnOneClick)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "expertise");
+    auto* page = new qoExpertisePage(frame);
+    frame->SetClientSize(1000, 420);
+    frame->Show();
+    page->Show(true);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    wxGrid* grid = page->Grid(EXPERTISE_CONCEPTS);
+    ConceptRecord* concept = static_cast<ConceptRecord*>(g_document->concepts->head->item);
+    EXPECT_TRUE(ExpertiseCheckCell(g_document, EXPERTISE_CONCEPTS, 1, 3));
+    EXPECT_FALSE(ExpertiseCheckCell(g_document, EXPERTISE_CONCEPTS, 2, 3)) << "the add row has none";
+    EXPECT_FALSE(ExpertiseCheckCell(g_document, EXPERTISE_FACTS, 1, 3));
+
+    ClickCell(grid, 1, 3);
+    EXPECT_EQ(concept->display, 1);
+    EXPECT_EQ(Steps(), 1u);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(grid->GetCellValue(1, 3), "1");
+    ClickCell(grid, 1, 3);
+    EXPECT_EQ(concept->display, 0);
+    ClickCell(grid, 1, 2);
+    EXPECT_EQ(concept->request, 1);
+    ClickCell(grid, 1, 0);
+    EXPECT_EQ(Steps(), 3u) << "a name cell is not toggled";
+    UndoTransaction();
+    EXPECT_EQ(concept->request, 0);
+    frame->Destroy();
+    RunEventsUntilSettled();
+}
+
 }  // namespace
+
+// The rule fires, but its conclusion's concept is not displayed: the box says so.
+TEST(ScreenshotExpertisePage, FiredButNothingDisplayedInEnglishAndArabic)
+{
+    PictureInBothScripts(
+        "expertise_hidden", wxSize(1000, 420),
+        [] {
+            BuildTallRule();
+            GridEditRun(ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, 3, 3, ""));
+        },
+        [](wxWindow* frame) -> wxWindow* { return new qoExpertisePage(frame); },
+        [](wxWindow* page) {
+            EXPECT_NE(static_cast<qoExpertisePage*>(page)->Conclusions()->GetValue().Find(
+                          wxString::FromUTF8(GridMessage(1358))),
+                      wxNOT_FOUND);
+        });
+}
 
 TEST(ScreenshotExpertisePage, ConclusionsInEnglishAndArabic)
 {
@@ -166,3 +253,59 @@ TEST(ScreenshotExpertisePage, ConclusionsInEnglishAndArabic)
             EXPECT_NE(static_cast<qoExpertisePage*>(page)->Conclusions()->GetValue().Find("class = tall"), wxNOT_FOUND);
         });
 }
+
+namespace {
+
+class RealInputExpertisePage : public PlanningPageTest {};
+
+// Clicks at a point of the screen until `done` holds; the display server may swallow the
+// first click on a window it has just mapped.
+template <typename Done>
+bool ClickUntil(wxUIActionSimulator& sim, wxPoint at, Done done)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        sim.MouseMove(at);
+        sim.MouseClick();
+        RunEventsUntilSettled();
+    }
+    return done();
+}
+
+// A real click on the Display box of a concept ticks it at once, not only on a second
+// click, and the next click clears it; each is one step of the journal.
+TEST_F(RealInputExpertisePage, OneClickTicksDisplay)
+{
+    ASSERT_TRUE(OnPrivateDisplay()) << "real clicks need a display of their own (xvfb-run)";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "expertise", wxPoint(0, 0), wxSize(1000, 420));
+    auto* page = new qoExpertisePage(frame);
+    frame->Show();
+    frame->Raise();
+    page->Show(true);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    wxGrid* grid = page->Grid(EXPERTISE_CONCEPTS);
+    auto centre = [grid](int row, int column) {
+        const wxRect cell = grid->CellToRect(row, column);
+        return grid->GetGridWindow()->ClientToScreen(cell.GetPosition() + wxSize(cell.width / 2, cell.height / 2));
+    };
+    ConceptRecord* concept = static_cast<ConceptRecord*>(g_document->concepts->head->item);
+    wxUIActionSimulator sim;
+    // The header's Type cell first, until the grid takes clicks: it holds nothing to toggle.
+    ASSERT_TRUE(ClickUntil(sim, centre(0, 1), [&] { return grid->GetGridCursorRow() == 0 && grid->GetGridCursorCol() == 1; }));
+    ASSERT_EQ(Steps(), 0u);
+
+    sim.MouseMove(centre(1, 3));
+    sim.MouseClick();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(concept->display, 1) << "one click ticks the box";
+    EXPECT_EQ(grid->GetCellValue(1, 3), "1");
+    EXPECT_EQ(Steps(), 1u);
+    sim.MouseClick();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(concept->display, 0) << "and the next one clears it";
+    EXPECT_EQ(grid->GetCellValue(1, 3), "");
+    EXPECT_EQ(Steps(), 2u);
+    frame->Destroy();
+    RunEventsUntilSettled();
+}
+
+}  // namespace

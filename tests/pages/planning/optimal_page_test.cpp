@@ -1,5 +1,8 @@
 // The optimisation page: where results are charted, which one the pointer picks, and the
 // page's clicks through the toolkit.
+#include <cstdlib>
+#include <cstring>
+
 #include <wx/frame.h>
 
 #include "base/tool_ids.h"
@@ -102,4 +105,57 @@ TEST_F(OptimalPageTest, ClicksChooseAndADoubleClickKeepsTheUsersTool)
     RunEventsUntilSettled();
 }
 
+// The best result in words beside the chart: the highest evaluation of the run, the
+// generation it first appears in and its genes; a note when there is no run yet.
+TEST_F(OptimalPageTest, BestResultInWords)
+{
+    g_decimals = 2;
+    results[2]->fitness = 92.5;  // the best, in the second generation
+    const int32_t genes[] = {4, 17, 9, 2};
+    std::free(results[2]->genes);
+    results[2]->genes = static_cast<int32_t*>(std::malloc(sizeof genes));
+    std::memcpy(results[2]->genes, genes, sizeof genes);
+    results[2]->count = 4;
+    EXPECT_EQ(OptimalBestWords(g_document), "Best result: evaluation 92.50 (%), generation 2, genes: 4, 17, 9, 2");
+
+    // Of equal evaluations the first in the run; a long chromosome is cut after a dozen.
+    results[2]->fitness = 80;
+    const int32_t many = 15;
+    std::free(results[0]->genes);
+    results[0]->genes = static_cast<int32_t*>(std::calloc(many, sizeof(int32_t)));
+    results[0]->count = many;
+    EXPECT_EQ(OptimalBestWords(g_document),
+              "Best result: evaluation 80.00 (%), generation 1, genes: 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ...");
+
+    ListClear(g_document->generations);
+    EXPECT_EQ(OptimalBestWords(g_document).rfind("No results yet", 0), 0u) << OptimalBestWords(g_document);
+}
+
 }  // namespace
+
+// A run of two generations of six with its best result told under the chart.
+TEST(ScreenshotOptimalPage, BestResultInEnglishAndArabic)
+{
+    PictureInBothScripts(
+        "optimal", wxSize(660, 300),
+        [] {
+            g_optimiserPopulation = 6;
+            g_optimiserGenerations = 2;
+            const double fitness[2][6] = {{71.5, 64, 58, 40, 33, 12}, {88.25, 80, 71.5, 66, 50, 47}};
+            for (const auto& row : fitness) {
+                Generation* generation = GenerationCreate();
+                int32_t k = 0;
+                for (double f : row) {
+                    Chromosome* c = ChromosomeCreate();
+                    c->fitness = f;
+                    for (int32_t i = 0; i < c->count; ++i) c->genes[i] = (k * 7 + i * 3) % 20;
+                    ++k;
+                    ListAppend(generation->chromosomes, c);
+                }
+                ListAppend(g_document->generations, generation);
+            }
+        },
+        [](wxWindow* frame) -> wxWindow* { return new qoOptimalPage(frame); },
+        [](wxWindow*) { EXPECT_NE(OptimalBestWords(g_document).find("88.25"), std::string::npos); });
+    SettingsReset();
+}
