@@ -8,6 +8,7 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "inspector/attribute_file.h"
+#include "inspector/grid_text_fit.h"
 #include "inspector/qoIconChooser.h"
 #include "inspector/qoLegendPage.h"
 #include "mainwindow/texts.h"
@@ -41,6 +42,7 @@ qoParameterPage::qoParameterPage(wxWindow* parent, wxWindowID id)
     m_grid->SetColLabelSize(0);
     // Rows of at least 20 pixels, taller where the script needs it (Arabic marks).
     m_grid->SetDefaultRowSize(std::max(20, m_grid->GetCharHeight() + 8), true);
+    GridShowTextTips(m_grid);
     m_grid->Hide();
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoParameterPage::OnGridCellChange, this);
     m_grid->Bind(wxEVT_GRID_SELECT_CELL, &qoParameterPage::OnGridSelectCell, this);
@@ -61,10 +63,18 @@ void qoParameterPage::OnSize(wxSizeEvent&)
     if (!IsShown()) return;
     const wxSize size = GetClientSize();
     m_grid->SetSize(0, 0, size.x, size.y);
-    m_grid->SetColSize(1, std::max(0, size.x - m_grid->GetColSize(0)));
+    SizeColumns();
     FitNoteRows();
     for (auto& page : m_subPages) page.second->SetSize(0, 0, size.x, size.y);
     if (wxWindow* legend = FindWindow(LEGEND_PAGE_ID)) legend->SetSize(0, 0, size.x, size.y);
+}
+
+void qoParameterPage::SizeColumns()
+{
+    const int width = GetClientSize().x;
+    const int label = FitLabelWidth(m_labelNeed, m_form.labelWidth, width);
+    m_grid->SetColSize(0, label);
+    m_grid->SetColSize(1, std::max(0, width - label));
 }
 
 void qoParameterPage::ScheduleRefresh()
@@ -181,9 +191,15 @@ void qoParameterPage::FillGrid()
         if (row.alarm) m_grid->SetCellTextColour(r, 1, *wxRED);
         m_grid->SetCellValue(r, 1, wxString(row.value));
     }
-    const int width = GetClientSize().x;
-    m_grid->SetColSize(0, m_form.labelWidth);
-    m_grid->SetColSize(1, std::max(0, width - m_form.labelWidth));
+    // Rows as tall as their texts: Arabic marks and the fallback fonts reach further than
+    // the grid's own font.
+    for (int r = 0; r < m_grid->GetNumberRows(); r++) {
+        const int need = GridRowNeed(m_grid, r);
+        if (need > m_grid->GetRowSize(r)) m_grid->SetRowSize(r, need);
+    }
+    // The labels are measured once per fill; a resize only shares the width out again.
+    m_labelNeed = GridColumnNeeds(m_grid, 1)[0];
+    SizeColumns();
     FitNoteRows();
     m_grid->EndBatch();
     m_grid->SetSize(GetClientSize());

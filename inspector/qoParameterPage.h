@@ -36,6 +36,8 @@ public:
 private:
     void FillGrid();
     void FitNoteRows();
+    // The label column as wide as its widest label within bounds, the values the rest.
+    void SizeColumns();
     void ScheduleRefresh();
 
     wxGrid* m_grid = nullptr;
@@ -46,4 +48,5 @@ private:
     std::function<void(const wxString& tag)> m_tagFinder;
     bool m_applyingEdit = false;
     bool m_refreshPending = false;
+    int32_t m_labelNeed = 0;  // pixels the widest label of the form asks for
 };

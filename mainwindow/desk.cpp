@@ -11,6 +11,7 @@
 #include "inspector/qoIconListPage.h"
 #include "inspector/qoPalettePage.h"
 #include "inspector/qoStipplePage.h"
+#include "mainwindow/accelerators.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/collab_commands.h"
@@ -143,8 +144,22 @@ void qoDesk::BuildPanes()
     m_analysisCanvas = new qoAnalysisCanvas(this, WINDOW_ANALYSIS_CANVAS);
     m_browserPage = new qoBrowserPage(this, WINDOW_BROWSER);
     m_parameterPage = new qoParameterPage(this, WINDOW_PARAMETER);
+    // A rebuild (a language switch) keeps what the console showed, laid out anew.
+    const wxString transcript = m_promptPage ? m_promptPage->GetTranscript() : wxString();
     m_promptPage = new qoPromptPage(this, WINDOW_PROMPT);
+    m_promptPage->SetTranscript(transcript);
     m_scriptPage = m_analysisCanvas->GetScriptPage();
+    // The editor keeps the keys of a text field; Run's key it hands to the command.
+    for (const AcceleratorSpec& key : g_accelerators) {
+        if (key.id != CMD_RUN) continue;
+        m_scriptPage->SetRunKey(key.flags, g_language == 1 ? key.arabicKey : key.key, [this] {
+            const wxMenuBar* bar = GetMenuBar();
+            const wxMenuItem* item = bar ? bar->FindItem(CMD_RUN) : nullptr;
+            if (item && !item->IsEnabled()) return;
+            wxCommandEvent run(wxEVT_MENU, CMD_RUN);
+            ProcessWindowEvent(run);
+        });
+    }
     m_variationPage = new qoVariationPage(m_parameterPage, WINDOW_VARIATION_PAGE);
     m_parameterPage->AddSubPage(TOOL_VARIATION, m_variationPage);
     m_parameterPage->AddSubPage(TOOL_COLOUR, new qoBrushPage(m_parameterPage, 1700));

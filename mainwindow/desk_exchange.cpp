@@ -35,6 +35,8 @@ constexpr int32_t MSG_EXPORT_TITLE = 37;
 constexpr int32_t MSG_EXPORT_FAILED = 39;
 // "Unknown extension; the export writes only:", with the extensions it knows.
 constexpr int32_t MSG_UNKNOWN_EXTENSION = 648;
+// "All importable files": the Import dialog's first file type.
+constexpr int32_t MSG_ALL_IMPORTABLE = 1361;
 
 wxString Wildcard(const ExchangeEntry* table, size_t count)
 {
@@ -44,6 +46,14 @@ wxString Wildcard(const ExchangeEntry* table, size_t count)
         wildcard += MessageText(table[k].filter);
     }
     return wildcard;
+}
+
+// Every importable file shows at once, whatever its format; one file type per format follows.
+wxString ImportWildcard()
+{
+    const wxString patterns(ImportPatterns());
+    return MessageText(MSG_ALL_IMPORTABLE) + " (" + patterns + ")|" + patterns + "|" +
+           Wildcard(g_importTable, g_importCount);
 }
 
 // The readers that make elements or solids; each reports its own failure.
@@ -73,10 +83,13 @@ void qoDesk::OnImport(wxCommandEvent&)
 {
     if (!g_document) return;
     // Any recorded step counts, undone ones and those made before the last save too.
-    if (g_document->journal && g_document->journal->count > 0 &&
-        g_deskPrompts.ask(MessageText(MSG_SAVE_CHANGES), MessageText(MSG_ALERT), false) == ANSWER_YES)
-        SaveDocument();
-    const wxString path = ChooseFile(MSG_IMPORT_TITLE, Wildcard(g_importTable, g_importCount), wxFD_OPEN);
+    // Cancel, or a save that did not happen, ends the command before anything is imported.
+    if (g_document->journal && g_document->journal->count > 0) {
+        const SaveAnswer answer = g_deskPrompts.ask(MessageText(MSG_SAVE_CHANGES), MessageText(MSG_ALERT), true);
+        const bool saved = answer == ANSWER_YES && SaveDocument();
+        if (!SaveOfferGoesOn(true, answer, saved) || !g_document) return;
+    }
+    const wxString path = ChooseFile(MSG_IMPORT_TITLE, ImportWildcard(), wxFD_OPEN);
     if (path.empty() || !g_document) return;
     const ExchangeAction action = ImportActionOf(path.ToStdWstring());
     switch (action) {

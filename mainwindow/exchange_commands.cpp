@@ -1,5 +1,7 @@
 #include "mainwindow/exchange_commands.h"
 
+#include <algorithm>
+
 #include "base/view_bits.h"
 #include "mainwindow/analysis_pages.h"
 
@@ -65,6 +67,16 @@ ExchangeAction ExportActionOf(const std::wstring& path)
     return ActionOf(path, g_exportTable, g_exportCount, true);
 }
 
+std::string ImportPatterns()
+{
+    std::string patterns;
+    for (size_t k = 0; k < g_importCount; k++) {
+        if (k) patterns += ";";
+        patterns += std::string("*.") + g_importTable[k].extension;
+    }
+    return patterns;
+}
+
 std::string ExportExtensionList()
 {
     std::string list;
@@ -93,7 +105,9 @@ std::string InteroperableScript(const std::vector<std::string>& lines)
     while (end > open + 1 && Blank(text[end - 1])) end--;
     size_t start = open + 1;
     while (start < end && Blank(text[start])) start++;
-    return "(" + text.substr(start, end - start);
+    // The reader counts the file's own lines, so that a note names the line of the file.
+    const std::string before(static_cast<size_t>(std::count(text.begin(), text.begin() + start, '\n')), '\n');
+    return before + "(" + text.substr(start, end - start);
 }
 
 int32_t PictureSourceOf(uint32_t maximised, int32_t page)

@@ -40,14 +40,18 @@ std::wstring ExchangeExtension(const std::wstring& path);
 // Either takes an extension in any case, and its alias ("html" for "htm").
 ExchangeAction ImportActionOf(const std::wstring& path);
 ExchangeAction ExportActionOf(const std::wstring& path);
+// The dialog patterns of every importable format, in the table's order: "*.qox;*.xyz;...".
+std::string ImportPatterns();
 // The extensions export knows, aliases included, as the user would type them: "png, ifc, ...".
 std::string ExportExtensionList();
 // The STL files are named from the path less its extension and dot.
 std::wstring StlStem(const std::wstring& path);
 
 // The script of an interoperable file's lines: joined by line ends (a line end separates
-// two tokens as a blank does), from the first "(" on, without blanks at either end; "("
-// alone, which the reader refuses, when there is none.
+// two tokens as a blank does), from the first "(" on, without blanks at either end but
+// after as many line ends as the file has before its first token, so that the lines of
+// the script are those of the file; "(" alone, which the reader refuses, when there is
+// no "(".
 std::string InteroperableScript(const std::vector<std::string>& lines);
 
 // The active view kind of the PNG export's source: the plan (1), the facade (2), the

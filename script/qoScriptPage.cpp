@@ -24,6 +24,7 @@ wxBEGIN_EVENT_TABLE(qoScriptCtrl, wxRichTextCtrl)
     EVT_TEXT(wxID_ANY, qoScriptCtrl::OnTextUpdated)
     EVT_KEY_UP(qoScriptCtrl::OnKeyUp)
     EVT_MOUSE_EVENTS(qoScriptCtrl::OnMouse)
+    EVT_CHAR_HOOK(qoScriptCtrl::OnCharHook)
 wxEND_EVENT_TABLE()
 
 qoScriptCtrl::qoScriptCtrl(wxWindow* parent, wxWindowID id)
@@ -32,9 +33,29 @@ qoScriptCtrl::qoScriptCtrl(wxWindow* parent, wxWindowID id)
                      "text")
 {
     SetBackgroundColour(*wxLIGHT_GREY);
+    // Script reads left to right, as code, also in the Arabic interface.
+    SetLayoutDirection(wxLayout_LeftToRight);
 }
 
 qoScriptCtrl::~qoScriptCtrl() = default;
+
+void qoScriptCtrl::SetRunKey(int flags, int key, std::function<void()> run)
+{
+    m_runFlags = flags;
+    m_runKey = key;
+    m_run = std::move(run);
+}
+
+void qoScriptCtrl::OnCharHook(wxKeyEvent& event)
+{
+    // Handled here, the key goes neither into the text nor to the main window's table,
+    // so that the script runs once.
+    if (m_run && m_runKey && event.GetModifiers() == m_runFlags && event.GetKeyCode() == m_runKey) {
+        m_run();
+        return;
+    }
+    event.Skip();
+}
 
 void qoScriptCtrl::Colour(const std::wstring& text, long start, long end)
 {

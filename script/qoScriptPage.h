@@ -3,6 +3,8 @@
 // scriptText equal to what is typed, colours comments, reports the caret's line and
 // column and, while the Inspection switch is on, selects the expression that opens at
 // the caret. The page around it is one of the analysis host's pages.
+#include <functional>
+
 #include <wx/panel.h>
 #include <wx/richtext/richtextctrl.h>
 
@@ -19,6 +21,11 @@ public:
     void OnTextUpdated(wxCommandEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnMouse(wxMouseEvent& event);
+    // The run key, seen before the control or the main window's keys act on it.
+    void OnCharHook(wxKeyEvent& event);
+
+    // What the run key (wxACCEL_ flags and a key code) does while the editor has the focus.
+    void SetRunKey(int flags, int key, std::function<void()> run);
 
 private:
     // Code style over [start, end), then comment style over the comments in it.
@@ -28,6 +35,9 @@ private:
     long Caret() const { return GetInsertionPoint() - 1; }
 
     bool m_loading = false;
+    int m_runFlags = 0;
+    int m_runKey = 0;
+    std::function<void()> m_run;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -42,6 +52,9 @@ public:
     void UpdateBraceMatch();
     // Finds the text from the caret on, wrapping to the start.
     void FindText(const wxString& text);
+
+    // The owner's Run command, for its run key pressed in the editor.
+    void SetRunKey(int flags, int key, std::function<void()> run) { editor->SetRunKey(flags, key, std::move(run)); }
 
     qoScriptCtrl* GetEditor() const { return editor; }
 

@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/part.h"
+#include "script/script_reader.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ constexpr wchar_t ARABIC_SEMICOLON = 0x061B;
 
 bool IsCommentMark(wchar_t c) { return c == L';' || c == ARABIC_SEMICOLON; }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f' || ScriptIsDirectionMark(c);
+}
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -43,6 +47,53 @@ std::wstring ConsoleStripLine(const std::wstring& line)
     size_t last = line.size();
     while (last > first && IsBlank(line[last - 1])) --last;
     return line.substr(first, last - first);
+}
+
+namespace {
+
+// The relative luminance of a colour: each channel linearised from sRGB, then weighted.
+double Luminance(uint32_t rgb)
+{
+    auto linear = [](uint32_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+}
+
+constexpr wchar_t LEFT_TO_RIGHT_MARK = 0x200E;
+constexpr wchar_t RIGHT_TO_LEFT_MARK = 0x200F;
+constexpr wchar_t LEFT_TO_RIGHT_ISOLATE = 0x2066;
+
+}  // namespace
+
+double ColourContrastRatio(uint32_t first, uint32_t second)
+{
+    const double a = Luminance(first);
+    const double b = Luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+ConsoleColours ConsoleColoursFor(uint32_t systemText, uint32_t systemBackground)
+{
+    if (ColourContrastRatio(systemText, systemBackground) >= READABLE_CONTRAST) return {systemText, systemBackground};
+    return {0x000000, 0xFFFFFF};
+}
+
+std::wstring ConsoleShownText(const std::wstring& fragment, bool rightToLeft, bool* atLineStart)
+{
+    std::wstring shown;
+    shown.reserve(fragment.size() + 8);
+    for (wchar_t c : fragment) {
+        if (*atLineStart && c != L'\n') {
+            shown.push_back(rightToLeft ? RIGHT_TO_LEFT_MARK : LEFT_TO_RIGHT_MARK);
+            shown.push_back(LEFT_TO_RIGHT_ISOLATE);
+            *atLineStart = false;
+        }
+        shown.push_back(c);
+        if (c == L'\n') *atLineStart = true;
+    }
+    return shown;
 }
 
 std::vector<std::pair<long, long>> ScriptCommentRanges(const std::wstring& text)

@@ -11,6 +11,27 @@
 // The console's entered line without the white space at both ends.
 std::wstring ConsoleStripLine(const std::wstring& line);
 
+// The contrast ratio of two colours (0xRRGGBB) as the accessibility guidelines define it,
+// from their relative luminance: 1 for equal colours, 21 for black on white.
+double ColourContrastRatio(uint32_t first, uint32_t second);
+// Text that needs no effort to read has at least this ratio to its background.
+constexpr double READABLE_CONTRAST = 4.5;
+// The console's colours: the system's text colours when they are readable, else black
+// on white.
+struct ConsoleColours {
+    uint32_t text;
+    uint32_t background;
+};
+ConsoleColours ConsoleColoursFor(uint32_t systemText, uint32_t systemBackground);
+// What the console's log shows of a fragment of its transcript. The log follows the
+// interface's direction while every line of it (echoed script, printed values, notes)
+// reads left to right as code: each line starts with a mark of the interface's
+// direction and a left-to-right isolate. *atLineStart says whether the log stands at the
+// start of a line before the fragment, and after it on return.
+std::wstring ConsoleShownText(const std::wstring& fragment, bool rightToLeft, bool* atLineStart);
+// The reader takes these marks as blanks (ScriptIsDirectionMark), so that a line copied
+// from the log reads as it was typed.
+
 // The comment ranges [start, end) of every line: from the earlier of its first ';' and
 // its first Arabic semicolon to its end. Strings are not recognised.
 std::vector<std::pair<long, long>> ScriptCommentRanges(const std::wstring& text);

@@ -272,7 +272,15 @@ double ScriptParseDecimal(const char* text)
     return strtod_l(text, nullptr, NumericLocale());
 }
 
-bool ScriptIsBlank(wchar_t c) { return c != 0 && iswspace_l(static_cast<wint_t>(c), Utf8Locale()); }
+bool ScriptIsDirectionMark(wchar_t c)
+{
+    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool ScriptIsBlank(wchar_t c)
+{
+    return c != 0 && (iswspace_l(static_cast<wint_t>(c), Utf8Locale()) || ScriptIsDirectionMark(c));
+}
 bool ScriptIsDigit(wchar_t c) { return c != 0 && iswdigit_l(static_cast<wint_t>(c), Utf8Locale()); }
 bool ScriptIsAlpha(wchar_t c) { return c != 0 && iswalpha_l(static_cast<wint_t>(c), Utf8Locale()); }
 

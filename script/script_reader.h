@@ -12,7 +12,11 @@ wchar_t ScriptPeek();
 bool ScriptIsDelimiter(wchar_t c);
 bool ScriptIsInitial(wchar_t c);
 bool ScriptIsSubsequent(wchar_t c);
+// White space, and the marks that only set the direction of the text around them (left-to-
+// right and right-to-left marks, embeddings, overrides and isolates), which text copied
+// from a right-to-left window carries.
 bool ScriptIsBlank(wchar_t c);
+bool ScriptIsDirectionMark(wchar_t c);
 bool ScriptIsDigit(wchar_t c);
 bool ScriptIsAlpha(wchar_t c);
 ScriptCell* ScriptReadPair();

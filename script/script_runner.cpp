@@ -1,6 +1,7 @@
 #include "script/script_runner.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,35 @@ const wchar_t* const SCRIPT_PRELUDE =
     L"(عرف مجسم (دالة () ()))(state model (function () ()))(retiens maquette (fonction () ()))"
     L"(reten maqueta (función () ()))(عرف ملاءمة (دالة () ))";
 
+namespace {
+
+// While a text is read through before it runs: the first note the reader writes, and
+// where. Nothing is written to the console then.
+struct ReadThrough {
+    bool failed = false;
+    int32_t message = 0;
+    int32_t offset = 0;
+};
+ReadThrough* s_readThrough = nullptr;
+
+int32_t ReadOffset()
+{
+    const ScriptState& state = *g_scriptState;
+    return (state.text && state.readPos) ? static_cast<int32_t>(state.readPos - state.text) : 0;
+}
+
+}  // namespace
+
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
 {
+    if (s_readThrough) {
+        if (!s_readThrough->failed) {
+            s_readThrough->failed = true;
+            s_readThrough->message = message;
+            s_readThrough->offset = ReadOffset();
+        }
+        return;
+    }
     if (!g_scriptConsoleSink) return;
     const wchar_t* text = nullptr;
     if (g_scriptMessageSource && message >= 0 && message < MESSAGE_COUNT) text = g_scriptMessageSource(message);
@@ -74,6 +102,8 @@ void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
 
 void ShowScriptPosition(int32_t offset)
 {
+    // The read-through shows the place of its error once, when it reports it.
+    if (s_readThrough) return;
     if (g_scriptShowPosition) g_scriptShowPosition(offset);
 }
 
@@ -131,7 +161,60 @@ void ChargedUpdateViews(int32_t mask, int32_t what)
     if (Charge(cost) && s_userUpdateViews) s_userUpdateViews(mask, what);
 }
 
-// Evaluates a text in the current state.
+// Blanks and comments before the next expression; false at the end of the text, so that
+// a text ending in a comment is complete.
+bool AtExpression()
+{
+    ScriptSkipBlanks();
+    const ScriptState& state = *g_scriptState;
+    return state.readPos && *state.readPos;
+}
+
+int32_t LineOf(const wchar_t* text, int32_t offset)
+{
+    int32_t line = 1;
+    for (int32_t k = 0; k < offset && text[k]; ++k)
+        if (text[k] == L'\n') ++line;
+    return line;
+}
+
+// Reads every expression of the state's text, running none: true when all of them read.
+// Otherwise the reader's first note is written with the line of the error (for an error
+// met at the end of the text, the line where the unfinished expression began), its
+// place is shown, and the text must not run.
+bool ReadsThrough(ScriptState& state)
+{
+    ReadThrough check;
+    ReadThrough* outer = s_readThrough;
+    s_readThrough = &check;
+    int32_t start = 0;
+    state.readPos = state.text;
+    while (!check.failed && !ScriptInterrupted() && AtExpression()) {
+        start = ReadOffset();
+        if (!ScriptRead() && !check.failed) {
+            check.failed = true;
+            check.message = SCRIPT_INCOMPLETE_NOTE;
+            check.offset = ReadOffset();
+        }
+        // What was read is garbage already; every live cell is rooted here, as at the
+        // start of any evaluation.
+        if (ScriptGcDue()) ScriptCollect();
+    }
+    s_readThrough = outer;
+    state.readPos = state.text;
+    if (!check.failed) return !ScriptInterrupted();
+    const int32_t length = static_cast<int32_t>(wcslen(state.text));
+    const int32_t at = check.offset >= length ? start : check.offset;
+    std::wstring where;
+    if (const wchar_t* text = g_scriptMessageSource ? g_scriptMessageSource(SCRIPT_NOTHING_RUN_MESSAGE) : nullptr)
+        where = text;
+    where += std::to_wstring(LineOf(state.text, at));
+    ReportInterpreterMessage(check.message, where.c_str());
+    ShowScriptPosition(at);
+    return false;
+}
+
+// Evaluates a text in the current state: all of it, or nothing of it when it does not read.
 void EvaluateText(const char* text, int32_t print)
 {
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
@@ -158,10 +241,9 @@ void EvaluateText(const char* text, int32_t print)
     ++state.nesting;
     state.text = buffer.data();
     state.readPos = nullptr;
-    if (!wide.empty()) {
-        state.readPos = state.text;
+    if (!wide.empty() && ReadsThrough(state)) {
         // An interrupt ends the outer texts as well as the one it stopped.
-        while (state.readPos && *state.readPos && !ScriptInterrupted()) {
+        while (!ScriptInterrupted() && AtExpression()) {
             ScriptCell* expression = ScriptRead();
             if (!expression) break;
             ScriptCell* value = ScriptEval(expression, state.globalEnv);

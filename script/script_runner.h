@@ -79,6 +79,13 @@ int32_t ScriptOutsideTextRunning();
 constexpr int32_t SCRIPT_RESTRICTED_NOTE = 1201;
 // "[Note 1002] String too long!", also for a text too long for its field.
 constexpr int32_t SCRIPT_TOO_LONG_NOTE = 1106;
+// A text is read through before any of it runs: one that does not read (unbalanced
+// parentheses, a bad token) runs nothing, and the reader's note is followed by this
+// message and the line of the error, counted from 1.
+// " Nothing of the text was run; the error is on line "
+constexpr int32_t SCRIPT_NOTHING_RUN_MESSAGE = 1360;
+// "[Note 1011] Incomplete expression!"
+constexpr int32_t SCRIPT_INCOMPLETE_NOTE = 1115;
 // The same in another state, which is current for the time of the call only.
 void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print);
 void RunScriptPrelude();

@@ -10,6 +10,7 @@
 #include "model/palette.h"
 #include "pages/physics/beam_tables.h"
 #include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_layouts.h"
 #include "pages/physics/chart_mapping.h"
 
 wxBEGIN_EVENT_TABLE(qoStressPage, wxPanel)
@@ -25,6 +26,9 @@ struct Quantity {
     uint32_t colour;
 };
 const Quantity kQuantities[4] = {{813, 610, 31}, {748, 611, 13}, {805, 614, 72}, {668, 601, 153}};
+
+// The one colour of a quantity: its curve and its legend swatch both take it here.
+wxColour QuantityColour(int quantity) { return PaletteColour(kQuantities[quantity].colour); }
 
 // The Arabic interface writes the exponent letter as a space and alef with hamza.
 wxString Exponents(wxString text)
@@ -50,11 +54,18 @@ void DrawBeamDiagrams(wxDC& dc)
     dc.SetPen(*wxBLACK_PEN);
     int w = 0, h = 0;
     dc.GetSize(&w, &h);
-    wxCoord tw = 0, th = 0;
-    DrawChartTitle(dc, MessageText(832), true);
+    // The title ends with the Arabic full stop in the Arabic interface.
+    const std::string title =
+        (MessageText(832) + (g_language == 1 ? wxString::FromUTF8("\xDB\x94") : wxString())).utf8_str().data();
 
     BeamChain chain;
-    if (!BeamChainOfSelection(&chain) || w <= 60 || h <= 60) return;
+    if (!BeamChainOfSelection(&chain) || w <= 60 || h <= 60) {
+        BeamTextInput texts;
+        texts.width = w, texts.height = h, texts.title = title;
+        DrawChartTexts(dc, CHART_TEXTS_STRESS, BeamDiagramTexts(texts, ContextMeasurer(dc)),
+                       [](int32_t) { return *wxBLACK; });
+        return;
+    }
     const BeamDiagramMapping m = BeamDiagramMappingOf(chain, w, h);
     StoreChartTransform(BEAM_FORCE_TRANSFORM, m.force, m.forceInverse);
     StoreChartTransform(BEAM_TURN_TRANSFORM, m.turn, m.turnInverse);
@@ -62,17 +73,20 @@ void DrawBeamDiagrams(wxDC& dc)
     DrawChartFrame(dc, 30, 30, w - 30, h - 30);
     dc.DrawLine(30, axis, w - 30, axis);
 
-    dc.SetTextForeground(*wxBLACK);
-    DrawAxisCaption(dc, MessageText(732) + MessageText(601), w - 30, h - 30);
+    BeamTextInput texts;
+    texts.width = w, texts.height = h, texts.arabic = g_language == 1;
+    texts.title = title;
+    if (g_language >= 1 && g_language <= 4) {
+        texts.lengthCaption = (MessageText(732) + MessageText(601)).utf8_str().data();
+        texts.captionShift = g_language <= 2 ? 25 : 35;
+    }
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT);
     for (int i = 10; i < chain.length; i += 10) {
         const int x = Trunc(Through(m.force, i, 0, 0).x);
         if (i % 100 == 0) {
             dc.SetPen(dotted);
             dc.DrawLine(x, h - 30, x, 30);
-            const wxString label = wxString::Format("%.0f", i * 0.01);
-            dc.GetTextExtent(label, &tw, &th);
-            dc.DrawText(label, x - tw / 2, h - 30);
+            texts.lengthTicks.push_back({x, wxString::Format("%.0f", i * 0.01).utf8_str().data()});
         } else {
             dc.SetPen(*wxBLACK_PEN);
             dc.DrawLine(x, h - 30, x, h - 25);
@@ -83,16 +97,13 @@ void DrawBeamDiagrams(wxDC& dc)
     struct Scale {
         int quantity;
         const ScaleExtent* extent;
-        bool right, below;
-    } scales[] = {{2, &chain.rotation, true, false},
-                  {3, &chain.deflection, true, true},
-                  {0, &chain.shear, false, false},
-                  {1, &chain.moment, false, true}};
-    for (const Scale& s : scales) {
+        bool below;
+    } scales[] = {{2, &chain.rotation, false}, {3, &chain.deflection, true}, {0, &chain.shear, false}, {1, &chain.moment, true}};
+    for (int n = 0; n < 4; n++) {
+        const Scale& s = scales[n];
         const Quantity& q = kQuantities[s.quantity];
-        const wxString text = Exponents(MessageText(q.name) + wxString(ScaleUnitText(s.extent->unit)) + MessageText(q.unit));
-        dc.GetTextExtent(text, &tw, &th);
-        dc.DrawRotatedText(text, s.right ? w : 15, s.below ? h - 30 - tw : 30, -90);
+        texts.scaleTitles[n] =
+            Exponents(MessageText(q.name) + wxString(ScaleUnitText(s.extent->unit)) + MessageText(q.unit)).utf8_str().data();
         dc.SetPen(s.quantity == 1 ? wxPen(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID) : dotted);
         const Matrix4& matrix = s.quantity >= 2 ? m.turn : m.force;
         for (double v : ScaleGridValues(*s.extent)) {
@@ -100,11 +111,10 @@ void DrawBeamDiagrams(wxDC& dc)
             const int y = Trunc(s.below ? p.z : p.y);
             dc.DrawLine(30, y, w - 30, y);
             if (v < 0) continue;
-            const wxString label = wxString::Format("%.0f", v / s.extent->unit);
-            dc.GetTextExtent(label, &tw, &th);
-            dc.DrawText(label, s.right ? w - 28 : 28 - tw, y - th / 2);
+            texts.scaleLabels[n].push_back({y, wxString::Format("%.0f", v / s.extent->unit).utf8_str().data()});
         }
     }
+    for (int k = 0; k < 4; k++) texts.legend[k] = MessageText(kQuantities[k].name).utf8_str().data();
 
     const wxPen supportPen(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
     dc.SetPen(supportPen);
@@ -120,17 +130,17 @@ void DrawBeamDiagrams(wxDC& dc)
             P.push_back(Through(m.force, part.offset + j, part.shear[j], part.moment[j]));
             Q.push_back(Through(m.turn, part.offset + j, part.rotation[j], part.deflection[j]));
         }
-        dc.SetPen(wxPen(PaletteColour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
+        dc.SetPen(wxPen(QuantityColour(0), 2, wxPENSTYLE_SOLID));
         dc.DrawLine(Trunc(P[0].x), Trunc(P[0].y), lastShear.x, lastShear.y);
         for (int j = 1; j <= n; j++) {
             const Vec4 *a = &Q[j - 1], *b = &Q[j], *c = &P[j - 1], *d = &P[j];
-            dc.SetPen(wxPen(PaletteColour(kQuantities[2].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(QuantityColour(2), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(a->x), Trunc(a->y), Trunc(b->x), Trunc(b->y));
-            dc.SetPen(wxPen(PaletteColour(kQuantities[3].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(QuantityColour(3), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(a->x), Trunc(a->z), Trunc(b->x), Trunc(b->z));
-            dc.SetPen(wxPen(PaletteColour(kQuantities[0].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(QuantityColour(0), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(c->x), Trunc(c->y), Trunc(d->x), Trunc(d->y));
-            dc.SetPen(wxPen(PaletteColour(kQuantities[1].colour), 2, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(QuantityColour(1), 2, wxPENSTYLE_SOLID));
             dc.DrawLine(Trunc(c->x), Trunc(c->z), Trunc(d->x), Trunc(d->z));
         }
         lastShear = wxPoint(Trunc(P[n].x), Trunc(P[n].y));
@@ -143,19 +153,15 @@ void DrawBeamDiagrams(wxDC& dc)
         dc.DrawRectangle(x0, axis - 25, x1 - x0, 25);
     }
 
+    // The legend's swatches in the very colours of the curves, beside their names.
+    const TextMeasurer measure = ContextMeasurer(dc);
     for (int k = 0; k < 4; k++) {
-        const int y = h - 150 + 20 * k;
-        dc.SetPen(wxPen(PaletteColour(kQuantities[k].colour), 3, wxPENSTYLE_SOLID));
-        const wxString name = MessageText(kQuantities[k].name);
-        dc.GetTextExtent(name, &tw, &th);
-        if (g_language == 1) {
-            dc.DrawLine(w - 100, y, w - 110, y + 10);
-            dc.DrawText(name, w - 120 - tw, y);
-        } else {
-            dc.DrawLine(100, y, 110, y + 10);
-            dc.DrawText(name, 120, y);
-        }
+        const int y = BeamLegendTop(texts, measure, k);
+        dc.SetPen(wxPen(QuantityColour(k), 3, wxPENSTYLE_SOLID));
+        if (g_language == 1) dc.DrawLine(w - 100, y, w - 110, y + 10);
+        else dc.DrawLine(100, y, 110, y + 10);
     }
+    DrawChartTexts(dc, CHART_TEXTS_STRESS, BeamDiagramTexts(texts, measure), [](int32_t) { return *wxBLACK; });
 }
 
 qoStressPage::qoStressPage(wxWindow* parent, wxWindowID id)
@@ -174,7 +180,10 @@ void qoStressPage::OnMouse(wxMouseEvent& event)
     const wxSize size = GetClientSize();
     BeamChain chain;
     if (!ChartInFrame(size.x, size.y, event.GetX(), event.GetY()) || !BeamChainOfSelection(&chain)) {
-        UnsetToolTip();
+        // A scale title shortened to its half of the side shows itself whole.
+        const std::string full = ChartTextTooltipAt(LastChartTexts(CHART_TEXTS_STRESS).texts, event.GetX(), event.GetY());
+        if (!full.empty()) SetToolTip(wxString::FromUTF8(full));
+        else UnsetToolTip();
         return;
     }
     // The mapping of this page's size, whatever was drawn last.

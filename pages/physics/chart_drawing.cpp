@@ -87,3 +87,35 @@ void ShowChartReadout(uint32_t viewKind, const Vec4& point)
     ShowPointerReadout(&point);
     g_document->activeViewKind = kind;
 }
+
+TextMeasurer ContextMeasurer(wxDC& dc)
+{
+    return [&dc](const std::string& text) {
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(wxString::FromUTF8(text), &w, &h);
+        return TextExtent{static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    };
+}
+
+namespace {
+
+DrawnChartTexts g_drawnTexts[CHART_TEXTS_COUNT];
+
+}  // namespace
+
+const DrawnChartTexts& LastChartTexts(ChartTextsOf chart) { return g_drawnTexts[chart]; }
+
+void DrawChartTexts(wxDC& dc, ChartTextsOf chart, const std::vector<ChartText>& texts,
+                    const std::function<wxColour(int32_t)>& colourOf)
+{
+    const wxColour saved = dc.GetTextForeground();
+    for (const ChartText& t : texts) {
+        dc.SetTextForeground(colourOf(t.colour));
+        const wxString text = wxString::FromUTF8(t.text);
+        if (t.angle == 0.0) dc.DrawText(text, t.x, t.y);
+        else dc.DrawRotatedText(text, t.x, t.y, t.angle);
+    }
+    dc.SetTextForeground(saved);
+    const wxSize size = dc.GetSize();
+    g_drawnTexts[chart] = {texts, TextRect{0, 0, size.x, size.y}};
+}

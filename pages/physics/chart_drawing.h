@@ -4,11 +4,14 @@
 // mapping stored in the document, palette colours, the paint of a chart page and the
 // status-bar read-out under a view kind.
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include <wx/dc.h>
 #include <wx/image.h>
 
 #include "geometry/vector.h"
+#include "pages/physics/chart_text.h"
 
 struct ChartMapping;
 
@@ -58,3 +61,17 @@ void PaintChartPage(wxWindow* page, void (*draw)(wxDC&));
 wxImage ChartPageSnapshot(wxWindow* page, void (*draw)(wxDC&));
 // The status bar's read-out of a point, shown with the active view kind of the page.
 void ShowChartReadout(uint32_t viewKind, const Vec4& point);
+
+// Texts measured in the context's current font.
+TextMeasurer ContextMeasurer(wxDC& dc);
+// The charts whose texts are laid out by their extent, and what each drew last.
+enum ChartTextsOf { CHART_TEXTS_COMPOSITE, CHART_TEXTS_PSYCHROMETRIC, CHART_TEXTS_MASK, CHART_TEXTS_STRESS, CHART_TEXTS_COUNT };
+struct DrawnChartTexts {
+    std::vector<ChartText> texts;
+    TextRect frame;
+};
+const DrawnChartTexts& LastChartTexts(ChartTextsOf chart);
+// Draws the texts, each in the colour `colourOf` gives its tag, and keeps them as the
+// chart's last texts (for the tooltips of shortened texts and for tests).
+void DrawChartTexts(wxDC& dc, ChartTextsOf chart, const std::vector<ChartText>& texts,
+                    const std::function<wxColour(int32_t)>& colourOf);

@@ -14,6 +14,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_layouts.h"
 #include "pages/physics/composite_tables.h"
 
 wxBEGIN_EVENT_TABLE(qoCompositeDetail, wxPanel)
@@ -60,47 +61,27 @@ void DrawCompositeSection(wxDC& dc, const CompositeRecord* composite, int32_t di
     const double length = 3 * along / 4;
     const double scale = t > 0.0 ? length / t : length;
     const int start = t > 0.0 ? along / 8 : along / 2;
-    wxCoord tw = 0, th = 0;
 
-    dc.SetTextForeground(*wxBLACK);
-    const wxString title = MessageText(711) + wxString::Format(" %.2f", profile.q) + MessageText(621);
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, w / 2 - tw / 2, 0);
+    const bool profileShown = !profile.temperatures.empty();
+    // Every boundary's pixel along the layer axis, the inside face first.
+    std::vector<int32_t> boundaries{start};
+    for (int32_t index : profile.layerOrder)
+        boundaries.push_back(boundaries.back() + static_cast<int>(scale * layers[index]->thickness));
+
+    SectionTextInput texts;
+    texts.width = w, texts.height = h, texts.direction = d;
+    texts.title = (MessageText(711) + wxString::Format(" %.2f", profile.q) + MessageText(621)).utf8_str().data();
+    texts.inside = MessageText(534).utf8_str().data();
+    texts.outside = MessageText(535).utf8_str().data();
+    texts.insideValue = Degrees(ti).utf8_str().data();
+    texts.outsideValue = Degrees(te).utf8_str().data();
+    texts.boundaries = boundaries;
+    for (double temperature : profile.temperatures) texts.temperatures.push_back(Degrees(temperature).utf8_str().data());
 
     const wxPen black(*wxBLACK, 2, wxPENSTYLE_SOLID);
-    const bool profileShown = !profile.temperatures.empty();
     // The profile spans a third of the panel across the layer axis, from the face drawn
     // first to the other; k is signed so that it runs the same way whichever side is warmer.
     const double k = profileShown ? (d == 0 ? h / 3 : w / 3) / (profile.insideFirst ? ti - te : te - ti) : 0.0;
-    auto temperatureText = [&](double value, int at) {
-        const wxString text = Degrees(value);
-        dc.GetTextExtent(text, &tw, &th);
-        dc.SetTextForeground(*wxRED);
-        if (d == 0) dc.DrawRotatedText(text, at - th, h, 90);
-        else dc.DrawText(text, w - tw, at - th);
-    };
-
-    if (d == 0) {
-        const int x0 = start;
-        auto label = [&](const wxString& name, double value, int x) {
-            dc.GetTextExtent(name, &tw, &th);
-            dc.DrawText(name, x - tw / 2, h / 2);
-            const wxString v = wxString::Format("%.1f", value) + MessageText(592);
-            dc.GetTextExtent(v, &tw, &th);
-            dc.DrawText(v, x - tw / 2, h / 2 + 15);
-        };
-        label(MessageText(534), ti, x0 / 2);
-        label(MessageText(535), te, w - x0 / 2);
-    } else {
-        const wxString top = d == 2 ? MessageText(534) + wxString::Format("  %.1f", ti) + MessageText(592)
-                                    : MessageText(535) + wxString::Format("  %.1f", te) + MessageText(592);
-        const wxString bottom = d == 2 ? MessageText(535) + wxString::Format("  %.1f", te) + MessageText(592)
-                                       : MessageText(534) + wxString::Format("  %.1f", ti) + MessageText(592);
-        dc.GetTextExtent(top, &tw, &th);
-        dc.DrawText(top, w / 2 - tw / 2, 20);
-        dc.GetTextExtent(bottom, &tw, &th);
-        dc.DrawText(bottom, w / 2 - tw / 2, h - th);
-    }
 
     auto boundary = [&](int at) {
         dc.SetPen(black);
@@ -124,13 +105,10 @@ void DrawCompositeSection(wxDC& dc, const CompositeRecord* composite, int32_t di
 
     int at = start;
     boundary(at);
-    if (profileShown) {
-        temperatureText(profile.temperatures[0], at);
-        mark(at, profile.temperatures[0]);
-    }
+    if (profileShown) mark(at, profile.temperatures[0]);
     for (size_t i = 0; i < profile.layerOrder.size(); i++) {
         const LayerRecord* layer = layers[profile.layerOrder[i]];
-        const int next = at + static_cast<int>(scale * layer->thickness);
+        const int next = boundaries[i + 1];
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(HatchBrush(layer->material ? layer->material->hatch : 0.0));
         if (d == 0) dc.DrawRectangle(at + 1, 20, next - at - 1, h - 40);
@@ -138,7 +116,6 @@ void DrawCompositeSection(wxDC& dc, const CompositeRecord* composite, int32_t di
         boundary(next);
         if (profileShown) {
             const double before = profile.temperatures[i], after = profile.temperatures[i + 1];
-            temperatureText(after, next);
             mark(next, after);
             dc.SetPen(*wxRED_PEN);
             const int c0 = static_cast<int>(across(before)), c1 = static_cast<int>(across(after));
@@ -147,6 +124,9 @@ void DrawCompositeSection(wxDC& dc, const CompositeRecord* composite, int32_t di
         }
         at = next;
     }
+    // The texts last, laid out by their measured extent so that none is cut or covered.
+    DrawChartTexts(dc, CHART_TEXTS_COMPOSITE, CompositeSectionTexts(texts, ContextMeasurer(dc)),
+                   [](int32_t colour) { return colour == TEXT_RED ? *wxRED : *wxBLACK; });
 }
 
 qoCompositeDetail::qoCompositeDetail(wxWindow* parent, wxWindowID id)
@@ -167,6 +147,13 @@ void qoCompositeDetail::OnPaint(wxPaintEvent&)
 
 void qoCompositeDetail::OnMouse(wxMouseEvent& event)
 {
+    if (event.Moving()) {
+        // A text shortened to fit the panel shows itself whole under the pointer.
+        const std::string full =
+            ChartTextTooltipAt(LastChartTexts(CHART_TEXTS_COMPOSITE).texts, event.GetX(), event.GetY());
+        if (full.empty()) UnsetToolTip();
+        else SetToolTip(wxString::FromUTF8(full));
+    }
     if (!event.LeftDown()) return;
     m_direction = m_direction == 0 ? 1 : (m_direction == 1 ? 2 : 0);
     Refresh(true);

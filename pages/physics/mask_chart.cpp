@@ -14,6 +14,7 @@
 #include "model/palette.h"
 #include "model/wall.h"
 #include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_layouts.h"
 #include "pages/physics/sky_mask.h"
 
 bool g_maskPolar = false;
@@ -37,27 +38,39 @@ wxString MonthCaption(int m)
     return message ? MessageText(message) : wxString::Format("21/%d", m + 1);
 }
 
-void DrawMonthLegendRow(wxDC& dc, int m, int y)
-{
-    int w = 0, h = 0;
-    dc.GetSize(&w, &h);
-    const wxString text = wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + m);
-    if (g_language != 1) {
-        dc.DrawLine(50, y, 60, y + 10);
-        dc.DrawText(text, 70, y);
-    } else {
-        wxCoord tw = 0, th = 0;
-        dc.GetTextExtent(text, &tw, &th);
-        dc.DrawLine(w - 50, y, w - 60, y + 10);
-        dc.DrawText(text, w - 50 - tw - 20, y);
-    }
-}
-
-void DrawSunDot(wxDC& dc, int x, int y, int hour, int minute)
+// A sun sample's dot; the whole hours 9, 12 and 15 get their number beside it.
+void DrawSunDot(wxDC& dc, int x, int y, int hour, int minute, std::vector<MaskTextInput::Label>* hours)
 {
     const int r = minute == 0 ? 4 : 2;
     dc.DrawEllipse(x - r, y - r, 2 * r, 2 * r);
-    if (minute == 0 && (hour == 9 || hour == 12 || hour == 15)) dc.DrawText(wxString::Format("%d", hour), x + 5, y);
+    if (minute == 0 && (hour == 9 || hour == 12 || hour == 15))
+        hours->push_back({x, y, wxString::Format("%d", hour).utf8_str().data(), 0});
+}
+
+std::string Utf8(const wxString& text) { return text.utf8_str().data(); }
+
+// What the texts of both charts share: title, legend names, the caption's language rule.
+MaskTextInput MaskTextsStart(int w, int h, bool polar, const ChartMapping& m)
+{
+    MaskTextInput in;
+    in.width = w, in.height = h, in.polar = polar, in.arabic = g_language == 1;
+    const PixelPoint p0 = ChartPixel(&m, 0, 0), p2 = ChartPixel(&m, 360, 90);
+    in.chart = {p0.x, p2.y, p2.x, p0.y};
+    for (int month = 0; month < 12; month++) in.legend[month] = Utf8(wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + month));
+    return in;
+}
+
+// Draws the legend's swatches where the layout put the legend, then every text.
+void DrawMaskTexts(wxDC& dc, const MaskTextInput& in)
+{
+    const MaskTexts texts = MaskChartTexts(in, ContextMeasurer(dc));
+    for (int month = 0; month < 12; month++) {
+        dc.SetPen(MonthPen(month));
+        const int x = texts.swatchX[month], y = texts.swatchY[month];
+        if (texts.swatchLeft) dc.DrawLine(x, y, x + 10, y + 10);
+        else dc.DrawLine(x + 10, y, x, y + 10);
+    }
+    DrawChartTexts(dc, CHART_TEXTS_MASK, texts.texts, [](int32_t) { return *wxBLACK; });
 }
 
 void DrawSunSymbol(wxDC& dc, int x, int y)
@@ -137,30 +150,32 @@ bool DrawMaskDiagram(wxDC& dc)
     ChartStateKeeper keep(dc);
     int w = 0, h = 0;
     dc.GetSize(&w, &h);
-    wxCoord tw = 0, th = 0;
     ChartMapping m;
     const PixelPoint p0 = MaskRectFrame(dc, &m, w, h);
     const PixelPoint p1 = ChartPixel(&m, 360, 0), p2 = ChartPixel(&m, 360, 90);
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
-    DrawAxisCaption(dc, MessageText(636) + MessageText(592), p2.x, p1.y);
+    MaskTextInput texts = MaskTextsStart(w, h, false, m);
+    if (g_language >= 1 && g_language <= 4) {
+        texts.azimuthCaption = Utf8(MessageText(636) + MessageText(592));
+        texts.captionShift = g_language <= 2 ? 25 : 35;
+    }
     // The vertical axis carries the elevation (0 on the horizon), so it says so.
-    dc.DrawRotatedText(MessageText(630) + MessageText(592), p2.x + 30, p2.y, -90);
+    texts.elevationCaption = Utf8(MessageText(630) + MessageText(592));
 
     for (int a = 15; a < 360; a += 15) {
         const PixelPoint p = ChartPixel(&m, a, 0);
         const wxString label = a % 45 == 0 ? MessageText(511 + a / 45) : wxString::Format("%d", a);
         dc.SetPen(dotted);
         dc.DrawLine(p.x, p1.y, p.x, p2.y);
-        dc.GetTextExtent(label, &tw, &th);
-        dc.DrawText(label, p.x - tw / 2, p1.y);
+        // The compass names come first; a number that would cover one is left out.
+        texts.azimuthLabels.push_back({p.x, p1.y, Utf8(label), a % 90 == 0 ? 0 : (a % 45 == 0 ? 1 : 2)});
     }
     for (int e = 5; e < 90; e += 5) {
         const PixelPoint p = ChartPixel(&m, 360, e);
         dc.SetPen(e == 30 || e == 60 ? solid : dotted);
         dc.DrawLine(p0.x, p.y, p.x + 2, p.y);
-        const wxString label = wxString::Format("%d", e);
-        dc.GetTextExtent(label, &tw, &th);
-        dc.DrawText(label, p.x + 2, p.y - th / 2);
+        texts.elevationLabels.push_back(
+            {p.x + 2, p.y, Utf8(wxString::Format("%d", e)), e % 30 == 0 ? 0 : (e % 10 == 0 ? 1 : 2)});
     }
 
     dc.SetClippingRegion(wxRect(p0.x, p2.y, p2.x - p0.x + 1, p0.y - p2.y + 1));
@@ -183,30 +198,24 @@ bool DrawMaskDiagram(wxDC& dc)
 
     const double pressure = SolarPressureAtAltitude(g_siteAltitude);
     long samples = 0, hiddenSamples = 0;
+    std::vector<PixelPoint> dots;
     for (int month = 0; month < 12; month++) {
-        const wxString caption = MonthCaption(month);
-        dc.GetTextExtent(caption, &tw, &th);
         dc.SetPen(MonthPen(month));
-        if (g_document) {
-            const SpaData& noon = g_document->sunTable[month][12];
-            for (const SunTime& t : SunSampleTimes(noon.sunrise, noon.sunset)) {
-                SpaData sun;
-                if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
-                const PixelPoint s = ChartPixel(&m, sun.azimuth, 90.0 - sun.zenith);
-                if (s.y >= h - 30) continue;
-                DrawSunDot(dc, s.x, s.y, t.hour, t.minute);
-                samples++;
-                if (s.x >= 0 && s.x < w && s.y >= 0 && s.y < h && grid[static_cast<size_t>(s.y) * w + s.x]) hiddenSamples++;
-            }
-            if (month <= 5) {
-                const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][24].azimuth, 0);
-                dc.DrawRotatedText(caption, r.x - th - 5, r.y - 10, 90);
-            } else {
-                const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][26].azimuth, 0);
-                dc.DrawRotatedText(caption, r.x, r.y - 10, 90);
-            }
+        if (!g_document) continue;
+        const SpaData& noon = g_document->sunTable[month][12];
+        for (const SunTime& t : SunSampleTimes(noon.sunrise, noon.sunset)) {
+            SpaData sun;
+            if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
+            const PixelPoint s = ChartPixel(&m, sun.azimuth, 90.0 - sun.zenith);
+            if (s.y >= h - 30) continue;
+            DrawSunDot(dc, s.x, s.y, t.hour, t.minute, &texts.hourLabels);
+            dots.push_back(s);
+            samples++;
+            if (s.x >= 0 && s.x < w && s.y >= 0 && s.y < h && grid[static_cast<size_t>(s.y) * w + s.x]) hiddenSamples++;
         }
-        DrawMonthLegendRow(dc, month, h - 300 + 20 * month);
+        const bool sunrise = month <= 5;
+        const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][sunrise ? 24 : 26].azimuth, 0);
+        texts.captions.push_back({r.x, r.y, Utf8(MonthCaption(month)), sunrise, 0});
     }
     const PixelPoint sun = ChartPixel(&m, g_siteSun.azimuth, 90.0 - g_siteSun.zenith);
     DrawSunSymbol(dc, sun.x, sun.y);
@@ -215,7 +224,17 @@ bool DrawMaskDiagram(wxDC& dc)
     wxString title = MessageText(746);
     if (w > 60 && h > 60) title += Share(100.0 * hidden / (static_cast<double>(w - 60) * (h - 60)));
     if (samples) title += " |" + Share(100.0 * hiddenSamples / samples);
-    DrawChartTitle(dc, title);
+    texts.title = Utf8(title);
+    // The legend hides as little of the mask and of the sun paths as it can.
+    texts.cover = [&](const TextRect& box) {
+        long covered = 0;
+        for (int y = std::max(box.top, 0); y < std::min(box.bottom, h); y++)
+            for (int x = std::max(box.left, 0); x < std::min(box.right, w); x++) covered += grid[static_cast<size_t>(y) * w + x];
+        for (const PixelPoint& d : dots)
+            if (d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom) covered += 40;
+        return covered;
+    };
+    DrawMaskTexts(dc, texts);
     return complete;
 }
 
@@ -251,14 +270,18 @@ bool DrawMaskDiagramPolar(wxDC& dc)
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
     dc.SetPen(frame);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    DrawChartTitle(dc, MessageText(746));
     ChartMapping m;
     MaskRectFrame(dc, &m, w, h);
+    MaskTextInput texts = MaskTextsStart(w, h, true, m);
+    texts.title = Utf8(MessageText(746));
 
     const PolarChart chart = PolarChartOf(w, h);
     const int cx = chart.cx, cy = chart.cy;
     const double R = chart.r;
-    if (R <= 0.0) return true;
+    if (R <= 0.0) {
+        DrawMaskTexts(dc, texts);
+        return true;
+    }
     const Vec4 o = MaskObservationPoint();
     bool complete = true;
     SkyIndex* index = g_document ? SkyIndexBuild(g_document->solids) : nullptr;
@@ -292,7 +315,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
         dc.GetTextExtent(label, &tw, &th);
         const wxPoint p = at(a, R + 15);
         const int x = (a == 0 || a == 180) ? p.x - tw / 2 : (a < 180 ? p.x : p.x - tw);
-        dc.DrawText(label, x, p.y - th / 2);
+        texts.azimuthLabels.push_back({x, p.y - th / 2, Utf8(label), a % 90 == 0 ? 0 : (a % 45 == 0 ? 1 : 2)});
     }
     dc.DrawLine(cx, cy, cx, cy + r0);
     for (int j = 5; j < 90; j += 5) {
@@ -300,34 +323,33 @@ bool DrawMaskDiagramPolar(wxDC& dc)
         dc.SetPen(j == 30 || j == 60 ? solid : dotted);
         dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
         const wxString label = wxString::Format("%d", 90 - j) + wxString::FromUTF8("\xC2\xB0");
-        dc.GetTextExtent(label, &tw, &th);
-        dc.DrawText(label, cx + 10, cy + r - th / 2);
+        texts.elevationLabels.push_back({cx + 10, cy + r, Utf8(label), j % 30 == 0 ? 0 : (j % 10 == 0 ? 1 : 2)});
     }
 
     const double pressure = SolarPressureAtAltitude(g_siteAltitude);
+    std::vector<PixelPoint> dots;
     for (int month = 0; month < 12; month++) {
-        const wxString caption = MonthCaption(month);
-        dc.GetTextExtent(caption, &tw, &th);
+        const std::string caption = Utf8(MonthCaption(month));
         dc.SetPen(MonthPen(month));
         if (g_document) {
             const SpaData& rise = g_document->sunTable[month][24];
             const PixelPoint sr = PolarPixel(chart, rise.azimuth, rise.zenith);
             dc.DrawEllipse(sr.x - 2, sr.y - 2, 4, 4);
-            if (month <= 5) dc.DrawText(caption, sr.x - tw - 10, sr.y - th / 2);
+            if (month <= 5) texts.captions.push_back({sr.x, sr.y, caption, true, 0});
             const SpaData& noon = g_document->sunTable[month][12];
             for (const SunTime& t : SunSampleTimes(noon.sunrise, noon.sunset)) {
                 SpaData sun;
                 if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
                 const PixelPoint s = PolarPixel(chart, sun.azimuth, sun.zenith);
                 if (std::hypot(s.x - cx, s.y - cy) >= R) continue;
-                DrawSunDot(dc, s.x, s.y, t.hour, t.minute);
+                DrawSunDot(dc, s.x, s.y, t.hour, t.minute, &texts.hourLabels);
+                dots.push_back(s);
             }
             const SpaData& set = g_document->sunTable[month][26];
             const PixelPoint ss = PolarPixel(chart, set.azimuth, set.zenith);
             dc.DrawEllipse(ss.x - 2, ss.y - 2, 4, 4);
-            if (month >= 6) dc.DrawText(caption, ss.x + 10, ss.y - th / 2);
+            if (month >= 6) texts.captions.push_back({ss.x, ss.y, caption, false, 0});
         }
-        DrawMonthLegendRow(dc, month, h - 300 + 20 * month);
     }
     SpaData now;
     if (!SunSample(g_siteSun.month, g_siteSun.hour, g_siteSun.minute, pressure, &now)) {
@@ -338,6 +360,17 @@ bool DrawMaskDiagramPolar(wxDC& dc)
             DrawSunSymbol(dc, s.x, s.y);
         }
     }
+    // The legend keeps off the sky disc with its ring of labels, and off the sun paths.
+    texts.cover = [&](const TextRect& box) {
+        long covered = 0;
+        for (int y = box.top; y < box.bottom; y++)
+            for (int x = box.left; x < box.right; x++)
+                if (std::hypot(x - cx, y - cy) <= R + 15) covered++;
+        for (const PixelPoint& d : dots)
+            if (d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom) covered += 40;
+        return covered;
+    };
+    DrawMaskTexts(dc, texts);
     return complete;
 }
 
@@ -465,6 +498,12 @@ void qoMaskPage::OnMouse(wxMouseEvent& event)
     if (event.LeftDown()) {
         g_maskPolar = !g_maskPolar;
         DrawMask();
+        return;
+    }
+    // A text shortened to fit the chart shows itself whole under the pointer.
+    const std::string full = ChartTextTooltipAt(LastChartTexts(CHART_TEXTS_MASK).texts, event.GetX(), event.GetY());
+    if (!full.empty()) {
+        SetToolTip(wxString::FromUTF8(full));
         return;
     }
     const wxSize size = GetClientSize();

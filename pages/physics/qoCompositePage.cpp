@@ -8,6 +8,7 @@
 
 #include "base/list.h"
 #include "base/services.h"
+#include "inspector/grid_text_fit.h"
 #include "inspector/qoIconChooser.h"
 #include "mainwindow/texts.h"
 #include "model/composite.h"
@@ -29,6 +30,9 @@ namespace {
 
 constexpr int COMPOSITE_GRID = 2301, DETAIL = 2302, LAYER_GRID = 2303, MATERIAL_GRID = 2304;
 const wxColour kComputed(245, 245, 245);
+// The widest a column grows for its texts; beyond it a text ends in an ellipsis and shows
+// whole as the cell's tooltip (a name near its 255 bytes would widen the grid off screen).
+constexpr int32_t COLUMN_LIMIT = 320;
 
 wxGrid* MakeGrid(wxWindow* parent, int id, int columns, wxSize size)
 {
@@ -38,6 +42,7 @@ wxGrid* MakeGrid(wxWindow* parent, int id, int columns, wxSize size)
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetDefaultRowSize(20);
+    GridShowTextTips(grid);
     return grid;
 }
 
@@ -59,7 +64,6 @@ void Refill(wxGrid* grid, int records, const std::vector<wxString>& headers)
     if (grid->GetNumberRows() > 1) grid->DeleteRows(1, grid->GetNumberRows() - 1);
     grid->AppendRows(records + 1);
     grid->EndBatch();
-    grid->SetRowSize(0, 30);
     for (int c = 0; c < grid->GetNumberCols(); c++) {
         grid->SetReadOnly(0, c);
         grid->SetCellBackgroundColour(0, c, *wxLIGHT_GREY);
@@ -159,12 +163,40 @@ std::vector<int32_t> qoCompositePage::SelectedIndexes(wxGrid* grid) const
     return rows;
 }
 
+void qoCompositePage::MeasureTexts(wxGrid* grid)
+{
+    Measures& m = m_measures[grid];
+    m.columns = GridColumnNeeds(grid);
+    m.nameHeader = GridColumnNeeds(grid, 0, 1)[0];
+    grid->BeginBatch();
+    // The header holds a name over its unit: two lines of the grid's font.
+    grid->SetRowSize(0, std::max(30, GridRowNeed(grid, 0)));
+    // Names in Arabic reach further up and down than the grid's own font.
+    for (int r = 1; r < grid->GetNumberRows(); r++) {
+        const int need = GridRowNeed(grid, r);
+        if (need > grid->GetRowSize(r)) grid->SetRowSize(r, need);
+    }
+    grid->EndBatch();
+    SizeColumns(grid);
+}
+
 void qoCompositePage::SizeColumns(wxGrid* grid)
 {
     const CatalogueGrid kind = grid == m_composites ? GRID_COMPOSITES : (grid == m_layers ? GRID_LAYERS : GRID_MATERIALS);
-    const std::vector<int32_t> widths = CatalogueColumnWidths(kind, grid->GetSize().x);
+    const int32_t width = grid->GetSize().x;
+    std::vector<int32_t> base = CatalogueColumnWidths(kind, width);
+    // The name column takes what the others leave, never under its narrowest; the others
+    // grow to their widest header line or value.
+    base[0] = CatalogueColumnWidths(kind, 0)[0];
+    const Measures& m = m_measures[grid];
+    std::vector<int32_t> needs = m.columns;
+    // A long name must not push the measures out of sight: beyond two fifths of the grid
+    // (or its header) it ends in an ellipsis.
+    if (!needs.empty()) needs[0] = std::min(needs[0], std::max(m.nameHeader, width * 2 / 5));
+    const std::vector<int32_t> widths = FitColumnWidths(base, needs, 0, COLUMN_LIMIT, width);
+    grid->BeginBatch();
     for (size_t c = 0; c < widths.size(); c++) grid->SetColSize(static_cast<int>(c), widths[c]);
-    grid->SetRowSize(0, 30);
+    grid->EndBatch();
 }
 
 void qoCompositePage::FillComposites()
@@ -176,7 +208,6 @@ void qoCompositePage::FillComposites()
            {MessageText(1002) + wxString::Format(" [%d]", n), Header(854, 601), Header(874, 610),
             "U" + MessageText(519) + "\n" + MessageText(622), "U" + MessageText(520) + "\n" + MessageText(622),
             "U" + MessageText(524) + "\n" + MessageText(622), Header(574, 589), Header(548, 595), "*"});
-    SizeColumns(m_composites);
     for (int i = 0; i < n; i++) {
         const CompositeRecord* c = composites[i];
         const int r = i + 1;
@@ -188,6 +219,7 @@ void qoCompositePage::FillComposites()
         Computed(m_composites, r, 7, wxString(TimeLagText(CompositePhaseShift(c))));
         Computed(m_composites, r, 8, wxString::Format("%d", c->users ? c->users->count : 0));
     }
+    MeasureTexts(m_composites);
     FillLayers();
     FillMaterials();
 }
@@ -203,7 +235,6 @@ void qoCompositePage::FillLayers()
     Refill(m_layers, n,
            {MessageText(1017) + wxString::Format(" [%d]", n), Header(854, 601), Header(874, 610),
             "R\n" + MessageText(604), Header(574, 589), Header(548, 595)});
-    SizeColumns(m_layers);
     for (int r = 1; r <= n + 1; r++) m_layers->SetCellEditor(r, 0, new wxGridCellChoiceEditor(names, false));
     for (int i = 0; i < n; i++) {
         const LayerRecord* layer = layers[i];
@@ -216,6 +247,7 @@ void qoCompositePage::FillLayers()
         Computed(m_layers, r, 4, wxString(DecrementText(LayerDecrement(layer), g_decimals)));
         Computed(m_layers, r, 5, wxString(TimeLagText(m ? MaterialPhaseShift(m, layer->thickness) : 0.0)));
     }
+    MeasureTexts(m_layers);
     m_detail->Refresh(true);
 }
 
@@ -230,7 +262,6 @@ void qoCompositePage::FillMaterials()
             "C\n" + MessageText(596), Header(558, 606), "E\n" + MessageText(613), MessageText(709),
             MessageText(847), MessageText(807), MessageText(122), MessageText(536), MessageText(542),
             MessageText(562), MessageText(546), "*"});
-    SizeColumns(m_materials);
     for (int i = 0; i < n; i++) {
         const MaterialRecord* m = materials[i];
         const int r = i + 1;
@@ -250,6 +281,7 @@ void qoCompositePage::FillMaterials()
         for (int c = 0; c < 4; c++) m_materials->SetCellValue(r, 10 + c, Number(coefficients[c]));
         Computed(m_materials, r, 14, wxString::Format("%d", m->layers ? m->layers->count : 0));
     }
+    MeasureTexts(m_materials);
 }
 
 bool qoCompositePage::OtherEditorOpen(const wxGrid* grid) const

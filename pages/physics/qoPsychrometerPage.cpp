@@ -61,6 +61,13 @@ void qoPsychrometerPage::OnSize(wxSizeEvent&) { Refresh(true); }
 
 void qoPsychrometerPage::OnMouse(wxMouseEvent& event)
 {
+    // A text shortened to fit the chart shows itself whole under the pointer.
+    const std::string full =
+        ChartTextTooltipAt(LastChartTexts(CHART_TEXTS_PSYCHROMETRIC).texts, event.GetX(), event.GetY());
+    if (!full.empty()) {
+        SetToolTip(wxString::FromUTF8(full));
+        return;
+    }
     const wxSize size = GetClientSize();
     PsychroReadout r;
     if (!PsychroReadAt(size.x, size.y, event.GetX(), event.GetY(), g_siteAltitude, &r)) {

@@ -4,9 +4,12 @@
 // transform the document keeps for it, and edited with the plan view's tools, so every
 // mouse event becomes a ToolDispatcher call with the page's view kind active.
 #include <cstdint>
+#include <vector>
 
 #include <wx/glcanvas.h>
 #include <wx/image.h>
+
+#include "pages/planning/schedule_labels.h"
 
 class qoPlanningCanvas : public wxGLCanvas {
 public:
@@ -57,8 +60,16 @@ public:
     explicit qoScheduleCanvas(wxWindow* parent, wxWindowID id = 1800, const wxPoint& pos = wxDefaultPosition,
                               const wxSize& size = wxDefaultSize);
 
+    // The texts of the last paint, where they went, and the tooltip at window point (x, y)
+    // (y from the top): the whole texts of the labels shown cut or left out there.
+    const std::vector<ScheduleLabelBox>& Labels() const { return m_labels; }
+    wxString LabelTip(int32_t x, int32_t y) const;
+
 protected:
     void Draw(int32_t width, int32_t height) override;
+
+private:
+    std::vector<ScheduleLabelBox> m_labels;
 };
 
 // The solver page: the skills as boxes of their premise and consequence variables.

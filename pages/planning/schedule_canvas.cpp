@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -18,6 +19,7 @@
 #include "pages/planning/planning_canvas.h"
 #include "pages/planning/planning_overlay.h"
 #include "pages/planning/schedule_dates.h"
+#include "pages/planning/schedule_labels.h"
 #include "pages/planning/schedule_tasks.h"
 #include "views/gl_text.h"
 
@@ -27,6 +29,8 @@ constexpr int32_t SCHEDULE_TRANSFORM = 2;
 constexpr int32_t TEXT_POINTS = 8;
 const float SELECTION[3] = {0.0f, 0.8f, 0.8f};
 const float GRID_GREY = 0.75f;
+// Pixels beyond the top and bottom edges within which texts still take part in the layout.
+constexpr double OFF_WINDOW = 60;
 
 using SchedulePaint = PlanningPaint;
 
@@ -95,9 +99,14 @@ void Dependencies(const SchedulePaint& p)
     }
 }
 
-void Tasks(const SchedulePaint& p)
+// The bars, then their labels and completions laid out so that none covers another (the
+// root tasks of a merged project share their dates and rows). Returns the texts' boxes.
+std::vector<ScheduleLabelBox> Tasks(const SchedulePaint& p)
 {
     const auto texts = ScheduleTaskTexts(g_document->tasks);
+    std::vector<ScheduleLabelRequest> requests;
+    std::vector<ScheduleLabelObstacle> bars;
+    std::vector<bool> selectedText;
     for (ListNode* n = (g_document->tasks ? g_document->tasks->head : nullptr); n; n = n->next) {
         const auto* task = static_cast<const TaskRecord*>(n->item);
         double sx = 0, sy = 0, ex = 0, ey = 0;
@@ -121,17 +130,43 @@ void Tasks(const SchedulePaint& p)
             Line(from, sy, to, ey);
         }
         glLineWidth(1);
-        if (selected) glColor3fv(SELECTION);
-        else glColor3f(0, 0, 0);
+        // The bar's 8 pixels of line, which moved texts keep off.
+        bars.push_back(ScheduleLabelObstacle{std::min(sx, ex), sy - 4, std::fabs(ex - sx), 8});
         const char* attribute = task->attributes && task->attributes->count
                                     ? static_cast<const char*>(task->attributes->head->item)
                                     : "";
-        const wxString label =
-            wxString::FromUTF8(ScheduleTaskLabel(text.outline, task->start.x, task->end.x, attribute ? attribute : ""));
-        Text(p, label, Trunc(sx), Trunc(sy) + 5, 0);
-        const wxString completion = wxString::FromUTF8(ScheduleCompletionText(percent));
-        Text(p, completion, Trunc(sx) + Trunc(v), Trunc(sy) - TextHeight(p, completion) - 10, 0);
+        ScheduleLabelRequest label;
+        label.text = ScheduleTaskLabel(text.outline, task->start.x, task->end.x, attribute ? attribute : "");
+        label.x = Trunc(sx);
+        label.y = Trunc(sy) + 5;
+        label.step = 1;
+        // Along its bar, past the labels of tasks that share its place.
+        label.slideTo = std::max(sx, ex);
+        ScheduleLabelRequest completion;
+        completion.text = ScheduleCompletionText(percent);
+        completion.x = Trunc(sx) + Trunc(v);
+        completion.y = Trunc(sy) - TextHeight(p, wxString::FromUTF8(completion.text)) - 10;
+        completion.step = -1;
+        completion.slideTo = std::max(sx, ex);
+        // Texts far off the window are not laid out: a long schedule pays for what shows.
+        for (const ScheduleLabelRequest* r : {&label, &completion}) {
+            if (r->x > p.w || r->y > p.h + OFF_WINDOW || r->y < -OFF_WINDOW) continue;
+            requests.push_back(*r);
+            selectedText.push_back(selected);
+        }
     }
+    std::vector<ScheduleLabelBox> boxes = ScheduleLabelLayout(requests, [&p](const std::string& text, double* w, double* h) {
+        const wxSize size = PlanningTextSize(p, wxString::FromUTF8(text), TEXT_POINTS);
+        *w = size.x;
+        *h = size.y;
+    }, bars);
+    for (size_t k = 0; k < boxes.size(); k++) {
+        if (!boxes[k].drawn) continue;
+        if (selectedText[k]) glColor3fv(SELECTION);
+        else glColor3f(0, 0, 0);
+        Text(p, wxString::FromUTF8(boxes[k].shown), Trunc(boxes[k].x), Trunc(boxes[k].y), 0);
+    }
+    return boxes;
 }
 
 }  // namespace
@@ -139,11 +174,28 @@ void Tasks(const SchedulePaint& p)
 qoScheduleCanvas::qoScheduleCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : qoPlanningCanvas(parent, id, VIEW_SCHEDULE, SCHEDULE_TRANSFORM, pos, size, 0x10001)
 {
+    // A label cut or left out shows whole as the tooltip under the pointer; the frame
+    // still gets every motion for the tools.
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        event.Skip();
+        const wxString tip = LabelTip(event.GetX(), event.GetY());
+        if (tip.empty()) {
+            if (GetToolTip()) UnsetToolTip();
+        } else if (GetToolTipText() != tip) {
+            SetToolTip(tip);
+        }
+    });
+}
+
+wxString qoScheduleCanvas::LabelTip(int32_t x, int32_t y) const
+{
+    // The boxes are in the paint's pixels, counted upward from the bottom.
+    return wxString::FromUTF8(ScheduleLabelTip(m_labels, x, GetClientSize().y - y));
 }
 
 void qoScheduleCanvas::Draw(int32_t width, int32_t height)
 {
-    PlanningOverlayPaint(width, height, VIEW_SCHEDULE, [](const PlanningPaint& p) {
+    PlanningOverlayPaint(width, height, VIEW_SCHEDULE, [this](const PlanningPaint& p) {
         double o0x = 0, o0y = 0, o1x = 0, o1y = 0;
         Project(p, Vec4Make(0, 0, 0), &o0x, &o0y);
         Project(p, Vec4Make(1, 0, 0), &o1x, &o1y);
@@ -154,6 +206,6 @@ void qoScheduleCanvas::Draw(int32_t width, int32_t height)
         glDisable(GL_LINE_STIPPLE);
         glLineWidth(1);
         Dependencies(p);
-        Tasks(p);
+        m_labels = Tasks(p);
     });
 }

@@ -23,6 +23,7 @@
 #include "model/messages.h"
 #include "model/raster.h"
 #include "tests/model/raster_support.h"
+#include "tests/gui_support/counting_png.h"
 
 namespace {
 
@@ -270,36 +271,6 @@ TEST_F(RasterPicturesTest, ASizeNoPictureCanHaveIsRefused)
         RasterDestroy(&copy);
     }
 }
-
-// The PNG decoder, counting the pictures it decodes.
-class CountingPngHandler : public wxPNGHandler {
-public:
-    static int& Decodes()
-    {
-        static int decodes = 0;
-        return decodes;
-    }
-    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
-    {
-        ++Decodes();
-        return wxPNGHandler::LoadFile(image, stream, verbose, index);
-    }
-};
-
-// Stands in for the PNG decoder while it lives; the toolkit keeps one handler per name.
-struct CountingPng {
-    CountingPng()
-    {
-        wxImage::RemoveHandler("PNG file");
-        wxImage::AddHandler(new CountingPngHandler);
-        CountingPngHandler::Decodes() = 0;
-    }
-    ~CountingPng()
-    {
-        wxImage::RemoveHandler("PNG file");
-        wxImage::AddHandler(new wxPNGHandler);
-    }
-};
 
 // A picture is decoded only when its header gives a size a raster may hold (and, for a
 // replacement, the record's size): a small file that claims billions of pixels costs nothing.

@@ -21,6 +21,7 @@
 #include "script/script_runner.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
+#include "tests/script/global_bindings.h"
 
 namespace {
 
@@ -34,18 +35,6 @@ char s_host[SETTING_TEXT_SIZE];
 std::string s_path;
 char s_viewer[SETTING_TEXT_SIZE];
 int32_t s_flag = 0;
-
-std::vector<std::pair<ScriptCell*, ScriptCell*>> GlobalBindings()
-{
-    ScriptState* previous = ScriptStateSelect(ScriptStateDefault());
-    std::vector<std::pair<ScriptCell*, ScriptCell*>> bindings;
-    ScriptCell* frame = g_scriptGlobalEnv->pair.car;
-    for (ScriptCell *vars = frame->pair.car, *vals = frame->pair.cdr; vars->type == SCRIPT_PAIR;
-         vars = vars->pair.cdr, vals = vals->pair.cdr)
-        bindings.emplace_back(vars->pair.car, vals->pair.car);
-    ScriptStateSelect(previous);
-    return bindings;
-}
 
 // Polled by the evaluator every few thousand steps: a sandbox past its budget that did
 // not stop is a failure.

@@ -5,6 +5,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
+#include <wx/uiaction.h>
 
 class wxWindow;
 
@@ -28,3 +29,16 @@ wxImage CaptureScreen(const wxRect& rect);
 // the screenshot folder. Returns the file's path; a window that never shows or a
 // picture that cannot be saved fails the running test and returns "".
 wxString SaveScreenshot(wxWindow* window, const wxString& name);
+
+// Clicks at a point of the screen until `done` holds; the display server may swallow the
+// first click on a window it has just mapped.
+template <typename Done>
+bool ClickUntil(wxUIActionSimulator& sim, wxPoint at, Done done)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        sim.MouseMove(at);
+        sim.MouseClick();
+        RunEventsUntilSettled();
+    }
+    return done();
+}

@@ -17,19 +17,6 @@ namespace {
 
 class RealInputIconChooser : public InspectorTest {};
 
-// Clicks at a point of the screen until `done` holds; the display server may swallow the
-// first click on a window it has just mapped.
-template <typename Done>
-bool ClickUntil(wxUIActionSimulator& sim, wxPoint at, Done done)
-{
-    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-        sim.MouseMove(at);
-        sim.MouseClick();
-        RunEventsUntilSettled();
-    }
-    return done();
-}
-
 TEST_F(RealInputIconChooser, ClickedIconBecomesTheSymbolsStyle)
 {
     ASSERT_TRUE(OnPrivateDisplay()) << "real clicks need a display of their own (xvfb-run)";

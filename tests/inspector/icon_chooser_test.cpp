@@ -10,6 +10,7 @@
 
 #include "base/list.h"
 #include "inspector/icon_chooser_rules.h"
+#include "inspector/grid_text_fit.h"
 #include "inspector/qoIconChooser.h"
 #include "inspector/qoParameterPage.h"
 #include "inspector/settings_forms.h"
@@ -350,7 +351,8 @@ TEST(MaterialPictures, HatchAndTextureCellsChooseByPicture)
     wxGrid* materials = page->GetMaterialGrid();
     EXPECT_EQ(materials->GetCellValue(1, 6), "12");
     EXPECT_EQ(materials->GetCellValue(1, 7), "0");
-    EXPECT_EQ(materials->GetRowSize(1), 20);
+    // As tall as the row's texts need, not taller for the pictures.
+    EXPECT_EQ(materials->GetRowSize(1), std::max(20, GridRowNeed(materials, 1)));
     first->hatch = -3;
     first->texture = std::nan("");
     page->FillComposites();

@@ -20,6 +20,7 @@
 #include "mainwindow/menus.h"
 #include "model/messages.h"
 #include "base/services.h"
+#include "tests/inspector/grid_typing.h"
 
 namespace {
 
@@ -221,23 +222,6 @@ TEST_F(RealInputAccelerators, PressedKeysSendTheirCommand)
 
 namespace {
 
-// The first value cell of the inspector that edits as text, opened for editing.
-wxTextCtrl* OpenTextCell(qoDesk* desk)
-{
-    wxGrid* grid = desk->GetParameterPage()->GetGrid();
-    for (int row = 1; row < grid->GetNumberRows(); ++row) {
-        if (grid->IsReadOnly(row, 1)) continue;
-        grid->SetGridCursor(row, 1);
-        grid->EnableCellEditControl();
-        if (!grid->IsCellEditControlShown()) continue;
-        wxGridCellEditor* editor = grid->GetCellEditor(row, 1);
-        auto* text = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-        editor->DecRef();
-        if (text) return text;
-        grid->DisableCellEditControl();
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -260,7 +244,7 @@ TEST_F(RealInputAccelerators, TextKeysStayWithTheInspectorCell)
         // Raised before the cell opens: a cell that loses the focus ends its edit.
         d->Raise();
         ASSERT_TRUE(RunEventsUntilSettled());
-        wxTextCtrl* field = OpenTextCell(d);
+        wxTextCtrl* field = EditInspectorCell(d->GetParameterPage());
         ASSERT_NE(field, nullptr) << "language " << language;
         wxWeakRef<wxTextCtrl> alive(field);
         wxUIActionSimulator sim;

@@ -30,6 +30,8 @@ struct ScriptedPrompts {
     std::deque<SaveAnswer> answers;
     std::vector<wxString> asked;  // titles of file dialogs and texts of questions
     std::vector<wxString> told;
+    std::vector<wxString> wildcards;  // the file types each file dialog offered
+    std::vector<bool> cancelOffered;  // whether each question offered Cancel
 
     static ScriptedPrompts*& Current()
     {
@@ -39,9 +41,10 @@ struct ScriptedPrompts {
     ScriptedPrompts() : saved_(g_deskPrompts)
     {
         Current() = this;
-        g_deskPrompts.chooseFile = [](wxWindow*, const wxString& title, const wxString&, long) {
+        g_deskPrompts.chooseFile = [](wxWindow*, const wxString& title, const wxString& wildcard, long) {
             ScriptedPrompts* p = Current();
             p->asked.push_back(title);
+            p->wildcards.push_back(wildcard);
             if (p->files.empty()) {
                 ADD_FAILURE() << "unanswered file dialog " << title.utf8_string();
                 return wxString();
@@ -50,9 +53,10 @@ struct ScriptedPrompts {
             p->files.pop_front();
             return file;
         };
-        g_deskPrompts.ask = [](const wxString& text, const wxString&, bool) {
+        g_deskPrompts.ask = [](const wxString& text, const wxString&, bool withCancel) {
             ScriptedPrompts* p = Current();
             p->asked.push_back(text);
+            p->cancelOffered.push_back(withCancel);
             if (p->answers.empty()) {
                 ADD_FAILURE() << "unanswered question " << text.utf8_string();
                 return ANSWER_CANCEL;

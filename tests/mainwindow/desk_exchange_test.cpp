@@ -87,6 +87,52 @@ TEST_F(DeskExchangeTest, ImportsGoByExtensionInAnyCaseAndAreOneStepEach)
     EXPECT_EQ(prompts.asked.size(), 7u);  // four dialogs and three offers
 }
 
+// The offer to save before an import can be cancelled: nothing is imported and nothing
+// more is asked, also when the save it agreed to did not happen. The dialog opens on
+// every importable file at once, then offers one file type per format.
+TEST_F(DeskExchangeTest, ImportCanBeCancelledAndItsDialogShowsEveryImportableFile)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("POINTS.XYZ", "1 2 3\n4 5 6\n");
+    const uint32_t symbols = Symbols();
+    prompts.files.push_back(folder_.File("POINTS.XYZ"));
+    Choose(d, CMD_IMPORT);
+    ASSERT_EQ(prompts.wildcards.size(), 1u);
+    EXPECT_EQ(prompts.wildcards[0],
+              "All importable files (*.qox;*.xyz;*.dxf;*.shp;*.3ds;*.ifc;*.csv)|*.qox;*.xyz;*.dxf;*.shp;*.3ds;*.ifc;*.csv|"
+              "Interoperable file (*.qox)|*.qox|XYZ file (*.xyz)|*.xyz|DXF -12- file (*.dxf)|*.dxf|"
+              "SHP file (*.shp)|*.shp|3DS file(*.3ds)|*.3ds|IFC -4- file (*.ifc)|*.ifc|CSV file (*.csv)|*.csv");
+    ASSERT_EQ(Symbols(), symbols + 2);
+    ASSERT_EQ(g_document->journal->count, 1u);
+
+    // Cancel: no dialog follows (an unanswered one would fail the test), nothing changes.
+    prompts.answers.push_back(ANSWER_CANCEL);
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    ASSERT_EQ(prompts.cancelOffered.size(), 1u);
+    EXPECT_TRUE(prompts.cancelOffered[0]) << "the question offers Cancel";
+    EXPECT_EQ(Symbols(), symbols + 2);
+    EXPECT_EQ(g_document->journal->count, 1u);
+
+    // Yes, and the untitled document's Save As is cancelled: the import goes no further.
+    prompts.answers.push_back(ANSWER_YES);
+    prompts.files.push_back(wxString());
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(prompts.asked.size(), 4u);
+    EXPECT_EQ(Symbols(), symbols + 2);
+
+    // Yes, saved: the import follows.
+    prompts.answers.push_back(ANSWER_YES);
+    prompts.files.push_back(folder_.File("saved.okf"));
+    prompts.files.push_back(folder_.File("POINTS.XYZ"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_TRUE(wxFileExists(folder_.File("saved.okf")));
+    EXPECT_EQ(Symbols(), symbols + 4);
+    EXPECT_EQ(g_document->journal->count, 2u);
+}
+
 // A file of another kind given a drawing's or a mesh's name, or one whose entities are all
 // of kinds the reader leaves out, adds nothing and says so on the prompt line.
 TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
@@ -218,6 +264,29 @@ TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
         EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1202).ToStdWstring() + c.line});
         EXPECT_EQ(g_document->lamps->count, lamps);
     }
+    g_scriptConsoleSink = sink;
+}
+
+// A file whose text does not read runs nothing, not even the lamps before the error, and
+// the console names the line of the file, the lines before its first "(" counted.
+TEST_F(DeskExchangeTest, InteroperableFileThatDoesNotReadRunsNothingAndNamesItsLine)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    const std::string lamp = "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n";
+    folder_.Write("broken.qox", ("exported by another program\n" + lamp + lamp + "(list 1 2 #q)\n" + lamp).c_str());
+    const uint32_t lamps = g_document->lamps->count;
+    ConsoleLines().clear();
+    prompts.files.push_back(folder_.File("broken.qox"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(g_document->lamps->count, lamps);
+    EXPECT_EQ(g_document->journal->count, 0u);
+    EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1112).ToStdWstring() +
+                                                        MessageText(1360).ToStdWstring() + L"4"});
     g_scriptConsoleSink = sink;
 }
 

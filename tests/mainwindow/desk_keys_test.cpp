@@ -16,6 +16,7 @@
 #include "script/script_primitives.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
+#include "tests/inspector/grid_typing.h"
 
 namespace {
 
@@ -93,24 +94,6 @@ bool SameTransform(const ViewTransform& a, const ViewTransform& b)
     return true;
 }
 
-// The inspector's first value cell that opens a text editor, opened for editing; its
-// text field, null when there is none.
-wxTextCtrl* EditInspectorCell(qoDesk* desk)
-{
-    wxGrid* grid = desk->GetParameterPage()->GetGrid();
-    for (int row = 1; row < grid->GetNumberRows(); ++row) {
-        if (grid->IsReadOnly(row, 1)) continue;
-        grid->SetGridCursor(row, 1);
-        grid->EnableCellEditControl();
-        if (!grid->IsCellEditControlShown()) continue;
-        wxGridCellEditor* editor = grid->GetCellEditor(row, 1);
-        auto* text = wxDynamicCast(editor->GetControl(), wxTextCtrl);
-        editor->DecRef();
-        if (text) return text;
-        grid->DisableCellEditControl();
-    }
-    return nullptr;
-}
 
 // Exhaustive fits the plan through the plan's own projection, from its key, its menu item
 // and its tools-pane button alike, whichever view painted last with the shared context.
@@ -188,7 +171,7 @@ TEST_F(DeskKeysTest, TextKeysStayWithTheInspectorCellBeingEdited)
         ASSERT_TRUE(RunEventsUntilSettled());
         const ViewTransform start = g_document->transforms[0];
         const uint32_t steps = g_document->journal->count;
-        wxTextCtrl* field = EditInspectorCell(d);
+        wxTextCtrl* field = EditInspectorCell(d->GetParameterPage());
         ASSERT_NE(field, nullptr);
         const int CTRL = wxACCEL_CTRL;
         const int keys[][2] = {{CTRL, 'A'}, {CTRL, 'C'}, {CTRL, 'V'}, {CTRL, 'X'}, {CTRL, 'Z'},

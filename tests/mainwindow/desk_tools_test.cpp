@@ -21,6 +21,7 @@
 #include "model/wall.h"
 #include "tests/tools/remote_recorder.h"
 #include "tools/tool_views.h"
+#include "tests/gui_support/counting_png.h"
 
 namespace {
 
@@ -261,36 +262,6 @@ TEST_F(DeskToolsTest, RasterTakesAPictureForItsTemplate)
     EXPECT_EQ(PromptLine(d), Message(403) + " ");
     EXPECT_EQ(prompts.asked.size(), 4u);
 }
-
-// The PNG decoder, counting the pictures it decodes.
-class CountingPngHandler : public wxPNGHandler {
-public:
-    static int& Decodes()
-    {
-        static int decodes = 0;
-        return decodes;
-    }
-    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
-    {
-        ++Decodes();
-        return wxPNGHandler::LoadFile(image, stream, verbose, index);
-    }
-};
-
-// Stands in for the PNG decoder while it lives; the toolkit keeps one handler per name.
-struct CountingPng {
-    CountingPng()
-    {
-        wxImage::RemoveHandler("PNG file");
-        wxImage::AddHandler(new CountingPngHandler);
-        CountingPngHandler::Decodes() = 0;
-    }
-    ~CountingPng()
-    {
-        wxImage::RemoveHandler("PNG file");
-        wxImage::AddHandler(new wxPNGHandler);
-    }
-};
 
 // The picture's size comes from its header: a picture of more pixels than a raster may hold
 // is refused before any is decoded, with the size on the prompt line, and one that may be

@@ -58,7 +58,9 @@ TEST(ExchangeCommands, InteroperableScriptKeepsLineEndsAndStartsAtTheFirstParent
         {{"header words (state x 1)"}, "(state x 1)"},
         // A line end separates tokens: a and b stay two symbols.
         {{"(list a", "b)"}, "(list a\nb)"},
-        {{"", "  (  state y 2)  ", "\t"}, "(state y 2)"},
+        // The lines before the first token are kept as line ends: the lines are the file's.
+        {{"", "  (  state y 2)  ", "\t"}, "\n(state y 2)"},
+        {{"header", "(", "", "  wall 1)", "(bad"}, "\n\n\n(wall 1)\n(bad"},
         {{"no parenthesis at all"}, "("},
         {{}, "("},
         {{"(", ""}, "("},

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include "../app/app_test_support.h"
+#include "../app/fake_keyboard.h"
 #include "../mainwindow/project_fixture.h"
 #include "app/forwarders.h"
 #include "app/status_services.h"
@@ -20,6 +22,7 @@
 #include "script/qoPromptPage.h"
 #include "script/qoScriptPage.h"
 #include "script/qoVariationPage.h"
+#include "script/script_editing.h"
 #include "script/script_runner.h"
 #include "tests/gui_support/screen.h"
 #include "tools/journal.h"
@@ -57,6 +60,23 @@ void PressEnter(wxTextCtrl* input, const wxString& text)
     input->GetEventHandler()->ProcessEvent(enter);
 }
 
+std::vector<std::wstring>& UserLines()
+{
+    static std::vector<std::wstring> lines;
+    return lines;
+}
+
+// The value of a global of the user's script, as the console prints it.
+std::wstring Printed(const char* expression)
+{
+    UserLines().clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { UserLines().push_back(line); };
+    EvaluateScript(expression, 1);
+    g_scriptConsoleSink = sink;
+    return UserLines().empty() ? std::wstring() : UserLines().back();
+}
+
 class ScriptWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,7 +112,7 @@ TEST_F(ScriptWindowsTest, ConsoleEchoesTheLineAndItsValueOnOneLine)
 
     PressEnter(input, "  (+ 1 2)  ");
     EXPECT_EQ(input->GetValue(), "");
-    const wxString once = log->GetValue();
+    const wxString once = console->GetTranscript();
     ASSERT_TRUE(once.StartsWith("(+ 1 2): ")) << once;
     const wxString value = once.Mid(9);
     EXPECT_TRUE(value.StartsWith("3")) << once;
@@ -100,10 +120,93 @@ TEST_F(ScriptWindowsTest, ConsoleEchoesTheLineAndItsValueOnOneLine)
 
     // Two expressions: the second value on a line of its own.
     PressEnter(input, "1 2");
-    EXPECT_EQ(log->GetValue().Mid(once.length()).Freq('\n'), 2u) << log->GetValue();
+    EXPECT_EQ(console->GetTranscript().Mid(once.length()).Freq('\n'), 2u) << console->GetTranscript();
+    // The log shows the transcript, its lines marked to read left to right.
+    wxString shown = log->GetValue();
+    for (wchar_t mark : {0x200E, 0x2066}) shown.Replace(wxString(wxUniChar(mark)), "");
+    EXPECT_EQ(shown, console->GetTranscript());
+
+    // A line that does not read runs nothing of it, and the note names its line.
+    console->ClearConsoleOutput();
+    PressEnter(input, "(state unread 1) )");
+    EXPECT_EQ(console->GetTranscript(), "(state unread 1) ): [Note 1004] Bad input! Nothing of the text was run; "
+                                        "the error is on line 1\n");
+    console->ClearConsoleOutput();
+    PressEnter(input, "unread");
+    EXPECT_EQ(console->GetTranscript(), "unread: ()\n") << "nothing was defined";
 
     console->ClearConsoleOutput();
     EXPECT_EQ(log->GetValue(), "");
+    EXPECT_EQ(console->GetTranscript(), "");
+}
+
+// Analysis > Run with the editor's script: a script that does not read runs nothing, not
+// even what comes before the error, and the console names the line.
+TEST_F(ScriptWindowsTest, RunningAScriptThatDoesNotReadRunsNothing)
+{
+    ProjectDocument document;
+    g_scriptConsoleSink = AppendConsoleLine;
+    EvaluateScript("(state built 0)", 0);
+    std::strcpy(g_document->scriptText, "(change built (+ built 1))\n(change built (+ built 1))\n(change built\n");
+    TestDesk desk;
+    desk.desk->GetScriptPage()->Reload();
+    wxCommandEvent run(wxEVT_MENU, CMD_RUN);
+    desk.desk->ProcessWindowEvent(run);
+    EXPECT_EQ(desk.desk->GetPromptPage()->GetTranscript(),
+              "[Note 1011] Incomplete expression! Nothing of the text was run; the error is on line 3\n");
+    EXPECT_EQ(Printed("built"), L"0.00");
+    // Mended, it runs whole, in order.
+    std::strcpy(g_document->scriptText, "(change built (+ built 1))\n(change built (* built 10))\n");
+    desk.desk->ProcessWindowEvent(run);
+    EXPECT_EQ(Printed("built"), L"10.00");
+}
+
+// The console follows the interface's direction, its text readable, and keeps its
+// transcript when a language switch rebuilds the interface, both ways; a neutral line
+// after an Arabic one still reads left to right in English.
+TEST_F(ScriptWindowsTest, ConsoleKeepsItsTranscriptAndFollowsTheDirectionAcrossALanguageSwitch)
+{
+    ProjectDocument document;
+    g_scriptConsoleSink = AppendConsoleLine;
+    TestDesk desk;
+    qoPromptPage* console = desk.desk->GetPromptPage();
+    PressEnter(console->GetInputLine(), wxString::FromUTF8("(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xB3 1)"));
+    PressEnter(console->GetInputLine(), "(+ 1 2)");
+    const wxString transcript = console->GetTranscript();
+    ASSERT_TRUE(transcript.EndsWith("(+ 1 2): 3.00\n")) << transcript;
+    EXPECT_EQ(transcript.Freq('\n'), 2u);
+
+    const struct {
+        int command, language;
+        wxLayoutDirection direction;
+        wchar_t mark;
+    } switches[] = {{CMD_ARABIC, 1, wxLayout_RightToLeft, 0x200F}, {CMD_ENGLISH, 2, wxLayout_LeftToRight, 0x200E}};
+    for (const auto& to : switches) {
+        SCOPED_TRACE(to.language);
+        wxCommandEvent language(wxEVT_MENU, to.command);
+        desk.desk->ProcessWindowEvent(language);
+        ASSERT_EQ(g_language, to.language);
+        console = desk.desk->GetPromptPage();
+        EXPECT_EQ(console->GetTranscript(), transcript);
+        EXPECT_EQ(console->GetLayoutDirection(), to.direction);
+        EXPECT_EQ(console->GetOutputLog()->GetLayoutDirection(), to.direction);
+        EXPECT_EQ(console->GetInputLine()->GetLayoutDirection(), wxLayout_LeftToRight) << "script is typed left to right";
+        const wxString marks = wxString(wxUniChar(to.mark)) + wxUniChar(0x2066);
+        const wxString shown = console->GetOutputLog()->GetValue();
+        EXPECT_TRUE(shown.StartsWith(marks)) << shown;
+        EXPECT_NE(shown.Find(wxString("\n") + marks + "(+ 1 2): 3.00\n"), wxNOT_FOUND) << shown;
+        for (wxTextCtrl* control : {console->GetOutputLog(), console->GetInputLine()}) {
+            const wxColour text = control->GetForegroundColour(), back = control->GetBackgroundColour();
+            EXPECT_GE(ColourContrastRatio((text.Red() << 16) | (text.Green() << 8) | text.Blue(),
+                                          (back.Red() << 16) | (back.Green() << 8) | back.Blue()),
+                      READABLE_CONTRAST);
+        }
+        // The console goes on where it was.
+        PressEnter(console->GetInputLine(), "(* 6 7)");
+        EXPECT_TRUE(console->GetTranscript().EndsWith("(+ 1 2): 3.00\n(* 6 7): 42.00\n")) << console->GetTranscript();
+        console->ClearConsoleOutput();
+        console->SetTranscript(transcript);
+    }
 }
 
 TEST_F(ScriptWindowsTest, EditorColoursCommentsAndSelectsTheExpressionAtTheCaret)
@@ -261,6 +364,44 @@ TEST_F(ScriptWindowsTest, MainWindowShowsTheScriptPageAndTheVariablesPageWhenAsk
     EXPECT_FALSE(variables->IsShown());
 }
 
+// The console of the main window in English with an Arabic line in its transcript, then
+// after a switch to Arabic and back: the transcript stays and every line reads left to
+// right, at the left in English and at the right in Arabic.
+TEST(ScreenshotScriptWindows, ConsoleAcrossALanguageSwitch)
+{
+    const int32_t savedLanguage = g_language;
+    g_language = 2;
+    InstallInterfaceServices();
+    ScriptInstallServices();
+    {
+        ProjectDocument document;
+        g_scriptConsoleSink = AppendConsoleLine;
+        TestDesk desk;
+        for (const char* line : {"(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xB3 1)", "(+ 1 2)", "(list 1 \"two\" 3)"})
+            PressEnter(desk.desk->GetPromptPage()->GetInputLine(), wxString::FromUTF8(line));
+        const struct {
+            int command;
+            const char* name;
+        } steps[] = {{0, "script_console_switch_english"},
+                     {CMD_ARABIC, "script_console_switch_arabic"},
+                     {CMD_ENGLISH, "script_console_switch_back_english"}};
+        for (const auto& step : steps) {
+            if (step.command) {
+                wxCommandEvent language(wxEVT_MENU, step.command);
+                desk.desk->ProcessWindowEvent(language);
+            }
+            desk.desk->GetAuiManager().GetPane("Prompt pane").Show();
+            desk.desk->GetAuiManager().Update();
+            qoPromptPage* console = desk.desk->GetPromptPage();
+            console->GetInputLine()->ChangeValue("(* 6 7)");
+            EXPECT_FALSE(SaveScreenshot(console, step.name).empty());
+        }
+        g_scriptConsoleSink = nullptr;
+    }
+    ServicesReset();
+    g_language = savedLanguage;
+}
+
 // The three windows in English and in Arabic, for whoever reads the test output.
 TEST(ScreenshotScriptWindows, ConsoleEditorAndVariablesInEnglishAndArabic)
 {
@@ -290,6 +431,7 @@ TEST(ScreenshotScriptWindows, ConsoleEditorAndVariablesInEnglishAndArabic)
                         "; the model procedure\n(define (box-row n)\n  (if (> n 0) ; one box a step\n"
                         "      (box-row (- n 1))))\n(box-row 3)\n");
             window.page->Reload();
+            EXPECT_EQ(window.page->GetEditor()->GetLayoutDirection(), wxLayout_LeftToRight) << "script reads as code";
             g_displayFlags.inspection = 1;
             window.page->GetEditor()->SetInsertionPoint(22);
             window.page->UpdateBraceMatch();
@@ -306,6 +448,80 @@ TEST(ScreenshotScriptWindows, ConsoleEditorAndVariablesInEnglishAndArabic)
     }
     ServicesReset();
     g_language = savedLanguage;
+}
+
+}  // namespace
+namespace {
+
+class RealInputScriptEditor : public ScriptWindowsTest {};
+
+// The key bound in the editor itself: on a page with no main window's keys around it,
+// the editor still runs its owner's command on Ctrl+E, once, and types nothing.
+TEST_F(RealInputScriptEditor, EditorHandsItsRunKeyToItsOwner)
+{
+    ASSERT_TRUE(OnPrivateDisplay()) << "real key presses need a display of their own (xvfb-run)";
+    PageFrame<qoScriptPage> window(2000);
+    std::strcpy(g_document->scriptText, "(+ 1 2)");
+    window.page->Reload();
+    static int runs = 0;
+    runs = 0;
+    window.page->SetRunKey(wxACCEL_CTRL, 'E', [] { ++runs; });
+    qoScriptCtrl* editor = window.page->GetEditor();
+    wxUIActionSimulator sim;
+    for (int attempt = 0; attempt < 3 && runs == 0; ++attempt) {
+        window.frame->Raise();
+        editor->SetFocus();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        sim.Char('e', wxMOD_CONTROL);
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    EXPECT_EQ(runs, 1);
+    // Another key still types.
+    sim.Char('x');
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(editor->GetValue().Freq('x'), 1u);
+    EXPECT_EQ(editor->GetValue().Freq('e'), 0u);
+}
+
+// Ctrl+E (Ctrl+J on the Arabic keyboard) pressed while the editor has the focus runs its
+// script once, as Analysis > Run does, and types nothing into it. Real key presses
+// through the display server: this suite runs alone on a private server.
+TEST_F(RealInputScriptEditor, RunKeyRunsTheScriptFromTheEditor)
+{
+    ASSERT_TRUE(OnPrivateDisplay()) << "real key presses need a display of their own (xvfb-run)";
+    for (int language : {2, 1}) {
+        g_language = language;
+        ProjectDocument document;
+        EvaluateScript("(state runs 0)", 0);
+        std::strcpy(g_document->scriptText, "(change runs (+ runs 1))");
+        TestDesk desk;
+        desk.desk->Move(0, 0);
+        for (int command : {CMD_ANALYSIS_VIEW, CMD_SCRIPT_PAGE}) {
+            wxCommandEvent show(wxEVT_MENU, command);
+            desk.desk->GetEventHandler()->ProcessEvent(show);
+        }
+        qoScriptCtrl* editor = desk.desk->GetScriptPage()->GetEditor();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        wxUIActionSimulator sim;
+        // A press that ran nothing is tried again with the frame brought back to the
+        // front, should another window have taken the focus.
+        for (int attempt = 0; attempt < 3 && Printed("runs") == L"0.00"; ++attempt) {
+            desk.desk->Raise();
+            // The views take the focus when the pointer enters them: it rests on the editor.
+            const wxRect area = editor->GetScreenRect();
+            sim.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+            ASSERT_TRUE(RunEventsUntilSettled());
+            editor->SetFocus();
+            ASSERT_TRUE(RunEventsUntilSettled());
+            ASSERT_TRUE(editor->IsShownOnScreen());
+            ASSERT_EQ(wxWindow::FindFocus(), editor) << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"none");
+            sim.Char(language == 1 ? 'j' : 'e', wxMOD_CONTROL);
+            ASSERT_TRUE(RunEventsUntilSettled());
+        }
+        EXPECT_EQ(Printed("runs"), L"1.00") << "language " << language << ": the script ran once";
+        EXPECT_EQ(editor->GetValue(), "(change runs (+ runs 1))") << "the key typed nothing";
+    }
 }
 
 }  // namespace

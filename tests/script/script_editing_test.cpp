@@ -17,8 +17,66 @@ TEST(ConsoleLine, StripsBlanksAtBothEnds)
         const wchar_t* kept;
     } cases[] = {
         {L"  (+ 1 2)\t ", L"(+ 1 2)"}, {L"   ", L""}, {L"", L""}, {L"a b", L"a b"}, {L"\t\n x\r\n", L"x"},
+        // A line copied from the log brings its direction marks along.
+        {L"\x200F\x2066(+ 1 2)\x2069", L"(+ 1 2)"},
     };
     for (const auto& c : cases) EXPECT_EQ(ConsoleStripLine(c.typed), c.kept) << c.typed;
+}
+
+// The console's colours are readable: the contrast ratio of the accessibility guidelines,
+// at least 4.5, and the system's own colours whenever they reach it.
+TEST(ConsoleColours, TextIsReadableOnItsBackground)
+{
+    EXPECT_DOUBLE_EQ(ColourContrastRatio(0x000000, 0xFFFFFF), 21.0);
+    EXPECT_DOUBLE_EQ(ColourContrastRatio(0xFFFFFF, 0x000000), 21.0);
+    EXPECT_DOUBLE_EQ(ColourContrastRatio(0x777777, 0x777777), 1.0);
+    EXPECT_NEAR(ColourContrastRatio(0x767676, 0xFFFFFF), 4.54, 0.01);  // the lightest grey readable on white
+    // The old light grey text on the stock light grey.
+    EXPECT_LT(ColourContrastRatio(0x969696, 0xC0C0C0), READABLE_CONTRAST);
+
+    const struct {
+        uint32_t text, background;  // the system's
+        uint32_t shownText, shownBackground;
+    } cases[] = {
+        {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF},
+        {0xEEEEEC, 0x2D2D2D, 0xEEEEEC, 0x2D2D2D},  // a dark theme stays dark
+        {0x2E3436, 0xFFFFFF, 0x2E3436, 0xFFFFFF},
+        {0x969696, 0xC0C0C0, 0x000000, 0xFFFFFF},  // unreadable: black on white
+        {0x777777, 0xFFFFFF, 0x000000, 0xFFFFFF},
+        {0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        const ConsoleColours shown = ConsoleColoursFor(c.text, c.background);
+        EXPECT_EQ(shown.text, c.shownText) << std::hex << c.text;
+        EXPECT_EQ(shown.background, c.shownBackground) << std::hex << c.text;
+        EXPECT_GE(ColourContrastRatio(shown.text, shown.background), READABLE_CONTRAST) << std::hex << c.text;
+    }
+}
+
+// Every line of the log begins with the interface's direction and a left-to-right isolate,
+// whether it arrives whole or in pieces; the text between stays as written.
+TEST(ConsoleLog, EveryLineReadsLeftToRightInTheInterfacesDirection)
+{
+    const std::wstring ltr = L"\x200E\x2066", rtl = L"\x200F\x2066";
+    const struct {
+        std::vector<const wchar_t*> fragments;
+        bool rightToLeft;
+        std::wstring shown;
+    } cases[] = {
+        {{L"(+ 1 2): ", L"3.00\n"}, false, ltr + L"(+ 1 2): 3.00\n"},
+        {{L"(+ 1 2): ", L"3.00\n"}, true, rtl + L"(+ 1 2): 3.00\n"},
+        {{L"1 2: 1.00\n2.00\n"}, false, ltr + L"1 2: 1.00\n" + ltr + L"2.00\n"},
+        {{L"a\n\nb"}, true, rtl + L"a\n\n" + rtl + L"b"},  // an empty line stays empty
+        {{L"\x0639\x0631\x0641: ", L"\x221A\n", L"x"}, false, ltr + L"\x0639\x0631\x0641: \x221A\n" + ltr + L"x"},
+        {{L""}, false, L""},
+    };
+    for (const auto& c : cases) {
+        bool atLineStart = true;
+        std::wstring shown;
+        for (const wchar_t* fragment : c.fragments) shown += ConsoleShownText(fragment, c.rightToLeft, &atLineStart);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(atLineStart, c.shown.empty() || c.shown.back() == L'\n');
+    }
 }
 
 TEST(ScriptEditorText, CommentsRunFromTheFirstMarkToTheLineEnd)

@@ -15,6 +15,7 @@
 #include "script/script_runner.h"
 #include "tests/tools/handler_fixture.h"
 #include "tools/posted_steps.h"
+#include "tests/script/global_bindings.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ std::wstring Joined()
 }
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-// What the user's state binds globally: each name with the very cell it holds.
-std::vector<std::pair<ScriptCell*, ScriptCell*>> GlobalBindings()
-{
-    ScriptState* previous = ScriptStateSelect(ScriptStateDefault());
-    std::vector<std::pair<ScriptCell*, ScriptCell*>> bindings;
-    ScriptCell* frame = g_scriptGlobalEnv->pair.car;
-    for (ScriptCell *vars = frame->pair.car, *vals = frame->pair.cdr; vars->type == SCRIPT_PAIR;
-         vars = vars->pair.cdr, vals = vals->pair.cdr)
-        bindings.emplace_back(vars->pair.car, vals->pair.car);
-    ScriptStateSelect(previous);
-    return bindings;
-}
 
 // The view refresh as the application has it: the model procedure runs when asked.
 void RefreshViews(int32_t, int32_t what)

@@ -10,6 +10,9 @@
 #include "model/beam.h"
 #include "pages/physics/beam_diagrams.h"
 #include "pages/physics/beam_tables.h"
+#include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_layouts.h"
+#include "mainwindow/texts.h"
 #include "physics_page_support.h"
 #include "tests/gui_support/screen.h"
 
@@ -158,5 +161,57 @@ TEST(ScreenshotStressPage, EnglishAndArabic)
         f.host->GetPage(3400)->Refresh();
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(f.frame, language == 1 ? "physics_stress_arabic" : "physics_stress_english").empty());
+    }
+}
+
+// Each legend swatch is drawn in the colour of its own curve: the swatch's pixel colour is
+// found along the plot too, far more often than the swatch alone would give.
+TEST(BeamDiagrams, LegendSwatchesTakeTheirCurvesColours)
+{
+    for (int language : {2, 1}) {
+        PhysicsPageFrame f(VIEW_STRESS, language, wxSize(900, 600));
+        const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0)};
+        for (int k = 0; k < 2; k++) {
+            BeamRecord* beam = BeamCopy(g_document->beamTemplate);
+            BeamSetEnds(beam, &points[k], &points[k + 1]);
+            BeamLink(beam);
+            BeamJoinEnds(beam);
+            beam->selected = k == 0 ? 1 : 0;
+        }
+        wxBitmap bitmap(900, 600, 24);
+        BeamTextInput in;
+        in.width = 900, in.height = 600;
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+            DrawBeamDiagrams(dc);
+        }
+        const int32_t kLegendMessages[4] = {813, 748, 805, 668};
+        wxMemoryDC measuring(bitmap);
+        measuring.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        const TextMeasurer measure = ContextMeasurer(measuring);
+        for (int k = 0; k < 4; k++) in.legend[k] = std::string(MessageText(kLegendMessages[k]).utf8_str().data());
+        int rows[4];
+        for (int k = 0; k < 4; k++) rows[k] = BeamLegendTop(in, measure, k);
+        measuring.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        const unsigned char expected[4][3] = {{127, 63, 0}, {204, 0, 0}, {76, 153, 0}, {0, 102, 204}};
+        for (int k = 0; k < 4; k++) {
+            const int row = rows[k];
+            const int x = language == 1 ? 900 - 105 : 105;
+            EXPECT_EQ(image.GetRed(x, row + 5), expected[k][0]) << k;
+            EXPECT_EQ(image.GetGreen(x, row + 5), expected[k][1]) << k;
+            EXPECT_EQ(image.GetBlue(x, row + 5), expected[k][2]) << k;
+            int same = 0;
+            for (int py = 30; py < 570; py++)
+                for (int px = 30; px < 870; px++)
+                    if (image.GetRed(px, py) == expected[k][0] && image.GetGreen(px, py) == expected[k][1] &&
+                        image.GetBlue(px, py) == expected[k][2])
+                        same++;
+            EXPECT_GT(same, 200) << k;  // the curve, not only its swatch
+        }
+        EXPECT_GT(rows[0], 300);  // in the lower half, under the axis
     }
 }

@@ -258,19 +258,6 @@ namespace {
 
 class RealInputExpertisePage : public PlanningPageTest {};
 
-// Clicks at a point of the screen until `done` holds; the display server may swallow the
-// first click on a window it has just mapped.
-template <typename Done>
-bool ClickUntil(wxUIActionSimulator& sim, wxPoint at, Done done)
-{
-    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-        sim.MouseMove(at);
-        sim.MouseClick();
-        RunEventsUntilSettled();
-    }
-    return done();
-}
-
 // A real click on the Display box of a concept ticks it at once, not only on a second
 // click, and the next click clears it; each is one step of the journal.
 TEST_F(RealInputExpertisePage, OneClickTicksDisplay)

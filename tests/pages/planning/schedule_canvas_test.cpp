@@ -15,12 +15,14 @@
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
 #include "model/dependency.h"
+#include "model/group.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/task.h"
 #include "pages/planning/planning_canvas.h"
+#include "pages/planning/schedule_labels.h"
 #include "pages/planning/schedule_tasks.h"
 #include "tests/gui_support/screen.h"
 #include "tests/pages/planning/schedule_project.h"
@@ -180,6 +182,65 @@ TEST_F(ScheduleCanvasTest, BarsCompletionsAndDependenciesAtTheirPixels)
     }
 }
 
+// A second project merged in: its root and tasks at the same dates and rows as the first
+// project's, under no parent, as merging leaves them.
+struct MergedProject {
+    std::vector<TaskRecord*> tasks;
+    explicit MergedProject(const ScheduleProject& first)
+    {
+        TaskRecord* root = Add(nullptr, first.root, "Garage and its annex");
+        Add(root, first.foundations, "Garage foundations");
+        Add(root, first.structure, "Garage frame");
+        Add(root, first.finishes, "Garage doors");
+    }
+    TaskRecord* Add(TaskRecord* parent, const TaskRecord* like, const char* name)
+    {
+        TaskRecord* t = TaskCopy(g_document->taskTemplate);
+        t->parent = parent;
+        ScheduleProject::Place(t, like->start.x, like->end.x, like->start.y, name);
+        ListAppend(t->group->members, t);
+        if (parent) ListAppend(parent->children, t);
+        ListAppend(g_document->tasks, t);
+        tasks.push_back(t);
+        return t;
+    }
+};
+
+TEST_F(ScheduleCanvasTest, MergedRootsKeepTheirLabelsApart)
+{
+    MergedProject merged(*project);
+    const wxImage image = Picture();
+    const std::vector<ScheduleLabelBox>& boxes = canvas->Labels();
+    ASSERT_EQ(boxes.size(), 2 * static_cast<size_t>(g_document->tasks->count));
+    for (size_t a = 0; a < boxes.size(); a++)
+        for (size_t b = a + 1; b < boxes.size(); b++)
+            EXPECT_FALSE(ScheduleLabelsOverlap(boxes[a], boxes[b]))
+                << boxes[a].shown << " over " << boxes[b].shown;
+    // The merged root's label went along its bar past the first one, whole, and is drawn there.
+    const ScheduleLabelBox* first = nullptr;
+    const ScheduleLabelBox* second = nullptr;
+    for (const ScheduleLabelBox& box : boxes) {
+        if (box.full.find("House") != std::string::npos) first = &box;
+        if (box.full.find("Garage and its annex") != std::string::npos) second = &box;
+    }
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->drawn && second->drawn);
+    EXPECT_EQ(second->shown, second->full);
+    EXPECT_EQ(second->y, first->y);
+    EXPECT_GE(second->x, first->x + first->w);
+    int ink = 0;
+    for (int y = static_cast<int>(second->y); y < static_cast<int>(second->y + second->h); y++)
+        for (int x = static_cast<int>(second->x); x < static_cast<int>(second->x + second->w); x++)
+            ink += Is(At(image, x, H - 1 - y), BLACK);
+    EXPECT_GT(ink, 10) << "the moved label is drawn at its new place";
+    // A label left out or cut shows whole under the pointer.
+    for (const ScheduleLabelBox& box : boxes) {
+        if (box.drawn && box.shown == box.full) continue;
+        const wxString tip = canvas->LabelTip(static_cast<int>(box.wantX) + 1, H - 1 - static_cast<int>(box.wantY));
+        EXPECT_TRUE(tip.Contains(wxString::FromUTF8(box.full))) << box.full;
+    }
+}
+
 TEST_F(ScheduleCanvasTest, GridFollowsTheToggle)
 {
     // A column between bars and links, away from every label: only grid lines pass there.
@@ -246,6 +307,19 @@ TEST_F(ScheduleCanvasTest, WheelOrFocusLossDuringADragReleasesTheGestureFirst)
 }  // namespace
 
 class ScreenshotSchedule : public ScheduleCanvasTest {};
+
+TEST_F(ScreenshotSchedule, MergedProjectInEnglishAndArabic)
+{
+    MergedProject merged(*project);
+    for (int32_t lang : {2, 1}) {
+        frame->Destroy();
+        RunEventsUntilSettled();
+        g_language = lang;
+        Open();
+        Picture();
+        EXPECT_FALSE(SaveScreenshot(frame, lang == 1 ? "schedule_merged_arabic" : "schedule_merged_english").empty());
+    }
+}
 
 TEST_F(ScreenshotSchedule, GanttInEnglishAndArabic)
 {

@@ -1,0 +1,88 @@
+// Every chart page in English and Arabic, small and large, drawn by the toolkit: each
+// text's measured extent stays inside its page and clear of every other text.
+#include <gtest/gtest.h>
+
+#include "model/beam.h"
+#include "pages/physics/chart_drawing.h"
+#include "pages/physics/composite_section.h"
+#include "pages/physics/mask_chart.h"
+#include "pages/physics/qoCompositePage.h"
+#include "physics_page_support.h"
+#include "tests/gui_support/screen.h"
+#include "tests/support/scene_builders.h"
+
+namespace {
+
+// The faults of the chart's last drawing, each named by its texts.
+std::string Faults(ChartTextsOf chart, const wxSize& size)
+{
+    const DrawnChartTexts& drawn = LastChartTexts(chart);
+    std::string report;
+    if (drawn.frame.right != size.x || drawn.frame.bottom != size.y)
+        report += "drawn at " + std::to_string(drawn.frame.right) + "x" + std::to_string(drawn.frame.bottom) + "\n";
+    if (drawn.texts.empty()) report += "no text drawn\n";
+    for (const ChartTextFault& f : ChartTextFaults(drawn.texts, drawn.frame)) {
+        report += "'" + drawn.texts[f.first].text + "'";
+        report += f.second < 0 ? " leaves the page" : " covers '" + drawn.texts[f.second].text + "'";
+        report += "\n";
+    }
+    return report;
+}
+
+void SelectThreeBeams()
+{
+    const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0), Vec4Make(12, 0, 0)};
+    for (int k = 0; k < 3; k++) {
+        BeamRecord* beam = BeamCopy(g_document->beamTemplate);
+        BeamSetEnds(beam, &points[k], &points[k + 1]);
+        BeamLink(beam);
+        BeamJoinEnds(beam);
+        beam->selected = k == 1 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+TEST(ChartTextPages, NoTextLeavesItsPageOrCoversAnother)
+{
+    for (int language : {2, 1})
+        for (const wxSize& size : {wxSize(760, 560), wxSize(1260, 980)}) {
+            const std::string where = (language == 1 ? "Arabic " : "English ") + std::to_string(size.x) + "x" +
+                                      std::to_string(size.y) + ": ";
+            PhysicsPageFrame f(VIEW_COMPOSITE, language, size);
+            ListAppend(g_document->solids, SceneBox(-6, 4, 0, 6, 7, 5));
+            ListAppend(g_document->solids, SceneBox(5, -8, 0, 8, -4, 9));
+            SelectThreeBeams();
+            ASSERT_TRUE(RunEventsUntilSettled());
+
+            auto* composite = static_cast<qoCompositePage*>(f.host->GetPage(2300));
+            qoCompositeDetail* detail = composite->GetDetail();
+            for (int direction = 0; direction < 3; direction++) {
+                detail->Refresh();
+                ASSERT_TRUE(RunEventsUntilSettled());
+                EXPECT_EQ(Faults(CHART_TEXTS_COMPOSITE, detail->GetClientSize()), "")
+                    << where << "composite, direction " << detail->GetDirection();
+                wxMouseEvent click(wxEVT_LEFT_DOWN);
+                detail->GetEventHandler()->ProcessEvent(click);
+            }
+            struct Page {
+                int id;
+                bool polar;
+                ChartTextsOf chart;
+                const char* name;
+            } pages[] = {{3200, false, CHART_TEXTS_PSYCHROMETRIC, "psychrometric"},
+                         {3600, false, CHART_TEXTS_MASK, "rectangular mask"},
+                         {3600, true, CHART_TEXTS_MASK, "polar mask"},
+                         {3400, false, CHART_TEXTS_STRESS, "stress"}};
+            for (const Page& page : pages) {
+                g_maskPolar = page.polar;
+                f.host->ShowPage(page.id);
+                wxWindow* window = f.host->GetPage(page.id);
+                if (page.id == 3600) static_cast<qoMaskPage*>(window)->DrawMask();
+                window->Refresh();
+                ASSERT_TRUE(RunEventsUntilSettled());
+                EXPECT_EQ(Faults(page.chart, window->GetClientSize()), "") << where << page.name;
+            }
+            g_maskPolar = false;
+        }
+}

@@ -1,0 +1,223 @@
+// Chart texts laid out by their measured extent: boxes, shortening, wrapping and
+// placement with fixed metrics, and the boxes checked against what a real context draws.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+
+#include "pages/physics/chart_drawing.h"
+#include "pages/physics/chart_layouts.h"
+#include "pages/physics/chart_text.h"
+
+namespace {
+
+// 8 × 14 pixels per character (a UTF-8 character counts once).
+TextExtent FixedMeasure(const std::string& text)
+{
+    int32_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) n++;
+    return {8 * n, 14};
+}
+
+}  // namespace
+
+TEST(ChartText, BoxesOfTurnedTexts)
+{
+    struct Case {
+        double angle;
+        TextRect box;
+    } cases[] = {
+        {0, {100, 50, 180, 64}},     // 10 characters to the right
+        {90, {100, -30, 114, 50}},   // reading upward, standing right of the anchor
+        {-90, {86, 50, 100, 130}},   // reading downward, standing left of the anchor
+        {180, {20, 36, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        ChartText t;
+        t.x = 100, t.y = 50, t.angle = c.angle, t.extent = {80, 14};
+        const TextRect b = ChartTextBox(t);
+        EXPECT_EQ(b.left, c.box.left) << c.angle;
+        EXPECT_EQ(b.top, c.box.top) << c.angle;
+        EXPECT_EQ(b.right, c.box.right) << c.angle;
+        EXPECT_EQ(b.bottom, c.box.bottom) << c.angle;
+    }
+}
+
+TEST(ChartText, ShortenWrapAndPlace)
+{
+    EXPECT_EQ(TextFitWidth("Winter solstice", 200, FixedMeasure), "Winter solstice");
+    EXPECT_EQ(TextFitWidth("Winter solstice", 64, FixedMeasure), "Winter\xE2\x80\xA6");  // no blank before it
+    EXPECT_EQ(TextFitWidth("\xD8\xA7\xD9\x84\xD8\xB4\xD9\x85\xD8\xB3", 24, FixedMeasure),
+              "\xD8\xA7\xD9\x84\xE2\x80\xA6");  // whole Arabic letters
+    EXPECT_EQ(TextFitWidth("abc", 4, FixedMeasure), "");
+
+    const std::vector<std::string> lines =
+        TextWrap("Orienting building along axis Est-West and reduce sun exposition", 200, FixedMeasure);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Orienting building along");
+    for (const std::string& line : lines) EXPECT_LE(FixedMeasure(line).w, 200);
+    EXPECT_EQ(TextWrap("Supercalifragilistic", 64, FixedMeasure)[0], "Superca\xE2\x80\xA6");
+
+    ChartTextLayout layout({0, 0, 200, 100}, FixedMeasure);
+    EXPECT_TRUE(layout.Place(layout.Make("first", 10, 10)));
+    EXPECT_FALSE(layout.Place(layout.Make("second", 20, 15)));                             // on the first
+    EXPECT_FALSE(layout.Place(layout.Make("outside", 150, 10)));                           // past the right edge
+    EXPECT_FALSE(layout.Place(layout.Make("second", 20, 24)));  // touching: neighbours keep 2 pixels apart
+    EXPECT_TRUE(layout.PlaceFirst({layout.Make("second", 20, 15), layout.Make("second", 20, 26)}));
+    EXPECT_TRUE(ChartTextFaults(layout.Texts(), layout.Frame()).empty());
+    layout.Force(layout.Make("third", 12, 14));
+    const std::vector<ChartTextFault> faults = ChartTextFaults(layout.Texts(), layout.Frame());
+    ASSERT_EQ(faults.size(), 2u);  // on both others, each fault named by its pair
+    EXPECT_EQ(faults[0].first, 0);
+    EXPECT_EQ(faults[0].second, 2);
+    EXPECT_EQ(faults[1].first, 1);
+    EXPECT_EQ(faults[1].second, 2);
+
+    ChartText shortened = layout.Make(TextFitWidth("Winter solstice", 64, FixedMeasure), 50, 60);
+    shortened.full = "Winter solstice";
+    EXPECT_EQ(ChartTextTooltipAt({shortened}, 55, 65), "Winter solstice");
+    EXPECT_EQ(ChartTextTooltipAt({shortened}, 45, 65), "");
+    EXPECT_EQ(ChartTextTooltipAt(layout.Texts(), 12, 12), "");  // whole texts give no tooltip
+}
+
+// The boxes must hold what the toolkit really draws, turned or not, in Latin and Arabic
+// letters: every inked pixel lies inside the text's box.
+TEST(ChartText, RealContextDrawsInsideTheBoxes)
+{
+    const char* texts[] = {"-10.7 (\xC2\xB0)", "Winter solstice",
+                           "\xD8\xA7\xD9\x84\xD8\xA7\xD9\x86\xD9\x82\xD9\x84\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB4\xD8\xAA\xD9\x88\xD9\x8A"};
+    // The fixed-pitch font of the chart pages and the panel's own font of the section.
+    const wxFont fonts[] = {wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL), *wxNORMAL_FONT};
+    for (const wxFont& font : fonts)
+    for (const char* text : texts)
+        for (double angle : {0.0, 90.0, -90.0, 30.0, -30.0}) {
+            wxBitmap bitmap(400, 400, 24);
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(font);
+            ChartTextLayout layout({0, 0, 400, 400}, ContextMeasurer(dc));
+            const ChartText t = layout.Make(text, 200, 200, angle);
+            DrawChartTexts(dc, CHART_TEXTS_MASK, {t},
+                           [](int32_t) { return *wxBLACK; });
+            dc.SelectObject(wxNullBitmap);
+            const wxImage image = bitmap.ConvertToImage();
+            const TextRect box = ChartTextBox(t);
+            int outside = 0, inked = 0;
+            for (int y = 0; y < 400; y++)
+                for (int x = 0; x < 400; x++) {
+                    if (image.GetRed(x, y) > 160) continue;
+                    inked++;
+                    if (x < box.left - 1 || x > box.right || y < box.top - 1 || y > box.bottom) outside++;
+                }
+            EXPECT_GT(inked, 0);
+            EXPECT_EQ(outside, 0) << text << " at " << angle << " box " << box.left << "," << box.top << "-"
+                                  << box.right << "," << box.bottom;
+        }
+}
+
+// Each chart's texts with fixed metrics, in the crowded cases users met: every box
+// inside the page, none over another.
+namespace {
+
+void ExpectClean(const std::vector<ChartText>& texts, int32_t w, int32_t h, const char* what)
+{
+    for (const ChartTextFault& f : ChartTextFaults(texts, {0, 0, w, h}))
+        ADD_FAILURE() << what << ": '" << texts[f.first].text << "' "
+                      << (f.second < 0 ? std::string("leaves the page") : "covers '" + texts[f.second].text + "'");
+}
+
+}  // namespace
+
+TEST(ChartText, CompositeSectionKeepsBoundaryTemperaturesWhole)
+{
+    for (int32_t direction : {0, 1, 2}) {
+        SectionTextInput in;
+        in.width = 300, in.height = 240, in.direction = direction;
+        in.title = "Heat flow 60.26 (w/m\xC2\xB2)";
+        in.inside = "Inside", in.outside = "Outside", in.insideValue = "18.5 (\xC2\xB0)", in.outsideValue = "-5.0 (\xC2\xB0)";
+        // Thin layers: four boundaries within a few pixels of each other.
+        in.boundaries = {37, 39, 41, 44, 200};
+        in.temperatures = {"10.7 (\xC2\xB0)", "9.9 (\xC2\xB0)", "8.1 (\xC2\xB0)", "3.0 (\xC2\xB0)", "-0.2 (\xC2\xB0)"};
+        const std::vector<ChartText> texts = CompositeSectionTexts(in, FixedMeasure);
+        EXPECT_EQ(texts.size(), 1u + 4u + 5u - (direction == 0 ? 0u : 2u));
+        ExpectClean(texts, in.width, in.height, "section");
+    }
+}
+
+TEST(ChartText, StressTitlesShareTheirSideWithoutMeeting)
+{
+    BeamTextInput in;
+    in.width = 420, in.height = 260;
+    in.title = "Stress";
+    in.lengthCaption = "Length (m)";
+    for (int m = 1; m < 12; m++) in.lengthTicks.push_back({30 + m * 33, std::to_string(m)});
+    const char* titles[4] = {"Rotation [1e-07] (rad)", "Deflection [1e-07] (m)", "Shear force [1e+00] (N)",
+                             "Bending moment [1e+00] (Nm)"};
+    for (int q = 0; q < 4; q++) {
+        in.scaleTitles[q] = titles[q];
+        in.scaleLabels[q] = {{130, "0"}, {q % 2 ? 180 : 80, "1"}};
+    }
+    const char* legend[4] = {"Shear force", "Bending moment", "Rotation", "Deflection"};
+    for (int k = 0; k < 4; k++) in.legend[k] = legend[k];
+    const std::vector<ChartText> texts = BeamDiagramTexts(in, FixedMeasure);
+    ExpectClean(texts, in.width, in.height, "stress");
+    int shortened = 0;
+    for (const ChartText& t : texts) shortened += t.text != t.full;
+    EXPECT_EQ(shortened, 4);  // 100 pixels of side each: every title ends in an ellipsis
+}
+
+TEST(ChartText, MaskCaptionsAndLegendKeepApart)
+{
+    MaskTextInput in;
+    in.width = 600, in.height = 500;
+    in.chart = {30, 30, 570, 470};
+    in.title = "Mask shadow 20.92% | 2.30%";
+    in.azimuthCaption = "Azimuth (\xC2\xB0)";
+    in.elevationCaption = "Altitude (\xC2\xB0)";
+    for (int a = 15; a < 360; a += 15)
+        in.azimuthLabels.push_back({30 + a * 540 / 360, 470, a % 45 ? std::to_string(a) : "North-East", a % 45 ? 2 : 1});
+    for (int e = 5; e < 90; e += 5) in.elevationLabels.push_back({572, 470 - e * 440 / 90, std::to_string(e), e % 10 ? 2 : 1});
+    // Four months rising at nearly the same azimuth, as the solstices and equinoxes do.
+    for (int m = 0; m < 4; m++) in.captions.push_back({120 + m, 470, m ? "21/" + std::to_string(m) : "Summer solstice", true, 0});
+    for (int m = 0; m < 12; m++) in.legend[m] = "21 Month " + std::to_string(m + 1);
+    // The usual corner is where the mask is: the legend goes elsewhere.
+    in.cover = [](const TextRect& box) { return box.bottom > 300 && box.left < 300 ? 100000L : 0L; };
+    const MaskTexts texts = MaskChartTexts(in, FixedMeasure);
+    ExpectClean(texts.texts, in.width, in.height, "mask");
+    EXPECT_FALSE(texts.swatchY[11] + 14 > 300 && texts.swatchX[0] < 300);
+    int captions = 0;
+    for (const ChartText& t : texts.texts) captions += t.angle == 90.0;
+    EXPECT_EQ(captions, 4);  // moved, not dropped
+}
+
+TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)
+{
+    PsychroTextInput in;
+    in.width = 800, in.height = 560;
+    in.frame = {30, 30, 770, 530};
+    in.title = "Bioclimatic recommendations []";
+    in.temperatureCaption = "Air temperature (\xC2\xB0" "c)";
+    in.humidityCaption = "Absolute humidity (g/kg)";
+    in.dewCaption = "Dew point (\xC2\xB0" "c)";
+    for (int i = 0; i < 10; i++) {
+        in.zoneLabels[i] = i ? "[" + std::to_string(i) + "]" : "[*]";
+        in.zoneNames[i] = "Mass effet with night ventilation";
+    }
+    for (int m = 0; m < 12; m++) in.months[m] = "September";
+    for (int r = 0; r < 6; r++) {
+        in.recommendations.push_back({"Layout", true});
+        in.recommendations.push_back({"Orienting building along axis Est-West and reduce sun exposition", false});
+    }
+    // Eleven curves close together, all entering at the top edge, as the enthalpy and
+    // volume lines do.
+    for (int c = 0; c < 11; c++) {
+        PsychroTextInput::Curve curve{1, std::to_string(15 * c) + " (kj/kg)", {}};
+        for (int k = 0; k < 66; k++) curve.points.emplace_back(30 + c * 6 + k * 11.2, 10 + k * 8.0);
+        in.curves.push_back(curve);
+    }
+    const PsychroTexts texts = PsychroChartTexts(in, FixedMeasure);
+    ExpectClean(texts.texts, in.width, in.height, "psychrometric");
+    bool wrapped = false;
+    for (const ChartText& t : texts.texts) wrapped |= t.text == "exposition" || t.text.rfind("sun exposition") != std::string::npos;
+    EXPECT_TRUE(wrapped);
+}
