@@ -1,7 +1,7 @@
 # The steps test.sh and run.sh share: installing the Debian packages the build and the
 # tests need, building, and running the tests. Sourced by both.
 OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev libx11-dev
- libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
+ libglib2.0-dev libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
 # The web plug-in client speaks HTTP through libcurl.
 OKF_PACKAGES="$OKF_PACKAGES libcurl4-openssl-dev"
 # Programs the exchange tests read and check files with (DXF, 3DS, STL, shapefiles, IFC).

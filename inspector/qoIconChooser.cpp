@@ -51,7 +51,18 @@ void qoIconChooserEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* 
         for (size_t i = 0; i < m_icons.size(); i++) list->InsertItem(static_cast<long>(i), static_cast<int>(i));
     }
     m_control = list;
+    m_home = parent;
+    m_park = parent ? parent->GetParent() : nullptr;
     wxGridCellEditor::Create(parent, id, evtHandler);
+}
+
+void qoIconChooserEditor::Show(bool show, wxGridCellAttr* attr)
+{
+    if (show && m_control && m_park && m_home && m_control->GetParent() == m_park) m_control->Reparent(m_home);
+    wxGridCellEditor::Show(show, attr);
+    // Hidden, the list leaves the cell window: scrolling the grid moves every child of
+    // that window, and GTK refuses, on the error stream, to move a hidden one.
+    if (!show && m_control && m_park && m_control->GetParent() == m_home) m_control->Reparent(m_park);
 }
 
 void qoIconChooserEditor::SetSize(const wxRect& rect)

@@ -29,6 +29,7 @@ public:
 
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     void SetSize(const wxRect& rect) override;
+    void Show(bool show, wxGridCellAttr* attr = nullptr) override;
     void BeginEdit(int row, int col, wxGrid* grid) override;
     bool EndEdit(int row, int col, const wxGrid* grid, const wxString& oldval, wxString* newval) override;
     void ApplyEdit(int row, int col, wxGrid* grid) override;
@@ -51,6 +52,10 @@ private:
     wxString m_startValue;
     wxString m_newValue;
     bool m_standIn = false;
+    // Where the list lives while shown (the grid's cell window) and while hidden (the
+    // grid itself, which is never scrolled).
+    wxWindow* m_home = nullptr;
+    wxWindow* m_park = nullptr;
 };
 
 class qoIconChooserRenderer : public wxGridCellRenderer {

@@ -272,6 +272,9 @@ void qoDesk::ReadStartupDocument()
     }
     wxString path = app->argv[1];
     path.Replace("\"", "");
+    UpdateViewModeWord();
+    const int32_t language = g_language;
+    const uint32_t viewMode = g_viewMode;
     if (g_projectFileReader(path.wc_str(), 0) != 1) return;
     SetTitle(TitleFor(path));
     // The analysis pages and the 3D view reset themselves here once their modules have
@@ -279,6 +282,9 @@ void qoDesk::ReadStartupDocument()
     m_browserPage->RefreshBrowser();
     if (m_scriptPage) m_scriptPage->Reload();
     RunProjectScript();
+    // A project of another language (or other panes) than the start-up one: the whole
+    // interface is built again in it, as Open does, rather than left half translated.
+    if (InterfaceNeedsRebuild(language, viewMode, g_language, g_viewMode)) RebuildInterface();
     UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     if (m_promptPage) m_promptPage->ClearConsoleOutput();
 }

@@ -145,8 +145,11 @@ void qoDesk::OnDropFiles(wxDropFilesEvent& event)
     }
     if (!OfferToSave()) return;
     const wxString path = event.GetFiles()[0];
+    UpdateViewModeWord();
+    const int32_t language = g_language;
+    const uint32_t viewMode = g_viewMode;
     if (g_projectFileReader(path.wc_str(), 0) != 1) return;
-    FinishDocumentCommand(DOCUMENT_DROP, g_language, g_viewMode);
+    FinishDocumentCommand(DOCUMENT_DROP, language, viewMode);
 }
 
 void qoDesk::FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore)

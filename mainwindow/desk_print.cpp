@@ -67,6 +67,24 @@ public:
     }
 };
 
+// The toolkit's preview window, made at least as wide as its control bar: narrower, the
+// bar's last button is given less width than its own frame and padding, which GTK
+// reports on the error stream (longer labels in some languages make the bar wider).
+class qoPreviewFrame : public wxPreviewFrame {
+public:
+    using wxPreviewFrame::wxPreviewFrame;
+
+protected:
+    void CreateControlBar() override
+    {
+        wxPreviewFrame::CreateControlBar();
+        if (!m_controlBar) return;
+        const int needed = m_controlBar->GetBestSize().x;
+        const wxSize client = GetClientSize();
+        if (needed > client.x) SetClientSize(needed, client.y);
+    }
+};
+
 // The main window whose plan or facade the printouts draw.
 wxWeakRef<qoDesk> g_printingDesk;
 
@@ -240,9 +258,8 @@ void qoDesk::OnPreview(wxCommandEvent&)
         return;
     }
     auto* frame =
-        new wxPreviewFrame(preview, this, "Preview", wxPoint(100, 100), wxSize(600, 650), wxDEFAULT_FRAME_STYLE, "frame");
+        new qoPreviewFrame(preview, this, "Preview", wxPoint(100, 100), wxSize(600, 650), wxDEFAULT_FRAME_STYLE, "frame");
     frame->SetLayoutDirection(GetLayoutDirection());
-    frame->Centre(wxBOTH);
     // The whole page at once: at the toolkit's zoom an A0 page shows only its corner. Set
     // before the frame is laid out, which shows the zoom in its control bar; the bar takes
     // some of the frame's height.
@@ -254,5 +271,7 @@ void qoDesk::OnPreview(wxCommandEvent&)
         preview->SetZoom(PreviewFitZoom(size.x, size.y, client.x, client.y - 60, wxGetDisplayPPI().x));
     }
     frame->Initialize();
+    // Centred at the size the control bar asked for.
+    frame->Centre(wxBOTH);
     frame->Show();
 }

@@ -27,11 +27,11 @@ DocumentReset DocumentResetFor(DocumentCommand command)
         return {RESET_PANES | RESET_BROWSER | RESET_PAGES | RESET_KEEP_LANGUAGE | RESET_MARK_CHANGED | RESET_INSPECTOR,
                 0};
     case DOCUMENT_DROP:
-        // A drop refreshes the model views and the analysis host whatever is shown, and
-        // never rebuilds the interface. It replaces the document as Open does, so the pages
-        // let go of the previous project too.
+        // A drop refreshes the model views and the analysis host whatever is shown. It
+        // replaces the document as Open does: the pages let go of the previous project, and
+        // a project of another language or panes rebuilds the interface in one language.
         return {RESET_TITLE_FILE | RESET_PANES | RESET_BROWSER | RESET_PAGES | RESET_3D_VIEW | RESET_RUN_SCRIPT |
-                    RESET_INSPECTOR,
+                    RESET_REBUILD | RESET_INSPECTOR,
                 VIEW_MODEL | VIEW_ANALYSIS};
     default: return {0, 0};
     }

@@ -95,7 +95,7 @@ int32_t IfcWrite(std::FILE* file)
     std::fputs("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('IFC2X_PLATFORM'),'2;1');\n", file);
     std::fprintf(file,
                  "FILE_NAME('Quenor.ifc', '%04d-%02d-%02dT%02d:%02d:%02d', ('Quenor'), ('Quenor Foundation for Field "
-                 "Studies'), 'Quenor expoted IFC2x3 file', 'Quenor expoted IFC2x3 file', 'Quenor exported IFC2x3 "
+                 "Studies'), 'Quenor exported IFC2x3 file', 'Quenor exported IFC2x3 file', 'Quenor exported IFC2x3 "
                  "file');\n",
                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::fputs("FILE_SCHEMA(('IFC2X3'));\nENDSEC;\nDATA;\n", file);

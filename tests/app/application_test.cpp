@@ -18,6 +18,7 @@
 #include "app/status_services.h"
 #include "app/view_refresh.h"
 #include "app_test_support.h"
+#include "../mainwindow/window_language.h"
 #include "model/messages.h"
 #include "base/services.h"
 #include "tests/gui_support/screen.h"
@@ -391,6 +392,83 @@ TEST_F(StartupTest, SavedProjectOnTheCommandLineIsReadByTheProjectReader)
     EXPECT_EQ(desk->GetTitle(), qoApplication::GetMessage(0) + "Garden shed");
     EXPECT_EQ(wxString(g_document->documentPath), path);
     EXPECT_STREQ(g_document->scriptText, "(define shed 1)");
+}
+
+namespace {
+
+// Saves an empty project of the program's own, in `language`, as `path`.
+void SaveProjectIn(const wxString& path, int32_t language)
+{
+    DocumentState* test = g_document;
+    const int32_t saved = g_language;
+    DocumentCreate(0);
+    ASSERT_NE(g_document, nullptr);
+    g_language = language;
+    ASSERT_EQ(ProjectFileWrite(path.wc_str()), 1);
+    DocumentDestroy();
+    g_document = test;
+    g_language = saved;
+}
+
+// A start whose command line names a project of the other language than the start-up
+// one: Arabic (no start-up project) opening an English project, English (a Latin
+// start-up project) opening an Arabic one.
+struct LanguageStart {
+    const char* how;
+    int32_t startup;
+    int32_t project;
+    const char* shot;
+};
+const LanguageStart kLanguageStarts[] = {
+    {"English project, Arabic start", 1, 2, "command_line_english_in_arabic_start"},
+    {"Arabic project, English start", 2, 1, "command_line_arabic_in_english_start"},
+};
+
+}  // namespace
+
+// The whole window takes the language of the project named on the command line, whatever
+// the start-up project's: menus, tools pane, pane captions, browser and title.
+TEST_F(StartupTest, CommandLineProjectOfAnotherLanguageTurnsTheWholeWindowIntoIt)
+{
+    g_projectFileReader = ProjectFileRead;
+    for (const LanguageStart& c : kLanguageStarts) {
+        SCOPED_TRACE(c.how);
+        if (c.startup == 2) SaveProjectIn(folder_.File("_.okf"), 2);
+        const wxString project = folder_.File("Other language.okf");
+        SaveProjectIn(project, c.project);
+        SetCommandLine(project);
+        Start();
+        qoDesk* desk = WaitForFirstShow();
+        ASSERT_NE(desk, nullptr);
+        ASSERT_TRUE(RunEventsUntil([desk] { return desk->GetTitle().EndsWith("Other language"); }, 30000));
+        EXPECT_TRUE(RunEventsUntilSettled());
+        desk = CurrentDesk();
+        EXPECT_EQ(g_language, c.project);
+        EXPECT_EQ(PartsNotIn(desk, c.project), std::vector<std::string>{});
+        CloseApplication();
+        wxRemoveFile(folder_.File("_.okf"));
+    }
+}
+
+// The same starts as the user sees them, in English and in Arabic.
+TEST_F(ScreenshotStartup, CommandLineProjectOfAnotherLanguage)
+{
+    g_projectFileReader = ProjectFileRead;
+    for (const LanguageStart& c : kLanguageStarts) {
+        SCOPED_TRACE(c.how);
+        if (c.startup == 2) SaveProjectIn(folder_.File("_.okf"), 2);
+        const wxString project = folder_.File("Other language.okf");
+        SaveProjectIn(project, c.project);
+        SetCommandLine(project);
+        Start();
+        qoDesk* desk = WaitForFirstShow();
+        ASSERT_NE(desk, nullptr);
+        ASSERT_TRUE(RunEventsUntil([desk] { return desk->GetTitle().EndsWith("Other language"); }, 30000));
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(CurrentDesk(), c.shot).empty());
+        CloseApplication();
+        wxRemoveFile(folder_.File("_.okf"));
+    }
 }
 
 namespace {

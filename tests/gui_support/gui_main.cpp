@@ -1,8 +1,10 @@
 // Test entry for the interface: starts the toolkit without an event loop, then runs the tests.
 #include <chrono>
 #include <clocale>
+#include <string>
 #include <thread>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -31,6 +33,27 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_string();
 }
 
+// A toolkit critical or warning fails the running test: each one is a fault of ours (a
+// size set before the window has one, a tree read before it has rows) that the user's
+// terminal would show. The message still goes to the error stream.
+GLogWriterOutput FailOnToolkitWarning(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+        std::string domain;
+        std::string message;
+        for (gsize i = 0; i < count; ++i) {
+            const char* value = static_cast<const char*>(fields[i].value);
+            if (!value) continue;
+            std::string text = fields[i].length < 0 ? std::string(value) : std::string(value, fields[i].length);
+            if (std::string(fields[i].key) == "GLIB_DOMAIN") domain = text;
+            if (std::string(fields[i].key) == "MESSAGE") message = text;
+        }
+        ADD_FAILURE() << "toolkit " << ((level & G_LOG_LEVEL_WARNING) ? "warning" : "critical") << " (" << domain
+                      << "): " << message;
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -39,6 +62,7 @@ int main(int argc, char** argv)
     // Test discovery lists the tests without a display; only a real run needs the toolkit.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     wxSetAssertHandler(FailOnAssert);
+    g_log_set_writer_func(FailOnToolkitWarning, nullptr, nullptr);
     // Toolkit messages go to the error stream from the start: a message box (for instance
     // about a refused first connection to the X server) would wait for nobody.
     delete wxLog::SetActiveTarget(new wxLogStderr());

@@ -89,6 +89,9 @@ void ChooseIcon(wxGrid* grid, int row, int col, long item)
     qoIconChooserEditor* chooser = ChooserAt(grid, row, col);
     ASSERT_NE(chooser, nullptr);
     wxListCtrl* list = chooser->GetList();
+    // Open over the cell, in the grid's cell window, each time it is opened again.
+    EXPECT_EQ(list->GetParent(), grid->GetGridWindow());
+    EXPECT_TRUE(list->IsShown());
     ASSERT_EQ(list->GetItemCount(), chooser->GetChoiceCount());
     for (long k = 0; k < list->GetItemCount(); k++)
         list->SetItemState(k, k == item ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
@@ -368,6 +371,11 @@ TEST(MaterialPictures, HatchAndTextureCellsChooseByPicture)
     // Picture 0, shown for the texture that is no number, is chosen to mend it.
     ChooseIcon(materials, 1, 7, 0);
     EXPECT_EQ(first->texture, 0.0);
+    // The hatch's list, put away after its edit and scrolled past, opens again over its cell.
+    ChooseIcon(materials, 1, 6, 3);
+    EXPECT_EQ(first->hatch, 3.0);
+    materials->Scroll(0, 0);
+    ASSERT_TRUE(RunEventsUntilSettled());
 }
 
 }  // namespace

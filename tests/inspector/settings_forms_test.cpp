@@ -281,7 +281,7 @@ TEST_F(SettingsFormTest, WorkedExamples)
     EXPECT_EQ(climate.rows[2].label, L"Velocity [Wind] (km/h)");
     EXPECT_EQ(climate.rows[3].label, L"Intensity [Wind] (%)");
     EXPECT_EQ(climate.rows[11].label, L"North-West");
-    EXPECT_EQ(climate.rows[12].label, L"Minimal temperature mean (°c)");
+    EXPECT_EQ(climate.rows[12].label, L"Minimal temperature mean (°C)");
     EXPECT_EQ(climate.rows[129].label, L"Maximal insolation mean (h)");
     EXPECT_EQ(climate.rows[141].label, L"December");
     g_windRose[0] = 2.5;

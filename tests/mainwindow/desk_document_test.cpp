@@ -5,6 +5,7 @@
 #include <wx/weakref.h>
 
 #include "desk_commands_support.h"
+#include "window_language.h"
 #include "mainwindow/command_ids.h"
 #include "reports/qo_report_page.h"
 
@@ -244,4 +245,46 @@ TEST_F(DeskCommandsTest, OpenRebuildsOnlyForAnotherLanguageOrOtherPanes)
     Choose(d, CMD_MERGE);
     EXPECT_EQ(g_language, 3);
     EXPECT_EQ(d->GetMenuBar(), bar);
+}
+
+// A project saved in another language turns the whole window into that language, whether
+// it is chosen with Open or dropped on the window: menus, tools pane, pane captions,
+// browser and title alike, in either direction.
+TEST_F(DeskCommandsTest, AProjectOfAnotherLanguageTurnsTheWholeWindowIntoIt)
+{
+    const wxString arabic = folder_.File("arabic.okf");
+    const wxString english = folder_.File("english.okf");
+    g_language = 1;
+    ASSERT_EQ(ProjectFileWrite(arabic.wc_str()), 1);
+    g_language = 2;
+    ASSERT_EQ(ProjectFileWrite(english.wc_str()), 1);
+    const struct {
+        const char* how;
+        bool drop;
+        int32_t before;
+        const wxString* file;
+        int32_t after;
+    } cases[] = {
+        {"Open Arabic in English", false, 2, &arabic, 1},
+        {"Open English in Arabic", false, 1, &english, 2},
+        {"Drop Arabic on English", true, 2, &arabic, 1},
+        {"Drop English on Arabic", true, 1, &english, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_language = c.before;
+        TestDesk desk;
+        ASSERT_EQ(PartsNotIn(desk.desk, c.before), std::vector<std::string>{});
+        ScriptedPrompts prompts;
+        if (c.drop) {
+            wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{*c.file});
+            desk.desk->ProcessWindowEvent(drop);
+        } else {
+            prompts.files.push_back(*c.file);
+            Choose(desk.desk, wxID_OPEN);
+        }
+        EXPECT_EQ(g_language, c.after);
+        EXPECT_EQ(PartsNotIn(desk.desk, c.after), std::vector<std::string>{});
+        EXPECT_TRUE(RunEventsUntilSettled());
+    }
 }

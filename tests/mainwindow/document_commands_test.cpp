@@ -37,8 +37,8 @@ TEST(DocumentCommands, EachCommandResetsItsOwnPartOfTheInterface)
         // A merge keeps the title, the 3D view, the language and the panes, and leaves the
         // document changed.
         {DOCUMENT_MERGE, common | RESET_PAGES | RESET_KEEP_LANGUAGE | RESET_MARK_CHANGED, 0},
-        // A drop never rebuilds and refreshes the model views and the analysis host.
-        {DOCUMENT_DROP, common | RESET_TITLE_FILE | RESET_PAGES | RESET_3D_VIEW | RESET_RUN_SCRIPT, 0xF},
+        // A drop rebuilds as Open does and refreshes the model views and the analysis host.
+        {DOCUMENT_DROP, common | RESET_TITLE_FILE | RESET_PAGES | RESET_3D_VIEW | RESET_RUN_SCRIPT | RESET_REBUILD, 0xF},
         {DOCUMENT_CLOSE, 0, 0},
     };
     for (const auto& c : cases) {

@@ -140,7 +140,7 @@ TEST_F(ToolbarsTest, TooltipsInTheLanguageLabelsFixed)
         {2, 2, "Redo", "Restore"},
         {3, 3, "Undo", "Annuler"},
         {3, 2, "Redo", "R\xC3\xA9tablir"},
-        {2, 1080, "Psychrometer", "Psychometer"},
+        {2, 1080, "Psychrometer", "Psychrometer"},
         {2, 1071, "Schedule", "Scheduling"},
         {2, 5014, "About", "About Oskel"},
         // The languages' own names whatever the interface language.

@@ -147,7 +147,7 @@ TEST_F(MessagesTest, RunsIndexedByArithmeticKeepTheirLengthAndOrder)
         {504, 7, "Sn", "S"},
         {511, 8, "North", "North-West"},
         {896, 10, "Confort", "Active dehumidification"},
-        {916, 17, "Orienting building along axis Est-West and reduce sun exposition",
+        {916, 17, "Orienting building along axis East-West and reduce sun exposition",
          "Protection from heavy rain necessary"},
         {1129, 70, "", "Building"},
     };
@@ -250,13 +250,38 @@ TEST_F(MessagesTest, TextsGivenInEveryLanguage)
     }
 }
 
+// English texts every user reads, spelled right, and the unit suffixes written as the
+// units are (degrees Celsius, kilojoules).
+TEST_F(MessagesTest, EnglishTextsAreSpelledRight)
+{
+    const struct {
+        int number;
+        const char* text;
+    } cases[] = {
+        {19, "Merge a file"},
+        {593, " (°C)"},
+        {599, " (kJ/kg)"},
+        {784, "Psychrometer"},
+        {899, "Mass effect with night ventilation"},
+        {916, "Orienting building along axis East-West and reduce sun exposition"},
+        {928, "Heavy and thick external and internal walls"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(kEnglish, c.number), c.text) << c.number;
+    // Every English text, checked for the misspellings once found in them.
+    for (int k = 0; k < MESSAGE_COUNT; ++k) {
+        const std::string text = Text(kEnglish, k);
+        for (const char* wrong : {"Mege ", "Psychometer", "effet", " an thick", "Est-", "(°c)", "kj/"})
+            EXPECT_EQ(text.find(wrong), std::string::npos) << k << ": " << text;
+    }
+}
+
 TEST_F(MessagesTest, TextsKeepTheirTabsBlanksAndMarkup)
 {
     EXPECT_EQ(Text(kEnglish, 11), "&New\t^N");
     EXPECT_EQ(Text(kArabic, 11), "جديد\t^ي");
     EXPECT_EQ(Text(kEnglish, 63), "Selected objects: ");
     EXPECT_EQ(Text(kEnglish, 924), "Large openings 40-80%");
-    EXPECT_EQ(Text(kEnglish, 19), "Mege a file");
+    EXPECT_EQ(Text(kEnglish, 19), "Merge a file");
     EXPECT_EQ(Text(kEnglish, 1199),
               "<HTML><BODY BGCOLOR='#FFFFFF'><FONT FACE='Arial, sans-serif' SIZE=2>There is no available report "
               "yet!</FONT></BODY></HTML>");

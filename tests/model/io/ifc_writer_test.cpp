@@ -83,6 +83,10 @@ TEST_F(IfcWriterTest, AnEmptySolidListWritesHeaderPreambleAndClosingOnly)
     const std::string text = Export();
     EXPECT_EQ(text.substr(0, 27), "ISO-10303-21;\nHEADER;\nFILE_");
     EXPECT_NE(text.find(std::string("FILE_NAME('Quenor.ifc', ") + stamp + ", ('Quenor')"), std::string::npos);
+    // The header's descriptions are the words other programs show for the file.
+    EXPECT_EQ(text.find("expoted"), std::string::npos);
+    EXPECT_NE(text.find("'Quenor exported IFC2x3 file', 'Quenor exported IFC2x3 file', 'Quenor exported IFC2x3 file'"),
+              std::string::npos);
     EXPECT_NE(text.find("FILE_SCHEMA(('IFC2X3'));\nENDSEC;\nDATA;\n#100= IFCPROJECT("), std::string::npos);
     const std::string closing = "\n#911= IFCLOCALPLACEMENT(#511,#910);\nENDSEC;\nEND-ISO-10303-21;\n";
     EXPECT_EQ(text.substr(text.size() - closing.size()), closing);

@@ -72,8 +72,8 @@ TEST(PsychrometerPage, ReadoutFollowsThePointerAndOnlyItsOwnTooltipGoes)
     MoveTo(page, 380, 430);  // 25 °C, 10 g/kg
     const wxString tip = TipOf(page);
     EXPECT_NE(tip.Find("Relative humidity: 51.04 (%)"), wxNOT_FOUND) << tip;
-    EXPECT_NE(tip.Find("Enthalpy: 50.50 (kj/kg)"), wxNOT_FOUND) << tip;
-    EXPECT_NE(tip.Find("Dew point: 14.14 (°c)"), wxNOT_FOUND) << tip;
+    EXPECT_NE(tip.Find("Enthalpy: 50.50 (kJ/kg)"), wxNOT_FOUND) << tip;
+    EXPECT_NE(tip.Find("Dew point: 14.14 (°C)"), wxNOT_FOUND) << tip;
     EXPECT_EQ(tip.Freq('\n'), 5u);
 
     MoveTo(page, 200, 530);  // on the bottom edge: X = 0 has no dew point
