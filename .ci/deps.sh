@@ -6,6 +6,8 @@ OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-de
 OKF_PACKAGES="$OKF_PACKAGES libcurl4-openssl-dev"
 # Programs the exchange tests read and check files with (DXF, 3DS, STL, shapefiles, IFC).
 OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils admesh gdal-bin nodejs"
+# The ray caster's benchmark measures itself against this reference ray caster.
+OKF_PACKAGES="$OKF_PACKAGES libembree-dev"
 # The report tests check every page they write for well-formed HTML.
 OKF_PACKAGES="$OKF_PACKAGES tidy"
 
