@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,13 +44,20 @@ struct Span {
     }
 };
 
+// An item as the builder moves it: its box and centre side by side, so that a pass over a
+// node's items reads one block of memory.
+struct Item {
+    Span box;
+    double centre[3];
+    int32_t id;
+};
+
 struct Builder {
-    std::vector<Span> boxes;
-    std::vector<double> centres;  // 3 per item
-    std::vector<int32_t> order;
-    std::vector<BvhNode> nodes;
+    std::vector<Item> items;
+    BvhNode* nodes;
     int32_t leafSize;
     double margin;
+    int32_t splitDepth;  // subtrees above this depth are built on threads of their own
 
     void SetNode(int32_t at, const Span& s)
     {
@@ -59,15 +67,17 @@ struct Builder {
         }
     }
 
-    // Fills node `at` with the items order[first, first + count).
-    void Build(int32_t at, int32_t first, int32_t count, int32_t depth)
+    // Fills node `at` with items[first, first + count); its descendants take node slots from
+    // `free` on. A subtree of m items has at most 2m - 1 nodes: the slots of two sibling
+    // subtrees are fixed before either is built, so the tree is the same built on threads.
+    void Build(int32_t at, int32_t first, int32_t count, int32_t depth, int32_t free)
     {
         Span box, centre;
         box.Clear();
         centre.Clear();
         for (int32_t i = first; i < first + count; i++) {
-            box.Grow(boxes[order[i]]);
-            centre.Grow(&centres[3 * order[i]]);
+            box.Grow(items[i].box);
+            centre.Grow(items[i].centre);
         }
         SetNode(at, box);
         nodes[at].first = first;
@@ -79,34 +89,40 @@ struct Builder {
             // Binned surface-area split: the cheapest cut of the centres' span on any axis.
             double leafCost = count * box.Area(), bestCost = leafCost;
             int bestAxis = -1, bestBin = 0;
+            Span bins[3][kBins];
+            int32_t counts[3][kBins] = {};
+            double scale[3];
             for (int a = 0; a < 3; a++) {
+                for (Span& b : bins[a]) b.Clear();
                 double extent = centre.hi[a] - centre.lo[a];
-                if (!(extent > 0)) continue;
-                Span bins[kBins];
-                int32_t counts[kBins] = {};
-                for (Span& b : bins) b.Clear();
-                double scale = kBins / extent;
-                for (int32_t i = first; i < first + count; i++) {
-                    int b = std::min(kBins - 1, static_cast<int>((centres[3 * order[i] + a] - centre.lo[a]) * scale));
-                    counts[b]++;
-                    bins[b].Grow(boxes[order[i]]);
+                scale[a] = extent > 0 ? kBins / extent : 0;
+            }
+            for (int32_t i = first; i < first + count; i++) {
+                const Item& item = items[i];
+                for (int a = 0; a < 3; a++) {
+                    int b = std::min(kBins - 1, static_cast<int>((item.centre[a] - centre.lo[a]) * scale[a]));
+                    counts[a][b]++;
+                    bins[a][b].Grow(item.box);
                 }
+            }
+            for (int a = 0; a < 3; a++) {
+                if (scale[a] == 0) continue;
                 double rightArea[kBins];
                 int32_t rightCount[kBins];
                 Span acc;
                 acc.Clear();
                 int32_t n = 0;
                 for (int b = kBins - 1; b > 0; b--) {
-                    acc.Grow(bins[b]);
-                    n += counts[b];
+                    acc.Grow(bins[a][b]);
+                    n += counts[a][b];
                     rightArea[b] = acc.Area();
                     rightCount[b] = n;
                 }
                 acc.Clear();
                 n = 0;
                 for (int b = 0; b < kBins - 1; b++) {
-                    acc.Grow(bins[b]);
-                    n += counts[b];
+                    acc.Grow(bins[a][b]);
+                    n += counts[a][b];
                     if (n == 0 || rightCount[b + 1] == 0) continue;
                     double cost = n * acc.Area() + rightCount[b + 1] * rightArea[b + 1];
                     if (cost < bestCost) {
@@ -117,12 +133,11 @@ struct Builder {
                 }
             }
             if (bestAxis >= 0) {
-                double scale = kBins / (centre.hi[bestAxis] - centre.lo[bestAxis]);
-                int32_t* split = std::partition(order.data() + first, order.data() + first + count, [&](int32_t i) {
-                    return std::min(kBins - 1, static_cast<int>((centres[3 * i + bestAxis] - centre.lo[bestAxis]) *
-                                                                scale)) <= bestBin;
+                const double lo = centre.lo[bestAxis], k = scale[bestAxis];
+                Item* split = std::partition(items.data() + first, items.data() + first + count, [&](const Item& i) {
+                    return std::min(kBins - 1, static_cast<int>((i.centre[bestAxis] - lo) * k)) <= bestBin;
                 });
-                mid = static_cast<int32_t>(split - order.data());
+                mid = static_cast<int32_t>(split - items.data());
             } else if (count <= 4 * leafSize) {
                 return;  // no cut pays: a somewhat larger leaf
             }
@@ -133,61 +148,73 @@ struct Builder {
             for (int k = 1; k < 3; k++)
                 if (centre.hi[k] - centre.lo[k] > centre.hi[a] - centre.lo[a]) a = k;
             mid = first + count / 2;
-            std::nth_element(order.data() + first, order.data() + mid, order.data() + first + count,
-                             [&](int32_t i, int32_t j) { return centres[3 * i + a] < centres[3 * j + a]; });
+            std::nth_element(items.data() + first, items.data() + mid, items.data() + first + count,
+                             [&](const Item& i, const Item& j) {
+                                 return i.centre[a] < j.centre[a] || (i.centre[a] == j.centre[a] && i.id < j.id);
+                             });
         }
-        int32_t left = static_cast<int32_t>(nodes.size());
-        nodes.resize(nodes.size() + 2);
+        const int32_t left = free, leftCount = mid - first;
         nodes[at].first = left;
         nodes[at].count = 0;
-        Build(left, first, mid - first, depth + 1);
-        Build(left + 1, mid, first + count - mid, depth + 1);
+        const int32_t leftFree = free + 2, rightFree = leftFree + 2 * (leftCount - 1);
+        std::thread other;
+        if (depth < splitDepth) {
+            try {
+                other = std::thread([&] { Build(left, first, leftCount, depth + 1, leftFree); });
+            } catch (...) {
+                // No thread to be had: this one builds both halves.
+            }
+        }
+        if (other.joinable()) {
+            Build(left + 1, mid, first + count - mid, depth + 1, rightFree);
+            other.join();
+        } else {
+            Build(left, first, leftCount, depth + 1, leftFree);
+            Build(left + 1, mid, first + count - mid, depth + 1, rightFree);
+        }
     }
 };
 
 }  // namespace
 
-BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSize)
+BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSize, int32_t threads)
 {
     BvhTree* tree = static_cast<BvhTree*>(std::calloc(1, sizeof(BvhTree)));
     if (!tree) return nullptr;
     Builder b;
     b.leafSize = leafSize > 0 ? leafSize : 1;
+    b.splitDepth = 0;
+    while (b.splitDepth < 4 && (2 << b.splitDepth) <= threads) b.splitDepth++;
     double largest = 0;
     for (int32_t i = 0; i < count; i++) {
         if (!boxes[i]) continue;
-        Span s;
+        Item item;
         const Vec4 &lo = boxes[i]->min, &hi = boxes[i]->max;
-        s.lo[0] = lo.x, s.lo[1] = lo.y, s.lo[2] = lo.z;
-        s.hi[0] = hi.x, s.hi[1] = hi.y, s.hi[2] = hi.z;
-        b.boxes.push_back(s);
-        b.order.push_back(i);
+        item.box.lo[0] = lo.x, item.box.lo[1] = lo.y, item.box.lo[2] = lo.z;
+        item.box.hi[0] = hi.x, item.box.hi[1] = hi.y, item.box.hi[2] = hi.z;
+        item.id = i;
         for (int a = 0; a < 3; a++) {
-            b.centres.push_back((s.lo[a] + s.hi[a]) / 2);
-            largest = std::max(largest, std::max(std::fabs(s.lo[a]), std::fabs(s.hi[a])));
+            item.centre[a] = (item.box.lo[a] + item.box.hi[a]) / 2;
+            largest = std::max(largest, std::max(std::fabs(item.box.lo[a]), std::fabs(item.box.hi[a])));
         }
+        b.items.push_back(item);
     }
-    // Indexes into the kept boxes while building; the items' own afterwards.
-    std::vector<int32_t> items = b.order;
-    for (size_t k = 0; k < b.order.size(); k++) b.order[k] = static_cast<int32_t>(k);
     // Far above the rounding of a slab parameter, far below any gap between two surfaces.
     b.margin = 1e-9 * (1 + largest);
-    int32_t n = static_cast<int32_t>(b.order.size());
-    if (n > 0) {
-        b.nodes.reserve(2 * static_cast<size_t>(n));
-        b.nodes.resize(1);
-        b.Build(0, 0, n, 0);
-    }
-    tree->count = n;
-    tree->nodeCount = static_cast<int32_t>(b.nodes.size());
-    tree->nodes = static_cast<BvhNode*>(std::malloc(std::max<size_t>(1, b.nodes.size()) * sizeof(BvhNode)));
-    tree->order = static_cast<int32_t*>(std::malloc(std::max<size_t>(1, b.order.size()) * sizeof(int32_t)));
+    const int32_t n = static_cast<int32_t>(b.items.size());
+    const size_t slots = n > 0 ? 2 * static_cast<size_t>(n) - 1 : 1;
+    tree->nodes = static_cast<BvhNode*>(std::calloc(slots, sizeof(BvhNode)));
+    tree->order = static_cast<int32_t*>(std::malloc(std::max<int32_t>(1, n) * sizeof(int32_t)));
     if (!tree->nodes || !tree->order) {
         BvhDestroy(&tree);
         return nullptr;
     }
-    std::copy(b.nodes.begin(), b.nodes.end(), tree->nodes);
-    for (int32_t k = 0; k < n; k++) tree->order[k] = items[b.order[k]];
+    b.nodes = tree->nodes;
+    if (n > 0) b.Build(0, 0, n, 0, 1);
+    // Slots a lopsided subtree left unused stay zero and are never reached.
+    tree->nodeCount = n > 0 ? static_cast<int32_t>(slots) : 0;
+    tree->count = n;
+    for (int32_t k = 0; k < n; k++) tree->order[k] = b.items[k].id;
     return tree;
 }
 

@@ -142,6 +142,13 @@ void SetUpFrame(int32_t width, int32_t height)
     Vec4Scale(&f.direction, &f.forward, f.scale);
 }
 
+// Threads a picture is traced on.
+int32_t RenderThreads()
+{
+    int32_t all = static_cast<int32_t>(std::thread::hardware_concurrency());
+    return g_renderThreads > 0 ? g_renderThreads : all > 0 ? all : 1;
+}
+
 void FillSurface(TraceRecord* r, const SolidRecord* solid)
 {
     const MaterialRecord* m = solid->material;
@@ -226,7 +233,7 @@ int32_t BuildRecords()
 
     BvhDestroy(&g_traceBvh);
     s_triangles.clear();
-    g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize);
+    g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize, RenderThreads());
     if (!g_traceBvh) return 0;
     s_triangles.reserve(g_traceBvh->count);
     for (int32_t k = 0; k < g_traceBvh->count; k++) {
@@ -355,7 +362,7 @@ double TextureFactor(const TraceRecord& r, const Vec4& P)
 template <typename Row, typename Done>
 void RunRows(int32_t count, Row row, Done done)
 {
-    int32_t threads = g_renderThreads > 0 ? g_renderThreads : static_cast<int32_t>(std::thread::hardware_concurrency());
+    int32_t threads = RenderThreads();
     if (threads > count) threads = count;
     if (threads <= 1) {
         for (int32_t k = 0; k < count; k++) {
