@@ -239,3 +239,16 @@ int main(int argc, char** argv)
     PrintRatios();
     return 0;
 }
+namespace {
+void BM_SetUp(benchmark::State& state)
+{
+    SetUpTown(100000, true);
+    g_renderThreads = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        RayTraceBegin(640, 480);
+        RayTraceEnd();
+    }
+    g_renderThreads = 1;
+}
+BENCHMARK(BM_SetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+}

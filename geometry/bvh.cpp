@@ -67,26 +67,30 @@ struct Builder {
         }
     }
 
-    // Fills node `at` with items[first, first + count); its descendants take node slots from
-    // `free` on. A subtree of m items has at most 2m - 1 nodes: the slots of two sibling
-    // subtrees are fixed before either is built, so the tree is the same built on threads.
-    void Build(int32_t at, int32_t first, int32_t count, int32_t depth, int32_t free)
+    Span Bounds(int32_t first, int32_t count) const
     {
-        Span box, centre;
+        Span box;
         box.Clear();
-        centre.Clear();
-        for (int32_t i = first; i < first + count; i++) {
-            box.Grow(items[i].box);
-            centre.Grow(items[i].centre);
-        }
+        for (int32_t i = first; i < first + count; i++) box.Grow(items[i].box);
+        return box;
+    }
+
+    // Fills node `at`, of box `box`, with items[first, first + count); its descendants take
+    // node slots from `free` on. A subtree of m items has at most 2m - 1 nodes: the slots of
+    // two sibling subtrees are fixed before either is built, so the tree is the same built
+    // on threads.
+    void Build(int32_t at, const Span& box, int32_t first, int32_t count, int32_t depth, int32_t free)
+    {
         SetNode(at, box);
         nodes[at].first = first;
         nodes[at].count = count;
         if (count <= leafSize) return;
 
         int32_t mid = -1;
+        Span leftBox, rightBox;
         if (depth < kCostDepth) {
-            // Binned surface-area split: the cheapest cut of the centres' span on any axis.
+            // Binned surface-area split: the cheapest cut of the box on any axis, the items
+            // binned by their centres; the bins give the halves' boxes too.
             double leafCost = count * box.Area(), bestCost = leafCost;
             int bestAxis = -1, bestBin = 0;
             Span bins[3][kBins];
@@ -94,13 +98,13 @@ struct Builder {
             double scale[3];
             for (int a = 0; a < 3; a++) {
                 for (Span& b : bins[a]) b.Clear();
-                double extent = centre.hi[a] - centre.lo[a];
+                double extent = box.hi[a] - box.lo[a];
                 scale[a] = extent > 0 ? kBins / extent : 0;
             }
             for (int32_t i = first; i < first + count; i++) {
                 const Item& item = items[i];
                 for (int a = 0; a < 3; a++) {
-                    int b = std::min(kBins - 1, static_cast<int>((item.centre[a] - centre.lo[a]) * scale[a]));
+                    int b = std::max(0, std::min(kBins - 1, static_cast<int>((item.centre[a] - box.lo[a]) * scale[a])));
                     counts[a][b]++;
                     bins[a][b].Grow(item.box);
                 }
@@ -133,25 +137,31 @@ struct Builder {
                 }
             }
             if (bestAxis >= 0) {
-                const double lo = centre.lo[bestAxis], k = scale[bestAxis];
+                const double lo = box.lo[bestAxis], k = scale[bestAxis];
                 Item* split = std::partition(items.data() + first, items.data() + first + count, [&](const Item& i) {
-                    return std::min(kBins - 1, static_cast<int>((i.centre[bestAxis] - lo) * k)) <= bestBin;
+                    return std::max(0, std::min(kBins - 1, static_cast<int>((i.centre[bestAxis] - lo) * k))) <=
+                           bestBin;
                 });
                 mid = static_cast<int32_t>(split - items.data());
+                leftBox.Clear();
+                rightBox.Clear();
+                for (int b = 0; b < kBins; b++) (b <= bestBin ? leftBox : rightBox).Grow(bins[bestAxis][b]);
             } else if (count <= 4 * leafSize) {
                 return;  // no cut pays: a somewhat larger leaf
             }
         }
         if (mid <= first || mid >= first + count) {
-            // Halves along the longest span of the centres.
+            // Halves along the box's longest side, by centre.
             int a = 0;
             for (int k = 1; k < 3; k++)
-                if (centre.hi[k] - centre.lo[k] > centre.hi[a] - centre.lo[a]) a = k;
+                if (box.hi[k] - box.lo[k] > box.hi[a] - box.lo[a]) a = k;
             mid = first + count / 2;
             std::nth_element(items.data() + first, items.data() + mid, items.data() + first + count,
                              [&](const Item& i, const Item& j) {
                                  return i.centre[a] < j.centre[a] || (i.centre[a] == j.centre[a] && i.id < j.id);
                              });
+            leftBox = Bounds(first, mid - first);
+            rightBox = Bounds(mid, first + count - mid);
         }
         const int32_t left = free, leftCount = mid - first;
         nodes[at].first = left;
@@ -160,17 +170,17 @@ struct Builder {
         std::thread other;
         if (depth < splitDepth) {
             try {
-                other = std::thread([&] { Build(left, first, leftCount, depth + 1, leftFree); });
+                other = std::thread([&] { Build(left, leftBox, first, leftCount, depth + 1, leftFree); });
             } catch (...) {
                 // No thread to be had: this one builds both halves.
             }
         }
         if (other.joinable()) {
-            Build(left + 1, mid, first + count - mid, depth + 1, rightFree);
+            Build(left + 1, rightBox, mid, first + count - mid, depth + 1, rightFree);
             other.join();
         } else {
-            Build(left, first, leftCount, depth + 1, leftFree);
-            Build(left + 1, mid, first + count - mid, depth + 1, rightFree);
+            Build(left, leftBox, first, leftCount, depth + 1, leftFree);
+            Build(left + 1, rightBox, mid, first + count - mid, depth + 1, rightFree);
         }
     }
 };
@@ -186,6 +196,7 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
     b.splitDepth = 0;
     while (b.splitDepth < 4 && (2 << b.splitDepth) <= threads) b.splitDepth++;
     double largest = 0;
+    b.items.reserve(count > 0 ? count : 0);
     for (int32_t i = 0; i < count; i++) {
         if (!boxes[i]) continue;
         Item item;
@@ -210,7 +221,7 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
         return nullptr;
     }
     b.nodes = tree->nodes;
-    if (n > 0) b.Build(0, 0, n, 0, 1);
+    if (n > 0) b.Build(0, b.Bounds(0, n), 0, n, 0, 1);
     // Slots a lopsided subtree left unused stay zero and are never reached.
     tree->nodeCount = n > 0 ? static_cast<int32_t>(slots) : 0;
     tree->count = n;

@@ -69,6 +69,8 @@ struct TraceTriangle {
     const FaceRecord* face;
 };
 std::vector<TraceTriangle> s_triangles;
+// The face boxes g_traceBvh was built over, six numbers a face.
+std::vector<double> s_builtBoxes;
 
 void FreeBuffers()
 {
@@ -231,10 +233,20 @@ int32_t BuildRecords()
         }
     }
 
-    BvhDestroy(&g_traceBvh);
+    // The tree depends on the faces' boxes alone: while they are those of the last picture
+    // (the frames of an animation, a picture made again), the last tree serves.
+    std::vector<double> corners;
+    corners.reserve(6 * boxes.size());
+    for (const BoundingBox* b : boxes)
+        corners.insert(corners.end(), {b->min.x, b->min.y, b->min.z, b->max.x, b->max.y, b->max.z});
+    if (!g_traceBvh || corners != s_builtBoxes) {
+        BvhDestroy(&g_traceBvh);
+        s_builtBoxes.clear();
+        g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize, RenderThreads());
+        if (!g_traceBvh) return 0;
+        s_builtBoxes.swap(corners);
+    }
     s_triangles.clear();
-    g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize, RenderThreads());
-    if (!g_traceBvh) return 0;
     s_triangles.reserve(g_traceBvh->count);
     for (int32_t k = 0; k < g_traceBvh->count; k++) {
         const TraceRecord* r = static_cast<const TraceRecord*>(items[g_traceBvh->order[k]]);

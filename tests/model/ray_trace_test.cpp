@@ -584,6 +584,27 @@ TEST_F(RayTraceTest, HierarchySearchesAgreeWithATestOfEveryFace)
     }
 }
 
+// The search structure of one picture serves the next only while the faces stand where
+// they stood: a moved solid is seen where it went, and again where it comes back to.
+TEST_F(RayTraceTest, APictureAfterASolidMovedSeesItWhereItIs)
+{
+    SolidRecord* box = Add(SceneBox(-1, -1, 0, 1, 1, 2));
+    LookFrom(Vec4Make(8, 0, 1), Vec4Make(0, 0, 1));
+    struct Step {
+        double dy;
+        bool centre;  // the box in the middle of the picture, else off to one side
+    } steps[] = {{0, true}, {0, true}, {4, false}, {-4, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.dy);
+        SolidTranslate(box, 0, step.dy, 0);
+        Render(41, 40);
+        EXPECT_EQ(IndexAt(20, 20) > 0, step.centre);
+        int32_t seen = 0;
+        for (int32_t k = 0; k < 41 * 40; k++) seen += g_traceIndexBuffer[k] > 0;
+        EXPECT_GT(seen, 40);
+    }
+}
+
 TEST_F(RayTraceTest, SmallModelPictureIsSavedWithSkyGroundAndShadow)
 {
     Add(SceneBox(-1, -1, 0, 1, 1, 2));
