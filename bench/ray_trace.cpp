@@ -8,6 +8,7 @@
 // each pixel covers ten times the triangles in the larger one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,8 @@ namespace {
 constexpr int32_t kWidth = 160, kHeight = 120;
 // The rates of the last run of each benchmark, by name, for the ratios.
 std::map<std::string, double> s_rates;
+// Rays the last TraceRays traced.
+int64_t s_traced = 0;
 
 std::string Key(const char* what, const benchmark::State& state)
 {
@@ -73,15 +76,16 @@ void TraceRays(benchmark::State& state, const char* name, Trace trace)
     }
     state.SetItemsProcessed(rays);
     state.counters["triangles"] = g_traceRecordCount - 1;
-    if (state.iterations() > 0) s_rates[Key(name, state)] = static_cast<double>(kWidth * kHeight) * state.iterations();
+    s_traced = rays;
 }
 
-// Rays per second of a finished benchmark: the rays it traced over its real time, kept
-// by the callers below as they end.
-void KeepRate(benchmark::State& state, const char* name, double seconds)
+// Keeps the best rate of a benchmark's runs (repetitions included): the machine is shared,
+// and the best run is the one least disturbed by others.
+void KeepRate(benchmark::State& state, const char* name, double count, double seconds)
 {
-    std::string key = Key(name, state);
-    if (seconds > 0) s_rates[key] /= seconds;
+    if (!(seconds > 0)) return;
+    double& kept = s_rates[Key(name, state)];
+    kept = std::max(kept, count / seconds);
 }
 
 // The nearest-hit search of every pixel's primary ray.
@@ -96,7 +100,7 @@ void BM_PrimaryRays(benchmark::State& state)
         RayNearestHit(&ray, &point, &depth, &index, &from);
         benchmark::DoNotOptimize(index);
     });
-    KeepRate(state, "ours", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    KeepRate(state, "ours", s_traced, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 #ifdef OKF_HAVE_EMBREE
@@ -146,7 +150,8 @@ void BM_EmbreePrimaryRays(benchmark::State& state)
         rtcIntersect1(scene, &context, &hit);
         benchmark::DoNotOptimize(hit.hit.primID);
     });
-    KeepRate(state, "embree", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    KeepRate(state, "embree", s_traced,
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     rtcReleaseScene(scene);
     rtcReleaseDevice(device);
 }
@@ -166,20 +171,28 @@ void BM_ShadedPixels(benchmark::State& state)
     });
 }
 
-// A whole 640 x 480 picture of the larger town framed whole, hierarchy and all, on
-// state.range(1) threads (0: every core).
+// A whole 640 x 480 picture of the larger town framed whole on state.range(1) threads (0:
+// every core); state.range(2) 1 moves a solid between pictures, so that each builds its
+// search tree anew, 0 keeps them standing (the frames of an animation).
 void BM_Picture(benchmark::State& state)
 {
     SetUpTown(static_cast<int32_t>(state.range(0)), true);
     g_renderThreads = static_cast<int32_t>(state.range(1));
-    auto start = std::chrono::steady_clock::now();
+    SolidRecord* moved = ListItemAs<SolidRecord>(g_document->solids, 0);
+    double step = 1;
+    double seconds = 0;
     for (auto _ : state) {
+        if (state.range(2)) {
+            SolidTranslate(moved, step, 0, 0);
+            step = -step;
+        }
+        auto start = std::chrono::steady_clock::now();
         uint8_t* picture = RayTraceModel(640, 480);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(picture);
         std::free(picture);
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) s_rates[Key("picture", state)] = state.iterations() / seconds;
+    KeepRate(state, state.range(2) ? "first picture" : "picture", static_cast<double>(state.iterations()), seconds);
     g_renderThreads = 1;
 }
 
@@ -199,8 +212,8 @@ BENCHMARK(BM_ShadedPixels)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Picture)
-    ->ArgNames({"triangles", "threads"})
-    ->ArgsProduct({{100000}, {1, 0}})
+    ->ArgNames({"triangles", "threads", "rebuilt"})
+    ->ArgsProduct({{100000}, {1, 0}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -222,10 +235,13 @@ void PrintRatios()
                             ours->second / reference->second);
             std::printf("\n");
         }
-    auto one = s_rates.find("picture/100000/1"), all = s_rates.find("picture/100000/0");
-    if (one != s_rates.end() && all != s_rates.end() && one->second > 0)
-        std::printf("640 x 480 picture of 100000 triangles: %.3f s on one core, %.3f s on all, speed-up %.2f\n",
-                    1 / one->second, 1 / all->second, all->second / one->second);
+    for (const char* kind : {"first picture", "picture"}) {
+        auto one = s_rates.find(std::string(kind) + "/100000/1"), all = s_rates.find(std::string(kind) + "/100000/0");
+        if (one != s_rates.end() && all != s_rates.end() && one->second > 0)
+            std::printf("640 x 480 %s of 100000 triangles (%s): %.3f s on one core, %.3f s on all, speed-up %.2f\n",
+                        kind, kind[0] == 'f' ? "search tree built" : "search tree kept", 1 / one->second,
+                        1 / all->second, all->second / one->second);
+    }
 }
 
 }  // namespace
@@ -238,17 +254,4 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     PrintRatios();
     return 0;
-}
-namespace {
-void BM_SetUp(benchmark::State& state)
-{
-    SetUpTown(100000, true);
-    g_renderThreads = static_cast<int32_t>(state.range(0));
-    for (auto _ : state) {
-        RayTraceBegin(640, 480);
-        RayTraceEnd();
-    }
-    g_renderThreads = 1;
-}
-BENCHMARK(BM_SetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -214,7 +215,8 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
     b.margin = 1e-9 * (1 + largest);
     const int32_t n = static_cast<int32_t>(b.items.size());
     const size_t slots = n > 0 ? 2 * static_cast<size_t>(n) - 1 : 1;
-    tree->nodes = static_cast<BvhNode*>(std::calloc(slots, sizeof(BvhNode)));
+    tree->nodes = static_cast<BvhNode*>(std::aligned_alloc(alignof(BvhNode), slots * sizeof(BvhNode)));
+    if (tree->nodes) std::memset(static_cast<void*>(tree->nodes), 0, slots * sizeof(BvhNode));
     tree->order = static_cast<int32_t*>(std::malloc(std::max<int32_t>(1, n) * sizeof(int32_t)));
     if (!tree->nodes || !tree->order) {
         BvhDestroy(&tree);

@@ -8,10 +8,11 @@
 #include "geometry/bounding_box.h"
 #include "geometry/segment.h"
 
-struct BvhNode {
+struct alignas(64) BvhNode {
     double lo[3], hi[3];
     int32_t first;  // a leaf's first position in `order`; an inner node's first child
     int32_t count;  // items of a leaf; 0 for an inner node
+    int32_t unused[2];  // a node fills one cache line, two siblings two
 };
 
 struct BvhTree {

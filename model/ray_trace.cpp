@@ -69,6 +69,8 @@ struct TraceTriangle {
     const FaceRecord* face;
 };
 std::vector<TraceTriangle> s_triangles;
+// The faces' boxes in the same order, read by the box test without reading the face.
+std::vector<BoundingBox> s_boxes;
 // The face boxes g_traceBvh was built over, six numbers a face.
 std::vector<double> s_builtBoxes;
 
@@ -248,9 +250,12 @@ int32_t BuildRecords()
     }
     s_triangles.clear();
     s_triangles.reserve(g_traceBvh->count);
+    s_boxes.clear();
+    s_boxes.reserve(g_traceBvh->count);
     for (int32_t k = 0; k < g_traceBvh->count; k++) {
         const TraceRecord* r = static_cast<const TraceRecord*>(items[g_traceBvh->order[k]]);
         s_triangles.push_back(TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face});
+        s_boxes.push_back(r->face->box);
     }
     return 1;
 }
@@ -302,8 +307,8 @@ struct NearestSearch {
             if (!(start + kHitMargin < t && t <= best)) continue;
             // Of equal distances the first record stays, whichever leaf the walk met first.
             if (t == best && r.index > index) continue;
+            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
             const FaceRecord* face = r.face;
-            if (SegmentHitsBox(ray, &face->box) != 1) continue;
             Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
             if (!FaceContainsPoint(face, &p)) continue;
             best = t;
@@ -325,7 +330,7 @@ struct ShadowSearch {
             const TraceTriangle& r = s_triangles[k];
             double t = PlaneDistance(r, o, d);
             if (!(kHitMargin < t && t < 1.0)) continue;
-            if (SegmentHitsBox(ray, &r.face->box) != 1) continue;
+            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
             Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
             if (FaceContainsPoint(r.face, &p)) return 1;
         }
