@@ -1,5 +1,6 @@
 #include "model/ray_trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -153,6 +154,25 @@ int32_t RenderThreads()
     return g_renderThreads > 0 ? g_renderThreads : all > 0 ? all : 1;
 }
 
+// Runs part(begin, end) over 0..count-1 in contiguous chunks, one a thread, and returns when
+// all are done. For the picture's own arrays only: the parts read no document.
+template <typename Part>
+void InChunks(int64_t count, Part part)
+{
+    int64_t threads = std::min<int64_t>(RenderThreads(), count / 4096 + 1);
+    std::vector<std::thread> helpers;
+    for (int64_t t = 1; t < threads; t++) {
+        int64_t from = count * t / threads, to = count * (t + 1) / threads;
+        try {
+            helpers.emplace_back([=] { part(from, to); });
+        } catch (...) {
+            part(from, to);  // no thread to be had: this one does it
+        }
+    }
+    part(0, count / threads);
+    for (std::thread& h : helpers) h.join();
+}
+
 void FillSurface(TraceRecord* r, const SolidRecord* solid)
 {
     const MaterialRecord* m = solid->material;
@@ -248,15 +268,21 @@ int32_t BuildRecords()
         if (!g_traceBvh) return 0;
         s_builtBoxes.swap(corners);
     }
-    s_triangles.clear();
-    s_triangles.reserve(g_traceBvh->count);
-    s_boxes.clear();
-    s_boxes.reserve(g_traceBvh->count);
-    for (int32_t k = 0; k < g_traceBvh->count; k++) {
-        const TraceRecord* r = static_cast<const TraceRecord*>(items[g_traceBvh->order[k]]);
-        s_triangles.push_back(TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face});
-        s_boxes.push_back(r->face->box);
-    }
+    // The leaves' copies, gathered from the records and the boxes just read, on every core.
+    s_triangles.resize(g_traceBvh->count);
+    s_boxes.resize(g_traceBvh->count);
+    const int32_t* order = g_traceBvh->order;
+    InChunks(g_traceBvh->count, [&](int64_t begin, int64_t end) {
+        for (int64_t k = begin; k < end; k++) {
+            const TraceRecord* r = static_cast<const TraceRecord*>(items[order[k]]);
+            s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
+            const double* c = &s_builtBoxes[6 * static_cast<size_t>(order[k])];
+            BoundingBox& b = s_boxes[k];
+            b.min = Vec4Make(c[0], c[1], c[2]);
+            b.max = Vec4Make(c[3], c[4], c[5]);
+            b.mark = 0;
+        }
+    });
     return 1;
 }
 
@@ -660,11 +686,13 @@ int32_t RayTraceBegin(int32_t width, int32_t height)
         return 0;
     }
     // Pixels no ray reaches read as "nothing hit, infinitely far" to the later passes.
-    for (size_t i = 0; i < pixels; i++) {
-        g_traceIndexBuffer[i] = -1;
-        g_tracePointBuffer[i] = Vec4Make(DBL_MAX, DBL_MAX, DBL_MAX);
-        g_traceDepthBuffer[i] = DBL_MAX;
-    }
+    InChunks(static_cast<int64_t>(pixels), [](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i++) {
+            g_traceIndexBuffer[i] = -1;
+            g_tracePointBuffer[i] = Vec4Make(DBL_MAX, DBL_MAX, DBL_MAX);
+            g_traceDepthBuffer[i] = DBL_MAX;
+        }
+    });
     if (!BuildRecords()) {
         RayTraceEnd();
         return 0;
