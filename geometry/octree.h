@@ -1,5 +1,5 @@
 #pragma once
-// The renderer's spatial index: cells of an octree over the scene's box, each holding the
+// An octree over a scene's box: cells each holding the items filed in it, walked front to
 // items filed in it, walked front to back along a ray.
 #include <cstdint>
 
