@@ -1,6 +1,6 @@
 #pragma once
 // An octree over a scene's box: cells each holding the items filed in it, walked front to
-// items filed in it, walked front to back along a ray.
+// back along a ray.
 #include <cstdint>
 
 #include "geometry/bounding_box.h"
