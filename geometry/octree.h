@@ -1,6 +1,6 @@
 #pragma once
-// The renderer's spatial index: cells of an octree over the scene's box, each holding the
-// items filed in it, walked front to back along a ray.
+// An octree over a scene's box: cells each holding the items filed in it, walked front to
+// back along a ray.
 #include <cstdint>
 
 #include "geometry/bounding_box.h"

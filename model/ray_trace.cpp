@@ -1,5 +1,6 @@
 #include "model/ray_trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -30,7 +31,7 @@ Vec4* g_tracePointBuffer = nullptr;
 double* g_traceDepthBuffer = nullptr;
 TraceRecord* g_traceRecords = nullptr;
 int32_t g_traceRecordCount = 0;
-OctreeNode* g_traceOctree = nullptr;
+BvhTree* g_traceBvh = nullptr;
 LampRecord* g_traceLamp = nullptr;
 double g_traceLightColour[3] = {1, 1, 1};
 Vec4 g_traceSunPosition = {0, 0, 10000, 1};
@@ -41,10 +42,8 @@ const double g_groundColour[4] = {128 / 255.0, 183 / 255.0, 156 / 255.0, 1.0};
 
 namespace {
 
-// A cell holding more faces than this is split, down to this depth: deep enough that a ray
-// meets a bounded number of faces however large the scene grows.
-constexpr int32_t kCellCapacity = 16;
-constexpr int32_t kOctreeDepth = 12;
+// Faces per leaf of the hierarchy: a few, the plane test of one costing about a box test.
+constexpr int32_t kLeafSize = 4;
 // Hits closer than this to the start of a search are the surface the search starts from.
 constexpr double kHitMargin = 1e-10;
 constexpr int32_t kKernelRows = 16;
@@ -61,6 +60,20 @@ struct Frame {
     Vec4 right, up;
 };
 Frame s_frame;
+
+// What the searches read of each face, in the hierarchy's leaf order: a leaf's faces lie
+// side by side, and the plane is tested before anything of the face is read.
+struct TraceTriangle {
+    double a, b, c, d;
+    int32_t index;
+    int32_t facing;
+    const FaceRecord* face;
+};
+std::vector<TraceTriangle> s_triangles;
+// The faces' boxes in the same order, read by the box test without reading the face.
+std::vector<BoundingBox> s_boxes;
+// The face boxes g_traceBvh was built over, six numbers a face.
+std::vector<double> s_builtBoxes;
 
 void FreeBuffers()
 {
@@ -134,6 +147,32 @@ void SetUpFrame(int32_t width, int32_t height)
     Vec4Scale(&f.direction, &f.forward, f.scale);
 }
 
+// Threads a picture is traced on.
+int32_t RenderThreads()
+{
+    int32_t all = static_cast<int32_t>(std::thread::hardware_concurrency());
+    return g_renderThreads > 0 ? g_renderThreads : all > 0 ? all : 1;
+}
+
+// Runs part(begin, end) over 0..count-1 in contiguous chunks, one a thread, and returns when
+// all are done. For the picture's own arrays only: the parts read no document.
+template <typename Part>
+void InChunks(int64_t count, Part part)
+{
+    int64_t threads = std::min<int64_t>(RenderThreads(), count / 4096 + 1);
+    std::vector<std::thread> helpers;
+    for (int64_t t = 1; t < threads; t++) {
+        int64_t from = count * t / threads, to = count * (t + 1) / threads;
+        try {
+            helpers.emplace_back([=] { part(from, to); });
+        } catch (...) {
+            part(from, to);  // no thread to be had: this one does it
+        }
+    }
+    part(0, count / threads);
+    for (std::thread& h : helpers) h.join();
+}
+
 void FillSurface(TraceRecord* r, const SolidRecord* solid)
 {
     const MaterialRecord* m = solid->material;
@@ -192,7 +231,6 @@ int32_t BuildRecords()
     std::vector<const BoundingBox*> boxes;
     items.reserve(faces);
     boxes.reserve(faces);
-    BoundingBox all = {};
     int32_t next = 1;
     for (const SolidRecord* solid : ListItems<SolidRecord>(solids)) {
         TraceRecord surface = {};
@@ -211,30 +249,41 @@ int32_t BuildRecords()
             r.c = face->normal.z;
             r.d = -Vec4Dot(&face->normal, &face->a->position);
             r.face = face;
-            if (items.empty()) {
-                all.min = face->box.min;
-                all.max = face->box.max;
-            } else {
-                BoundingBoxExtend(&all, &face->box.min);
-                BoundingBoxExtend(&all, &face->box.max);
-            }
             items.push_back(&r);
             boxes.push_back(&face->box);
             next++;
         }
     }
 
-    OctreeNodeDestroy(&g_traceOctree);
-    g_traceOctree = OctreeNodeCreate();
-    if (!g_traceOctree) return 0;
-    // Cubic cells: a flat scene (a town is far wider than high) in a flat box would be split
-    // into ever thinner slabs, and a ray would cross many of them.
-    double side = std::fmax(all.max.x - all.min.x, std::fmax(all.max.y - all.min.y, all.max.z - all.min.z));
-    all.max = Vec4Make(all.min.x + side, all.min.y + side, all.min.z + side);
-    all.mark = 0;
-    g_traceOctree->box = all;
-    return OctreeFile(g_traceOctree, items.data(), boxes.data(), static_cast<int32_t>(items.size()), kCellCapacity,
-                      kOctreeDepth);
+    // The tree depends on the faces' boxes alone: while they are those of the last picture
+    // (the frames of an animation, a picture made again), the last tree serves.
+    std::vector<double> corners;
+    corners.reserve(6 * boxes.size());
+    for (const BoundingBox* b : boxes)
+        corners.insert(corners.end(), {b->min.x, b->min.y, b->min.z, b->max.x, b->max.y, b->max.z});
+    if (!g_traceBvh || corners != s_builtBoxes) {
+        BvhDestroy(&g_traceBvh);
+        s_builtBoxes.clear();
+        g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize, RenderThreads());
+        if (!g_traceBvh) return 0;
+        s_builtBoxes.swap(corners);
+    }
+    // The leaves' copies, gathered from the records and the boxes just read, on every core.
+    s_triangles.resize(g_traceBvh->count);
+    s_boxes.resize(g_traceBvh->count);
+    const int32_t* order = g_traceBvh->order;
+    InChunks(g_traceBvh->count, [&](int64_t begin, int64_t end) {
+        for (int64_t k = begin; k < end; k++) {
+            const TraceRecord* r = static_cast<const TraceRecord*>(items[order[k]]);
+            s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
+            const double* c = &s_builtBoxes[6 * static_cast<size_t>(order[k])];
+            BoundingBox& b = s_boxes[k];
+            b.min = Vec4Make(c[0], c[1], c[2]);
+            b.max = Vec4Make(c[3], c[4], c[5]);
+            b.mark = 0;
+        }
+    });
+    return 1;
 }
 
 void SetUpLight()
@@ -256,55 +305,64 @@ Vec4 SunPoint(const SpaData& sun)
     return Vec4Make(10000 * std::sin(z) * std::sin(a), 10000 * std::sin(z) * std::cos(a), 10000 * std::cos(z));
 }
 
-// --- Searches along a ray through the octree.
+// --- Searches along a ray through the hierarchy.
+
+// The same arithmetic as TraceRecordPlaneDistance, so that both give the same parameter.
+inline double PlaneDistance(const TraceTriangle& r, const Vec4& o, const Vec4& d)
+{
+    double denominator = r.a * d.x + r.b * d.y + r.c * d.z;
+    if (denominator == 0.0) return -1.0;
+    return -(r.a * o.x + r.b * o.y + r.c * o.z + r.d) / denominator;
+}
 
 struct NearestSearch {
     const SegmentRecord* ray;
     double start;
     double best;   // nearest face so far
-    double limit;  // nearest surface so far, the ground included: cells beyond it are skipped
+    double limit;  // nearest surface so far, the ground included: boxes beyond it are skipped
     int32_t index;
+
+    int32_t operator()(int32_t first, int32_t count)
+    {
+        const Vec4& o = ray->origin;
+        const Vec4& d = ray->direction;
+        for (int32_t k = first; k < first + count; k++) {
+            const TraceTriangle& r = s_triangles[k];
+            if (!r.facing) continue;
+            double t = PlaneDistance(r, o, d);
+            if (!(start + kHitMargin < t && t <= best)) continue;
+            // Of equal distances the first record stays, whichever leaf the walk met first.
+            if (t == best && r.index > index) continue;
+            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
+            const FaceRecord* face = r.face;
+            Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
+            if (!FaceContainsPoint(face, &p)) continue;
+            best = t;
+            index = r.index;
+            if (t < limit) limit = t;
+        }
+        return 0;
+    }
 };
 
-int32_t VisitNearest(void* const* records, int32_t count, double, double, void* context)
-{
-    NearestSearch& s = *static_cast<NearestSearch*>(context);
-    const Vec4& o = s.ray->origin;
-    const Vec4& d = s.ray->direction;
-    // The record's own fields are tested before the face's, which lie elsewhere in memory.
-    for (int32_t k = 0; k < count; k++) {
-        const TraceRecord* r = static_cast<const TraceRecord*>(records[k]);
-        if (!r->facing) continue;
-        double t = TraceRecordPlaneDistance(r, s.ray);
-        if (!(s.start + kHitMargin < t && t <= s.best)) continue;
-        // Of equal distances the first record stays, whichever cell the walk met first.
-        if (t == s.best && r->index > s.index) continue;
-        const FaceRecord* face = r->face;
-        if (SegmentHitsBox(s.ray, &face->box) != 1) continue;
-        Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
-        if (!FaceContainsPoint(face, &p)) continue;
-        s.best = t;
-        s.index = r->index;
-        if (t < s.limit) s.limit = t;
-    }
-    return 0;
-}
+struct ShadowSearch {
+    const SegmentRecord* ray;
 
-int32_t VisitShadow(void* const* records, int32_t count, double, double, void* context)
-{
-    const SegmentRecord* ray = static_cast<const SegmentRecord*>(context);
-    const Vec4& o = ray->origin;
-    const Vec4& d = ray->direction;
-    for (int32_t k = 0; k < count; k++) {
-        const TraceRecord* r = static_cast<const TraceRecord*>(records[k]);
-        double t = TraceRecordPlaneDistance(r, ray);
-        if (!(kHitMargin < t && t < 1.0)) continue;
-        if (SegmentHitsBox(ray, &r->face->box) != 1) continue;
-        Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
-        if (FaceContainsPoint(r->face, &p)) return 1;
+    int32_t operator()(int32_t first, int32_t count) const
+    {
+        const Vec4& o = ray->origin;
+        const Vec4& d = ray->direction;
+        for (int32_t k = first; k < first + count; k++) {
+            const TraceTriangle& r = s_triangles[k];
+            double t = PlaneDistance(r, o, d);
+            if (!(kHitMargin < t && t < 1.0)) continue;
+            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
+            Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
+            if (FaceContainsPoint(r.face, &p)) return 1;
+        }
+        return 0;
     }
-    return 0;
-}
+};
 
 double TextureFactor(const TraceRecord& r, const Vec4& P)
 {
@@ -347,7 +405,7 @@ double TextureFactor(const TraceRecord& r, const Vec4& P)
 template <typename Row, typename Done>
 void RunRows(int32_t count, Row row, Done done)
 {
-    int32_t threads = g_renderThreads > 0 ? g_renderThreads : static_cast<int32_t>(std::thread::hardware_concurrency());
+    int32_t threads = RenderThreads();
     if (threads > count) threads = count;
     if (threads <= 1) {
         for (int32_t k = 0; k < count; k++) {
@@ -517,7 +575,7 @@ void RayNearestHit(const SegmentRecord* ray, Vec4* point, double* depth, int32_t
     double tGround = TraceRecordPlaneDistance(ground, ray);
     bool groundAhead = s.start + kHitMargin < tGround && tGround < DBL_MAX;
     if (groundAhead) s.limit = tGround;
-    OctreeWalk(g_traceOctree, ray, s.start, &s.limit, VisitNearest, &s);
+    BvhWalk(g_traceBvh, ray, s.start, &s.limit, s);
     if (groundAhead && tGround < s.best) {
         s.best = tGround;
         s.index = 0;
@@ -537,8 +595,8 @@ void RayNearestHit(const SegmentRecord* ray, Vec4* point, double* depth, int32_t
 
 int32_t RayShadowBlocked(const SegmentRecord* ray)
 {
-    double limit = 1.0;
-    return OctreeWalk(g_traceOctree, ray, 0.0, &limit, VisitShadow, const_cast<SegmentRecord*>(ray));
+    const double limit = 1.0;
+    return BvhWalk(g_traceBvh, ray, 0.0, &limit, ShadowSearch{ray});
 }
 
 void ShadeHit(int32_t index, const Vec4* P, const Vec4* N, const Vec4* D, double colour[3])
@@ -628,11 +686,13 @@ int32_t RayTraceBegin(int32_t width, int32_t height)
         return 0;
     }
     // Pixels no ray reaches read as "nothing hit, infinitely far" to the later passes.
-    for (size_t i = 0; i < pixels; i++) {
-        g_traceIndexBuffer[i] = -1;
-        g_tracePointBuffer[i] = Vec4Make(DBL_MAX, DBL_MAX, DBL_MAX);
-        g_traceDepthBuffer[i] = DBL_MAX;
-    }
+    InChunks(static_cast<int64_t>(pixels), [](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; i++) {
+            g_traceIndexBuffer[i] = -1;
+            g_tracePointBuffer[i] = Vec4Make(DBL_MAX, DBL_MAX, DBL_MAX);
+            g_traceDepthBuffer[i] = DBL_MAX;
+        }
+    });
     if (!BuildRecords()) {
         RayTraceEnd();
         return 0;

@@ -5,7 +5,7 @@
 // surfaces; then an optional occlusion pass and an optional sun-sequence pass.
 #include <cstdint>
 
-#include "geometry/octree.h"
+#include "geometry/bvh.h"
 #include "geometry/segment.h"
 #include "geometry/vector.h"
 
@@ -34,13 +34,13 @@ extern double g_renderInfluence;   // radius of the occlusion samples in metres;
 extern int32_t g_renderThreads;
 
 // State of the picture being made, kept from one call to the next: the pixel buffers
-// (width x (height + 1) entries) and the octree; the records live during a call only.
+// (width x (height + 1) entries) and the hierarchy; the records live during a call only.
 extern int32_t* g_traceIndexBuffer;  // nearest record of each pixel, -1 for none
 extern Vec4* g_tracePointBuffer;     // point hit
 extern double* g_traceDepthBuffer;   // distance from the eye to the point hit
 extern TraceRecord* g_traceRecords;
 extern int32_t g_traceRecordCount;
-extern OctreeNode* g_traceOctree;
+extern BvhTree* g_traceBvh;  // over the faces; the ground stands apart
 extern LampRecord* g_traceLamp;
 extern double g_traceLightColour[3];
 extern Vec4 g_traceSunPosition;
@@ -53,7 +53,7 @@ extern const double g_groundColour[4];
 // Escape) are black. Null for a size below 1 or when memory runs out.
 uint8_t* RayTraceModel(int32_t width, int32_t height);
 
-// The set-up of a picture alone (buffers, camera, octree, records, light, sun) and its end
+// The set-up of a picture alone (buffers, camera, hierarchy, records, light, sun) and its end
 // (the records freed); RayTraceModel runs the passes between them. RayTraceBegin returns 0
 // when the size is below 1 or memory runs out, with nothing left to end.
 int32_t RayTraceBegin(int32_t width, int32_t height);

@@ -5,7 +5,7 @@
 
 #include "geometry/bounding_box.h"
 #include "geometry/face.h"
-#include "geometry/octree.h"
+#include "geometry/bvh.h"
 #include "geometry/point_node.h"
 #include "geometry/segment.h"
 #include "geometry/solid.h"
@@ -52,77 +52,57 @@ Vec4 SkyDirection(double azimuth, double elevation)
 }
 
 struct SkyIndex {
-    OctreeNode* root = nullptr;
+    BvhTree* tree = nullptr;
+    std::vector<const FaceRecord*> faces;  // in the tree's leaf order
 };
 
 SkyIndex* SkyIndexBuild(List* solids)
 {
-    std::vector<void*> items;
+    std::vector<const FaceRecord*> faces;
     std::vector<const BoundingBox*> boxes;
-    BoundingBox all = {};
     if (solids)
         for (SolidRecord* solid : ListItems<SolidRecord>(solids))
             for (FaceRecord* face : ListItems<FaceRecord>(solid->faces)) {
-                if (items.empty()) {
-                    all.min = face->box.min;
-                    all.max = face->box.max;
-                } else {
-                    BoundingBoxExtend(&all, &face->box.min);
-                    BoundingBoxExtend(&all, &face->box.max);
-                }
-                items.push_back(face);
+                faces.push_back(face);
                 boxes.push_back(&face->box);
             }
-    if (items.empty()) return nullptr;
+    if (faces.empty()) return nullptr;
     auto* index = new SkyIndex;
-    index->root = OctreeNodeCreate();
-    if (!index->root) {
-        delete index;
-        return nullptr;
-    }
-    // Cubic cells, as the renderer's: a wide flat site would otherwise make thin slabs.
-    const double side = std::fmax(all.max.x - all.min.x, std::fmax(all.max.y - all.min.y, all.max.z - all.min.z));
-    all.max = Vec4Make(all.min.x + side, all.min.y + side, all.min.z + side);
-    all.mark = 0;
-    index->root->box = all;
-    if (!OctreeFile(index->root, items.data(), boxes.data(), static_cast<int32_t>(items.size()), 8, 10)) {
+    // One thread: a mask is drawn between other work of the interface.
+    index->tree = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), 4, 1);
+    if (!index->tree) {
         SkyIndexDestroy(&index);
         return nullptr;
     }
+    index->faces.reserve(faces.size());
+    for (int32_t k = 0; k < index->tree->count; k++) index->faces.push_back(faces[index->tree->order[k]]);
     return index;
 }
 
 void SkyIndexDestroy(SkyIndex** index)
 {
     if (!*index) return;
-    OctreeNodeDestroy(&(*index)->root);
+    BvhDestroy(&(*index)->tree);
     delete *index;
     *index = nullptr;
 }
-
-namespace {
-
-int32_t VisitHides(void* const* records, int32_t count, double, double, void* context)
-{
-    const SegmentRecord* ray = static_cast<const SegmentRecord*>(context);
-    for (int32_t k = 0; k < count; k++) {
-        const FaceRecord* face = static_cast<const FaceRecord*>(records[k]);
-        Vec4 hit;
-        double t = 0.0;
-        if (!SegmentIntersectPlane(ray, &face->normal, &face->a->position, &hit, &t)) continue;
-        if (t >= 0.0 && FaceContainsPoint(face, &hit)) return 1;
-    }
-    return 0;
-}
-
-}  // namespace
 
 bool SkyIsObstructed(const SkyIndex* index, const Vec4& o, const Vec4& d)
 {
     if (!index) return false;
     SegmentRecord ray{o, d};
     const double limit = DBL_MAX;
-    return OctreeWalk(index->root, &ray, 0.0, &limit, VisitHides, &ray) == 1;
+    // Any face the ray meets ahead hides the sky: the walk stops at the first.
+    return BvhWalk(index->tree, &ray, 0.0, &limit, [&](int32_t first, int32_t count) {
+               for (int32_t k = first; k < first + count; k++) {
+                   const FaceRecord* face = index->faces[k];
+                   Vec4 hit;
+                   double t = 0.0;
+                   if (!SegmentIntersectPlane(&ray, &face->normal, &face->a->position, &hit, &t)) continue;
+                   if (t >= 0.0 && FaceContainsPoint(face, &hit)) return 1;
+               }
+               return 0;
+           }) == 1;
 }
 
 std::vector<SunTime> SunSampleTimes(double sunrise, double sunset)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/face.h"
+#include "geometry/segment.h"
 #include "geometry/solid.h"
 #include "model/camera.h"
 #include "model/document.h"
@@ -38,6 +40,8 @@ const Rgb kSky = {194, 233, 253};
 // ambient 0.6 plus diffuse 0.6 x cos 60; in shadow the ambient term alone.
 const Rgb kGroundLit = {115, 164, 140};
 const Rgb kGroundShadow = {76, 109, 93};
+// Hits closer than this to a search's start are the surface it starts from.
+constexpr double kTestHitMargin = 1e-10;
 
 class RayTraceTest : public ::testing::Test {
 protected:
@@ -439,17 +443,166 @@ TEST_F(RayTraceTest, SunSequenceDarkensByTheHoursInShadowAndKeepsTheSiteTime)
     EXPECT_EQ(At(12, 8).r, expected);
 }
 
+// The picture, its index buffer and the sun sequence's darkening come out byte for byte the
+// same on any number of threads, see-through surfaces and the occlusion pass included.
 TEST_F(RayTraceTest, RowsOnManyThreadsMakeTheSamePicture)
 {
     SceneTown(g_document->solids, 3000);
+    SolidRecord* glass = Add(SceneBox(2, -6, 0, 14, -5, 9));
+    glass->colour[3] = 0.4;
     LookFrom(Vec4Make(-20, -20, 30), Vec4Make(20, 20, 0));
-    Render(61, 40);
-    std::vector<uint8_t> single = picture;
-    std::vector<int32_t> indexes(g_traceIndexBuffer, g_traceIndexBuffer + 61 * 41);
-    g_renderThreads = 4;
-    Render(61, 40);
-    EXPECT_EQ(picture, single);
-    EXPECT_EQ(std::vector<int32_t>(g_traceIndexBuffer, g_traceIndexBuffer + 61 * 41), indexes);
+    struct Case {
+        const char* name;
+        bool sequence, occlusion;
+    } cases[] = {{"plain", false, false}, {"sun sequence", true, false}, {"occlusion", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_displayFlags.sequence = c.sequence;
+        g_renderInfluence = c.occlusion ? 1.5 : 0;
+        g_renderIntensity = c.occlusion ? 2 : 0;
+        g_renderThreads = 1;
+        RandomSeed(7);
+        Render(61, 40);
+        const std::vector<uint8_t> single = picture;
+        const std::vector<int32_t> indexes(g_traceIndexBuffer, g_traceIndexBuffer + 61 * 41);
+        const std::vector<double> depths(g_traceDepthBuffer, g_traceDepthBuffer + 61 * 41);
+        for (int32_t threads : {2, 3, 4, 0}) {
+            SCOPED_TRACE(threads);
+            g_renderThreads = threads;
+            RandomSeed(7);
+            Render(61, 40);
+            EXPECT_EQ(picture, single);
+            EXPECT_EQ(std::vector<int32_t>(g_traceIndexBuffer, g_traceIndexBuffer + 61 * 41), indexes);
+            EXPECT_EQ(std::vector<double>(g_traceDepthBuffer, g_traceDepthBuffer + 61 * 41), depths);
+        }
+    }
+}
+
+// The hierarchy finds what a search through every face finds: for random triangles (some
+// lying in the walls of their boxes, some sharing an edge or a plane) and random rays, the
+// same nearest face at the same parameter, faces turned from the eye skipped; and the same
+// answer to "is anything between these two points".
+TEST_F(RayTraceTest, HierarchySearchesAgreeWithATestOfEveryFace)
+{
+    struct Case {
+        const char* name;
+        int32_t triangles;
+        double spread, size;  // where the corners fall and how far a triangle reaches
+        bool walls;           // corners snapped to a grid: faces in axis planes, shared edges
+    } cases[] = {{"few large", 12, 6, 6, false},  {"many small", 3000, 20, 1, false},
+                 {"walls", 800, 10, 3, true},     {"crowded", 1500, 3, 2, false},
+                 {"huge coordinates", 400, 1e5, 2e4, false}};
+    uint64_t state = 12345;
+    auto next = [&]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentDestroy();
+        DocumentCreate(0);
+        SolidRecord* solid = SolidCreate();
+        auto coordinate = [&](double centre) {
+            double v = centre + (next() - 0.5) * c.size;
+            return c.walls ? std::round(v) : v;
+        };
+        for (int32_t k = 0; k < c.triangles; k++) {
+            Vec4 centre = Vec4Make((next() - 0.5) * c.spread, (next() - 0.5) * c.spread, next() * c.spread / 2);
+            PointNode* corners[3];
+            for (PointNode*& p : corners) {
+                Vec4 v = Vec4Make(coordinate(centre.x), coordinate(centre.y), coordinate(centre.z));
+                // Walls: every triangle in a plane x, y or z = constant.
+                if (c.walls) (k % 3 == 0 ? v.x : k % 3 == 1 ? v.y : v.z) = std::round(centre.x);
+                p = SolidAddVertex(solid, &v, 0);
+            }
+            SolidAddFace(solid, corners[0], corners[1], corners[2]);
+        }
+        ListAppend(g_document->solids, solid);
+        LookFrom(Vec4Make(c.spread * 1.5, c.spread * 1.2, c.spread), Vec4Make(0, 0, 0));
+        ASSERT_EQ(RayTraceBegin(40, 30), 1);
+        ASSERT_GT(g_traceRecordCount, 1);
+        SegmentRecord eyeRay;
+        RayTracePrimaryRay(&eyeRay, 0, 0);
+        const Vec4 eye = eyeRay.origin;
+
+        auto facesHit = [&](const SegmentRecord& ray, bool facingOnly, double from, double to, double* best) {
+            int32_t found = -1;
+            *best = to;
+            for (int32_t i = 1; i < g_traceRecordCount; i++) {
+                const TraceRecord& r = g_traceRecords[i];
+                if (facingOnly && !r.facing) continue;
+                double t = TraceRecordPlaneDistance(&r, &ray);
+                if (!(from < t && t <= *best) || (found != -1 && t == *best)) continue;
+                if (SegmentHitsBox(&ray, &r.face->box) != 1) continue;
+                Vec4 p = Vec4Make(ray.origin.x + t * ray.direction.x, ray.origin.y + t * ray.direction.y,
+                                  ray.origin.z + t * ray.direction.z);
+                if (!FaceContainsPoint(r.face, &p)) continue;
+                *best = t;
+                found = i;
+            }
+            return found;
+        };
+        int32_t hits = 0, blocked = 0;
+        for (int32_t k = 0; k < 400; k++) {
+            // From the eye to a random point of the scene, or any pixel's own ray.
+            SegmentRecord ray;
+            if (k % 2) {
+                RayTracePrimaryRay(&ray, static_cast<int32_t>(next() * 31), static_cast<int32_t>(next() * 40));
+            } else {
+                Vec4 to = Vec4Make((next() - 0.5) * c.spread, (next() - 0.5) * c.spread, next() * c.spread / 2);
+                ray = SegmentRecord{eye, Vec4Make(to.x - eye.x, to.y - eye.y, to.z - eye.z)};
+            }
+            Vec4 point;
+            double depth, start = 0, best;
+            int32_t index;
+            RayNearestHit(&ray, &point, &depth, &index, &start);
+            int32_t expected = facesHit(ray, true, kTestHitMargin, DBL_MAX, &best);
+            const TraceRecord& ground = g_traceRecords[0];
+            double tGround = TraceRecordPlaneDistance(&ground, &ray);
+            if (kTestHitMargin < tGround && tGround < DBL_MAX && tGround < best) {
+                expected = 0;
+                best = tGround;
+            }
+            ASSERT_EQ(index, expected) << "ray " << k;
+            if (expected == -1) continue;
+            EXPECT_EQ(start, best) << "ray " << k;
+            hits += expected > 0;
+
+            // Between two random points, every face whichever way it turns.
+            Vec4 a = Vec4Make((next() - 0.5) * c.spread, (next() - 0.5) * c.spread, next() * c.spread / 2);
+            Vec4 b = Vec4Make((next() - 0.5) * c.spread, (next() - 0.5) * c.spread, next() * c.spread / 2);
+            SegmentRecord shadow = {a, Vec4Make(b.x - a.x, b.y - a.y, b.z - a.z)};
+            double unused;
+            bool any = facesHit(shadow, false, kTestHitMargin, std::nextafter(1.0, 0.0), &unused) != -1;
+            EXPECT_EQ(RayShadowBlocked(&shadow), any ? 1 : 0) << "segment " << k;
+            blocked += any;
+        }
+        // The cases reach faces, and not only the ground or the sky.
+        EXPECT_GT(hits, 0);
+        EXPECT_GT(blocked, 0);
+        RayTraceEnd();
+    }
+}
+
+// The search structure of one picture serves the next only while the faces stand where
+// they stood: a moved solid is seen where it went, and again where it comes back to.
+TEST_F(RayTraceTest, APictureAfterASolidMovedSeesItWhereItIs)
+{
+    SolidRecord* box = Add(SceneBox(-1, -1, 0, 1, 1, 2));
+    LookFrom(Vec4Make(8, 0, 1), Vec4Make(0, 0, 1));
+    struct Step {
+        double dy;
+        bool centre;  // the box in the middle of the picture, else off to one side
+    } steps[] = {{0, true}, {0, true}, {4, false}, {-4, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.dy);
+        SolidTranslate(box, 0, step.dy, 0);
+        Render(41, 40);
+        EXPECT_EQ(IndexAt(20, 20) > 0, step.centre);
+        int32_t seen = 0;
+        for (int32_t k = 0; k < 41 * 40; k++) seen += g_traceIndexBuffer[k] > 0;
+        EXPECT_GT(seen, 40);
+    }
 }
 
 TEST_F(RayTraceTest, SmallModelPictureIsSavedWithSkyGroundAndShadow)

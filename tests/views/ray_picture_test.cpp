@@ -220,8 +220,12 @@ TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart
         ASSERT_FALSE(fake.progress.empty());
         EXPECT_EQ(fake.progress.back(), 0) << "the gauge is empty afterwards";
         EXPECT_TRUE(std::is_sorted(fake.progress.begin(), fake.progress.end() - 1)) << "the gauge never moves back";
-        if (c.complete) EXPECT_EQ(fake.progress.end()[-2], 100);
-        if (saved > 0) EXPECT_GT(fake.progress.front(), 0);
+        if (c.complete) {
+            EXPECT_EQ(fake.progress.end()[-2], 100);
+        }
+        if (saved > 0) {
+            EXPECT_GT(fake.progress.front(), 0);
+        }
         EXPECT_GE(s_paints, saved > 0 ? 2 : 1) << "the windows were let paint during the run";
         EXPECT_EQ(s_nested, 0);
         EXPECT_EQ(std::count_if(fake.prompts.begin(), fake.prompts.end(), [](const FakeServices::Prompt& p) { return p.message == 1350; }), 1);
