@@ -8,7 +8,6 @@ OKF_PACKAGES="$OKF_PACKAGES libcurl4-openssl-dev"
 OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils admesh gdal-bin nodejs"
 # The interpreter's benchmark runs the same programs in Guile beside TinyScheme.
 OKF_PACKAGES="$OKF_PACKAGES guile-3.0"
-
 # The ray caster's benchmark measures itself against this reference ray caster.
 OKF_PACKAGES="$OKF_PACKAGES libembree-dev"
 # The report tests check every page they write for well-formed HTML.
