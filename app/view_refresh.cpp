@@ -87,12 +87,20 @@ void RerunModelProcedure(List* solids)
 
 void RebuildMaquette(List* solids)
 {
-    RemoveSolids(solids, [](SolidRecord* s) {
-        return (s->originFlags & MAQUETTE_ORIGINS) != 0 || FromMaquetteProcedure(s);
+    // The document's own builder keeps the solids of the elements an edit left alone;
+    // it takes out, and destroys, what it does not keep itself.
+    const bool keeping = g_maquetteBuilder == MaquetteBuild;
+    RemoveSolids(solids, [keeping](SolidRecord* s) {
+        return (!keeping && (s->originFlags & MAQUETTE_ORIGINS) != 0) || FromMaquetteProcedure(s);
     });
     s_maquetteProcedureSolids.clear();
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);
-    if (g_maquetteBuilder) g_maquetteBuilder();
+    if (keeping) {
+        // Kept solids are not new: they carry no origin 8 for the record below.
+        MaquetteRebuild();
+    } else if (g_maquetteBuilder) {
+        g_maquetteBuilder();
+    }
     if (!g_document || g_document->solids != solids) return;
     for (SolidRecord* solid : ListItems<SolidRecord>(solids)) {
         if (solid->originFlags == SOLID_ORIGIN_PROCEDURE && !before.count(solid)) {

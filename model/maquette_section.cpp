@@ -73,6 +73,7 @@ void MaquetteClipAtElevation()
         if (!solid || !(solid->originFlags & MAQUETTE_ORIGINS) || !solid->vertices->count) continue;
         const Extent e = ExtentIn(solid, frame);
         if (e.max.y < CUT_TOLERANCE) {
+            MaquetteAltered(solid);
             ListClear(solid->faces);
             ListClear(solid->vertices);
             continue;
@@ -81,6 +82,7 @@ void MaquetteClipAtElevation()
         SolidRecord* kept = CutBehind(solid, e, toWorld);
         if (!kept) continue;
         node->item = kept;
+        MaquetteAltered(solid);
         SolidDestroy(&solid);
     }
 }
