@@ -16,6 +16,7 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
 #include "views/elevation_canvas.h"
 #include "views/model_canvas.h"
 
@@ -128,6 +129,29 @@ void ModelWork(int32_t what)
     if (what & MODEL_WORK) MaquetteClipAtElevation();
 }
 
+// While a script runs, the model work its primitives ask for waits for the end of the
+// outermost evaluation and is done there once, for the union of the requests: a script
+// that builds two thousand walls rebuilds the maquette once, not two thousand times.
+int32_t s_deferring = 0;
+int32_t s_deferredMask = 0;
+int32_t s_deferredWork = 0;
+
+void RunRefresh(int32_t viewMask, int32_t what);
+
+void ScriptOutermostEvaluation(int32_t begins)
+{
+    if (begins) {
+        ++s_deferring;
+        return;
+    }
+    if (s_deferring > 0) --s_deferring;
+    if (s_deferring > 0 || !s_deferredWork) return;
+    const int32_t mask = s_deferredMask, what = s_deferredWork;
+    s_deferredMask = s_deferredWork = 0;
+    // Asked for while refreshing was on: done even when the script switched it off since.
+    RunRefresh(mask, what);
+}
+
 void SunClasses()
 {
     if (!g_document || !g_document->solids) {
@@ -234,6 +258,20 @@ void RefreshViews(int32_t viewMask, int32_t what)
 {
     // The interpreter's refresh primitive still writes a switch of its own.
     if (g_viewRefreshEnabled == 0) return;
+    if (s_deferring && (what & MODEL_WORK) && !s_inModelWork) {
+        s_deferredMask |= viewMask;
+        s_deferredWork |= what;
+        return;
+    }
+    RunRefresh(viewMask, what);
+}
+
+void RefreshDeferDuringScripts() { g_scriptOutermostEvaluation = ScriptOutermostEvaluation; }
+
+namespace {
+
+void RunRefresh(int32_t viewMask, int32_t what)
+{
     const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
 
     if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
@@ -246,6 +284,8 @@ void RefreshViews(int32_t viewMask, int32_t what)
     }
     if (g_document) g_document->activeViewKind = savedKind;
 }
+
+}  // namespace
 
 std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
 {

@@ -356,7 +356,7 @@ bool WallKey(const Build& build, const WallRecord* wall, Key* key)
 {
     key->Element(wall) << wall->start << wall->end << wall->height << wall->inclination;
     for (const Vec4& corner : wall->corners) *key << corner;
-    if (g_displayFlags.radiation) *key << WallSunHours(wall);
+    if (g_displayFlags.radiation) key->Palette(MaquetteSunHoursColour(WallSunHours(wall)));
     for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
         if (!Visible(o)) continue;
         if (!build.Procedure(o).empty()) return false;
@@ -440,7 +440,7 @@ void Build::Beams(FloorRecord* floor)
         Key key;
         key.Element(beam) << beam->start << beam->end << beam->height;
         for (const Vec4& corner : beam->corners) key << corner;
-        if (g_displayFlags.radiation) key << BeamSunHours(beam);
+        if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(BeamSunHours(beam)));
         Unit(beam, std::move(key), [&] {
             MaquetteAxisFrame frame;
             SolidRecord* box = AxisBoxOf(beam, &frame);
@@ -462,7 +462,7 @@ void Build::Slabs(FloorRecord* floor)
         Key key;
         key.Element(slab) << slab->smooth << slab->height << slab->inclination << air;
         key.Palette(slab->flood);
-        if (g_displayFlags.radiation) key << SlabSunHours(slab);
+        if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(SlabSunHours(slab)));
         key << (slab->contours->contours ? slab->contours->contours->count : 0u);
         if (slab->contours->contours)
             for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) key.Path(contour);
