@@ -95,13 +95,14 @@ void RebuildMaquette(List* solids)
         return (!keeping && (s->originFlags & MAQUETTE_ORIGINS) != 0) || FromMaquetteProcedure(s);
     });
     s_maquetteProcedureSolids.clear();
-    std::unordered_set<SolidRecord*> before = SolidsNow(solids);
     if (keeping) {
-        // Kept solids are not new: they carry no origin 8 for the record below.
+        // The document's builder tags its procedures' solids with their own origin: it
+        // leaves none at 8 for the record below.
         MaquetteRebuild();
-    } else if (g_maquetteBuilder) {
-        g_maquetteBuilder();
+        return;
     }
+    std::unordered_set<SolidRecord*> before = SolidsNow(solids);
+    if (g_maquetteBuilder) g_maquetteBuilder();
     if (!g_document || g_document->solids != solids) return;
     for (SolidRecord* solid : ListItems<SolidRecord>(solids)) {
         if (solid->originFlags == SOLID_ORIGIN_PROCEDURE && !before.count(solid)) {
@@ -118,9 +119,11 @@ void ModelWork(int32_t what)
     if (!g_document || !g_document->solids) return;
     List* solids = g_document->solids;
     // Forget solids that something else has freed since (a new document, an undo).
-    std::unordered_set<SolidRecord*> present = SolidsNow(solids);
-    for (auto it = s_maquetteProcedureSolids.begin(); it != s_maquetteProcedureSolids.end();) {
-        it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
+    if (!s_maquetteProcedureSolids.empty()) {
+        std::unordered_set<SolidRecord*> present = SolidsNow(solids);
+        for (auto it = s_maquetteProcedureSolids.begin(); it != s_maquetteProcedureSolids.end();) {
+            it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
+        }
     }
     s_inModelWork = true;
     if (what & REFRESH_MODEL_PROCEDURE) RerunModelProcedure(solids);

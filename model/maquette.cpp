@@ -1,6 +1,8 @@
 #include "model/maquette.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +128,20 @@ struct CachedUnit {
     std::string key;
     std::vector<SolidRecord*> solids;
     std::vector<uint64_t> contents;  // Contents() of each solid as it was made
+    uint64_t seen = 0;               // the rebuild that last built or kept it
+};
+
+// The previous maquette, taken out of the list: sorted, so that a rebuild looks a solid
+// up without a table of its own, each with whether this rebuild kept it.
+struct Detached {
+    std::vector<SolidRecord*> solids;
+    std::vector<char> kept;
+    // The solid's place, or -1 when it is not among them.
+    ptrdiff_t Find(const SolidRecord* solid) const
+    {
+        auto it = std::lower_bound(solids.begin(), solids.end(), solid);
+        return it != solids.end() && *it == solid ? it - solids.begin() : -1;
+    }
 };
 
 struct Cache {
@@ -133,21 +149,26 @@ struct Cache {
     const void* document = nullptr;
     const List* list = nullptr;  // the solid list of the last rebuild
     std::unordered_map<const void*, CachedUnit> units;  // by element
-    std::unordered_map<const void*, CachedUnit> next;   // being made by the running rebuild
-    std::unordered_set<SolidRecord*> detached;          // the previous maquette, taken out of the list
-    std::unordered_set<SolidRecord*> altered;           // changed since they were made (the section)
+    Detached detached;
+    std::unordered_set<SolidRecord*> altered;  // changed since they were made (the section)
+    uint64_t rebuilds = 0;
+    std::string scratch;  // the key being made, kept for its capacity
 
     void Forget()
     {
         units.clear();
         altered.clear();
+        detached.solids.clear();
+        detached.kept.clear();
+        rebuilds++;
     }
 };
 Cache s_cache;
 
 // The bytes of the values an element's solids are made from.
 struct Key {
-    std::string bytes;
+    std::string& bytes;
+    Key() : bytes(s_cache.scratch) { bytes.clear(); }
     template <typename T>
     Key& operator<<(const T& value)
     {
@@ -189,34 +210,38 @@ struct Key {
     }
 };
 
-// A digest of what a reader of the solid sees: a script or a tool that moved, recoloured
-// or reshaped a kept solid since it was made has it made again.
+// A digest of the solid's record: a script or a tool that moved, scaled, recoloured or
+// reshaped a kept solid since it was made changes its matrix and box, its colour or its
+// counts, and has it made again. Read in constant time: it runs over every kept solid on
+// every rebuild.
 uint64_t Contents(const SolidRecord* s)
 {
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t size) {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; i++) h = (h ^ p[i]) * 1099511628211ull;
+    auto word = [&h](uint64_t w) { h = (h ^ w) * 1099511628211ull ^ (h >> 29); };
+    auto real = [&word](double d) {
+        uint64_t w;
+        std::memcpy(&w, &d, sizeof w);
+        word(w);
     };
-    mix(&s->ownerId, sizeof s->ownerId);
-    mix(&s->shapeCode, sizeof s->shapeCode);
-    mix(&s->originFlags, sizeof s->originFlags);
-    mix(&s->selected, sizeof s->selected);
-    mix(s->name, sizeof s->name);
-    mix(s->colour, sizeof s->colour);
-    mix(&s->texture, sizeof s->texture);
-    mix(&s->textureScale, sizeof s->textureScale);
-    mix(&s->material, sizeof s->material);
-    mix(&s->tag, sizeof s->tag);
-    mix(s->matrix.m, sizeof s->matrix.m);
-    mix(&s->vertices->count, sizeof s->vertices->count);
-    mix(&s->faces->count, sizeof s->faces->count);
-    for (const PointNode* v : ListItems<PointNode>(s->vertices)) mix(&v->position, sizeof v->position);
-    for (const FaceRecord* f : ListItems<FaceRecord>(s->faces)) {
-        const void* corners[3] = {f->a, f->b, f->c};
-        mix(corners, sizeof corners);
-        mix(&f->normal, sizeof f->normal);
+    auto pointer = [&word](const void* p) { word(reinterpret_cast<uintptr_t>(p)); };
+    word(static_cast<uint32_t>(s->ownerId) | static_cast<uint64_t>(static_cast<uint32_t>(s->originFlags)) << 32);
+    word(static_cast<uint32_t>(s->shapeCode) | static_cast<uint64_t>(static_cast<uint32_t>(s->selected)) << 32);
+    word(static_cast<uint32_t>(s->texture) | static_cast<uint64_t>(static_cast<uint32_t>(s->tag)) << 32);
+    for (const char* c = s->name; c < s->name + sizeof s->name && *c; c++) word(static_cast<unsigned char>(*c));
+    for (double c : s->colour) real(c);
+    real(s->textureScale);
+    pointer(s->material);
+    for (double m : s->matrix.m) real(m);
+    for (const Vec4* corner : {&s->box.min, &s->box.max}) {
+        real(corner->x);
+        real(corner->y);
+        real(corner->z);
     }
+    word(s->vertices->count | static_cast<uint64_t>(s->faces->count) << 32);
+    pointer(s->vertices->head ? s->vertices->head->item : nullptr);
+    pointer(s->vertices->tail ? s->vertices->tail->item : nullptr);
+    pointer(s->faces->head ? s->faces->head->item : nullptr);
+    pointer(s->faces->tail ? s->faces->tail->item : nullptr);
     return h;
 }
 
@@ -225,7 +250,8 @@ bool Reusable(const CachedUnit& unit)
     for (size_t k = 0; k < unit.solids.size(); k++) {
         SolidRecord* s = unit.solids[k];
         // Only solids still in the list are alive; their content must be as it was made.
-        if (!s_cache.detached.count(s) || s_cache.altered.count(s)) return false;
+        const ptrdiff_t at = s_cache.detached.Find(s);
+        if (at < 0 || s_cache.detached.kept[at] || (!s_cache.altered.empty() && s_cache.altered.count(s))) return false;
         if (Contents(s) != unit.contents[k]) return false;
     }
     return true;
@@ -275,32 +301,32 @@ struct Build {
     // Appends the element's solids: those of the last rebuild when its key is unchanged,
     // else those that make() appends.
     template <typename Make>
-    void Unit(const void* element, Key&& key, Make make) const
+    void Unit(const void* element, Key& key, Make make) const
     {
         if (!s_cache.active) {
             make();
             return;
         }
         key << level;
-        auto found = s_cache.units.find(element);
-        if (found != s_cache.units.end() && found->second.key == key.bytes && Reusable(found->second)) {
-            for (SolidRecord* s : found->second.solids) {
+        CachedUnit& unit = s_cache.units[element];
+        if (unit.seen != s_cache.rebuilds && unit.key == key.bytes && Reusable(unit)) {
+            for (SolidRecord* s : unit.solids) {
                 ListAppend(solids, s);
-                s_cache.detached.erase(s);
+                s_cache.detached.kept[s_cache.detached.Find(s)] = 1;
             }
-            s_cache.next[element] = std::move(found->second);
-            s_cache.units.erase(found);
+            unit.seen = s_cache.rebuilds;
             return;
         }
         uint32_t before = solids->count;
         make();
-        CachedUnit unit;
-        unit.key = std::move(key.bytes);
+        unit.key = key.bytes;
+        unit.solids.clear();
+        unit.contents.clear();
+        unit.seen = s_cache.rebuilds;
         ForNew(before, [&unit](SolidRecord* s) {
             unit.solids.push_back(s);
             unit.contents.push_back(Contents(s));
         });
-        s_cache.next[element] = std::move(unit);
     }
 
     void Walls(FloorRecord* floor);
@@ -385,7 +411,7 @@ void Build::Walls(FloorRecord* floor)
             Append(box, wall->id);
         };
         Key key;
-        if (s_cache.active && WallKey(*this, wall, &key)) Unit(wall, std::move(key), make);
+        if (s_cache.active && WallKey(*this, wall, &key)) Unit(wall, key, make);
         else make();
     }
 }
@@ -441,7 +467,7 @@ void Build::Beams(FloorRecord* floor)
         key.Element(beam) << beam->start << beam->end << beam->height;
         for (const Vec4& corner : beam->corners) key << corner;
         if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(BeamSunHours(beam)));
-        Unit(beam, std::move(key), [&] {
+        Unit(beam, key, [&] {
             MaquetteAxisFrame frame;
             SolidRecord* box = AxisBoxOf(beam, &frame);
             if (!box) return;
@@ -466,7 +492,7 @@ void Build::Slabs(FloorRecord* floor)
         key << (slab->contours->contours ? slab->contours->contours->count : 0u);
         if (slab->contours->contours)
             for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) key.Path(contour);
-        Unit(slab, std::move(key), [&] {
+        Unit(slab, key, [&] {
             double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
             double smooth = slab->smooth > 0 ? slab->smooth : 1;
             SolidRecord* solid = SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t,
@@ -497,7 +523,7 @@ void Build::Junctions(FloorRecord* floor)
         if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
         key.Path(junction->outline);
         for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
-        Unit(junction, std::move(key), [&] {
+        Unit(junction, key, [&] {
             SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
             if (!solid) return;
             MaterialRecord* material = FirstMaterial(first->composite);
@@ -550,7 +576,7 @@ void Build::Posts(FloorRecord* floor)
         }
         Key key;
         key.Element(post) << post->length << post->height << post->angle << post->position;
-        Unit(post, std::move(key), make);
+        Unit(post, key, make);
     }
 }
 
@@ -686,25 +712,46 @@ void MaquetteRebuild()
     List* solids = g_document->solids;
     if (s_cache.list != solids) s_cache.Forget();
     s_cache.list = solids;
+    Detached& detached = s_cache.detached;
+    detached.solids.clear();
     for (ListNode* node = solids->head; node;) {
         ListNode* next = node->next;
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
         if (solid->originFlags & MAQUETTE_ORIGINS) {
             ListRemoveNode(solids, node);
             // Procedures' solids are made again on every build: only element solids are kept.
-            if (solid->originFlags == SOLID_ORIGIN_MAQUETTE) s_cache.detached.insert(solid);
+            if (solid->originFlags == SOLID_ORIGIN_MAQUETTE) detached.solids.push_back(solid);
             else SolidDestroy(&solid);
         }
         node = next;
     }
+    std::sort(detached.solids.begin(), detached.solids.end());
+    detached.kept.assign(detached.solids.size(), 0);
+    s_cache.rebuilds++;
     s_cache.active = true;
     MaquetteBuild();
     s_cache.active = false;
-    for (SolidRecord* solid : s_cache.detached) SolidDestroy(&solid);
-    s_cache.detached.clear();
+    // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
+    size_t left = 0;
+    for (size_t k = 0; k < detached.solids.size(); k++) {
+        SolidRecord* solid = detached.solids[k];
+        if (detached.kept[k]) detached.solids[left++] = solid;
+        else SolidDestroy(&solid);
+    }
+    detached.solids.resize(left);
+    detached.kept.assign(left, 1);
     s_cache.altered.clear();
-    s_cache.units = std::move(s_cache.next);
-    s_cache.next.clear();
+    // Elements the build did not reach (deleted, hidden, on a floor above) are forgotten.
+    for (auto it = s_cache.units.begin(); it != s_cache.units.end();)
+        it = it->second.seen == s_cache.rebuilds ? std::next(it) : s_cache.units.erase(it);
+}
+
+uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }
+
+bool MaquetteKept(const SolidRecord* solid)
+{
+    const ptrdiff_t at = s_cache.detached.Find(solid);
+    return at >= 0 && s_cache.detached.kept[at];
 }
 
 void MaquetteAltered(SolidRecord* solid)
