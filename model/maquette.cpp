@@ -748,6 +748,8 @@ void MaquetteRebuild()
 
 uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }
 
+const List* MaquetteKeptList() { return s_cache.list; }
+
 bool MaquetteKept(const SolidRecord* solid)
 {
     const ptrdiff_t at = s_cache.detached.Find(solid);

@@ -38,6 +38,8 @@ void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut);
 // again what it found wholly in front of the same plane last time.
 uint64_t MaquetteRebuildCount();
 bool MaquetteKept(const SolidRecord* solid);
+// The solid list the kept solids live in.
+const List* MaquetteKeptList();
 
 namespace maquette {
 

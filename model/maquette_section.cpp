@@ -83,7 +83,10 @@ void MaquetteClipAtElevation()
     // A solid that the rebuild since the last section kept as it was, and that lay wholly
     // in front of the same plane then, still does.
     const uint64_t rebuild = MaquetteRebuildCount();
-    const bool recall = s_inFront.document == g_document && s_inFront.list == g_document->solids &&
+    // Only the list of the kept solids is remembered: a section of another list leaves
+    // the memory as it was.
+    const bool remember = g_document->solids == MaquetteKeptList();
+    const bool recall = remember && s_inFront.document == g_document && s_inFront.list == g_document->solids &&
                         s_inFront.rebuild + 1 == rebuild && std::memcmp(&s_inFront.frame, &frame, sizeof frame) == 0;
     std::vector<const SolidRecord*> inFront;
     for (ListNode* node = g_document->solids->head; node; node = node->next) {
@@ -95,7 +98,7 @@ void MaquetteClipAtElevation()
             continue;
         }
         const Extent e = ExtentIn(solid, frame);
-        if (e.min.y >= CUT_TOLERANCE) inFront.push_back(solid);
+        if (remember && e.min.y >= CUT_TOLERANCE) inFront.push_back(solid);
         if (e.max.y < CUT_TOLERANCE) {
             MaquetteAltered(solid);
             ListClear(solid->faces);
@@ -109,6 +112,7 @@ void MaquetteClipAtElevation()
         MaquetteAltered(solid);
         SolidDestroy(&solid);
     }
+    if (!remember) return;
     s_inFront.document = g_document;
     s_inFront.list = g_document->solids;
     s_inFront.frame = frame;
