@@ -155,6 +155,15 @@ void ScriptOutermostEvaluation(int32_t begins)
     RunRefresh(mask, what);
 }
 
+// What waits is done at once, and the script goes on deferring what it asks next.
+void DeferredWorkNow()
+{
+    if (!s_deferring || !s_deferredWork || s_inModelWork) return;
+    const int32_t mask = s_deferredMask, what = s_deferredWork;
+    s_deferredMask = s_deferredWork = 0;
+    RunRefresh(mask, what);
+}
+
 void SunClasses()
 {
     if (!g_document || !g_document->solids) {
@@ -269,7 +278,11 @@ void RefreshViews(int32_t viewMask, int32_t what)
     RunRefresh(viewMask, what);
 }
 
-void RefreshDeferDuringScripts() { g_scriptOutermostEvaluation = ScriptOutermostEvaluation; }
+void RefreshDeferDuringScripts()
+{
+    g_scriptOutermostEvaluation = ScriptOutermostEvaluation;
+    g_scriptModelWorkNow = DeferredWorkNow;
+}
 
 namespace {
 

@@ -108,6 +108,12 @@ void ShowScriptPosition(int32_t offset)
 }
 
 void (*g_scriptOutermostEvaluation)(int32_t begins) = nullptr;
+void (*g_scriptModelWorkNow)() = nullptr;
+
+void ScriptModelWorkNow()
+{
+    if (g_scriptModelWorkNow) g_scriptModelWorkNow();
+}
 
 namespace {
 

@@ -346,3 +346,25 @@ TEST_F(ViewRefreshTest, DeferredWorkOfAScriptRunsItsModelProcedureOnce)
     EXPECT_EQ(counters_.maquetteRuns, 1);
     EXPECT_EQ(CountFlags(8), 2);
 }
+
+// A primitive that numbers, reads or acts on the solid list sees it as it would have had
+// nothing waited: the work asked for before it is done first. Here the cube is numbered after
+// the rebuilt maquette, as the last solid; numbered before it, a rebuild at the end of the
+// script would have put the maquette's solids after the number the script was given.
+TEST_F(ViewRefreshTest, ASolidMadeByAScriptIsNumberedAfterTheWorkAskedBeforeIt)
+{
+    ScriptInstallServices();
+    g_services.RunModelProcedure = FakeModelProcedure;
+    g_viewRefreshEnabled = 1;
+    UpdateViews(VIEW_MODEL, MODEL_WORK);
+    counters_ = Counters{};
+    static std::vector<std::wstring>* s_lines = nullptr;
+    std::vector<std::wstring> lines;
+    s_lines = &lines;
+    g_scriptConsoleSink = [](const wchar_t* line) { s_lines->push_back(line); };
+    ScriptEvaluateScript("(تجديد 1) (قبل (مكعب 1 1 1))", 1);
+    g_scriptConsoleSink = nullptr;
+    EXPECT_EQ(counters_.maquetteRuns, 1) << "done before the cube, and nothing left for the end";
+    const std::wstring last = std::to_wstring(g_document->solids->count) + L".00";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), last), lines.end()) << "the cube is the last solid";
+}
