@@ -174,6 +174,7 @@ void InstallInterfaceServices()
     g_services.ShowProgress = DeskShowProgress;
     g_services.IsKeyDown = KeyboardIsKeyDown;
     g_services.UpdateViews = RefreshViews;
+    RefreshDeferDuringScripts();
     g_services.UpdateParameterPage = RefreshParameterPage;
     PointMarkersInstall();
     g_pointMarkerDrawingDC = [] {

@@ -16,6 +16,7 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
 #include "views/elevation_canvas.h"
 #include "views/model_canvas.h"
 
@@ -87,10 +88,19 @@ void RerunModelProcedure(List* solids)
 
 void RebuildMaquette(List* solids)
 {
-    RemoveSolids(solids, [](SolidRecord* s) {
-        return (s->originFlags & MAQUETTE_ORIGINS) != 0 || FromMaquetteProcedure(s);
+    // The document's own builder keeps the solids of the elements an edit left alone;
+    // it takes out, and destroys, what it does not keep itself.
+    const bool keeping = g_maquetteBuilder == MaquetteBuild;
+    RemoveSolids(solids, [keeping](SolidRecord* s) {
+        return (!keeping && (s->originFlags & MAQUETTE_ORIGINS) != 0) || FromMaquetteProcedure(s);
     });
     s_maquetteProcedureSolids.clear();
+    if (keeping) {
+        // The document's builder tags its procedures' solids with their own origin: it
+        // leaves none at 8 for the record below.
+        MaquetteRebuild();
+        return;
+    }
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);
     if (g_maquetteBuilder) g_maquetteBuilder();
     if (!g_document || g_document->solids != solids) return;
@@ -109,15 +119,49 @@ void ModelWork(int32_t what)
     if (!g_document || !g_document->solids) return;
     List* solids = g_document->solids;
     // Forget solids that something else has freed since (a new document, an undo).
-    std::unordered_set<SolidRecord*> present = SolidsNow(solids);
-    for (auto it = s_maquetteProcedureSolids.begin(); it != s_maquetteProcedureSolids.end();) {
-        it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
+    if (!s_maquetteProcedureSolids.empty()) {
+        std::unordered_set<SolidRecord*> present = SolidsNow(solids);
+        for (auto it = s_maquetteProcedureSolids.begin(); it != s_maquetteProcedureSolids.end();) {
+            it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
+        }
     }
     s_inModelWork = true;
     if (what & REFRESH_MODEL_PROCEDURE) RerunModelProcedure(solids);
     if ((what & REFRESH_MAQUETTE) && g_document && g_document->solids == solids) RebuildMaquette(solids);
     s_inModelWork = false;
     if (what & MODEL_WORK) MaquetteClipAtElevation();
+}
+
+// While a script runs, the model work its primitives ask for waits for the end of the
+// outermost evaluation and is done there once, for the union of the requests: a script
+// that builds two thousand walls rebuilds the maquette once, not two thousand times.
+int32_t s_deferring = 0;
+int32_t s_deferredMask = 0;
+int32_t s_deferredWork = 0;
+
+void RunRefresh(int32_t viewMask, int32_t what);
+
+void ScriptOutermostEvaluation(int32_t begins)
+{
+    if (begins) {
+        ++s_deferring;
+        return;
+    }
+    if (s_deferring > 0) --s_deferring;
+    if (s_deferring > 0 || !s_deferredWork) return;
+    const int32_t mask = s_deferredMask, what = s_deferredWork;
+    s_deferredMask = s_deferredWork = 0;
+    // Asked for while refreshing was on: done even when the script switched it off since.
+    RunRefresh(mask, what);
+}
+
+// What waits is done at once, and the script goes on deferring what it asks next.
+void DeferredWorkNow()
+{
+    if (!s_deferring || !s_deferredWork || s_inModelWork) return;
+    const int32_t mask = s_deferredMask, what = s_deferredWork;
+    s_deferredMask = s_deferredWork = 0;
+    RunRefresh(mask, what);
 }
 
 void SunClasses()
@@ -226,6 +270,24 @@ void RefreshViews(int32_t viewMask, int32_t what)
 {
     // The interpreter's refresh primitive still writes a switch of its own.
     if (g_viewRefreshEnabled == 0) return;
+    if (s_deferring && (what & MODEL_WORK) && !s_inModelWork) {
+        s_deferredMask |= viewMask;
+        s_deferredWork |= what;
+        return;
+    }
+    RunRefresh(viewMask, what);
+}
+
+void RefreshDeferDuringScripts()
+{
+    g_scriptOutermostEvaluation = ScriptOutermostEvaluation;
+    g_scriptModelWorkNow = DeferredWorkNow;
+}
+
+namespace {
+
+void RunRefresh(int32_t viewMask, int32_t what)
+{
     const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
 
     if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
@@ -238,6 +300,8 @@ void RefreshViews(int32_t viewMask, int32_t what)
     }
     if (g_document) g_document->activeViewKind = savedKind;
 }
+
+}  // namespace
 
 std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
 {

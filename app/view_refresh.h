@@ -8,6 +8,9 @@ class wxWindow;
 
 // What UpdateViews reaches: `viewMask` is a set of ViewBit, `what` a set of RefreshWork.
 void RefreshViews(int32_t viewMask, int32_t what);
+// From now on the model work asked for while a script runs is done once, when its
+// outermost evaluation ends.
+void RefreshDeferDuringScripts();
 // The windows that RefreshViews(viewMask, ...) acts on, in its order: the views and the
 // shown pages named in the mask that have a refresh of their own.
 std::vector<wxWindow*> RefreshedWindows(int32_t viewMask);

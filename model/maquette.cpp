@@ -1,13 +1,21 @@
 #include "model/maquette.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/services.h"
+#include "geometry/face.h"
+#include "geometry/point_node.h"
 #include "geometry/solid_primitives.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -112,6 +120,143 @@ std::string ProcedureField()
     return std::string(utf8.data());
 }
 
+// The solids of the last rebuild, kept per element with the inputs they were made from,
+// so that a rebuild makes again only what changed. An element's key holds every value its
+// solids depend on (its geometry, its joins' corners, its openings, materials, colours,
+// display switches, the floor's level): equal keys make equal solids.
+struct CachedUnit {
+    std::string key;
+    std::vector<SolidRecord*> solids;
+    std::vector<uint64_t> contents;  // Contents() of each solid as it was made
+    uint64_t seen = 0;               // the rebuild that last built or kept it
+};
+
+// The previous maquette, taken out of the list: sorted, so that a rebuild looks a solid
+// up without a table of its own, each with whether this rebuild kept it.
+struct Detached {
+    std::vector<SolidRecord*> solids;
+    std::vector<char> kept;
+    // The solid's place, or -1 when it is not among them.
+    ptrdiff_t Find(const SolidRecord* solid) const
+    {
+        auto it = std::lower_bound(solids.begin(), solids.end(), solid);
+        return it != solids.end() && *it == solid ? it - solids.begin() : -1;
+    }
+};
+
+struct Cache {
+    bool active = false;  // a keeping rebuild is running
+    const void* document = nullptr;
+    const List* list = nullptr;  // the solid list of the last rebuild
+    std::unordered_map<const void*, CachedUnit> units;  // by element
+    Detached detached;
+    std::unordered_set<SolidRecord*> altered;  // changed since they were made (the section)
+    uint64_t rebuilds = 0;
+    std::string scratch;  // the key being made, kept for its capacity
+
+    void Forget()
+    {
+        units.clear();
+        altered.clear();
+        detached.solids.clear();
+        detached.kept.clear();
+        rebuilds++;
+    }
+};
+Cache s_cache;
+
+// The bytes of the values an element's solids are made from.
+struct Key {
+    std::string& bytes;
+    Key() : bytes(s_cache.scratch) { bytes.clear(); }
+    template <typename T>
+    Key& operator<<(const T& value)
+    {
+        static_assert(std::is_arithmetic<T>::value || std::is_pointer<T>::value, "plain values only");
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    Key& operator<<(const Vec4& v) { return *this << v.x << v.y << v.z << v.w; }
+    Key& Path(const PathRecord* path)
+    {
+        if (!path) return *this << -1;
+        *this << path->open << (path->points ? path->points->count : 0u);
+        if (path->points)
+            for (const PointNode* p : ListItems<PointNode>(path->points)) *this << p->position;
+        return *this;
+    }
+    Key& Material(const MaterialRecord* m)
+    {
+        *this << m;
+        if (!m) return *this;
+        uint8_t r = 0, g = 0, b = 0;
+        PaletteGetRgb(static_cast<uint32_t>(static_cast<int32_t>(m->fillColour)), &r, &g, &b);
+        return *this << m->fillColour << r << g << b << m->texture << m->textureScale << m->zeta;
+    }
+    Key& Palette(int32_t index)
+    {
+        uint8_t r = 0, g = 0, b = 0;
+        if (index >= 0) PaletteGetRgb(static_cast<uint32_t>(index), &r, &g, &b);
+        return *this << index << r << g << b;
+    }
+    // What every element's colour reads: the selection, its task under "Sequence", its
+    // composite's thickness and outside material, and the switches.
+    Key& Element(const ElementTaskFloorComposite* e)
+    {
+        *this << e->id << e->selected << g_displayFlags.sequence << g_displayFlags.radiation;
+        *this << (e->task ? e->task->completion : -1.0) << (e->task != nullptr);
+        *this << e->composite << (e->composite ? CompositeThickness(e->composite) : 0.0);
+        return Material(FirstMaterial(e->composite));
+    }
+};
+
+// A digest of the solid's record: a script or a tool that moved, scaled, recoloured or
+// reshaped a kept solid since it was made changes its matrix and box, its colour or its
+// counts, and has it made again. Read in constant time: it runs over every kept solid on
+// every rebuild.
+uint64_t Contents(const SolidRecord* s)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto word = [&h](uint64_t w) { h = (h ^ w) * 1099511628211ull ^ (h >> 29); };
+    auto real = [&word](double d) {
+        uint64_t w;
+        std::memcpy(&w, &d, sizeof w);
+        word(w);
+    };
+    auto pointer = [&word](const void* p) { word(reinterpret_cast<uintptr_t>(p)); };
+    word(static_cast<uint32_t>(s->ownerId) | static_cast<uint64_t>(static_cast<uint32_t>(s->originFlags)) << 32);
+    word(static_cast<uint32_t>(s->shapeCode) | static_cast<uint64_t>(static_cast<uint32_t>(s->selected)) << 32);
+    word(static_cast<uint32_t>(s->texture) | static_cast<uint64_t>(static_cast<uint32_t>(s->tag)) << 32);
+    for (const char* c = s->name; c < s->name + sizeof s->name && *c; c++) word(static_cast<unsigned char>(*c));
+    for (double c : s->colour) real(c);
+    real(s->textureScale);
+    pointer(s->material);
+    for (double m : s->matrix.m) real(m);
+    for (const Vec4* corner : {&s->box.min, &s->box.max}) {
+        real(corner->x);
+        real(corner->y);
+        real(corner->z);
+    }
+    word(s->vertices->count | static_cast<uint64_t>(s->faces->count) << 32);
+    pointer(s->vertices->head ? s->vertices->head->item : nullptr);
+    pointer(s->vertices->tail ? s->vertices->tail->item : nullptr);
+    pointer(s->faces->head ? s->faces->head->item : nullptr);
+    pointer(s->faces->tail ? s->faces->tail->item : nullptr);
+    return h;
+}
+
+bool Reusable(const CachedUnit& unit)
+{
+    for (size_t k = 0; k < unit.solids.size(); k++) {
+        SolidRecord* s = unit.solids[k];
+        // Only solids still in the list are alive; their content must be as it was made.
+        const ptrdiff_t at = s_cache.detached.Find(s);
+        if (at < 0 || s_cache.detached.kept[at] || (!s_cache.altered.empty() && s_cache.altered.count(s))) return false;
+        if (Contents(s) != unit.contents[k]) return false;
+    }
+    return true;
+}
+
 struct Build {
     List* solids;
     std::string field;
@@ -151,6 +296,37 @@ struct Build {
         solid->ownerId = ownerId;
         solid->originFlags = SOLID_ORIGIN_MAQUETTE;
         ListAppend(solids, solid);
+    }
+
+    // Appends the element's solids: those of the last rebuild when its key is unchanged,
+    // else those that make() appends.
+    template <typename Make>
+    void Unit(const void* element, Key& key, Make make) const
+    {
+        if (!s_cache.active) {
+            make();
+            return;
+        }
+        key << level;
+        CachedUnit& unit = s_cache.units[element];
+        if (unit.seen != s_cache.rebuilds && unit.key == key.bytes && Reusable(unit)) {
+            for (SolidRecord* s : unit.solids) {
+                ListAppend(solids, s);
+                s_cache.detached.kept[s_cache.detached.Find(s)] = 1;
+            }
+            unit.seen = s_cache.rebuilds;
+            return;
+        }
+        uint32_t before = solids->count;
+        make();
+        unit.key = key.bytes;
+        unit.solids.clear();
+        unit.contents.clear();
+        unit.seen = s_cache.rebuilds;
+        ForNew(before, [&unit](SolidRecord* s) {
+            unit.solids.push_back(s);
+            unit.contents.push_back(Contents(s));
+        });
     }
 
     void Walls(FloorRecord* floor);
@@ -200,18 +376,43 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
     if (!SelectedOrSunlit(box, element, sunHours, alpha)) SetMaterialColour(box, material, alpha);
 }
 
+// A wall's key, with its visible openings'; false when an opening runs a procedure,
+// whose solids no key can tell.
+bool WallKey(const Build& build, const WallRecord* wall, Key* key)
+{
+    key->Element(wall) << wall->start << wall->end << wall->height << wall->inclination;
+    for (const Vec4& corner : wall->corners) *key << corner;
+    if (g_displayFlags.radiation) key->Palette(MaquetteSunHoursColour(WallSunHours(wall)));
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        if (!Visible(o)) continue;
+        if (!build.Procedure(o).empty()) return false;
+        *key << o->id << o->selected << o->style << o->startOffset << o->endOffset << o->frameWidth << o->apron
+             << o->height << (o->task ? o->task->completion : -1.0) << (o->task != nullptr);
+        for (const CompositeRecord* c : {o->frame, o->glazing}) {
+            *key << c << (c ? CompositeThickness(c) : 0.0);
+            key->Material(FirstMaterial(c));
+        }
+    }
+    return true;
+}
+
 void Build::Walls(FloorRecord* floor)
 {
     for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
         if (!Visible(wall)) continue;
-        MaquetteAxisFrame frame;
-        SolidRecord* box = AxisBoxOf(wall, &frame);
-        if (!box) continue;
-        MaquetteIncline(box, frame, wall->inclination);
-        Openings(wall, &box, frame);
-        ColourAxisBox(box, wall, WallSunHours);
-        Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
-        Append(box, wall->id);
+        auto make = [&] {
+            MaquetteAxisFrame frame;
+            SolidRecord* box = AxisBoxOf(wall, &frame);
+            if (!box) return;
+            MaquetteIncline(box, frame, wall->inclination);
+            Openings(wall, &box, frame);
+            ColourAxisBox(box, wall, WallSunHours);
+            Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
+            Append(box, wall->id);
+        };
+        Key key;
+        if (s_cache.active && WallKey(*this, wall, &key)) Unit(wall, key, make);
+        else make();
     }
 }
 
@@ -262,13 +463,19 @@ void Build::Beams(FloorRecord* floor)
 {
     for (BeamRecord* beam : ListItems<BeamRecord>(floor->beams)) {
         if (!Visible(beam)) continue;
-        MaquetteAxisFrame frame;
-        SolidRecord* box = AxisBoxOf(beam, &frame);
-        if (!box) continue;
-        ColourAxisBox(box, beam, BeamSunHours);
-        // A beam hangs below its floor's level whatever the height of its ends.
-        Place(box, frame.azimuth, beam->start.x, beam->start.y, level - beam->height);
-        Append(box, beam->id);
+        Key key;
+        key.Element(beam) << beam->start << beam->end << beam->height;
+        for (const Vec4& corner : beam->corners) key << corner;
+        if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(BeamSunHours(beam)));
+        Unit(beam, key, [&] {
+            MaquetteAxisFrame frame;
+            SolidRecord* box = AxisBoxOf(beam, &frame);
+            if (!box) return;
+            ColourAxisBox(box, beam, BeamSunHours);
+            // A beam hangs below its floor's level whatever the height of its ends.
+            Place(box, frame.azimuth, beam->start.x, beam->start.y, level - beam->height);
+            Append(box, beam->id);
+        });
     }
 }
 
@@ -278,20 +485,29 @@ void Build::Slabs(FloorRecord* floor)
                                                 : nullptr;
     for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) {
         if (!Visible(slab) || !slab->contours) continue;
-        double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
-        double smooth = slab->smooth > 0 ? slab->smooth : 1;
-        SolidRecord* solid =
-            SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t, slab->inclination);
-        if (!solid) continue;
-        SolidTranslate(solid, 0.0, 0.0, level - t);
-        MaterialRecord* material = FirstMaterial(slab->composite);
-        double alpha = Opacity(slab->task, material);
-        if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
-            // The air layer stands for no build-up: the slab shows its fill colour.
-            if (material && material == air) SetRgb(solid, slab->flood, alpha);
-            else SetMaterialColour(solid, material, alpha);
-        }
-        Append(solid, slab->id);
+        Key key;
+        key.Element(slab) << slab->smooth << slab->height << slab->inclination << air;
+        key.Palette(slab->flood);
+        if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(SlabSunHours(slab)));
+        key << (slab->contours->contours ? slab->contours->contours->count : 0u);
+        if (slab->contours->contours)
+            for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) key.Path(contour);
+        Unit(slab, key, [&] {
+            double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
+            double smooth = slab->smooth > 0 ? slab->smooth : 1;
+            SolidRecord* solid = SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t,
+                                              slab->inclination);
+            if (!solid) return;
+            SolidTranslate(solid, 0.0, 0.0, level - t);
+            MaterialRecord* material = FirstMaterial(slab->composite);
+            double alpha = Opacity(slab->task, material);
+            if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
+                // The air layer stands for no build-up: the slab shows its fill colour.
+                if (material && material == air) SetRgb(solid, slab->flood, alpha);
+                else SetMaterialColour(solid, material, alpha);
+            }
+            Append(solid, slab->id);
+        });
     }
 }
 
@@ -302,18 +518,25 @@ void Build::Junctions(FloorRecord* floor)
         // Walls and beams share the leading fields the junction needs.
         auto* first = static_cast<ElementTaskFloorComposite*>(junction->walls->head->item);
         if (!first || !Visible(first)) continue;
-        SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
-        if (!solid) continue;
-        MaterialRecord* material = FirstMaterial(first->composite);
-        double alpha = Opacity(first->task, material);
-        SetMaterialColour(solid, material, alpha);
-        double z = level;
-        if (ElementKindOf(first) == KIND_BEAM) z -= static_cast<BeamRecord*>(first)->height;
-        SolidTranslate(solid, 0.0, 0.0, z);
-        for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) {
-            if (member->selected) SetSelectionColour(solid, alpha);
-        }
-        Append(solid, first->id);
+        Key key;
+        key.Element(first) << junction->height << ElementKindOf(first);
+        if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
+        key.Path(junction->outline);
+        for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
+        Unit(junction, key, [&] {
+            SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
+            if (!solid) return;
+            MaterialRecord* material = FirstMaterial(first->composite);
+            double alpha = Opacity(first->task, material);
+            SetMaterialColour(solid, material, alpha);
+            double z = level;
+            if (ElementKindOf(first) == KIND_BEAM) z -= static_cast<BeamRecord*>(first)->height;
+            SolidTranslate(solid, 0.0, 0.0, z);
+            for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) {
+                if (member->selected) SetSelectionColour(solid, alpha);
+            }
+            Append(solid, first->id);
+        });
     }
 }
 
@@ -321,29 +544,39 @@ void Build::Posts(FloorRecord* floor)
 {
     for (PostRecord* post : ListItems<PostRecord>(floor->posts)) {
         if (!Visible(post)) continue;
-        double w = post->composite ? CompositeThickness(post->composite) : 0.0;
         std::string procedure = Procedure(post);
-        uint32_t before = solids->count;
+        auto make = [&] {
+            double w = post->composite ? CompositeThickness(post->composite) : 0.0;
+            uint32_t before = solids->count;
+            if (!procedure.empty()) {
+                Evaluate("(" + procedure + " " + Number(post->length) + " " + Number(w) + " " +
+                             Number(post->height) + ")",
+                         post->id);
+            } else {
+                if (post->length <= EPSILON || w <= EPSILON) return;
+                SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
+                if (!prism) return;
+                SolidScale(prism, 1.0, w / post->length, 1.0);
+                SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
+                Append(prism, post->id);
+            }
+            MaterialRecord* material = FirstMaterial(post->composite);
+            double alpha = Opacity(post->task, material);
+            ForNew(before, [&](SolidRecord* s) {
+                SolidTranslate(s, -post->length / 2.0, -w / 2.0, 0.0);
+                Place(s, DegToRad(post->angle), post->position.x, post->position.y, level + post->position.z);
+                if (post->selected) SetSelectionColour(s, alpha);
+                else SetMaterialColour(s, material, alpha);
+                s->material = material;
+            });
+        };
         if (!procedure.empty()) {
-            Evaluate("(" + procedure + " " + Number(post->length) + " " + Number(w) + " " + Number(post->height) + ")",
-                     post->id);
-        } else {
-            if (post->length <= EPSILON || w <= EPSILON) continue;
-            SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
-            if (!prism) continue;
-            SolidScale(prism, 1.0, w / post->length, 1.0);
-            SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
-            Append(prism, post->id);
+            make();
+            continue;
         }
-        MaterialRecord* material = FirstMaterial(post->composite);
-        double alpha = Opacity(post->task, material);
-        ForNew(before, [&](SolidRecord* s) {
-            SolidTranslate(s, -post->length / 2.0, -w / 2.0, 0.0);
-            Place(s, DegToRad(post->angle), post->position.x, post->position.y, level + post->position.z);
-            if (post->selected) SetSelectionColour(s, alpha);
-            else SetMaterialColour(s, material, alpha);
-            s->material = material;
-        });
+        Key key;
+        key.Element(post) << post->length << post->height << post->angle << post->position;
+        Unit(post, key, make);
     }
 }
 
@@ -449,6 +682,8 @@ void MaquetteSpaceBoxes(const int32_t* genes, int32_t geneCount)
 void MaquetteBuild()
 {
     if (!g_document || !g_document->solids) return;
+    // A build outside a keeping rebuild makes solids the kept record knows nothing of.
+    if (!s_cache.active && g_document->solids == s_cache.list) s_cache.Forget();
     Build build;
     build.solids = g_document->solids;
     build.field = ProcedureField();
@@ -469,9 +704,67 @@ void MaquetteBuild()
     MaquetteSortTranslucent();
 }
 
+void MaquetteRebuild()
+{
+    if (!g_document || !g_document->solids) return;
+    if (s_cache.document != g_document) s_cache.Forget();
+    s_cache.document = g_document;
+    List* solids = g_document->solids;
+    if (s_cache.list != solids) s_cache.Forget();
+    s_cache.list = solids;
+    Detached& detached = s_cache.detached;
+    detached.solids.clear();
+    for (ListNode* node = solids->head; node;) {
+        ListNode* next = node->next;
+        SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+        if (solid->originFlags & MAQUETTE_ORIGINS) {
+            ListRemoveNode(solids, node);
+            // Procedures' solids are made again on every build: only element solids are kept.
+            if (solid->originFlags == SOLID_ORIGIN_MAQUETTE) detached.solids.push_back(solid);
+            else SolidDestroy(&solid);
+        }
+        node = next;
+    }
+    std::sort(detached.solids.begin(), detached.solids.end());
+    detached.kept.assign(detached.solids.size(), 0);
+    s_cache.rebuilds++;
+    s_cache.active = true;
+    MaquetteBuild();
+    s_cache.active = false;
+    // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
+    size_t left = 0;
+    for (size_t k = 0; k < detached.solids.size(); k++) {
+        SolidRecord* solid = detached.solids[k];
+        if (detached.kept[k]) detached.solids[left++] = solid;
+        else SolidDestroy(&solid);
+    }
+    detached.solids.resize(left);
+    detached.kept.assign(left, 1);
+    s_cache.altered.clear();
+    // Elements the build did not reach (deleted, hidden, on a floor above) are forgotten.
+    for (auto it = s_cache.units.begin(); it != s_cache.units.end();)
+        it = it->second.seen == s_cache.rebuilds ? std::next(it) : s_cache.units.erase(it);
+}
+
+uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }
+
+const List* MaquetteKeptList() { return s_cache.list; }
+
+bool MaquetteKept(const SolidRecord* solid)
+{
+    const ptrdiff_t at = s_cache.detached.Find(solid);
+    return at >= 0 && s_cache.detached.kept[at];
+}
+
+void MaquetteAltered(SolidRecord* solid)
+{
+    if (solid) s_cache.altered.insert(solid);
+}
+
 void MaquetteRemove()
 {
     if (!g_document || !g_document->solids) return;
+    s_cache.Forget();
     List* solids = g_document->solids;
     for (ListNode* node = solids->head; node;) {
         ListNode* next = node->next;

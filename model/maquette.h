@@ -14,6 +14,13 @@ constexpr int32_t MAQUETTE_ORIGINS = SOLID_ORIGIN_MAQUETTE | SOLID_ORIGIN_ELEMEN
 // Appends the maquette's solids to the document's solid list (which it never empties),
 // then MaquetteSortTranslucent.
 void MaquetteBuild();
+// MaquetteRemove then MaquetteBuild, leaving the list as they would, but keeping the
+// solids of every element whose inputs are as they were at the last MaquetteRebuild:
+// only what an edit changed, and what is joined to it, is made again.
+void MaquetteRebuild();
+// Tells the rebuild that a solid of the maquette was changed or destroyed in place, so
+// that it is not kept.
+void MaquetteAltered(SolidRecord* solid);
 // Removes from the document's solid list, and destroys, every solid a build made.
 void MaquetteRemove();
 // Moves the translucent solids after the opaque ones, so that they blend over them.

@@ -33,6 +33,14 @@ SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b);
 // difference cannot be made. The cut stays the caller's.
 void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut);
 
+// How many rebuilds and forgettings the kept solids have seen, and whether the latest
+// rebuild kept the solid unchanged from the one before: the section need not measure
+// again what it found wholly in front of the same plane last time.
+uint64_t MaquetteRebuildCount();
+bool MaquetteKept(const SolidRecord* solid);
+// The solid list the kept solids live in.
+const List* MaquetteKeptList();
+
 namespace maquette {
 
 // The material of a composite's outside layer; null without one.

@@ -1,7 +1,9 @@
 // The section of the maquette at the current elevation.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
@@ -59,6 +61,17 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWor
     return kept;
 }
 
+// The solids the last section found wholly in front of its plane, and after which rebuild.
+struct InFront {
+    const void* document = nullptr;
+    const List* list = nullptr;
+    Matrix4 frame{};
+    uint64_t rebuild = 0;
+    std::vector<const SolidRecord*> solids;  // sorted
+    bool Has(const SolidRecord* solid) const { return std::binary_search(solids.begin(), solids.end(), solid); }
+};
+InFront s_inFront;
+
 }  // namespace
 
 void MaquetteClipAtElevation()
@@ -67,12 +80,27 @@ void MaquetteClipAtElevation()
     Matrix4 frame, toWorld;
     ElevationViewMatrix(&frame, g_document->currentElevation);
     Mat4Invert(&toWorld, &frame);
+    // A solid that the rebuild since the last section kept as it was, and that lay wholly
+    // in front of the same plane then, still does.
+    const uint64_t rebuild = MaquetteRebuildCount();
+    // Only the list of the kept solids is remembered: a section of another list leaves
+    // the memory as it was.
+    const bool remember = g_document->solids == MaquetteKeptList();
+    const bool recall = remember && s_inFront.document == g_document && s_inFront.list == g_document->solids &&
+                        s_inFront.rebuild + 1 == rebuild && std::memcmp(&s_inFront.frame, &frame, sizeof frame) == 0;
+    std::vector<const SolidRecord*> inFront;
     for (ListNode* node = g_document->solids->head; node; node = node->next) {
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
         // Solids that no rebuild makes again would lose their far part for good.
         if (!solid || !(solid->originFlags & MAQUETTE_ORIGINS) || !solid->vertices->count) continue;
+        if (recall && s_inFront.Has(solid) && MaquetteKept(solid)) {
+            inFront.push_back(solid);
+            continue;
+        }
         const Extent e = ExtentIn(solid, frame);
+        if (remember && e.min.y >= CUT_TOLERANCE) inFront.push_back(solid);
         if (e.max.y < CUT_TOLERANCE) {
+            MaquetteAltered(solid);
             ListClear(solid->faces);
             ListClear(solid->vertices);
             continue;
@@ -81,6 +109,14 @@ void MaquetteClipAtElevation()
         SolidRecord* kept = CutBehind(solid, e, toWorld);
         if (!kept) continue;
         node->item = kept;
+        MaquetteAltered(solid);
         SolidDestroy(&solid);
     }
+    if (!remember) return;
+    s_inFront.document = g_document;
+    s_inFront.list = g_document->solids;
+    s_inFront.frame = frame;
+    s_inFront.rebuild = rebuild;
+    std::sort(inFront.begin(), inFront.end());
+    s_inFront.solids = std::move(inFront);
 }

@@ -389,6 +389,8 @@ void MenuCommand(int32_t id)
 ScriptCell* PrimCommand(ScriptCell* a)
 {
     if (ScriptRefuseRestricted(L"أمر")) return g_scriptFalse;
+    // A command (an export, a view) works on the model as it stands so far.
+    ScriptModelWorkNow();
     ScriptCell* id = Arg(a, 0);
     if (IsNumber(id)) MenuCommand(Truncate(id->number));
     return g_scriptTrue;
@@ -417,6 +419,7 @@ ScriptCell* PrimGrid(ScriptCell* a) { return SetStep(a, g_scriptHooks.setGridSte
 ScriptCell* PrimExhaustive(ScriptCell*)
 {
     if (ScriptRefuseRestricted(L"شمول")) return g_scriptFalse;
+    ScriptModelWorkNow();
     MenuCommand(57);
     return g_scriptTrue;
 }

@@ -107,7 +107,18 @@ void ShowScriptPosition(int32_t offset)
     if (g_scriptShowPosition) g_scriptShowPosition(offset);
 }
 
+void (*g_scriptOutermostEvaluation)(int32_t begins) = nullptr;
+void (*g_scriptModelWorkNow)() = nullptr;
+
+void ScriptModelWorkNow()
+{
+    if (g_scriptModelWorkNow) g_scriptModelWorkNow();
+}
+
 namespace {
+
+// How many texts are under evaluation, in every state.
+int32_t s_evaluationDepth = 0;
 
 // How many texts from outside are under evaluation, their sandboxes and everything they
 // set off in the user's state included.
@@ -224,6 +235,10 @@ void EvaluateText(const char* text, int32_t print)
         ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
         return;
     }
+    // The hook is read once: the end is told to whoever was told the beginning.
+    void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptOutermostEvaluation : nullptr;
+    if (outermost) outermost(1);
+    ++s_evaluationDepth;
     std::wstring wide = DecodeUtf8(text);
     size_t end = wide.size();
     while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
@@ -260,6 +275,8 @@ void EvaluateText(const char* text, int32_t print)
         ScriptInterruptClear();
         ScriptReserveRefill();
     }
+    --s_evaluationDepth;
+    if (outermost) outermost(0);
 }
 
 }  // namespace

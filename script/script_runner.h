@@ -23,6 +23,15 @@ extern const char* (*g_scriptProjectText)();
 // Shows a character offset of the text under evaluation in the script page; default none.
 extern void (*g_scriptShowPosition)(int32_t offset);
 
+// Told 1 as the outermost evaluation begins, whatever its state, and 0 once it has ended:
+// the view refresh does the model work its primitives ask for once, at the end, rather
+// than after every primitive. Null (the default): nothing is told.
+extern void (*g_scriptOutermostEvaluation)(int32_t begins);
+// Does the model work that waits for the end of the script now. Called before a primitive
+// reads, numbers or acts on the solid list, so that it sees the solids it would have seen had
+// nothing waited. Null (the default): nothing waits, nothing to do.
+extern void (*g_scriptModelWorkNow)();
+void ScriptModelWorkNow();
 // The prelude, evaluated verbatim: the model procedure in four languages and the fitness procedure.
 extern const wchar_t* const SCRIPT_PRELUDE;
 // Evaluations started from inside an evaluation (a primitive that re-runs the model

@@ -24,6 +24,7 @@
 #include "model/settings.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
 
 namespace {
 
@@ -43,7 +44,12 @@ struct ListBuilder {
     }
 };
 
-List* Solids() { return g_document ? g_document->solids : nullptr; }
+// The solid list as it would be had nothing waited for the end of the script.
+List* Solids()
+{
+    ScriptModelWorkNow();
+    return g_document ? g_document->solids : nullptr;
+}
 
 // The solid a cell names, or null.
 SolidRecord* SolidOf(const ScriptCell* cell)

@@ -35,6 +35,8 @@ uint32_t Count(double v) { return static_cast<uint32_t>(std::max(0, ScriptTrunca
 // The one-element list of the new solid's number, its place in the solid list from 1.
 ScriptCell* Appended(SolidRecord* s)
 {
+    // Numbered after the maquette's solids, as when nothing waited for the end of the script.
+    ScriptModelWorkNow();
     if (!s) s = SolidCreateBox(1, 1, 1, 0);
     if (!s || !g_document || !g_document->solids) return g_scriptEmptyList;
     s->originFlags = SOLID_ORIGIN_PROCEDURE;

@@ -10,6 +10,7 @@
 #include "geometry/point_node.h"
 #include "mainwindow/analysis_pages.h"
 #include "pages/physics/qoAnalysisCanvas.h"
+#include "script/script_runner.h"
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "tests/gui_support/screen.h"
@@ -297,4 +298,73 @@ TEST_F(ViewRefreshTest, RefreshRowsFollowTheMaskAndTheShownPage)
     // A page that is not shown is skipped.
     host->ShowPage(PAGE_STRESS);
     EXPECT_TRUE(RefreshedWindows(VIEW_REPORT).empty());
+}
+
+// A script asking for the model work again and again gets it once, when it ends; the
+// switch of its refresh primitive still holds back what is asked while it is off.
+TEST_F(ViewRefreshTest, ScriptsModelWorkIsDoneOnceWhenItsOutermostEvaluationEnds)
+{
+    ScriptInstallServices();
+    g_services.RunModelProcedure = FakeModelProcedure;
+    const struct {
+        const char* text;
+        int runs;  // maquette builds and model procedure runs once the text has ended
+    } cases[] = {
+        {"(تجديد 1) (تجديد 1) (تجديد 1) (تجديد 1)", 1},
+        {"(تجديد 0) (تجديد 0) (تجديد 0)", 0},
+        {"(تجديد 0) (تجديد 0) (تجديد 1)", 1},
+        {"(تجديد 1) (تجديد 0)", 1},  // asked while it was on
+        {"(تجديد 1) (تجديد 1 (", 0},  // a text that does not read runs nothing
+        {"1", 0},
+    };
+    for (const auto& c : cases) {
+        counters_ = Counters{};
+        g_viewRefreshEnabled = 1;
+        ScriptEvaluateScript(c.text, 0);
+        EXPECT_EQ(counters_.maquetteRuns, c.runs) << c.text;
+        EXPECT_EQ(counters_.modelRuns, c.runs) << c.text;
+    }
+    // Outside a script the work is done at once again.
+    g_viewRefreshEnabled = 1;
+    counters_ = Counters{};
+    UpdateViews(0, REFRESH_MAQUETTE);
+    EXPECT_EQ(counters_.maquetteRuns, 1);
+}
+
+// The model procedure runs as a script of its own inside the deferred work: its refresh
+// asks for no second round.
+TEST_F(ViewRefreshTest, DeferredWorkOfAScriptRunsItsModelProcedureOnce)
+{
+    ScriptInstallServices();
+    g_services.RunModelProcedure = [] {
+        ++s_counters->modelRuns;
+        ScriptEvaluateScript("(تجديد 1)", 0);
+        AppendSolid(8);
+    };
+    ScriptEvaluateScript("(تجديد 1) (تجديد 1)", 0);
+    EXPECT_EQ(counters_.modelRuns, 1);
+    EXPECT_EQ(counters_.maquetteRuns, 1);
+    EXPECT_EQ(CountFlags(8), 2);
+}
+
+// A primitive that numbers, reads or acts on the solid list sees it as it would have had
+// nothing waited: the work asked for before it is done first. Here the cube is numbered after
+// the rebuilt maquette, as the last solid; numbered before it, a rebuild at the end of the
+// script would have put the maquette's solids after the number the script was given.
+TEST_F(ViewRefreshTest, ASolidMadeByAScriptIsNumberedAfterTheWorkAskedBeforeIt)
+{
+    ScriptInstallServices();
+    g_services.RunModelProcedure = FakeModelProcedure;
+    g_viewRefreshEnabled = 1;
+    UpdateViews(VIEW_MODEL, MODEL_WORK);
+    counters_ = Counters{};
+    static std::vector<std::wstring>* s_lines = nullptr;
+    std::vector<std::wstring> lines;
+    s_lines = &lines;
+    g_scriptConsoleSink = [](const wchar_t* line) { s_lines->push_back(line); };
+    ScriptEvaluateScript("(تجديد 1) (قبل (مكعب 1 1 1))", 1);
+    g_scriptConsoleSink = nullptr;
+    EXPECT_EQ(counters_.maquetteRuns, 1) << "done before the cube, and nothing left for the end";
+    const std::wstring last = std::to_wstring(g_document->solids->count) + L".00";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), last), lines.end()) << "the cube is the last solid";
 }

@@ -1,0 +1,311 @@
+// The rebuild that keeps the solids of unchanged elements must leave the solid list
+// exactly as a full build does: the same solids, faces and colours in the same order,
+// after long random runs of edits, undos and redos and after the changes the journal
+// does not see (selection, display switches, materials, a solid moved by a script).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "geometry/face.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
+#include "geometry/solid_primitives.h"
+#include "model/composite.h"
+#include "model/elevation.h"
+#include "model/junction.h"
+#include "model/maquette.h"
+#include "model/material.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "tests/model/model_fixture.h"
+#include "tests/support/fake_services.h"
+#include "tests/tools/journal_random_walk.h"
+#include "tests/tools/transform_test_support.h"
+#include "tools/commit.h"
+#include "tools/move_tools.h"
+#include "tools/rotate_tools.h"
+
+namespace {
+
+std::string Exact(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, " %a", v);
+    return text;
+}
+
+// Rounded so that a move and its undo compare equal; -0 prints as 0.
+std::string Rounded(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, " %.6f", std::round(v * 1e6) / 1e6 + 0.0);
+    return text;
+}
+
+// Everything a reader of the list sees, in list order: owner, origin, colour, texture,
+// vertices, and each face by its corners' places in the vertex list.
+std::string Print(const List* solids, std::string (*number)(double))
+{
+    std::string s;
+    for (const SolidRecord* solid : ListItems<SolidRecord>(solids)) {
+        s += "solid " + std::to_string(solid->ownerId) + " " + std::to_string(solid->originFlags) + " " +
+             std::to_string(solid->selected) + " " + std::to_string(solid->texture);
+        for (double c : solid->colour) s += number(c);
+        s += number(solid->textureScale) + (solid->material ? " m" : " -") + "\n";
+        std::vector<const PointNode*> vertices;
+        for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+            vertices.push_back(v);
+            s += " v" + number(v->position.x) + number(v->position.y) + number(v->position.z) + "\n";
+        }
+        auto index = [&vertices](const PointNode* p) {
+            for (size_t k = 0; k < vertices.size(); k++)
+                if (vertices[k] == p) return std::to_string(k);
+            return std::string("?");
+        };
+        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces))
+            s += " f " + index(f->a) + " " + index(f->b) + " " + index(f->c) + "\n";
+    }
+    return s;
+}
+
+// The list a full build makes from the present document, printed exactly; the
+// document's own list is left as it was.
+std::string FullBuild()
+{
+    List* kept = g_document->solids;
+    g_document->solids = ListCreate(ListComparePointer, ListFreeAs<SolidRecord, SolidDestroy>);
+    MaquetteBuild();
+    MaquetteClipAtElevation();
+    std::string printed = Print(g_document->solids, Exact);
+    ListDestroy(&g_document->solids);
+    g_document->solids = kept;
+    return printed;
+}
+
+// Rebuilds the document's list, keeping what it can, and checks it against a full build.
+std::string RebuildAndCompare()
+{
+    MaquetteRebuild();
+    MaquetteClipAtElevation();
+    EXPECT_EQ(Print(g_document->solids, Exact), FullBuild());
+    return Print(g_document->solids, Rounded);
+}
+
+double RandomCoordinate() { return 0.5 * JournalRandomIn(17) - 2.0; }
+
+bool RecordSlab()
+{
+    Recorded recorded;
+    double x = JournalRandomIn(4), y = JournalRandomIn(4), w = 1 + JournalRandomIn(3), h = 1 + JournalRandomIn(3);
+    const Vec4 p[4] = {Vec4Make(x, y, 0), Vec4Make(x + w, y, 0), Vec4Make(x + w, y + h, 0), Vec4Make(x, y + h, 0)};
+    SlabRecord* s = SlabCopy(g_document->slabTemplate);
+    RegionDestroy(&s->contours);
+    s->contours = RegionCreate();
+    ListAppend(s->contours->contours, PathCreateClosed(p, 4));
+    s->floor = g_document->currentFloor;
+    Transaction* t = CommitBegin(TOOL_SLAB);
+    CommitAdd(t, s);
+    CommitPush(t);
+    return recorded();
+}
+
+// A few walls, openings and slabs of the current floor.
+void SelectSome()
+{
+    FloorRecord* floor = g_document->currentFloor;
+    SelectionClear();
+    for (int k = 1 + JournalRandomIn(3); k > 0; k--) {
+        ElementHeader* e = nullptr;
+        switch (JournalRandomIn(3)) {
+        case 0: e = RandomItem<ElementHeader>(floor->walls); break;
+        case 1: {
+            WallRecord* w = RandomItem<WallRecord>(floor->walls);
+            e = w ? RandomItem<ElementHeader>(w->openings) : nullptr;
+            break;
+        }
+        default: e = RandomItem<ElementHeader>(floor->slabs); break;
+        }
+        if (e) e->selected = 1;
+    }
+}
+
+bool RecordGesture(void (*tool)())
+{
+    Recorded recorded;
+    SelectSome();
+    double x = RandomCoordinate(), y = RandomCoordinate();
+    ToolEvent(tool, 0, x, y);
+    x = RandomCoordinate(), y = RandomCoordinate();
+    ToolEvent(tool, 1, x, y);
+    ToolEvent(tool, 2, x, y);
+    SelectionClear();
+    return recorded();
+}
+
+bool RecordDisplacement() { return RecordGesture(ToolDisplace); }
+bool RecordRotation() { return RecordGesture(ToolRotate); }
+
+const JournalRecorder kRecorders[] = {RecordWall, RecordWall, RecordWall, RecordOpening, RecordSlab,
+                                      RecordDisplacement, RecordDisplacement, RecordRotation};
+
+class MaquetteIncrementalTest : public ModelTest {
+protected:
+    FakeServices fake;
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        JournalInstall();
+        MoveToolsReset();
+        RotateToolsReset();
+        g_document->activeViewKind = VIEW_PLAN;
+        g_document->pickTolerance = 0.05;
+        ListClear(g_document->journal);
+    }
+    void TearDown() override
+    {
+        MoveToolsReset();
+        RotateToolsReset();
+        DisplayFlagsReset();
+        ModelTest::TearDown();
+    }
+};
+
+TEST_F(MaquetteIncrementalTest, RandomRunsOfEditsAndUndosKeepTheFullBuildsSolids)
+{
+    std::vector<JournalRecorder> recorders(std::begin(kRecorders), std::end(kRecorders));
+    JournalWalkCounts counts = JournalRandomWalk(20261212u, 1500, recorders, RebuildAndCompare);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(counts.undoAlls, 1);
+    for (int32_t type : {TOOL_WALL, TOOL_OPENING, TOOL_SLAB, TOOL_DISPLACEMENT, TOOL_ROTATION})
+        EXPECT_GT(counts.types[type], 10) << "type " << type;
+}
+
+// Walls joined in a ring with a window each, a slab under them, and the section plane
+// across them: what a rebuild keeps and what it makes again.
+class MaquetteKeepTest : public MaquetteIncrementalTest {
+public:
+    using ModelTest::material;
+    std::vector<WallRecord*> walls;
+    SlabRecord* slab = nullptr;
+    void SetUp() override
+    {
+        MaquetteIncrementalTest::SetUp();
+        const double ring[5][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
+        for (int k = 0; k < 4; k++) {
+            WallRecord* w = AddWall(ring[k][0], ring[k][1], ring[k + 1][0], ring[k + 1][1]);
+            OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+            o->wall = w;
+            o->startOffset = 1.0;
+            o->endOffset = 2.0;
+            OpeningLink(o);
+            walls.push_back(w);
+        }
+        slab = AddSlabRect(0, 0, 4, 3);
+    }
+
+protected:
+    // The solids of the list that the last rebuild made rather than kept.
+    static std::vector<int32_t> MadeBy(const std::vector<SolidRecord*>& before)
+    {
+        std::vector<int32_t> owners;
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+            bool kept = false;
+            for (SolidRecord* b : before) kept = kept || b == s;
+            if (!kept) owners.push_back(s->ownerId);
+        }
+        return owners;
+    }
+    static std::vector<SolidRecord*> Now()
+    {
+        std::vector<SolidRecord*> all;
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) all.push_back(s);
+        return all;
+    }
+};
+
+TEST_F(MaquetteKeepTest, OnlyWhatAChangeReachesIsMadeAgain)
+{
+    struct Case {
+        const char* change;
+        void (*apply)(MaquetteKeepTest*);
+        bool everything;  // every solid is made again
+    };
+    const Case cases[] = {
+        {"nothing", [](MaquetteKeepTest*) {}, false},
+        {"a wall selected", [](MaquetteKeepTest* t) { t->walls[1]->selected = 1; }, false},
+        {"a slab selected", [](MaquetteKeepTest* t) { t->slab->selected = 1; }, false},
+        {"an opening moved",
+         [](MaquetteKeepTest* t) {
+             OpeningRecord* o = ListItemAs<OpeningRecord>(t->walls[2]->openings, 0);
+             o->startOffset += 0.25;
+             o->endOffset += 0.25;
+         },
+         false},
+        {"a wall's height", [](MaquetteKeepTest* t) { t->walls[3]->height += 1.0; }, false},
+        {"the material's colour",
+         [](MaquetteKeepTest* t) { t->material->fillColour += 1.0; }, true},
+        {"the radiation display", [](MaquetteKeepTest*) { g_displayFlags.radiation = 1; }, true},
+        {"a kept solid moved by a script",
+         [](MaquetteKeepTest*) { SolidTranslate(static_cast<SolidRecord*>(g_document->solids->head->item), 1, 0, 0); },
+         false},
+    };
+    RebuildAndCompare();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::vector<SolidRecord*> before = Now();
+        c.apply(this);
+        RebuildAndCompare();
+        std::vector<int32_t> made = MadeBy(before);
+        if (c.everything) EXPECT_EQ(made.size(), g_document->solids->count);
+        else EXPECT_LT(made.size(), 4u) << "made " << made.size() << " of " << g_document->solids->count;
+        if (std::strcmp(c.change, "nothing") == 0) EXPECT_TRUE(made.empty());
+        DisplayFlagsReset();
+        RebuildAndCompare();
+    }
+}
+
+TEST_F(MaquetteKeepTest, MovingAWallMakesItsJoinedNeighboursAgainAndNothingElse)
+{
+    RebuildAndCompare();
+    std::vector<SolidRecord*> before = Now();
+    Vec4 a = walls[0]->start, b = walls[0]->end;
+    a.y -= 0.5, b.y -= 0.5;
+    WallDetachJunctions(walls[0]);
+    WallSetEnds(walls[0], &a, &b);
+    WallJoinEnds(walls[0]);
+    RebuildAndCompare();
+    std::vector<int32_t> made = MadeBy(before);
+    // The wall with its window, its two neighbours (mitres) and the junctions of its ends;
+    // the opposite wall and the slab are kept.
+    for (int32_t owner : made) EXPECT_NE(owner, walls[2]->id);
+    for (int32_t owner : made) EXPECT_NE(owner, slab->id);
+    EXPECT_FALSE(made.empty());
+}
+
+TEST_F(MaquetteKeepTest, SolidsTheSectionCutAreMadeAgainWholeBeforeTheNextCut)
+{
+    ElevationRecord* e = g_document->currentElevation;
+    ASSERT_NE(e, nullptr);
+    const ElevationRecord kept = *e;
+    // Across the ring: every wall parallel to x is cut, the slab too.
+    e->a = Vec4Make(2, -1, 0);
+    e->b = Vec4Make(2, 5, 0);
+    RebuildAndCompare();
+    RebuildAndCompare();
+    walls[0]->selected = 1;
+    RebuildAndCompare();
+    e->a = Vec4Make(2, 5, 0);
+    e->b = Vec4Make(2, -1, 0);
+    RebuildAndCompare();
+    g_document->currentElevation = nullptr;
+    RebuildAndCompare();
+    g_document->currentElevation = e;
+    e->a = kept.a;
+    e->b = kept.b;
+}
+
+}  // namespace
