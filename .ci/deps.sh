@@ -28,6 +28,9 @@ okf_install_deps() {
 
 okf_build() {
     local dir="$1"; shift
+    # Compiler results are shared between clones in other folders (CI builds a fresh clone):
+    # ccache names files relative to the clone, not by its absolute path.
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
