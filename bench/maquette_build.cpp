@@ -13,6 +13,8 @@
 #include "model/task.h"
 #include "model/wall.h"
 
+#include "bench/bench_rooms.h"
+
 namespace {
 
 struct Building {
@@ -32,24 +34,7 @@ struct Building {
         ListAppend(material->layers, layer);
         DocumentSetCurrentComposite(c, 7);
 
-        // Rooms of 4 x 3 m in rows of 20, each closed by four joined walls.
-        for (int i = 0; i < walls; i++) {
-            int room = i / 4, side = i % 4;
-            double x = 5.0 * (room % 20), y = 4.0 * (room / 20);
-            const double corners[5][2] = {{x, y}, {x + 4, y}, {x + 4, y + 3}, {x, y + 3}, {x, y}};
-            Vec4 a = Vec4Make(corners[side][0], corners[side][1], 0);
-            Vec4 b = Vec4Make(corners[side + 1][0], corners[side + 1][1], 0);
-            WallRecord* w = WallCopy(g_document->wallTemplate);
-            w->height = 3.0;
-            WallSetEnds(w, &a, &b);
-            WallLink(w);
-            WallJoinEnds(w);
-            OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-            o->wall = w;
-            o->startOffset = 1.0;
-            o->endOffset = 2.2;
-            OpeningLink(o);
-        }
+        BenchRooms(walls, 20);
     }
     ~Building() { DocumentDestroy(); }
 };

@@ -35,6 +35,7 @@
 #include "tools/posted_steps.h"
 #include "views/gl_api_install.h"
 #include "views/model_canvas.h"
+#include "bench/bench_rooms.h"
 
 namespace {
 
@@ -69,27 +70,7 @@ void NewDocument()
     DocumentSetCurrentComposite(c, 7);
 }
 
-// Rooms of 4 x 3 m in rows of 50, each closed by four joined walls with a window.
-void Rooms(int walls)
-{
-    for (int i = 0; i < walls; i++) {
-        int room = i / 4, side = i % 4;
-        double x = 5.0 * (room % 50), y = 4.0 * (room / 50);
-        const double corners[5][2] = {{x, y}, {x + 4, y}, {x + 4, y + 3}, {x, y + 3}, {x, y}};
-        Vec4 a = Vec4Make(corners[side][0], corners[side][1], 0);
-        Vec4 b = Vec4Make(corners[side + 1][0], corners[side + 1][1], 0);
-        WallRecord* w = WallCopy(g_document->wallTemplate);
-        w->height = 3.0;
-        WallSetEnds(w, &a, &b);
-        WallLink(w);
-        WallJoinEnds(w);
-        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-        o->wall = w;
-        o->startOffset = 1.0;
-        o->endOffset = 2.2;
-        OpeningLink(o);
-    }
-}
+void Rooms(int walls) { BenchRooms(walls, 50); }
 
 // The refresh that a wall's edit asks for.
 void EditRefresh() { RefreshViews(VIEW_PLAN | VIEW_FACADE | VIEW_3D, REFRESH_MAQUETTE); }
