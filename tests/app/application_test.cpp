@@ -112,6 +112,11 @@ protected:
 
     void Start() { CurrentApplication()->qoApplication::OnInit(); }
 
+    // Starts with a project in `project`'s language named on the command line, an English
+    // start-up project beside the program when `startup` is 2 (none otherwise), and waits
+    // until the project is open.
+    void StartWithProjectOf(int32_t startup, int32_t project);
+
     // Runs the event loop until the splash has closed and shown the main window, and
     // the display shows it laid out.
     qoDesk* WaitForFirstShow()
@@ -426,6 +431,19 @@ const LanguageStart kLanguageStarts[] = {
 
 }  // namespace
 
+void StartupTest::StartWithProjectOf(int32_t startup, int32_t project)
+{
+    if (startup == 2) SaveProjectIn(folder_.File("_.okf"), 2);
+    const wxString path = folder_.File("Other language.okf");
+    SaveProjectIn(path, project);
+    SetCommandLine(path);
+    Start();
+    qoDesk* desk = WaitForFirstShow();
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(RunEventsUntil([desk] { return desk->GetTitle().EndsWith("Other language"); }, 30000));
+    EXPECT_TRUE(RunEventsUntilSettled());
+}
+
 // The whole window takes the language of the project named on the command line, whatever
 // the start-up project's: menus, tools pane, pane captions, browser and title.
 TEST_F(StartupTest, CommandLineProjectOfAnotherLanguageTurnsTheWholeWindowIntoIt)
@@ -433,16 +451,8 @@ TEST_F(StartupTest, CommandLineProjectOfAnotherLanguageTurnsTheWholeWindowIntoIt
     g_projectFileReader = ProjectFileRead;
     for (const LanguageStart& c : kLanguageStarts) {
         SCOPED_TRACE(c.how);
-        if (c.startup == 2) SaveProjectIn(folder_.File("_.okf"), 2);
-        const wxString project = folder_.File("Other language.okf");
-        SaveProjectIn(project, c.project);
-        SetCommandLine(project);
-        Start();
-        qoDesk* desk = WaitForFirstShow();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(RunEventsUntil([desk] { return desk->GetTitle().EndsWith("Other language"); }, 30000));
-        EXPECT_TRUE(RunEventsUntilSettled());
-        desk = CurrentDesk();
+        ASSERT_NO_FATAL_FAILURE(StartWithProjectOf(c.startup, c.project));
+        qoDesk* desk = CurrentDesk();
         EXPECT_EQ(g_language, c.project);
         EXPECT_EQ(PartsNotIn(desk, c.project), std::vector<std::string>{});
         CloseApplication();
@@ -456,15 +466,7 @@ TEST_F(ScreenshotStartup, CommandLineProjectOfAnotherLanguage)
     g_projectFileReader = ProjectFileRead;
     for (const LanguageStart& c : kLanguageStarts) {
         SCOPED_TRACE(c.how);
-        if (c.startup == 2) SaveProjectIn(folder_.File("_.okf"), 2);
-        const wxString project = folder_.File("Other language.okf");
-        SaveProjectIn(project, c.project);
-        SetCommandLine(project);
-        Start();
-        qoDesk* desk = WaitForFirstShow();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(RunEventsUntil([desk] { return desk->GetTitle().EndsWith("Other language"); }, 30000));
-        EXPECT_TRUE(RunEventsUntilSettled());
+        ASSERT_NO_FATAL_FAILURE(StartWithProjectOf(c.startup, c.project));
         EXPECT_FALSE(SaveScreenshot(CurrentDesk(), c.shot).empty());
         CloseApplication();
         wxRemoveFile(folder_.File("_.okf"));
