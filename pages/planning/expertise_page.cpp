@@ -12,6 +12,7 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "inspector/grid_text_fit.h"
 #include "model/concept.h"
 #include "model/document.h"
 #include "model/fact.h"
@@ -272,6 +273,7 @@ qoExpertisePage::qoExpertisePage(wxWindow* parent, wxWindowID id)
         grid->SetRowLabelSize(0);
         grid->SetColLabelSize(0);
         grid->SetDefaultRowSize(20, true);
+        GridShowTextTips(grid);
         grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoExpertisePage::OnCellChange, this);
         grid->Bind(wxEVT_GRID_SELECT_CELL, &qoExpertisePage::OnSelectCell, this);
         grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &qoExpertisePage::OnCellClick, this);
@@ -325,9 +327,13 @@ void qoExpertisePage::Fill()
 void qoExpertisePage::FillGrid(ExpertiseGrid grid)
 {
     GridApplyFill(m_grids[grid], ExpertiseGridFill(g_document, grid));
-    const std::vector<int32_t> widths = ExpertiseColumnWidths(grid, m_grids[grid]->GetClientSize().x);
-    for (size_t c = 0; c < widths.size(); ++c) m_grids[grid]->SetColSize(static_cast<int>(c), widths[c]);
-    m_grids[grid]->SetRowSize(0, 30);
+    FitGrid(grid);
+}
+
+void qoExpertisePage::FitGrid(ExpertiseGrid grid)
+{
+    // The first column takes what the others leave; the header row keeps room for two lines.
+    GridFitTexts(m_grids[grid], ExpertiseColumnWidths(grid, 0), 0, 30);
 }
 
 void qoExpertisePage::FillRules()
@@ -345,11 +351,7 @@ void qoExpertisePage::FillFacts()
 
 void qoExpertisePage::FitColumns()
 {
-    for (int g = 0; g < 5; ++g) {
-        const std::vector<int32_t> widths = ExpertiseColumnWidths(static_cast<ExpertiseGrid>(g), m_grids[g]->GetClientSize().x);
-        for (size_t c = 0; c < widths.size() && static_cast<int>(c) < m_grids[g]->GetNumberCols(); ++c)
-            m_grids[g]->SetColSize(static_cast<int>(c), widths[c]);
-    }
+    for (int g = 0; g < 5; ++g) FitGrid(static_cast<ExpertiseGrid>(g));
 }
 
 void qoExpertisePage::OnSize(wxSizeEvent& event)

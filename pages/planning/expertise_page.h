@@ -41,6 +41,8 @@ public:
 
 private:
     void FillGrid(ExpertiseGrid grid);
+    // Its columns and rows to their texts at the grid's width.
+    void FitGrid(ExpertiseGrid grid);
     void FillRules();
     void FillFacts();
     void FitColumns();

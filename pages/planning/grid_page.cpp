@@ -1,6 +1,10 @@
 #include "pages/planning/grid_page.h"
 
+#include <algorithm>
+
 #include <wx/sizer.h>
+
+#include "inspector/grid_text_fit.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ qoGridPage::qoGridPage(wxWindow* parent, wxWindowID id, wxWindowID gridId)
     m_grid->SetRowLabelSize(0);
     m_grid->SetColLabelSize(0);
     m_grid->SetDefaultRowSize(20, true);
+    GridShowTextTips(m_grid);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(m_grid, 1, wxEXPAND | wxALL, 5);
     SetSizer(sizer);
@@ -77,8 +82,25 @@ void GridApplyFill(wxGrid* grid, const GridFill& fill)
             }
         }
     grid->EndBatch();
-    for (int32_t c = 0; c < fill.columns; ++c)
-        if (fill.columnWidths[c] > 0) grid->SetColSize(c, fill.columnWidths[c]);
+    GridFitTexts(grid, fill.columnWidths);
+}
+
+void GridFitTexts(wxGrid* grid, const std::vector<int32_t>& base, int32_t fill, int32_t header)
+{
+    const int columns = grid->GetNumberCols();
+    std::vector<int32_t> least(static_cast<size_t>(columns), grid->GetDefaultColSize());
+    for (size_t c = 0; c < least.size() && c < base.size(); ++c)
+        if (base[c] > 0) least[c] = base[c];
+    const std::vector<int32_t> widths =
+        FitColumnWidths(least, GridColumnNeeds(grid), fill < columns ? fill : -1, GRID_COLUMN_MOST,
+                        grid->GetClientSize().x);
+    grid->BeginBatch();
+    for (int c = 0; c < columns; ++c) grid->SetColSize(c, widths[static_cast<size_t>(c)]);
+    for (int r = 0; r < grid->GetNumberRows(); ++r) {
+        const int32_t least_height = r == 0 ? std::max(header, grid->GetDefaultRowSize()) : grid->GetDefaultRowSize();
+        grid->SetRowSize(r, std::max(least_height, GridRowNeed(grid, r)));
+    }
+    grid->EndBatch();
 }
 
 void GridRefillLater::Request(wxWindow* page, std::function<void()> refill)

@@ -9,6 +9,7 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "inspector/grid_text_fit.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/resource.h"
@@ -236,6 +237,7 @@ qoResourcePage::qoResourcePage(wxWindow* parent, wxWindowID id)
         grid->SetRowLabelSize(0);
         grid->SetColLabelSize(0);
         grid->SetDefaultRowSize(20, true);
+        GridShowTextTips(grid);
         boxSizer->Add(grid, 1, wxEXPAND | wxALL, 5);
         grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoResourcePage::OnResourceCellChange, this);
         grid->Bind(wxEVT_GRID_SELECT_CELL, &qoResourcePage::OnSelectCell, this);
@@ -277,12 +279,9 @@ void qoResourcePage::FillAssignmentGrid()
 
 void qoResourcePage::SizeColumns()
 {
-    const std::vector<int32_t> resource = ResourceColumnWidths(m_resources->GetClientSize().x);
-    for (int c = 0; c < m_resources->GetNumberCols() && c < static_cast<int>(resource.size()); ++c)
-        m_resources->SetColSize(c, resource[c]);
-    const std::vector<int32_t> assignment = AssignmentColumnWidths(m_assignments->GetClientSize().x);
-    for (int c = 0; c < m_assignments->GetNumberCols() && c < static_cast<int>(assignment.size()); ++c)
-        m_assignments->SetColSize(c, assignment[c]);
+    // The name column takes what the figures leave, the figures grow to their texts.
+    GridFitTexts(m_resources, ResourceColumnWidths(0), 0);
+    GridFitTexts(m_assignments, AssignmentColumnWidths(0), 0);
 }
 
 void qoResourcePage::OnSize(wxSizeEvent& event)
