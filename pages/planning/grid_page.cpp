@@ -91,14 +91,17 @@ void GridFitTexts(wxGrid* grid, const std::vector<int32_t>& base, int32_t fill, 
     std::vector<int32_t> least(static_cast<size_t>(columns), grid->GetDefaultColSize());
     for (size_t c = 0; c < least.size() && c < base.size(); ++c)
         if (base[c] > 0) least[c] = base[c];
-    const std::vector<int32_t> widths =
-        FitColumnWidths(least, GridColumnNeeds(grid), fill < columns ? fill : -1, GRID_COLUMN_MOST,
-                        grid->GetClientSize().x);
+    if (fill >= columns) fill = -1;
+    std::vector<int32_t> needs = GridColumnNeeds(grid);
+    // The filling column of names grows for its header only: a long name ends in an ellipsis
+    // rather than pushing the figures beside it out of sight.
+    if (fill >= 0) needs[static_cast<size_t>(fill)] = GridColumnNeeds(grid, 0, 1)[static_cast<size_t>(fill)];
+    const std::vector<int32_t> widths = FitColumnWidths(least, needs, fill, GRID_COLUMN_MOST, grid->GetClientSize().x);
     grid->BeginBatch();
     for (int c = 0; c < columns; ++c) grid->SetColSize(c, widths[static_cast<size_t>(c)]);
     for (int r = 0; r < grid->GetNumberRows(); ++r) {
-        const int32_t least_height = r == 0 ? std::max(header, grid->GetDefaultRowSize()) : grid->GetDefaultRowSize();
-        grid->SetRowSize(r, std::max(least_height, GridRowNeed(grid, r)));
+        const int32_t leastHeight = r == 0 ? std::max(header, grid->GetDefaultRowSize()) : grid->GetDefaultRowSize();
+        grid->SetRowSize(r, std::max(leastHeight, GridRowNeed(grid, r)));
     }
     grid->EndBatch();
 }

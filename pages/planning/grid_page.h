@@ -21,7 +21,8 @@ constexpr int32_t GRID_COLUMN_MOST = 240;
 
 // Sizes the grid to its measured texts: each column at least its `base` width (the grid's
 // default for a 0 or a missing one), grown to its widest text up to GRID_COLUMN_MOST; the
-// column `fill` (none when negative) takes what the others leave of the grid's width. Every
+// column `fill` (none when negative) takes what the others leave of the grid's width, and
+// grows beyond that for its header only. Every
 // row is as tall as its lines, at least the grid's default, the first at least `header`.
 void GridFitTexts(wxGrid* grid, const std::vector<int32_t>& base, int32_t fill = -1, int32_t header = 0);
 

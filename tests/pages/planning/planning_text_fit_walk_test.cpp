@@ -122,6 +122,10 @@ TEST_P(PlanningTextFitWalk, ResourcePage)
         Show("text_fit_resources", wxSize(1000, 220), [](wxWindow* f) -> wxWindow* { return new qoResourcePage(f); }));
     Check({page->ResourceGrid(), {0}}, "resource grid");
     Check({page->AssignmentGrid(), {0}}, "assignment grid");
+    // The name column takes what the figures leave: the long name is cut rather than
+    // pushing the figures out of sight.
+    ExpectLongNameTip(page->ResourceGrid(), 3, 0);
+    EXPECT_LT(page->ResourceGrid()->GetColSize(0), GRID_COLUMN_MOST) << Language();
     g_decimals = decimals;
 }
 
@@ -150,6 +154,7 @@ TEST_P(PlanningTextFitWalk, ExpertisePage)
                             EXPERTISE_CONSEQUENCES})
         // Concepts, facts and their values are names the user gives.
         Check({page->Grid(g), {0, 2}}, std::string(names[g]) + " grid");
+    ExpectLongNameTip(page->Grid(EXPERTISE_CONCEPTS), 4, 0);
 }
 
 std::string LanguageName(const ::testing::TestParamInfo<int32_t>& info)
