@@ -19,26 +19,6 @@
 
 namespace {
 
-// Height (a number) >= 10 is known; the rule "-" concludes class = tall from it.
-void BuildTallRule()
-{
-    auto edit = [](ExpertiseGrid g, int r, int c, const std::string& text) {
-        GridEditRun(ExpertiseGridEdit(g_document, g, r, c, text));
-    };
-    edit(EXPERTISE_CONCEPTS, 2, 0, "height");
-    edit(EXPERTISE_CONCEPTS, 2, 1, GridMessage(751));  // "Number" in the interface language
-    edit(EXPERTISE_CONCEPTS, 3, 0, "class");
-    edit(EXPERTISE_CONCEPTS, 3, 3, "1");
-    edit(EXPERTISE_FACTS, 1, 0, "height");
-    edit(EXPERTISE_FACTS, 1, 1, ">=");
-    edit(EXPERTISE_FACTS, 1, 2, "10.0");
-    edit(EXPERTISE_PREMISES, 1, 0, "height");
-    edit(EXPERTISE_PREMISES, 1, 1, ">=");
-    edit(EXPERTISE_PREMISES, 1, 2, "10");
-    edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
-    edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
-}
-
 class ExpertisePageTest : public PlanningPageTest {
 protected:
     static void Edit(ExpertiseGrid grid, int32_t row, int32_t column, const char* text)

@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "pages/planning/expertise_page.h"
 #include "pages/planning/grid_model.h"
 #include "tests/gui_support/screen.h"
 #include "tools/journal.h"
@@ -100,4 +101,24 @@ inline void PictureInBothScripts(const char* name, const wxSize& size, const std
     }
     ServicesReset();
     g_language = language;
+}
+
+// Height (a number) >= 10 is known; the rule "-" concludes class = tall from it.
+inline void BuildTallRule()
+{
+    auto edit = [](ExpertiseGrid g, int r, int c, const std::string& text) {
+        GridEditRun(ExpertiseGridEdit(g_document, g, r, c, text));
+    };
+    edit(EXPERTISE_CONCEPTS, 2, 0, "height");
+    edit(EXPERTISE_CONCEPTS, 2, 1, GridMessage(751));  // "Number" in the interface language
+    edit(EXPERTISE_CONCEPTS, 3, 0, "class");
+    edit(EXPERTISE_CONCEPTS, 3, 3, "1");
+    edit(EXPERTISE_FACTS, 1, 0, "height");
+    edit(EXPERTISE_FACTS, 1, 1, ">=");
+    edit(EXPERTISE_FACTS, 1, 2, "10.0");
+    edit(EXPERTISE_PREMISES, 1, 0, "height");
+    edit(EXPERTISE_PREMISES, 1, 1, ">=");
+    edit(EXPERTISE_PREMISES, 1, 2, "10");
+    edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
+    edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
 }

@@ -131,22 +131,8 @@ TEST_P(PlanningTextFitWalk, ResourcePage)
 
 TEST_P(PlanningTextFitWalk, ExpertisePage)
 {
-    auto edit = [](ExpertiseGrid g, int r, int c, const std::string& text) {
-        GridEditRun(ExpertiseGridEdit(g_document, g, r, c, text));
-    };
-    edit(EXPERTISE_CONCEPTS, 2, 0, "height");
-    edit(EXPERTISE_CONCEPTS, 2, 1, GridMessage(751));
-    edit(EXPERTISE_CONCEPTS, 3, 0, "class");
-    edit(EXPERTISE_CONCEPTS, 3, 3, "1");
-    edit(EXPERTISE_CONCEPTS, 4, 0, LONG_NAME);
-    edit(EXPERTISE_FACTS, 1, 0, "height");
-    edit(EXPERTISE_FACTS, 1, 1, ">=");
-    edit(EXPERTISE_FACTS, 1, 2, "10.0");
-    edit(EXPERTISE_PREMISES, 1, 0, "height");
-    edit(EXPERTISE_PREMISES, 1, 1, ">=");
-    edit(EXPERTISE_PREMISES, 1, 2, "10");
-    edit(EXPERTISE_CONSEQUENCES, 1, 0, "class");
-    edit(EXPERTISE_CONSEQUENCES, 1, 2, "tall");
+    BuildTallRule();
+    GridEditRun(ExpertiseGridEdit(g_document, EXPERTISE_CONCEPTS, 4, 0, LONG_NAME));
     auto* page = static_cast<qoExpertisePage*>(
         Show("text_fit_expertise", wxSize(1000, 420), [](wxWindow* f) -> wxWindow* { return new qoExpertisePage(f); }));
     const char* names[] = {"concepts", "rules", "premises", "consequences", "facts"};
