@@ -1,9 +1,28 @@
 #pragma once
 // Rooms of 4 x 3 m in rows, each closed by four joined walls with a window: the building the
 // maquette benchmarks measure.
+#include "model/composite.h"
 #include "model/document.h"
+#include "model/material.h"
 #include "model/opening.h"
 #include "model/wall.h"
+
+// A wall composite of one 20 cm layer over the air layer, made the current one.
+inline void BenchWallComposite()
+{
+    ListAppend(g_document->materials, MaterialCreate());  // the air layer
+    MaterialRecord* material = MaterialCreate();
+    ListAppend(g_document->materials, material);
+    CompositeRecord* c = CompositeCreate();
+    ListAppend(g_document->composites, c);
+    LayerRecord* layer = LayerCreate();
+    layer->composite = c;
+    layer->material = material;
+    layer->thickness = 0.2;
+    ListAppend(c->layers, layer);
+    ListAppend(material->layers, layer);
+    DocumentSetCurrentComposite(c, 7);
+}
 
 inline void BenchRooms(int walls, int roomsPerRow)
 {

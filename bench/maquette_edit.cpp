@@ -56,18 +56,7 @@ void NewDocument()
 {
     if (g_document) DocumentDestroy();
     DocumentCreate(0);
-    ListAppend(g_document->materials, MaterialCreate());  // the air layer
-    MaterialRecord* material = MaterialCreate();
-    ListAppend(g_document->materials, material);
-    CompositeRecord* c = CompositeCreate();
-    ListAppend(g_document->composites, c);
-    LayerRecord* layer = LayerCreate();
-    layer->composite = c;
-    layer->material = material;
-    layer->thickness = 0.2;
-    ListAppend(c->layers, layer);
-    ListAppend(material->layers, layer);
-    DocumentSetCurrentComposite(c, 7);
+    BenchWallComposite();
 }
 
 void Rooms(int walls) { BenchRooms(walls, 50); }
