@@ -16,6 +16,26 @@
 
 namespace {
 
+// The four walls of an 8 x 5 m room on the current floor.
+void WallsOfARoom()
+{
+    for (auto [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, 8, 0}, {8, 0, 8, 5}, {8, 5, 0, 5}, {0, 5, 0, 0}}) {
+        WallRecord* w = WallCopy(g_document->wallTemplate);
+        Vec4 a = Vec4Make(x0, y0, 0), b = Vec4Make(x1, y1, 0);
+        WallSetEnds(w, &a, &b);
+        WallLink(w);
+    }
+}
+
+// The preview window that Review opened; null for none.
+wxPreviewFrame* OpenPreviewFrame()
+{
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* preview = wxDynamicCast(window, wxPreviewFrame)) frame = preview;
+    return frame;
+}
+
 // Named for the screenshot run, which takes its pictures alone.
 class ScreenshotPrinting : public DeskCommandsTest {
 protected:
@@ -56,12 +76,7 @@ TEST_F(ScreenshotPrinting, PreviewOfThePlan)
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        for (auto [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, 8, 0}, {8, 0, 8, 5}, {8, 5, 0, 5}, {0, 5, 0, 0}}) {
-            WallRecord* w = WallCopy(g_document->wallTemplate);
-            Vec4 a = Vec4Make(x0, y0, 0), b = Vec4Make(x1, y1, 0);
-            WallSetEnds(w, &a, &b);
-            WallLink(w);
-        }
+        WallsOfARoom();
         wxCommandEvent fit(wxEVT_MENU, TOOL_EXHAUSTIVE);
         d->ProcessWindowEvent(fit);
         wxAuiManager& panes = d->GetAuiManager();
@@ -69,9 +84,7 @@ TEST_F(ScreenshotPrinting, PreviewOfThePlan)
         panes.Update();
         RunEventsUntilSettled();
         Choose(d, wxID_PREVIEW);
-        wxPreviewFrame* frame = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* preview = wxDynamicCast(window, wxPreviewFrame)) frame = preview;
+        wxPreviewFrame* frame = OpenPreviewFrame();
         ASSERT_NE(frame, nullptr);
         RunEventsUntilSettled();
         EXPECT_FALSE(SaveScreenshot(frame, Name("print_preview", language)).empty());
@@ -88,12 +101,7 @@ TEST_F(ScreenshotPrinting, ReviewInTheFourPaneLayout)
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        for (auto [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, 8, 0}, {8, 0, 8, 5}, {8, 5, 0, 5}, {0, 5, 0, 0}}) {
-            WallRecord* w = WallCopy(g_document->wallTemplate);
-            Vec4 a = Vec4Make(x0, y0, 0), b = Vec4Make(x1, y1, 0);
-            WallSetEnds(w, &a, &b);
-            WallLink(w);
-        }
+        WallsOfARoom();
         d->SetSize(1280, 700);  // the prompt line shows its whole text
         RunEventsUntilSettled();
         Choose(d, TOOL_EXHAUSTIVE);
@@ -107,9 +115,7 @@ TEST_F(ScreenshotPrinting, ReviewInTheFourPaneLayout)
         click.SetEventObject(plan);
         plan->ProcessWindowEvent(click);
         Choose(d, wxID_PREVIEW);
-        wxPreviewFrame* frame = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* preview = wxDynamicCast(window, wxPreviewFrame)) frame = preview;
+        wxPreviewFrame* frame = OpenPreviewFrame();
         ASSERT_NE(frame, nullptr);
         RunEventsUntilSettled();
         EXPECT_FALSE(SaveScreenshot(frame, Name("review_clicked_plan", language)).empty());
