@@ -30,22 +30,6 @@ double RandomCoordinate() { return 0.5 * JournalRandomIn(17) - 2.0; }
 
 FloorRecord* Floor() { return g_document->currentFloor; }
 
-bool RecordSlab()
-{
-    Recorded recorded;
-    double x = JournalRandomIn(4), y = JournalRandomIn(4), w = 1 + JournalRandomIn(3), h = 1 + JournalRandomIn(3);
-    const Vec4 p[4] = {Vec4Make(x, y, 0), Vec4Make(x + w, y, 0), Vec4Make(x + w, y + h, 0), Vec4Make(x, y + h, 0)};
-    SlabRecord* s = SlabCopy(g_document->slabTemplate);
-    RegionDestroy(&s->contours);
-    s->contours = RegionCreate();
-    ListAppend(s->contours->contours, PathCreateClosed(p, 4));
-    s->floor = Floor();
-    Transaction* t = CommitBegin(TOOL_SLAB);
-    CommitAdd(t, s);
-    CommitPush(t);
-    return recorded();
-}
-
 // A few random walls, openings and slabs of the current floor.
 void SelectSome()
 {

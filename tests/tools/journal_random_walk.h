@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "base/random.h"
+#include "geometry/path.h"
+#include "geometry/region.h"
 #include "model/document.h"
 #include "model/opening.h"
+#include "model/slab.h"
 #include "model/wall.h"
 #include "tools/commit.h"
 #include "tools/journal.h"
@@ -75,6 +78,23 @@ inline bool RecordOpening()
     o->endOffset = o->startOffset + 0.5;
     Transaction* t = CommitBegin(TOOL_OPENING);
     CommitAdd(t, o);
+    CommitPush(t);
+    return recorded();
+}
+
+// A random rectangular slab of the current floor, recorded as the slab tool does.
+inline bool RecordSlab()
+{
+    Recorded recorded;
+    double x = JournalRandomIn(4), y = JournalRandomIn(4), w = 1 + JournalRandomIn(3), h = 1 + JournalRandomIn(3);
+    const Vec4 p[4] = {Vec4Make(x, y, 0), Vec4Make(x + w, y, 0), Vec4Make(x + w, y + h, 0), Vec4Make(x, y + h, 0)};
+    SlabRecord* s = SlabCopy(g_document->slabTemplate);
+    RegionDestroy(&s->contours);
+    s->contours = RegionCreate();
+    ListAppend(s->contours->contours, PathCreateClosed(p, 4));
+    s->floor = g_document->currentFloor;
+    Transaction* t = CommitBegin(TOOL_SLAB);
+    CommitAdd(t, s);
     CommitPush(t);
     return recorded();
 }
