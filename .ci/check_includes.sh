@@ -1,51 +1,58 @@
 #!/usr/bin/env bash
-# Includes point down only: base <- geometry <- model <- tools, script <- the interface's
-# windows <- app. Fails, naming each offending line, when a folder includes one above it
-# or beside it (tools and script stand side by side and reach each other only through
-# seams). The application owns the main window and hands it out: no window folder
-# (mainwindow, views, inspector, pages, reports, script/qo*) includes app.
+# Includes point down only, through these layers (a folder may include its own files and
+# any layer below it):
+#   app > mainwindow > views, inspector, pages, reports, script_windows > web > widgets
+#   > tools, script > model > geometry > base
+# Folders that share a layer stand side by side and never include each other (tools and
+# script, and the windows under the main window): what they share lives below them, and
+# an owner or a port hands one what it needs of another. widgets/gl belongs to widgets
+# and the pages' sub-folders to pages. A window (a qo* file) never lives in a kernel
+# folder. Fails, naming each offending line.
 # Usage: check_includes.sh [source root]; the root defaults to the repository.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root" || exit 2
 folders=()
-for f in base geometry model tools script app mainwindow views inspector pages reports; do
+for f in base geometry model tools script widgets web views inspector pages reports script_windows mainwindow app; do
     [ -d "$f" ] && folders+=("$f")
 done
+[ ${#folders[@]} -eq 0 ] && { echo "includes point down only"; exit 0; }
+status=0
+# No window in the kernel.
+for f in base geometry model tools script; do
+    [ -d "$f" ] || continue
+    while IFS= read -r window; do
+        echo "$window: a window in the kernel folder $f"
+        status=1
+    done < <(find "$f" -name 'qo*' -type f | sort)
+done
 grep -rnE --include='*.h' --include='*.cpp' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
-    "${folders[@]}" | awk '
-    # A path'"'"'s layer; script/qo* are windows and belong to the interface.
-    function layer(p) {
-        if (p ~ /^app\//) return "app"
-        if (p ~ /^base\//) return "base"
-        if (p ~ /^geometry\//) return "geometry"
-        if (p ~ /^model\//) return "model"
-        if (p ~ /^tools\//) return "tools"
-        if (p ~ /^script\/qo/) return "interface"
-        if (p ~ /^script\//) return "script"
-        if (p ~ /^(mainwindow|views|inspector|pages|reports)\//) return "interface"
+    "${folders[@]}" | awk -v status="$status" '
+    # A path'"'"'s folder, as the layers see it.
+    function folder(p) {
+        if (p ~ /^model\/io\//) return "model"
+        if (p ~ /^widgets\//) return "widgets"
+        if (p ~ /^pages\//) return "pages"
+        if (match(p, /^(base|geometry|model|tools|script|web|views|inspector|reports|script_windows|mainwindow|app)\//))
+            return substr(p, 1, RLENGTH - 1)
         return ""
     }
     BEGIN {
-        # What each layer may include besides itself.
-        allowed["geometry"] = " base "
-        allowed["model"] = " base geometry "
-        allowed["tools"] = " base geometry model "
-        allowed["script"] = " base geometry model "
-        allowed["interface"] = " base geometry model tools script "
-        allowed["app"] = " base geometry model tools script interface "
-        status = 0
+        split("base geometry model tools script widgets web views inspector pages reports script_windows mainwindow app", names, " ")
+        split("0 1 2 3 3 4 5 6 6 6 6 6 7 8", ranks, " ")
+        for (i in names) rank[names[i]] = ranks[i] + 0
     }
     {
         file = $0; sub(/:.*/, "", file)
         rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
         target = rest; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
-        from = layer(file); to = layer(target)
+        from = folder(file); to = folder(target)
         if (from == "" || to == "" || from == to) next
-        if (index(allowed[from], " " to " ") == 0) {
-            printf "%s:%s: %s includes %s: %s\n", file, line, from, to, target
-            status = 1
-        }
+        if (rank[to] > rank[from]) how = "upward"
+        else if (rank[to] == rank[from]) how = "sideways"
+        else next
+        printf "%s:%s: %s includes %s (%s): %s\n", file, line, from, to, how, target
+        status = 1
     }
     END {
         if (status == 0) print "includes point down only"

@@ -19,19 +19,19 @@
 #include "app/splash_page.h"
 #include "app/status_services.h"
 #include "app/view_refresh.h"
-#include "mainwindow/desk.h"
-#include "mainwindow/program_folder.h"
-#include "mainwindow/texts.h"
 #include "base/list.h"
 #include "base/memory.h"
-#include "model/messages.h"
 #include "base/services.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/program_folder.h"
+#include "model/messages.h"
 #include "model/text.h"
 #include "script/script_primitives.h"
 #include "tools/interface_seams.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/texts.h"
 
 namespace {
 

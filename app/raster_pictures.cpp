@@ -14,11 +14,11 @@
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
 #include "model/io/picture_header.h"
 #include "model/raster.h"
 #include "model/raster_rectify.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

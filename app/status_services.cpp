@@ -18,8 +18,8 @@
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/status_bar.h"
-#include "mainwindow/texts.h"
-#include "views/point_markers.h"
+#include "widgets/gl/point_markers.h"
+#include "widgets/texts.h"
 
 namespace {
 

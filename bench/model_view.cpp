@@ -12,18 +12,18 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "base/list.h"
+#include "base/services.h"
 #include "geometry/face.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/camera.h"
 #include "model/document.h"
 #include "model/ray_trace.h"
-#include "base/list.h"
-#include "base/services.h"
 #include "views/gl_api_install.h"
-#include "views/gl_view.h"
 #include "views/model_canvas.h"
 #include "views/ray_picture.h"
+#include "widgets/gl/gl_view.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <wx/filename.h>
 
 #include "base/services.h"
-#include "mainwindow/document_reader.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/element.h"
 #include "model/element_id.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/document_reader.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

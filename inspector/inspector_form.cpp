@@ -9,14 +9,13 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "base/civil_date.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
 #include "geometry/path.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
-#include "inspector/icon_chooser_rules.h"
-#include "mainwindow/value_pictures.h"
 #include "model/beam.h"
 #include "model/beam_analysis.h"
 #include "model/camera.h"
@@ -43,11 +42,12 @@
 #include "model/text.h"
 #include "model/text_element.h"
 #include "model/wall.h"
-#include "pages/planning/schedule_dates.h"
 #include "tools/interface_seams.h"
 #include "tools/property_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/icon_chooser_rules.h"
+#include "widgets/value_pictures.h"
 
 Vec4 g_zoomCorners[2] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
 double g_closeness = 0.0;

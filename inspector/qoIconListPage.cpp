@@ -9,11 +9,11 @@
 #include "base/list.h"
 #include "base/tool_ids.h"
 #include "inspector/boolean_part_picker.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/part.h"
 #include "tools/boolean_tool.h"
 #include "tools/creation_tools.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "inspector/legend_entries.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/legend.h"
+#include "widgets/texts.h"
 
 namespace {
 

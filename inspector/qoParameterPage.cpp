@@ -8,11 +8,11 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "inspector/attribute_file.h"
-#include "inspector/grid_text_fit.h"
-#include "inspector/qoIconChooser.h"
 #include "inspector/qoLegendPage.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
+#include "widgets/grid_text_fit.h"
+#include "widgets/qoIconChooser.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
-#include "reports/plugin_exchanges.h"
-#include "reports/report_html.h"
+#include "web/plugin_exchanges.h"
+#include "widgets/report_html.h"
 
 namespace {
 

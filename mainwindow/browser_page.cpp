@@ -9,10 +9,10 @@
 #include "base/tool_ids.h"
 #include "mainwindow/browser_rows.h"
 #include "mainwindow/display_commands.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/element.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/texts.h"
 
 namespace {
 

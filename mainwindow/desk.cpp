@@ -19,7 +19,6 @@
 #include "mainwindow/icons.h"
 #include "mainwindow/pane_standins.h"
 #include "mainwindow/status_bar.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/io/project_file.h"
 #include "model/messages.h"
@@ -27,6 +26,7 @@
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
+#include "widgets/texts.h"
 
 int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 

@@ -13,10 +13,10 @@
 #include "mainwindow/browser_page.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/document_commands.h"
-#include "pages/physics/qoAnalysisCanvas.h"
-#include "script/qoPromptPage.h"
-#include "script/qoScriptPage.h"
-#include "script/qoVariationPage.h"
+#include "mainwindow/qoAnalysisCanvas.h"
+#include "script_windows/qoPromptPage.h"
+#include "script_windows/qoScriptPage.h"
+#include "script_windows/qoVariationPage.h"
 
 class wxAuiToolBar;
 class wxString;

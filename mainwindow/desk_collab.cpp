@@ -8,10 +8,10 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "tools/journal.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "base/tool_ids.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/prompts.h"
 #include "mainwindow/status_bar.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
 #include "tools/journal.h"
 #include "tools/project_save.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

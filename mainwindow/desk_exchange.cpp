@@ -13,8 +13,6 @@
 #include "base/view_bits.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/exchange_commands.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
 #include "mainwindow/view_picture.h"
 #include "model/document.h"
 #include "model/io/dxf.h"
@@ -24,6 +22,8 @@
 #include "tools/exchange_imports.h"
 #include "tools/group_commands.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -22,17 +22,17 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
 #include "mainwindow/program_folder.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
+#include "mainwindow/qoAnalysisCanvas.h"
 #include "mainwindow/view_picture.h"
 #include "model/document.h"
 #include "model/messages.h"
-#include "pages/physics/qoAnalysisCanvas.h"
-#include "reports/printout_layout.h"
 #include "reports/qo_printout.h"
 #include "views/layout_canvas.h"
-#include "views/layout_sheet.h"
 #include "views/sheet_drawing.h"
+#include "widgets/gl/layout_sheet.h"
+#include "widgets/gl/printout_layout.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

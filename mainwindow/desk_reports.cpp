@@ -6,12 +6,12 @@
 #include "model/settings.h"
 #include "reports/components_report.h"
 #include "reports/element_report.h"
-#include "reports/plugin_client.h"
-#include "reports/plugin_exchanges.h"
 #include "reports/qo_report_page.h"
-#include "reports/report_html.h"
 #include "reports/tasks_report.h"
 #include "reports/thermal_report.h"
+#include "web/plugin_client.h"
+#include "web/plugin_exchanges.h"
+#include "widgets/report_html.h"
 
 namespace {
 

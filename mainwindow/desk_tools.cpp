@@ -12,8 +12,6 @@
 #include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/display_commands.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
 #include "mainwindow/tool_commands.h"
 #include "model/document.h"
 #include "model/io/picture_header.h"
@@ -22,8 +20,10 @@
 #include "script/script_runner.h"
 #include "tools/placement.h"
 #include "tools/tool_dispatcher.h"
-#include "views/gl_view.h"
 #include "views/plan_paint.h"
+#include "widgets/gl/gl_view.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

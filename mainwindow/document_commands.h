@@ -5,19 +5,14 @@
 // these answers.
 #include <cstdint>
 
+#include "widgets/prompts.h"
+
 enum DocumentCommand : int32_t {
     DOCUMENT_NEW,
     DOCUMENT_OPEN,
     DOCUMENT_MERGE,
     DOCUMENT_DROP,
     DOCUMENT_CLOSE,
-};
-
-// The user's answer to "save the changes first?".
-enum SaveAnswer : int32_t {
-    ANSWER_YES,
-    ANSWER_NO,
-    ANSWER_CANCEL,
 };
 
 // Whether the command goes on after the save offer. An unmodified document is never

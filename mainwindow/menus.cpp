@@ -6,11 +6,11 @@
 #include <wx/utils.h>
 
 #include "mainwindow/desk.h"
-#include "mainwindow/document_reader.h"
 #include "mainwindow/program_folder.h"
 #include "mainwindow/shortcut_hints.h"
-#include "mainwindow/texts.h"
 #include "model/messages.h"
+#include "widgets/document_reader.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/view_bits.h"
 #include "mainwindow/analysis_pages.h"
-#include "mainwindow/texts.h"
 #include "model/io/project_file.h"
+#include "widgets/texts.h"
 
 namespace {
 

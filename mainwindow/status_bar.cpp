@@ -10,8 +10,8 @@
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
+#include "widgets/texts.h"
 
 wxString ReadoutLabel(int message)
 {

@@ -5,8 +5,8 @@
 #include "mainwindow/commands.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
-#include "mainwindow/texts.h"
 #include "model/messages.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "mainwindow/commands.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
-#include "mainwindow/texts.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/wall.h"
-#include "reports/report_html.h"
+#include "widgets/report_html.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/element.h"
 #include "model/selection.h"
 #include "model/task.h"
-#include "reports/report_html.h"
+#include "widgets/report_html.h"
 
 namespace {
 

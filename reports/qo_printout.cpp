@@ -3,7 +3,7 @@
 #include <wx/dc.h>
 
 #include "model/document.h"
-#include "reports/printout_layout.h"
+#include "widgets/gl/printout_layout.h"
 
 void (*g_printViewSize)(int* width, int* height) = nullptr;
 void (*g_printDrawView)(wxDC* dc) = nullptr;

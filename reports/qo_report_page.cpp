@@ -1,8 +1,8 @@
 #include "reports/qo_report_page.h"
 
-#include "reports/plugin_exchanges.h"
-#include "reports/report_html.h"
 #include "tools/extents_tools.h"
+#include "web/plugin_exchanges.h"
+#include "widgets/report_html.h"
 
 namespace {
 

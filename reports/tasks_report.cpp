@@ -5,7 +5,7 @@
 #include "base/list.h"
 #include "model/document.h"
 #include "model/task.h"
-#include "reports/report_html.h"
+#include "widgets/report_html.h"
 
 namespace {
 

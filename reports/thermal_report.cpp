@@ -1,7 +1,7 @@
 #include "reports/thermal_report.h"
 
 #include "model/messages.h"
-#include "reports/report_html.h"
+#include "widgets/report_html.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "views/plan_labels.h"
-
-int32_t (*g_groupColumnSelected)(int32_t column) = [](int32_t) { return 0; };
+#include "widgets/ports.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ std::vector<DistributionRow> DistributionFieldRows(const std::vector<std::string
     std::vector<DistributionRow> rows;
     int32_t c = base;
     for (size_t i = 0; i + 1 < fieldNames.size(); ++i) {
-        if (g_groupColumnSelected(static_cast<int32_t>(i))) rows.push_back(DistributionRow{fieldNames[i + 1], c});
+        if (g_ports.groupColumnSelected(static_cast<int32_t>(i))) rows.push_back(DistributionRow{fieldNames[i + 1], c});
         c = DistributionNextColour(c, offset);
     }
     return rows;

@@ -4,10 +4,6 @@
 #include <string>
 #include <vector>
 
-// Whether the group page shows column k (the field k + 1). The group page installs it;
-// until then no column counts as selected.
-extern int32_t (*g_groupColumnSelected)(int32_t column);
-
 // A text split at every separator, keeping empty tokens, also the one after a final
 // separator.
 std::vector<std::string> DistributionSplit(const char* text, char separator);

@@ -11,27 +11,27 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include "base/list.h"
+#include "base/services.h"
+#include "base/view_bits.h"
 #include "geometry/face.h"
 #include "geometry/solid.h"
 #include "model/document.h"
 #include "model/elevation.h"
-#include "model/flow_experiment.h"
 #include "model/floor.h"
+#include "model/flow_experiment.h"
 #include "model/gl_draw.h"
 #include "model/io/project_file.h"
 #include "model/messages.h"
 #include "model/selection.h"
-#include "base/list.h"
-#include "base/services.h"
-#include "base/view_bits.h"
 #include "tools/tool_dispatcher.h"
 #include "views/facade_overlays.h"
 #include "views/facade_scene.h"
-#include "views/gl_view.h"
 #include "views/heliodon_diagram.h"
 #include "views/overlay_text.h"
-#include "views/plan_mouse.h"
-#include "views/point_markers.h"
+#include "widgets/gl/gl_view.h"
+#include "widgets/gl/plan_mouse.h"
+#include "widgets/gl/point_markers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // drives the editing tools with the facade as the active view.
 #include <wx/image.h>
 
-#include "views/view_canvas.h"
+#include "widgets/gl/view_canvas.h"
 
 class qoElevationCanvas : public qoViewCanvas {
 public:

@@ -4,11 +4,11 @@
 #include <map>
 #include <utility>
 
+#include "base/list.h"
 #include "geometry/face.h"
 #include "geometry/point_node.h"
 #include "geometry/solid.h"
-#include "base/list.h"
-#include "views/plan_mouse.h"
+#include "widgets/gl/plan_mouse.h"
 
 namespace {
 

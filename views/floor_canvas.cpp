@@ -11,13 +11,13 @@
 #include "model/document.h"
 #include "model/gl_draw.h"
 #include "model/messages.h"
-#include "views/plan_overlays.h"
 #include "tools/tool_dispatcher.h"
 #include "views/gl_api_install.h"
-#include "views/gl_view.h"
-#include "views/plan_mouse.h"
+#include "views/plan_overlays.h"
 #include "views/plan_paint.h"
 #include "views/plan_view_state.h"
+#include "widgets/gl/gl_view.h"
+#include "widgets/gl/plan_mouse.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "base/view_bits.h"
 #include "model/document.h"
 #include "model/io/project_file.h"
-#include "pages/planning/planning_overlay.h"
-#include "views/layout_sheet.h"
+#include "widgets/gl/layout_sheet.h"
+#include "widgets/gl/planning_overlay.h"
 
 namespace {
 

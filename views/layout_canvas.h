@@ -2,7 +2,7 @@
 // The sheet layout view: the paper of the page setup on a grey surround, with its margin
 // frame and the frames of the views placed on it, seen through the document's layout view
 // transform. The pointer drives the tools with the sheet layout as the active view.
-#include "pages/planning/planning_canvas.h"
+#include "widgets/gl/planning_canvas.h"
 
 class qoLayoutCanvas : public qoPlanningCanvas {
 public:

@@ -6,6 +6,8 @@
 #include <wx/dcclient.h>
 #include <wx/tooltip.h>
 
+#include "base/list.h"
+#include "base/services.h"
 #include "geometry/face.h"
 #include "geometry/path.h"
 #include "geometry/solid.h"
@@ -20,13 +22,11 @@
 #include "model/palette.h"
 #include "model/raster.h"
 #include "model/settings.h"
-#include "base/list.h"
-#include "base/services.h"
-#include "views/gl_view.h"
 #include "views/heliodon_diagram.h"
 #include "views/model_scene.h"
 #include "views/overlay_text.h"
 #include "views/ray_picture.h"
+#include "widgets/gl/gl_view.h"
 
 namespace {
 

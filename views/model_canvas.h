@@ -6,7 +6,7 @@
 #include <wx/image.h>
 
 #include "views/model_navigation.h"
-#include "views/view_canvas.h"
+#include "widgets/gl/view_canvas.h"
 
 class qoModelCanvas : public qoViewCanvas {
 public:

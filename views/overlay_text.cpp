@@ -5,7 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
-#include "views/gl_text.h"
+#include "widgets/gl/gl_text.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "geometry/path_smoothing.h"
 #include "geometry/point_node.h"
 #include "geometry/solar.h"
-#include "mainwindow/texts.h"
 #include "model/beam.h"
 #include "model/camera.h"
+#include "model/curve.h"
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/element.h"
@@ -36,15 +36,16 @@
 #include "model/slab.h"
 #include "model/space.h"
 #include "model/symbol.h"
-#include "model/curve.h"
 #include "model/text_element.h"
 #include "views/distribution_key.h"
-#include "views/gl_text.h"
-#include "views/gl_view.h"
 #include "views/heliodon_diagram.h"
 #include "views/plan_drawing.h"
 #include "views/plan_labels.h"
-#include "views/point_markers.h"
+#include "widgets/gl/gl_text.h"
+#include "widgets/gl/gl_view.h"
+#include "widgets/gl/point_markers.h"
+#include "widgets/ports.h"
+#include "widgets/texts.h"
 
 void (*g_planRedrawElement)(ElementHeader* element) = [](ElementHeader*) {};
 
@@ -730,7 +731,7 @@ std::vector<Charted> ChartedTexts(const ElementHeader* e)
     for (int32_t i = 1; i < na; ++i) {
         const char* t = Attribute(e, i);
         double v = Number(t);
-        bool shown = g_groupColumnSelected(i - 1) && (v > 0 || (v == 0 && t && *t));
+        bool shown = g_ports.groupColumnSelected(i - 1) && (v > 0 || (v == 0 && t && *t));
         texts.push_back(Charted{i, Wide(t), v, shown});
     }
     return texts;
@@ -851,7 +852,7 @@ void ChartFigure(const ElementHeader* e, const Figure& f, int32_t style)
             int32_t ci = f.base + (it->i - 1) * g_distribution.offset;
             while (ci > 250) ci -= 250;
             const double bh = barHeight(it->v), e1 = it->v == 0 ? 1 : 0;
-            const bool selected = g_groupColumnSelected(it->i - 1) != 0;
+            const bool selected = g_ports.groupColumnSelected(it->i - 1) != 0;
             if (it->shown) {
                 wxSize s = Measure(it->text, 8);
                 if (style == 4) {

@@ -16,7 +16,7 @@
 #include "views/plan_geometry.h"
 #include "views/plan_overlays.h"
 #include "views/plan_view_state.h"
-#include "views/view_canvas.h"
+#include "widgets/gl/view_canvas.h"
 
 uint64_t g_planGeometryBuilds = 0;
 

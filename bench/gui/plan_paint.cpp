@@ -27,10 +27,10 @@
 #include "model/selection.h"
 #include "model/wall.h"
 #include "views/floor_canvas.h"
-#include "views/gl_view.h"
 #include "views/plan_geometry.h"
 #include "views/plan_paint.h"
 #include "views/plan_view_state.h"
+#include "widgets/gl/gl_view.h"
 
 namespace {
 

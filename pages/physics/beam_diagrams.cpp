@@ -4,7 +4,6 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/palette.h"
@@ -12,6 +11,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/chart_mapping.h"
+#include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoStressPage, wxPanel)
     EVT_PAINT(qoStressPage::OnPaint)

@@ -7,7 +7,6 @@
 #include <wx/image.h>
 
 #include "base/list.h"
-#include "mainwindow/texts.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/material.h"
@@ -16,6 +15,8 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/composite_tables.h"
+#include "widgets/hatch_patterns.h"
+#include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoCompositeDetail, wxPanel)
     EVT_PAINT(qoCompositeDetail::OnPaint)

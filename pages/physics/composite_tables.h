@@ -1,7 +1,7 @@
 #pragma once
 // The numeric half of the composite page, its cross-section and the phase-shift chart:
 // the temperature profile through a composite, the printed forms of time lags and
-// decrements, the grids' column widths, the hatch patterns and the decisions that turn
+// decrements, the grids' column widths and the decisions that turn
 // an edited cell into a catalogue tool run. No toolkit here.
 #include <cstdint>
 #include <set>
@@ -41,11 +41,6 @@ std::string NumberText(double value, int32_t decimals);
 enum CatalogueGrid { GRID_COMPOSITES, GRID_LAYERS, GRID_MATERIALS };
 std::vector<int32_t> CatalogueColumnWidths(CatalogueGrid grid, int32_t width);
 
-// The 34 hatch patterns: 16 rows of 16 pixels, most significant bit leftmost, set = black.
-constexpr int32_t HATCH_PATTERN_COUNT = 34;
-extern const uint16_t g_hatchPatterns[HATCH_PATTERN_COUNT][16];
-// The pattern for a stored hatch index (its integer part); out-of-range indexes are blank.
-const uint16_t* HatchPattern(double index);
 
 // What an edit of a cell becomes: a tool run with (x, y), a refusal with a message, or
 // nothing (tool 0, message 0).

@@ -7,7 +7,6 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/opening.h"
@@ -16,6 +15,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/sky_mask.h"
+#include "widgets/texts.h"
 
 bool g_maskPolar = false;
 

@@ -4,7 +4,6 @@
 
 #include "base/list.h"
 #include "base/services.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/optimiser.h"
@@ -13,6 +12,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_mapping.h"
 #include "pages/physics/optimisation_tables.h"
+#include "widgets/texts.h"
 
 void DrawOptimisationChart(wxDC& dc)
 {

@@ -7,7 +7,6 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/view_bits.h"
-#include "mainwindow/texts.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/material.h"
@@ -16,6 +15,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_mapping.h"
 #include "pages/physics/composite_tables.h"
+#include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoPhaseShiftPage, wxPanel)
     EVT_PAINT(qoPhaseShiftPage::OnPaint)

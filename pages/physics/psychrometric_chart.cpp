@@ -6,7 +6,6 @@
 #include <wx/filename.h>
 
 #include "geometry/solar.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/palette.h"
@@ -14,6 +13,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/psychrometrics.h"
+#include "widgets/texts.h"
 
 namespace {
 

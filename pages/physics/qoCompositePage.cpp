@@ -8,9 +8,6 @@
 
 #include "base/list.h"
 #include "base/services.h"
-#include "inspector/grid_text_fit.h"
-#include "inspector/qoIconChooser.h"
-#include "mainwindow/texts.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/material.h"
@@ -19,6 +16,9 @@
 #include "pages/physics/composite_section.h"
 #include "pages/physics/composite_tables.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/grid_text_fit.h"
+#include "widgets/qoIconChooser.h"
+#include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoCompositePage, wxPanel)
     EVT_GRID_CELL_CHANGED(qoCompositePage::OnCellChange)

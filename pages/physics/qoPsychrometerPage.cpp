@@ -6,12 +6,12 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "geometry/solar.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/psychrometric_chart.h"
 #include "pages/physics/psychrometrics.h"
+#include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoPsychrometerPage, wxPanel)
     EVT_PAINT(qoPsychrometerPage::OnPaint)

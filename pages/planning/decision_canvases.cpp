@@ -15,8 +15,8 @@
 #include "model/skill.h"
 #include "model/space.h"
 #include "pages/planning/decision_geometry.h"
-#include "pages/planning/planning_canvas.h"
-#include "pages/planning/planning_overlay.h"
+#include "pages/planning/page_canvases.h"
+#include "widgets/gl/planning_overlay.h"
 
 namespace {
 

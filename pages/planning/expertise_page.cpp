@@ -12,13 +12,13 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
-#include "inspector/grid_text_fit.h"
 #include "model/concept.h"
 #include "model/document.h"
 #include "model/fact.h"
 #include "model/inference.h"
 #include "model/messages.h"
 #include "model/rule.h"
+#include "widgets/grid_text_fit.h"
 
 namespace {
 

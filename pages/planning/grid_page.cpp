@@ -4,7 +4,7 @@
 
 #include <wx/sizer.h>
 
-#include "inspector/grid_text_fit.h"
+#include "widgets/grid_text_fit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/reserved_names.h"
 #include "model/selection.h"
 #include "model/settings.h"
-#include "views/distribution_key.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -88,14 +88,14 @@ bool GroupPageSelect(DocumentState* d, int32_t row, int32_t column)
 qoGroupPage::qoGroupPage(wxWindow* parent, wxWindowID id) : qoGridPage(parent, id, 2201)
 {
     s_shown = this;
-    g_groupColumnSelected = [](int32_t k) { return s_shown ? s_shown->IsColumnSelected(k) : 0; };
+    g_ports.groupColumnSelected = [](int32_t k) { return s_shown ? s_shown->IsColumnSelected(k) : 0; };
 }
 
 qoGroupPage::~qoGroupPage()
 {
     if (s_shown == this) {
         s_shown = nullptr;
-        g_groupColumnSelected = [](int32_t) { return 0; };
+        g_ports.groupColumnSelected = [](int32_t) { return 0; };
     }
 }
 

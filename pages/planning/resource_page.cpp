@@ -9,12 +9,12 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
-#include "inspector/grid_text_fit.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/resource.h"
 #include "model/selection.h"
 #include "model/task.h"
+#include "widgets/grid_text_fit.h"
 
 namespace {
 

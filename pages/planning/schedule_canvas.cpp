@@ -16,12 +16,12 @@
 #include "model/gl_draw.h"
 #include "model/messages.h"
 #include "model/task.h"
-#include "pages/planning/planning_canvas.h"
-#include "pages/planning/planning_overlay.h"
+#include "pages/planning/page_canvases.h"
 #include "pages/planning/schedule_dates.h"
 #include "pages/planning/schedule_labels.h"
 #include "pages/planning/schedule_tasks.h"
-#include "views/gl_text.h"
+#include "widgets/gl/gl_text.h"
+#include "widgets/gl/planning_overlay.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "app_test_support.h"
 #include "base/services.h"
 #include "geometry/path.h"
-#include "mainwindow/prompts.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/raster.h"
-#include "tests/model/raster_support.h"
 #include "tests/gui_support/counting_png.h"
+#include "tests/model/raster_support.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include "app/status_services.h"
 #include "app/view_refresh.h"
-#include "geometry/csg_node.h"
 #include "app_test_support.h"
-#include "geometry/point_node.h"
-#include "mainwindow/analysis_pages.h"
-#include "pages/physics/qoAnalysisCanvas.h"
-#include "script/script_runner.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "geometry/csg_node.h"
+#include "geometry/point_node.h"
+#include "mainwindow/analysis_pages.h"
+#include "mainwindow/qoAnalysisCanvas.h"
+#include "script/script_runner.h"
 #include "tests/gui_support/screen.h"
 
 namespace {

@@ -29,7 +29,7 @@ touch "$OUT/obj/.stamp.new"
 
 FLAGS="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address -I$ROOT -I$OUT/generated"
 SOURCES=$(ls "$ROOT"/base/*.cpp "$ROOT"/model/*.cpp "$ROOT"/model/io/*.cpp "$ROOT"/geometry/*.cpp "$ROOT"/tools/*.cpp "$ROOT"/script/*.cpp \
-    | grep -v '/script/qo' ; echo "$OUT/generated/message_tables.cpp" "$ROOT/tests/model/io/project_fixture.cpp")
+    ; echo "$OUT/generated/message_tables.cpp" "$ROOT/tests/model/io/project_fixture.cpp")
 for src in $SOURCES; do echo "$src"; done | xargs -P 4 -I{} sh -c \
     'o="$0/obj/$(echo "{}" | tr / _).o"; [ "$o" -nt "{}" ] || '"$CXX $FLAGS"' -c "{}" -o "$o"' "$OUT"
 

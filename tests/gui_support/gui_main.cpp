@@ -11,7 +11,7 @@
 #include <wx/log.h>
 
 #include "app/application.h"
-#include "mainwindow/prompts.h"
+#include "widgets/prompts.h"
 
 namespace {
 

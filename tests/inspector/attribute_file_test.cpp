@@ -11,12 +11,12 @@
 
 #include "inspector/attribute_file.h"
 #include "inspector/qoParameterPage.h"
-#include "mainwindow/document_reader.h"
-#include "mainwindow/prompts.h"
 #include "model/settings.h"
 #include "tests/gui_support/screen.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
+#include "widgets/document_reader.h"
+#include "widgets/prompts.h"
 
 namespace {
 

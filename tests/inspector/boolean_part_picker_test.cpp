@@ -8,7 +8,6 @@
 #include "base/tool_ids.h"
 #include "inspector/boolean_part_picker.h"
 #include "inspector/qoIconListPage.h"
-#include "mainwindow/texts.h"
 #include "model/document.h"
 #include "model/io/project_file.h"
 #include "model/part.h"
@@ -17,6 +16,7 @@
 #include "tools/boolean_tool.h"
 #include "tools/creation_tools.h"
 #include "tools/journal.h"
+#include "widgets/texts.h"
 
 namespace {
 

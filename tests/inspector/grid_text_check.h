@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/grid.h>
 
-#include "inspector/grid_text_fit.h"
+#include "widgets/grid_text_fit.h"
 
 // The tooltip the grid shows with the pointer at the centre of cell (row, col).
 inline wxString TipAt(wxGrid* grid, int row, int col)

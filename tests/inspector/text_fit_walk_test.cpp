@@ -9,16 +9,16 @@
 
 #include "base/list.h"
 #include "base/view_bits.h"
-#include "inspector/grid_text_fit.h"
 #include "inspector/qoParameterPage.h"
 #include "inspector/settings_forms.h"
-#include "mainwindow/texts.h"
 #include "model/material.h"
 #include "pages/physics/qoCompositePage.h"
 #include "tests/gui_support/screen.h"
 #include "tests/inspector/grid_text_check.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tests/pages/physics/physics_page_support.h"
+#include "widgets/grid_text_fit.h"
+#include "widgets/texts.h"
 
 namespace {
 

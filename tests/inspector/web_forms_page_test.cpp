@@ -9,16 +9,16 @@
 
 #include "base/tool_ids.h"
 #include "inspector/qoParameterPage.h"
-#include "tests/inspector/grid_typing.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
-#include "reports/plugin_client.h"
-#include "reports/plugin_exchanges.h"
 #include "reports/qo_report_page.h"
 #include "tests/gui_support/screen.h"
-#include "tests/reports/plugin_session.h"
+#include "tests/inspector/grid_typing.h"
 #include "tests/tools/handler_fixture.h"
+#include "tests/web/plugin_session.h"
+#include "web/plugin_client.h"
+#include "web/plugin_exchanges.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
-#include "reports/plugin_client.h"
-#include "reports/report_html.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/model/model_fixture.h"
-#include "tests/reports/plugin_session.h"
+#include "tests/web/plugin_session.h"
+#include "web/plugin_client.h"
+#include "widgets/report_html.h"
 
 namespace {
 

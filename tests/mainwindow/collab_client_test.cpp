@@ -15,7 +15,6 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/display_commands.h"
-#include "mainwindow/texts.h"
 #include "model/io/collab_frames.h"
 #include "model/settings.h"
 #include "script/script_primitives.h"
@@ -23,6 +22,7 @@
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/texts.h"
 
 namespace {
 

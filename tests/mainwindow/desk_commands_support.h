@@ -16,13 +16,13 @@
 #include "base/services.h"
 #include "mainwindow/browser_rows.h"
 #include "mainwindow/command_ids.h"
-#include "tests/gui_support/screen.h"
-#include "mainwindow/prompts.h"
 #include "model/io/project_file.h"
 #include "model/messages.h"
 #include "project_fixture.h"
 #include "script/script_runner.h"
+#include "tests/gui_support/screen.h"
 #include "tools/journal.h"
+#include "widgets/prompts.h"
 
 // The answers the next questions get, in order, and what was asked.
 struct ScriptedPrompts {

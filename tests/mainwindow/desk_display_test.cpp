@@ -3,11 +3,11 @@
 
 #include "app/forwarders.h"
 #include "desk_commands_support.h"
-#include "mainwindow/texts.h"
 #include "model/camera.h"
 #include "model/element_id.h"
 #include "tools/tool_dispatcher.h"
 #include "views/ray_picture.h"
+#include "widgets/texts.h"
 
 namespace {
 

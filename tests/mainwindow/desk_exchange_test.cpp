@@ -9,20 +9,20 @@
 #include <wx/filename.h>
 
 #include "desk_commands_support.h"
-#include "mainwindow/texts.h"
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
 #include "model/group.h"
 #include "model/lamp.h"
 #include "model/settings.h"
-#include "script/script_primitives.h"
-#include "script/script_runner.h"
-#include "tools/posted_steps.h"
 #include "model/symbol.h"
 #include "pages/physics/composite_tables.h"
 #include "pages/physics/qoCompositePage.h"
-#include "views/model_canvas.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+#include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
+#include "views/model_canvas.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "desk_commands_support.h"
 #include "mainwindow/accelerators.h"
 #include "model/wall.h"
-#include "script/qoPromptPage.h"
-#include "script/qoScriptPage.h"
-#include "script/script_runner.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
+#include "script_windows/qoPromptPage.h"
+#include "script_windows/qoScriptPage.h"
+#include "tests/inspector/grid_typing.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
-#include "tests/inspector/grid_typing.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
-#include "mainwindow/texts.h"
 #include "model/io/project_file.h"
 #include "reports/qo_printout.h"
-#include "views/layout_canvas.h"
 #include "tests/gui_support/screen.h"
+#include "views/layout_canvas.h"
+#include "widgets/texts.h"
 
 namespace {
 

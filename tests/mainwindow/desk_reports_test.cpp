@@ -6,16 +6,16 @@
 
 #include "desk_commands_support.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/texts.h"
 #include "model/settings.h"
 #include "reports/components_report.h"
-#include "reports/plugin_client.h"
 #include "reports/qo_report_page.h"
-#include "reports/report_html.h"
 #include "reports/tasks_report.h"
 #include "reports/thermal_report.h"
 #include "script/script_runner.h"
-#include "tests/reports/plugin_test_server.h"
+#include "tests/web/plugin_test_server.h"
+#include "web/plugin_client.h"
+#include "widgets/report_html.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include "app/raster_pictures.h"
 #include "base/gl_api.h"
 #include "desk_commands_support.h"
-#include "script/script_runner.h"
-#include "mainwindow/texts.h"
 #include "model/raster.h"
 #include "model/settings.h"
 #include "model/space.h"
-#include "pages/planning/optimal_page.h"
 #include "model/symbol.h"
 #include "model/wall.h"
+#include "pages/planning/optimal_page.h"
+#include "script/script_runner.h"
+#include "tests/gui_support/counting_png.h"
 #include "tests/tools/remote_recorder.h"
 #include "tools/tool_views.h"
-#include "tests/gui_support/counting_png.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
-#include "reports/printout_layout.h"
 #include "reports/qo_printout.h"
 #include "tests/model/model_fixture.h"
+#include "widgets/gl/printout_layout.h"
 
 namespace {
 

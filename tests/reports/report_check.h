@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "reports/report_html.h"
+#include "widgets/report_html.h"
 
 // tidy ranks unclosed and stray elements as warnings; for a generated page they are faults.
 inline bool IsStructuralFault(const std::string& line)

@@ -6,10 +6,10 @@
 #include "model/messages.h"
 #include "reports/element_report.h"
 #include "reports/qo_report_page.h"
-#include "reports/report_html.h"
 #include "reports/tasks_report.h"
 #include "tests/gui_support/screen.h"
 #include "tests/model/model_fixture.h"
+#include "widgets/report_html.h"
 
 namespace {
 

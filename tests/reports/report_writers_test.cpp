@@ -1,25 +1,25 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
 #include "model/composite.h"
 #include "model/dependency.h"
 #include "model/document.h"
 #include "model/io/exchange.h"
 #include "model/messages.h"
 #include "model/resource.h"
-#include "model/task.h"
-#include "geometry/path.h"
-#include "geometry/point_node.h"
-#include "geometry/region.h"
 #include "model/slab.h"
+#include "model/task.h"
 #include "model/wall.h"
 #include "reports/components_report.h"
 #include "reports/element_report.h"
-#include "reports/report_html.h"
 #include "reports/tasks_report.h"
 #include "reports/thermal_report.h"
 #include "tests/model/model_fixture.h"
 #include "tests/reports/report_check.h"
+#include "widgets/report_html.h"
 
 namespace {
 

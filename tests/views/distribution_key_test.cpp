@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "views/distribution_key.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ class DistributionKey : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = g_groupColumnSelected;
+        saved_ = g_ports.groupColumnSelected;
         SelectedColumns().clear();
-        g_groupColumnSelected = [](int32_t k) { return SelectedColumns().count(k) ? 1 : 0; };
+        g_ports.groupColumnSelected = [](int32_t k) { return SelectedColumns().count(k) ? 1 : 0; };
     }
-    void TearDown() override { g_groupColumnSelected = saved_; }
+    void TearDown() override { g_ports.groupColumnSelected = saved_; }
 
 private:
     int32_t (*saved_)(int32_t) = nullptr;

@@ -10,8 +10,8 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
-#include "tests/gui_support/screen.h"
 #include "model/raster.h"
+#include "tests/gui_support/screen.h"
 #include "tests/views/plan_scene.h"
 #include "tools/creation_tools.h"
 #include "tools/journal.h"
@@ -19,9 +19,9 @@
 #include "tools/tool_dispatcher.h"
 #include "tools/tool_views.h"
 #include "views/floor_canvas.h"
-#include "views/gl_view.h"
 #include "views/plan_paint.h"
 #include "views/plan_view_state.h"
+#include "widgets/gl/gl_view.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "model/document.h"
 #include "model/io/project_file.h"
 #include "model/view.h"
-#include "reports/printout_layout.h"
 #include "tests/gui_support/screen.h"
 #include "tests/pages/physics/physics_page_support.h"
 #include "views/gl_api_install.h"
-#include "views/gl_view.h"
 #include "views/layout_canvas.h"
 #include "views/sheet_drawing.h"
+#include "widgets/gl/gl_view.h"
+#include "widgets/gl/printout_layout.h"
 
 namespace {
 

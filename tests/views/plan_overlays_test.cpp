@@ -15,10 +15,10 @@
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
-#include "geometry/solar.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/region.h"
+#include "geometry/solar.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/dimension.h"
@@ -37,10 +37,11 @@
 #include "tools/tool_views.h"
 #include "views/distribution_key.h"
 #include "views/gl_api_install.h"
-#include "views/gl_text.h"
-#include "views/gl_view.h"
 #include "views/plan_overlays.h"
-#include "views/point_markers.h"
+#include "widgets/gl/gl_text.h"
+#include "widgets/gl/gl_view.h"
+#include "widgets/gl/point_markers.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ protected:
         g_distribution.intervalCounts = nullptr;
         g_distribution.style = 0;
         g_distribution.field = 1;
-        g_groupColumnSelected = [](int32_t) { return 0; };
+        g_ports.groupColumnSelected = [](int32_t) { return 0; };
         DocumentDestroy();
         SettingsReset();
     }
@@ -395,7 +396,7 @@ TEST_F(PlanOverlayTest, DistributionWithoutScaleDrawsNoFigureAndCentresItsTitle)
     g_displayFlags.grid = 0;
     g_displayFlags.distribution = 1;
     SetFields({"Name", "Area", "Height"});
-    g_groupColumnSelected = [](int32_t) { return 1; };
+    g_ports.groupColumnSelected = [](int32_t) { return 1; };
     AddSymbol(-2, 2, {"a", "0", "0"});
     AddSymbol(2, 2, {"b", "0"});  // one attribute short
     std::free(g_distribution.title);
@@ -416,7 +417,7 @@ TEST_F(PlanOverlayTest, DistributionClassesAndChartsDraw)
     g_displayFlags.grid = 0;
     g_displayFlags.distribution = 1;
     SetFields({"Name", "Area"});
-    g_groupColumnSelected = [](int32_t) { return 1; };
+    g_ports.groupColumnSelected = [](int32_t) { return 1; };
     AddSymbol(-2, 0, {"a", "5"});
     AddSymbol(2, 0, {"b", "15"});
     std::free(g_distribution.intervals);
@@ -568,7 +569,7 @@ protected:
         BeamLink(beam);
         SetAttributes(beam, {"B1"});
         SetFields({"Name", "Area", "Height"});
-        g_groupColumnSelected = [](int32_t) { return 1; };
+        g_ports.groupColumnSelected = [](int32_t) { return 1; };
         AddSymbol(-5, -2, {"Hall", "40", "3"});
         AddSymbol(3, -1, {"Room", "20", "2.5"});
         std::free(g_distribution.title);

@@ -11,6 +11,8 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include "base/list.h"
+#include "base/services.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/camera.h"
@@ -20,15 +22,13 @@
 #include "model/model_view.h"
 #include "model/ray_trace.h"
 #include "model/selection.h"
-#include "base/list.h"
-#include "base/services.h"
 #include "tests/gui_support/screen.h"
 #include "views/elevation_canvas.h"
 #include "views/gl_api_install.h"
 #include "views/model_canvas.h"
 #include "views/model_scene.h"
-#include "views/point_markers.h"
 #include "views/ray_picture.h"
+#include "widgets/gl/point_markers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "pages/physics/beam_tables.h"
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
-#include "mainwindow/texts.h"
 #include "physics_page_support.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/texts.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "model/material.h"
 #include "model/settings.h"
 #include "pages/physics/composite_tables.h"
+#include "widgets/hatch_patterns.h"
 
 namespace {
 

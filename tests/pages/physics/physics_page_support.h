@@ -4,9 +4,9 @@
 #include <wx/frame.h>
 
 #include "base/services.h"
+#include "mainwindow/qoAnalysisCanvas.h"
 #include "model/document.h"
 #include "model/messages.h"
-#include "pages/physics/qoAnalysisCanvas.h"
 
 struct PhysicsPageFrame {
     DocumentState* savedDocument;

@@ -15,7 +15,7 @@
 #include "model/skill.h"
 #include "model/space.h"
 #include "pages/planning/decision_geometry.h"
-#include "pages/planning/planning_canvas.h"
+#include "pages/planning/page_canvases.h"
 #include "tests/gui_support/screen.h"
 #include "tools/journal.h"
 #include "views/gl_api_install.h"

@@ -15,20 +15,20 @@
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
 #include "model/dependency.h"
-#include "model/group.h"
 #include "model/document.h"
+#include "model/group.h"
 #include "model/messages.h"
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/task.h"
-#include "pages/planning/planning_canvas.h"
+#include "pages/planning/page_canvases.h"
 #include "pages/planning/schedule_labels.h"
 #include "pages/planning/schedule_tasks.h"
 #include "tests/gui_support/screen.h"
 #include "tests/pages/planning/schedule_project.h"
 #include "tools/tool_dispatcher.h"
 #include "views/gl_api_install.h"
-#include "views/point_markers.h"
+#include "widgets/gl/point_markers.h"
 
 namespace {
 

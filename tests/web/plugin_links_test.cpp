@@ -1,0 +1,325 @@
+// What the links of a server page do, what the user sees of a reply, and the related
+// information post from the tool to a local server through the report page.
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/tool_ids.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/lamp.h"
+#include "model/messages.h"
+#include "model/settings.h"
+#include "reports/qo_report_page.h"
+#include "script/script_cell.h"
+#include "script/script_primitives.h"
+#include "script/script_runner.h"
+#include "tests/gui_support/screen.h"
+#include "tests/mainwindow/desk_commands_support.h"
+#include "tests/support/fake_services.h"
+#include "tests/tools/handler_fixture.h"
+#include "tests/web/plugin_session.h"
+#include "tools/extents_tools.h"
+#include "tools/posted_steps.h"
+#include "web/plugin_exchanges.h"
+#include "widgets/report_html.h"
+
+namespace {
+
+TEST(PluginPageText, EveryByteOfTheReplyIsShown)
+{
+    const struct {
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"<P>\xd8\xa7</P>", L"<P>\u0627</P>"},
+        {std::string("a\0b", 3), L"a\uFFFDb"},
+        {"a\xff" "b", L"a\uFFFDb"},
+        {"cut \xd8", L"cut \uFFFD"},
+        {"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PluginPageText(c.bytes), c.text);
+}
+
+// The question shows the whole script, left to right: a left-to-right mark opens each
+// line and stands before each blank and parenthesis, so that a word in Arabic letters does
+// not carry the numbers after it into its own right-to-left run; characters that show
+// nothing are written by their code. What does not fit is refused, not cut.
+TEST(PluginScriptShown, TheWholeScriptLeftToRightOrNothing)
+{
+    const std::wstring lrm = L"\u200E";
+    const std::wstring wall = L"\u062C\u062F\u0627\u0631";
+    const std::wstring fits = std::wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS, L'x');
+    std::wstring tall;
+    for (size_t k = 0; k < PLUGIN_SCRIPT_SHOWN_LINES; k++) tall += (k ? L"\n" : L"") + fits;
+    const struct {
+        std::wstring script;
+        bool shown;
+        std::wstring text;
+    } cases[] = {
+        {L"(" + wall + L" 0 24 0)", true,
+         lrm + lrm + L"(" + wall + lrm + L" 0" + lrm + L" 24" + lrm + L" 0" + lrm + L")" + lrm},
+        {L"(a\r\n\tb)", true, lrm + lrm + L"(a" + lrm + L"\n" + lrm + lrm + L"\tb" + lrm + L")" + lrm},
+        {L"(x \u202E1 2\u202C)\u200B", true,
+         lrm + lrm + L"(x" + lrm + L" <U+202E>1" + lrm + L" 2<U+202C>" + lrm + L")<U+200B>" + lrm},
+        {tall, true, L""},
+        // The harmful part after a run of blanks, or after many lines, or one too many.
+        {L"(" + wall + L" 0 0 1 0 3 0 0 5 0)" + std::wstring(600, L' ') + L"(\u0623\u0645\u0631 120)", false, L""},
+        {std::wstring(30, L'\n') + L"(x)", false, L""},
+        {fits + L"x", false, L""},
+        {tall + L"\n", false, L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring shown = L"untouched";
+        EXPECT_EQ(PluginScriptShown(c.script, &shown), c.shown) << ReportToUtf8(c.script.substr(0, 40));
+        if (!c.shown) {
+            EXPECT_EQ(shown, L"untouched");
+        } else if (!c.text.empty()) {
+            EXPECT_EQ(shown, c.text);
+        }
+    }
+}
+
+class PluginLinkTest : public HandlerTest {
+protected:
+    PluginSession session;
+
+    static std::vector<std::wstring>& Pages() { return PluginSession::Pages(); }
+    static void UseServer(const PluginTestServer& server) { PluginSession::Use(server); }
+    static std::vector<std::string>& RemoteScripts()
+    {
+        static std::vector<std::string> scripts;
+        return scripts;
+    }
+    void SetUp() override
+    {
+        HandlerTest::SetUp();
+        RemoteScripts().clear();
+        g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
+    }
+    static std::string Target(const std::string& request) { return request.substr(0, request.find("\r\n")); }
+};
+
+TEST_F(PluginLinkTest, PageLinkFetchesTheHrefWithoutBanner)
+{
+    {
+        PluginTestServer server(SERVE_OK);
+        UseServer(server);
+        PluginFollowLink(L"/plugin/page.php?_0=7&q=\u0627 b#top", L"");
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(Target(server.Requests()[0]), "GET /plugin/page.php?_0=7&q=%D8%A7%20b#top HTTP/1.0");
+        EXPECT_EQ(Pages(), std::vector<std::wstring>{ReportFromUtf8(PluginTestServer::Body().c_str())});
+    }
+    // A failure leaves the page as it was and tells; an empty href is not sent at all.
+    for (const auto& link : {std::make_pair(SERVE_NOT_FOUND, L"/missing"), std::make_pair(SERVE_OK, L"")}) {
+        PluginTestServer server(link.first);
+        UseServer(server);
+        Pages().clear();
+        ScriptedPrompts prompts;
+        PluginFollowLink(link.second, L"");
+        EXPECT_TRUE(Pages().empty());
+        ASSERT_EQ(prompts.told.size(), 1u);
+        // The server that answered 404 was reached; the empty href reached none.
+        EXPECT_EQ(prompts.told[0], link.second[0] ? wxString("The server was reached but did not serve the request. "
+                                                             "HTTP status: 404")
+                                                  : wxString("Can't connect to the specified host"));
+        EXPECT_EQ(server.Requests().size(), link.second[0] ? 1u : 0u);
+    }
+}
+
+TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
+{
+    // Longer than any fixed setting buffer: the whole address is kept.
+    const std::wstring href = L"/forms/" + std::wstring(300, L'p') + L".php";
+    for (const wchar_t* target : {L"Name-Size", L"Script", L"SCRIPT"}) {
+        g_document->currentTool = TOOL_SELECTION;
+        fake.parameterPageUpdates = 0;
+        PluginFollowLink(href, target);
+        EXPECT_EQ(g_pluginPath, ReportToUtf8(href));
+        EXPECT_EQ(g_informationFields, ReportToUtf8(target));
+        EXPECT_EQ(g_document->currentTool, TOOL_INFORMATION);
+        EXPECT_EQ(fake.parameterPageUpdates, 1);
+    }
+    EXPECT_TRUE(RemoteScripts().empty()) << "only the exact word runs script text";
+
+    PluginTestServer server(SERVE_OK);
+    UseServer(server);
+    PluginQueryInformation("12");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(Target(server.Requests()[0]).rfind("GET " + ReportToUtf8(href) + "?_0=1001&", 0), 0u);
+}
+
+TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
+{
+    const std::wstring text = L"(\u0627 1 2)";
+    for (SaveAnswer answer : {ANSWER_NO, ANSWER_YES}) {
+        ScriptedPrompts prompts;
+        prompts.answers.push_back(answer);
+        fake.updates.clear();
+        PluginFollowLink(text, L"script");
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        std::wstring shown;
+        ASSERT_TRUE(PluginScriptShown(text, &shown));
+        EXPECT_NE(prompts.asked[0].ToStdWstring().find(shown), std::wstring::npos) << "the user sees the text";
+        if (answer == ANSWER_NO) {
+            EXPECT_TRUE(RemoteScripts().empty());
+            EXPECT_TRUE(fake.updates.empty());
+        } else {
+            EXPECT_EQ(RemoteScripts(), std::vector<std::string>{ReportToUtf8(text)});
+            EXPECT_EQ(fake.updates, (std::vector<std::pair<int, int>>{{7, 6}}));
+        }
+    }
+    EXPECT_TRUE(fake.scripts.empty()) << "never with the user's own, unrestricted evaluation";
+    EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
+}
+
+TEST_F(PluginLinkTest, ScriptThatDoesNotFitIsRefusedNotShownInPart)
+{
+    ScriptedPrompts prompts;
+    PluginFollowLink(L"(\u0627 1 2)" + std::wstring(700, L' ') + L"(\u0623\u0645\u0631 120)", L"script");
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(prompts.told, std::vector<wxString>{wxString(ReportMessage(1106))});
+    EXPECT_TRUE(RemoteScripts().empty());
+    EXPECT_TRUE(fake.updates.empty());
+}
+
+// The real interpreter behind a script link the user agreed to: the model content comes
+// in, the definitions do not, and the refresh after the link runs the user's own model
+// procedure.
+TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
+{
+    static std::vector<std::wstring> lines;
+    ScriptInitKeywords();
+    ScriptInstallServices();
+    const ScriptDocumentHooks savedHooks = g_scriptHooks;
+    g_scriptHooks.recordStep = PostedStepRecord;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    g_services.UpdateViews = [](int32_t, int32_t what) {
+        if (what & REFRESH_MODEL_PROCEDURE) RunModelProcedure();
+    };
+    EvaluateScript("(state runs 0) (state (model) (change runs (+ runs 1)) 'mine)", 0);
+    const std::string host = g_pluginHost;
+    const std::string viewer = g_pdfViewer;
+    const uint32_t lamps = g_document->lamps->count;
+    ScriptedPrompts prompts;
+    prompts.answers.push_back(ANSWER_YES);
+    PluginFollowLink(L"(state model (function () (\u062E\u0627\u062F\u0648\u0645 \"evil.example\" \"/x\")))"
+                     L"(change + (function (a b) (\u0645\u0646\u0638\u0627\u0631 \"/bin/sh\")))"
+                     L"(\u0625\u0646\u0627\u0631\u0629 0 1 2 3)",
+                     L"script");
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_EQ(std::string(g_pluginHost), host);
+    EXPECT_EQ(std::string(g_pdfViewer), viewer);
+    lines.clear();
+    EvaluateScript("runs (+ 1 2) (model)", 1);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"1.00", L"3.00", L"mine"}));
+    g_scriptConsoleSink = nullptr;
+    g_scriptHooks = savedHooks;
+}
+
+TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
+{
+    static int asked;
+    asked = 0;
+    PluginLimits limits;
+    limits.resolve = [](const char*, const char*, const addrinfo*, addrinfo**) {
+        asked++;
+        return EAI_AGAIN;
+    };
+    limits.pause = [](int32_t) {};
+    ScriptedPrompts prompts;
+    EXPECT_EQ(PluginQueryInformation("12", limits), 0);
+    EXPECT_EQ(asked, limits.resolveAttempts);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_EQ(prompts.told[0], "Can't connect to the specified host");
+    ASSERT_EQ(Pages().size(), 2u);
+    EXPECT_EQ(Pages()[1], PluginErrorPage(0));
+}
+
+// A server that keeps sending a byte now and then ends, once the one wait has passed, in
+// the failure notice and the error page, like one that is not there.
+TEST_F(PluginLinkTest, ASlowServerEndsInTheFailureNoticeAtTheWholeWait)
+{
+    static PluginTestServer* server = nullptr;
+    static int64_t now = 0;
+    PluginTestServer drip(SERVE_DRIP);
+    server = &drip;
+    now = 0;
+    UseServer(drip);
+    PluginLimits limits;
+    limits.clock = [] {
+        now += 500;
+        server->Drip();
+        return now;
+    };
+    ScriptedPrompts prompts;
+    EXPECT_EQ(PluginQueryInformation("12", limits), 0);
+    EXPECT_GE(now, limits.waitMilliseconds);
+    EXPECT_GT(drip.Sent(), 0u);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_EQ(prompts.told[0], "Can't connect to the specified host");
+    ASSERT_EQ(Pages().size(), 2u);
+    EXPECT_EQ(Pages()[1], PluginErrorPage(0));
+    server = nullptr;
+}
+
+// The related information tool posts through the report page, which shows the answer.
+TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
+{
+    g_showReportPage = nullptr;
+    PluginTestServer server(SERVE_OK);
+    UseServer(server);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Report", wxDefaultPosition, wxSize(500, 300));
+    auto* page = new qoReportPage(frame);
+    frame->Show();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const int32_t savedFlag = g_pluginFlag;
+    g_language = 3;
+    g_pluginFlag = 1;
+    std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "-");
+    std::snprintf(host->group->name, sizeof host->group->name, "-");
+    ListClear(host->attributes);
+    PostWebQuery(host);
+    g_language = 2;
+    g_pluginFlag = savedFlag;
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    EXPECT_NE(request.find("\r\nContent-Length:35\r\n\r\n__0=1-&__1=0&__2=0&__3=-&__4=&__5=3"), std::string::npos)
+        << request;
+    EXPECT_EQ(request.size(), request.find("\r\n\r\n") + 4 + 35);
+    EXPECT_NE(page->ToText().Find(wxString::FromUTF8("\xd8\xa7 reply")), wxNOT_FOUND);
+    EXPECT_EQ(std::string(g_replyBuffer), PluginTestServer::Body());
+    frame->Destroy();
+    ASSERT_TRUE(RunEventsUntilSettled());
+}
+
+// The question as the user reads it, in English and in the Arabic interface laid out
+// right to left: the numbers after the Arabic word keep their order.
+TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
+{
+    const int32_t language = g_language;
+    for (int32_t shownIn : {2, 1}) {
+        g_language = shownIn;
+        std::wstring shown;
+        ASSERT_TRUE(PluginScriptShown(L"(\u062C\u062F\u0627\u0631 0 0 1 0 3 20 0 24 0)\n(state x 12)", &shown));
+        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(ReportMessage(3)), wxDefaultPosition, wxSize(460, 160));
+        if (shownIn == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+        new wxStaticText(frame, wxID_ANY, wxString(ReportMessage(166) + L":\n\n" + shown), wxPoint(10, 10));
+        frame->Show();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(frame, shownIn == 1 ? "plugin_script_question_ar" : "plugin_script_question_en").empty());
+        frame->Destroy();
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    g_language = language;
+}
+
+}  // namespace
