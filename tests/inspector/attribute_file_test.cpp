@@ -7,12 +7,9 @@
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
-#include <wx/frame.h>
 
 #include "inspector/attribute_file.h"
-#include "inspector/qoParameterPage.h"
 #include "model/settings.h"
-#include "tests/gui_support/screen.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
 #include "widgets/document_reader.h"
@@ -39,16 +36,14 @@ bool LaunchFake(const wxString& path)
     return g_launchWorks;
 }
 
-class AttributeFileTest : public InspectorTest {
+class AttributeFileTest : public InspectorWindow<InspectorTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
     bool (*savedLauncher)(const wxString&) = nullptr;
     int fileRow = 0;  // the grid row of the zone's "File" attribute
 
     void SetUp() override
     {
-        InspectorTest::SetUp();
+        InspectorWindow::SetUp();
         ListAppend(zones->fields, Owned("File"));
         ListAppend(zone->attributes, Owned(""));
         g_chooser = Chooser{};
@@ -57,10 +52,8 @@ protected:
         g_deskPrompts.chooseFile = ChooseFake;
         savedLauncher = g_pdfReaderLauncher;
         g_pdfReaderLauncher = LaunchFake;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
-        page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        OpenInspector(wxSize(340, 700));
+        ASSERT_NO_FATAL_FAILURE(ShowFrame());
         Pick(zone);
         page->RefreshParameterPage();
         fileRow = page->GetGrid()->GetNumberRows() - 1;
@@ -68,11 +61,10 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
-        RunEventsUntilSettled();
+        CloseFrame();
         DeskPromptsReset();
         g_pdfReaderLauncher = savedLauncher;
-        InspectorTest::TearDown();
+        InspectorWindow::TearDown();
     }
 
     const char* Stored() { return static_cast<const char*>(ListItemAt(zone->attributes, 2)); }

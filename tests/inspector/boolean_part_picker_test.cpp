@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/tool_ids.h"
 #include "inspector/boolean_part_picker.h"
 #include "inspector/qoIconListPage.h"
 #include "model/document.h"
 #include "model/io/project_file.h"
 #include "model/part.h"
-#include "tests/inspector/picker_pages.h"
+#include "tests/inspector/inspector_fixture.h"
 #include "tests/tools/transform_test_support.h"
 #include "tools/boolean_tool.h"
 #include "tools/creation_tools.h"
@@ -102,30 +101,31 @@ PartRecord* LibraryPart(const char* name, uint8_t r, uint8_t g, uint8_t b)
     return part;
 }
 
-class ScreenshotIconListPages : public PickerPages {
+class ScreenshotIconListPages : public InspectorWindow<HandlerTest> {
 protected:
     int32_t savedOp = 0, savedPart = 0;
     void SetUp() override
     {
-        PickerPages::SetUp();
+        InspectorWindow::SetUp();
         savedOp = g_booleanOp;
         savedPart = g_currentPart;
     }
     void TearDown() override
     {
-        PickerPages::TearDown();
+        InspectorWindow::TearDown();
         g_booleanOp = savedOp;
         g_currentPart = savedPart;
     }
+    void OpenInspector() { InspectorWindow::OpenInspector(wxSize(260, 440)); }
     // The inspector showing the page of `tool`, a page of class Page made for it.
     template <class Page>
     Page* OpenPage(int32_t tool, wxWindowID id)
     {
         OpenInspector();
-        auto* page = new Page(inspector, id);
-        inspector->AddSubPage(tool, page);
-        ShowPicker(tool);
-        return page;
+        auto* picker = new Page(page, id);
+        page->AddSubPage(tool, picker);
+        Show(tool);
+        return picker;
     }
     // Presses and releases the pointer over item i, as the user picks it.
     static void Pick(qoIconListPage* page, long i)
@@ -224,7 +224,7 @@ TEST_F(ScreenshotIconListPages, PartPickSetsTheCurrentPart)
     EXPECT_EQ(g_currentPart, 0);
     // The page kept copies: the library's bytes are untouched by its end and freed once,
     // by the library.
-    CloseInspector();
+    CloseFrame();
     EXPECT_EQ(door->thumbnail, bytes);
     EXPECT_EQ(door->thumbnail[0], 200);
 }
@@ -253,16 +253,16 @@ TEST_F(ScreenshotIconLists, BooleanAndPartPickersInEnglishAndArabic)
         language = l;
         const wxString suffix = language == 1 ? "_arabic" : "_english";
         OpenInspector();
-        auto* booleans = new qoBooleanPage(inspector, 2800);
-        auto* parts = new qoPartPage(inspector, 4300);
-        inspector->AddSubPage(TOOL_BOOLEAN, booleans);
-        inspector->AddSubPage(TOOL_PART, parts);
-        ShowPicker(TOOL_BOOLEAN);
+        auto* booleans = new qoBooleanPage(page, 2800);
+        auto* parts = new qoPartPage(page, 4300);
+        page->AddSubPage(TOOL_BOOLEAN, booleans);
+        page->AddSubPage(TOOL_PART, parts);
+        Show(TOOL_BOOLEAN);
         EXPECT_EQ(booleans->GetList()->GetItemText(1), MessageText(836));
         EXPECT_FALSE(SaveScreenshot(frame, "boolean_picker" + suffix).empty());
-        ShowPicker(TOOL_PART);
+        Show(TOOL_PART);
         EXPECT_FALSE(SaveScreenshot(frame, "part_picker" + suffix).empty());
-        CloseInspector();
+        CloseFrame();
     }
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 // A document with two floors and one element of each kind on the lower one, a slab in the
 // thermal zone that the upper floor draws, a post under a post of the upper floor, a task
-// tree with dependencies, the journal installed and the interface in English.
+// tree with dependencies, the journal installed and the interface in English; and the
+// inspector in a frame of its own over that document or over the default project.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 
+#include <wx/frame.h>
+
 #include "base/tool_ids.h"
+#include "inspector/qoParameterPage.h"
 #include "model/dependency.h"
 #include "model/element_kind.h"
 #include "model/group.h"
 #include "model/messages.h"
 #include "model/post.h"
 #include "model/raster.h"
+#include "tests/gui_support/screen.h"
+#include "tests/inspector/grid_typing.h"
 #include "tests/mainwindow/project_fixture.h"
 #include "tests/tools/handler_fixture.h"
 #include "tests/tools/transform_test_support.h"
@@ -179,4 +186,98 @@ protected:
         g_document->pointed = e;
         g_document->currentTool = TOOL_SELECTION;
     }
+};
+
+// The inspector (or another page) in a small frame of its own over the document of
+// `Document`: HandlerTest's default project or InspectorTest's elements of every kind. The
+// document is made in English; the frame opens in `language`, right to left in Arabic.
+// The interface language found when the test began comes back at TearDown whatever the
+// test did, so that a test in Arabic leaves none of it to the tests after it.
+template <typename Document>
+class InspectorWindow : public Document {
+protected:
+    wxFrame* frame = nullptr;
+    qoParameterPage* page = nullptr;
+    int32_t language = 2;  // of the next frame opened
+
+    void SetUp() override
+    {
+        languageFound = g_language;
+        g_language = 2;
+        Document::SetUp();
+    }
+    void TearDown() override
+    {
+        CloseFrame();
+        Document::TearDown();
+        g_language = languageFound;
+    }
+
+    // An empty frame in `language`; the pages built in it next follow the language.
+    void OpenFrame(wxSize size, const wxString& title = "Inspector", wxPoint at = wxDefaultPosition)
+    {
+        g_language = language;
+        frame = new wxFrame(nullptr, wxID_ANY, title, at, size);
+        if (language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+    }
+    void OpenInspector(wxSize size, wxPoint at = wxDefaultPosition)
+    {
+        OpenFrame(size, "Inspector", at);
+        page = new qoParameterPage(frame, 2100);
+    }
+    void ShowFrame()
+    {
+        frame->Show();
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    void CloseFrame()
+    {
+        if (!frame) return;
+        frame->Destroy();
+        frame = nullptr;
+        page = nullptr;
+        RunEventsUntilSettled();
+    }
+
+    // Shows the frame with the form or picker of `tool`, nothing pointed at, as the inspector
+    // shows it when the tool is taken.
+    void Show(int32_t tool)
+    {
+        frame->Show();
+        g_document->pointed = nullptr;
+        g_document->currentTool = tool;
+        page->RefreshParameterPage();
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    // Types text into the value cell of a row as the cell's editor would hand it over.
+    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
+
+    // Runs `shoot` on the fixture as set up in English, then on one set up afresh in Arabic:
+    // each picture of a screenshot suite starts from the same document.
+    void InEnglishAndArabic(const std::function<void()>& shoot)
+    {
+        shoot();
+        TearDown();
+        language = 1;
+        SetUp();
+        if (!::testing::Test::HasFatalFailure()) shoot();
+    }
+
+    // What the display shows of `window`, in its client coordinates. Another test's window
+    // may lie over it, so the suites that read the screen are named Screenshot* and run alone.
+    static wxImage Capture(wxWindow* window)
+    {
+        return CaptureScreen(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
+    }
+    static void SendMouse(wxWindow* window, wxEventType type, wxPoint p)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(p);
+        event.SetEventObject(window);
+        if (type == wxEVT_LEFT_DOWN) event.SetLeftDown(true);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+private:
+    int32_t languageFound = 2;
 };

@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
-#include <wx/frame.h>
-
 #include "inspector/legend_entries.h"
 #include "inspector/qoLegendPage.h"
-#include "inspector/qoParameterPage.h"
 #include "model/legend.h"
 #include "model/messages.h"
 #include "model/palette.h"
 #include "model/text.h"
-#include "tests/gui_support/screen.h"
-#include "tests/tools/handler_fixture.h"
+#include "tests/inspector/inspector_fixture.h"
 
 namespace {
 
@@ -66,35 +62,28 @@ TEST(LegendEntries, SplitAndSwatch)
     for (const auto& i : inks) EXPECT_EQ(LegendInk(i.first), i.second) << std::hex << i.first;
 }
 
-class LegendPageTest : public HandlerTest {
+// The legend page alone in the frame, in place of the inspector.
+class LegendPageTest : public InspectorWindow<HandlerTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoLegendPage* page = nullptr;
+    qoLegendPage* legendPage = nullptr;
     LegendRecord* legend = nullptr;
-    int32_t language = 2, savedLanguage = 2;
 
     void SetUp() override
     {
-        HandlerTest::SetUp();
-        savedLanguage = g_language;
-        g_language = language;
+        InspectorWindow::SetUp();
         legend = g_document->legendTemplate;
         ASSERT_NE(legend, nullptr);
         LegendClear(legend);
         std::strcpy(legend->name, "Ground floor");
-        frame = new wxFrame(nullptr, wxID_ANY, "Legend", wxDefaultPosition, wxSize(300, 420));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        page = new qoLegendPage(frame, LEGEND_PAGE_ID);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        OpenFrame(wxSize(300, 420), "Legend");
+        legendPage = new qoLegendPage(frame, LEGEND_PAGE_ID);
+        ShowFrame();
     }
     void TearDown() override
     {
-        frame->Destroy();
-        RunEventsUntilSettled();
+        CloseFrame();
         LegendClear(legend);
-        g_language = savedLanguage;
-        HandlerTest::TearDown();
+        InspectorWindow::TearDown();
     }
 
     void Add(const char* entry)
@@ -112,7 +101,7 @@ protected:
     // Types into a cell as the grid's editor hands it over.
     void Type(int row, int col, const wxString& text)
     {
-        wxGrid* grid = page->GetGrid();
+        wxGrid* grid = legendPage->GetGrid();
         grid->SetCellValue(row, col, text);
         wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, col);
         grid->GetEventHandler()->ProcessEvent(changed);
@@ -122,10 +111,10 @@ protected:
     {
         wxKeyEvent up(wxEVT_KEY_UP);
         up.m_keyCode = code;
-        up.SetEventObject(page->GetNameLine());
-        page->GetNameLine()->GetEventHandler()->ProcessEvent(up);
+        up.SetEventObject(legendPage->GetNameLine());
+        legendPage->GetNameLine()->GetEventHandler()->ProcessEvent(up);
     }
-    wxColour Background(int row) { return page->GetGrid()->GetCellBackgroundColour(row, 0); }
+    wxColour Background(int row) { return legendPage->GetGrid()->GetCellBackgroundColour(row, 0); }
     static wxColour Palette(int index)
     {
         const uint32_t rgb = g_palette[index];
@@ -137,7 +126,7 @@ protected:
 // its name, and the rows after a blank one are kept.
 TEST_F(LegendPageTest, EditedRowsRebuildTheLegend)
 {
-    wxGrid* grid = page->GetGrid();
+    wxGrid* grid = legendPage->GetGrid();
     EXPECT_EQ(grid->GetNumberRows(), 250);
     EXPECT_EQ(grid->GetNumberCols(), 2);
     Type(0, 0, "5");
@@ -149,8 +138,8 @@ TEST_F(LegendPageTest, EditedRowsRebuildTheLegend)
     EXPECT_EQ(Background(1), Palette(12));
     EXPECT_EQ(Background(2), *wxWHITE);
     EXPECT_STREQ(legend->name, "Ground floor") << "a cell edit renames nothing";
-    EXPECT_EQ(page->GetNameLine()->GetValue(), "Ground floor");
-    EXPECT_EQ(page->GetNameLine()->GetForegroundColour(), *wxBLACK);
+    EXPECT_EQ(legendPage->GetNameLine()->GetValue(), "Ground floor");
+    EXPECT_EQ(legendPage->GetNameLine()->GetForegroundColour(), *wxBLACK);
 
     // A row after a blank one moves up instead of vanishing; a tag that is not a whole
     // number is shown as read.
@@ -169,7 +158,7 @@ TEST_F(LegendPageTest, EditedRowsRebuildTheLegend)
 // A record typed through the cell's own editor rebuilds the legend once the editor closes.
 TEST_F(LegendPageTest, TypedThroughTheCellEditor)
 {
-    wxGrid* grid = page->GetGrid();
+    wxGrid* grid = legendPage->GetGrid();
     grid->SetGridCursor(0, 1);
     ASSERT_TRUE(grid->CanEnableCellControl());
     grid->EnableCellEditControl();
@@ -192,8 +181,8 @@ TEST_F(LegendPageTest, LoadShowsEveryEntry)
     Add("300\tBeyond");
     Add("Roof");
     for (int k = 0; k < 260; k++) Add(("3\tRow " + std::to_string(k)).c_str());
-    page->LoadLegend();
-    wxGrid* grid = page->GetGrid();
+    legendPage->LoadLegend();
+    wxGrid* grid = legendPage->GetGrid();
     EXPECT_EQ(grid->GetCellValue(0, 0), "300");
     EXPECT_EQ(Background(0), *wxWHITE);
     EXPECT_EQ(grid->GetCellValue(1, 0), "Roof");
@@ -213,8 +202,8 @@ TEST_F(LegendPageTest, LoadShowsEveryEntry)
 // text turns it black too. A name too long for the legend is cut at a whole character.
 TEST_F(LegendPageTest, NameLineConfirmsWithEnter)
 {
-    page->LoadLegend();
-    qoPrompt* line = page->GetNameLine();
+    legendPage->LoadLegend();
+    qoPrompt* line = legendPage->GetNameLine();
     EXPECT_EQ(line->GetValue(), "Ground floor");
     line->ChangeValue("Upper floor");
     KeyUp('r');
@@ -250,22 +239,16 @@ TEST_F(LegendPageTest, InspectorMakesThePageHidden)
 }
 
 // Pictures of the page with a few entries, in English and in Arabic; looked at, not compared.
-class ScreenshotLegendPage : public LegendPageTest {
-    void SetUp() override {}
-    void TearDown() override {}
-};
+class ScreenshotLegendPage : public LegendPageTest {};
 
 TEST_F(ScreenshotLegendPage, EntriesInEnglishAndArabic)
 {
-    for (int32_t l : {2, 1}) {
-        language = l;
-        LegendPageTest::SetUp();
+    InEnglishAndArabic([this] {
         for (const char* entry : {"5\tWalls", "12\tRoof", "40\tSlabs", "130\tOpenings", "300\tOut of the palette"}) Add(entry);
-        page->LoadLegend();
+        legendPage->LoadLegend();
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "legend_page_arabic" : "legend_page_english").empty());
-        LegendPageTest::TearDown();
-    }
+    });
 }
 
 }  // namespace

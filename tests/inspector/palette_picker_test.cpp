@@ -2,18 +2,13 @@
 // index to the colour or flood tool for the selection, as one undoable step.
 #include <gtest/gtest.h>
 
-#include <wx/frame.h>
-
-#include "base/tool_ids.h"
 #include "inspector/palette_picker.h"
 #include "inspector/qoPalettePage.h"
-#include "inspector/qoParameterPage.h"
 #include "model/messages.h"
 #include "model/palette.h"
 #include "model/settings.h"
 #include "model/slab.h"
-#include "tests/gui_support/screen.h"
-#include "tests/tools/handler_fixture.h"
+#include "tests/inspector/inspector_fixture.h"
 #include "tests/tools/transform_test_support.h"
 #include "tools/journal.h"
 
@@ -31,49 +26,24 @@ TEST(PalettePicker, CellsAndTips)
     EXPECT_EQ(PalettePickerTip(2), L"2 [57-57-57]");
 }
 
-class PalettePage : public HandlerTest {
+class PalettePage : public InspectorWindow<HandlerTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* inspector = nullptr;
     qoPalettePage* colour = nullptr;
     qoPalettePage* flood = nullptr;
-    int32_t language = 2, savedLanguage = 2;
 
     void SetUp() override
     {
-        HandlerTest::SetUp();
-        savedLanguage = g_language;
-        g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(260, 440));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        inspector = new qoParameterPage(frame, 2100);
-        colour = new qoBrushPage(inspector, 1700);
-        flood = new qoFillPage(inspector, 2500);
-        inspector->AddSubPage(TOOL_COLOUR, colour);
-        inspector->AddSubPage(TOOL_FLOODING, flood);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        InspectorWindow::SetUp();
+        OpenInspector(wxSize(260, 440));
+        colour = new qoBrushPage(page, 1700);
+        flood = new qoFillPage(page, 2500);
+        page->AddSubPage(TOOL_COLOUR, colour);
+        page->AddSubPage(TOOL_FLOODING, flood);
+        ShowFrame();
     }
-    void TearDown() override
+    void Press(qoPalettePage* picker, int x, int y)
     {
-        frame->Destroy();
-        RunEventsUntilSettled();
-        g_language = savedLanguage;
-        HandlerTest::TearDown();
-    }
-    void ShowPicker(int32_t kind)
-    {
-        g_document->pointed = nullptr;
-        g_document->currentTool = kind;
-        inspector->RefreshParameterPage();
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
-    void Press(qoPalettePage* page, int x, int y)
-    {
-        wxMouseEvent press(wxEVT_LEFT_DOWN);
-        press.SetPosition(wxPoint(x, y));
-        press.SetEventObject(page);
-        page->GetEventHandler()->ProcessEvent(press);
+        SendMouse(picker, wxEVT_LEFT_DOWN, wxPoint(x, y));
         ASSERT_TRUE(RunEventsUntilSettled());
     }
 };
@@ -85,7 +55,7 @@ TEST_F(PalettePage, PressWritesTheChoiceThroughTheTool)
     SlabRecord* slab = AddSlabRect(0, 0, 2, 2);
     slab->flood = 3;
     slab->selected = 1;
-    ShowPicker(TOOL_FLOODING);
+    Show(TOOL_FLOODING);
     EXPECT_TRUE(flood->IsShown());
     EXPECT_FALSE(colour->IsShown());
     const size_t journal = g_document->journal->count;
@@ -99,7 +69,7 @@ TEST_F(PalettePage, PressWritesTheChoiceThroughTheTool)
     EXPECT_EQ(slab->flood, 47);
     EXPECT_EQ(flood->GetToolTipText(), "");
 
-    ShowPicker(TOOL_COLOUR);
+    Show(TOOL_COLOUR);
     EXPECT_TRUE(colour->IsShown());
     EXPECT_FALSE(flood->IsShown());
     slab->selected = 1;
@@ -108,21 +78,15 @@ TEST_F(PalettePage, PressWritesTheChoiceThroughTheTool)
     EXPECT_EQ(slab->colour, 2);
 }
 
-class ScreenshotPalette : public PalettePage {
-    void SetUp() override {}
-    void TearDown() override {}
-};
+class ScreenshotPalette : public PalettePage {};
 
 TEST_F(ScreenshotPalette, PalettePickerInEnglishAndArabic)
 {
-    for (int32_t l : {2, 1}) {
-        language = l;
-        PalettePage::SetUp();
+    InEnglishAndArabic([this] {
         g_document->slabTemplate->flood = 47;
-        ShowPicker(TOOL_FLOODING);
+        Show(TOOL_FLOODING);
         EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "palette_arabic" : "palette_english").empty());
-        PalettePage::TearDown();
-    }
+    });
 }
 
 }  // namespace

@@ -1,40 +1,18 @@
 // The inspector's grid on screen: it shows the rows of the form, forwards a typed value to
 // the form's edit and fills again once the edit is over.
-#include <wx/frame.h>
-
-#include "inspector/qoParameterPage.h"
-#include "tests/inspector/grid_typing.h"
-#include "tests/gui_support/screen.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
 
 namespace {
 
-class InspectorGrid : public InspectorTest {
+class InspectorGrid : public InspectorWindow<InspectorTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
-    int32_t language = 2;
-
     void SetUp() override
     {
-        InspectorTest::SetUp();
-        g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        InspectorWindow::SetUp();
+        OpenInspector(wxSize(340, 700));
+        ShowFrame();
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        RunEventsUntilSettled();
-        InspectorTest::TearDown();
-    }
-
-    // Types text into the value cell of a row as the float editor would hand it over.
-    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
 };
 
 TEST_F(InspectorGrid, RefillsKeepTheRowsOfTheForm)
@@ -100,16 +78,11 @@ TEST_F(InspectorGrid, RefusedAndReadOnlyCellsKeepTheirValues)
 
 // Pictures of the wall, slab and task forms with their attribute rows, in English and in Arabic; looked at,
 // not compared.
-class ScreenshotInspector : public InspectorGrid {
-    void SetUp() override {}
-    void TearDown() override {}
-};
+class ScreenshotInspector : public InspectorGrid {};
 
 TEST_F(ScreenshotInspector, WallSlabAndTaskFormsInEnglishAndArabic)
 {
-    for (int32_t l : {2, 1}) {
-        language = l;
-        InspectorGrid::SetUp();
+    InEnglishAndArabic([this] {
         const std::pair<ElementHeader*, const char*> shots[] = {
             {host, "wall"}, {one.at(KIND_SLAB), "slab"}, {child, "task"}};
         for (const auto& shot : shots) {
@@ -119,8 +92,7 @@ TEST_F(ScreenshotInspector, WallSlabAndTaskFormsInEnglishAndArabic)
             const wxString name = wxString("inspector_") + shot.second + (language == 1 ? "_arabic" : "_english");
             EXPECT_FALSE(SaveScreenshot(frame, name).empty());
         }
-        InspectorGrid::TearDown();
-    }
+    });
 }
 
 // A tag typed on the Selection form selects by it and is handed on to be found elsewhere.

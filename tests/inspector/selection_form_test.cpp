@@ -1,36 +1,25 @@
 // What the inspector shows as the selection changes under the user's clicks and undos: the
 // form of what stays selected, or the Selection form saying that nothing is, never the
 // form of an object that has left the selection or the model.
-#include <wx/frame.h>
-
-#include "inspector/qoParameterPage.h"
 #include "model/messages.h"
 #include "model/wall.h"
-#include "tests/gui_support/screen.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/journal.h"
 
 namespace {
 
-class InspectorSelection : public InspectorTest {
+class InspectorSelection : public InspectorWindow<InspectorTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
-    int32_t language = 2;
     // Walls far from the fixture's elements, one above the other.
     WallRecord* south = nullptr;
     WallRecord* north = nullptr;
 
     void SetUp() override
     {
-        InspectorTest::SetUp();
-        g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 500));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        InspectorWindow::SetUp();
+        OpenInspector(wxSize(340, 500));
+        ASSERT_NO_FATAL_FAILURE(ShowFrame());
         GestureDriver::Prepare();
         south = AddWall(40, 40, 46, 40);
         north = AddWall(40, 44, 46, 44);
@@ -40,9 +29,7 @@ protected:
     void TearDown() override
     {
         GestureDriver::Restore();
-        frame->Destroy();
-        RunEventsUntilSettled();
-        InspectorTest::TearDown();
+        InspectorWindow::TearDown();
     }
 
     // The inspector fills again when the kernel asks for it, as the main window wires it.
@@ -138,21 +125,15 @@ TEST_F(InspectorSelection, UndoOfASelectedCreationLeavesTheEmptyState)
 }
 
 // Pictures of the empty Selection form in English and Arabic; looked at, not compared.
-class ScreenshotInspectorSelection : public InspectorSelection {
-    void SetUp() override {}
-    void TearDown() override {}
-};
+class ScreenshotInspectorSelection : public InspectorSelection {};
 
 TEST_F(ScreenshotInspectorSelection, EmptySelectionInEnglishAndArabic)
 {
-    for (int32_t l : {2, 1}) {
-        language = l;
-        InspectorSelection::SetUp();
+    InEnglishAndArabic([this] {
         EXPECT_TRUE(SaysNothingIsSelected());
-        EXPECT_FALSE(SaveScreenshot(frame, l == 1 ? "inspector_nothing_selected_arabic"
-                                                  : "inspector_nothing_selected_english").empty());
-        InspectorSelection::TearDown();
-    }
+        EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "inspector_nothing_selected_arabic"
+                                                         : "inspector_nothing_selected_english").empty());
+    });
 }
 
 }  // namespace

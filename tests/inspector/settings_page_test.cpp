@@ -1,52 +1,27 @@
 // The settings forms in the inspector's grid: a refused value is named on the prompt line
 // and the refill shows the stored one; pictures of the site form.
-#include <wx/frame.h>
-
-#include "base/tool_ids.h"
 #include "geometry/solar.h"
-#include "inspector/qoParameterPage.h"
-#include "tests/inspector/grid_typing.h"
 #include "model/messages.h"
-#include "tests/gui_support/screen.h"
-#include "tests/tools/handler_fixture.h"
+#include "tests/inspector/inspector_fixture.h"
 
 namespace {
 
-class SettingsGrid : public HandlerTest {
+class SettingsGrid : public InspectorWindow<HandlerTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
-    int32_t language = 2, savedLanguage = 2;
     SpaData savedSun{};
 
     void SetUp() override
     {
-        HandlerTest::SetUp();
-        savedLanguage = g_language;
+        InspectorWindow::SetUp();
         savedSun = g_siteSun;
-        g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 420));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        OpenInspector(wxSize(340, 420));
+        ShowFrame();
     }
     void TearDown() override
     {
-        frame->Destroy();
-        RunEventsUntilSettled();
+        InspectorWindow::TearDown();
         g_siteSun = savedSun;
-        g_language = savedLanguage;
-        HandlerTest::TearDown();
     }
-
-    void Show(int32_t contentKind)
-    {
-        g_document->pointed = nullptr;
-        g_document->currentTool = contentKind;
-        page->RefreshParameterPage();
-    }
-    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
 };
 
 TEST_F(SettingsGrid, OutOfLimitValueIsNamedAndTheStoredOneComesBack)
@@ -72,23 +47,17 @@ TEST_F(SettingsGrid, OutOfLimitValueIsNamedAndTheStoredOneComesBack)
 }
 
 // Pictures of the site form, looked at, not compared.
-class ScreenshotSettings : public SettingsGrid {
-    void SetUp() override {}
-    void TearDown() override {}
-};
+class ScreenshotSettings : public SettingsGrid {};
 
 TEST_F(ScreenshotSettings, SiteAndClimateFormsInEnglishAndArabic)
 {
-    for (int32_t l : {2, 1}) {
-        language = l;
-        SettingsGrid::SetUp();
+    InEnglishAndArabic([this] {
         for (const auto& shot : {std::make_pair(TOOL_COMPASS, "site"), std::make_pair(TOOL_CLIMATE, "climate")}) {
             Show(shot.first);
             const wxString name = wxString("settings_") + shot.second + (language == 1 ? "_arabic" : "_english");
             EXPECT_FALSE(SaveScreenshot(frame, name).empty());
         }
-        SettingsGrid::TearDown();
-    }
+    });
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 // hands the pattern to the stipple tool for the selection, as one undoable step.
 #include <gtest/gtest.h>
 
-#include "base/tool_ids.h"
 #include "inspector/qoStipplePage.h"
 #include "inspector/stipple_picker.h"
 #include "model/curve.h"
 #include "model/settings.h"
 #include "model/slab.h"
-#include "tests/inspector/picker_pages.h"
+#include "tests/inspector/inspector_fixture.h"
 #include "tests/tools/transform_test_support.h"
 #include "tools/journal.h"
 
@@ -101,22 +100,22 @@ TEST_F(StippleChoice, PressWithoutSelectionStoresThePatternOnly)
     EXPECT_EQ(g_styleIndexes[3], 3);
 }
 
-class ScreenshotStipplePage : public PickerPages {
+class ScreenshotStipplePage : public InspectorWindow<HandlerTest> {
 protected:
-    qoStipplePage* page = nullptr;
+    qoStipplePage* stipple = nullptr;
 
     void Open()
     {
-        OpenInspector();
-        page = new qoStipplePage(inspector, 4200);
-        inspector->AddSubPage(TOOL_STIPPLE, page);
+        OpenInspector(wxSize(260, 440));
+        stipple = new qoStipplePage(page, 4200);
+        page->AddSubPage(TOOL_STIPPLE, stipple);
     }
     void Press(int x, int y)
     {
-        SendMouse(page, wxEVT_LEFT_DOWN, wxPoint(x, y));
+        SendMouse(stipple, wxEVT_LEFT_DOWN, wxPoint(x, y));
         ASSERT_TRUE(RunEventsUntilSettled());
     }
-    bool Black(int x, int y) { return Capture(page).GetRed(x, y) == 0; }
+    bool Black(int x, int y) { return Capture(stipple).GetRed(x, y) == 0; }
 };
 
 // The page shows the six lines and frames the chosen band; a press on a band changes the
@@ -127,10 +126,10 @@ TEST_F(ScreenshotStipplePage, PressWritesThePatternThroughTheTool)
     slab->stipple = 1;
     slab->selected = 1;
     Open();
-    ShowPicker(TOOL_STIPPLE);
-    ASSERT_TRUE(page->IsShown());
-    EXPECT_EQ(page->GetChosen(), 0);
-    const wxImage shown = Capture(page);
+    Show(TOOL_STIPPLE);
+    ASSERT_TRUE(stipple->IsShown());
+    EXPECT_EQ(stipple->GetChosen(), 0);
+    const wxImage shown = Capture(stipple);
     for (int x : {20, 100, 199}) EXPECT_EQ(shown.GetRed(x, 10), 0) << x;
     EXPECT_EQ(shown.GetRed(21, 30), 0);
     EXPECT_EQ(shown.GetRed(22, 30), 255);
@@ -140,7 +139,7 @@ TEST_F(ScreenshotStipplePage, PressWritesThePatternThroughTheTool)
 
     const size_t journal = g_document->journal->count;
     Press(5, 45);  // left of the line of pattern 2
-    EXPECT_EQ(page->GetChosen(), 2);
+    EXPECT_EQ(stipple->GetChosen(), 2);
     EXPECT_EQ(g_styleIndexes[3], 2);
     EXPECT_EQ(slab->stipple, 2);
     EXPECT_EQ(g_document->journal->count, journal + 1);
@@ -151,7 +150,7 @@ TEST_F(ScreenshotStipplePage, PressWritesThePatternThroughTheTool)
     EXPECT_EQ(slab->stipple, 1);
 
     Press(100, 120);  // below the samples: nothing
-    EXPECT_EQ(page->GetChosen(), 2);
+    EXPECT_EQ(stipple->GetChosen(), 2);
     EXPECT_EQ(g_document->journal->count, journal + 1);
     slab->selected = 1;
     Press(219, 119);  // the accepted area is a column wider than the picture
@@ -163,9 +162,9 @@ TEST_F(ScreenshotStipplePage, UnknownStoredPatternFramesNothing)
 {
     g_document->slabTemplate->stipple = 9;
     Open();
-    ShowPicker(TOOL_STIPPLE);
-    EXPECT_EQ(page->GetChosen(), 9);
-    const wxImage shown = Capture(page);
+    Show(TOOL_STIPPLE);
+    EXPECT_EQ(stipple->GetChosen(), 9);
+    const wxImage shown = Capture(stipple);
     for (int y = 0; y < 120; y++) EXPECT_EQ(shown.GetRed(1, y), 255) << y;
     EXPECT_EQ(shown.GetRed(100, 10), 0);
 }
@@ -178,14 +177,14 @@ TEST_F(ScreenshotStipple, StipplePickerInEnglishAndArabic)
         language = l;
         g_document->slabTemplate->stipple = 4;
         Open();
-        ShowPicker(TOOL_STIPPLE);
+        Show(TOOL_STIPPLE);
         // The Arabic picture is mirrored: the dashes of pattern 1 start at the right.
         const int start = language == 1 ? STIPPLE_PICKER_WIDTH - 1 - 20 : 20;
         const int gap = language == 1 ? start - 2 : start + 2;
         EXPECT_TRUE(Black(start, 30));
         EXPECT_FALSE(Black(gap, 30));
         EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "stipple_arabic" : "stipple_english").empty());
-        CloseInspector();
+        CloseFrame();
     }
 }
 

@@ -2,11 +2,8 @@
 // with a long name and a large value, and the inspector's opening and wall forms.
 #include <cstring>
 
-#include <wx/frame.h>
-
 #include "base/list.h"
 #include "base/view_bits.h"
-#include "inspector/qoParameterPage.h"
 #include "model/material.h"
 #include "pages/physics/qoCompositePage.h"
 #include "tests/gui_support/screen.h"
@@ -30,17 +27,14 @@ TEST(ScreenshotTextFit, CompositeGrids)
     }
 }
 
-class ScreenshotTextFitInspector : public InspectorTest {};
+class ScreenshotTextFitInspector : public InspectorWindow<InspectorTest> {};
 
 TEST_F(ScreenshotTextFitInspector, OpeningAndWallForms)
 {
-    for (int32_t language : {2, 1}) {
-        g_language = language;
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
-        if (language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        auto* page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+    for (int32_t l : {2, 1}) {
+        language = l;
+        OpenInspector(wxSize(340, 700));
+        ASSERT_NO_FATAL_FAILURE(ShowFrame());
         const wxString suffix = language == 1 ? "_arabic" : "_english";
         for (uint32_t kind : {KIND_OPENING, KIND_WALL}) {
             Pick(one.at(kind));
@@ -49,8 +43,7 @@ TEST_F(ScreenshotTextFitInspector, OpeningAndWallForms)
             EXPECT_FALSE(SaveScreenshot(frame, wxString(kind == KIND_WALL ? "text_fit_wall" : "text_fit_opening") + suffix)
                              .empty());
         }
-        frame->Destroy();
-        RunEventsUntilSettled();
+        CloseFrame();
     }
 }
 

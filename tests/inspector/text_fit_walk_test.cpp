@@ -5,11 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include <wx/frame.h>
-
 #include "base/list.h"
 #include "base/view_bits.h"
-#include "inspector/qoParameterPage.h"
 #include "inspector/settings_forms.h"
 #include "model/material.h"
 #include "pages/physics/qoCompositePage.h"
@@ -22,26 +19,14 @@
 
 namespace {
 
-class TextFitWalk : public InspectorTest, public ::testing::WithParamInterface<int32_t> {
+class TextFitWalk : public InspectorWindow<InspectorTest>, public ::testing::WithParamInterface<int32_t> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
-
     void SetUp() override
     {
-        InspectorTest::SetUp();
-        g_language = GetParam();
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
-    void TearDown() override
-    {
-        frame->Destroy();
-        RunEventsUntilSettled();
-        InspectorTest::TearDown();
+        InspectorWindow::SetUp();
+        language = GetParam();
+        OpenInspector(wxSize(340, 700));
+        ShowFrame();
     }
     std::string Language() const { return GetParam() == 1 ? "Arabic" : "English"; }
 };

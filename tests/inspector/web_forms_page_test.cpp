@@ -1,42 +1,33 @@
 // The web plug-in forms in the inspector's grid: a typed value reaches a local server, the
 // reply shows on the report page and the grid shows the form again; pictures of both forms.
-#include <wx/frame.h>
 #include <wx/sizer.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "base/tool_ids.h"
-#include "inspector/qoParameterPage.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "reports/qo_report_page.h"
-#include "tests/gui_support/screen.h"
-#include "tests/inspector/grid_typing.h"
-#include "tests/tools/handler_fixture.h"
+#include "tests/inspector/inspector_fixture.h"
 #include "tests/web/plugin_session.h"
 #include "web/plugin_client.h"
 #include "web/plugin_exchanges.h"
 
 namespace {
 
-class WebFormGrid : public HandlerTest {
+class WebFormGrid : public InspectorWindow<HandlerTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
     qoReportPage* report = nullptr;
-    int32_t language = 2;
     std::unique_ptr<PluginSession> session;
 
+    // The inspector beside the report page, as the main window docks them.
     void SetUp() override
     {
-        HandlerTest::SetUp();
+        InspectorWindow::SetUp();
         session = std::make_unique<PluginSession>();
-        g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(700, 420));
-        if (g_language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
+        OpenFrame(wxSize(700, 420));
         page = new qoParameterPage(frame, 2100);
         page->SetMinSize(wxSize(340, 420));
         report = new qoReportPage(frame);
@@ -44,25 +35,15 @@ protected:
         sizer->Add(page, 0, wxEXPAND);
         sizer->Add(report, 1, wxEXPAND);
         frame->SetSizer(sizer);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        ShowFrame();
     }
     void TearDown() override
     {
-        frame->Destroy();
-        RunEventsUntilSettled();
+        CloseFrame();
         session.reset();
-        HandlerTest::TearDown();
+        InspectorWindow::TearDown();
     }
 
-    void Show(int32_t contentKind)
-    {
-        g_document->pointed = nullptr;
-        g_document->currentTool = contentKind;
-        page->RefreshParameterPage();
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
-    void Type(int row, const wxString& text) { TypeIntoRow(page, row, text); }
     void SetRecord(std::initializer_list<const char*> items)
     {
         ListClear(g_document->webFormFields);
@@ -108,10 +89,7 @@ TEST_F(WebFormGrid, TypedValuesReachTheServerAndTheReplyIsShown)
 }
 
 // Pictures of the two forms, looked at, not compared.
-class ScreenshotWebForms : public WebFormGrid {
-    void SetUp() override {}
-    void TearDown() override {}
-};
+class ScreenshotWebForms : public WebFormGrid {};
 
 TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
 {
@@ -120,9 +98,8 @@ TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
                                      "\xd8\xa7\xd9\x84\xd9\x85\xd8\xb3\xd8\xa7\xd8\xad\xd8\xa9-"
                                      "\xd8\xa7\xd9\x84\xd9\x85\xd8\xa7\xd9\x84\xd9\x83";
     const char* const arabicPage = "<HTML DIR='RTL'><BODY><P>\xd8\xb5\xd9\x81\xd8\xad\xd8\xa9</P></BODY></HTML>";
-    for (int32_t l : {2, 1}) {
-        language = l;
-        WebFormGrid::SetUp();
+    InEnglishAndArabic([&] {
+        const int32_t l = language;
         const wxString suffix = l == 1 ? "_arabic" : "_english";
         // The Information form beside what a failed query leaves on the report page.
         report->SetPage(wxString(PluginErrorPage(404)));
@@ -139,8 +116,7 @@ TEST_F(ScreenshotWebForms, InformationAndRecordFormsInEnglishAndArabic)
         report->SetPage(wxString::FromUTF8(l == 1 ? arabicPage : "<HTML><BODY><P>Server page</P></BODY></HTML>"));
         Show(TOOL_WEB_RECORD_FORM);
         EXPECT_FALSE(SaveScreenshot(frame, "web_record_form" + suffix).empty());
-        WebFormGrid::TearDown();
-    }
+    });
 }
 
 }  // namespace

@@ -2,26 +2,22 @@
 // icon, a click on another cell ends the edit and the symbol takes the style.
 #include <gtest/gtest.h>
 
-#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
-#include "inspector/qoParameterPage.h"
 #include "model/symbol.h"
 #include "tests/app/fake_keyboard.h"
-#include "tests/gui_support/screen.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "widgets/qoIconChooser.h"
 
 namespace {
 
-class RealInputIconChooser : public InspectorTest {};
+class RealInputIconChooser : public InspectorWindow<InspectorTest> {};
 
 TEST_F(RealInputIconChooser, ClickedIconBecomesTheSymbolsStyle)
 {
     ASSERT_TRUE(OnPrivateDisplay()) << "real clicks need a display of their own (xvfb-run)";
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxPoint(0, 0), wxSize(340, 420));
-    auto* page = new qoParameterPage(frame, 2100);
+    OpenInspector(wxSize(340, 420), wxPoint(0, 0));
     frame->Show();
     frame->Raise();
     SymbolRecord* symbol = Get<SymbolRecord>(KIND_SYMBOL);
@@ -58,8 +54,6 @@ TEST_F(RealInputIconChooser, ClickedIconBecomesTheSymbolsStyle)
     ASSERT_TRUE(ClickUntil(sim, elsewhere, [&] { return !grid->IsCellEditControlShown(); }));
     EXPECT_EQ(symbol->style, 5);
     EXPECT_EQ(grid->GetCellValue(row, 1), "5");
-    frame->Destroy();
-    RunEventsUntilSettled();
 }
 
 }  // namespace

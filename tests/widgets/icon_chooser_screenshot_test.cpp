@@ -4,10 +4,7 @@
 
 #include <cstdio>
 
-#include <wx/frame.h>
-
 #include "base/list.h"
-#include "inspector/qoParameterPage.h"
 #include "model/material.h"
 #include "model/opening.h"
 #include "model/symbol.h"
@@ -18,17 +15,14 @@
 
 namespace {
 
-class ScreenshotIconChooser : public InspectorTest {};
+class ScreenshotIconChooser : public InspectorWindow<InspectorTest> {};
 
 TEST_F(ScreenshotIconChooser, StyleRowsOpenInEnglishAndArabic)
 {
-    for (int32_t language : {2, 1}) {
-        g_language = language;
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 420));
-        if (language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        auto* page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
+    for (int32_t l : {2, 1}) {
+        language = l;
+        OpenInspector(wxSize(340, 420));
+        ASSERT_NO_FATAL_FAILURE(ShowFrame());
         Get<OpeningRecord>(KIND_OPENING)->style = 2;
         Get<SymbolRecord>(KIND_SYMBOL)->style = 11;
         const std::pair<ElementHeader*, const char*> shots[] = {{one.at(KIND_OPENING), "opening"},
@@ -48,8 +42,7 @@ TEST_F(ScreenshotIconChooser, StyleRowsOpenInEnglishAndArabic)
             EXPECT_FALSE(SaveScreenshot(frame, wxString("icon_chooser_") + shot.second + suffix).empty());
             grid->DisableCellEditControl();
         }
-        frame->Destroy();
-        ASSERT_TRUE(RunEventsUntilSettled());
+        CloseFrame();
     }
 }
 

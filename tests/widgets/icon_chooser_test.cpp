@@ -243,25 +243,13 @@ TEST_F(IconChooserCell, ArabicListShowsMirroredIcons)
 
 // The inspector's style rows: tall enough for their pictures, a picked picture goes through
 // the row's edit as one undoable step, and a style from a damaged file shows picture 0.
-class InspectorStyleRows : public InspectorTest {
+class InspectorStyleRows : public InspectorWindow<InspectorTest> {
 protected:
-    wxFrame* frame = nullptr;
-    qoParameterPage* page = nullptr;
-
-    void Open(int32_t language)
+    void Open(int32_t l)
     {
-        g_language = language;
-        frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 560));
-        if (language == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        page = new qoParameterPage(frame, 2100);
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
-    }
-    void TearDown() override
-    {
-        if (frame) frame->Destroy();
-        RunEventsUntilSettled();
-        InspectorTest::TearDown();
+        language = l;
+        OpenInspector(wxSize(340, 560));
+        ShowFrame();
     }
     // The grid row of the form's icon row.
     int IconRow()
