@@ -17,7 +17,6 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/icons.h"
-#include "mainwindow/pane_standins.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
 #include "model/io/project_file.h"
