@@ -276,8 +276,6 @@ void qoDesk::ReadStartupDocument()
     const uint32_t viewMode = g_viewMode;
     if (g_projectFileReader(path.wc_str(), 0) != 1) return;
     SetTitle(TitleFor(path));
-    // The analysis pages and the 3D view reset themselves here once their modules have
-    // landed.
     m_browserPage->RefreshBrowser();
     if (m_scriptPage) m_scriptPage->Reload();
     RunProjectScript();

@@ -72,7 +72,7 @@ public:
     wxAuiManager& GetAuiManager() { return m_auiManager; }
     wxTimer* GetDemoTimer() const { return m_demoTimer; }
     // The analysis page last asked for (1800 schedule ... 4200 solver); the analysis
-    // host shows it once its pages have landed.
+    // host shows it.
     int32_t GetAnalysisPageId() const { return m_analysisPageId; }
     void SetDrawingDC(wxDC* dc) { m_drawingDC = dc; }
     wxDC* GetDrawingDC() const { return m_drawingDC; }

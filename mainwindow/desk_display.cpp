@@ -103,7 +103,7 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
             m_demoTimer = nullptr;
         }
         break;
-    default: break;  // the thermal hook belongs to the plan view and lands with it
+    default: break;  // the plan view's thermal hook is empty: nothing to call
     }
     if (row->refreshMask) UpdateViews(static_cast<int32_t>(row->refreshMask), row->refreshWhat);
     if (row->action == SWITCH_DISTRIBUTION) {

@@ -40,8 +40,7 @@ constexpr int32_t STRESS_PAGE = 3400;
 constexpr int32_t REPORT_PAGE = 3100;
 constexpr int32_t MSG_NO_REPORT = 1199;
 
-// The pages that other parts of the program have not built yet hold their place with a
-// blank white panel.
+// An id that names no page shows a blank white panel.
 wxWindow* CreatePage(wxWindow* host, int32_t id)
 {
     switch (id) {

@@ -223,8 +223,8 @@ void DocumentCreate(int32_t mode)
     g_document = d;
     if (d) {
         d->creationMode = mode;
-        // Lists whose kinds are not in the kernel yet are created without an item free
-        // function; their modules give them theirs.
+        // The journal's steps are of a layer above the model: their list starts without an
+        // item free function and the journal gives it its own.
         d->users = OwningList(ListFreeAs<UserRecord, UserDestroy>);
         d->journal = OwningList(nullptr);
         d->cameras = OwningList(ListFreeAs<CameraRecord, CameraDestroy>);
