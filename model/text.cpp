@@ -1,5 +1,9 @@
 #include "model/text.h"
 
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
 namespace {
 
 bool IsContinuation(unsigned char b)
@@ -142,4 +146,47 @@ void CopyUtf8ToUtf16(char16_t* dst, const char* src)
 void CopyUtf16ToUtf8(char* dst, const char16_t* src)
 {
     EncodeUnits(dst, src);
+}
+
+std::wstring Utf8ToWide(const char* utf8, Utf8Malformed malformed)
+{
+    if (!utf8) return std::wstring();
+    if (malformed == UTF8_MALFORMED_EMPTY && !Utf8IsValid(utf8)) return std::wstring();
+    std::wstring out;
+    out.reserve(std::strlen(utf8));
+    uint32_t c = 0;
+    for (const char* p = utf8; *p;) {
+        const int32_t length = Utf8DecodeOne(p, &c);
+        if (length <= 0) {
+            out.push_back(static_cast<wchar_t>(0xFFFD));
+            ++p;
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+            p += length;
+        }
+    }
+    return out;
+}
+
+std::string Utf8FromWide(const wchar_t* text)
+{
+    if (!text) return std::string();
+    std::vector<char> buffer(std::wcslen(text) * 4 + 1);
+    CopyWideToUtf8(buffer.data(), text);
+    return std::string(buffer.data());
+}
+
+size_t Utf8CopyBounded(char* dst, size_t size, const char* src)
+{
+    if (!dst || size == 0) return 0;
+    size_t n = 0;
+    uint32_t c = 0;
+    while (src && src[n]) {
+        const int32_t length = Utf8DecodeOne(src + n, &c);
+        if (length <= 0 || n + static_cast<size_t>(length) > size - 1) break;
+        n += static_cast<size_t>(length);
+    }
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = 0;
+    return n;
 }

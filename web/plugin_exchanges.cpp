@@ -9,6 +9,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/text.h"
+#include "model/text_escape.h"
 #include "widgets/prompts.h"
 #include "widgets/report_html.h"
 
@@ -116,7 +117,7 @@ int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const 
 {
     if (withBanner) Show(ReportConnectingPage());
     PluginReply reply;
-    const std::string request = PluginGetRequest(g_pluginHost, PluginEncodePath(pathAndQuery));
+    const std::string request = PluginGetRequest(g_pluginHost, TextEscape(pathAndQuery, ESCAPE_PATH));
     if (PluginExchange(g_pluginHost, request, &reply, limits) == PLUGIN_OK) {
         Show(PluginPageText(reply.body));
         return 1;
@@ -146,7 +147,7 @@ int32_t PostPluginForm(const std::string& body, const PluginLimits& limits)
 
 void PluginFollowLink(const std::wstring& href, const std::wstring& target)
 {
-    const std::string address = ReportToUtf8(href);
+    const std::string address = Utf8FromWide(href);
     switch (ReportLinkActionOf(target)) {
     case LINK_PAGE: {
         PluginLimits limits;
@@ -172,7 +173,7 @@ void PluginFollowLink(const std::wstring& href, const std::wstring& target)
     }
     case LINK_FORM:
         g_pluginPath = address;
-        g_informationFields = ReportToUtf8(target);
+        g_informationFields = Utf8FromWide(target);
         if (g_document) g_document->currentTool = TOOL_INFORMATION;
         UpdateParameterPage();
         break;
