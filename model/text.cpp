@@ -148,24 +148,38 @@ void CopyUtf16ToUtf8(char* dst, const char16_t* src)
     EncodeUnits(dst, src);
 }
 
-std::wstring Utf8ToWide(const char* utf8, Utf8Malformed malformed)
+namespace {
+
+// s[size] is a NUL, so that the decoder never reads past the end of a cut sequence.
+std::wstring DecodeBytes(const char* s, size_t size, Utf8Malformed malformed)
 {
-    if (!utf8) return std::wstring();
-    if (malformed == UTF8_MALFORMED_EMPTY && !Utf8IsValid(utf8)) return std::wstring();
     std::wstring out;
-    out.reserve(std::strlen(utf8));
+    out.reserve(size);
     uint32_t c = 0;
-    for (const char* p = utf8; *p;) {
-        const int32_t length = Utf8DecodeOne(p, &c);
+    for (size_t at = 0; at < size;) {
+        const int32_t length = s[at] ? Utf8DecodeOne(s + at, &c) : 0;
         if (length <= 0) {
+            if (malformed == UTF8_MALFORMED_EMPTY) return std::wstring();
             out.push_back(static_cast<wchar_t>(0xFFFD));
-            ++p;
+            ++at;
         } else {
             out.push_back(static_cast<wchar_t>(c));
-            p += length;
+            at += static_cast<size_t>(length);
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(const char* utf8, Utf8Malformed malformed)
+{
+    return utf8 ? DecodeBytes(utf8, std::strlen(utf8), malformed) : std::wstring();
+}
+
+std::wstring Utf8ToWide(const std::string& bytes, Utf8Malformed malformed)
+{
+    return DecodeBytes(bytes.c_str(), bytes.size(), malformed);
 }
 
 std::string Utf8FromWide(const wchar_t* text)

@@ -47,12 +47,11 @@ void CopyUtf16ToUtf8(char* dst, const char16_t* src);
 // rest with one U+FFFD for every byte that does not decode.
 enum Utf8Malformed : int32_t { UTF8_MALFORMED_EMPTY, UTF8_MALFORMED_REPLACE };
 
-// UTF-8 as wide text; a null text is empty.
+// UTF-8 as wide text up to its NUL; a null text is empty.
 std::wstring Utf8ToWide(const char* utf8, Utf8Malformed malformed = UTF8_MALFORMED_EMPTY);
-inline std::wstring Utf8ToWide(const std::string& utf8, Utf8Malformed malformed = UTF8_MALFORMED_EMPTY)
-{
-    return Utf8ToWide(utf8.c_str(), malformed);
-}
+// Every byte of the string (bytes from outside, such as a server's reply): a NUL inside
+// counts as a malformed byte, so that none cuts the text short.
+std::wstring Utf8ToWide(const std::string& bytes, Utf8Malformed malformed = UTF8_MALFORMED_EMPTY);
 
 // Wide text as UTF-8, as CopyWideToUtf8 writes it; a null text is empty.
 std::string Utf8FromWide(const wchar_t* text);

@@ -84,25 +84,6 @@ bool PluginScriptShown(const std::wstring& script, std::wstring* shown)
 namespace {
 }  // namespace
 
-std::wstring PluginPageText(const std::string& bytes)
-{
-    std::wstring text;
-    text.reserve(bytes.size());
-    const char* s = bytes.c_str();
-    for (size_t at = 0; at < bytes.size();) {
-        uint32_t code = 0;
-        const int32_t length = Utf8DecodeOne(s + at, &code);
-        if (length <= 0) {
-            text += L'\uFFFD';
-            at++;
-            continue;
-        }
-        text += static_cast<wchar_t>(code);
-        at += static_cast<size_t>(length);
-    }
-    return text;
-}
-
 std::wstring PluginErrorPage(int32_t status)
 {
     return ReportBannerPage(FailureMessage(status), StatusText(status));
@@ -119,7 +100,7 @@ int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const 
     PluginReply reply;
     const std::string request = PluginGetRequest(g_pluginHost, TextEscape(pathAndQuery, ESCAPE_PATH));
     if (PluginExchange(g_pluginHost, request, &reply, limits) == PLUGIN_OK) {
-        Show(PluginPageText(reply.body));
+        Show(Utf8ToWide(reply.body, UTF8_MALFORMED_REPLACE));
         return 1;
     }
     // The banner would otherwise stay as if the request were still running.
@@ -141,7 +122,7 @@ int32_t PostPluginForm(const std::string& body, const PluginLimits& limits)
         PluginTellFailure(status);
         return 0;
     }
-    Show(PluginPageText(page));
+    Show(Utf8ToWide(page, UTF8_MALFORMED_REPLACE));
     return 1;
 }
 

@@ -160,6 +160,10 @@ TEST(Text, Utf8ToWideKeepsEachCallersRuleForMalformedText)
         EXPECT_EQ(Utf8ToWide(c.bytes), std::wstring(c.empty)) << shown;
         EXPECT_EQ(Utf8ToWide(c.bytes, UTF8_MALFORMED_REPLACE), std::wstring(c.replace)) << shown;
     }
+    // Bytes from outside are read to their end: a NUL inside is one more malformed byte.
+    const std::string withNul("\xD8\xA7\0b", 4);
+    EXPECT_EQ(Utf8ToWide(withNul), L"");
+    EXPECT_EQ(Utf8ToWide(withNul, UTF8_MALFORMED_REPLACE), L"\u0627\uFFFD" L"b");
     EXPECT_EQ(Utf8ToWide(std::string("\xD8\xA7")), L"\u0627");
 }
 
