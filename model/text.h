@@ -42,7 +42,6 @@ void CopyUtf8ToUtf16(char16_t* dst, const char* src);
 // is an empty text. 3 bytes per unit and one more always suffice.
 void CopyUtf16ToUtf8(char* dst, const char16_t* src);
 
-
 // What Utf8ToWide makes of a malformed text: the empty text (the rule above), or the valid
 // rest with one U+FFFD for every byte that does not decode.
 enum Utf8Malformed : int32_t { UTF8_MALFORMED_EMPTY, UTF8_MALFORMED_REPLACE };

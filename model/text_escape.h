@@ -13,8 +13,9 @@ enum EscapeContext : int32_t {
     // Everything but letters, digits and "-_.~" percent-encoded, so that blanks, "&", "=",
     // non-ASCII bytes and line ends stay inside their field.
     ESCAPE_FORM,
-    // Visible ASCII passes, blanks and non-ASCII bytes are percent-encoded; a control
-    // character makes the whole path unusable: the empty text.
+    // A path (and query) as a request line carries it: visible ASCII passes, blanks and
+    // bytes above 0x7E are percent-encoded, as a browser sends a link; a control character
+    // (a line end, a NUL) makes the whole path unusable: the result is then empty.
     ESCAPE_PATH,
 };
 
