@@ -75,9 +75,8 @@ char* CopyText(const char* text)
 // when the path does not fit the part's name or memory runs out.
 PartRecord* PartFromDocument(const wchar_t* path)
 {
-    std::vector<char> name(wcslen(path) * 4 + 1);
-    CopyWideToUtf8(name.data(), path);
-    size_t nameLength = strlen(name.data());
+    const std::string name = Utf8FromWide(path);
+    const size_t nameLength = name.size();
     if (nameLength >= sizeof(PartRecord::name)) return nullptr;
 
     PartRecord* part = PartCreate();
@@ -100,7 +99,7 @@ PartRecord* PartFromDocument(const wchar_t* path)
         return nullptr;
     }
     memcpy(part->thumbnail, g_thumbnail, PROJECT_THUMBNAIL_SIZE);
-    memcpy(part->name, name.data(), nameLength + 1);
+    memcpy(part->name, name.c_str(), nameLength + 1);
     return part;
 }
 

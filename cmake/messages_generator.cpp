@@ -79,10 +79,7 @@ size_t ConversionLength(const std::u32string& text, size_t at)
 
 std::string ToUtf8(const std::u32string& text)
 {
-    std::wstring wide(text.begin(), text.end());
-    std::vector<char> buffer(wide.size() * 4 + 1);
-    CopyWideToUtf8(buffer.data(), wide.c_str());
-    return buffer.data();
+    return Utf8FromWide(std::wstring(text.begin(), text.end()));
 }
 
 // Parses one "<number> "<text>"" line; returns an empty string or the reason it is refused.

@@ -1,6 +1,7 @@
 #include "inspector/inspector_form.h"
 
 #include "inspector/settings_forms.h"
+#include "inspector/form_helpers.h"
 #include "inspector/web_forms.h"
 
 #include <cmath>
@@ -466,45 +467,6 @@ int32_t ContentKindOfElement(uint32_t kind)
     return TOOL_SELECTION;
 }
 
-// Texts.
-std::wstring Wide(const char* utf8)
-{
-    if (!utf8) return std::wstring();
-    std::vector<wchar_t> buffer(std::strlen(utf8) + 1);
-    CopyUtf8ToWide(buffer.data(), utf8);
-    return std::wstring(buffer.data());
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    std::vector<char> buffer(text.size() * 4 + 1);
-    CopyWideToUtf8(buffer.data(), text.c_str());
-    return std::string(buffer.data());
-}
-
-std::wstring Message(int32_t k)
-{
-    const wchar_t* m = GetMessageRaw(k);
-    return m ? std::wstring(m) : std::wstring();
-}
-
-std::wstring Strip(const std::wstring& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::iswspace(static_cast<wint_t>(s[a]))) a++;
-    while (b > a && std::iswspace(static_cast<wint_t>(s[b - 1]))) b--;
-    return s.substr(a, b - a);
-}
-
-std::wstring Decimal(double v)
-{
-    if (std::isnan(v)) return std::wstring();
-    int32_t decimals = g_decimals < 0 ? 0 : (g_decimals > 20 ? 20 : g_decimals);
-    wchar_t text[400];
-    std::swprintf(text, 400, L"%.*f", decimals, v);
-    return text;
-}
-
 std::wstring WholeText(double v)
 {
     if (!std::isfinite(v)) return std::wstring();
@@ -537,23 +499,23 @@ std::wstring TaskEntry(const TaskRecord* t)
     TaskOutlineNumber(t, outline, sizeof outline);
     const char* first = static_cast<const char*>(ListItemAt(t->attributes, 0));
     std::wstring entry(2 * static_cast<size_t>(TaskDepth(t)), L' ');
-    entry += L"[" + Wide(outline) + L"] " + (first ? Wide(first) : Message(1129));
+    entry += L"[" + Utf8ToWide(outline) + L"] " + (first ? Utf8ToWide(first) : FormMessage(1129));
     return entry;
 }
 
 std::vector<std::wstring> MessageList(std::initializer_list<int32_t> messages)
 {
     std::vector<std::wstring> list;
-    for (int32_t m : messages) list.push_back(Message(m));
+    for (int32_t m : messages) list.push_back(FormMessage(m));
     return list;
 }
 
 Choices BuildChoices(const DocumentState* d)
 {
     Choices c;
-    for (GroupRecord* g : ListItems<GroupRecord>(d->groups)) c.groups.push_back(Wide(g->name));
+    for (GroupRecord* g : ListItems<GroupRecord>(d->groups)) c.groups.push_back(Utf8ToWide(g->name));
     for (TaskRecord* t : ListItems<TaskRecord>(d->tasks)) c.tasks.push_back(TaskEntry(t));
-    for (CompositeRecord* k : ListItems<CompositeRecord>(d->composites)) c.composites.push_back(Wide(k->name));
+    for (CompositeRecord* k : ListItems<CompositeRecord>(d->composites)) c.composites.push_back(Utf8ToWide(k->name));
     c.hinges = MessageList({523, 527, 680});
     c.taskTypes = MessageList({775, 776, 817, 755, 650, 685, 662, 660, 773, 626});
     c.priorities = MessageList({742, 719, 747, 708, 743});
@@ -564,7 +526,7 @@ Choices BuildChoices(const DocumentState* d)
     c.kinds.push_back(std::wstring());
     c.kindBits.push_back(0);
     for (size_t k = 0; k < sizeof bits / sizeof bits[0]; k++) {
-        c.kinds.push_back(Message(kindMessages[k]));
+        c.kinds.push_back(FormMessage(kindMessages[k]));
         c.kindBits.push_back(bits[k]);
     }
     return c;
@@ -599,8 +561,8 @@ std::wstring LabelOf(const RowSpec& spec, const void* shown)
         case L_ONE: label += L"1"; break;
         case L_TWO: label += L"2"; break;
         case L_CURRENCY: label += L" ($)"; break;
-        case L_FLOW: label += Message(shown && As<SlabRecord>(shown)->influence != 0.0 ? 524 : 520); break;
-        default: label += Message(piece); break;
+        case L_FLOW: label += FormMessage(shown && As<SlabRecord>(shown)->influence != 0.0 ? 524 : 520); break;
+        default: label += FormMessage(piece); break;
         }
     }
     return label;
@@ -614,7 +576,7 @@ const ElementFieldDescriptor* FieldOf(int32_t tool, const void* record)
 
 std::string ZoneTag()
 {
-    return Utf8(Message(853));
+    return Utf8FromWide(FormMessage(853));
 }
 
 void FillUValue(InspectorRow& row, const RowSpec& spec, const void* shown)
@@ -638,7 +600,7 @@ void FillUValue(InspectorRow& row, const RowSpec& spec, const void* shown)
     }
     }
     const double limit = ElementZoneResistance(shown, ZoneTag().c_str());
-    row.value = Decimal(u);
+    row.value = FormDecimal(u);
     row.alarm = !(limit > u);
 }
 
@@ -659,7 +621,7 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
     switch (spec.rule) {
     case RULE_GROUP: {
         const GroupRecord* g = static_cast<const ElementHeader*>(shown)->group;
-        row.value = g ? Wide(g->name) : std::wstring();
+        row.value = g ? Utf8ToWide(g->name) : std::wstring();
         row.editor = EDITOR_CHOICE;
         row.choices = c.groups;
         break;
@@ -674,7 +636,7 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
     }
     case RULE_COMPOSITE: {
         const CompositeRecord* k = ElementGetComposite(shown, spec.arg == 2 ? 2 : 1);
-        row.value = k ? Wide(k->name) : std::wstring();
+        row.value = k ? Utf8ToWide(k->name) : std::wstring();
         row.editor = EDITOR_CHOICE;
         row.choices = c.composites;
         break;
@@ -686,7 +648,7 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
         if (field->type == FIELD_TEXT) {
             std::vector<char> text(field->size + 1, 0);
             ElementFieldRead(shown, field, text.data());
-            row.value = Wide(text.data());
+            row.value = Utf8ToWide(text.data());
             row.editor = EDITOR_TEXT;
         } else if (field->type == FIELD_INT) {
             int32_t v = 0;
@@ -717,7 +679,7 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
         } else {
             double v = 0.0;
             ElementFieldRead(shown, field, &v);
-            row.value = Decimal(spec.measure ? spec.measure(shown) : v);
+            row.value = FormDecimal(spec.measure ? spec.measure(shown) : v);
             row.editor = EDITOR_NUMBER;
             row.precision = spec.limits.integer ? 0 : 3;
             if (spec.tool == TOOL_TASK_COMPLETION) row.precision = 0;
@@ -733,16 +695,16 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
         row.editor = EDITOR_NUMBER;
         row.precision = 0;
         break;
-    case RULE_MEASURE: row.value = Decimal(spec.measure(shown)); break;
+    case RULE_MEASURE: row.value = FormDecimal(spec.measure(shown)); break;
     case RULE_COUNT: row.value = WholeText(spec.measure(shown)); break;
     case RULE_DATE: row.value = DateText(d->startDate, spec.measure(shown)); break;
-    case RULE_TEXT: row.value = Wide(spec.text(shown).c_str()); break;
+    case RULE_TEXT: row.value = Utf8ToWide(spec.text(shown).c_str()); break;
     case RULE_U: FillUValue(row, spec, shown); break;
     case RULE_SELECT:
         row.editor = EDITOR_TEXT;
         if (spec.tool == TOOL_SELECT_BY_FLOOD && d->slabTemplate && d->slabTemplate->flood != 0)
             row.value = WholeText(d->slabTemplate->flood);
-        if (spec.tool == TOOL_SELECT_BY_CLOSENESS) row.value = Decimal(g_closeness);
+        if (spec.tool == TOOL_SELECT_BY_CLOSENESS) row.value = FormDecimal(g_closeness);
         if (spec.tool == TOOL_SELECT_BY_KIND) {
             row.editor = EDITOR_CHOICE;
             row.choices = c.kinds;
@@ -751,7 +713,7 @@ void FillRow(InspectorRow& row, const RowSpec& spec, const void* shown, const Ch
     case RULE_ZOOM: {
         const Vec4& corner = g_zoomCorners[spec.arg / 3];
         const double v[3] = {corner.x, corner.y, corner.z};
-        row.value = Decimal(v[spec.arg % 3]);
+        row.value = FormDecimal(v[spec.arg % 3]);
         row.editor = EDITOR_NUMBER;
         row.precision = 3;
         break;
@@ -765,23 +727,23 @@ void AppendAttributeRows(InspectorForm& form, const ElementHeader* e)
 {
     form.shownId = e->id;
     InspectorRow header;
-    header.label = Message(968);
+    header.label = FormMessage(968);
     header.header = true;
     form.rows.push_back(header);
     const std::string tag = ZoneTag();
-    const std::wstring file = Message(10);
+    const std::wstring file = FormMessage(10);
     int32_t count = 0;
     ListNode* field = e->group ? e->group->fields->head : nullptr;
     for (ListNode* value = e->attributes->head; field && value; field = field->next, value = value->next) {
         InspectorRow row;
         const char* name = static_cast<const char*>(field->item);
-        row.label = Strip(Wide(name));
-        row.reservedLabel = IsReservedGroupName(Utf8(row.label).c_str()) != 0;
+        row.label = FormStrip(Utf8ToWide(name));
+        row.reservedLabel = IsReservedGroupName(Utf8FromWide(row.label).c_str()) != 0;
         const char* zone = ElementZoneName(e, name);
         if (zone) {
-            row.value = Wide(zone);
+            row.value = Utf8ToWide(zone);
         } else {
-            row.value = Wide(static_cast<const char*>(value->item));
+            row.value = Utf8ToWide(static_cast<const char*>(value->item));
             // A file is chosen with the file picker, never typed.
             row.editor = row.label == file ? EDITOR_READ_ONLY : EDITOR_TEXT;
         }
@@ -826,7 +788,7 @@ int32_t CheckLimits(const Limits& limits, double v)
 int32_t IndexIn(const std::vector<std::wstring>& list, const std::wstring& text)
 {
     for (size_t k = 0; k < list.size(); k++)
-        if (Strip(list[k]) == text) return static_cast<int32_t>(k);
+        if (FormStrip(list[k]) == text) return static_cast<int32_t>(k);
     return -1;
 }
 
@@ -839,7 +801,7 @@ int32_t EditField(const RowSpec& spec, const InspectorRow& shownRow, const std::
     switch (field->type) {
     case FIELD_TEXT: {
         std::vector<char> value(field->size, 0);
-        InspectorCopyUtf8(value.data(), static_cast<int32_t>(field->size), Utf8(text).c_str());
+        Utf8CopyBounded(value.data(), value.size(), Utf8FromWide(text).c_str());
         ElementFieldWrite(target, field, value.data());
         break;
     }
@@ -874,7 +836,7 @@ int32_t EditField(const RowSpec& spec, const InspectorRow& shownRow, const std::
 int32_t EditReference(const RowSpec& spec, const std::wstring& text)
 {
     DocumentState* d = g_document;
-    const std::string name = Utf8(text);
+    const std::string name = Utf8FromWide(text);
     switch (spec.rule) {
     case RULE_GROUP:
         for (GroupRecord* g : ListItems<GroupRecord>(d->groups))
@@ -887,7 +849,7 @@ int32_t EditReference(const RowSpec& spec, const std::wstring& text)
     case RULE_TASK:
     case RULE_PARENT:
         for (TaskRecord* t : ListItems<TaskRecord>(d->tasks))
-            if (Strip(TaskEntry(t)) == text) {
+            if (FormStrip(TaskEntry(t)) == text) {
                 DocumentSetCurrentTask(t);
                 RunTool(spec.rule == RULE_TASK ? TOOL_TASK_CHANGE : TOOL_TASK_CHANGE_2);
                 return 0;
@@ -961,7 +923,7 @@ void FitViewsToSelection()
 int32_t EditSelection(const RowSpec& spec, const InspectorRow& shownRow, const std::wstring& text)
 {
     switch (spec.tool) {
-    case TOOL_SELECT_BY_TAG: InspectorCopyUtf8(g_toolText, TOOL_TEXT_SIZE, Utf8(text).c_str()); break;
+    case TOOL_SELECT_BY_TAG: Utf8CopyBounded(g_toolText, TOOL_TEXT_SIZE, Utf8FromWide(text).c_str()); break;
     case TOOL_SELECT_BY_FLOOD:
     case TOOL_SELECT_BY_CLOSENESS: {
         double v = 0.0;
@@ -1018,12 +980,12 @@ int32_t EditAttribute(const InspectorForm& form, int32_t row, const std::wstring
     const int32_t index = row - first;
     const int32_t position = ListIndexOf(e->group->members, e);
     if (index < 0 || index >= static_cast<int32_t>(e->attributes->count) || position < 0) return 0;
-    InspectorCopyUtf8(g_toolText, TOOL_TEXT_SIZE, Utf8(text).c_str());
+    Utf8CopyBounded(g_toolText, TOOL_TEXT_SIZE, Utf8FromWide(text).c_str());
     GroupRecord* saved = d->currentGroup;
     DocumentSetCurrentGroup(e->group);
     RunTool(TOOL_ATTRIBUTE_UPDATE, index, position);
     DocumentSetCurrentGroup(saved);
-    if (form.rows[static_cast<size_t>(row - 1)].label == Message(772)) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    if (form.rows[static_cast<size_t>(row - 1)].label == FormMessage(772)) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     return 0;
 }
 
@@ -1051,21 +1013,6 @@ int32_t InspectorEditAttribute(const InspectorForm& form, int32_t row, const std
     if (!g_document || form.attributeCount <= 0 || row <= static_cast<int32_t>(form.rows.size()) - form.attributeCount)
         return 0;
     return EditAttribute(form, row, text);
-}
-
-void InspectorCopyUtf8(char* dst, int32_t size, const char* src)
-{
-    if (size <= 0) return;
-    int32_t n = 0;
-    while (src[n]) {
-        uint32_t code = 0;
-        int32_t length = Utf8DecodeOne(src + n, &code);
-        // A malformed byte is dropped with the rest rather than copied half.
-        if (length <= 0 || n + length > size - 1) break;
-        n += length;
-    }
-    std::memcpy(dst, src, static_cast<size_t>(n));
-    dst[n] = 0;
 }
 
 InspectorForm InspectorFill(DocumentState* d)
@@ -1121,7 +1068,7 @@ InspectorForm InspectorFill(DocumentState* d)
     // The Selection form with nothing selected says so, and how to show an object here.
     if (mode == TOOL_SELECTION && SelectionCount() == 0) {
         InspectorRow note;
-        note.label = Message(INSPECTOR_NOTHING_SELECTED);
+        note.label = FormMessage(INSPECTOR_NOTHING_SELECTED);
         note.note = true;
         form.rows.push_back(note);
     }
@@ -1135,7 +1082,7 @@ int32_t InspectorEdit(const InspectorForm& form, int32_t row, const std::wstring
     if (shownRow.editor == EDITOR_READ_ONLY || shownRow.header || shownRow.note) return 0;
     // The server's forms take the cell as typed: the record carries it so.
     if (WebFormHas(form.editMode)) return WebFormEdit(form, row, typed);
-    const std::wstring text = Strip(typed);
+    const std::wstring text = FormStrip(typed);
     if (form.attributeCount > 0 && row > static_cast<int32_t>(form.rows.size()) - form.attributeCount)
         return EditAttribute(form, row, text);
     if (SettingsFormHas(form.editMode)) return SettingsFormEdit(form, row, text);

@@ -77,7 +77,3 @@ int32_t InspectorEditAttribute(const InspectorForm& form, int32_t row, const std
 constexpr int32_t INSPECTOR_REFUSED = 1108;
 // The note of the Selection form while nothing is selected.
 constexpr int32_t INSPECTOR_NOTHING_SELECTED = 1313;
-
-// Copies a UTF-8 text into a buffer of `size` bytes, cut at the last whole character
-// that fits.
-void InspectorCopyUtf8(char* dst, int32_t size, const char* src);

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "inspector/inspector_form.h"
 #include "model/legend.h"
 #include "model/palette.h"
+#include "model/text.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool Blank(const std::string& text)
 char* EntryBuffer(const std::string& text)
 {
     char* buffer = static_cast<char*>(std::calloc(LEGEND_TEXT_MAX + 1, 1));
-    if (buffer) InspectorCopyUtf8(buffer, static_cast<int32_t>(LEGEND_TEXT_MAX + 1), text.c_str());
+    if (buffer) Utf8CopyBounded(buffer, LEGEND_TEXT_MAX + 1, text.c_str());
     return buffer;
 }
 
@@ -88,5 +88,5 @@ bool LegendSetEntries(LegendRecord* legend, const std::vector<std::string>& entr
 
 void LegendSetName(LegendRecord* legend, const char* utf8)
 {
-    InspectorCopyUtf8(legend->name, static_cast<int32_t>(sizeof legend->name), utf8 ? utf8 : "");
+    Utf8CopyBounded(legend->name, sizeof legend->name, utf8 ? utf8 : "");
 }

@@ -11,6 +11,7 @@
 #include "base/tool_ids.h"
 #include "geometry/solar.h"
 #include "geometry/vector.h"
+#include "inspector/form_helpers.h"
 #include "inspector/legend_entries.h"
 #include "model/beam_analysis.h"
 #include "model/document.h"
@@ -81,10 +82,6 @@ struct SettingRow {
     std::wstring classValue;  // also a legend entry's text
     int32_t swatch = -1;
 };
-
-std::wstring Strip(const std::wstring& s);
-std::wstring Wide(const char* utf8);
-std::string Utf8(const std::wstring& text);
 
 SettingRow Real(std::vector<Piece> label, double* v, double minimum, double maximum, int32_t precision = 3)
 {
@@ -349,8 +346,8 @@ std::vector<SettingRow> DistributionRows()
         intervals,
     };
     if (!g.intervalLabels || !*g.intervalLabels || !g.intervals) return rows;
-    const std::vector<std::wstring> bounds = Split(Wide(g.intervals), L'-');
-    const std::vector<std::wstring> labels = Split(Wide(g.intervalLabels), L'\t');
+    const std::vector<std::wstring> bounds = Split(Utf8ToWide(g.intervals), L'-');
+    const std::vector<std::wstring> labels = Split(Utf8ToWide(g.intervalLabels), L'\t');
     for (size_t k = 1; k < bounds.size(); k++) {
         SettingRow r = Kind(Derived({}, nullptr), S_CLASS);
         r.fixedLabel = L"[" + bounds[k - 1] + L"-" + bounds[k] + L"[";
@@ -368,7 +365,7 @@ bool IntervalsValid(const std::wstring& text, size_t* count)
     const std::vector<std::wstring> pieces = Split(text, L'-');
     double previous = -HUGE_VAL;
     for (const std::wstring& raw : pieces) {
-        const std::wstring piece = Strip(raw);
+        const std::wstring piece = FormStrip(raw);
         wchar_t* end = nullptr;
         const double v = std::wcstod(piece.c_str(), &end);
         if (piece.empty() || end != piece.c_str() + piece.size() || !(v > previous)) return false;
@@ -400,7 +397,7 @@ std::vector<SettingRow> LegendRows()
         const LegendLine line = LegendEntrySplit(entry ? entry : "");
         SettingRow r = Kind(Derived({}, nullptr), S_LEGEND);
         r.swatch = static_cast<int32_t>(LegendSwatch(LegendTagValue(line.tag)));
-        r.classValue = Wide(line.record.c_str());
+        r.classValue = Utf8ToWide(line.record.c_str());
         rows.push_back(r);
     }
     return rows;
@@ -432,16 +429,10 @@ const SettingsForm* FormOf(int32_t editMode)
     return nullptr;
 }
 
-std::wstring Message(int32_t k)
-{
-    const wchar_t* m = GetMessageRaw(k);
-    return m ? std::wstring(m) : std::wstring();
-}
-
 std::wstring LabelOf(const SettingRow& row)
 {
     std::wstring label = row.fixedLabel;
-    for (const Piece& p : row.label) label += p.text ? std::wstring(p.text) : Message(p.message);
+    for (const Piece& p : row.label) label += p.text ? std::wstring(p.text) : FormMessage(p.message);
     return label;
 }
 
@@ -451,14 +442,9 @@ std::wstring Formatted(const wchar_t* format, int32_t decimals, double v)
     std::swprintf(text, 400, format, decimals, v);
     return text;
 }
-std::wstring Decimal(double v)
-{
-    if (!std::isfinite(v)) return std::wstring();
-    return Formatted(L"%.*f", g_decimals < 0 ? 0 : (g_decimals > 20 ? 20 : g_decimals), v);
-}
 std::wstring Rounded(double v) { return std::isfinite(v) ? Formatted(L"%.*f", 0, v) : std::wstring(); }
 
-std::vector<std::wstring> LimitStates() { return {Message(734), Message(735)}; }
+std::vector<std::wstring> LimitStates() { return {FormMessage(734), FormMessage(735)}; }
 std::vector<std::wstring> BarDiameters()
 {
     std::vector<std::wstring> list;
@@ -477,19 +463,6 @@ std::vector<std::wstring> PrecisionMasks()
     return list;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    std::vector<char> buffer(text.size() * 4 + 1);
-    CopyWideToUtf8(buffer.data(), text.c_str());
-    return std::string(buffer.data());
-}
-std::wstring Wide(const char* utf8)
-{
-    std::vector<wchar_t> buffer(std::strlen(utf8) + 1);
-    CopyUtf8ToWide(buffer.data(), utf8);
-    return std::wstring(buffer.data());
-}
-
 // The zone lookup takes an element: a symbol standing at the origin, outside the model.
 std::wstring ZoneOfOrigin(const std::wstring& tag)
 {
@@ -497,8 +470,8 @@ std::wstring ZoneOfOrigin(const std::wstring& tag)
     if (!probe) return std::wstring();
     probe->id = -1;
     probe->position = *Origin();
-    const char* name = ElementZoneName(probe, Utf8(tag).c_str());
-    const std::wstring zone = name ? Wide(name) : std::wstring();
+    const char* name = ElementZoneName(probe, Utf8FromWide(tag).c_str());
+    const std::wstring zone = name ? Utf8ToWide(name) : std::wstring();
     SymbolDestroy(&probe);
     return zone;
 }
@@ -511,7 +484,7 @@ InspectorRow FillRow(const SettingRow& spec)
     switch (spec.kind) {
     case S_REAL:
         row.editor = EDITOR_NUMBER;
-        row.value = Decimal(*spec.real * spec.scale);
+        row.value = FormDecimal(*spec.real * spec.scale, true);
         break;
     case S_WHOLE:
         row.editor = EDITOR_NUMBER;
@@ -527,15 +500,15 @@ InspectorRow FillRow(const SettingRow& spec)
         row.choices = BarDiameters();
         row.value = Rounded(*spec.real * spec.scale);
         break;
-    case S_DERIVED: row.value = Decimal(spec.derived()); break;
+    case S_DERIVED: row.value = FormDecimal(spec.derived(), true); break;
     case S_HEADER: row.header = true; break;
     case S_STEP:
         row.editor = EDITOR_NUMBER;
-        row.value = Decimal(*spec.real);
+        row.value = FormDecimal(*spec.real, true);
         break;
     case S_ANGLE:
         row.editor = EDITOR_NUMBER;
-        row.value = Decimal(RadToDeg(*spec.real));
+        row.value = FormDecimal(RadToDeg(*spec.real), true);
         break;
     case S_PRECISION:
         row.editor = EDITOR_CHOICE;
@@ -544,7 +517,7 @@ InspectorRow FillRow(const SettingRow& spec)
         break;
     case S_INDEX:
         row.editor = EDITOR_CHOICE;
-        for (int32_t m : spec.choices) row.choices.push_back(Message(m));
+        for (int32_t m : spec.choices) row.choices.push_back(FormMessage(m));
         // A value a damaged file brought shows no entry rather than another table's.
         if (*spec.whole >= 0 && *spec.whole < static_cast<int32_t>(row.choices.size()))
             row.value = row.choices[static_cast<size_t>(*spec.whole)];
@@ -561,7 +534,7 @@ InspectorRow FillRow(const SettingRow& spec)
     case S_TEXT:
     case S_INTERVALS:
         row.editor = EDITOR_TEXT;
-        row.value = *spec.text ? Wide(*spec.text) : std::wstring();
+        row.value = *spec.text ? Utf8ToWide(*spec.text) : std::wstring();
         break;
     case S_STYLE: {
         row.editor = EDITOR_ICON;
@@ -581,14 +554,6 @@ InspectorRow FillRow(const SettingRow& spec)
         break;
     }
     return row;
-}
-
-std::wstring Strip(const std::wstring& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::iswspace(static_cast<wint_t>(s[a]))) a++;
-    while (b > a && std::iswspace(static_cast<wint_t>(s[b - 1]))) b--;
-    return s.substr(a, b - a);
 }
 
 // The whole text as a finite number within the row's limits.
@@ -670,7 +635,7 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
     const std::vector<SettingRow> rows = f->rows();
     if (row < 1 || row > static_cast<int32_t>(rows.size())) return 0;
     const SettingRow& spec = rows[static_cast<size_t>(row - 1)];
-    const std::wstring text = Strip(typed);
+    const std::wstring text = FormStrip(typed);
     double v = 0.0;
     switch (spec.kind) {
     case S_DERIVED:
@@ -694,7 +659,7 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
         const std::vector<std::wstring> list = FillRow(spec).choices;
         int32_t index = -1;
         for (size_t k = 0; k < list.size(); k++)
-            if (Strip(list[k]) == text) index = static_cast<int32_t>(k);
+            if (FormStrip(list[k]) == text) index = static_cast<int32_t>(k);
         if (index < 0) return INSPECTOR_REFUSED;
         *spec.whole = index;
         break;
@@ -704,7 +669,7 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
         *spec.byte = static_cast<uint8_t>(std::trunc(v));
         break;
     case S_TEXT:
-        if (!ReplaceText(spec.text, Utf8(text))) return 0;
+        if (!ReplaceText(spec.text, Utf8FromWide(text))) return 0;
         break;
     case S_STYLE:
         if (!Accepted(spec, text, &v)) return INSPECTOR_REFUSED;
@@ -715,7 +680,7 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
         // classes, each with an empty value.
         size_t count = 0;
         const bool valid = IntervalsValid(text, &count);
-        if (!ReplaceText(spec.text, Utf8(text))) return 0;
+        if (!ReplaceText(spec.text, Utf8FromWide(text))) return 0;
         ReplaceText(&g_distribution.intervalLabels, valid ? std::string(count - 1, '\t') : std::string());
         break;
     }
@@ -723,9 +688,9 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
         std::wstring values;
         for (size_t k = 0; k < rows.size() && k < form.rows.size(); k++) {
             if (rows[k].kind != S_CLASS) continue;
-            values += (static_cast<int32_t>(k) + 1 == row ? text : Strip(form.rows[k].value)) + L"\t";
+            values += (static_cast<int32_t>(k) + 1 == row ? text : FormStrip(form.rows[k].value)) + L"\t";
         }
-        ReplaceText(&g_distribution.intervalLabels, Utf8(values));
+        ReplaceText(&g_distribution.intervalLabels, Utf8FromWide(values));
         break;
     }
     case S_VARIABLES:
@@ -735,8 +700,8 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
         break;
     case S_LIMIT_STATE: {
         const std::vector<std::wstring> states = LimitStates();
-        if (text == Strip(states[0])) *spec.whole = 0;
-        else if (text == Strip(states[1])) *spec.whole = 1;
+        if (text == FormStrip(states[0])) *spec.whole = 0;
+        else if (text == FormStrip(states[1])) *spec.whole = 1;
         else return INSPECTOR_REFUSED;
         break;
     }

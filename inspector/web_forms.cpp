@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/text.h"
 #include "web/plugin_exchanges.h"
 #include "widgets/report_html.h"
 
@@ -73,10 +74,10 @@ int32_t PostRecordForm(const InspectorForm& form, int32_t row, const std::wstrin
     // refill will show it.
     std::vector<std::string> values;
     for (size_t k = 0; k < form.rows.size(); k++)
-        values.push_back(ReportToUtf8(static_cast<int32_t>(k) + 1 == row ? typed : form.rows[k].value));
+        values.push_back(Utf8FromWide(static_cast<int32_t>(k) + 1 == row ? typed : form.rows[k].value));
     std::string rewritten;
     const std::string body = PluginRecordBody(d->currentUser ? d->currentUser->name : "", items, values, g_language,
-                                              row, ReportToUtf8(Trimmed(typed)), &rewritten);
+                                              row, Utf8FromWide(Trimmed(typed)), &rewritten);
     if (row >= 1 && row < static_cast<int32_t>(items.size())) ReplaceItem(d->webFormFields, row, rewritten);
     PostPluginForm(body);
     return 0;
@@ -92,7 +93,7 @@ bool WebFormFill(int32_t editMode, InspectorForm& form)
     form.rows.clear();
     if (editMode == TOOL_INFORMATION) {
         form.title = MSG_INFORMATION;
-        for (const std::wstring& name : FieldNames(ReportFromUtf8(g_informationFields.c_str())))
+        for (const std::wstring& name : FieldNames(Utf8ToWide(g_informationFields.c_str())))
             form.rows.push_back(TextRow(name, L""));
         return true;
     }
@@ -100,7 +101,7 @@ bool WebFormFill(int32_t editMode, InspectorForm& form)
     // The first item names the record; the rows are the items after it.
     const std::vector<std::string> items = RecordItems();
     for (size_t k = 1; k < items.size(); k++) {
-        const std::wstring item = ReportFromUtf8(items[k].c_str());
+        const std::wstring item = Utf8ToWide(items[k].c_str());
         const size_t tab = item.find(L'\t');
         if (tab == std::wstring::npos) form.rows.push_back(TextRow(item, item));
         else form.rows.push_back(TextRow(item.substr(0, tab), item.substr(tab + 1)));
@@ -113,7 +114,7 @@ int32_t WebFormEdit(const InspectorForm& form, int32_t row, const std::wstring& 
     if (!g_document || row < 1 || row > static_cast<int32_t>(form.rows.size())) return 0;
     if (form.editMode == TOOL_INFORMATION) {
         // Only the edited value goes: the server knows its fields by the form's path.
-        PluginQueryInformation(ReportToUtf8(Trimmed(typed)));
+        PluginQueryInformation(Utf8FromWide(Trimmed(typed)));
         return 0;
     }
     if (form.editMode == TOOL_WEB_RECORD_FORM) return PostRecordForm(form, row, typed);

@@ -22,8 +22,6 @@ constexpr wxWindowID TREE_ID = 1101;
 enum FixedPlace : size_t { PLACE_GEOMETRAL = 0, PLACE_TOPIC = 1, PLACE_COLLABORATION = 2 };
 enum GeometralPlace : size_t { PLACE_FLOOR = 0, PLACE_ELEVATION = 1, PLACE_PERSPECTIVE = 2 };
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(qoBrowserPage, wxPanel)
@@ -116,7 +114,7 @@ void qoBrowserPage::FillBranch(const wxTreeItemId& node, int32_t kind, bool rebu
         for (const BrowserRow& row : rows) {
             if (auto* data = dynamic_cast<qoBrowserItem*>(m_tree->GetItemData(child))) {
                 data->SetId(row.id);
-                m_tree->SetItemText(child, FromUtf8(row.label));
+                m_tree->SetItemText(child, TextFromUtf8(row.label));
                 m_tree->SetItemImage(child, row.icon, wxTreeItemIcon_Normal);
                 m_tree->SetItemImage(child, row.icon, wxTreeItemIcon_Selected);
             }
@@ -127,7 +125,7 @@ void qoBrowserPage::FillBranch(const wxTreeItemId& node, int32_t kind, bool rebu
     if (kind != BROWSER_USER) m_tree->Collapse(node);
     m_tree->DeleteChildren(node);
     for (const BrowserRow& row : rows)
-        m_tree->AppendItem(node, FromUtf8(row.label), row.icon, -1, new qoBrowserItem(row.kind, row.id));
+        m_tree->AppendItem(node, TextFromUtf8(row.label), row.icon, -1, new qoBrowserItem(row.kind, row.id));
     m_tree->Expand(node);
 }
 
@@ -148,11 +146,11 @@ void qoBrowserPage::AddTopic(const char* topic, const char* subtopic)
     if (BrowserStripped(subtopicText).empty()) return;
     wxTreeItemId topics = FixedNode(m_tree->GetRootItem(), PLACE_TOPIC);
     if (!topics.IsOk()) return;
-    const wxString subtopicLabel = FromUtf8(subtopicText);
+    const wxString subtopicLabel = TextFromUtf8(subtopicText);
     m_tree->Expand(topics);
     wxTreeItemId parent = topics;
     if (!BrowserStripped(topicText).empty()) {
-        const wxString topicLabel = FromUtf8(topicText);
+        const wxString topicLabel = TextFromUtf8(topicText);
         parent = ChildLabelled(topics, topicLabel);
         if (!parent.IsOk()) {
             parent = m_tree->AppendItem(topics, topicLabel, BROWSER_ICON_TOPIC, -1, new qoBrowserItem(BROWSER_TOPIC, -1));

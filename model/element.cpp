@@ -184,8 +184,7 @@ double ElementZoneResistance(const void* element, const char* tag)
     if (!zone) return 0.0;
     const wchar_t* message = GetMessageRaw(851);
     if (!message) return 0.0;
-    std::vector<char> name(std::wcslen(message) * 4 + 1);
-    CopyWideToUtf8(name.data(), message);
-    const char* value = ElementGetAttribute(zone, name.data());
+    const std::string name = Utf8FromWide(message);
+    const char* value = ElementGetAttribute(zone, name.c_str());
     return value ? std::atof(value) : 0.0;
 }

@@ -61,9 +61,7 @@ void InferExpertise()
     }
     if (facts->count > m) {
         const wchar_t* title = GetMessageRaw(657);
-        std::string utf8(title ? 4 * std::wcslen(title) + 1 : 1, '\0');
-        CopyWideToUtf8(&utf8[0], title);
-        text.append(utf8.c_str());
+        text.append(Utf8FromWide(title));
         text.append(":\n");
     }
     while (facts->count > m) {

@@ -115,9 +115,7 @@ std::string ProcedureField()
 {
     const wchar_t* name = GetMessageRaw(772);
     if (!name || !*name) return std::string();
-    std::vector<char> utf8(std::wcslen(name) * 4 + 1);
-    CopyWideToUtf8(utf8.data(), name);
-    return std::string(utf8.data());
+    return Utf8FromWide(name);
 }
 
 // The solids of the last rebuild, kept per element with the inputs they were made from,

@@ -17,12 +17,11 @@ const int32_t kReservedMessages[] = {853, 937, 938, 939, 772};
 int IsReservedGroupName(const char* utf8Name)
 {
     if (!utf8Name) return 0;
-    std::vector<wchar_t> name(std::strlen(utf8Name) + 1);
-    CopyUtf8ToWide(name.data(), utf8Name);
+    const std::wstring name = Utf8ToWide(utf8Name);
     // The words are looked up at each call: they follow the language of the moment.
     for (int32_t message : kReservedMessages) {
         const wchar_t* word = GetMessageRaw(message);
-        if (word && *word && std::wcscmp(word, name.data()) == 0) return 1;
+        if (word && *word && std::wcscmp(word, name.c_str()) == 0) return 1;
     }
     return 0;
 }

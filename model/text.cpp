@@ -1,5 +1,9 @@
 #include "model/text.h"
 
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
 namespace {
 
 bool IsContinuation(unsigned char b)
@@ -142,4 +146,61 @@ void CopyUtf8ToUtf16(char16_t* dst, const char* src)
 void CopyUtf16ToUtf8(char* dst, const char16_t* src)
 {
     EncodeUnits(dst, src);
+}
+
+namespace {
+
+// s[size] is a NUL, so that the decoder never reads past the end of a cut sequence.
+std::wstring DecodeBytes(const char* s, size_t size, Utf8Malformed malformed)
+{
+    std::wstring out;
+    out.reserve(size);
+    uint32_t c = 0;
+    for (size_t at = 0; at < size;) {
+        const int32_t length = s[at] ? Utf8DecodeOne(s + at, &c) : 0;
+        if (length <= 0) {
+            if (malformed == UTF8_MALFORMED_EMPTY) return std::wstring();
+            out.push_back(static_cast<wchar_t>(0xFFFD));
+            ++at;
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+            at += static_cast<size_t>(length);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(const char* utf8, Utf8Malformed malformed)
+{
+    return utf8 ? DecodeBytes(utf8, std::strlen(utf8), malformed) : std::wstring();
+}
+
+std::wstring Utf8ToWide(const std::string& bytes, Utf8Malformed malformed)
+{
+    return DecodeBytes(bytes.c_str(), bytes.size(), malformed);
+}
+
+std::string Utf8FromWide(const wchar_t* text)
+{
+    if (!text) return std::string();
+    std::vector<char> buffer(std::wcslen(text) * 4 + 1);
+    CopyWideToUtf8(buffer.data(), text);
+    return std::string(buffer.data());
+}
+
+size_t Utf8CopyBounded(char* dst, size_t size, const char* src)
+{
+    if (!dst || size == 0) return 0;
+    size_t n = 0;
+    uint32_t c = 0;
+    while (src && src[n]) {
+        const int32_t length = Utf8DecodeOne(src + n, &c);
+        if (length <= 0 || n + static_cast<size_t>(length) > size - 1) break;
+        n += static_cast<size_t>(length);
+    }
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = 0;
+    return n;
 }

@@ -10,6 +10,7 @@
 // text malformed, and a malformed text converts to the empty text, never to a prefix.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Decodes the character that starts at s. Returns its length in bytes (1 to 4) and
 // stores its value in *codePoint, or returns 0 at the terminating NUL and for a
@@ -41,3 +42,22 @@ void CopyUtf8ToUtf16(char16_t* dst, const char* src);
 // is an empty text. 3 bytes per unit and one more always suffice.
 void CopyUtf16ToUtf8(char* dst, const char16_t* src);
 
+// What Utf8ToWide makes of a malformed text: the empty text (the rule above), or the valid
+// rest with one U+FFFD for every byte that does not decode.
+enum Utf8Malformed : int32_t { UTF8_MALFORMED_EMPTY, UTF8_MALFORMED_REPLACE };
+
+// UTF-8 as wide text up to its NUL; a null text is empty.
+std::wstring Utf8ToWide(const char* utf8, Utf8Malformed malformed = UTF8_MALFORMED_EMPTY);
+// Every byte of the string (bytes from outside, such as a server's reply): a NUL inside
+// counts as a malformed byte, so that none cuts the text short.
+std::wstring Utf8ToWide(const std::string& bytes, Utf8Malformed malformed = UTF8_MALFORMED_EMPTY);
+
+// Wide text as UTF-8, as CopyWideToUtf8 writes it; a null text is empty.
+std::string Utf8FromWide(const wchar_t* text);
+inline std::string Utf8FromWide(const std::wstring& text) { return Utf8FromWide(text.c_str()); }
+
+// Copies the longest well-formed prefix of src that fits a field of size bytes with its
+// terminating zero: it stops before a character that does not fit and before a malformed
+// byte, so that no sequence is ever cut. A null src copies the empty text; size 0 writes
+// nothing. Returns the bytes copied, the zero not counted.
+size_t Utf8CopyBounded(char* dst, size_t size, const char* src);

@@ -12,6 +12,8 @@
 #include "model/opening.h"
 #include "model/settings.h"
 #include "model/slab.h"
+#include "model/text.h"
+#include "model/text_escape.h"
 #include "model/wall.h"
 #include "widgets/report_html.h"
 
@@ -21,11 +23,11 @@ const wchar_t* const CELL = L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>";
 
 std::wstring Title(const std::wstring& text)
 {
-    return L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_WHITE) + HtmlEncode(text) +
+    return L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_WHITE) + TextEscapeHtml(text) +
            L"</FONT></TD>";
 }
-std::wstring Header(const std::wstring& text) { return CELL + ReportFont(REPORT_WHITE) + HtmlEncode(text) + L"</FONT></TD>"; }
-std::wstring Text(const std::wstring& text) { return CELL + ReportFont(REPORT_BLACK) + HtmlEncode(text) + L"</FONT></TD>"; }
+std::wstring Header(const std::wstring& text) { return CELL + ReportFont(REPORT_WHITE) + TextEscapeHtml(text) + L"</FONT></TD>"; }
+std::wstring Text(const std::wstring& text) { return CELL + ReportFont(REPORT_BLACK) + TextEscapeHtml(text) + L"</FONT></TD>"; }
 std::wstring Number(double v) { return CELL + ReportFixedFont(REPORT_BLACK) + ReportNumber("%.2f", v) + L"</FONT></TD>"; }
 std::wstring EmptyNumber() { return CELL + ReportFixedFont(REPORT_BLACK) + L"</FONT></TD>"; }
 std::wstring Total(double v)
@@ -39,13 +41,13 @@ std::wstring ZoneRule(double u, double zone)
     return CELL + std::wstring(L"<FONT FACE='Arial, sans-serif' SIZE=2 COLOR='#FF0000'>") + ReportNumber("%.2f", u) +
            L"</FONT></TD>";
 }
-std::wstring Name(const char* name) { return ReportFromUtf8(name); }
+std::wstring Name(const char* name) { return Utf8ToWide(name); }
 std::wstring GroupTag(const ElementHeader* e) { return e->group ? Name(e->group->name) : std::wstring(); }
 std::wstring CompositeName(const CompositeRecord* c) { return c ? Name(c->name) : std::wstring(); }
 
 double ZoneValue(const void* element)
 {
-    return ElementZoneResistance(element, ReportToUtf8(ReportMessage(853)).c_str());
+    return ElementZoneResistance(element, Utf8FromWide(ReportMessage(853)).c_str());
 }
 
 // The cells both element rows begin with: tag, kind, floor, group, composite.
@@ -83,7 +85,7 @@ std::wstring SummaryNote(const ComponentTotals& t)
     else
         return std::wstring();
     return std::wstring(REPORT_DATA_ROW) + L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_BLACK) +
-           HtmlEncode(text) + L"</FONT></TD></TR>";
+           TextEscapeHtml(text) + L"</FONT></TD></TR>";
 }
 
 }  // namespace

@@ -510,14 +510,13 @@ ScriptCell* ScriptReadPoints(ScriptCell* operands, Vec4* points, size_t count, s
 
 int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size)
 {
-    std::vector<char> utf8(wcslen(string->string) * 4 + 1);
-    CopyWideToUtf8(utf8.data(), string->string);
-    size_t length = strlen(utf8.data());
+    const std::string utf8 = Utf8FromWide(string->string);
+    const size_t length = utf8.size();
     if (length >= size) {
         ReportInterpreterMessage(SCRIPT_TOO_LONG_NOTE, nullptr);
         return 0;
     }
-    memcpy(field, utf8.data(), length + 1);
+    memcpy(field, utf8.c_str(), length + 1);
     return 1;
 }
 

@@ -20,25 +20,6 @@ namespace {
 
 const char* NoProjectText() { return ""; }
 
-// Every malformed sequence (overlong forms, surrogates, values above U+10FFFF, broken
-// sequences) becomes U+FFFD, one per byte, so that the valid rest is still evaluated.
-std::wstring DecodeUtf8(const char* text)
-{
-    std::wstring out;
-    for (const char* p = text ? text : ""; *p;) {
-        uint32_t c = 0;
-        int32_t length = Utf8DecodeOne(p, &c);
-        if (length <= 0) {
-            out.push_back(static_cast<wchar_t>(0xFFFD));
-            ++p;
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
-            p += length;
-        }
-    }
-    return out;
-}
-
 // The prelude's model procedures do nothing: a body of empty lists only.
 bool BuildsNothing(const ScriptCell* procedure)
 {
@@ -239,7 +220,8 @@ void EvaluateText(const char* text, int32_t print)
     void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptOutermostEvaluation : nullptr;
     if (outermost) outermost(1);
     ++s_evaluationDepth;
-    std::wstring wide = DecodeUtf8(text);
+    // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
+    std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
     size_t end = wide.size();
     while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
                        wide[end - 1] == L'\r'))
@@ -377,9 +359,7 @@ void ScriptStateEvaluate(ScriptState* state, const char* text, int32_t print)
 
 void RunScriptPrelude()
 {
-    std::vector<char> utf8(wcslen(SCRIPT_PRELUDE) * 4 + 1);
-    CopyWideToUtf8(utf8.data(), SCRIPT_PRELUDE);
-    ScriptEvaluateScript(utf8.data(), 0);
+    ScriptEvaluateScript(Utf8FromWide(SCRIPT_PRELUDE).c_str(), 0);
 }
 
 void ScriptRunProjectScript()

@@ -8,6 +8,7 @@
 #include "model/io/dxf.h"
 #include "model/io/exchange.h"
 #include "model/io/mesh_3ds.h"
+#include "model/text.h"
 #include "tools/import_commit.h"
 
 namespace {
@@ -37,7 +38,7 @@ void DestroySolids(List* made)
 // one import step. Message 17 when the file cannot be opened.
 int32_t RecordFile(const wchar_t* fileName, int32_t (*read)(std::FILE*, List*), bool solids)
 {
-    std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
+    std::FILE* file = std::fopen(Utf8FromWide(fileName).c_str(), "rb");
     if (!file) {
         ShowPrompt(17, "");
         return 0;

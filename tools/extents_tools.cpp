@@ -28,6 +28,7 @@
 #include "model/symbol.h"
 #include "model/task.h"
 #include "model/text_element.h"
+#include "model/text_escape.h"
 #include "model/view.h"
 #include "model/wall.h"
 #include "tools/selection_tools.h"
@@ -223,38 +224,14 @@ void ToolViewToExtents()
     }
 }
 
-std::string WebFormEncode(const std::string& value)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string WebFormHead(const std::string& user, int32_t kind, const std::string& key, const std::string& value,
-                        int32_t language)
-{
-    return "__0=1" + WebFormEncode(user) + "&__1=0&__2=" + std::to_string(kind) + "&__3=" + WebFormEncode(key) +
-           "&__4=" + WebFormEncode(value) + "&__5=" + std::to_string(language);
-}
-
 std::string WebQueryBody(const ElementHeader* element)
 {
     DocumentState* d = g_document;
     // The first attribute value whenever there is one.
     const char* first = element ? static_cast<const char*>(ListItemAt(element->attributes, 0)) : nullptr;
-    return WebFormHead(d && d->currentUser ? d->currentUser->name : "", 0,
-                       element && element->group ? element->group->name : "", first ? first : "",
-                       g_language);
+    return TextEscapeFormHead(d && d->currentUser ? d->currentUser->name : "", 0,
+                              element && element->group ? element->group->name : "", first ? first : "",
+                              g_language);
 }
 
 void PostWebQuery(const ElementHeader* element)

@@ -398,9 +398,8 @@ void AttributeUpdateHandler(Transaction* t)
     d->pointed = e;
     UpdateParameterPage();
     const char* field = e->group ? ItemAt<char>(e->group->fields, IndexOfItem(e->attributes, text)) : nullptr;
-    char procedure[4 * TEXT_SIZE + 1] = "";
-    if (const wchar_t* raw = GetMessageRaw(PROCEDURE_FIELD)) CopyWideToUtf8(procedure, raw);
-    if (field && procedure[0] && std::strncmp(field, procedure, TEXT_SIZE) == 0)
+    const std::string procedure = Utf8FromWide(GetMessageRaw(PROCEDURE_FIELD));
+    if (field && !procedure.empty() && std::strncmp(field, procedure.c_str(), TEXT_SIZE) == 0)
         UpdateViews(static_cast<int32_t>(VIEW_MODEL), REFRESH_MAQUETTE);
     else
         UpdateViews(static_cast<int32_t>(VIEW_PLAN | VIEW_FACADE | VIEW_SCHEDULE | VIEW_LAYOUT), REFRESH_PLAIN);

@@ -301,9 +301,7 @@ bool TagMatches(const ElementHeader* e, const std::wstring& tag)
 {
     const char* first = static_cast<const char*>(ListItemAt(e->attributes, 0));
     if (!first) return false;
-    std::vector<wchar_t> wide(std::strlen(first) + 1);
-    CopyUtf8ToWide(wide.data(), first);
-    std::wstring text(wide.data());
+    std::wstring text = Utf8ToWide(first);
     for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
     return text.find(tag) != std::wstring::npos;
 }
@@ -437,9 +435,7 @@ void ToolSelectWhere()
     d->pointed = nullptr;
     switch (d->currentTool) {
     case TOOL_SELECT_BY_TAG: {
-        std::vector<wchar_t> wide(std::strlen(g_toolText) + 1);
-        CopyUtf8ToWide(wide.data(), g_toolText);
-        std::wstring tag(wide.data());
+        std::wstring tag = Utf8ToWide(g_toolText);
         for (wchar_t& c : tag) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
         for (GroupRecord* g : ListItems<GroupRecord>(d->groups)) {
             if (g->fields->count == 0) continue;

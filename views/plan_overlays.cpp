@@ -79,8 +79,6 @@ bool Project(const Vec4& p, double* x, double* y)
 
 int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
-wxString Wide(const char* utf8) { return wxString::FromUTF8(utf8 ? utf8 : ""); }
-
 // The extent of a text in the font it is drawn in: the font is set first.
 wxSize Measure(const wxString& text, int32_t points)
 {
@@ -168,7 +166,7 @@ void BeamLabels(const FloorRecord* floor)
         const char* text = PlanFirstAttribute(b);
         if (!GroupVisible(b) || !text) return;
         FloorColour(b, b->floor);
-        CentredLabel(b, Wide(text));
+        CentredLabel(b, TextFromUtf8(text));
     });
 }
 
@@ -213,7 +211,7 @@ void DimensionLabels(const FloorRecord* floor)
         if (!GroupVisible(d)) return;
         FloorColour(d, d->floor);
         PlanDimensionLabel label = PlanDimensionLabelOf(d->start, d->end, PlanFirstAttribute(d), g_decimals);
-        wxString text = Wide(label.text.c_str());
+        wxString text = TextFromUtf8(label.text.c_str());
         wxSize s = Measure(text, 8);
         Vec4 mid;
         Vec4Lerp(&mid, &d->lineStart, &d->lineEnd, 0.5);
@@ -241,7 +239,7 @@ void TextLabels(const FloorRecord* floor)
         } else {
             PaletteColour(t->colour);
         }
-        wxString text = Wide(t->text).Strip(wxString::both);
+        wxString text = TextFromUtf8(t->text).Strip(wxString::both);
         int32_t pt = PlanTextPointSize(t->height, s_paint->unitsPerPixel);
         // Measured in the font it is drawn in; a text too small to draw is measured at a
         // reference size, which gives the same proportions.
@@ -268,7 +266,7 @@ void SlabLabels(const FloorRecord* floor)
         double x = 0, y = 0;
         if (!Project(c, &x, &y)) return;
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        wxGLString label(Wide(text));
+        wxGLString label(TextFromUtf8(text));
         label.Consolidate(s_paint->dc);
         if (label.Bind()) {
             label.quad.SetVerticalFlip(true);
@@ -732,7 +730,7 @@ std::vector<Charted> ChartedTexts(const ElementHeader* e)
         const char* t = Attribute(e, i);
         double v = Number(t);
         bool shown = g_ports.groupColumnSelected(i - 1) && (v > 0 || (v == 0 && t && *t));
-        texts.push_back(Charted{i, Wide(t), v, shown});
+        texts.push_back(Charted{i, TextFromUtf8(t), v, shown});
     }
     return texts;
 }
@@ -815,7 +813,7 @@ void SizedFigure(const ElementHeader* e, const Figure& f, int32_t style)
     if (!(f.F != 0 && std::isfinite(f.F) && std::fabs(f.F) < DBL_MAX)) return;
     const char* t = Attribute(e, field);
     const double v = Number(t);
-    const wxString text = Wide(t);
+    const wxString text = TextFromUtf8(t);
     const int32_t c = f.base;
     if (style == 1) {
         const int32_t s = Trunc(g_distribution.height * v / f.F), a = s / 2;
@@ -949,7 +947,7 @@ void DistributionKey(const GroupRecord* group, int32_t base)
     const int32_t W = s_paint->w, H = s_paint->h;
     const bool arabic = g_language == 1;
     glColor3f(0, 0, 0);
-    const wxString title = Wide(g_distribution.title), source = Wide(g_distribution.source);
+    const wxString title = TextFromUtf8(g_distribution.title), source = TextFromUtf8(g_distribution.source);
     if (!title.Strip(wxString::both).empty()) {
         wxSize s = Measure(title, 12);
         Label(title, DistributionTitleX(W, s.x), H - s.y / 2 - 20, 0, 12);
@@ -964,7 +962,7 @@ void DistributionKey(const GroupRecord* group, int32_t base)
         DistributionSizes sizes = DistributionSizesOf(GroupFieldStatistic(group, g_distribution.field, 2),
                                                       g_distribution.height, g_distribution.radius, g_decimals);
         if (!sizes.shown) return;
-        const wxString values[3] = {Wide(sizes.v1.c_str()), Wide(sizes.v2.c_str()), Wide(sizes.v3.c_str())};
+        const wxString values[3] = {TextFromUtf8(sizes.v1.c_str()), TextFromUtf8(sizes.v2.c_str()), TextFromUtf8(sizes.v3.c_str())};
         Grey();
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         if (style == 1) {
@@ -1004,7 +1002,7 @@ void DistributionKey(const GroupRecord* group, int32_t base)
         const double left = arabic ? W - 40 : 30;
         Quad(left, y, left + 10, y, left + 10, y + 10, left, y + 10);
         glColor3f(0, 0, 0);
-        const wxString text = Wide(row.label.c_str());
+        const wxString text = TextFromUtf8(row.label.c_str());
         Label(text, arabic ? W - Measure(text, 8).x - 50 : 50, y);
         y += 20;
     }

@@ -14,6 +14,7 @@
 
 #include "model/document.h"
 #include "model/settings.h"
+#include "model/text_escape.h"
 #include "tools/extents_tools.h"
 
 std::string g_clientId;
@@ -67,23 +68,6 @@ bool PluginPathIsSafe(const std::string& path)
     return true;
 }
 
-std::string PluginEncodePath(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (c < 0x20 || c == 0x7F) return std::string();
-        if (c > 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return out;
-}
-
 bool PluginHostIsSafe(const std::string& hostAndPort)
 {
     std::string host, port;
@@ -93,9 +77,9 @@ bool PluginHostIsSafe(const std::string& hostAndPort)
 std::string PluginInfoQuery(const std::string& path, int32_t operation, const std::string& clientId,
                             int32_t language, const std::string* value)
 {
-    std::string q = path + "?_0=" + std::to_string(operation) + "&_1=" + WebFormEncode(clientId) +
+    std::string q = path + "?_0=" + std::to_string(operation) + "&_1=" + TextEscape(clientId, ESCAPE_FORM) +
                     "&_2=" + std::to_string(language);
-    if (value) q += "&_3=" + WebFormEncode(*value);
+    if (value) q += "&_3=" + TextEscape(*value, ESCAPE_FORM);
     return q;
 }
 
@@ -107,9 +91,9 @@ std::string PluginRecordBody(const std::string& user, const std::vector<std::str
     size_t tab = header.find('\t');
     // A header without a tab names the record and is its value too.
     const std::string value = tab == std::string::npos ? header : header.substr(tab + 1);
-    std::string body = WebFormHead(user, 1, header.substr(0, tab), value, language);
+    std::string body = TextEscapeFormHead(user, 1, header.substr(0, tab), value, language);
     for (size_t n = 1; n < items.size(); ++n) {
-        body += "&_" + std::to_string(n) + "=" + WebFormEncode(n - 1 < rowValues.size() ? rowValues[n - 1] : "");
+        body += "&_" + std::to_string(n) + "=" + TextEscape(n - 1 < rowValues.size() ? rowValues[n - 1] : "", ESCAPE_FORM);
         if (static_cast<int32_t>(n) == editedRow && rewritten) {
             // The key is the server's: keep it and change the value only.
             const std::string& item = items[n];
@@ -387,7 +371,7 @@ PluginError PluginExchange(const std::string& hostAndPort, const std::string& re
 PluginError HttpPost(const std::string& body, std::string* page, const PluginLimits& limits, int32_t* status)
 {
     PluginReply reply;
-    const std::string request = PluginPostRequest(g_pluginHost, PluginEncodePath(g_pluginPath), body);
+    const std::string request = PluginPostRequest(g_pluginHost, TextEscape(g_pluginPath, ESCAPE_PATH), body);
     PluginError error = PluginExchange(g_pluginHost, request, &reply, limits);
     if (status) *status = reply.status;
     if (error != PLUGIN_OK) return error;

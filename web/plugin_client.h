@@ -20,10 +20,6 @@ extern std::string g_informationFields;
 // A path (and query) fit for a request line: non-empty, starting with "/", without
 // blanks, control characters or bytes above 0x7E.
 bool PluginPathIsSafe(const std::string& path);
-// A path (and query) as a request line carries it: blanks and bytes above 0x7E
-// percent-encoded, as a browser sends a link; a control character (a line end, a NUL)
-// makes the whole path unusable: the result is then empty.
-std::string PluginEncodePath(const std::string& path);
 // A host (and port) fit for a Host line and for nothing but a plain http address: a name
 // or IPv4 address of letters, digits, '-', '.' and '_', then optionally ':' and a port
 // from 1 to 65535.

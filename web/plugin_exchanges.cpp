@@ -9,6 +9,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/text.h"
+#include "model/text_escape.h"
 #include "widgets/prompts.h"
 #include "widgets/report_html.h"
 
@@ -83,25 +84,6 @@ bool PluginScriptShown(const std::wstring& script, std::wstring* shown)
 namespace {
 }  // namespace
 
-std::wstring PluginPageText(const std::string& bytes)
-{
-    std::wstring text;
-    text.reserve(bytes.size());
-    const char* s = bytes.c_str();
-    for (size_t at = 0; at < bytes.size();) {
-        uint32_t code = 0;
-        const int32_t length = Utf8DecodeOne(s + at, &code);
-        if (length <= 0) {
-            text += L'\uFFFD';
-            at++;
-            continue;
-        }
-        text += static_cast<wchar_t>(code);
-        at += static_cast<size_t>(length);
-    }
-    return text;
-}
-
 std::wstring PluginErrorPage(int32_t status)
 {
     return ReportBannerPage(FailureMessage(status), StatusText(status));
@@ -116,9 +98,9 @@ int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const 
 {
     if (withBanner) Show(ReportConnectingPage());
     PluginReply reply;
-    const std::string request = PluginGetRequest(g_pluginHost, PluginEncodePath(pathAndQuery));
+    const std::string request = PluginGetRequest(g_pluginHost, TextEscape(pathAndQuery, ESCAPE_PATH));
     if (PluginExchange(g_pluginHost, request, &reply, limits) == PLUGIN_OK) {
-        Show(PluginPageText(reply.body));
+        Show(Utf8ToWide(reply.body, UTF8_MALFORMED_REPLACE));
         return 1;
     }
     // The banner would otherwise stay as if the request were still running.
@@ -140,13 +122,13 @@ int32_t PostPluginForm(const std::string& body, const PluginLimits& limits)
         PluginTellFailure(status);
         return 0;
     }
-    Show(PluginPageText(page));
+    Show(Utf8ToWide(page, UTF8_MALFORMED_REPLACE));
     return 1;
 }
 
 void PluginFollowLink(const std::wstring& href, const std::wstring& target)
 {
-    const std::string address = ReportToUtf8(href);
+    const std::string address = Utf8FromWide(href);
     switch (ReportLinkActionOf(target)) {
     case LINK_PAGE: {
         PluginLimits limits;
@@ -172,7 +154,7 @@ void PluginFollowLink(const std::wstring& href, const std::wstring& target)
     }
     case LINK_FORM:
         g_pluginPath = address;
-        g_informationFields = ReportToUtf8(target);
+        g_informationFields = Utf8FromWide(target);
         if (g_document) g_document->currentTool = TOOL_INFORMATION;
         UpdateParameterPage();
         break;

@@ -8,10 +8,6 @@
 
 #include "web/plugin_client.h"
 
-// A reply's bytes as text: UTF-8 decoded to the end, a malformed byte and a NUL each
-// read as U+FFFD, so that no byte of the server cuts the page short.
-std::wstring PluginPageText(const std::string& bytes);
-
 // What a failed request leaves on the report page, in the banner's bar: "Can't connect to
 // the specified host" (29) when no server answered, else that the server did not serve
 // the request (1345) followed by the status it answered.

@@ -11,6 +11,7 @@
 #include "model/element.h"
 #include "model/messages.h"
 #include "model/text.h"
+#include "model/text_escape.h"
 
 const wchar_t* const REPORT_CHARSET = L"<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=utf-8'>";
 const wchar_t* const REPORT_TABLE = L"<TABLE BORDER=0 WIDTH='100%'>";
@@ -24,13 +25,6 @@ void (*g_showReportPage)(const std::wstring& page) = nullptr;
 
 namespace {
 
-void AppendReference(std::wstring& out, unsigned unit)
-{
-    out += L"&#";
-    out += std::to_wstring(unit);
-    out += L';';
-}
-
 const wchar_t* ColourAttribute(ReportColour colour)
 {
     switch (colour) {
@@ -42,55 +36,19 @@ const wchar_t* ColourAttribute(ReportColour colour)
 
 }  // namespace
 
-std::wstring HtmlEncode(const std::wstring& text)
-{
-    std::wstring out;
-    out.reserve(text.size() * 7);
-    for (wchar_t c : text) {
-        // wchar_t holds whole code points here: split those beyond the BMP into the
-        // surrogate pair a 16-bit reader would see.
-        auto v = static_cast<uint32_t>(c);
-        if (v > 0xFFFF && v <= 0x10FFFF) {
-            v -= 0x10000;
-            AppendReference(out, 0xD800 + (v >> 10));
-            AppendReference(out, 0xDC00 + (v & 0x3FF));
-        } else if (v > 0x10FFFF) {
-            AppendReference(out, 0xFFFD);
-        } else {
-            AppendReference(out, v);
-        }
-    }
-    return out;
-}
-
 std::wstring ReportMessage(int32_t k)
 {
     const wchar_t* m = GetMessageRaw(k);
     return m ? std::wstring(m) : std::wstring();
 }
 
-std::wstring ReportEncodedMessage(int32_t k) { return HtmlEncode(ReportMessage(k)); }
-
-std::wstring ReportFromUtf8(const char* text)
-{
-    if (!text) return {};
-    std::vector<wchar_t> buffer(std::char_traits<char>::length(text) + 1);
-    CopyUtf8ToWide(buffer.data(), text);
-    return std::wstring(buffer.data());
-}
-
-std::string ReportToUtf8(const std::wstring& text)
-{
-    std::vector<char> buffer(text.size() * 4 + 1);
-    CopyWideToUtf8(buffer.data(), text.c_str());
-    return std::string(buffer.data());
-}
+std::wstring ReportEncodedMessage(int32_t k) { return TextEscapeHtml(ReportMessage(k)); }
 
 std::wstring ReportTag(const void* element)
 {
     const auto* header = static_cast<const ElementHeader*>(element);
     if (!header || !header->attributes || header->attributes->count == 0) return {};
-    return ReportFromUtf8(static_cast<const char*>(ListItemAt(header->attributes, 0)));
+    return Utf8ToWide(static_cast<const char*>(ListItemAt(header->attributes, 0)));
 }
 
 const wchar_t* ReportFontSize() { return g_language == 1 ? L"4" : L"2"; }
@@ -114,14 +72,14 @@ std::wstring ReportNumber(const char* format, double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
-    return ReportFromUtf8(text);
+    return Utf8ToWide(text);
 }
 
 std::wstring ReportInteger(const char* format, long value)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
-    return ReportFromUtf8(text);
+    return Utf8ToWide(text);
 }
 
 std::wstring ReportDate(double days)
@@ -137,14 +95,14 @@ std::wstring ReportDate(double days)
     std::mktime(&t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d", &t);
-    return ReportFromUtf8(text);
+    return Utf8ToWide(text);
 }
 
 int32_t PublishReport(const std::wstring& page)
 {
-    std::string bytes = ReportToUtf8(page);
+    std::string bytes = Utf8FromWide(page);
     int32_t stored = ReplyBufferSet(bytes.data(), bytes.size());
-    if (g_showReportPage) g_showReportPage(ReportFromUtf8(g_replyBuffer));
+    if (g_showReportPage) g_showReportPage(Utf8ToWide(g_replyBuffer));
     return stored;
 }
 
@@ -158,7 +116,7 @@ std::wstring ReportBannerPage(int32_t message, const std::wstring& detail)
     return std::wstring(L"<HTML>") + REPORT_CHARSET +
            L"<BODY BGCOLOR='#FFFFFF'><TABLE WIDTH='100%' BORDER=0><TR BGCOLOR='#717071' NOSAVE>"
            L"<TD ALIGN='center' COLSPAN=7 NOSAVE><FONT FACE='Arial, sans-serif' SIZE=" +
-           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(message) + HtmlEncode(detail) +
+           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(message) + TextEscapeHtml(detail) +
            L"</FONT></TD></TR></TABLE></BODY></HTML>";
 }
 

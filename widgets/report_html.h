@@ -1,22 +1,13 @@
 #pragma once
-// What the report writers share: the character encoder, the report fonts and row
-// openings, the number and date formats, and the publication of a finished page.
+// What the report writers share: the report fonts and row openings, the number and date
+// formats, and the publication of a finished page.
 // Pure: pages are wide strings built here and handed to the report page through a seam.
 #include <cstdint>
 #include <string>
 
-// Every UTF-16 unit of the text as a decimal character reference ("&#65;"); a
-// character beyond the BMP gives its two surrogate references, high first. Nothing
-// passes unchanged, so model text can never open markup.
-std::wstring HtmlEncode(const std::wstring& text);
-
 // Catalogue message k in the interface language; empty when missing.
 std::wstring ReportMessage(int32_t k);
 std::wstring ReportEncodedMessage(int32_t k);
-
-// UTF-8 model text as wide text (a malformed text is empty) and back.
-std::wstring ReportFromUtf8(const char* text);
-std::string ReportToUtf8(const std::wstring& text);
 
 // The first attribute value of a record, decoded; empty without attribute values.
 std::wstring ReportTag(const void* element);

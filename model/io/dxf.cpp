@@ -19,6 +19,7 @@
 #include "model/palette.h"
 #include "model/slab.h"
 #include "model/symbol.h"
+#include "model/text.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ int32_t DxfWrite(FILE* file)
 int32_t ExportDxf(const wchar_t* fileName)
 {
     const auto write = [](std::FILE* file, void*) -> int32_t { return DxfWrite(file) == 0 ? 1 : 0; };
-    if (ExchangeWriteFile(ExchangeUtf8Path(fileName).c_str(), write, nullptr)) return 1;
+    if (ExchangeWriteFile(Utf8FromWide(fileName).c_str(), write, nullptr)) return 1;
     ShowPrompt(26, "");
     return 0;
 }

@@ -145,7 +145,7 @@ int32_t WriteStl(std::FILE* file, void* context)
 // Opens path for the named export; message 26 when it cannot be written.
 int32_t ExportTo(const wchar_t* fileName, int32_t (*write)(std::FILE*, void*), void* context = nullptr)
 {
-    if (ExchangeWriteFile(ExchangeUtf8Path(fileName).c_str(), write, context)) return 1;
+    if (ExchangeWriteFile(Utf8FromWide(fileName).c_str(), write, context)) return 1;
     ShowPrompt(MSG_UNWRITABLE, "");
     return 0;
 }
@@ -179,15 +179,6 @@ bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == st
 bool ExchangeCoordinateUsable(double v) { return std::isfinite(v) && std::fabs(v) <= EXCHANGE_COORDINATE_LIMIT; }
 
 void ExchangeRefuseNumber(int64_t line) { ShowPrompt(MSG_NUMBER_REFUSED, std::to_string(line).c_str()); }
-
-std::string ExchangeUtf8Path(const wchar_t* path)
-{
-    if (!path) return std::string();
-    std::string out(4 * std::wcslen(path) + 1, '\0');
-    CopyWideToUtf8(&out[0], path);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
 
 void SiteTransform(Matrix4* m)
 {
@@ -228,7 +219,7 @@ int32_t StlWriteSolid(const SolidRecord* solid, const char* path)
 int32_t ExportStl(const wchar_t* prefix)
 {
     if (!g_document || !g_document->solids || g_document->solids->count == 0) return 0;
-    const std::string stem = ExchangeUtf8Path(prefix);
+    const std::string stem = Utf8FromWide(prefix);
     int32_t n = 0, failed = 0;
     for (const SolidRecord* solid : ListItems<const SolidRecord>(g_document->solids)) {
         if (!solid->faces || solid->faces->count == 0) continue;
@@ -264,7 +255,7 @@ int32_t ExportReport(const wchar_t* fileName)
 int32_t ImportTabTable(const wchar_t* fileName, List* rows, TabTableNotes* notes)
 {
     TabTableNotes seen{0, 0};
-    std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
+    std::FILE* file = std::fopen(Utf8FromWide(fileName).c_str(), "rb");
     if (!file) {
         ShowPrompt(MSG_UNREADABLE, "");
         return 0;
@@ -316,7 +307,7 @@ void TabTableDestroy(List** rows)
 
 int32_t ImportXyz(const wchar_t* fileName, List* made)
 {
-    std::FILE* file = std::fopen(ExchangeUtf8Path(fileName).c_str(), "rb");
+    std::FILE* file = std::fopen(Utf8FromWide(fileName).c_str(), "rb");
     if (!file) {
         ShowPrompt(MSG_UNREADABLE, "");
         return 0;

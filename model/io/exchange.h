@@ -32,9 +32,6 @@ bool ExchangeCoordinateUsable(double v);
 // Message 8 with the line or record number.
 void ExchangeRefuseNumber(int64_t line);
 
-// The UTF-8 form of a wide file name (empty for null).
-std::string ExchangeUtf8Path(const wchar_t* path);
-
 // Site rotation about z by g_siteHeading, then a move by the current user's origin.
 void SiteTransform(Matrix4* m);
 

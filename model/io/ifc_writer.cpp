@@ -14,6 +14,7 @@
 #include "geometry/solid.h"
 #include "model/document.h"
 #include "model/io/exchange.h"
+#include "model/text.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void IfcGlobalIdFromDigest(char out[23], const unsigned char digest[16])
 
 void IfcGlobalId(char out[23], const char* text, long exportTime)
 {
-    std::string seed = ExchangeUtf8Path(g_document ? DocumentPath(g_document) : L"");
+    std::string seed = Utf8FromWide(g_document ? DocumentPath(g_document) : L"");
     seed += '\n';
     seed += text;
     seed += '\n';
@@ -162,7 +163,7 @@ int32_t IfcCountLines(std::FILE* file)
 
 int32_t ExportIfc(const wchar_t* fileName)
 {
-    const std::string path = ExchangeUtf8Path(fileName);
+    const std::string path = Utf8FromWide(fileName);
     if (ExchangeWriteFile(path.c_str(), WriteIfc, nullptr)) return 1;
     ShowPrompt(MSG_UNWRITABLE, "");
     return 0;
@@ -170,7 +171,7 @@ int32_t ExportIfc(const wchar_t* fileName)
 
 int32_t ImportIfc(const wchar_t* fileName)
 {
-    const std::string path = ExchangeUtf8Path(fileName);
+    const std::string path = Utf8FromWide(fileName);
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {
         ShowPrompt(MSG_UNREADABLE, "");

@@ -611,14 +611,6 @@ void ProjectWriter::All()
 
 namespace {
 
-std::string NarrowName(const wchar_t* name)
-{
-    std::string narrow(std::wcslen(name) * 4 + 1, '\0');
-    CopyWideToUtf8(&narrow[0], name);
-    narrow.resize(std::strlen(narrow.c_str()));
-    return narrow;
-}
-
 // The file a name finally stands for: symbolic links are followed, relative ones from
 // their own folder, so that a save writes that file and the links stay links. A name
 // that does not exist (yet) stands for itself.
@@ -720,7 +712,7 @@ int32_t ProjectFileWrite(const wchar_t* name)
     int32_t ok = 0;
     if (d && name) {
         try {
-            ok = WriteReplacing(NarrowName(name));
+            ok = WriteReplacing(Utf8FromWide(name));
         } catch (...) {  // no memory for the name
             ok = 0;
         }

@@ -1724,9 +1724,7 @@ struct ReadBuffer {
 int32_t ProjectFileRead(const wchar_t* name, int32_t merge)
 {
     if (!name) return Refuse();
-    std::string narrow(std::wcslen(name) * 4 + 1, '\0');
-    CopyWideToUtf8(&narrow[0], name);
-    narrow.resize(std::strlen(narrow.c_str()));
+    const std::string narrow = Utf8FromWide(name);
     // Without blocking, so that a pipe with no writer cannot hold the open up; a device, a
     // pipe or a folder (after following links) is refused before a byte is read: it may
     // never end.

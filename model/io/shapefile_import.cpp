@@ -243,7 +243,7 @@ bool ImportPolygon(const SHPObject* o, const Matrix4* site, List* made)
 int32_t ImportShapefile(const wchar_t* fileName, List* made)
 {
     char path[256];
-    const std::string utf8 = ExchangeUtf8Path(fileName);
+    const std::string utf8 = Utf8FromWide(fileName);
     SHPHandle shp = nullptr;
     if (utf8.size() < sizeof path) {
         std::strcpy(path, utf8.c_str());

@@ -47,8 +47,6 @@ void DrawSunDot(wxDC& dc, int x, int y, int hour, int minute, std::vector<MaskTe
         hours->push_back({x, y, wxString::Format("%d", hour).utf8_str().data(), 0});
 }
 
-std::string Utf8(const wxString& text) { return text.utf8_str().data(); }
-
 // What the texts of both charts share: title, legend names, the caption's language rule.
 MaskTextInput MaskTextsStart(int w, int h, bool polar, const ChartMapping& m)
 {
@@ -56,7 +54,7 @@ MaskTextInput MaskTextsStart(int w, int h, bool polar, const ChartMapping& m)
     in.width = w, in.height = h, in.polar = polar, in.arabic = g_language == 1;
     const PixelPoint p0 = ChartPixel(&m, 0, 0), p2 = ChartPixel(&m, 360, 90);
     in.chart = {p0.x, p2.y, p2.x, p0.y};
-    for (int month = 0; month < 12; month++) in.legend[month] = Utf8(wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + month));
+    for (int month = 0; month < 12; month++) in.legend[month] = TextToUtf8(wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + month));
     return in;
 }
 
@@ -156,11 +154,11 @@ bool DrawMaskDiagram(wxDC& dc)
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT), solid(*wxLIGHT_GREY, 1, wxPENSTYLE_SOLID);
     MaskTextInput texts = MaskTextsStart(w, h, false, m);
     if (g_language >= 1 && g_language <= 4) {
-        texts.azimuthCaption = Utf8(MessageText(636) + MessageText(592));
+        texts.azimuthCaption = TextToUtf8(MessageText(636) + MessageText(592));
         texts.captionShift = g_language <= 2 ? 25 : 35;
     }
     // The vertical axis carries the elevation (0 on the horizon), so it says so.
-    texts.elevationCaption = Utf8(MessageText(630) + MessageText(592));
+    texts.elevationCaption = TextToUtf8(MessageText(630) + MessageText(592));
 
     for (int a = 15; a < 360; a += 15) {
         const PixelPoint p = ChartPixel(&m, a, 0);
@@ -168,14 +166,14 @@ bool DrawMaskDiagram(wxDC& dc)
         dc.SetPen(dotted);
         dc.DrawLine(p.x, p1.y, p.x, p2.y);
         // The compass names come first; a number that would cover one is left out.
-        texts.azimuthLabels.push_back({p.x, p1.y, Utf8(label), a % 90 == 0 ? 0 : (a % 45 == 0 ? 1 : 2)});
+        texts.azimuthLabels.push_back({p.x, p1.y, TextToUtf8(label), a % 90 == 0 ? 0 : (a % 45 == 0 ? 1 : 2)});
     }
     for (int e = 5; e < 90; e += 5) {
         const PixelPoint p = ChartPixel(&m, 360, e);
         dc.SetPen(e == 30 || e == 60 ? solid : dotted);
         dc.DrawLine(p0.x, p.y, p.x + 2, p.y);
         texts.elevationLabels.push_back(
-            {p.x + 2, p.y, Utf8(wxString::Format("%d", e)), e % 30 == 0 ? 0 : (e % 10 == 0 ? 1 : 2)});
+            {p.x + 2, p.y, TextToUtf8(wxString::Format("%d", e)), e % 30 == 0 ? 0 : (e % 10 == 0 ? 1 : 2)});
     }
 
     dc.SetClippingRegion(wxRect(p0.x, p2.y, p2.x - p0.x + 1, p0.y - p2.y + 1));
@@ -215,7 +213,7 @@ bool DrawMaskDiagram(wxDC& dc)
         }
         const bool sunrise = month <= 5;
         const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][sunrise ? 24 : 26].azimuth, 0);
-        texts.captions.push_back({r.x, r.y, Utf8(MonthCaption(month)), sunrise, 0});
+        texts.captions.push_back({r.x, r.y, TextToUtf8(MonthCaption(month)), sunrise, 0});
     }
     const PixelPoint sun = ChartPixel(&m, g_siteSun.azimuth, 90.0 - g_siteSun.zenith);
     DrawSunSymbol(dc, sun.x, sun.y);
@@ -224,7 +222,7 @@ bool DrawMaskDiagram(wxDC& dc)
     wxString title = MessageText(746);
     if (w > 60 && h > 60) title += Share(100.0 * hidden / (static_cast<double>(w - 60) * (h - 60)));
     if (samples) title += " |" + Share(100.0 * hiddenSamples / samples);
-    texts.title = Utf8(title);
+    texts.title = TextToUtf8(title);
     // The legend hides as little of the mask and of the sun paths as it can.
     texts.cover = [&](const TextRect& box) {
         long covered = 0;
@@ -273,7 +271,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
     ChartMapping m;
     MaskRectFrame(dc, &m, w, h);
     MaskTextInput texts = MaskTextsStart(w, h, true, m);
-    texts.title = Utf8(MessageText(746));
+    texts.title = TextToUtf8(MessageText(746));
 
     const PolarChart chart = PolarChartOf(w, h);
     const int cx = chart.cx, cy = chart.cy;
@@ -315,7 +313,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
         dc.GetTextExtent(label, &tw, &th);
         const wxPoint p = at(a, R + 15);
         const int x = (a == 0 || a == 180) ? p.x - tw / 2 : (a < 180 ? p.x : p.x - tw);
-        texts.azimuthLabels.push_back({x, p.y - th / 2, Utf8(label), a % 90 == 0 ? 0 : (a % 45 == 0 ? 1 : 2)});
+        texts.azimuthLabels.push_back({x, p.y - th / 2, TextToUtf8(label), a % 90 == 0 ? 0 : (a % 45 == 0 ? 1 : 2)});
     }
     dc.DrawLine(cx, cy, cx, cy + r0);
     for (int j = 5; j < 90; j += 5) {
@@ -323,13 +321,13 @@ bool DrawMaskDiagramPolar(wxDC& dc)
         dc.SetPen(j == 30 || j == 60 ? solid : dotted);
         dc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
         const wxString label = wxString::Format("%d", 90 - j) + wxString::FromUTF8("\xC2\xB0");
-        texts.elevationLabels.push_back({cx + 10, cy + r, Utf8(label), j % 30 == 0 ? 0 : (j % 10 == 0 ? 1 : 2)});
+        texts.elevationLabels.push_back({cx + 10, cy + r, TextToUtf8(label), j % 30 == 0 ? 0 : (j % 10 == 0 ? 1 : 2)});
     }
 
     const double pressure = SolarPressureAtAltitude(g_siteAltitude);
     std::vector<PixelPoint> dots;
     for (int month = 0; month < 12; month++) {
-        const std::string caption = Utf8(MonthCaption(month));
+        const std::string caption = TextToUtf8(MonthCaption(month));
         dc.SetPen(MonthPen(month));
         if (g_document) {
             const SpaData& rise = g_document->sunTable[month][24];

@@ -43,8 +43,6 @@ void DrawFamily(wxDC& dc, const PsychroMapping& m, int family, int first, Column
     }
 }
 
-std::string Utf8(const wxString& text) { return text.utf8_str().data(); }
-
 }  // namespace
 
 void DrawPsychrometricChart(wxDC& dc)
@@ -59,7 +57,7 @@ void DrawPsychrometricChart(wxDC& dc)
     texts.width = w, texts.height = h, texts.arabic = Arabic();
     wxString title = MessageText(637) + " [";
     if (g_document) title += wxFileName(wxString(DocumentPath(g_document))).GetName();
-    texts.title = Utf8(title + "]" + (Arabic() ? wxString::FromUTF8("\xDB\x94") : wxString()));
+    texts.title = TextToUtf8(title + "]" + (Arabic() ? wxString::FromUTF8("\xDB\x94") : wxString()));
 
     PsychroMapping m;
     PsychroMappingMake(&m, w, h);
@@ -69,11 +67,11 @@ void DrawPsychrometricChart(wxDC& dc)
     texts.frame = {f.left, f.top, f.right, f.bottom};
 
     if (g_language >= 1 && g_language <= 4) {
-        texts.temperatureCaption = Utf8(MessageText(629) + MessageText(593));
+        texts.temperatureCaption = TextToUtf8(MessageText(629) + MessageText(593));
         texts.captionShift = g_language <= 2 ? 25 : 35;
     }
-    texts.humidityCaption = Utf8(MessageText(623) + MessageText(594));
-    texts.dewCaption = Utf8(MessageText(674) + MessageText(593));
+    texts.humidityCaption = TextToUtf8(MessageText(623) + MessageText(594));
+    texts.dewCaption = TextToUtf8(MessageText(674) + MessageText(593));
 
     const wxPen gridPen(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT);
     for (int i = -9; i <= 54; i++) {
@@ -85,7 +83,7 @@ void DrawPsychrometricChart(wxDC& dc)
         }
         dc.SetPen(gridPen);
         dc.DrawLine(x, f.bottom, x, f.top);
-        texts.temperatureTicks.push_back({x, Utf8(wxString::Format("%d", i))});
+        texts.temperatureTicks.push_back({x, TextToUtf8(wxString::Format("%d", i))});
     }
     for (int j = 1; j <= 49; j++) {
         const PixelPoint q = PsychroPixel(&m, 55, j);
@@ -96,7 +94,7 @@ void DrawPsychrometricChart(wxDC& dc)
         }
         dc.SetPen(gridPen);
         dc.DrawLine(f.left, q.y, q.x + 2, q.y);
-        texts.humidityTicks.push_back({q.y, Utf8(wxString::Format("%d", j))});
+        texts.humidityTicks.push_back({q.y, TextToUtf8(wxString::Format("%d", j))});
     }
 
     dc.SetClippingRegion(wxRect(f.left, f.top, f.right - f.left + 1, f.bottom - f.top + 1));
@@ -121,7 +119,7 @@ void DrawPsychrometricChart(wxDC& dc)
     dc.DrawPolygon(4, corners, 0, 0, wxODDEVEN_RULE);
     dc.SetPen(wxPen(*wxBLACK, 3, wxPENSTYLE_DOT));
     for (const auto& line : layout.lines) dc.DrawLine(line.first.x, line.first.y, line.second.x, line.second.y);
-    for (const auto& label : layout.labels) texts.zones.push_back({label.at.x, label.at.y, Utf8(zoneLabel(label.zone))});
+    for (const auto& label : layout.labels) texts.zones.push_back({label.at.x, label.at.y, TextToUtf8(zoneLabel(label.zone))});
 
     dc.SetPen(curvePen);
     DrawFamily(
@@ -144,12 +142,12 @@ void DrawPsychrometricChart(wxDC& dc)
         if (!(x <= 50.0)) continue;
         const int y = PsychroPixel(&m, 0.0, x).y;
         dc.DrawLine(f.left, y, f.right, y);
-        texts.dewTicks.push_back({y, Utf8(wxString::Format("%d", td))});
+        texts.dewTicks.push_back({y, TextToUtf8(wxString::Format("%d", td))});
     }
 
     for (int i = 0; i <= 9; i++) {
-        texts.zoneLabels[i] = Utf8(zoneLabel(i));
-        texts.zoneNames[i] = Utf8(MessageText(896 + i));
+        texts.zoneLabels[i] = TextToUtf8(zoneLabel(i));
+        texts.zoneNames[i] = TextToUtf8(MessageText(896 + i));
     }
     // The months' lines, from the hot dry afternoon to the cool humid night.
     for (int month = 0; month < 12; month++) {
@@ -158,13 +156,13 @@ void DrawPsychrometricChart(wxDC& dc)
         const PixelPoint a = PsychroPixel(&m, high, PsychroHumidity(high, climate.at(2, month), p));
         const PixelPoint z = PsychroPixel(&m, low, PsychroHumidity(low, climate.at(3, month), p));
         dc.DrawLine(a.x, a.y, z.x, z.y);
-        texts.months[month] = Utf8(MessageText(473 + month));
+        texts.months[month] = TextToUtf8(MessageText(473 + month));
     }
 
     // The building recommendations, one column under their headings.
     const ClimateClassification classes = ClimateClassify(climate, zones.hottestMax, zones.hottestMin);
     for (const RecommendationLine& line : RecommendationLines(classes))
-        texts.recommendations.push_back({Utf8(MessageText(line.message)), line.heading != 0});
+        texts.recommendations.push_back({TextToUtf8(MessageText(line.message)), line.heading != 0});
 
     const PsychroTexts laid = PsychroChartTexts(texts, ContextMeasurer(dc));
     for (int month = 0; month < 12; month++) {

@@ -95,9 +95,7 @@ std::string GridMessage(int32_t k)
 {
     const wchar_t* text = GetMessageRaw(k);
     if (!text) return "";
-    std::string utf8(4 * std::wcslen(text) + 1, '\0');
-    CopyWideToUtf8(&utf8[0], text);
-    return utf8.c_str();
+    return Utf8FromWide(text);
 }
 
 void* GridListItem(const List* list, int32_t index)

@@ -368,7 +368,7 @@ TEST_F(InspectorTest, LongTextsAreCutOnACharacterBoundary)
     EXPECT_TRUE(Utf8IsValid(name));
 
     char small[4];
-    InspectorCopyUtf8(small, sizeof small, "a\xE2\x82\xAC");  // "a€": the euro does not fit
+    Utf8CopyBounded(small, sizeof small, "a\xE2\x82\xAC");  // "a€": the euro does not fit
     EXPECT_STREQ(small, "a");
 }
 

@@ -15,6 +15,8 @@
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/text.h"
+#include "model/text_escape.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/model/model_fixture.h"
 #include "tests/web/plugin_session.h"
@@ -136,7 +138,7 @@ TEST_F(WebFormTest, InformationQuerySendsTheTypedValueAndShowsTheReply)
               "GET /plugin/index.php?_0=1001&_1=0123456789abcdef0123456789abcdef&_2=2&_3=a%20b%26c%3Dd%D8%A7");
     ASSERT_EQ(Pages().size(), 4u);
     EXPECT_EQ(Pages()[0], ReportConnectingPage()) << "the banner comes first";
-    EXPECT_EQ(Pages()[1], ReportFromUtf8(PluginTestServer::Body().c_str()));
+    EXPECT_EQ(Pages()[1], Utf8ToWide(PluginTestServer::Body().c_str()));
     EXPECT_STREQ(g_replyBuffer, "kept") << "a query keeps the last reply";
     EXPECT_TRUE(prompts.told.empty());
 }
@@ -165,7 +167,7 @@ TEST_F(WebFormTest, FailedInformationQueryReplacesTheBannerAndTells)
         EXPECT_EQ(Pages()[0], ReportConnectingPage());
         EXPECT_NE(Pages()[1], ReportConnectingPage());
         const std::wstring said = std::wstring(c.said) + (c.status ? c.status : L"");
-        EXPECT_NE(Pages()[1].find(HtmlEncode(said)), std::wstring::npos);
+        EXPECT_NE(Pages()[1].find(TextEscapeHtml(said)), std::wstring::npos);
         ASSERT_EQ(prompts.told.size(), 1u);
         EXPECT_EQ(prompts.told[0], wxString(said));
     }
@@ -190,7 +192,7 @@ TEST_F(WebFormTest, RecordPostSendsEveryRowAndKeepsTheServersKey)
     EXPECT_EQ(Record(), (std::vector<std::string>{"Shop\tBakery", "name\tx", "size\tabc", "note\tv 3"}));
     EXPECT_EQ(Show(TOOL_WEB_RECORD_FORM).rows[1].label, L"size") << "the refill shows the server's key";
     ASSERT_EQ(Pages().size(), 1u);
-    EXPECT_EQ(Pages()[0], ReportFromUtf8(PluginTestServer::Body().c_str())) << "the page without the headers";
+    EXPECT_EQ(Pages()[0], Utf8ToWide(PluginTestServer::Body().c_str())) << "the page without the headers";
     EXPECT_EQ(std::string(g_replyBuffer), PluginTestServer::Body());
     EXPECT_TRUE(prompts.told.empty());
 }

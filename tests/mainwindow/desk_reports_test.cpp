@@ -7,6 +7,7 @@
 #include "desk_commands_support.h"
 #include "mainwindow/desk.h"
 #include "model/settings.h"
+#include "model/text.h"
 #include "reports/components_report.h"
 #include "reports/qo_report_page.h"
 #include "reports/tasks_report.h"
@@ -66,7 +67,7 @@ TEST_F(DeskReportsTest, ReportCommandsBringThePageForwardAndPublish)
         d->GetAnalysisCanvas()->ShowPage(1800);
         Choose(d, c.id);
         EXPECT_NE(ShownReport(d).Find(c.shows), wxNOT_FOUND);
-        EXPECT_STREQ(g_replyBuffer, ReportToUtf8(c.writer()).c_str());
+        EXPECT_STREQ(g_replyBuffer, Utf8FromWide(c.writer()).c_str());
     }
     // Nothing selected: the element report says what it needs and keeps the last report.
     const std::string kept = g_replyBuffer;

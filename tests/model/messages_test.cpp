@@ -16,9 +16,7 @@ enum { kArabic = 1, kEnglish = 2, kFrench = 3, kSpanish = 4 };
 std::string Utf8(const wchar_t* text)
 {
     if (!text) return "<null>";
-    std::vector<char> buffer(std::wcslen(text) * 4 + 1);
-    CopyWideToUtf8(buffer.data(), text);
-    return buffer.data();
+    return Utf8FromWide(text);
 }
 
 // The stored entry of one table, independent of g_language.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,4 +136,74 @@ TEST(Text, RoundTripsKeepEveryByte)
         EXPECT_EQ(FromWide(ToWide(text)), text);
         EXPECT_EQ(FromUtf16(ToUtf16(text)), text);
     }
+}
+
+TEST(Text, Utf8ToWideKeepsEachCallersRuleForMalformedText)
+{
+    struct Case {
+        const char* bytes;
+        const wchar_t* empty;    // UTF8_MALFORMED_EMPTY
+        const wchar_t* replace;  // UTF8_MALFORMED_REPLACE
+    };
+    const Case cases[] = {
+        {nullptr, L"", L""},
+        {"", L"", L""},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", L"caf\u00E9 \U0001F600", L"caf\u00E9 \U0001F600"},
+        {"a\xFF" "b", L"", L"a\uFFFD" L"b"},
+        {"\xC0\xAF", L"", L"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", L"", L"\uFFFD\uFFFD\uFFFD"},            // surrogate
+        {"\xF4\x90\x80\x80", L"", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+        {"x\xE2\x82", L"", L"x\uFFFD\uFFFD"},                    // cut short
+    };
+    for (const Case& c : cases) {
+        const char* shown = c.bytes ? c.bytes : "(null)";
+        EXPECT_EQ(Utf8ToWide(c.bytes), std::wstring(c.empty)) << shown;
+        EXPECT_EQ(Utf8ToWide(c.bytes, UTF8_MALFORMED_REPLACE), std::wstring(c.replace)) << shown;
+    }
+    // Bytes from outside are read to their end: a NUL inside is one more malformed byte.
+    const std::string withNul("\xD8\xA7\0b", 4);
+    EXPECT_EQ(Utf8ToWide(withNul), L"");
+    EXPECT_EQ(Utf8ToWide(withNul, UTF8_MALFORMED_REPLACE), L"\u0627\uFFFD" L"b");
+    EXPECT_EQ(Utf8ToWide(std::string("\xD8\xA7")), L"\u0627");
+}
+
+TEST(Text, Utf8FromWideMatchesTheBufferCopy)
+{
+    EXPECT_EQ(Utf8FromWide(static_cast<const wchar_t*>(nullptr)), "");
+    for (const std::wstring& w : {std::wstring(L""), std::wstring(L"caf\u00E9 \u0627 \U0001F600"),
+                                  std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, std::wstring{L'a', wchar_t(0xDC00)},
+                                  std::wstring{wchar_t(0x110000)}, std::wstring(300, wchar_t(0x10FFFF))})
+        EXPECT_EQ(Utf8FromWide(w), FromWide(w));
+}
+
+TEST(Text, BoundedCopyNeverCutsACharacter)
+{
+    struct Case {
+        size_t size;
+        const char* src;
+        const char* copied;
+        size_t length;
+    };
+    const Case cases[] = {
+        {4, "a\xE2\x82\xAC", "a", 1},  // the euro needs 3 more bytes and the zero
+        {5, "a\xE2\x82\xAC", "a\xE2\x82\xAC", 4},
+        {1, "abc", "", 0},
+        {4, "\xF0\x9F\x98\x80", "", 0},
+        {5, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", 4},
+        {8, "ab\xFF" "cd", "ab", 2},  // a malformed byte ends the copy
+        {8, "ab\xC0\xAF", "ab", 2},
+        {8, "ab\xE2\x82", "ab", 2},
+        {8, nullptr, "", 0},
+    };
+    for (const Case& c : cases) {
+        char buffer[16];
+        std::memset(buffer, '?', sizeof buffer);
+        EXPECT_EQ(Utf8CopyBounded(buffer, c.size, c.src), c.length) << c.size << " " << (c.src ? c.src : "(null)");
+        EXPECT_STREQ(buffer, c.copied);
+        EXPECT_EQ(std::string(buffer + c.size, sizeof buffer - c.size), std::string(sizeof buffer - c.size, '?'))
+            << "written past the field of " << c.size;
+    }
+    char untouched[2] = {'x', 'y'};
+    EXPECT_EQ(Utf8CopyBounded(untouched, 0, "abc"), 0u);
+    EXPECT_EQ(untouched[0], 'x');
 }

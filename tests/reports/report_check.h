@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "model/text.h"
 #include "widgets/report_html.h"
 
 // tidy ranks unclosed and stray elements as warnings; for a generated page they are faults.
@@ -20,7 +21,7 @@ inline bool IsStructuralFault(const std::string& line)
 inline std::string TidyErrors(const std::wstring& page)
 {
     const std::string path = "/tmp/okf-report-" + std::to_string(getpid()) + ".html";
-    std::ofstream(path, std::ios::binary) << ReportToUtf8(page);
+    std::ofstream(path, std::ios::binary) << Utf8FromWide(page);
     const std::string command = "tidy -errors -q " + path + " 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {

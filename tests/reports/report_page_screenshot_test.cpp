@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "model/messages.h"
+#include "model/text.h"
 #include "reports/element_report.h"
 #include "reports/qo_report_page.h"
 #include "reports/tasks_report.h"
@@ -44,7 +45,7 @@ TEST_F(ScreenshotReportPage, ElementReportInEnglishAndArabic)
         frame->Show();
         std::wstring html = ElementReport(task);
         EXPECT_EQ(PublishReport(html), 1);
-        EXPECT_EQ(ReportFromUtf8(g_replyBuffer), html);
+        EXPECT_EQ(Utf8ToWide(g_replyBuffer), html);
         RunEventsUntilSettled();
         EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "report_page_arabic" : "report_page_english").empty());
         frame->Destroy();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "model/text_escape.h"
 #include "tests/model/model_fixture.h"
 #include "tests/web/plugin_test_server.h"
 #include "tools/extents_tools.h"
@@ -19,7 +20,7 @@ TEST(PluginRequests, BytesOfTheExchanges)
     const std::string typed = "a b&c=d\r\n\xd8\xa7";
     EXPECT_EQ(PluginInfoQuery("/p", 1001, "id", 1, &typed), "/p?_0=1001&_1=id&_2=1&_3=a%20b%26c%3Dd%0D%0A%D8%A7");
 
-    const std::string related = WebFormHead("-", 0, "-", "", 3);
+    const std::string related = TextEscapeFormHead("-", 0, "-", "", 3);
     EXPECT_EQ(related, "__0=1-&__1=0&__2=0&__3=-&__4=&__5=3");
     const std::string post = PluginPostRequest("h", "/plugin/index.php", related);
     EXPECT_EQ(post,
@@ -53,8 +54,8 @@ TEST(PluginRequests, PathsThatCouldSplitARequestAreRefused)
         {"/a\x7f", ""},
     };
     for (const auto& link : links) {
-        EXPECT_EQ(PluginEncodePath(link.path), link.sent) << link.path;
-        EXPECT_EQ(PluginPathIsSafe(PluginEncodePath(link.path)), !link.sent.empty()) << link.path;
+        EXPECT_EQ(TextEscape(link.path, ESCAPE_PATH), link.sent) << link.path;
+        EXPECT_EQ(PluginPathIsSafe(TextEscape(link.path, ESCAPE_PATH)), !link.sent.empty()) << link.path;
     }
     PluginReply reply;
     EXPECT_EQ(PluginExchange("127.0.0.1:1", PluginGetRequest("h", "/a\r\nX: 1"), &reply), PLUGIN_BAD_REQUEST);

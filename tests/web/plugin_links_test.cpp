@@ -17,6 +17,7 @@
 #include "model/lamp.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/text.h"
 #include "reports/qo_report_page.h"
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
@@ -45,7 +46,7 @@ TEST(PluginPageText, EveryByteOfTheReplyIsShown)
         {"cut \xd8", L"cut \uFFFD"},
         {"", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(PluginPageText(c.bytes), c.text);
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.bytes, UTF8_MALFORMED_REPLACE), c.text);
 }
 
 // The question shows the whole script, left to right: a left-to-right mark opens each
@@ -78,7 +79,7 @@ TEST(PluginScriptShown, TheWholeScriptLeftToRightOrNothing)
     };
     for (const auto& c : cases) {
         std::wstring shown = L"untouched";
-        EXPECT_EQ(PluginScriptShown(c.script, &shown), c.shown) << ReportToUtf8(c.script.substr(0, 40));
+        EXPECT_EQ(PluginScriptShown(c.script, &shown), c.shown) << Utf8FromWide(c.script.substr(0, 40));
         if (!c.shown) {
             EXPECT_EQ(shown, L"untouched");
         } else if (!c.text.empty()) {
@@ -115,7 +116,7 @@ TEST_F(PluginLinkTest, PageLinkFetchesTheHrefWithoutBanner)
         PluginFollowLink(L"/plugin/page.php?_0=7&q=\u0627 b#top", L"");
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(Target(server.Requests()[0]), "GET /plugin/page.php?_0=7&q=%D8%A7%20b#top HTTP/1.0");
-        EXPECT_EQ(Pages(), std::vector<std::wstring>{ReportFromUtf8(PluginTestServer::Body().c_str())});
+        EXPECT_EQ(Pages(), std::vector<std::wstring>{Utf8ToWide(PluginTestServer::Body().c_str())});
     }
     // A failure leaves the page as it was and tells; an empty href is not sent at all.
     for (const auto& link : {std::make_pair(SERVE_NOT_FOUND, L"/missing"), std::make_pair(SERVE_OK, L"")}) {
@@ -142,8 +143,8 @@ TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
         g_document->currentTool = TOOL_SELECTION;
         fake.parameterPageUpdates = 0;
         PluginFollowLink(href, target);
-        EXPECT_EQ(g_pluginPath, ReportToUtf8(href));
-        EXPECT_EQ(g_informationFields, ReportToUtf8(target));
+        EXPECT_EQ(g_pluginPath, Utf8FromWide(href));
+        EXPECT_EQ(g_informationFields, Utf8FromWide(target));
         EXPECT_EQ(g_document->currentTool, TOOL_INFORMATION);
         EXPECT_EQ(fake.parameterPageUpdates, 1);
     }
@@ -153,7 +154,7 @@ TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
     UseServer(server);
     PluginQueryInformation("12");
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(Target(server.Requests()[0]).rfind("GET " + ReportToUtf8(href) + "?_0=1001&", 0), 0u);
+    EXPECT_EQ(Target(server.Requests()[0]).rfind("GET " + Utf8FromWide(href) + "?_0=1001&", 0), 0u);
 }
 
 TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
@@ -172,7 +173,7 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
             EXPECT_TRUE(RemoteScripts().empty());
             EXPECT_TRUE(fake.updates.empty());
         } else {
-            EXPECT_EQ(RemoteScripts(), std::vector<std::string>{ReportToUtf8(text)});
+            EXPECT_EQ(RemoteScripts(), std::vector<std::string>{Utf8FromWide(text)});
             EXPECT_EQ(fake.updates, (std::vector<std::pair<int, int>>{{7, 6}}));
         }
     }
