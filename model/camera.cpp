@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/view_bits.h"
 #include "geometry/path.h"
 #include "geometry/solar.h"
 #include "model/document.h"
@@ -147,6 +148,56 @@ constexpr ElementFieldDescriptor kCameraFields[] = {
     {ELEMENT_FIELD(CameraRecord, fieldOfView), -1, 614, ROLE_NONE, element_kind::kAny},
 };
 
+// The view matrix follows the eye and the target, moved or turned.
+void CameraTransform(void* element, const Matrix4* m)
+{
+    CameraRecord* c = static_cast<CameraRecord*>(element);
+    Vec4 eye = element_kind::Mapped(c->eye, m), target = element_kind::Mapped(c->target, m);
+    CameraLookAt(c, &eye, &target);
+}
+
+void CameraMirror(void* copy, const void* source, const Matrix4* m)
+{
+    const CameraRecord* s = static_cast<const CameraRecord*>(source);
+    Vec4 eye = element_kind::Mapped(s->eye, m), target = element_kind::Mapped(s->target, m);
+    CameraLookAt(static_cast<CameraRecord*>(copy), &eye, &target);
+}
+
+int32_t CameraRelink(void* element, int32_t link)
+{
+    CameraRecord* c = static_cast<CameraRecord*>(element);
+    if (link) CameraLink(c);
+    else CameraUnlink(c);
+    // An unlinked copy may be freed with its transaction: it must not stay current.
+    if (!link && g_document->currentCamera == c)
+        g_document->currentCamera = static_cast<CameraRecord*>(element_kind::FirstOther(g_document->cameras, c));
+    return 1;
+}
+
+// The handle keeps its height, so that the recorded change is the drag's alone.
+bool CameraDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+{
+    CameraRecord* c = static_cast<CameraRecord*>(element);
+    point->z = drag->pressPoint.z;
+    Vec4 eye = drag->handle ? c->eye : *point, target = drag->handle ? *point : c->target;
+    CameraLookAt(c, &eye, &target);
+    return true;
+}
+
+void CameraReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+{
+    CameraRecord* c = static_cast<CameraRecord*>(element);
+    Vec4 eye = handle ? c->eye : element_kind::Replayed(c->eye, value, redo);
+    Vec4 target = handle ? element_kind::Replayed(c->target, value, redo) : c->target;
+    CameraLookAt(c, &eye, &target);
+}
+
+// The 3D view starts again from the moved camera.
+constexpr ElementHandleSlots kCameraHandles = {
+    element_kind::PressEnds<CameraRecord, &CameraRecord::eye, &CameraRecord::target>, CameraDrag, nullptr, CameraReplay, 0,
+    REFRESH_PLAIN | REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_RESET_3D,
+};
+
 }  // namespace
 
 const ElementKindDescriptor kCameraDescriptor = {
@@ -154,4 +205,5 @@ const ElementKindDescriptor kCameraDescriptor = {
     element_kind::MidpointCentre<CameraRecord, &CameraRecord::eye, &CameraRecord::target>,
     nullptr,
     kCameraFields, element_kind::CountOf(kCameraFields), nullptr,
+    CameraTransform, CameraMirror, nullptr, CameraRelink, &kCameraHandles,
 };
