@@ -186,39 +186,8 @@ void BeamSetEndsJoined(BeamRecord* b, Vec4 start, Vec4 end)
     BeamJoinEnds(b);
 }
 
-void BeamTransform(void* element, const Matrix4* m)
-{
-    BeamRecord* b = static_cast<BeamRecord*>(element);
-    BeamSetEndsJoined(b, element_kind::Mapped(b->start, m), element_kind::Mapped(b->end, m));
-}
-
-void BeamMirror(void* copy, const void* source, const Matrix4* m)
-{
-    const BeamRecord* s = static_cast<const BeamRecord*>(source);
-    BeamSetEndsJoined(static_cast<BeamRecord*>(copy), element_kind::Mapped(s->start, m), element_kind::Mapped(s->end, m));
-}
-
-int32_t BeamRelink(void* element, int32_t link)
-{
-    BeamRecord* b = static_cast<BeamRecord*>(element);
-    if (link) {
-        BeamLink(b);
-        BeamJoinEnds(b);
-    } else {
-        BeamUnlink(b);
-        BeamDetachJunctions(b);
-    }
-    return 0;
-}
-
-// The junctions wait for the release.
-bool BeamDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
-{
-    BeamRecord* b = static_cast<BeamRecord*>(element);
-    Vec4 s = drag->handle ? b->start : *point, e = drag->handle ? *point : b->end;
-    BeamSetEnds(b, &s, &e);
-    return true;
-}
+// While dragged, the junctions wait for the release.
+void BeamSetEndsFree(BeamRecord* b, Vec4 start, Vec4 end) { BeamSetEnds(b, &start, &end); }
 
 void BeamRelease(void* element, const ElementHandleDrag*, ExpansionValue*)
 {
@@ -227,14 +196,12 @@ void BeamRelease(void* element, const ElementHandleDrag*, ExpansionValue*)
     BeamJoinEnds(b);
 }
 
-void BeamReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
-{
-    BeamRecord* b = static_cast<BeamRecord*>(element);
-    BeamSetEndsJoined(b, handle ? b->start : element_kind::Replayed(b->start, value, redo),
-                      handle ? element_kind::Replayed(b->end, value, redo) : b->end);
-}
+using BeamEnds = element_kind::TwoPoints<BeamRecord, &BeamRecord::start, &BeamRecord::end, BeamSetEndsJoined>;
 
-constexpr ElementHandleSlots kBeamHandles = {element_kind::PressEnds<BeamRecord, &BeamRecord::start, &BeamRecord::end>, BeamDrag, BeamRelease, BeamReplay, 0, 0};
+constexpr ElementHandleSlots kBeamHandles = {
+    BeamEnds::Press, element_kind::TwoPoints<BeamRecord, &BeamRecord::start, &BeamRecord::end, BeamSetEndsFree>::Drag,
+    BeamRelease, BeamEnds::Replay, 0, 0,
+};
 
 }  // namespace
 
@@ -243,5 +210,6 @@ const ElementKindDescriptor kBeamDescriptor = {
     element_kind::MidpointCentre<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
     element_kind::ZoneHoldsAxis<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
     kBeamFields, element_kind::CountOf(kBeamFields), nullptr,
-    BeamTransform, BeamMirror, nullptr, BeamRelink, &kBeamHandles,
+    BeamEnds::Transform, BeamEnds::Mirror,
+    nullptr, element_kind::RelinkJoined<BeamRecord, BeamLink, BeamJoinEnds, BeamUnlink, BeamDetachJunctions>, &kBeamHandles,
 };

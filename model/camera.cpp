@@ -149,19 +149,9 @@ constexpr ElementFieldDescriptor kCameraFields[] = {
 };
 
 // The view matrix follows the eye and the target, moved or turned.
-void CameraTransform(void* element, const Matrix4* m)
-{
-    CameraRecord* c = static_cast<CameraRecord*>(element);
-    Vec4 eye = element_kind::Mapped(c->eye, m), target = element_kind::Mapped(c->target, m);
-    CameraLookAt(c, &eye, &target);
-}
+void CameraLookAtPoints(CameraRecord* c, Vec4 eye, Vec4 target) { CameraLookAt(c, &eye, &target); }
 
-void CameraMirror(void* copy, const void* source, const Matrix4* m)
-{
-    const CameraRecord* s = static_cast<const CameraRecord*>(source);
-    Vec4 eye = element_kind::Mapped(s->eye, m), target = element_kind::Mapped(s->target, m);
-    CameraLookAt(static_cast<CameraRecord*>(copy), &eye, &target);
-}
+using CameraEnds = element_kind::TwoPoints<CameraRecord, &CameraRecord::eye, &CameraRecord::target, CameraLookAtPoints>;
 
 int32_t CameraRelink(void* element, int32_t link)
 {
@@ -175,26 +165,15 @@ int32_t CameraRelink(void* element, int32_t link)
 }
 
 // The handle keeps its height, so that the recorded change is the drag's alone.
-bool CameraDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+bool CameraDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void* pointed)
 {
-    CameraRecord* c = static_cast<CameraRecord*>(element);
     point->z = drag->pressPoint.z;
-    Vec4 eye = drag->handle ? c->eye : *point, target = drag->handle ? *point : c->target;
-    CameraLookAt(c, &eye, &target);
-    return true;
-}
-
-void CameraReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
-{
-    CameraRecord* c = static_cast<CameraRecord*>(element);
-    Vec4 eye = handle ? c->eye : element_kind::Replayed(c->eye, value, redo);
-    Vec4 target = handle ? element_kind::Replayed(c->target, value, redo) : c->target;
-    CameraLookAt(c, &eye, &target);
+    return CameraEnds::Drag(element, drag, point, pointed);
 }
 
 // The 3D view starts again from the moved camera.
 constexpr ElementHandleSlots kCameraHandles = {
-    element_kind::PressEnds<CameraRecord, &CameraRecord::eye, &CameraRecord::target>, CameraDrag, nullptr, CameraReplay, 0,
+    CameraEnds::Press, CameraDrag, nullptr, CameraEnds::Replay, 0,
     REFRESH_PLAIN | REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_RESET_3D,
 };
 
@@ -205,5 +184,5 @@ const ElementKindDescriptor kCameraDescriptor = {
     element_kind::MidpointCentre<CameraRecord, &CameraRecord::eye, &CameraRecord::target>,
     nullptr,
     kCameraFields, element_kind::CountOf(kCameraFields), nullptr,
-    CameraTransform, CameraMirror, nullptr, CameraRelink, &kCameraHandles,
+    CameraEnds::Transform, CameraEnds::Mirror, nullptr, CameraRelink, &kCameraHandles,
 };

@@ -100,42 +100,17 @@ constexpr ElementFieldDescriptor kDimensionFields[] = {
 
 void DimensionMoveEnds(DimensionRecord* dim, Vec4 start, Vec4 end) { DimensionSetEnds(dim, &start, &end, dim->distance); }
 
-void DimensionTransform(void* element, const Matrix4* m)
-{
-    DimensionRecord* dim = static_cast<DimensionRecord*>(element);
-    DimensionMoveEnds(dim, element_kind::Mapped(dim->start, m), element_kind::Mapped(dim->end, m));
-}
+using DimensionEnds = element_kind::TwoPoints<DimensionRecord, &DimensionRecord::start, &DimensionRecord::end, DimensionMoveEnds>;
 
-// The image runs from the image of the source's end, so that its line keeps its side.
-void DimensionMirror(void* copy, const void* source, const Matrix4* m)
+// The handle point lies on the ground, where the dimension is drawn.
+bool DimensionPress(void* element, const Vec4* point, int32_t pickedVertex, double tolerance, ElementHandleDrag* drag)
 {
-    const DimensionRecord* s = static_cast<const DimensionRecord*>(source);
-    DimensionMoveEnds(static_cast<DimensionRecord*>(copy), element_kind::Mapped(s->end, m), element_kind::Mapped(s->start, m));
-}
-
-bool DimensionPress(void* element, const Vec4* point, int32_t, double, ElementHandleDrag* drag)
-{
-    const DimensionRecord* dim = static_cast<const DimensionRecord*>(element);
-    element_kind::PressNearerEnd(point, dim->start, dim->end, drag);
+    DimensionEnds::Press(element, point, pickedVertex, tolerance, drag);
     drag->pressPoint.z = 0.0;
     return true;
 }
 
-bool DimensionDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
-{
-    DimensionRecord* dim = static_cast<DimensionRecord*>(element);
-    DimensionMoveEnds(dim, drag->handle ? dim->start : *point, drag->handle ? *point : dim->end);
-    return true;
-}
-
-void DimensionReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
-{
-    DimensionRecord* dim = static_cast<DimensionRecord*>(element);
-    DimensionMoveEnds(dim, handle ? dim->start : element_kind::Replayed(dim->start, value, redo),
-                      handle ? element_kind::Replayed(dim->end, value, redo) : dim->end);
-}
-
-constexpr ElementHandleSlots kDimensionHandles = {DimensionPress, DimensionDrag, nullptr, DimensionReplay, 0, 0};
+constexpr ElementHandleSlots kDimensionHandles = {DimensionPress, DimensionEnds::Drag, nullptr, DimensionEnds::Replay, 0, 0};
 
 }  // namespace
 
@@ -144,5 +119,5 @@ const ElementKindDescriptor kDimensionDescriptor = {
     element_kind::MidpointCentre<DimensionRecord, &DimensionRecord::start, &DimensionRecord::end>,
     nullptr,
     kDimensionFields, element_kind::CountOf(kDimensionFields), nullptr,
-    DimensionTransform, DimensionMirror, nullptr, nullptr, &kDimensionHandles,
+    DimensionEnds::Transform, DimensionEnds::MirrorSwapped, nullptr, nullptr, &kDimensionHandles,
 };

@@ -253,6 +253,56 @@ void ReplayGroundEnd(void* element, int32_t handle, const ExpansionValue* value,
     p = Replayed(p, value, redo);
     p.z = 0.0;
 }
+// The slots of a kind of two points A and B set together by one step that re-derives
+// what hangs on them (junctions, a camera's view, a dimension's line).
+template <typename R, Vec4 R::*A, Vec4 R::*B, void (*Set)(R*, Vec4, Vec4)>
+struct TwoPoints {
+    static void Transform(void* element, const Matrix4* m)
+    {
+        R* r = static_cast<R*>(element);
+        Set(r, Mapped(r->*A, m), Mapped(r->*B, m));
+    }
+    static void Mirror(void* copy, const void* source, const Matrix4* m)
+    {
+        const R* s = static_cast<const R*>(source);
+        Set(static_cast<R*>(copy), Mapped(s->*A, m), Mapped(s->*B, m));
+    }
+    // The image runs from the image of the source's B, so that the sides of a wall or a
+    // dimension keep their order.
+    static void MirrorSwapped(void* copy, const void* source, const Matrix4* m)
+    {
+        const R* s = static_cast<const R*>(source);
+        Set(static_cast<R*>(copy), Mapped(s->*B, m), Mapped(s->*A, m));
+    }
+    static constexpr auto Press = PressEnds<R, A, B>;
+    static bool Drag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+    {
+        R* r = static_cast<R*>(element);
+        Set(r, drag->handle ? r->*A : *point, drag->handle ? *point : r->*B);
+        return true;
+    }
+    static void Replay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+    {
+        R* r = static_cast<R*>(element);
+        Set(r, handle ? r->*A : Replayed(r->*A, value, redo), handle ? Replayed(r->*B, value, redo) : r->*B);
+    }
+};
+// A copy of a kind held by junctions enters the model joined at its ends and leaves it
+// detached from them.
+template <typename R, void (*Link)(R*), void (*Join)(R*), void (*Unlink)(R*), void (*Detach)(R*)>
+int32_t RelinkJoined(void* element, int32_t link)
+{
+    R* r = static_cast<R*>(element);
+    if (link) {
+        Link(r);
+        Join(r);
+    } else {
+        Unlink(r);
+        Detach(r);
+    }
+    return 0;
+}
+
 template <typename R, Vec4 R::*P>
 void MirrorPoint(void* copy, const void* source, const Matrix4* m)
 {

@@ -221,6 +221,8 @@ void WallSetEndsJoined(WallRecord* w, Vec4 start, Vec4 end)
     WallJoinEnds(w);
 }
 
+using WallEnds = element_kind::TwoPoints<WallRecord, &WallRecord::start, &WallRecord::end, WallSetEndsJoined>;
+
 void WallShiftOpenings(WallRecord* w, double shift)
 {
     for (OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) {
@@ -229,19 +231,12 @@ void WallShiftOpenings(WallRecord* w, double shift)
     }
 }
 
-void WallTransform(void* element, const Matrix4* m)
-{
-    WallRecord* w = static_cast<WallRecord*>(element);
-    WallSetEndsJoined(w, element_kind::Mapped(w->start, m), element_kind::Mapped(w->end, m));
-}
-
-// The image runs from the image of the source's end, so that its sides keep their order.
 void WallMirror(void* copy, const void* source, const Matrix4* m)
 {
+    WallEnds::MirrorSwapped(copy, source, m);
+    // The openings keep their place on the mirrored wall, counted from its new start.
     WallRecord* w = static_cast<WallRecord*>(copy);
     const WallRecord* s = static_cast<const WallRecord*>(source);
-    WallSetEndsJoined(w, element_kind::Mapped(s->end, m), element_kind::Mapped(s->start, m));
-    // The openings keep their place on the mirrored wall, counted from its new start.
     double length = Vec4Distance(&s->start, &s->end);
     ListNode* from = s->openings->head;
     for (ListNode* to = w->openings->head; to && from; to = to->next, from = from->next) {
@@ -252,23 +247,10 @@ void WallMirror(void* copy, const void* source, const Matrix4* m)
     }
 }
 
-int32_t WallRelink(void* element, int32_t link)
-{
-    WallRecord* w = static_cast<WallRecord*>(element);
-    if (link) {
-        WallLink(w);
-        WallJoinEnds(w);
-    } else {
-        WallUnlink(w);
-        WallDetachJunctions(w);
-    }
-    return 0;
-}
-
-bool WallPress(void* element, const Vec4* point, int32_t, double, ElementHandleDrag* drag)
+bool WallPress(void* element, const Vec4* point, int32_t pickedVertex, double tolerance, ElementHandleDrag* drag)
 {
     const WallRecord* w = static_cast<const WallRecord*>(element);
-    element_kind::PressNearerEnd(point, w->start, w->end, drag);
+    WallEnds::Press(element, point, pickedVertex, tolerance, drag);
     drag->remembered = drag->initialLength = Vec4Distance(&w->start, &w->end);
     return true;
 }
@@ -298,10 +280,8 @@ void WallRelease(void* element, const ElementHandleDrag* drag, ExpansionValue* v
 
 void WallReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
 {
-    WallRecord* w = static_cast<WallRecord*>(element);
-    WallSetEndsJoined(w, handle ? w->start : element_kind::Replayed(w->start, value, redo),
-                      handle ? element_kind::Replayed(w->end, value, redo) : w->end);
-    if (handle == 0) WallShiftOpenings(w, redo ? value->lengthChange : -value->lengthChange);
+    WallEnds::Replay(element, handle, value, redo);
+    if (handle == 0) WallShiftOpenings(static_cast<WallRecord*>(element), redo ? value->lengthChange : -value->lengthChange);
 }
 
 constexpr ElementHandleSlots kWallHandles = {WallPress, WallDrag, WallRelease, WallReplay, 0, 0};
@@ -313,5 +293,6 @@ const ElementKindDescriptor kWallDescriptor = {
     element_kind::MidpointCentre<WallRecord, &WallRecord::start, &WallRecord::end>,
     element_kind::ZoneHoldsAxis<WallRecord, &WallRecord::start, &WallRecord::end>,
     kWallFields, element_kind::CountOf(kWallFields), nullptr,
-    WallTransform, WallMirror, nullptr, WallRelink, &kWallHandles,
+    WallEnds::Transform, WallMirror,
+    nullptr, element_kind::RelinkJoined<WallRecord, WallLink, WallJoinEnds, WallUnlink, WallDetachJunctions>, &kWallHandles,
 };
