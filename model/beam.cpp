@@ -178,6 +178,31 @@ constexpr ElementFieldDescriptor kBeamFields[] = {
     {ELEMENT_FIELD(BeamRecord, reinforcement), -1, -1, ROLE_NONE, element_kind::kAny},
 };
 
+// A beam takes new ends off its junctions and joins again where they now stand.
+void BeamSetEndsJoined(BeamRecord* b, Vec4 start, Vec4 end)
+{
+    BeamDetachJunctions(b);
+    BeamSetEnds(b, &start, &end);
+    BeamJoinEnds(b);
+}
+
+// While dragged, the junctions wait for the release.
+void BeamSetEndsFree(BeamRecord* b, Vec4 start, Vec4 end) { BeamSetEnds(b, &start, &end); }
+
+void BeamRelease(void* element, const ElementHandleDrag*, ExpansionValue*)
+{
+    BeamRecord* b = static_cast<BeamRecord*>(element);
+    BeamDetachJunctions(b);
+    BeamJoinEnds(b);
+}
+
+using BeamEnds = element_kind::TwoPoints<BeamRecord, &BeamRecord::start, &BeamRecord::end, BeamSetEndsJoined>;
+
+constexpr ElementHandleSlots kBeamHandles = {
+    BeamEnds::Press, element_kind::TwoPoints<BeamRecord, &BeamRecord::start, &BeamRecord::end, BeamSetEndsFree>::Drag,
+    BeamRelease, BeamEnds::Replay, 0, 0,
+};
+
 }  // namespace
 
 const ElementKindDescriptor kBeamDescriptor = {
@@ -185,4 +210,6 @@ const ElementKindDescriptor kBeamDescriptor = {
     element_kind::MidpointCentre<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
     element_kind::ZoneHoldsAxis<BeamRecord, &BeamRecord::start, &BeamRecord::end>,
     kBeamFields, element_kind::CountOf(kBeamFields), nullptr,
+    BeamEnds::Transform, BeamEnds::Mirror,
+    nullptr, element_kind::RelinkJoined<BeamRecord, BeamLink, BeamJoinEnds, BeamUnlink, BeamDetachJunctions>, &kBeamHandles,
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/view_bits.h"
 #include "geometry/path.h"
 #include "geometry/solar.h"
 #include "model/document.h"
@@ -147,6 +148,35 @@ constexpr ElementFieldDescriptor kCameraFields[] = {
     {ELEMENT_FIELD(CameraRecord, fieldOfView), -1, 614, ROLE_NONE, element_kind::kAny},
 };
 
+// The view matrix follows the eye and the target, moved or turned.
+void CameraLookAtPoints(CameraRecord* c, Vec4 eye, Vec4 target) { CameraLookAt(c, &eye, &target); }
+
+using CameraEnds = element_kind::TwoPoints<CameraRecord, &CameraRecord::eye, &CameraRecord::target, CameraLookAtPoints>;
+
+int32_t CameraRelink(void* element, int32_t link)
+{
+    CameraRecord* c = static_cast<CameraRecord*>(element);
+    if (link) CameraLink(c);
+    else CameraUnlink(c);
+    // An unlinked copy may be freed with its transaction: it must not stay current.
+    if (!link && g_document->currentCamera == c)
+        g_document->currentCamera = static_cast<CameraRecord*>(element_kind::FirstOther(g_document->cameras, c));
+    return 1;
+}
+
+// The handle keeps its height, so that the recorded change is the drag's alone.
+bool CameraDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void* pointed)
+{
+    point->z = drag->pressPoint.z;
+    return CameraEnds::Drag(element, drag, point, pointed);
+}
+
+// The 3D view starts again from the moved camera.
+constexpr ElementHandleSlots kCameraHandles = {
+    CameraEnds::Press, CameraDrag, nullptr, CameraEnds::Replay, 0,
+    REFRESH_PLAIN | REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_RESET_3D,
+};
+
 }  // namespace
 
 const ElementKindDescriptor kCameraDescriptor = {
@@ -154,4 +184,5 @@ const ElementKindDescriptor kCameraDescriptor = {
     element_kind::MidpointCentre<CameraRecord, &CameraRecord::eye, &CameraRecord::target>,
     nullptr,
     kCameraFields, element_kind::CountOf(kCameraFields), nullptr,
+    CameraEnds::Transform, CameraEnds::Mirror, nullptr, CameraRelink, &kCameraHandles,
 };

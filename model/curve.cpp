@@ -117,9 +117,35 @@ constexpr ElementFieldDescriptor kCurveFields[] = {
     {ELEMENT_FIELD(CurveRecord, stipple), -1, -1, ROLE_STIPPLE, element_kind::kAny},
 };
 
+void CurveMirror(void* copy, const void* source, const Matrix4* m)
+{
+    element_kind::PathMapFrom(static_cast<CurveRecord*>(copy)->path, static_cast<const CurveRecord*>(source)->path, m);
+}
+
+bool CurvePress(void* element, const Vec4* point, int32_t pickedVertex, double, ElementHandleDrag* drag)
+{
+    return element_kind::PressPathVertex(static_cast<CurveRecord*>(element)->path, point, pickedVertex, drag);
+}
+
+bool CurveDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+{
+    Vec4* v = element_kind::PathVertex(static_cast<CurveRecord*>(element)->path, drag->handle);
+    if (v) *v = *point;
+    return true;
+}
+
+void CurveReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+{
+    Vec4* v = element_kind::PathVertex(static_cast<CurveRecord*>(element)->path, handle);
+    if (v) *v = element_kind::Replayed(*v, value, redo);
+}
+
+constexpr ElementHandleSlots kCurveHandles = {CurvePress, CurveDrag, nullptr, CurveReplay, 0, 0};
+
 }  // namespace
 
 const ElementKindDescriptor kCurveDescriptor = {
     KIND_CURVE, "curve", 202, ELEMENT_LIFE(CurveRecord, Curve), CurveCentre, CurveInZone,
     kCurveFields, element_kind::CountOf(kCurveFields), nullptr,
+    element_kind::TransformPath<CurveRecord, &CurveRecord::path>, CurveMirror, nullptr, nullptr, &kCurveHandles,
 };

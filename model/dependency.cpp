@@ -98,4 +98,5 @@ constexpr ElementFieldDescriptor kDependencyFields[] = {
 const ElementKindDescriptor kDependencyDescriptor = {
     KIND_DEPENDENCY, "dependency", 361, ELEMENT_LIFE(DependencyRecord, Dependency), nullptr, nullptr,
     kDependencyFields, element_kind::CountOf(kDependencyFields), nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
 };

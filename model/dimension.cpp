@@ -98,6 +98,20 @@ constexpr ElementFieldDescriptor kDimensionFields[] = {
     {ELEMENT_FIELD(DimensionRecord, distance), 754, 601, ROLE_NONE, element_kind::kAny},
 };
 
+void DimensionMoveEnds(DimensionRecord* dim, Vec4 start, Vec4 end) { DimensionSetEnds(dim, &start, &end, dim->distance); }
+
+using DimensionEnds = element_kind::TwoPoints<DimensionRecord, &DimensionRecord::start, &DimensionRecord::end, DimensionMoveEnds>;
+
+// The handle point lies on the ground, where the dimension is drawn.
+bool DimensionPress(void* element, const Vec4* point, int32_t pickedVertex, double tolerance, ElementHandleDrag* drag)
+{
+    DimensionEnds::Press(element, point, pickedVertex, tolerance, drag);
+    drag->pressPoint.z = 0.0;
+    return true;
+}
+
+constexpr ElementHandleSlots kDimensionHandles = {DimensionPress, DimensionEnds::Drag, nullptr, DimensionEnds::Replay, 0, 0};
+
 }  // namespace
 
 const ElementKindDescriptor kDimensionDescriptor = {
@@ -105,4 +119,5 @@ const ElementKindDescriptor kDimensionDescriptor = {
     element_kind::MidpointCentre<DimensionRecord, &DimensionRecord::start, &DimensionRecord::end>,
     nullptr,
     kDimensionFields, element_kind::CountOf(kDimensionFields), nullptr,
+    DimensionEnds::Transform, DimensionEnds::MirrorSwapped, nullptr, nullptr, &kDimensionHandles,
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/list.h"
+#include "geometry/path.h"
 #include "geometry/region.h"
 
 namespace {
@@ -102,6 +104,68 @@ void ElementUnlink(void* element)
 }
 
 namespace element_kind {
+
+Vec4 Mapped(Vec4 p, const Matrix4* m)
+{
+    Vec4Transform(&p, m);
+    p.w = 1.0;
+    return p;
+}
+
+void PathTransform(PathRecord* path, const Matrix4* m)
+{
+    if (!path) return;
+    for (PointNode* p : ListItems<PointNode>(path->points)) Vec4Transform(&p->position, m);
+}
+
+void PathMapFrom(PathRecord* to, const PathRecord* from, const Matrix4* m)
+{
+    if (!to || !from) return;
+    ListNode* b = from->points->head;
+    for (ListNode* a = to->points->head; a && b; a = a->next, b = b->next)
+        static_cast<PointNode*>(a->item)->position = Mapped(static_cast<PointNode*>(b->item)->position, m);
+}
+
+Vec4* PathVertex(PathRecord* path, int32_t k)
+{
+    PointNode* n = path && k >= 0 ? static_cast<PointNode*>(ListItemAt(path->points, static_cast<uint32_t>(k))) : nullptr;
+    return n ? &n->position : nullptr;
+}
+
+void PressNearerEnd(const Vec4* point, const Vec4& a, const Vec4& b, ElementHandleDrag* drag)
+{
+    drag->handle = Vec4Distance(point, &a) < Vec4Distance(point, &b) ? 0 : 1;
+    drag->pressPoint = drag->handle ? b : a;
+}
+
+bool PressPathVertex(PathRecord* path, const Vec4* point, int32_t pickedVertex, ElementHandleDrag* drag)
+{
+    const int32_t n = path ? static_cast<int32_t>(path->points->count) : 0;
+    const int32_t k = pickedVertex;
+    if (n == 0 || k < 0 || k > n) return false;
+    const int32_t before = k == n ? n - 1 : k - 1, after = k == n ? 0 : k;
+    if (k == 0) drag->handle = 0;
+    else drag->handle = Vec4Distance(point, PathVertex(path, before)) < Vec4Distance(point, PathVertex(path, after)) ? before : after;
+    drag->pressPoint = *PathVertex(path, drag->handle);
+    return true;
+}
+
+Vec4 Replayed(Vec4 p, const ExpansionValue* value, bool redo)
+{
+    Vec4 delta = value->delta;
+    if (!redo) Vec4Scale(&delta, &delta, -1.0);
+    delta.w = 0.0;
+    Vec4Add(&p, &p, &delta);
+    p.w = 1.0;
+    return p;
+}
+
+void* FirstOther(const List* list, const void* leaving)
+{
+    for (void* r : ListItems<void>(list))
+        if (r != leaving) return r;
+    return nullptr;
+}
 
 bool ZoneHoldsPoint(const RegionRecord* zone, const Vec4& point) { return RegionPointClass(zone, &point) == 1; }
 

@@ -11,6 +11,8 @@
 #include "geometry/vector.h"
 #include "model/element.h"
 
+struct List;
+struct PathRecord;
 struct RegionRecord;
 
 enum ElementFieldType : int32_t {
@@ -57,6 +59,41 @@ struct ElementFieldDescriptor {
 // Draws one element in one view (a view bit of base/view_bits.h); installed by the views.
 typedef void (*ElementDrawFunction)(const void* element, uint32_t view);
 
+// The second value of an expansion: what replays a handle's drag exactly, beyond the
+// handle index of the first value.
+struct ExpansionValue {
+    Vec4 delta;            // current handle point minus the handle point at the press
+    double lengthChange;   // a wall dragged at its start: how far its openings slid
+    double offsets[2][2];  // an opening's start and end offsets before [0] and after [1]
+    int32_t reversed;      // a slab whose outline was turned round at the release
+};
+
+// One handle of an element under the expansion tool, from the press to the release.
+struct ElementHandleDrag {
+    int32_t handle = -1;  // -1: none picked
+    Vec4 pressPoint = Vec4Make(0, 0, 0, 1);
+    double remembered = -1.0;  // a wall's length so far; an opening's edge that stays
+    double initialLength = 0.0;
+    double offsets[2] = {0.0, 0.0};  // an opening's offsets at the press
+};
+
+// How the expansion tool moves one handle of a kind at a time. A null member: that step
+// leaves the element as it is.
+struct ElementHandleSlots {
+    // Picks the handle nearest point; pickedVertex is the vertex or relation cell the
+    // pointer found, tolerance the pick distance. False: nothing to drag, the press is dropped.
+    bool (*press)(void* element, const Vec4* point, int32_t pickedVertex, double tolerance, ElementHandleDrag* drag);
+    // Brings the handle to point (in the ground plane); the kind may pull point to where the
+    // handle can stand. pointed: the element under the pointer. False: refused there.
+    bool (*drag)(void* element, ElementHandleDrag* drag, Vec4* point, const void* pointed);
+    // Settles the element and keeps in value what a replay needs beyond the move.
+    void (*release)(void* element, const ElementHandleDrag* drag, ExpansionValue* value);
+    // Repeats (redo) or takes back a recorded drag of the handle.
+    void (*replay)(void* element, int32_t handle, const ExpansionValue* value, bool redo);
+    uint32_t views;   // view bits redrawn after a change; 0: the plan, facades, 3D and the rest
+    int32_t refresh;  // REFRESH_ flags for them; 0: redraw, solids and the model procedure
+};
+
 struct ElementKindDescriptor {
     uint32_t kind;     // one ElementKind bit
     const char* name;  // lower-case kind name, for diagnostics
@@ -75,6 +112,21 @@ struct ElementKindDescriptor {
     int32_t fieldCount;
     // Filled by the views at start-up; null until then.
     mutable ElementDrawFunction draw;
+    // Moves, turns, mirrors or scales the element's points by m (row vectors) and re-derives
+    // what depends on them. Null: the kind has no points of its own and stays.
+    void (*transform)(void* element, const Matrix4* m);
+    // Makes a copy the image of its source by the mirror m. Null: the kind is never mirrored.
+    void (*mirror)(void* copy, const void* source, const Matrix4* m);
+    // Moves the element by a drag step d; returns the shift along a host actually made.
+    // Null: transform by the translation d.
+    double (*translate)(void* element, const Vec4* d);
+    // Enters (link 1) or leaves (0) the model as a copy of the copy tools, leaving nothing
+    // current on a copy that has left. Returns 1 when the browser must list the kind anew.
+    // Null: the kind's link or unlink. A relink that needs the journal's steps (a floor's)
+    // is filled by the tools beside their copy steps.
+    mutable int32_t (*relink)(void* element, int32_t link);
+    // Null: the kind has no handles.
+    const ElementHandleSlots* handles;
 };
 
 constexpr int32_t ELEMENT_KIND_COUNT = 22;
@@ -152,6 +204,110 @@ void MidpointCentre(Vec4* out, const void* element)
 }
 template <typename R, Vec4 R::*P>
 void PointCentre(Vec4* out, const void* element) { *out = static_cast<const R*>(element)->*P; }
+
+// Motion steps shared by several kinds. The image of a point by m, as a point (w 1).
+Vec4 Mapped(Vec4 p, const Matrix4* m);
+// Every vertex of the path by m in place; the path's vertices as they are (w untouched).
+void PathTransform(PathRecord* path, const Matrix4* m);
+// Each vertex of `to` becomes the image of the matching vertex of `from`.
+void PathMapFrom(PathRecord* to, const PathRecord* from, const Matrix4* m);
+// The k-th vertex of the path, or null.
+Vec4* PathVertex(PathRecord* path, int32_t k);
+// The handle of a two-point element: the nearer of a and b to point, b at equal distance.
+void PressNearerEnd(const Vec4* point, const Vec4& a, const Vec4& b, ElementHandleDrag* drag);
+// The handle of a path: the nearer end of the edge the pointer picked (edge k runs from
+// vertex k-1 to k, edge n closes the outline, edge 0 is vertex 0). False: no such edge.
+bool PressPathVertex(PathRecord* path, const Vec4* point, int32_t pickedVertex, ElementHandleDrag* drag);
+// A handle point moved by the recorded delta (redo) or back by it.
+Vec4 Replayed(Vec4 p, const ExpansionValue* value, bool redo);
+// The first item of the list that is not `leaving`, or null.
+void* FirstOther(const List* list, const void* leaving);
+
+template <typename R, Vec4 R::*P>
+void TransformPoint(void* element, const Matrix4* m)
+{
+    R* r = static_cast<R*>(element);
+    r->*P = Mapped(r->*P, m);
+}
+template <typename R, Vec4 R::*A, Vec4 R::*B>
+void TransformPoints(void* element, const Matrix4* m)
+{
+    TransformPoint<R, A>(element, m);
+    TransformPoint<R, B>(element, m);
+}
+template <typename R, PathRecord* R::*P>
+void TransformPath(void* element, const Matrix4* m) { PathTransform(static_cast<R*>(element)->*P, m); }
+template <typename R, Vec4 R::*A, Vec4 R::*B>
+bool PressEnds(void* element, const Vec4* point, int32_t, double, ElementHandleDrag* drag)
+{
+    const R* r = static_cast<const R*>(element);
+    PressNearerEnd(point, r->*A, r->*B, drag);
+    return true;
+}
+// The handle's end replayed, kept on the ground.
+template <typename R, Vec4 R::*A, Vec4 R::*B>
+void ReplayGroundEnd(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+{
+    R* r = static_cast<R*>(element);
+    Vec4& p = handle ? r->*B : r->*A;
+    p = Replayed(p, value, redo);
+    p.z = 0.0;
+}
+// The slots of a kind of two points A and B set together by one step that re-derives
+// what hangs on them (junctions, a camera's view, a dimension's line).
+template <typename R, Vec4 R::*A, Vec4 R::*B, void (*Set)(R*, Vec4, Vec4)>
+struct TwoPoints {
+    static void Transform(void* element, const Matrix4* m)
+    {
+        R* r = static_cast<R*>(element);
+        Set(r, Mapped(r->*A, m), Mapped(r->*B, m));
+    }
+    static void Mirror(void* copy, const void* source, const Matrix4* m)
+    {
+        const R* s = static_cast<const R*>(source);
+        Set(static_cast<R*>(copy), Mapped(s->*A, m), Mapped(s->*B, m));
+    }
+    // The image runs from the image of the source's B, so that the sides of a wall or a
+    // dimension keep their order.
+    static void MirrorSwapped(void* copy, const void* source, const Matrix4* m)
+    {
+        const R* s = static_cast<const R*>(source);
+        Set(static_cast<R*>(copy), Mapped(s->*B, m), Mapped(s->*A, m));
+    }
+    static constexpr auto Press = PressEnds<R, A, B>;
+    static bool Drag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+    {
+        R* r = static_cast<R*>(element);
+        Set(r, drag->handle ? r->*A : *point, drag->handle ? *point : r->*B);
+        return true;
+    }
+    static void Replay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+    {
+        R* r = static_cast<R*>(element);
+        Set(r, handle ? r->*A : Replayed(r->*A, value, redo), handle ? Replayed(r->*B, value, redo) : r->*B);
+    }
+};
+// A copy of a kind held by junctions enters the model joined at its ends and leaves it
+// detached from them.
+template <typename R, void (*Link)(R*), void (*Join)(R*), void (*Unlink)(R*), void (*Detach)(R*)>
+int32_t RelinkJoined(void* element, int32_t link)
+{
+    R* r = static_cast<R*>(element);
+    if (link) {
+        Link(r);
+        Join(r);
+    } else {
+        Unlink(r);
+        Detach(r);
+    }
+    return 0;
+}
+
+template <typename R, Vec4 R::*P>
+void MirrorPoint(void* copy, const void* source, const Matrix4* m)
+{
+    static_cast<R*>(copy)->*P = Mapped(static_cast<const R*>(source)->*P, m);
+}
 
 // Zone tests shared by several kinds: the point strictly inside the zone's region; the
 // kind's reference point inside it.

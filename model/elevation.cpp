@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/element_kind.h"
 #include "model/group.h"
+#include "model/selection.h"
 
 ElevationRecord* ElevationCreate()
 {
@@ -89,6 +90,38 @@ constexpr ElementFieldDescriptor kElevationFields[] = {
     {ELEMENT_FIELD(ElevationRecord, b), -1, 601, ROLE_NONE, element_kind::kAny},
 };
 
+void ElevationMirror(void* copy, const void* source, const Matrix4* m)
+{
+    element_kind::MirrorPoint<ElevationRecord, &ElevationRecord::a>(copy, source, m);
+    element_kind::MirrorPoint<ElevationRecord, &ElevationRecord::b>(copy, source, m);
+}
+
+int32_t ElevationRelink(void* element, int32_t link)
+{
+    ElevationRecord* el = static_cast<ElevationRecord*>(element);
+    if (link) ElevationLink(el);
+    else ElevationUnlink(el);
+    // An unlinked copy may be freed with its transaction: it must not stay current.
+    if (!link && g_document->currentElevation == el) {
+        auto* first = static_cast<ElevationRecord*>(element_kind::FirstOther(g_document->elevations, el));
+        if (first) DocumentSetCurrentElevation(first);
+        else g_document->currentElevation = nullptr;
+    }
+    return 1;
+}
+
+bool ElevationDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+{
+    ElevationRecord* el = static_cast<ElevationRecord*>(element);
+    (drag->handle ? el->b : el->a) = *point;
+    return true;
+}
+
+constexpr ElementHandleSlots kElevationHandles = {
+    element_kind::PressEnds<ElevationRecord, &ElevationRecord::a, &ElevationRecord::b>, ElevationDrag, nullptr,
+    element_kind::ReplayGroundEnd<ElevationRecord, &ElevationRecord::a, &ElevationRecord::b>, 0, 0,
+};
+
 }  // namespace
 
 const ElementKindDescriptor kElevationDescriptor = {
@@ -96,4 +129,6 @@ const ElementKindDescriptor kElevationDescriptor = {
     element_kind::MidpointCentre<ElevationRecord, &ElevationRecord::a, &ElevationRecord::b>,
     nullptr,
     kElevationFields, element_kind::CountOf(kElevationFields), nullptr,
+    element_kind::TransformPoints<ElevationRecord, &ElevationRecord::a, &ElevationRecord::b>, ElevationMirror,
+    nullptr, ElevationRelink, &kElevationHandles,
 };

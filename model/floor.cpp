@@ -177,9 +177,17 @@ constexpr ElementFieldDescriptor kFloorFields[] = {
     {ELEMENT_FIELD(FloorRecord, majorScale), 742, -1, ROLE_NONE, element_kind::kAny},
 };
 
+// A floor moves up and down only: its level.
+double FloorTranslate(void* element, const Vec4* d)
+{
+    static_cast<FloorRecord*>(element)->level += d->z;
+    return 0.0;
+}
+
 }  // namespace
 
 const ElementKindDescriptor kFloorDescriptor = {
     KIND_FLOOR, "floor", 437, ELEMENT_LIFE(FloorRecord, Floor), nullptr, nullptr,
     kFloorFields, element_kind::CountOf(kFloorFields), nullptr,
+    nullptr, nullptr, FloorTranslate, nullptr, nullptr,
 };

@@ -75,4 +75,6 @@ const ElementKindDescriptor kLampDescriptor = {
     element_kind::PointCentre<LampRecord, &LampRecord::position>,
     nullptr,
     kLampFields, element_kind::CountOf(kLampFields), nullptr,
+    element_kind::TransformPoint<LampRecord, &LampRecord::position>, element_kind::MirrorPoint<LampRecord, &LampRecord::position>, nullptr,
+    nullptr, nullptr,
 };

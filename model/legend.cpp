@@ -63,4 +63,5 @@ const ElementKindDescriptor kLegendDescriptor = {
     KIND_LEGEND, "legend", 190, element_kind::Create<LegendRecord, LegendCreate>, nullptr,
     element_kind::Destroy<LegendRecord, LegendDestroy>, nullptr, nullptr, element_kind::MidpointCentre<LegendRecord, &LegendRecord::corner1, &LegendRecord::corner2>, nullptr,
     kLegendFields, element_kind::CountOf(kLegendFields), nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
 };

@@ -138,6 +138,32 @@ double OpeningTransmittance(const OpeningRecord* opening, int32_t d)
             OpeningFrameArea(opening) * CompositeTransmittance(opening->frame, d)) / a;
 }
 
+double OpeningAxisShift(const OpeningRecord* opening, const Vec4* d)
+{
+    const WallRecord* w = opening->wall;
+    if (!w) return 0.0;
+    Vec4 axis;
+    Vec4Subtract(&axis, &w->end, &w->start);
+    double length = Vec4Length(&axis);
+    if (length <= 0.0) return 0.0;
+    double s = (d->x * axis.x + d->y * axis.y + d->z * axis.z) / length;
+    return s;
+}
+
+double OpeningSlide(OpeningRecord* opening, double s)
+{
+    const WallRecord* w = opening->wall;
+    if (!w) return 0.0;
+    double length = Vec4Distance(&w->start, &w->end);
+    // An opening never leaves its wall: the shift stops where an edge meets a wall end.
+    double low = -opening->startOffset, high = length - opening->endOffset;
+    if (s > high) s = high;
+    if (s < low) s = low;
+    opening->startOffset += s;
+    opening->endOffset += s;
+    return s;
+}
+
 namespace {
 
 bool OpeningInZone(const RegionRecord* zone, const void* element, bool)
@@ -161,9 +187,79 @@ constexpr ElementFieldDescriptor kOpeningFields[] = {
     {ELEMENT_FIELD(OpeningRecord, style), 834, -1, ROLE_NONE, element_kind::Range(0, 2)},
 };
 
+double OpeningTranslate(void* element, const Vec4* d)
+{
+    OpeningRecord* o = static_cast<OpeningRecord*>(element);
+    return OpeningSlide(o, OpeningAxisShift(o, d));
+}
+
+// The handle is the edge nearer the pointer, the start edge within the pick tolerance;
+// the other edge stays where it is.
+bool OpeningPress(void* element, const Vec4* point, int32_t, double tolerance, ElementHandleDrag* drag)
+{
+    const OpeningRecord* o = static_cast<const OpeningRecord*>(element);
+    const WallRecord* w = o->wall;
+    if (!w) return true;
+    double s = o->startOffset, e = o->endOffset, at = Vec4Distance(&w->start, point);
+    double length = Vec4Distance(&w->start, &w->end);
+    drag->handle = (std::fabs(s - at) < tolerance || e - at > at - s) ? 0 : 1;
+    double edge = drag->handle ? e : s;
+    Vec4Lerp(&drag->pressPoint, &w->start, &w->end, length > 0 ? edge / length : 0.0);
+    drag->pressPoint.w = 1.0;
+    drag->remembered = drag->handle ? s : e;
+    drag->offsets[0] = s;
+    drag->offsets[1] = e;
+    return true;
+}
+
+// The edge follows the pointer along its own wall only; dragged past the edge that stays,
+// it becomes the other edge (handles 2 and 3 are the start and end edges swapped).
+bool OpeningDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void* pointed)
+{
+    OpeningRecord* o = static_cast<OpeningRecord*>(element);
+    const ElementHeader* under = static_cast<const ElementHeader*>(pointed);
+    if (under && ElementKindOf(under) == static_cast<int32_t>(KIND_OPENING)) under = static_cast<const OpeningRecord*>(under)->wall;
+    if (!o->wall || under != o->wall) return false;
+    double at = Vec4Distance(&o->wall->start, point);
+    int32_t& h = drag->handle;
+    if (h == 0 && at > drag->remembered) h = 2;
+    else if (h == 2 && at < drag->remembered) h = 0;
+    else if (h == 1 && at < drag->remembered) h = 3;
+    else if (h == 3 && at > drag->remembered) h = 1;
+    if (h == 0 || h == 3) {
+        o->startOffset = at;
+        o->endOffset = drag->remembered;
+    } else {
+        o->startOffset = drag->remembered;
+        o->endOffset = at;
+    }
+    return true;
+}
+
+void OpeningRelease(void* element, const ElementHandleDrag* drag, ExpansionValue* value)
+{
+    const OpeningRecord* o = static_cast<const OpeningRecord*>(element);
+    value->offsets[0][0] = drag->offsets[0];
+    value->offsets[0][1] = drag->offsets[1];
+    value->offsets[1][0] = o->startOffset;
+    value->offsets[1][1] = o->endOffset;
+}
+
+// Both offsets as the gesture left them, or as they were before it, whatever edge the
+// drag ended on.
+void OpeningReplay(void* element, int32_t, const ExpansionValue* value, bool redo)
+{
+    OpeningRecord* o = static_cast<OpeningRecord*>(element);
+    o->startOffset = value->offsets[redo ? 1 : 0][0];
+    o->endOffset = value->offsets[redo ? 1 : 0][1];
+}
+
+constexpr ElementHandleSlots kOpeningHandles = {OpeningPress, OpeningDrag, OpeningRelease, OpeningReplay, 0, 0};
+
 }  // namespace
 
 const ElementKindDescriptor kOpeningDescriptor = {
     KIND_OPENING, "opening", 221, ELEMENT_LIFE(OpeningRecord, Opening), nullptr, OpeningInZone,
     kOpeningFields, element_kind::CountOf(kOpeningFields), nullptr,
+    nullptr, nullptr, OpeningTranslate, nullptr, &kOpeningHandles,
 };

@@ -29,3 +29,7 @@ double OpeningArea(const OpeningRecord* opening);
 double OpeningGlazedArea(const OpeningRecord* opening);
 double OpeningFrameArea(const OpeningRecord* opening);
 double OpeningTransmittance(const OpeningRecord* opening, int32_t d);
+// The signed length of d along the opening's wall axis, and the shift of the opening by
+// s clamped so that both offsets stay within the wall: the shift actually made.
+double OpeningAxisShift(const OpeningRecord* opening, const Vec4* d);
+double OpeningSlide(OpeningRecord* opening, double s);

@@ -130,4 +130,5 @@ const ElementKindDescriptor kPartDescriptor = {
     element_kind::PointCentre<PartRecord, &PartRecord::position>,
     element_kind::ZoneHoldsCentre,
     kPartFields, element_kind::CountOf(kPartFields), nullptr,
+    element_kind::TransformPoint<PartRecord, &PartRecord::position>, nullptr, nullptr, nullptr, nullptr,
 };

@@ -136,4 +136,6 @@ const ElementKindDescriptor kPostDescriptor = {
     element_kind::PointCentre<PostRecord, &PostRecord::position>,
     element_kind::ZoneHoldsCentre,
     kPostFields, element_kind::CountOf(kPostFields), nullptr,
+    element_kind::TransformPoint<PostRecord, &PostRecord::position>, element_kind::MirrorPoint<PostRecord, &PostRecord::position>, nullptr,
+    nullptr, nullptr,
 };

@@ -311,9 +311,12 @@ constexpr ElementFieldDescriptor kAnchorFields[] = {
 const ElementKindDescriptor kRasterDescriptor = {
     KIND_RASTER, "raster", 396, ELEMENT_LIFE(RasterRecord, Raster), RasterCentre, nullptr,
     kRasterFields, element_kind::CountOf(kRasterFields), nullptr,
+    // Never mirrored: mirroring an image is not defined, and a copy never shown would only be lost.
+    element_kind::TransformPath<RasterRecord, &RasterRecord::corners>, nullptr, nullptr, nullptr, nullptr,
 };
 
 const ElementKindDescriptor kAnchorDescriptor = {
     KIND_ANCHOR, "anchor", 404, ELEMENT_LIFE(AnchorRecord, Anchor), nullptr, nullptr,
     kAnchorFields, element_kind::CountOf(kAnchorFields), nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
 };

@@ -362,4 +362,5 @@ constexpr ElementFieldDescriptor kSkillFields[] = {
 const ElementKindDescriptor kSkillDescriptor = {
     KIND_SKILL, "skill", 300, ELEMENT_LIFE(SkillRecord, Skill), nullptr, nullptr,
     kSkillFields, element_kind::CountOf(kSkillFields), nullptr,
+    element_kind::TransformPoint<SkillRecord, &SkillRecord::position>, nullptr, nullptr, nullptr, nullptr,
 };

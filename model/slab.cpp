@@ -240,9 +240,71 @@ constexpr ElementFieldDescriptor kSlabFields[] = {
     {ELEMENT_FIELD(SlabRecord, stipple), -1, -1, ROLE_STIPPLE, element_kind::kAny},
 };
 
+PathRecord* SlabOuterContour(SlabRecord* s)
+{
+    return s->contours ? static_cast<PathRecord*>(ListItemAt(s->contours->contours, 0)) : nullptr;
+}
+
+void SlabTransform(void* element, const Matrix4* m)
+{
+    RegionRecord* r = static_cast<SlabRecord*>(element)->contours;
+    if (r)
+        for (PathRecord* p : ListItems<PathRecord>(r->contours)) element_kind::PathTransform(p, m);
+}
+
+void SlabMirror(void* copy, const void* source, const Matrix4* m)
+{
+    RegionRecord* to = static_cast<SlabRecord*>(copy)->contours;
+    const RegionRecord* from = static_cast<const SlabRecord*>(source)->contours;
+    if (!to || !from) return;
+    ListNode* b = from->contours->head;
+    for (ListNode* a = to->contours->head; a && b; a = a->next, b = b->next)
+        element_kind::PathMapFrom(static_cast<PathRecord*>(a->item), static_cast<const PathRecord*>(b->item), m);
+}
+
+// Only the outline of a slab without holes has handles.
+bool SlabPress(void* element, const Vec4* point, int32_t pickedVertex, double, ElementHandleDrag* drag)
+{
+    SlabRecord* slab = static_cast<SlabRecord*>(element);
+    if (!slab->contours || slab->contours->contours->count != 1) return false;
+    return element_kind::PressPathVertex(SlabOuterContour(slab), point, pickedVertex, drag);
+}
+
+bool SlabDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+{
+    Vec4* v = element_kind::PathVertex(SlabOuterContour(static_cast<SlabRecord*>(element)), drag->handle);
+    if (v) *v = *point;
+    return true;
+}
+
+// An outline dragged inside out is turned round, and the value says so for the replay.
+void SlabRelease(void* element, const ElementHandleDrag*, ExpansionValue* value)
+{
+    PathRecord* outer = SlabOuterContour(static_cast<SlabRecord*>(element));
+    if (outer && PathSignedArea(outer) < 0.0) {
+        ListReverse(outer->points);
+        value->reversed = 1;
+    }
+}
+
+// The index is the vertex's before the release turned the outline round: turned back
+// first on undo, turned again after the move on redo.
+void SlabReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+{
+    PathRecord* outer = SlabOuterContour(static_cast<SlabRecord*>(element));
+    if (!outer) return;
+    if (!redo && value->reversed) ListReverse(outer->points);
+    Vec4* v = element_kind::PathVertex(outer, handle);
+    if (v) *v = element_kind::Replayed(*v, value, redo);
+    if (redo && value->reversed) ListReverse(outer->points);
+}
+
+constexpr ElementHandleSlots kSlabHandles = {SlabPress, SlabDrag, SlabRelease, SlabReplay, 0, 0};
+
 }  // namespace
 
 const ElementKindDescriptor kSlabDescriptor = {
     KIND_SLAB, "slab", 317, ELEMENT_LIFE(SlabRecord, Slab), SlabCentre, SlabInZone,
     kSlabFields, element_kind::CountOf(kSlabFields), nullptr,
+    SlabTransform, SlabMirror, nullptr, nullptr, &kSlabHandles,
 };

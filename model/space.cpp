@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/view_bits.h"
 #include "geometry/region.h"
 #include "model/document.h"
 #include "model/element_kind.h"
@@ -221,9 +222,37 @@ constexpr ElementFieldDescriptor kSpaceFields[] = {
     {ELEMENT_FIELD(SpaceRecord, name), 840, -1, ROLE_NONE, element_kind::kAny},
 };
 
+// A handle of a space is one cell of the criteria matrix: it steps 0 -> 1 -> 2 -> 0
+// forwards and back again; other values stay. The press steps it at once.
+void SpaceRelationStep(SpaceRecord* space, int32_t cell, bool forwards)
+{
+    auto* value = space ? static_cast<int32_t*>(ListItemAt(space->relations, static_cast<uint32_t>(cell))) : nullptr;
+    if (!value || *value < 0 || *value > 2) return;
+    *value = forwards ? (*value + 1) % 3 : (*value + 2) % 3;
+    g_document->currentChromosome = nullptr;
+}
+
+bool SpacePress(void* element, const Vec4*, int32_t pickedVertex, double, ElementHandleDrag* drag)
+{
+    drag->handle = pickedVertex;
+    SpaceRelationStep(static_cast<SpaceRecord*>(element), drag->handle, true);
+    return true;
+}
+
+void SpaceReplay(void* element, int32_t handle, const ExpansionValue*, bool redo)
+{
+    SpaceRelationStep(static_cast<SpaceRecord*>(element), handle, redo);
+}
+
+constexpr ElementHandleSlots kSpaceHandles = {
+    SpacePress, nullptr, nullptr, SpaceReplay, VIEW_PLAN | VIEW_FACADE | VIEW_3D | VIEW_LAYOUT | VIEW_CRITERIA,
+    REFRESH_PLAIN | REFRESH_MAQUETTE,
+};
+
 }  // namespace
 
 const ElementKindDescriptor kSpaceDescriptor = {
     KIND_SPACE, "space", 330, ELEMENT_LIFE(SpaceRecord, Space), nullptr, nullptr,
     kSpaceFields, element_kind::CountOf(kSpaceFields), nullptr,
+    nullptr, nullptr, nullptr, nullptr, &kSpaceHandles,
 };

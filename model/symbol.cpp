@@ -87,4 +87,6 @@ const ElementKindDescriptor kSymbolDescriptor = {
     element_kind::PointCentre<SymbolRecord, &SymbolRecord::position>,
     element_kind::ZoneHoldsCentre,
     kSymbolFields, element_kind::CountOf(kSymbolFields), nullptr,
+    element_kind::TransformPoint<SymbolRecord, &SymbolRecord::position>, element_kind::MirrorPoint<SymbolRecord, &SymbolRecord::position>, nullptr,
+    nullptr, nullptr,
 };

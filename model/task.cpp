@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/view_bits.h"
 #include "model/dependency.h"
 #include "model/document.h"
 #include "model/element_kind.h"
@@ -300,9 +301,28 @@ constexpr ElementFieldDescriptor kTaskFields[] = {
     {ELEMENT_FIELD(TaskRecord, weight), 874, 589, ROLE_NONE, element_kind::kAny},
 };
 
+// A bar's end moves by whole days and never past its other end; the bar keeps its row.
+bool TaskDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+{
+    TaskRecord* t = static_cast<TaskRecord*>(element);
+    double x = std::round(point->x);
+    if (drag->handle == 0 && x > t->end.x) x = t->end.x;
+    if (drag->handle == 1 && x < t->start.x) x = t->start.x;
+    *point = Vec4Make(x, t->start.y, 0, 1);
+    (drag->handle ? t->end : t->start) = *point;
+    return true;
+}
+
+constexpr ElementHandleSlots kTaskHandles = {
+    element_kind::PressEnds<TaskRecord, &TaskRecord::start, &TaskRecord::end>, TaskDrag, nullptr,
+    element_kind::ReplayGroundEnd<TaskRecord, &TaskRecord::start, &TaskRecord::end>, VIEW_SCHEDULE | VIEW_LAYOUT, REFRESH_PLAIN,
+};
+
 }  // namespace
 
 const ElementKindDescriptor kTaskDescriptor = {
     KIND_TASK, "task", 343, ELEMENT_LIFE(TaskRecord, Task), nullptr, nullptr,
     kTaskFields, element_kind::CountOf(kTaskFields), nullptr,
+    element_kind::TransformPoints<TaskRecord, &TaskRecord::start, &TaskRecord::end>, nullptr, nullptr, nullptr,
+    &kTaskHandles,
 };

@@ -105,4 +105,6 @@ const ElementKindDescriptor kTextDescriptor = {
     element_kind::PointCentre<TextRecord, &TextRecord::position>,
     TextInZone,
     kTextFields, element_kind::CountOf(kTextFields), nullptr,
+    element_kind::TransformPoint<TextRecord, &TextRecord::position>, element_kind::MirrorPoint<TextRecord, &TextRecord::position>, nullptr,
+    nullptr, nullptr,
 };

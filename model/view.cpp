@@ -118,4 +118,5 @@ constexpr ElementFieldDescriptor kViewFields[] = {
 const ElementKindDescriptor kViewDescriptor = {
     KIND_VIEW, "view", 456, ELEMENT_LIFE(ViewRecord, View), nullptr, nullptr,
     kViewFields, element_kind::CountOf(kViewFields), nullptr,
+    element_kind::TransformPath<ViewRecord, &ViewRecord::corners>, nullptr, nullptr, nullptr, nullptr,
 };

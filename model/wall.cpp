@@ -213,6 +213,79 @@ constexpr ElementFieldDescriptor kWallFields[] = {
     {ELEMENT_FIELD(WallRecord, justification), -1, -1, ROLE_NONE, element_kind::Range(0, 2)},
 };
 
+// A wall takes new ends off its junctions and joins again where they now stand.
+void WallSetEndsJoined(WallRecord* w, Vec4 start, Vec4 end)
+{
+    WallDetachJunctions(w);
+    WallSetEnds(w, &start, &end);
+    WallJoinEnds(w);
+}
+
+using WallEnds = element_kind::TwoPoints<WallRecord, &WallRecord::start, &WallRecord::end, WallSetEndsJoined>;
+
+void WallShiftOpenings(WallRecord* w, double shift)
+{
+    for (OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) {
+        o->startOffset += shift;
+        o->endOffset += shift;
+    }
+}
+
+void WallMirror(void* copy, const void* source, const Matrix4* m)
+{
+    WallEnds::MirrorSwapped(copy, source, m);
+    // The openings keep their place on the mirrored wall, counted from its new start.
+    WallRecord* w = static_cast<WallRecord*>(copy);
+    const WallRecord* s = static_cast<const WallRecord*>(source);
+    double length = Vec4Distance(&s->start, &s->end);
+    ListNode* from = s->openings->head;
+    for (ListNode* to = w->openings->head; to && from; to = to->next, from = from->next) {
+        auto* o = static_cast<OpeningRecord*>(to->item);
+        auto* so = static_cast<const OpeningRecord*>(from->item);
+        o->startOffset = length - so->endOffset;
+        o->endOffset = length - so->startOffset;
+    }
+}
+
+bool WallPress(void* element, const Vec4* point, int32_t pickedVertex, double tolerance, ElementHandleDrag* drag)
+{
+    const WallRecord* w = static_cast<const WallRecord*>(element);
+    WallEnds::Press(element, point, pickedVertex, tolerance, drag);
+    drag->remembered = drag->initialLength = Vec4Distance(&w->start, &w->end);
+    return true;
+}
+
+// Dragged at its start, the wall carries its openings along so that they keep their
+// distance from its end.
+bool WallDrag(void* element, ElementHandleDrag* drag, Vec4* point, const void*)
+{
+    WallRecord* w = static_cast<WallRecord*>(element);
+    Vec4 s = drag->handle ? w->start : *point, e = drag->handle ? *point : w->end;
+    WallDetachJunctions(w);
+    WallSetEnds(w, &s, &e);
+    double length = Vec4Distance(&w->start, &w->end);
+    if (drag->handle == 0) WallShiftOpenings(w, length - drag->remembered);
+    drag->remembered = length;
+    WallJoinEnds(w);
+    return true;
+}
+
+void WallRelease(void* element, const ElementHandleDrag* drag, ExpansionValue* value)
+{
+    WallRecord* w = static_cast<WallRecord*>(element);
+    WallDetachJunctions(w);
+    WallJoinEnds(w);
+    value->lengthChange = drag->remembered - drag->initialLength;
+}
+
+void WallReplay(void* element, int32_t handle, const ExpansionValue* value, bool redo)
+{
+    WallEnds::Replay(element, handle, value, redo);
+    if (handle == 0) WallShiftOpenings(static_cast<WallRecord*>(element), redo ? value->lengthChange : -value->lengthChange);
+}
+
+constexpr ElementHandleSlots kWallHandles = {WallPress, WallDrag, WallRelease, WallReplay, 0, 0};
+
 }  // namespace
 
 const ElementKindDescriptor kWallDescriptor = {
@@ -220,4 +293,6 @@ const ElementKindDescriptor kWallDescriptor = {
     element_kind::MidpointCentre<WallRecord, &WallRecord::start, &WallRecord::end>,
     element_kind::ZoneHoldsAxis<WallRecord, &WallRecord::start, &WallRecord::end>,
     kWallFields, element_kind::CountOf(kWallFields), nullptr,
+    WallEnds::Transform, WallMirror,
+    nullptr, element_kind::RelinkJoined<WallRecord, WallLink, WallJoinEnds, WallUnlink, WallDetachJunctions>, &kWallHandles,
 };

@@ -16,12 +16,3 @@ void ExpandHandler(Transaction* t);
 void SymmetryHandler(Transaction* t);
 // Drops what a gesture without its release left behind.
 void RotateToolsReset();
-
-// The second value of an expansion: what the handler needs to repeat the gesture
-// exactly, beyond the handle index of the first value.
-struct ExpansionValue {
-    Vec4 delta;            // current handle point minus the handle point at the press
-    double lengthChange;   // a wall dragged at its start: how far its openings slid
-    double offsets[2][2];  // an opening's start and end offsets before [0] and after [1]
-    int32_t reversed;      // a slab whose outline was turned round at the release
-};
