@@ -10,6 +10,8 @@ OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils admesh gdal-bin nodejs"
 OKF_PACKAGES="$OKF_PACKAGES guile-3.0"
 # The ray caster's benchmark measures itself against this reference ray caster.
 OKF_PACKAGES="$OKF_PACKAGES libembree-dev"
+# The kernel deflates the PNG pictures it writes.
+OKF_PACKAGES="$OKF_PACKAGES zlib1g-dev"
 # The report tests check every page they write for well-formed HTML.
 OKF_PACKAGES="$OKF_PACKAGES tidy"
 

@@ -1,27 +1,12 @@
 #include "base/png_write.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+#include <zlib.h>
 
-uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; n++) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; k++) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; i++) crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
-    return ~crc;
-}
+namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -37,7 +22,7 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, Crc32(0, out.data() + start, out.size() - start));
+    PutU32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 }  // namespace
@@ -54,25 +39,12 @@ int32_t PngWriteRgb(const char* path, const uint8_t* rgb, int32_t width, int32_t
         const uint8_t* row = rgb + rowBytes * y;
         raw.insert(raw.end(), row, row + rowBytes);
     }
-    // A zlib stream of stored deflate blocks: no compression, nothing to get wrong.
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-    } while (at < raw.size());
-    uint32_t s1 = 1, s2 = 0;
-    for (uint8_t b : raw) {
-        s1 = (s1 + b) % 65521;
-        s2 = (s2 + s1) % 65521;
-    }
-    PutU32(z, s2 << 16 | s1);
+    // One zlib stream at a fixed level: the same pixels always give the same bytes.
+    uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(zSize);
+    if (compress2(z.data(), &zSize, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return 0;
+    z.resize(zSize);
 
     std::vector<uint8_t> header;
     PutU32(header, static_cast<uint32_t>(width));

@@ -1,6 +1,6 @@
 #pragma once
 // A small PNG writer for pictures the kernel makes without the toolkit (the flow
-// experiment's pictures, rendered pictures saved headless): 8-bit RGB, uncompressed.
+// experiment's pictures, rendered pictures saved headless): 8-bit RGB, deflated by zlib.
 #include <cstdint>
 
 // Writes width x height pixels of 3 bytes (red, green, blue; rows from the top) as a PNG

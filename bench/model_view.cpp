@@ -23,6 +23,7 @@
 #include "views/gl_api_install.h"
 #include "views/model_canvas.h"
 #include "views/ray_picture.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 
 namespace {

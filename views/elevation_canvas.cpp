@@ -29,6 +29,7 @@
 #include "views/facade_scene.h"
 #include "views/heliodon_diagram.h"
 #include "views/overlay_text.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
 #include "widgets/gl/point_markers.h"
@@ -218,18 +219,11 @@ qoElevationCanvas::qoElevationCanvas(wxWindow* parent, wxWindowID id, const wxPo
 
 void qoElevationCanvas::LoadMatrices(int width, int height)
 {
+    const bool facade = g_document && g_document->currentElevation;
+    // The facade's view follows its elevation line before it is loaded.
+    if (facade) DocumentSetCurrentElevation(g_document->currentElevation);
     glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double aspect = width > 0 ? static_cast<double>(height) / width : 1.0;
-    glOrtho(-1, 1, -aspect, aspect, 0, g_farDistance);
-    glMatrixMode(GL_MODELVIEW);
-    if (g_document && g_document->currentElevation) {
-        DocumentSetCurrentElevation(g_document->currentElevation);
-        glLoadMatrixd(g_document->transforms[1].view.m);
-    } else {
-        glLoadIdentity();
-    }
+    GlLoadOrthoView(width, height, g_farDistance, facade ? g_document->transforms[1].view.m : nullptr);
 }
 
 void qoElevationCanvas::Render()

@@ -16,6 +16,7 @@
 #include "views/plan_overlays.h"
 #include "views/plan_paint.h"
 #include "views/plan_view_state.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
 
@@ -90,7 +91,7 @@ void qoFloorCanvas::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     if (!GlViewMakeCurrent(*this)) return;
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = GlCanvasPixelSize(*this);
     if (size.x <= 0 || size.y <= 0) return;
     PlanRender(size.x, size.y);
     glFlush();
@@ -102,13 +103,13 @@ void qoFloorCanvas::OnSize(wxSizeEvent& event)
     event.Skip();
     if (!GlViewContext() || !GetParent() || !GetParent()->IsShown() || !GlViewMakeCurrent(*this)) return;
     InitGL();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = GlCanvasPixelSize(*this);
     glViewport(0, 0, size.x, size.y);
 }
 
 wxImage* qoFloorCanvas::Snapshot()
 {
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = GlCanvasPixelSize(*this);
     wxImage image = GlViewSnapshot(*this, size.x, size.y, [&] { PlanRender(size.x, size.y); });
     if (!image.IsOk()) return nullptr;
     return new wxImage(image);
@@ -130,7 +131,7 @@ void qoFloorCanvas::OnMouse(wxMouseEvent& event)
     if (!GlViewMakeCurrent(*this)) return;
     // The context is shared: load the plan's own viewport and matrices for the tools'
     // conversions, whichever view drew last.
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    const wxSize size = GlCanvasPixelSize(*this);
     PlanLoadFraming(size.x, size.y);
 
     const int32_t savedKind = d->activeViewKind;

@@ -26,6 +26,7 @@
 #include "views/model_scene.h"
 #include "views/overlay_text.h"
 #include "views/ray_picture.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 
 namespace {
@@ -379,10 +380,7 @@ void qoModelCanvas::OnMouse(wxMouseEvent& event)
     if (camera && m_viewport[2] > 0 && m_viewport[3] > 0 && GlViewMakeCurrent(*this)) {
         // Through this view's last scene pass: the shared context may hold another view's.
         glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixd(m_projection);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixd(m_modelview);
+        GlLoadMatrices(m_projection, m_modelview);
         Vec4 p = Vec4Make(0, 0, 0);
         GlUnprojectPoint(&p, arabic ? vw - event.GetX() : event.GetX(), vh - event.GetY(), 1);
         p.x += camera->target.x;

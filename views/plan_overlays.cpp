@@ -41,6 +41,7 @@
 #include "views/heliodon_diagram.h"
 #include "views/plan_drawing.h"
 #include "views/plan_labels.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_text.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/point_markers.h"
@@ -77,8 +78,6 @@ bool Project(const Vec4& p, double* x, double* y)
                       s_paint->pj, s_paint->vp, x, y, &z) == GL_TRUE;
 }
 
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
-
 // The extent of a text in the font it is drawn in: the font is set first.
 wxSize Measure(const wxString& text, int32_t points)
 {
@@ -97,18 +96,11 @@ void Colour(const float c[3]) { glColor3f(c[0], c[1], c[2]); }
 
 void Grey() { glColor3f(GREY, GREY, GREY); }
 
-void PaletteColour(int32_t index, float scale = 1.0f)
-{
-    uint8_t r = 0, g = 0, b = 0;
-    PaletteGetRgb(static_cast<uint32_t>(index), &r, &g, &b);
-    glColor3f(scale * r / 255.0f, scale * g / 255.0f, scale * b / 255.0f);
-}
-
 // A fill in palette colour c; colour 0 outlines instead.
 void FillPass(int32_t c)
 {
     glPolygonMode(GL_FRONT_AND_BACK, c != 0 ? GL_FILL : GL_LINE);
-    PaletteColour(c);
+    GlPaletteColour(c);
 }
 
 void Segment(double x1, double y1, double x2, double y2)
@@ -237,7 +229,7 @@ void TextLabels(const FloorRecord* floor)
         } else if (t->selected) {
             Colour(SELECTION);
         } else {
-            PaletteColour(t->colour);
+            GlPaletteColour(t->colour);
         }
         wxString text = TextFromUtf8(t->text).Strip(wxString::both);
         int32_t pt = PlanTextPointSize(t->height, s_paint->unitsPerPixel);
@@ -599,7 +591,7 @@ void Lamps()
         glEnd();
         GlDrawCircle(Trunc(x), Trunc(y), 5, 8, GLC_LINE);
         if (lamp->flood != 0) {
-            PaletteColour(lamp->flood);
+            GlPaletteColour(lamp->flood);
         } else {
             glColor4f(1, 1, 1, 0);
         }
@@ -626,9 +618,7 @@ void SpaceLayout()
         const PlanRectangle& r = rects[i++];
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (!Project(r.min, &x1, &y1) || !Project(r.max, &x2, &y2)) return;
-        uint8_t red = 0, green = 0, blue = 0;
-        PaletteGetRgb(static_cast<uint32_t>(space->flood), &red, &green, &blue);
-        glColor4f(red / 255.0f, green / 255.0f, blue / 255.0f, 0.5f);
+        GlPaletteColour(space->flood, 1.0f, 0.5f);
         Quad(x1, y1, x2, y1, x2, y2, x1, y2);
     });
 }
@@ -750,7 +740,7 @@ void Cylinder(double x, double y, double W, double bh, int32_t c, double e)
     FillPass(c);
     Quad(x, y, x + W, y, x + W, y + bh, x, y + bh);
     GlDrawEllipse(cx, Trunc(y + e), hw, 5, 8, GLC_FILL);
-    PaletteColour(c, 0.9f);
+    GlPaletteColour(c, 0.9f);
     GlDrawEllipse(cx, Trunc(y + bh + e), hw, 5, 8, GLC_FILL);
     glColor3f(0, 0, 0);
     GlDrawEllipse(cx, Trunc(y + bh + e), hw, 5, 8, GLC_LINE);
@@ -824,7 +814,7 @@ void SizedFigure(const ElementHeader* e, const Figure& f, int32_t style)
         Quad(f.X - a, f.Y - a, f.X + a, f.Y - a, f.X + a, f.Y + a, f.X - a, f.Y + a);
     } else {
         const int32_t r = Trunc(g_distribution.radius * v / f.F);
-        PaletteColour(c);
+        GlPaletteColour(c);
         GlDrawCircle(Trunc(f.X), Trunc(f.Y), r, 32, GLC_FILL);
         glColor3f(0, 0, 0);
         GlDrawCircle(Trunc(f.X), Trunc(f.Y), r, 32, GLC_LINE);
@@ -889,7 +879,7 @@ void ChartFigure(const ElementHeader* e, const Figure& f, int32_t style)
             if (t.shown) {
                 const int32_t r = Trunc(g_distribution.radius * t.v / f.M);
                 const double a2 = a + step;
-                PaletteColour(c);
+                GlPaletteColour(c);
                 GlDrawArc(Trunc(X), Trunc(Y), r, r, a, a2, 32, GLC_FILL);
                 glColor3f(0, 0, 0);
                 GlDrawArc(Trunc(X), Trunc(Y), r, r, a, a2, 32, GLC_LINE);

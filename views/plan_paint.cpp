@@ -16,6 +16,7 @@
 #include "views/plan_geometry.h"
 #include "views/plan_overlays.h"
 #include "views/plan_view_state.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/view_canvas.h"
 
 uint64_t g_planGeometryBuilds = 0;
@@ -191,28 +192,14 @@ void PixelFactors(const DocumentState* d)
     if (g_planPixelsPerStep[1] != 0.0) g_planUnitsPerPixel[1] = (d ? d->grid.y : 1.0) / g_planPixelsPerStep[1];
 }
 
-void LoadMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(g_planProjection);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(g_planModelview);
-}
-
 }  // namespace
 
 void PlanLoadFraming(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) return;
     glViewport(0, 0, width, height);
+    GlLoadOrthoView(width, height, g_farDistance, g_document ? g_document->transforms[0].view.m : nullptr);
     glGetIntegerv(GL_VIEWPORT, g_planViewport);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double aspect = static_cast<double>(height) / width;
-    glOrtho(-1.0, 1.0, -aspect, aspect, 0.0, g_farDistance);
-    glMatrixMode(GL_MODELVIEW);
-    if (g_document) glLoadMatrixd(g_document->transforms[0].view.m);
-    else glLoadIdentity();
     glGetDoublev(GL_MODELVIEW_MATRIX, g_planModelview);
     glGetDoublev(GL_PROJECTION_MATRIX, g_planProjection);
 }
@@ -227,9 +214,9 @@ void PlanRender(int32_t width, int32_t height)
     PlanLoadFraming(width, height);
     PixelFactors(d);
     PlanPaintUnderlay(width, height);
-    LoadMatrices();
+    GlLoadMatrices(g_planProjection, g_planModelview);
     DrawElements(d);
-    LoadMatrices();
+    GlLoadMatrices(g_planProjection, g_planModelview);
     PlanPaintOverlay(width, height);
 }
 

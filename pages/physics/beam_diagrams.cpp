@@ -11,6 +11,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/chart_mapping.h"
+#include "widgets/drawing.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoStressPage, wxPanel)
@@ -43,8 +44,6 @@ Vec4 Through(const Matrix4& m, double x, double a, double b)
     Vec4Transform(&p, &m);
     return p;
 }
-
-int Trunc(double v) { return static_cast<int>(v); }
 
 }  // namespace
 

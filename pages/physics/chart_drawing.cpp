@@ -6,7 +6,6 @@
 #include "base/services.h"
 #include "model/document.h"
 #include "model/messages.h"
-#include "model/palette.h"
 
 void DrawChartTitle(wxDC& dc, const wxString& title, bool stop)
 {
@@ -41,13 +40,6 @@ void StoreChartTransform(int index, const Matrix4& view, const Matrix4& inverse)
 }
 
 const uint32_t g_monthColours[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
-
-wxColour PaletteColour(uint32_t index)
-{
-    uint8_t r = 0, g = 0, b = 0;
-    PaletteGetRgb(index, &r, &g, &b);
-    return wxColour(r, g, b);
-}
 
 namespace {
 

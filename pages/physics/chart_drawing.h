@@ -12,6 +12,7 @@
 
 #include "geometry/vector.h"
 #include "pages/physics/chart_text.h"
+#include "widgets/drawing.h"
 
 struct ChartMapping;
 
@@ -51,7 +52,6 @@ void DrawChartFrame(wxDC& dc, int left, int top, int right, int bottom);
 void DrawAxisCaption(wxDC& dc, const wxString& caption, int right, int bottom);
 // Stores the mapping and its inverse as view transform `index` of the document.
 void StoreChartTransform(int index, const Matrix4& view, const Matrix4& inverse);
-wxColour PaletteColour(uint32_t index);
 // The colour of each month, January first, on the charts that show months.
 extern const uint32_t g_monthColours[12];
 // The paint of a chart page: cleared to its background, the 10-point fixed-pitch font.

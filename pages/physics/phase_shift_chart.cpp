@@ -15,6 +15,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_mapping.h"
 #include "pages/physics/composite_tables.h"
+#include "widgets/drawing.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoPhaseShiftPage, wxPanel)
@@ -22,12 +23,6 @@ wxBEGIN_EVENT_TABLE(qoPhaseShiftPage, wxPanel)
     EVT_MOUSE_EVENTS(qoPhaseShiftPage::OnMouse)
     EVT_SIZE(qoPhaseShiftPage::OnSize)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-int Trunc(double v) { return static_cast<int>(v); }
-
-}  // namespace
 
 void DrawPhaseShiftChart(wxDC& dc)
 {

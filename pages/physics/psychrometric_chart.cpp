@@ -13,6 +13,7 @@
 #include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/psychrometrics.h"
+#include "widgets/drawing.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -20,8 +21,6 @@ namespace {
 constexpr int ROWS = 66;  // whole degrees from -10 to 55 °C
 
 bool Arabic() { return g_language == 1; }
-
-int Trunc(double v) { return static_cast<int>(v); }
 
 // One family of curves: `column(c, t)` gives X at T for curve c (1..11 or 2..11). The
 // curves are drawn; their labels are laid out with the chart's other texts.

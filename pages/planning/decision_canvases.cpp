@@ -16,13 +16,12 @@
 #include "model/space.h"
 #include "pages/planning/decision_geometry.h"
 #include "pages/planning/page_canvases.h"
+#include "widgets/drawing.h"
 #include "widgets/gl/planning_overlay.h"
 
 namespace {
 
 const float SELECTION[3] = {0.0f, 0.8f, 0.8f};
-
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
 void Outline(bool selected)
 {

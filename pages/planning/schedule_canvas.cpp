@@ -20,6 +20,7 @@
 #include "pages/planning/schedule_dates.h"
 #include "pages/planning/schedule_labels.h"
 #include "pages/planning/schedule_tasks.h"
+#include "widgets/drawing.h"
 #include "widgets/gl/gl_text.h"
 #include "widgets/gl/planning_overlay.h"
 
@@ -33,8 +34,6 @@ const float GRID_GREY = 0.75f;
 constexpr double OFF_WINDOW = 60;
 
 using SchedulePaint = PlanningPaint;
-
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
 bool Project(const PlanningPaint& p, const Vec4& v, double* x, double* y) { return PlanningProject(p, v, x, y); }
 

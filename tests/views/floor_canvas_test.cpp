@@ -21,6 +21,7 @@
 #include "views/floor_canvas.h"
 #include "views/plan_paint.h"
 #include "views/plan_view_state.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 
 namespace {

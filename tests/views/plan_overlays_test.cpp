@@ -39,6 +39,7 @@
 #include "views/gl_api_install.h"
 #include "views/plan_overlays.h"
 #include "widgets/gl/gl_text.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/point_markers.h"
 #include "widgets/ports.h"

@@ -1,12 +1,8 @@
 #pragma once
 // What every OpenGL view of the model shares: one context for all of them (made on the
-// first view painted on screen, released with the last view), and the snapshot that
-// renders into the back buffer and reads it before the swap, so a covered or
-// off-screen window still gives its own picture.
-#include <functional>
-
+// first view painted on screen, released with the last view). The snapshot that reads
+// the back buffer lives with the drawing helpers (widgets/gl/gl_drawing.h).
 #include <wx/glcanvas.h>
-#include <wx/image.h>
 
 // The pixel format of every view: double-buffered RGBA with a depth buffer, which the
 // toolkit's default format may lack (the hidden surfaces of the 3D view and the facade
@@ -23,12 +19,6 @@ bool GlViewMakeCurrent(wxGLCanvas& canvas);
 
 // The shared context, or null before the first view was painted on screen.
 wxGLContext* GlViewContext();
-
-// Makes the context current on canvas, calls render (which draws the whole picture into
-// the back buffer of a width x height viewport and must not swap), and reads the back
-// buffer: the first row of the image is the top row of the view. An invalid image for
-// a 0 x 0 size or a canvas that cannot draw.
-wxImage GlViewSnapshot(wxGLCanvas& canvas, int width, int height, const std::function<void()>& render);
 
 // The overlay frame of the 2D views' labels and markers: saves the enable, polygon, line,
 // colour and texture state and both matrices, then sets up window pixels (origin at the

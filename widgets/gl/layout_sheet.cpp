@@ -5,6 +5,7 @@
 #include "geometry/point_node.h"
 #include "model/io/project_file.h"
 #include "model/view.h"
+#include "widgets/drawing.h"
 
 const double g_paperSizes[PAPER_FORMAT_COUNT][2] = {
     {118.9, 84.1}, {84.1, 59.4}, {59.4, 42.0}, {42.0, 29.7}, {29.7, 21.0}};
@@ -17,8 +18,6 @@ Vec4 Mapped(const Matrix4& m, double x, double y)
     Vec4Transform(&p, &m);
     return p;
 }
-
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
 }  // namespace
 

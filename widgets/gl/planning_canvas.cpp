@@ -11,6 +11,7 @@
 #include "model/gl_draw.h"
 #include "model/io/project_file.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
 
@@ -64,12 +65,7 @@ void LoadPlanningProjection(int32_t transform)
 {
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const double aspect = viewport[2] > 0 ? static_cast<double>(viewport[3]) / viewport[2] : 1.0;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -aspect, aspect, 0, g_farDistance);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(g_document->transforms[transform].view.m);
+    GlLoadOrthoView(viewport[2], viewport[3], g_farDistance, g_document->transforms[transform].view.m);
     glDisable(GL_LIGHTING);
     glFlush();
 }

@@ -6,6 +6,8 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+#include "widgets/gl/gl_drawing.h"
+
 class qoViewCanvas : public wxGLCanvas {
 public:
     qoViewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -18,7 +20,7 @@ protected:
     virtual void OnMouse(wxMouseEvent& event) = 0;
     virtual void OnSize(wxSizeEvent& event) = 0;
     // The client area in pixels.
-    wxSize PixelSize() const { return GetClientSize() * GetContentScaleFactor(); }
+    wxSize PixelSize() const { return GlCanvasPixelSize(*this); }
     // One frame drawn into the back buffer and read, first row at the top.
     wxImage SnapshotFrame();
 
