@@ -26,9 +26,8 @@
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
-
-int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 
 wxIMPLEMENT_CLASS(qoDesk, wxFrame);
 
@@ -275,7 +274,7 @@ void qoDesk::ReadStartupDocument()
     UpdateViewModeWord();
     const int32_t language = g_language;
     const uint32_t viewMode = g_viewMode;
-    if (g_projectFileReader(path.wc_str(), 0) != 1) return;
+    if (g_ports.projectFileReader(path.wc_str(), 0) != 1) return;
     SetTitle(TitleFor(path));
     // The analysis pages and the 3D view reset themselves here once their modules have
     // landed.

@@ -11,9 +11,6 @@ void ToolViewToExtents();
 void ToolInformation();
 void ExtentsToolsReset();
 
-// Posts a form body (UTF-8) to the web plug-in server and shows the reply on the report
-// page; installed by the web client, the default posts nothing.
-extern void (*g_postPluginForm)(const char* body);
 // Form and query values percent-encoded: everything but letters, digits and "-_.~", so
 // that blanks, "&", "=", non-ASCII bytes and line ends stay inside their field.
 std::string WebFormEncode(const std::string& value);

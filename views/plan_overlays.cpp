@@ -47,8 +47,6 @@
 #include "widgets/ports.h"
 #include "widgets/texts.h"
 
-void (*g_planRedrawElement)(ElementHeader* element) = [](ElementHeader*) {};
-
 namespace {
 
 constexpr float GREY = 0.75f;
@@ -705,7 +703,7 @@ void Recolour(ElementHeader* e, int32_t c)
     }
     const int32_t own = *colour;
     *colour = c;
-    g_planRedrawElement(e);
+    g_ports.planRedrawElement(e);
     *colour = own;
 }
 

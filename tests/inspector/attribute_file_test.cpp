@@ -16,6 +16,7 @@
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
 #include "widgets/document_reader.h"
+#include "widgets/ports.h"
 #include "widgets/prompts.h"
 
 namespace {
@@ -55,8 +56,8 @@ protected:
         g_launched.clear();
         g_launchWorks = true;
         g_deskPrompts.chooseFile = ChooseFake;
-        savedLauncher = g_pdfReaderLauncher;
-        g_pdfReaderLauncher = LaunchFake;
+        savedLauncher = g_ports.pdfReaderLauncher;
+        g_ports.pdfReaderLauncher = LaunchFake;
         frame = new wxFrame(nullptr, wxID_ANY, "Inspector", wxDefaultPosition, wxSize(340, 700));
         page = new qoParameterPage(frame, 2100);
         frame->Show();
@@ -71,7 +72,7 @@ protected:
         frame->Destroy();
         RunEventsUntilSettled();
         DeskPromptsReset();
-        g_pdfReaderLauncher = savedLauncher;
+        g_ports.pdfReaderLauncher = savedLauncher;
         InspectorTest::TearDown();
     }
 
