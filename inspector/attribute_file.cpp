@@ -10,7 +10,6 @@
 #include "model/element.h"
 #include "model/element_id.h"
 #include "tools/tool_dispatcher.h"
-#include "widgets/document_reader.h"
 #include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"

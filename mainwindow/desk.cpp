@@ -20,7 +20,6 @@
 #include "mainwindow/pane_standins.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
-#include "model/io/project_file.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
 #include "views/elevation_canvas.h"

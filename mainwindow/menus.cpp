@@ -9,7 +9,6 @@
 #include "mainwindow/program_folder.h"
 #include "mainwindow/shortcut_hints.h"
 #include "model/messages.h"
-#include "widgets/document_reader.h"
 #include "widgets/ports.h"
 #include "widgets/texts.h"
 

@@ -1,6 +1,5 @@
 #include "reports/qo_report_page.h"
 
-#include "tools/extents_tools.h"
 #include "tools/interface_seams.h"
 #include "web/plugin_exchanges.h"
 #include "widgets/ports.h"
