@@ -15,7 +15,7 @@
 #include <wx/sysopt.h>
 
 #include "app/forwarders.h"
-#include "app/pending_kernel.h"
+#include "app/ports.h"
 #include "app/splash_page.h"
 #include "app/status_services.h"
 #include "app/view_refresh.h"
@@ -24,13 +24,16 @@
 #include "base/services.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/program_folder.h"
+#include "model/document.h"
+#include "model/io/project_file.h"
 #include "model/messages.h"
+#include "model/part.h"
+#include "model/selection.h"
 #include "model/text.h"
-#include "script/script_primitives.h"
-#include "tools/interface_seams.h"
+#include "script/script_runner.h"
+#include "tools/creation_tools.h"
 #include "tools/journal.h"
-#include "tools/posted_steps.h"
-#include "tools/tool_dispatcher.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -103,23 +106,6 @@ PartRecord* PartFromDocument(const wchar_t* path)
     return part;
 }
 
-const char* DocumentScriptText() { return g_document ? g_document->scriptText : nullptr; }
-
-// The interpreter reaches the document's script and the windows through these.
-void ConnectInterpreter()
-{
-    g_scriptProjectText = DocumentScriptText;
-    g_scriptShowPosition = HighlightScriptPosition;
-    g_scriptConsoleSink = AppendConsoleLine;
-    g_scriptHooks.runMenuCommand = RunMenuCommand;
-    g_scriptHooks.undo = UndoTransaction;
-    g_scriptHooks.redo = ApplyTransaction;
-    g_scriptHooks.recordStep = PostedStepRecord;
-    g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
-    g_scriptHooks.postTool = PostedToolRun;
-    g_scriptHooks.addBrowserTopic = AddBrowserTopic;
-}
-
 void FreePath(void** slot) { FreeAndNull(slot); }
 
 int32_t ComparePath(const void* a, const void* b)
@@ -180,7 +166,7 @@ void qoApplication::LoadPartsLibrary()
     if (!paths) return;
     ScanPartsFolder(paths);
     for (const wchar_t* path : ListItems<const wchar_t>(paths)) {
-        if (g_projectFileReader(path, 0) != 1) continue;
+        if (g_ports.projectFileReader(path, 0) != 1) continue;
         PartRecord* part = PartFromDocument(path);
         if (!part) continue;
         if (g_parts) {
@@ -202,7 +188,7 @@ void qoApplication::ReadStartupProject()
         path = BesideExecutable(kStartupLatin);
         if (!wxFileExists(path)) return;
     }
-    g_projectFileReader(path.wc_str(), 0);
+    g_ports.projectFileReader(path.wc_str(), 0);
     if (IsKeyDown(0)) return;
     if (g_document && g_document->scriptText) EvaluateScript(g_document->scriptText, 0);
 }
@@ -215,14 +201,10 @@ bool qoApplication::OnInit()
     InstallInterfaceServices();
     PrepareToolkit();
     ScriptInstallServices();
-    ConnectInterpreter();
+    InstallPorts();
     DocumentCreate(0);
     // Before anything is read: the document's journal owns its transactions from here on.
     JournalInstall();
-    // The tools reach the interface through these: the server, the browser, the view.
-    g_sendRemoteCommand = SendRemoteCommand;
-    g_refreshBrowserBranches = RefreshBrowserBranches;
-    g_refreshActiveView = RefreshActiveView;
     LoadPartsLibrary();
     ReadStartupProject();
 

@@ -3,23 +3,12 @@
 #include <cstring>
 
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 
 #include "app/application.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/desk.h"
 #include "model/io/collab_frames.h"
-
-namespace {
-
-void MessageBoxAlert(const wxString& text, const wxString& caption)
-{
-    wxMessageBox(text, caption, wxOK | wxCENTRE, nullptr);
-}
-
-}  // namespace
-
-void (*g_showAlert)(const wxString& text, const wxString& caption) = MessageBoxAlert;
+#include "widgets/ports.h"
 
 void RefreshBrowserBranches(int32_t kindMask, int32_t rebuild)
 {
@@ -63,7 +52,7 @@ void SendRemoteCommand(const wchar_t* text)
     // Not connected: nothing is sent and nothing is said.
     if (!link || !link->IsOpen()) return;
     // A refused write also ends the connection, which says so on the prompt line.
-    if (!link->Send(RemoteCommandFrame(text))) g_showAlert("Unable to write signature.", "Alert !");
+    if (!link->Send(RemoteCommandFrame(text))) g_ports.showAlert("Unable to write signature.", "Alert !");
 }
 
 void RunMenuCommand(int32_t id)

@@ -26,6 +26,3 @@ void AppendConsoleLine(const wchar_t* line);
 // The collaboration frame of a script text: 0xBF, the payload length (NUL included) as
 // 32 bits little endian, the trimmed text in UTF-8 and a NUL.
 std::string RemoteCommandFrame(const wchar_t* text);
-
-// Shows an alert (text, caption); a modal box in the program, replaced by tests.
-extern void (*g_showAlert)(const wxString& text, const wxString& caption);

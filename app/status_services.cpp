@@ -9,7 +9,7 @@
 
 #include "app/application.h"
 #include "app/forwarders.h"
-#include "app/pending_kernel.h"
+#include "app/ports.h"
 #include "app/raster_pictures.h"
 #include "app/thumbnail.h"
 #include "app/view_refresh.h"
@@ -18,6 +18,7 @@
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/status_bar.h"
+#include "model/document.h"
 #include "widgets/gl/point_markers.h"
 #include "widgets/texts.h"
 
@@ -174,13 +175,9 @@ void InstallInterfaceServices()
     g_services.ShowProgress = DeskShowProgress;
     g_services.IsKeyDown = KeyboardIsKeyDown;
     g_services.UpdateViews = RefreshViews;
-    RefreshDeferDuringScripts();
     g_services.UpdateParameterPage = RefreshParameterPage;
     PointMarkersInstall();
-    g_pointMarkerDrawingDC = [] {
-        qoDesk* desk = CurrentDesk();
-        return desk ? desk->GetDrawingDC() : nullptr;
-    };
+    InstallServicePorts();
     g_services.MakeThumbnail = MakeProjectThumbnail;
     g_services.LoadRasterImage = RasterPictureLoad;
     g_services.RotateRasterImage = RasterPictureRotate;

@@ -6,21 +6,16 @@
 #include <wx/glcanvas.h>
 
 #include "app/application.h"
-#include "app/pending_kernel.h"
-#include "geometry/face.h"
-#include "geometry/solid.h"
-#include "mainwindow/desk.h"
-#include "pages/physics/mask_chart.h"
-#include "pages/physics/qoCompositePage.h"
-#include "pages/planning/planning_pages.h"
+#include "base/list.h"
 #include "base/services.h"
 #include "base/view_bits.h"
-#include "script/script_primitives.h"
-#include "script/script_runner.h"
-#include "views/elevation_canvas.h"
-#include "views/model_canvas.h"
-
-void (*g_maquetteBuilder)() = MaquetteBuild;
+#include "geometry/solid.h"
+#include "geometry/vector.h"
+#include "mainwindow/desk.h"
+#include "model/document.h"
+#include "model/maquette.h"
+#include "model/settings.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -90,7 +85,7 @@ void RebuildMaquette(List* solids)
 {
     // The document's own builder keeps the solids of the elements an edit left alone;
     // it takes out, and destroys, what it does not keep itself.
-    const bool keeping = g_maquetteBuilder == MaquetteBuild;
+    const bool keeping = g_ports.maquetteBuilder == MaquetteBuild;
     RemoveSolids(solids, [keeping](SolidRecord* s) {
         return (!keeping && (s->originFlags & MAQUETTE_ORIGINS) != 0) || FromMaquetteProcedure(s);
     });
@@ -102,7 +97,7 @@ void RebuildMaquette(List* solids)
         return;
     }
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);
-    if (g_maquetteBuilder) g_maquetteBuilder();
+    if (g_ports.maquetteBuilder) g_ports.maquetteBuilder();
     if (!g_document || g_document->solids != solids) return;
     for (SolidRecord* solid : ListItems<SolidRecord>(solids)) {
         if (solid->originFlags == SOLID_ORIGIN_PROCEDURE && !before.count(solid)) {
@@ -141,7 +136,9 @@ int32_t s_deferredWork = 0;
 
 void RunRefresh(int32_t viewMask, int32_t what);
 
-void ScriptOutermostEvaluation(int32_t begins)
+}  // namespace
+
+void RefreshOutermostEvaluation(int32_t begins)
 {
     if (begins) {
         ++s_deferring;
@@ -156,7 +153,7 @@ void ScriptOutermostEvaluation(int32_t begins)
 }
 
 // What waits is done at once, and the script goes on deferring what it asks next.
-void DeferredWorkNow()
+void RefreshDeferredWorkNow()
 {
     if (!s_deferring || !s_deferredWork || s_inModelWork) return;
     const int32_t mask = s_deferredMask, what = s_deferredWork;
@@ -164,104 +161,17 @@ void DeferredWorkNow()
     RunRefresh(mask, what);
 }
 
-void SunClasses()
+namespace {
+
+int32_t ActiveViewKind() { return g_document ? g_document->activeViewKind : 0; }
+
+// The window that the entry acts on for viewMask, or null when the entry is skipped.
+wxWindow* EntryWindow(const RefreshableWindow& entry, qoDesk* desk, int32_t viewMask)
 {
-    if (!g_document || !g_document->solids) {
-        ShowProgress(0);
-        return;
-    }
-    List* solids = g_document->solids;
-    double step = solids->count ? 100.0 / solids->count : 0.0;
-    double sum = 0.0;
-    for (SolidRecord* solid : ListItems<SolidRecord>(solids)) {
-        for (FaceRecord* face : ListItems<FaceRecord>(solid->faces)) FaceSunExposureWithTable(face, g_document->sunTable);
-        sum += step;
-        ShowProgress(static_cast<int32_t>(sum));
-    }
-    ShowProgress(0);
-}
-
-void Repaint(wxWindow* window)
-{
-    if (window) window->Refresh(true);
-}
-
-template <int32_t pageId>
-wxWindow* AnalysisPage(qoDesk* d)
-{
-    return d->GetAnalysisCanvas() ? d->GetAnalysisCanvas()->GetPage(pageId) : nullptr;
-}
-
-struct RefreshRow {
-    uint32_t bit;
-    wxWindow* (*window)(qoDesk*);
-    bool onlyWhenShown;
-    void (*action)(qoDesk*, wxWindow*);
-};
-
-void RepaintAction(qoDesk*, wxWindow* w) { Repaint(w); }
-// Set by RefreshViews for the rows of one refresh: the 3D view is reset from the camera.
-bool s_reset3d = false;
-
-void FacadeViewAction(qoDesk*, wxWindow* w) { ElevationCanvasRefresh(w); }
-
-void ModelViewAction(qoDesk*, wxWindow* w)
-{
-    if (g_displayFlags.radiation) SunClasses();
-    ModelCanvasRefresh(w, s_reset3d);
-}
-
-// The planning pages live in the analysis host, found by their window ids.
-template <int32_t id>
-wxWindow* PlanningPageOf(qoDesk* d)
-{
-    return PlanningPage(d->GetAnalysisCanvas(), id);
-}
-
-void PlanningRefresh(qoDesk*, wxWindow* w) { PlanningPageRefresh(w); }
-
-const RefreshRow kRows[] = {
-    {VIEW_PLAN, [](qoDesk* d) -> wxWindow* { return d->GetFloorCanvas(); }, false, RepaintAction},
-    {VIEW_FACADE, [](qoDesk* d) -> wxWindow* { return d->GetElevationCanvas(); }, false, FacadeViewAction},
-    {VIEW_3D, [](qoDesk* d) -> wxWindow* { return d->GetModelCanvas(); }, false, ModelViewAction},
-    {VIEW_CRITERIA, PlanningPageOf<4100>, true, PlanningRefresh},
-    {VIEW_SCRIPT, [](qoDesk* d) -> wxWindow* { return d->GetScriptPage(); }, true,
-     [](qoDesk*, wxWindow* w) { static_cast<qoScriptPage*>(w)->UpdateBraceMatch(); }},
-    {VIEW_COMPOSITE, AnalysisPage<2300>, true,
-     [](qoDesk*, wxWindow* w) { static_cast<qoCompositePage*>(w)->FillComposites(); }},
-    {VIEW_EXPERTISE, PlanningPageOf<3500>, true, PlanningRefresh},
-    {VIEW_GROUP, PlanningPageOf<2200>, true, PlanningRefresh},
-    {VIEW_SHADING_MASK, AnalysisPage<3600>, true, [](qoDesk*, wxWindow* w) { static_cast<qoMaskPage*>(w)->DrawMask(); }},
-    {VIEW_OPTIMAL, PlanningPageOf<3700>, true, PlanningRefresh},
-    {VIEW_LAYOUT, AnalysisPage<3800>, true, RepaintAction},
-    {VIEW_PSYCHROMETRIC, AnalysisPage<3200>, true, RepaintAction},
-    // No row for the phase-shift page: a refresh never redraws it.
-    {VIEW_REPORT, AnalysisPage<3100>, true, RepaintAction},
-    {VIEW_RESOURCE, PlanningPageOf<3300>, true, PlanningRefresh},
-    {VIEW_SCHEDULE, PlanningPageOf<1800>, true, PlanningRefresh},
-    {VIEW_SOLVER, PlanningPageOf<4200>, true, PlanningRefresh},
-    {VIEW_STRESS, AnalysisPage<3400>, true, RepaintAction},
-};
-
-// The window that the row acts on for viewMask, or null when the row is skipped.
-wxWindow* RowWindow(const RefreshRow& row, qoDesk* desk, int32_t viewMask)
-{
-    if (!(viewMask & row.bit)) return nullptr;
-    wxWindow* window = row.window(desk);
-    if (!window || (row.onlyWhenShown && !window->IsShown())) return nullptr;
+    if (!(viewMask & entry.bit)) return nullptr;
+    wxWindow* window = entry.window(desk);
+    if (!window || (entry.onlyWhenShown && !window->IsShown())) return nullptr;
     return window;
-}
-
-wxWindow* ActiveViewWindow(qoDesk* desk, bool forSize)
-{
-    switch (g_document ? g_document->activeViewKind : 0) {
-    case VIEW_PLAN: return desk->GetFloorCanvas();
-    case VIEW_FACADE: return desk->GetElevationCanvas();
-    case VIEW_3D: return desk->GetModelCanvas();
-    case VIEW_ANALYSIS: return forSize ? desk->GetAnalysisCanvas() : nullptr;
-    case VIEW_LAYOUT: return forSize ? AnalysisPage<3800>(desk) : nullptr;
-    default: return nullptr;  // the schedule, criteria and solver pages come with the analysis host
-    }
 }
 
 }  // namespace
@@ -278,12 +188,6 @@ void RefreshViews(int32_t viewMask, int32_t what)
     RunRefresh(viewMask, what);
 }
 
-void RefreshDeferDuringScripts()
-{
-    g_scriptOutermostEvaluation = ScriptOutermostEvaluation;
-    g_scriptModelWorkNow = DeferredWorkNow;
-}
-
 namespace {
 
 void RunRefresh(int32_t viewMask, int32_t what)
@@ -291,11 +195,10 @@ void RunRefresh(int32_t viewMask, int32_t what)
     const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
 
     if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
-    s_reset3d = (what & REFRESH_RESET_3D) != 0;
 
     if (qoDesk* desk = CurrentDesk()) {
-        for (const RefreshRow& row : kRows) {
-            if (wxWindow* window = RowWindow(row, desk, viewMask)) row.action(desk, window);
+        for (const RefreshableWindow& entry : desk->RefreshableWindows()) {
+            if (wxWindow* window = EntryWindow(entry, desk, viewMask)) entry.refresh(window, what);
         }
     }
     if (g_document) g_document->activeViewKind = savedKind;
@@ -308,8 +211,8 @@ std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
     std::vector<wxWindow*> windows;
     qoDesk* desk = CurrentDesk();
     if (!desk) return windows;
-    for (const RefreshRow& row : kRows) {
-        if (wxWindow* window = RowWindow(row, desk, viewMask)) windows.push_back(window);
+    for (const RefreshableWindow& entry : desk->RefreshableWindows()) {
+        if (wxWindow* window = EntryWindow(entry, desk, viewMask)) windows.push_back(window);
     }
     return windows;
 }
@@ -317,14 +220,15 @@ std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
 void RefreshActiveView()
 {
     qoDesk* desk = CurrentDesk();
-    if (desk) Repaint(ActiveViewWindow(desk, false));
+    wxWindow* window = desk ? desk->ActiveViewWindow(ActiveViewKind(), false) : nullptr;
+    if (window) window->Refresh(true);
 }
 
 void GetActiveViewSize(int32_t* width, int32_t* height)
 {
     qoDesk* desk = CurrentDesk();
     if (!desk) return;
-    wxWindow* window = ActiveViewWindow(desk, true);
+    wxWindow* window = desk->ActiveViewWindow(ActiveViewKind(), true);
     if (!window) return;
     wxSize size = window->GetClientSize();
     if (width) *width = size.x;

@@ -8,17 +8,16 @@ class wxWindow;
 
 // What UpdateViews reaches: `viewMask` is a set of ViewBit, `what` a set of RefreshWork.
 void RefreshViews(int32_t viewMask, int32_t what);
-// From now on the model work asked for while a script runs is done once, when its
-// outermost evaluation ends.
-void RefreshDeferDuringScripts();
-// The windows that RefreshViews(viewMask, ...) acts on, in its order: the views and the
-// shown pages named in the mask that have a refresh of their own.
+// Told by the interpreter as its outermost evaluation begins (1) and ends (0): the model
+// work asked for while a script runs is done once, when that evaluation ends.
+void RefreshOutermostEvaluation(int32_t begins);
+// Does the model work that waits for the end of the script now.
+void RefreshDeferredWorkNow();
+// The windows that RefreshViews(viewMask, ...) acts on, in its order: the desk's
+// refreshable views and shown pages named in the mask.
 std::vector<wxWindow*> RefreshedWindows(int32_t viewMask);
 // Repaints the window of the active view kind.
 void RefreshActiveView();
 // The client size of the window of the active view kind; nothing written for a kind
 // without a window.
 void GetActiveViewSize(int32_t* width, int32_t* height);
-
-// The maquette builder that the refresh runs; tests replace it.
-extern void (*g_maquetteBuilder)();

@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "app/ports.h"
 #include "app/view_refresh.h"
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -36,6 +37,7 @@
 #include "views/gl_api_install.h"
 #include "views/model_canvas.h"
 #include "bench/bench_rooms.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -78,10 +80,10 @@ void Edits(Figures* f, qoModelCanvas* canvas)
     Rooms(walls);
     std::printf("building: %d walls, %d openings\n", walls, walls);
     // A full rebuild as every refresh made it: everything taken out and made again.
-    g_maquetteBuilder = FullBuilder;
+    g_ports.maquetteBuilder = FullBuilder;
     EditRefresh();
     f->full = Time(EditRefresh);
-    g_maquetteBuilder = MaquetteBuild;
+    g_ports.maquetteBuilder = MaquetteBuild;
     f->firstKeep = Time(EditRefresh);  // the first keeping rebuild makes everything
     // One wall of a room in the middle moved 10 cm outwards, as the move tool does it.
     WallRecord* w = static_cast<WallRecord*>(ListItemAt(g_document->currentFloor->walls, walls / 2));
@@ -136,15 +138,15 @@ void Scripts(Figures* f)
 {
     const int walls = 2000;
     ScriptInstallServices();
-    g_scriptHooks.recordStep = PostedStepRecord;
-    g_scriptHooks.undo = UndoTransaction;
-    g_scriptHooks.redo = ApplyTransaction;
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.undo = UndoTransaction;
+    g_scriptPorts.document.redo = ApplyTransaction;
     g_services.UpdateViews = RefreshViews;
     // Before: the model work after every primitive, each time a full rebuild.
-    g_scriptOutermostEvaluation = nullptr;
-    g_maquetteBuilder = FullBuilder;
+    g_scriptPorts.outermostEvaluation = nullptr;
+    g_ports.maquetteBuilder = FullBuilder;
     f->scriptBefore = RunScript(walls);
-    g_maquetteBuilder = MaquetteBuild;
+    g_ports.maquetteBuilder = MaquetteBuild;
     RefreshDeferDuringScripts();
     f->scriptAfter = RunScript(walls);
     std::printf("script: %u walls made\n", g_document->currentFloor->walls->count);

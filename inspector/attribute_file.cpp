@@ -10,7 +10,7 @@
 #include "model/element.h"
 #include "model/element_id.h"
 #include "tools/tool_dispatcher.h"
-#include "widgets/document_reader.h"
+#include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
@@ -48,7 +48,7 @@ bool AttributeFileOpen(const wxString& path)
         ShowPrompt(MSG_UNREADABLE, "");
         return false;
     }
-    if (g_pdfReaderLauncher(stripped)) return true;
+    if (g_ports.pdfReaderLauncher(stripped)) return true;
     ShowPrompt(MSG_NOT_OPENED, stripped.utf8_str());
     return false;
 }

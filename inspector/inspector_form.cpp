@@ -902,7 +902,7 @@ void FitViewsToSelection()
                 plan = true;
                 if (FloorRecord* f = ElementGetFloor(e)) {
                     DocumentSetCurrentFloor(f);
-                    g_refreshBrowserBranches(KIND_FLOOR, 0);
+                    g_toolPorts.refreshBrowserBranches(KIND_FLOOR, 0);
                 }
             }
             break;

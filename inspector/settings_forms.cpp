@@ -588,7 +588,7 @@ void AfterEdit(int32_t editMode, int32_t row)
     case TOOL_FLIGHT:
     case TOOL_OPTION: UpdateViews(7, 6); break;
     case TOOL_ORIGIN:
-        if (row == 10) g_refreshBrowserBranches(0x80, 0);
+        if (row == 10) g_toolPorts.refreshBrowserBranches(0x80, 0);
         UpdateViews(0x62607, 5);
         break;
     case TOOL_LAYOUT: UpdateViews(0x200, 1); break;

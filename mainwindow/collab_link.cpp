@@ -1,25 +1,17 @@
 #include "mainwindow/collab_link.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 
 #include "mainwindow/command_ids.h"
+#include "widgets/ports.h"
 
 namespace {
 
 // How often a wait under way is looked at; the waits themselves are measured on the clock.
 constexpr int kCheckMilliseconds = 250;
 
-int64_t SteadyMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
-
-int64_t (*g_collabClock)() = SteadyMilliseconds;
 
 bool CollabWaitExpired(const CollabWaits& waits, int64_t now)
 {
@@ -65,7 +57,7 @@ bool CollabLink::Open(const std::string& hostSetting)
     m_state = LINK_CONNECTING;
     m_socket->SetFlags(wxSOCKET_NOWAIT);
     m_waits = CollabWaits();
-    m_connectStart = g_collabClock();
+    m_connectStart = g_ports.collabClock();
     // Not waiting here: the connection or its failure arrives as a notification.
     m_socket->Connect(address, false);
     FollowWaits();
@@ -99,7 +91,7 @@ void CollabLink::Fail(CollabLinkEnd why)
 bool CollabLink::Send(const std::string& bytes)
 {
     if (m_state != LINK_OPEN) return false;
-    if (m_out.empty()) m_writeStart = g_collabClock();
+    if (m_out.empty()) m_writeStart = g_ports.collabClock();
     m_out += bytes;
     return Flush();
 }
@@ -195,7 +187,7 @@ void CollabLink::ReadPiece()
     std::vector<std::string> texts;
     CollabDecoderFeed(&m_decoder, buffer, got, &texts);
     // A frame is timed from its first byte, however its bytes trickle in.
-    if (m_decoder.inFrame && (!wasInFrame || !texts.empty())) m_frameStart = g_collabClock();
+    if (m_decoder.inFrame && (!wasInFrame || !texts.empty())) m_frameStart = g_ports.collabClock();
     for (std::string& text : texts) {
         m_inboxBytes += text.size();
         m_inbox.push_back(std::move(text));
@@ -252,7 +244,7 @@ void CollabLink::FollowWaits()
 
 void CollabLink::CheckWaits()
 {
-    if (!CollabWaitExpired(m_waits, g_collabClock())) return;
+    if (!CollabWaitExpired(m_waits, g_ports.collabClock())) return;
     Fail(m_state == LINK_CONNECTING ? LINK_END_UNREACHED : LINK_END_TIMED_OUT);
 }
 

@@ -16,8 +16,6 @@
 #include "mainwindow/collab_commands.h"
 #include "model/io/collab_frames.h"
 
-// Milliseconds of a steady clock; tests replace it to let a wait run out at once.
-extern int64_t (*g_collabClock)();
 // The longest any wait of the link may last, each measured as a whole: the connection
 // from its start, a frame from its first byte, what is written from when it was queued.
 constexpr int64_t COLLAB_WAIT_LIMIT_MS = 10000;

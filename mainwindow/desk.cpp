@@ -19,15 +19,13 @@
 #include "mainwindow/icons.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
-#include "model/io/project_file.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
-
-int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge) = ProjectFileRead;
 
 wxIMPLEMENT_CLASS(qoDesk, wxFrame);
 
@@ -274,7 +272,7 @@ void qoDesk::ReadStartupDocument()
     UpdateViewModeWord();
     const int32_t language = g_language;
     const uint32_t viewMode = g_viewMode;
-    if (g_projectFileReader(path.wc_str(), 0) != 1) return;
+    if (g_ports.projectFileReader(path.wc_str(), 0) != 1) return;
     SetTitle(TitleFor(path));
     m_browserPage->RefreshBrowser();
     if (m_scriptPage) m_scriptPage->Reload();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
@@ -26,6 +27,17 @@ class wxDC;
 class wxToggleButton;
 class qoReportPage;
 class qoLayoutCanvas;
+class qoDesk;
+
+// A window that the view refresh reaches: the view bit it shows, where the desk has it
+// now (null while it is not there), whether it is refreshed only while shown, and its
+// refresh, told the refresh's work (a set of RefreshWork).
+struct RefreshableWindow {
+    uint32_t bit;
+    wxWindow* (*window)(const qoDesk* desk);
+    bool onlyWhenShown;
+    void (*refresh)(wxWindow* window, int32_t what);
+};
 
 // The main window: a frame whose client area the docking manager lays out, holding the
 // view and page panes, the status bar and the collaboration socket. Its whole interface
@@ -62,6 +74,12 @@ public:
     // The script page of the analysis host and the variables page of the inspector.
     qoScriptPage* GetScriptPage() const { return m_scriptPage; }
     qoVariationPage* GetVariationPage() const { return m_variationPage; }
+    // The views and pages that have a refresh of their own, in the order a refresh takes
+    // them (desk_refresh.cpp).
+    const std::vector<RefreshableWindow>& RefreshableWindows() const;
+    // The window of a view kind: the plan, facade and 3D views; for its size (forSize) also
+    // the analysis host and the layout page. Null for any other kind.
+    wxWindow* ActiveViewWindow(int32_t viewKind, bool forSize) const;
     // The inspector's fill for the current content kind.
     void FillParameterPage();
     wxSocketClient* GetSocket() const { return m_collab ? m_collab->Socket() : nullptr; }
@@ -298,7 +316,3 @@ private:
     wxDECLARE_CLASS(qoDesk);
     wxDECLARE_EVENT_TABLE();
 };
-
-// The reader of native project files that start-up and the first show use; tests
-// replace it.
-extern int32_t (*g_projectFileReader)(const wchar_t* path, int32_t merge);

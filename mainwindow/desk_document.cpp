@@ -13,6 +13,7 @@
 #include "script/script_runner.h"
 #include "tools/journal.h"
 #include "tools/project_save.h"
+#include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
@@ -94,7 +95,7 @@ void qoDesk::OnOpen(wxCommandEvent&)
     UpdateViewModeWord();
     const int32_t language = g_language;
     const uint32_t viewMode = g_viewMode;
-    if (g_projectFileReader(path.wc_str(), 0) != 1) return;
+    if (g_ports.projectFileReader(path.wc_str(), 0) != 1) return;
     FinishDocumentCommand(DOCUMENT_OPEN, language, viewMode);
 }
 
@@ -109,7 +110,7 @@ void qoDesk::OnMerge(wxCommandEvent&)
     if (!OfferToSave()) return;
     const wxString path = ChooseProjectFile(MSG_MERGE_TITLE, wxFD_OPEN);
     if (path.empty()) return;
-    if (g_projectFileReader(path.wc_str(), 1) != 1) return;
+    if (g_ports.projectFileReader(path.wc_str(), 1) != 1) return;
     FinishDocumentCommand(DOCUMENT_MERGE, language, viewMode);
 }
 
@@ -148,7 +149,7 @@ void qoDesk::OnDropFiles(wxDropFilesEvent& event)
     UpdateViewModeWord();
     const int32_t language = g_language;
     const uint32_t viewMode = g_viewMode;
-    if (g_projectFileReader(path.wc_str(), 0) != 1) return;
+    if (g_ports.projectFileReader(path.wc_str(), 0) != 1) return;
     FinishDocumentCommand(DOCUMENT_DROP, language, viewMode);
 }
 

@@ -191,7 +191,7 @@ void qoDesk::ExportPicture(const wxString& path)
         return;
     }
     g_document->activeViewKind = source;
-    const wxImage picture = g_activeViewPicture(*this, source);
+    const wxImage picture = ActiveViewPicture(*this, source);
     if (g_document) g_document->activeViewKind = viewKind;
     if (!picture.IsOk()) {
         ShowPrompt(MSG_EXPORT_FAILED, "");

@@ -31,6 +31,7 @@
 #include "views/sheet_drawing.h"
 #include "widgets/gl/layout_sheet.h"
 #include "widgets/gl/printout_layout.h"
+#include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
@@ -139,7 +140,7 @@ void DrawPrintedView(wxDC* dc)
     if (!window || !transform || width <= 0 || !(g_printRect.width > 0)) return;
     const ViewTransform scaled = *transform;
     PrintoutScaleView(transform, width / g_printRect.width);
-    const wxImage picture = g_activeViewPicture(*g_printingDesk.get(), g_document->activeViewKind);
+    const wxImage picture = ActiveViewPicture(*g_printingDesk.get(), g_document->activeViewKind);
     *transform = scaled;
     if (!picture.IsOk()) return;
     double userX = 1, userY = 1;
@@ -153,8 +154,8 @@ void DrawPrintedView(wxDC* dc)
 void InstallPrintedView(qoDesk* desk)
 {
     g_printingDesk = desk;
-    g_printViewSize = PrintedViewSize;
-    g_printDrawView = DrawPrintedView;
+    g_ports.printViewSize = PrintedViewSize;
+    g_ports.printDrawView = DrawPrintedView;
 }
 
 // The four view panes and their view bits.

@@ -9,7 +9,7 @@
 #include "mainwindow/program_folder.h"
 #include "mainwindow/shortcut_hints.h"
 #include "model/messages.h"
-#include "widgets/document_reader.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -101,8 +101,6 @@ const MenuTable g_fixedMenus[FIXED_MENU_COUNT] = {
 };
 const MenuTable g_helpMenuTail = Table(HELP_TITLE, kHelpTail);
 
-bool (*g_helpDocumentLauncher)(const wxString& path) = PdfReaderLaunch;
-
 void MenuAppendTable(wxMenu* menu, const MenuTable& table)
 {
     for (size_t i = 0; i < table.count; ++i) {
@@ -177,5 +175,5 @@ void qoDesk::OnHelpDocument(wxCommandEvent& event)
 {
     wxMenuBar* bar = GetMenuBar();
     if (!bar || !bar->FindItem(event.GetId())) return;
-    g_helpDocumentLauncher(HelpDocumentPath(bar->GetLabel(event.GetId())));
+    g_ports.helpDocumentLauncher(HelpDocumentPath(bar->GetLabel(event.GetId())));
 }

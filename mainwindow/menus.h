@@ -52,6 +52,3 @@ wxString HelpFolder();
 wxArrayString HelpDocuments();
 // The path of the Help document whose item shows `label`.
 wxString HelpDocumentPath(const wxString& label);
-
-// Opens a Help document with the PDF reader (PdfReaderLaunch); tests replace it.
-extern bool (*g_helpDocumentLauncher)(const wxString& path);

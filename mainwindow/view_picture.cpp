@@ -14,6 +14,7 @@
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -58,4 +59,7 @@ wxImage DefaultActiveViewPicture(qoDesk& desk, int32_t viewKind)
     }
 }
 
-wxImage (*g_activeViewPicture)(qoDesk& desk, int32_t viewKind) = DefaultActiveViewPicture;
+wxImage ActiveViewPicture(qoDesk& desk, int32_t viewKind)
+{
+    return g_ports.activeViewPicture ? g_ports.activeViewPicture(desk, viewKind) : DefaultActiveViewPicture(desk, viewKind);
+}

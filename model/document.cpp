@@ -31,6 +31,7 @@
 #include "model/lamp.h"
 #include "model/legend.h"
 #include "model/material.h"
+#include "model/model_ports.h"
 #include "model/opening.h"
 #include "model/optimiser.h"
 #include "model/part.h"
@@ -52,7 +53,6 @@
 #include "model/view.h"
 #include "model/wall.h"
 
-void (*g_documentLifeHook)(int32_t alive) = nullptr;
 DocumentState* g_document = nullptr;
 char* g_replyBuffer = nullptr;
 List* g_parts = nullptr;
@@ -259,7 +259,7 @@ void DocumentCreate(int32_t mode)
         CreateTemplates(d);
 
         d->scriptText = static_cast<char*>(std::calloc(SCRIPT_BUFFER_SIZE, 1));
-        if (g_documentLifeHook) g_documentLifeHook(1);
+        if (g_modelPorts.documentLife) g_modelPorts.documentLife(1);
         NewDocument();
     }
     g_replyBuffer = static_cast<char*>(std::calloc(REPLY_BUFFER_SIZE, 1));
@@ -629,7 +629,7 @@ void DocumentDestroy()
     std::free(g_variables);
     g_variables = nullptr;
     SettingsRelease();
-    if (g_documentLifeHook) g_documentLifeHook(0);
+    if (g_modelPorts.documentLife) g_modelPorts.documentLife(0);
 }
 
 int32_t SolarFillSunTable()
@@ -641,4 +641,3 @@ void FaceSunExposure(FaceRecord* face)
 {
     FaceSunExposureWithTable(face, g_document->sunTable);
 }
-

@@ -177,10 +177,6 @@ extern char* g_replyBuffer;
 // emptied, and 0 is returned; else 1.
 int32_t ReplyBufferSet(const char* text, size_t length);
 extern List* g_parts;  // the parts library, kept across new documents
-// Called with 1 once a new document's lists exist (before its default project is
-// installed) and with 0 when it is gone, so that the interpreter, which sits above the
-// model, can point its readers at the document; null when nothing listens.
-extern void (*g_documentLifeHook)(int32_t alive);
 
 // Allocates the document, its lists, the templates and the script buffer, calls
 // NewDocument, then allocates the reply buffer. g_document stays null when the record

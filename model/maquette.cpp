@@ -26,6 +26,7 @@
 #include "model/maquette_build.h"
 #include "model/material.h"
 #include "model/messages.h"
+#include "model/model_ports.h"
 #include "model/opening.h"
 #include "model/optimiser.h"
 #include "model/palette.h"
@@ -41,7 +42,6 @@
 #include "model/wall.h"
 
 const int32_t g_sunHoursRamp[12] = {14, 34, 44, 54, 64, 84, 124, 134, 144, 154, 164, 174};
-MaquetteScriptHooks g_maquetteScriptHooks = {nullptr, nullptr};
 
 int32_t MaquetteSunHoursColour(int32_t hours)
 {
@@ -607,16 +607,16 @@ void Build::Parts(FloorRecord* floor)
             // part's values as the script variables, then give the project its own
             // definition back. Re-running the project's script instead would repeat its
             // top-level effects on every rebuild.
-            if (!part->script || !g_maquetteScriptHooks.keepModelProcedure ||
-                !g_maquetteScriptHooks.restoreModelProcedure)
+            if (!part->script || !g_modelPorts.keepModelProcedure ||
+                !g_modelPorts.restoreModelProcedure)
                 continue;
-            void* kept = g_maquetteScriptHooks.keepModelProcedure();
+            void* kept = g_modelPorts.keepModelProcedure();
             int32_t savedCount = g_variableCount;
             double* saved = g_variables;
             int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
             double* values = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(count > 0 ? count : 1)));
             if (!values) {
-                g_maquetteScriptHooks.restoreModelProcedure(kept);
+                g_modelPorts.restoreModelProcedure(kept);
                 continue;
             }
             if (count) std::memcpy(values, part->values, sizeof(double) * static_cast<size_t>(count));
@@ -628,7 +628,7 @@ void Build::Parts(FloorRecord* floor)
             std::free(g_variables);
             g_variables = saved;
             g_variableCount = savedCount;
-            g_maquetteScriptHooks.restoreModelProcedure(kept);
+            g_modelPorts.restoreModelProcedure(kept);
             ForNew(before, [&](SolidRecord* s) { s->originFlags = SOLID_ORIGIN_PART_SCRIPT; });
         }
         ForNew(before, [&](SolidRecord* s) {

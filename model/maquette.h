@@ -40,15 +40,6 @@ int32_t MaquetteSunHoursColour(int32_t hours);
 // may have been added since the layout was bred.
 void MaquetteSpaceBoxes(const int32_t* genes, int32_t geneCount);
 
-// The interpreter keeps the model procedure's definition across a library part's script,
-// which defines a model procedure of its own: keep returns a token, restore puts the
-// definition back and releases the token. Installed by the interpreter; null means the
-// build cannot keep it and leaves the part's script solids out.
-struct MaquetteScriptHooks {
-    void* (*keepModelProcedure)();
-    void (*restoreModelProcedure)(void* token);
-};
-extern MaquetteScriptHooks g_maquetteScriptHooks;
 
 // The solids of an opening in its wall's local frame (x along the axis from the wall's
 // start, y across from the wall box's near face, z up from the floor): the cut taken out

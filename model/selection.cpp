@@ -17,7 +17,6 @@
 #include "model/group.h"
 #include "model/maquette.h"
 #include "model/opening.h"
-#include "model/pending.h"
 #include "model/raster.h"
 #include "model/task.h"
 #include "model/wall.h"

@@ -10,7 +10,6 @@
 #include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
-#include "model/pending.h"
 #include "model/slab.h"
 #include "model/task.h"
 

@@ -6,6 +6,7 @@
 #include "model/task.h"
 #include "model/text.h"
 #include "model/text_escape.h"
+#include "widgets/ports.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -102,5 +103,5 @@ void ShowElementReport()
     // Not the one operation task the report is about: the page says what to select rather
     // than showing nothing. One object of another kind still leaves nothing to export.
     if (one) ReplyBufferSet("", 0);
-    if (g_showReportPage) g_showReportPage(ReportBannerPage(MSG_SELECT_TASKS));
+    if (g_ports.showReportPage) g_ports.showReportPage(ReportBannerPage(MSG_SELECT_TASKS));
 }

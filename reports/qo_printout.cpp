@@ -4,9 +4,7 @@
 
 #include "model/document.h"
 #include "widgets/gl/printout_layout.h"
-
-void (*g_printViewSize)(int* width, int* height) = nullptr;
-void (*g_printDrawView)(wxDC* dc) = nullptr;
+#include "widgets/ports.h"
 
 void qoPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)
 {
@@ -29,17 +27,17 @@ void qoPrintout::DrawPage(wxDC* dc)
     dc->Clear();
     int w = 0, h = 0, vw = 0, vh = 0;
     dc->GetSize(&w, &h);
-    if (g_printViewSize) g_printViewSize(&vw, &vh);
+    if (g_ports.printViewSize) g_ports.printViewSize(&vw, &vh);
     PrintArea area;
     if (!PrintoutArea(w, h, vw, vh, &area)) return;
     g_printRect = area.rect;
     dc->SetClippingRegion(area.left, area.top, area.width, area.height);
     dc->SetDeviceOrigin(area.left, area.top);
     ViewTransform* transform = PrintoutActiveTransform();
-    if (transform && g_printDrawView) {
+    if (transform && g_ports.printDrawView) {
         const ViewTransform kept = *transform;
         PrintoutScaleView(transform, area.scale);
-        g_printDrawView(dc);
+        g_ports.printDrawView(dc);
         *transform = kept;
     }
     // The drawers leave the null pen behind them, which draws nothing.

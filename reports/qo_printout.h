@@ -7,13 +7,6 @@
 
 class wxDC;
 
-// The client size of the active view's window; installed by the main window. Without
-// it (or with an empty view) the page stays blank.
-extern void (*g_printViewSize)(int* width, int* height);
-// Draws the active view's contents into dc in the view's own coordinates, the device
-// origin at the print area's corner and the view transform scaled to the page.
-extern void (*g_printDrawView)(wxDC* dc);
-
 class qoPrintout : public wxPrintout {
 public:
     // The view printed (1 plan, 2 facade) is made the active view only while a page is

@@ -1,7 +1,8 @@
 #include "reports/qo_report_page.h"
 
-#include "tools/extents_tools.h"
+#include "tools/interface_seams.h"
 #include "web/plugin_exchanges.h"
+#include "widgets/ports.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -25,16 +26,16 @@ qoReportPage::qoReportPage(wxWindow* parent, wxWindowID id)
     : wxHtmlWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxHW_DEFAULT_STYLE, "qoReportPage")
 {
     g_reportPage = this;
-    g_showReportPage = ShowOnReportPage;
-    g_postPluginForm = PostFormToServer;
+    g_ports.showReportPage = ShowOnReportPage;
+    g_toolPorts.postPluginForm = PostFormToServer;
 }
 
 qoReportPage::~qoReportPage()
 {
     if (g_reportPage != this) return;
     g_reportPage = nullptr;
-    g_showReportPage = nullptr;
-    g_postPluginForm = PostNothing;
+    g_ports.showReportPage = nullptr;
+    g_toolPorts.postPluginForm = PostNothing;
 }
 
 void qoReportPage::ShowConnectingPage()

@@ -5,6 +5,7 @@
 #include "geometry/solar.h"
 #include "model/document.h"
 #include "model/maquette.h"
+#include "model/model_ports.h"
 #include "model/selection.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -108,29 +109,30 @@ void RestoreModelProcedure(void* token)
 
 void DocumentInstallScriptHooks()
 {
-    g_scriptProjectText = ProjectText;
-    g_scriptHooks.variables = Variables;
-    g_scriptHooks.showVariables = ShowVariables;
-    g_scriptHooks.setSnapStep = SetSnapStep;
-    g_scriptHooks.setGridStep = SetGridStep;
-    g_scriptHooks.siteDate = SiteDate;
-    g_maquetteScriptHooks.keepModelProcedure = KeepModelProcedure;
-    g_maquetteScriptHooks.restoreModelProcedure = RestoreModelProcedure;
+    g_scriptPorts.projectText = ProjectText;
+    g_scriptPorts.document.variables = Variables;
+    g_scriptPorts.document.showVariables = ShowVariables;
+    g_scriptPorts.document.setSnapStep = SetSnapStep;
+    g_scriptPorts.document.setGridStep = SetGridStep;
+    g_scriptPorts.document.siteDate = SiteDate;
+    g_modelPorts.keepModelProcedure = KeepModelProcedure;
+    g_modelPorts.restoreModelProcedure = RestoreModelProcedure;
 }
 
 void DocumentRemoveScriptHooks()
 {
-    g_scriptProjectText = NoText;
-    g_scriptHooks.variables = nullptr;
-    g_scriptHooks.showVariables = nullptr;
-    g_scriptHooks.setSnapStep = nullptr;
-    g_scriptHooks.setGridStep = nullptr;
-    g_scriptHooks.siteDate = nullptr;
-    g_maquetteScriptHooks = MaquetteScriptHooks{nullptr, nullptr};
+    g_scriptPorts.projectText = NoText;
+    g_scriptPorts.document.variables = nullptr;
+    g_scriptPorts.document.showVariables = nullptr;
+    g_scriptPorts.document.setSnapStep = nullptr;
+    g_scriptPorts.document.setGridStep = nullptr;
+    g_scriptPorts.document.siteDate = nullptr;
+    g_modelPorts.keepModelProcedure = nullptr;
+    g_modelPorts.restoreModelProcedure = nullptr;
 }
 
 void DocumentFollowScriptHooks()
 {
-    g_documentLifeHook = [](int32_t alive) { alive ? DocumentInstallScriptHooks() : DocumentRemoveScriptHooks(); };
+    g_modelPorts.documentLife = [](int32_t alive) { alive ? DocumentInstallScriptHooks() : DocumentRemoveScriptHooks(); };
     if (g_document) DocumentInstallScriptHooks();
 }

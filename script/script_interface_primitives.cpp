@@ -48,7 +48,7 @@ char* Row(const std::string& a, const std::string& b)
 
 void RefreshUsers()
 {
-    if (g_scriptHooks.refreshBrowser) g_scriptHooks.refreshBrowser(KIND_USERS, 0);
+    if (g_scriptPorts.document.refreshBrowser) g_scriptPorts.document.refreshBrowser(KIND_USERS, 0);
 }
 
 // The inspector rebuilds itself for the current tool: show it that content for the time
@@ -76,7 +76,7 @@ ScriptCell* PrimSelectByTag(ScriptCell* a)
 {
     char text[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), text)) return g_scriptFalse;
-    if (g_scriptHooks.postTool) g_scriptHooks.postTool(TOOL_SELECT_BY_TAG, text);
+    if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool(TOOL_SELECT_BY_TAG, text);
     return g_scriptTrue;
 }
 
@@ -133,7 +133,7 @@ ScriptCell* PrimBrowserTopic(ScriptCell* a)
     char topic[TEXT_FIELD], subtopic[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !IsString(Arg(a, 1)) || !Field(Arg(a, 0), topic) || !Field(Arg(a, 1), subtopic))
         return g_scriptFalse;
-    if (g_scriptHooks.addBrowserTopic) g_scriptHooks.addBrowserTopic(topic, subtopic);
+    if (g_scriptPorts.document.addBrowserTopic) g_scriptPorts.document.addBrowserTopic(topic, subtopic);
     return g_scriptTrue;
 }
 
@@ -252,7 +252,7 @@ ScriptCell* PrimEstimate(ScriptCell* a)
 
 ScriptCell* PrimPlaybackDay(ScriptCell*)
 {
-    return ScriptMakeNumber(g_scriptHooks.playbackDay ? g_scriptHooks.playbackDay() : 0.0);
+    return ScriptMakeNumber(g_scriptPorts.document.playbackDay ? g_scriptPorts.document.playbackDay() : 0.0);
 }
 
 }  // namespace

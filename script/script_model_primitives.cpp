@@ -54,7 +54,7 @@ ScriptCell* Record(int32_t type, void* created, List* values)
 {
     List* objects = ListCreate(ListComparePointer, nullptr);
     if (objects && created) ListAppend(objects, created);
-    if (objects && g_scriptHooks.recordStep && g_scriptHooks.recordStep(type, objects, values)) return g_scriptTrue;
+    if (objects && g_scriptPorts.document.recordStep && g_scriptPorts.document.recordStep(type, objects, values)) return g_scriptTrue;
     DropList(&objects);
     DropList(&values);
     if (created) ElementDestroy(created);
@@ -217,7 +217,7 @@ ScriptCell* PrimFloor(ScriptCell* a)
         // A level can hold one floor: the existing one is shown instead, and the call,
         // having recorded nothing, reports its refusal.
         DocumentSetCurrentFloor(existing);
-        if (g_scriptHooks.refreshBrowser) g_scriptHooks.refreshBrowser(128, 0);
+        if (g_scriptPorts.document.refreshBrowser) g_scriptPorts.document.refreshBrowser(128, 0);
         UpdateViews(7, 1);
         ShowPrompt(443, "");
         return g_scriptFalse;
@@ -353,7 +353,7 @@ bool AppendBlock(List* list, int32_t value)
 ScriptCell* PrimGeometral(ScriptCell* a)
 {
     double v[4];
-    if (!g_document || !g_scriptHooks.recordStep || !ScriptReadNumbers(a, v, 4)) return g_scriptFalse;
+    if (!g_document || !g_scriptPorts.document.recordStep || !ScriptReadNumbers(a, v, 4)) return g_scriptFalse;
     int32_t kind = ScriptTruncate(v[1]);
     // Both ids must name a record of the kind: undo makes the previous one current again.
     ElementHeader* chosen = ElementFromId(ScriptTruncate(v[2]));
@@ -365,7 +365,7 @@ ScriptCell* PrimGeometral(ScriptCell* a)
     List* values = ListCreate(nullptr, nullptr);
     bool ok = objects && values && AppendBlock(objects, ScriptTruncate(v[0])) && AppendBlock(objects, kind) &&
               AppendBlock(values, ScriptTruncate(v[2])) && AppendBlock(values, ScriptTruncate(v[3]));
-    if (ok && g_scriptHooks.recordStep(TOOL_GEOMETRAL, objects, values)) return g_scriptTrue;
+    if (ok && g_scriptPorts.document.recordStep(TOOL_GEOMETRAL, objects, values)) return g_scriptTrue;
     for (List* list : {objects, values})
         for (ListNode* n = list ? list->head : nullptr; n; n = n->next) std::free(n->item);
     DropList(&objects);
@@ -377,7 +377,7 @@ ScriptCell* PrimGeometral(ScriptCell* a)
 // document cannot do without are refused on this road too.
 ScriptCell* PrimDelete(ScriptCell* a)
 {
-    if (!g_document || !g_scriptHooks.recordStep) return g_scriptFalse;
+    if (!g_document || !g_scriptPorts.document.recordStep) return g_scriptFalse;
     List* objects = ListCreate(ListComparePointer, nullptr);
     if (!objects) return g_scriptFalse;
     for (ScriptCell* c : ScriptOperands(a)) {
@@ -390,7 +390,7 @@ ScriptCell* PrimDelete(ScriptCell* a)
         DropList(&objects);
         return g_scriptFalse;
     }
-    if (g_scriptHooks.recordStep(TOOL_DELETION, objects, nullptr)) return g_scriptTrue;
+    if (g_scriptPorts.document.recordStep(TOOL_DELETION, objects, nullptr)) return g_scriptTrue;
     DropList(&objects);
     return g_scriptFalse;
 }
@@ -412,7 +412,7 @@ ScriptCell* RecordVertexStep(int32_t type, void* element, void* block, PointNode
     List* objects = ListCreate(ListComparePointer, nullptr);
     List* values = ListCreate(nullptr, nullptr);
     if (objects && values && block && node && ListAppend(objects, element) && ListAppend(values, block) &&
-        ListAppend(values, node) && g_scriptHooks.recordStep(type, objects, values))
+        ListAppend(values, node) && g_scriptPorts.document.recordStep(type, objects, values))
         return g_scriptTrue;
     DropList(&objects);
     DropList(&values);
@@ -427,7 +427,7 @@ ScriptCell* PrimVertex(ScriptCell* a)
 {
     double v[4];
     void* element = nullptr;
-    if (!g_document || !g_scriptHooks.recordStep || !ScriptReadNumbers(a, v, 4)) return g_scriptFalse;
+    if (!g_document || !g_scriptPorts.document.recordStep || !ScriptReadNumbers(a, v, 4)) return g_scriptFalse;
     PathRecord* path = VertexPath(v[0], &element);
     int32_t index = ScriptTruncate(v[1]);
     if (!path || index < 0 || static_cast<uint32_t>(index) > path->points->count) return g_scriptFalse;
@@ -442,7 +442,7 @@ ScriptCell* PrimDeleteVertex(ScriptCell* a)
 {
     double v[2];
     void* element = nullptr;
-    if (!g_document || !g_scriptHooks.recordStep || !ScriptReadNumbers(a, v, 2)) return g_scriptFalse;
+    if (!g_document || !g_scriptPorts.document.recordStep || !ScriptReadNumbers(a, v, 2)) return g_scriptFalse;
     PathRecord* path = VertexPath(v[0], &element);
     int32_t index = ScriptTruncate(v[1]);
     if (!path || index < 0 || static_cast<uint32_t>(index) >= path->points->count ||

@@ -20,7 +20,6 @@
 #include "script/script_reader.h"
 #include "script/script_runner.h"
 
-ScriptDocumentHooks g_scriptHooks = {};
 // The shell owns the switch; defined weakly here so that the kernel links on its own.
 
 namespace {
@@ -366,16 +365,16 @@ ScriptCell* PrimVariable(ScriptCell* a)
     ScriptCell* k = Arg(a, 0);
     if (!IsNumber(k)) return ScriptMakeNumber(1.0);
     uint32_t count = 0;
-    double* values = g_scriptHooks.variables ? g_scriptHooks.variables(&count) : nullptr;
+    double* values = g_scriptPorts.document.variables ? g_scriptPorts.document.variables(&count) : nullptr;
     if (!values || count == 0) return ScriptMakeNumber(1.0);
     uint32_t index = static_cast<uint32_t>(Truncate(k->number)) - 1u;
     if (index > count - 1) index = count - 1;
     ScriptCell* v = Arg(a, 1);
     if (IsNumber(v)) {
         values[index] = v->number;
-        if (g_scriptHooks.showVariables) g_scriptHooks.showVariables();
+        if (g_scriptPorts.document.showVariables) g_scriptPorts.document.showVariables();
         else UpdateParameterPage();
-        values = g_scriptHooks.variables(&count);  // the page may have reallocated them
+        values = g_scriptPorts.document.variables(&count);  // the page may have reallocated them
         if (!values || index >= count) return ScriptMakeNumber(v->number);
     }
     return ScriptMakeNumber(values[index]);
@@ -383,7 +382,7 @@ ScriptCell* PrimVariable(ScriptCell* a)
 
 void MenuCommand(int32_t id)
 {
-    if (g_scriptHooks.runMenuCommand) g_scriptHooks.runMenuCommand(id);
+    if (g_scriptPorts.document.runMenuCommand) g_scriptPorts.document.runMenuCommand(id);
 }
 
 ScriptCell* PrimCommand(ScriptCell* a)
@@ -413,8 +412,8 @@ ScriptCell* SetStep(ScriptCell* a, void (*hook)(double, double, double))
     if (hook) hook(x->number, y->number, z->number);
     return g_scriptTrue;
 }
-ScriptCell* PrimSnap(ScriptCell* a) { return SetStep(a, g_scriptHooks.setSnapStep); }
-ScriptCell* PrimGrid(ScriptCell* a) { return SetStep(a, g_scriptHooks.setGridStep); }
+ScriptCell* PrimSnap(ScriptCell* a) { return SetStep(a, g_scriptPorts.document.setSnapStep); }
+ScriptCell* PrimGrid(ScriptCell* a) { return SetStep(a, g_scriptPorts.document.setGridStep); }
 
 ScriptCell* PrimExhaustive(ScriptCell*)
 {
@@ -426,21 +425,21 @@ ScriptCell* PrimExhaustive(ScriptCell*)
 
 ScriptCell* PrimRedo(ScriptCell*)
 {
-    if (g_scriptHooks.redo) g_scriptHooks.redo();
+    if (g_scriptPorts.document.redo) g_scriptPorts.document.redo();
     return g_scriptTrue;
 }
 
 ScriptCell* PrimUndo(ScriptCell*)
 {
-    if (g_scriptHooks.undo) g_scriptHooks.undo();
+    if (g_scriptPorts.document.undo) g_scriptPorts.document.undo();
     return g_scriptTrue;
 }
 
 ScriptCell* PrimDate(ScriptCell*)
 {
     int32_t year = 0, month = 0, day = 0;
-    if (g_scriptHooks.siteDate) {
-        g_scriptHooks.siteDate(&year, &month, &day);
+    if (g_scriptPorts.document.siteDate) {
+        g_scriptPorts.document.siteDate(&year, &month, &day);
     } else {
         time_t now = ClockNow();
         struct tm t = {};

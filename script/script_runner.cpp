@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/messages.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/messages.h"
 #include "model/text.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
@@ -17,8 +17,6 @@
 #include "script/script_reader.h"
 
 namespace {
-
-const char* NoProjectText() { return ""; }
 
 // The prelude's model procedures do nothing: a body of empty lists only.
 bool BuildsNothing(const ScriptCell* procedure)
@@ -35,10 +33,7 @@ ScriptCell* GlobalValue(const wchar_t* name)
 
 }  // namespace
 
-const wchar_t* (*g_scriptMessageSource)(int32_t message) = GetMessageRaw;
 ScriptOutsideLimits g_scriptOutsideLimits = {SCRIPT_OUTSIDE_STEP_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
-const char* (*g_scriptProjectText)() = NoProjectText;
-void (*g_scriptShowPosition)(int32_t offset) = nullptr;
 
 const wchar_t* const SCRIPT_PRELUDE =
     L"(عرف مجسم (دالة () ()))(state model (function () ()))(retiens maquette (fonction () ()))"
@@ -75,7 +70,7 @@ void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
     }
     if (!g_scriptConsoleSink) return;
     const wchar_t* text = nullptr;
-    if (g_scriptMessageSource && message >= 0 && message < MESSAGE_COUNT) text = g_scriptMessageSource(message);
+    if (g_scriptPorts.messageSource && message >= 0 && message < MESSAGE_COUNT) text = g_scriptPorts.messageSource(message);
     std::wstring line = text ? text : L"";
     if (detail) line += detail;
     g_scriptConsoleSink(line.c_str());
@@ -85,15 +80,12 @@ void ShowScriptPosition(int32_t offset)
 {
     // The read-through shows the place of its error once, when it reports it.
     if (s_readThrough) return;
-    if (g_scriptShowPosition) g_scriptShowPosition(offset);
+    if (g_scriptPorts.showPosition) g_scriptPorts.showPosition(offset);
 }
-
-void (*g_scriptOutermostEvaluation)(int32_t begins) = nullptr;
-void (*g_scriptModelWorkNow)() = nullptr;
 
 void ScriptModelWorkNow()
 {
-    if (g_scriptModelWorkNow) g_scriptModelWorkNow();
+    if (g_scriptPorts.modelWorkNow) g_scriptPorts.modelWorkNow();
 }
 
 namespace {
@@ -198,7 +190,7 @@ bool ReadsThrough(ScriptState& state)
     const int32_t length = static_cast<int32_t>(wcslen(state.text));
     const int32_t at = check.offset >= length ? start : check.offset;
     std::wstring where;
-    if (const wchar_t* text = g_scriptMessageSource ? g_scriptMessageSource(SCRIPT_NOTHING_RUN_MESSAGE) : nullptr)
+    if (const wchar_t* text = g_scriptPorts.messageSource ? g_scriptPorts.messageSource(SCRIPT_NOTHING_RUN_MESSAGE) : nullptr)
         where = text;
     where += std::to_wstring(LineOf(state.text, at));
     ReportInterpreterMessage(check.message, where.c_str());
@@ -217,7 +209,7 @@ void EvaluateText(const char* text, int32_t print)
         return;
     }
     // The hook is read once: the end is told to whoever was told the beginning.
-    void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptOutermostEvaluation : nullptr;
+    void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptPorts.outermostEvaluation : nullptr;
     if (outermost) outermost(1);
     ++s_evaluationDepth;
     // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
@@ -290,12 +282,12 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     // The text may switch the view refresh off for its own work, not for the user's.
     const int32_t refresh = g_viewRefreshEnabled;
     if (s_outsideDepth == 0) {
-        s_userHooks = g_scriptHooks;
+        s_userHooks = g_scriptPorts.document;
         s_userUpdateViews = g_services.UpdateViews;
-        if (g_scriptHooks.recordStep) g_scriptHooks.recordStep = ChargedRecordStep;
-        if (g_scriptHooks.undo) g_scriptHooks.undo = ChargedUndo;
-        if (g_scriptHooks.redo) g_scriptHooks.redo = ChargedRedo;
-        if (g_scriptHooks.postTool) g_scriptHooks.postTool = ChargedPostTool;
+        if (g_scriptPorts.document.recordStep) g_scriptPorts.document.recordStep = ChargedRecordStep;
+        if (g_scriptPorts.document.undo) g_scriptPorts.document.undo = ChargedUndo;
+        if (g_scriptPorts.document.redo) g_scriptPorts.document.redo = ChargedRedo;
+        if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool = ChargedPostTool;
         if (g_services.UpdateViews) g_services.UpdateViews = ChargedUpdateViews;
     }
     ScriptState* outerSandbox = s_sandbox;
@@ -307,10 +299,10 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     --s_outsideDepth;
     s_sandbox = outerSandbox;
     if (s_outsideDepth == 0) {
-        g_scriptHooks.recordStep = s_userHooks.recordStep;
-        g_scriptHooks.undo = s_userHooks.undo;
-        g_scriptHooks.redo = s_userHooks.redo;
-        g_scriptHooks.postTool = s_userHooks.postTool;
+        g_scriptPorts.document.recordStep = s_userHooks.recordStep;
+        g_scriptPorts.document.undo = s_userHooks.undo;
+        g_scriptPorts.document.redo = s_userHooks.redo;
+        g_scriptPorts.document.postTool = s_userHooks.postTool;
         g_services.UpdateViews = s_userUpdateViews;
     }
     ScriptStateDestroy(sandbox);
@@ -366,7 +358,7 @@ void ScriptRunProjectScript()
 {
     RunScriptPrelude();
     if (IsKeyDown(0)) return;
-    const char* text = g_scriptProjectText ? g_scriptProjectText() : nullptr;
+    const char* text = g_scriptPorts.projectText ? g_scriptPorts.projectText() : nullptr;
     ScriptEvaluateScript(text ? text : "", 0);
 }
 

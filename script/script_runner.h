@@ -9,28 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/script_ports.h"
 #include "script/script_state.h"
 
 // Receives each console line of the current state, without its line end. Null (the
 // default, before the console exists) drops the lines.
 inline constexpr ScriptStateField<void (*)(const wchar_t*), &ScriptState::consoleSink> g_scriptConsoleSink{};
 
-// The application's seams below (messages, project text, script page) serve every state.
-// The catalogue text of a message in the interface language; GetMessageRaw by default.
-extern const wchar_t* (*g_scriptMessageSource)(int32_t message);
-// The project's script text (UTF-8); the document installs it. Default: no text.
-extern const char* (*g_scriptProjectText)();
-// Shows a character offset of the text under evaluation in the script page; default none.
-extern void (*g_scriptShowPosition)(int32_t offset);
-
-// Told 1 as the outermost evaluation begins, whatever its state, and 0 once it has ended:
-// the view refresh does the model work its primitives ask for once, at the end, rather
-// than after every primitive. Null (the default): nothing is told.
-extern void (*g_scriptOutermostEvaluation)(int32_t begins);
-// Does the model work that waits for the end of the script now. Called before a primitive
-// reads, numbers or acts on the solid list, so that it sees the solids it would have seen had
-// nothing waited. Null (the default): nothing waits, nothing to do.
-extern void (*g_scriptModelWorkNow)();
+// The application's seams (messages, project text, script page, the view refresh's
+// deferral) are the ports of g_scriptPorts (script/script_ports.h); they serve every state.
+// Does the model work that waits for the end of the script now (g_scriptPorts.modelWorkNow).
 void ScriptModelWorkNow();
 // The prelude, evaluated verbatim: the model procedure in four languages and the fitness procedure.
 extern const wchar_t* const SCRIPT_PRELUDE;

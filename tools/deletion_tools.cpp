@@ -66,7 +66,7 @@ void RelinkFloor(FloorRecord* floor, bool in)
     else FloorUnlink(floor);
     ListClear(g_document->solids);
     RunModelProcedure();
-    g_refreshBrowserBranches(KIND_FLOOR, 1);
+    g_toolPorts.refreshBrowserBranches(KIND_FLOOR, 1);
 }
 
 // The task's elements and assignments go to the root task, its children to its parent;
@@ -175,7 +175,7 @@ void RelinkRecord(ElementHeader* e, bool in, int32_t* position)
     default:
         if (in) ElementLink(e);
         else ElementUnlink(e);
-        if (e->kind == KIND_CAMERA || e->kind == KIND_ELEVATION) g_refreshBrowserBranches(static_cast<int32_t>(e->kind), 1);
+        if (e->kind == KIND_CAMERA || e->kind == KIND_ELEVATION) g_toolPorts.refreshBrowserBranches(static_cast<int32_t>(e->kind), 1);
         break;
     }
     if (!in) LeaveCurrent(e);
@@ -299,7 +299,7 @@ void ToolDelete()
             break;
         }
         if (d->connected == 1) {
-            g_sendRemoteCommand(DeletionCommandText(objects).c_str());
+            g_toolPorts.sendRemoteCommand(DeletionCommandText(objects).c_str());
             ListDestroy(&objects);
             break;
         }
@@ -349,7 +349,7 @@ void ToolDeleteVertex()
         if (d->connected == 1) {
             wchar_t text[TOOL_TEXT_SIZE];
             std::swprintf(text, TOOL_TEXT_SIZE, L"(حذف_مقبض %d %d)", gesture.object->id, gesture.index);
-            g_sendRemoteCommand(text);
+            g_toolPorts.sendRemoteCommand(text);
         } else {
             Transaction* t = CommitBegin(TOOL_DELETE_VERTEX);
             int32_t* index = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));

@@ -31,12 +31,11 @@
 #include "model/text_escape.h"
 #include "model/view.h"
 #include "model/wall.h"
+#include "tools/interface_seams.h"
 #include "tools/selection_tools.h"
 #include "tools/tool_snap.h"
 
 namespace {
-
-void NoPost(const char*) {}
 
 const ElementHeader* s_informed = nullptr;
 
@@ -189,8 +188,6 @@ void LayoutBox(ExtentsBox& box)
 
 }  // namespace
 
-void (*g_postPluginForm)(const char* body) = NoPost;
-
 void ExtentsToolsReset() { s_informed = nullptr; }
 
 void ToolViewToExtents()
@@ -237,7 +234,7 @@ std::string WebQueryBody(const ElementHeader* element)
 void PostWebQuery(const ElementHeader* element)
 {
     if (g_pluginFlag != 1 || !element) return;
-    g_postPluginForm(WebQueryBody(element).c_str());
+    g_toolPorts.postPluginForm(WebQueryBody(element).c_str());
 }
 
 void ToolInformation()

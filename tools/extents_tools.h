@@ -11,9 +11,6 @@ void ToolViewToExtents();
 void ToolInformation();
 void ExtentsToolsReset();
 
-// Posts a form body (UTF-8) to the web plug-in server and shows the reply on the report
-// page; installed by the web client, the default posts nothing.
-extern void (*g_postPluginForm)(const char* body);
 // The related-information form of the element: the current user, the element's group,
 // its first attribute value and the interface language, each value form-encoded.
 std::string WebQueryBody(const ElementHeader* element);

@@ -120,7 +120,7 @@ void ToolGeometral()
     if (d->connected == 1) {
         wchar_t text[TOOL_TEXT_SIZE];
         std::swprintf(text, TOOL_TEXT_SIZE, L"(هندسي %d %d %d %d)", v[0], v[1], v[2], v[3]);
-        g_sendRemoteCommand(text);
+        g_toolPorts.sendRemoteCommand(text);
         return;
     }
     Transaction* t = CommitBegin(TOOL_GEOMETRAL);
@@ -143,7 +143,7 @@ void GeometralHandler(Transaction* t)
     void* record = GeometralRecord(kind, id);
     if (d->connected != 1) {
         MakeCurrent(kind, record);
-        g_refreshBrowserBranches(kind, 0);
+        g_toolPorts.refreshBrowserBranches(kind, 0);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
         return;
     }
@@ -151,8 +151,8 @@ void GeometralHandler(Transaction* t)
     if (!u) return;
     if (u == d->currentUser) {
         MakeCurrent(kind, record);
-        g_refreshBrowserBranches(kind, 0);
-        if (d->activeViewKind == VIEW_PLAN || d->activeViewKind == VIEW_FACADE) g_refreshActiveView();
+        g_toolPorts.refreshBrowserBranches(kind, 0);
+        if (d->activeViewKind == VIEW_PLAN || d->activeViewKind == VIEW_FACADE) g_toolPorts.refreshActiveView();
     }
     int32_t* field = UserField(u, kind);
     if (field && record) *field = id;

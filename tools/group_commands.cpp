@@ -67,7 +67,7 @@ constexpr int32_t BRANCH_KINDS = KIND_CAMERA | KIND_ELEVATION | KIND_FLOOR;
 void RefreshBranchOf(const ElementHeader* e)
 {
     if (e->kind == KIND_FLOOR || e->kind == KIND_ELEVATION || e->kind == KIND_CAMERA)
-        g_refreshBrowserBranches(static_cast<int32_t>(e->kind), 0);
+        g_toolPorts.refreshBrowserBranches(static_cast<int32_t>(e->kind), 0);
 }
 
 // Stages a transaction; on any failure it is destroyed with what it owns so far.
@@ -223,7 +223,7 @@ void GroupAssignHandler(Transaction* t)
         e->group = t->applied ? g : former;
         ShowPrompt(t->applied ? 954 : 955, "");
         SwapListItem(node->next->next, &e->attributes);
-        if (e->kind == KIND_FLOOR) g_refreshBrowserBranches(KIND_FLOOR, 0);
+        if (e->kind == KIND_FLOOR) g_toolPorts.refreshBrowserBranches(KIND_FLOOR, 0);
         last = e;
     }
     if (!triples) return;
@@ -280,7 +280,7 @@ void GroupRemoveHandler(Transaction* t)
         }
     }
     AfterPageEdit();
-    g_refreshBrowserBranches(BRANCH_KINDS, 0);
+    g_toolPorts.refreshBrowserBranches(BRANCH_KINDS, 0);
 }
 
 void GroupVisibilityCommand()
@@ -371,7 +371,7 @@ void FieldRemoveHandler(Transaction* t)
     }
     DocumentSetCurrentGroup(g);
     AfterPageEdit();
-    g_refreshBrowserBranches(BRANCH_KINDS, 0);
+    g_toolPorts.refreshBrowserBranches(BRANCH_KINDS, 0);
 }
 
 void AttributeUpdateCommand()

@@ -2,10 +2,11 @@
 
 namespace {
 
+void NoRemote(const wchar_t*) {}
 void NoBrowserRefresh(int32_t, int32_t) {}
 void NoViewRefresh() {}
+void NoPost(const char*) {}
 
 }  // namespace
 
-void (*g_refreshBrowserBranches)(int32_t kindMask, int32_t rebuild) = NoBrowserRefresh;
-void (*g_refreshActiveView)() = NoViewRefresh;
+ToolPorts g_toolPorts = {NoRemote, NoBrowserRefresh, NoViewRefresh, NoPost};

@@ -24,7 +24,6 @@
 #include "model/material.h"
 #include "model/opening.h"
 #include "model/part.h"
-#include "model/pending.h"
 #include "model/post.h"
 #include "model/raster.h"
 #include "model/resource.h"

@@ -30,7 +30,7 @@ constexpr int32_t MATERIAL_FIELD_COUNT = static_cast<int32_t>(sizeof kMaterialFi
 void RefuseAndRefresh(int32_t message)
 {
     ShowPrompt(message, "");
-    g_refreshActiveView();
+    g_toolPorts.refreshActiveView();
 }
 
 LayerRecord* PostedLayer()

@@ -188,7 +188,7 @@ void ResourceRemoveCommand()
     if (!r) return;
     if (y == 0) {
         ShowPrompt(988, "");
-        g_refreshActiveView();
+        g_toolPorts.refreshActiveView();
         return;
     }
     if (Connected()) return;

@@ -9,6 +9,7 @@
 #include "tools/selection_tools.h"
 #include "tools/deletion_tools.h"
 #include "tools/geometral_tool.h"
+#include "tools/interface_seams.h"
 #include "tools/planning_tools.h"
 #include "tools/property_tools.h"
 #include "tools/style_tools.h"
@@ -28,8 +29,6 @@ char g_toolText[TOOL_TEXT_SIZE];
 double g_toolValue = -1.0;
 
 namespace {
-
-void NoRemote(const wchar_t*) {}
 
 struct TableInit {
     TableInit() { ToolTableReset(); }
@@ -67,8 +66,6 @@ void Snap(DocumentState* d)
 }
 
 }  // namespace
-
-void (*g_sendRemoteCommand)(const wchar_t* text) = NoRemote;
 
 void ToolTableReset()
 {
@@ -182,7 +179,7 @@ void ToolRedo()
 {
     if (g_document->toolPhase != 2) return;
     if (g_document->connected == 1) {
-        g_sendRemoteCommand(L"(إعادة)");
+        g_toolPorts.sendRemoteCommand(L"(إعادة)");
         return;
     }
     ApplyTransaction();
@@ -194,7 +191,7 @@ void ToolUndo()
 {
     if (g_document->toolPhase != 2) return;
     if (g_document->connected == 1) {
-        g_sendRemoteCommand(L"(إلغاء)");
+        g_toolPorts.sendRemoteCommand(L"(إلغاء)");
         return;
     }
     UndoTransaction();

@@ -20,10 +20,6 @@ constexpr int32_t TOOL_TEXT_SIZE = 256;
 extern char g_toolText[TOOL_TEXT_SIZE];  // UTF-8
 extern double g_toolValue;
 
-// Sends a script text to the collaboration server; installed by the interface, the
-// default sends nothing.
-extern void (*g_sendRemoteCommand)(const wchar_t* text);
-
 // phase: 0 press, 1 drag, 2 release, 3 hover. Ids above 58 take (x, y) as they are.
 void ToolDispatcher(int32_t x, int32_t y, int32_t phase);
 

@@ -35,7 +35,7 @@ void NoZoomScale() {}
 void NoRubberBand(const Vec4*, const Vec4*) {}
 // The browser is no view: it is reached through the interface's own seam, which the
 // application installs.
-void InterfaceBrowser(uint32_t kindMask, int32_t rebuild) { g_refreshBrowserBranches(static_cast<int32_t>(kindMask), rebuild); }
+void InterfaceBrowser(uint32_t kindMask, int32_t rebuild) { g_toolPorts.refreshBrowserBranches(static_cast<int32_t>(kindMask), rebuild); }
 
 struct ViewsInit {
     ViewsInit() { ToolViewsReset(); }

@@ -19,6 +19,7 @@
 #include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ qoFloorCanvas::qoFloorCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
     // The tools convert the pointer through the kernel's table of OpenGL functions.
     GlApiInstall();
     // The distribution overlay redraws members in its own colours through the plan's drawers.
-    g_planRedrawElement = PlanDrawElement;
+    g_ports.planRedrawElement = PlanDrawElement;
     SetBackgroundColour(*wxWHITE);
     // The plan is never drawn mirrored, whatever the frame's direction.
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);

@@ -48,8 +48,6 @@
 #include "widgets/ports.h"
 #include "widgets/texts.h"
 
-void (*g_planRedrawElement)(ElementHeader* element) = [](ElementHeader*) {};
-
 namespace {
 
 constexpr float GREY = 0.75f;
@@ -693,7 +691,7 @@ void Recolour(ElementHeader* e, int32_t c)
     }
     const int32_t own = *colour;
     *colour = c;
-    g_planRedrawElement(e);
+    g_ports.planRedrawElement(e);
     *colour = own;
 }
 

@@ -14,8 +14,3 @@ struct ElementHeader;
 void PlanPaintUnderlay(int32_t width, int32_t height);
 // After the elements: every overlay, in the order the view stacks them.
 void PlanPaintOverlay(int32_t width, int32_t height);
-
-// Draws one element of the plan (a symbol, slab or curve) in model space with the plan
-// view's own drawer: the Distribution overlay recolours members through it. The plan view
-// installs it; until then the recoloured members are not drawn again.
-extern void (*g_planRedrawElement)(ElementHeader* element);

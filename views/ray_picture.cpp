@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/stdpaths.h>
@@ -19,6 +18,7 @@
 #include "model/ray_trace.h"
 #include "base/list.h"
 #include "base/services.h"
+#include "widgets/ports.h"
 
 RayPicture g_rayPicture;
 wxString g_animationFolder;
@@ -142,13 +142,6 @@ constexpr int32_t MSG_NOT_SAVED = 26;
 // Key polls between two repaints: the renderer polls once a row.
 constexpr int32_t POLLS_PER_REPAINT = 8;
 
-// Paints what waits to be painted, the gauge among it, and nothing else: input stays
-// queued, so no command runs in the middle of the animation.
-void PaintPending()
-{
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
-}
-
 // The run under way: the real services it stands between, and how far it got.
 struct AnimationWatch {
     int32_t (*isKeyDown)(int32_t) = nullptr;
@@ -161,7 +154,7 @@ AnimationWatch* s_watch = nullptr;
 int32_t WatchedIsKeyDown(int32_t which)
 {
     AnimationWatch& w = *s_watch;
-    if (g_animationPainter && ++w.polls % POLLS_PER_REPAINT == 0) g_animationPainter();
+    if (g_ports.animationPainter && ++w.polls % POLLS_PER_REPAINT == 0) g_ports.animationPainter();
     const int32_t down = w.isKeyDown ? w.isKeyDown(which) : 0;
     if (which == 1 && down) w.interrupted = true;
     return down;
@@ -175,7 +168,7 @@ void ShowOverall(int32_t overall)
     if (overall <= w.shown) return;
     w.shown = overall;
     if (w.showProgress) w.showProgress(overall);
-    if (g_animationPainter) g_animationPainter();
+    if (g_ports.animationPainter) g_ports.animationPainter();
 }
 
 void WatchedShowProgress(int32_t percent)
@@ -192,8 +185,6 @@ std::string SavedWhere(int32_t saved, const wxString& folder)
 }
 
 }  // namespace
-
-void (*g_animationPainter)() = PaintPending;
 
 int32_t RayPictureRefresh(int32_t width, int32_t height)
 {
@@ -231,7 +222,7 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
     g_services.IsKeyDown = WatchedIsKeyDown;
     g_services.ShowProgress = WatchedShowProgress;
     ShowPrompt(MSG_ANIMATION_RUNNING, "");
-    if (g_animationPainter) g_animationPainter();
+    if (g_ports.animationPainter) g_ports.animationPainter();
 
     CameraRecord* camera = g_document->currentCamera;
     const Vec4 keptEye = camera->eye, keptTarget = camera->target;

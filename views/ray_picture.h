@@ -59,6 +59,3 @@ wxString AnimationFrameFolder();
 // ends the export. A call made while an animation runs does nothing. Returns the number of
 // frames saved.
 int32_t RayPictureRefresh(int32_t width, int32_t height);
-// What the animation calls to let the windows paint between rows and frames: by default
-// the pending paints of the event loop, without user input; tests count the calls.
-extern void (*g_animationPainter)();

@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/text.h"
 #include "model/text_escape.h"
+#include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/report_html.h"
 
@@ -20,7 +21,7 @@ constexpr int32_t kScriptTooLong = 1106;
 
 void Show(const std::wstring& page)
 {
-    if (g_showReportPage) g_showReportPage(page);
+    if (g_ports.showReportPage) g_ports.showReportPage(page);
 }
 
 // A server that answered with a status was reached: "Can't connect" would send the user

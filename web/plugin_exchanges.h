@@ -1,7 +1,7 @@
 #pragma once
 // The exchanges with the web plug-in server as the user sees them: what the report page
 // shows while and after a request, the "Alert!" notices, and what a link of a server page
-// does. The windows are reached through seams only (g_showReportPage, g_deskPrompts, the
+// does. The windows are reached through seams only (g_ports.showReportPage, g_deskPrompts, the
 // inspector refill), so all of it runs headless against a local server.
 #include <cstdint>
 #include <string>

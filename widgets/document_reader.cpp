@@ -8,8 +8,6 @@
 
 #include "model/settings.h"
 
-bool (*g_pdfReaderLauncher)(const wxString& path) = PdfReaderLaunch;
-
 wxArrayString PdfReaderArguments(const char* viewer, const wxString& path)
 {
     wxArrayString arguments;

@@ -13,7 +13,3 @@ wxArrayString PdfReaderArguments(const char* viewer, const wxString& path);
 // Starts the reader on `path`; false when no program could be started (a configured viewer
 // that is not found or not executable, no default application).
 bool PdfReaderLaunch(const wxString& path);
-
-// What opens PDF documents (Help documents, attribute files): PdfReaderLaunch; tests
-// replace it so that nothing is started.
-extern bool (*g_pdfReaderLauncher)(const wxString& path);

@@ -12,6 +12,7 @@
 #include "model/messages.h"
 #include "model/text.h"
 #include "model/text_escape.h"
+#include "widgets/ports.h"
 
 const wchar_t* const REPORT_CHARSET = L"<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=utf-8'>";
 const wchar_t* const REPORT_TABLE = L"<TABLE BORDER=0 WIDTH='100%'>";
@@ -20,8 +21,6 @@ const wchar_t* const REPORT_SECTION_ROW = L"<TR BGCOLOR='#919191' NOSAVE>";
 const wchar_t* const REPORT_HEADER_ROW = L"<TR BGCOLOR='#C2C2C2' NOSAVE>";
 const wchar_t* const REPORT_DATA_ROW = L"<TR BGCOLOR='#E3E3E3' NOSAVE>";
 const wchar_t* const REPORT_SUBTOTAL_ROW = L"<TR BGCOLOR='#EDEDED' NOSAVE>";
-
-void (*g_showReportPage)(const std::wstring& page) = nullptr;
 
 namespace {
 
@@ -102,13 +101,13 @@ int32_t PublishReport(const std::wstring& page)
 {
     std::string bytes = Utf8FromWide(page);
     int32_t stored = ReplyBufferSet(bytes.data(), bytes.size());
-    if (g_showReportPage) g_showReportPage(Utf8ToWide(g_replyBuffer));
+    if (g_ports.showReportPage) g_ports.showReportPage(Utf8ToWide(g_replyBuffer));
     return stored;
 }
 
 void ShowNoReportPage()
 {
-    if (g_showReportPage) g_showReportPage(ReportMessage(1199));
+    if (g_ports.showReportPage) g_ports.showReportPage(ReportMessage(1199));
 }
 
 std::wstring ReportBannerPage(int32_t message, const std::wstring& detail)

@@ -37,12 +37,9 @@ std::wstring ReportInteger(const char* format, long value);
 // the count is truncated toward zero to whole days.
 std::wstring ReportDate(double days);
 
-// Stores the page in g_replyBuffer as UTF-8 and shows it through g_showReportPage.
+// Stores the page in g_replyBuffer as UTF-8 and shows it through g_ports.showReportPage.
 // 1 when stored, 0 when memory ran out (the buffer is then empty).
 int32_t PublishReport(const std::wstring& page);
-// Shows a page on the report page without storing it (the no-report page, banners).
-// Installed by the report page; null when there is none (tests, console runs).
-extern void (*g_showReportPage)(const std::wstring& page);
 // Gives message 1199, the no-report page, to the report page; g_replyBuffer keeps its text.
 void ShowNoReportPage();
 

@@ -12,10 +12,20 @@
 #include <wx/filename.h>
 
 #include "app/application.h"
-#include "app/pending_kernel.h"
-#include "geometry/solid.h"
-#include "mainwindow/desk.h"
 #include "base/list.h"
+#include "geometry/solar.h"
+#include "geometry/solid.h"
+#include "geometry/vector.h"
+#include "mainwindow/desk.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/io/project_file.h"
+#include "model/maquette.h"
+#include "model/part.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "script/script_runner.h"
+#include "tools/creation_tools.h"
 
 // Dispatches the toolkit's events until `done` holds or `milliseconds` have passed;
 // true when `done` held.

@@ -27,6 +27,7 @@
 #include "tools/interface_seams.h"
 #include "tools/journal.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ protected:
         g_viewMode = VIEW_MODE_INITIAL;
         qoSplashPage::SetTimeout(30);
         qoApplication::SetStartupFolder(folder_.Path());
-        g_projectFileReader = FakeProjectRead;
+        g_ports.projectFileReader = FakeProjectRead;
     }
     void TearDown() override
     {
@@ -103,7 +104,7 @@ protected:
         wxTheApp->argc = 1;
         qoApplication::SetStartupFolder(wxString());
         qoSplashPage::SetTimeout(1000);
-        g_projectFileReader = ProjectFileRead;
+        g_ports.projectFileReader = ProjectFileRead;
         g_language = savedLanguage_;
         g_viewMode = savedViewMode_;
         s_record = nullptr;
@@ -388,7 +389,7 @@ TEST_F(StartupTest, SavedProjectOnTheCommandLineIsReadByTheProjectReader)
     DocumentDestroy();
     g_document = test;
 
-    g_projectFileReader = ProjectFileRead;
+    g_ports.projectFileReader = ProjectFileRead;
     SetCommandLine(path);
     Start();
     qoDesk* desk = WaitForFirstShow();
@@ -448,7 +449,7 @@ void StartupTest::StartWithProjectOf(int32_t startup, int32_t project)
 // the start-up project's: menus, tools pane, pane captions, browser and title.
 TEST_F(StartupTest, CommandLineProjectOfAnotherLanguageTurnsTheWholeWindowIntoIt)
 {
-    g_projectFileReader = ProjectFileRead;
+    g_ports.projectFileReader = ProjectFileRead;
     for (const LanguageStart& c : kLanguageStarts) {
         SCOPED_TRACE(c.how);
         ASSERT_NO_FATAL_FAILURE(StartWithProjectOf(c.startup, c.project));
@@ -463,7 +464,7 @@ TEST_F(StartupTest, CommandLineProjectOfAnotherLanguageTurnsTheWholeWindowIntoIt
 // The same starts as the user sees them, in English and in Arabic.
 TEST_F(ScreenshotStartup, CommandLineProjectOfAnotherLanguage)
 {
-    g_projectFileReader = ProjectFileRead;
+    g_ports.projectFileReader = ProjectFileRead;
     for (const LanguageStart& c : kLanguageStarts) {
         SCOPED_TRACE(c.how);
         ASSERT_NO_FATAL_FAILURE(StartWithProjectOf(c.startup, c.project));
@@ -522,7 +523,7 @@ TEST_F(StartupTest, UnreadableCommandLineProjectWritesItsPromptIntoTheLaidOutSta
     static int s_reads;
     s_field = wxRect();
     s_reads = 0;
-    g_projectFileReader = [](const wchar_t*, int32_t) -> int32_t {
+    g_ports.projectFileReader = [](const wchar_t*, int32_t) -> int32_t {
         ++s_reads;
         if (qoDesk* desk = CurrentDesk()) desk->GetStatusBar()->GetFieldRect(1, s_field);
         ShowPrompt(17, "");
@@ -573,7 +574,7 @@ TEST_F(StartupTest, ScriptUndoAndRedoReachTheJournalAndToolsReachTheInterface)
         EXPECT_EQ(JournalLastApplied(), step.inModel ? t : nullptr);
     }
     // The tools reach the server, the browser and the active view through the application.
-    EXPECT_EQ(g_sendRemoteCommand, &SendRemoteCommand);
-    EXPECT_EQ(g_refreshBrowserBranches, &RefreshBrowserBranches);
-    EXPECT_EQ(g_refreshActiveView, &RefreshActiveView);
+    EXPECT_EQ(g_toolPorts.sendRemoteCommand, &SendRemoteCommand);
+    EXPECT_EQ(g_toolPorts.refreshBrowserBranches, &RefreshBrowserBranches);
+    EXPECT_EQ(g_toolPorts.refreshActiveView, &RefreshActiveView);
 }

@@ -4,6 +4,7 @@
 
 #include "app/forwarders.h"
 #include "app_test_support.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ TEST(Forwarders, WithoutMainWindowNothingHappens)
 {
     ASSERT_EQ(CurrentDesk(), nullptr);
     s_alerts = 0;
-    auto saved = g_showAlert;
-    g_showAlert = CountAlert;
+    auto saved = g_ports.showAlert;
+    g_ports.showAlert = CountAlert;
     RefreshBrowserBranches(0xC4, 1);
     RefreshParameterPage();
     AddBrowserTopic("a", "b");
@@ -44,20 +45,20 @@ TEST(Forwarders, WithoutMainWindowNothingHappens)
     RunMenuCommand(5002);
     SendRemoteCommand(L"(x)");
     EXPECT_EQ(s_alerts, 0);
-    g_showAlert = saved;
+    g_ports.showAlert = saved;
 }
 
 TEST(Forwarders, RemoteCommandOnAnUnconnectedSocketWritesNothing)
 {
     TestDesk desk;
     s_alerts = 0;
-    auto saved = g_showAlert;
-    g_showAlert = CountAlert;
+    auto saved = g_ports.showAlert;
+    g_ports.showAlert = CountAlert;
     ASSERT_NE(desk.desk->GetSocket(), nullptr);
     EXPECT_FALSE(desk.desk->GetSocket()->IsConnected());
     SendRemoteCommand(L"(x)");
     EXPECT_EQ(s_alerts, 0);
-    g_showAlert = saved;
+    g_ports.showAlert = saved;
 }
 
 TEST(Forwarders, MenuCommandRunsLikeTheMenu)

@@ -14,6 +14,7 @@
 #include "mainwindow/qoAnalysisCanvas.h"
 #include "script/script_runner.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -79,13 +80,13 @@ protected:
         s_counters = &counters_;
         InstallInterfaceServices();
         g_services.RunModelProcedure = FakeModelProcedure;
-        g_maquetteBuilder = FakeMaquette;
+        g_ports.maquetteBuilder = FakeMaquette;
         savedSiteHeading_ = g_siteHeading;
     }
     void TearDown() override
     {
         ServicesReset();
-        g_maquetteBuilder = MaquetteBuild;
+        g_ports.maquetteBuilder = MaquetteBuild;
         g_viewRefreshEnabled = 1;
         g_siteHeading = savedSiteHeading_;
         DisplayFlagsReset();
@@ -231,7 +232,7 @@ TEST_F(ViewRefreshTest, RadiationReportsProgressOncePerSolid)
 {
     TestDesk desk;
     g_services.RunModelProcedure = nullptr;
-    g_maquetteBuilder = nullptr;
+    g_ports.maquetteBuilder = nullptr;
     g_services.ShowProgress = RecordProgress;
     for (int i = 0; i < 3; ++i) AppendSolid(16);
     g_displayFlags.radiation = 1;

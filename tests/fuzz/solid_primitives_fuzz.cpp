@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!started) {
         started = true;
         ServicesReset();
-        g_scriptMessageSource = GetMessageRaw;
+        g_scriptPorts.messageSource = GetMessageRaw;
         g_scriptConsoleSink = [](const wchar_t*) {};
         ScriptInitKeywords();
         ScriptInstallServices();

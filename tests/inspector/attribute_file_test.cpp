@@ -13,6 +13,7 @@
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/journal.h"
 #include "widgets/document_reader.h"
+#include "widgets/ports.h"
 #include "widgets/prompts.h"
 
 namespace {
@@ -50,8 +51,8 @@ protected:
         g_launched.clear();
         g_launchWorks = true;
         g_deskPrompts.chooseFile = ChooseFake;
-        savedLauncher = g_pdfReaderLauncher;
-        g_pdfReaderLauncher = LaunchFake;
+        savedLauncher = g_ports.pdfReaderLauncher;
+        g_ports.pdfReaderLauncher = LaunchFake;
         OpenInspector(wxSize(340, 700));
         ASSERT_NO_FATAL_FAILURE(ShowFrame());
         Pick(zone);
@@ -63,7 +64,7 @@ protected:
     {
         CloseFrame();
         DeskPromptsReset();
-        g_pdfReaderLauncher = savedLauncher;
+        g_ports.pdfReaderLauncher = savedLauncher;
         InspectorWindow::TearDown();
     }
 

@@ -22,6 +22,7 @@
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -77,22 +78,22 @@ protected:
     {
         DeskCommandsTest::SetUp();
         std::memcpy(savedHost_, g_pluginHost, sizeof savedHost_);
-        savedHooks_ = g_scriptHooks;
-        g_scriptHooks.recordStep = PostedStepRecord;
-        g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
-        g_scriptHooks.undo = UndoTransaction;
-        g_scriptHooks.redo = ApplyTransaction;
-        g_sendRemoteCommand = SendRemoteCommand;
-        g_refreshBrowserBranches = RefreshBrowserBranches;
-        g_collabClock = FakeClock;
+        savedHooks_ = g_scriptPorts.document;
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+        g_scriptPorts.document.undo = UndoTransaction;
+        g_scriptPorts.document.redo = ApplyTransaction;
+        g_toolPorts.sendRemoteCommand = SendRemoteCommand;
+        g_toolPorts.refreshBrowserBranches = RefreshBrowserBranches;
+        g_ports.collabClock = FakeClock;
         s_now = 1000000;
     }
     void TearDown() override
     {
-        g_collabClock = savedClock_;
-        g_sendRemoteCommand = [](const wchar_t*) {};
-        g_refreshBrowserBranches = [](int32_t, int32_t) {};
-        g_scriptHooks = savedHooks_;
+        g_ports.collabClock = savedClock_;
+        g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
+        g_toolPorts.refreshBrowserBranches = [](int32_t, int32_t) {};
+        g_scriptPorts.document = savedHooks_;
         std::memcpy(g_pluginHost, savedHost_, sizeof savedHost_);
         DeskCommandsTest::TearDown();
     }
@@ -156,7 +157,7 @@ protected:
 private:
     char savedHost_[sizeof g_pluginHost] = {};
     ScriptDocumentHooks savedHooks_;
-    int64_t (*savedClock_)() = g_collabClock;
+    int64_t (*savedClock_)() = g_ports.collabClock;
 };
 
 }  // namespace
@@ -440,8 +441,8 @@ TEST_F(CollabClientTest, ARefusedWriteIsReportedAndEndsTheConnection)
     Connect(d, relay);
     static int alerts = 0;
     alerts = 0;
-    auto savedAlert = g_showAlert;
-    g_showAlert = [](const wxString& text, const wxString&) {
+    auto savedAlert = g_ports.showAlert;
+    g_ports.showAlert = [](const wxString& text, const wxString&) {
         EXPECT_EQ(text, "Unable to write signature.");
         ++alerts;
     };
@@ -453,7 +454,7 @@ TEST_F(CollabClientTest, ARefusedWriteIsReportedAndEndsTheConnection)
     ASSERT_TRUE(relay.Clients()[0].closed);
     while (alerts == 0 && d->GetCollabLink()->IsOpen() && std::chrono::steady_clock::now() < end)
         SendRemoteCommand(kUndoWide);
-    g_showAlert = savedAlert;
+    g_ports.showAlert = savedAlert;
     EXPECT_EQ(alerts, 1);
     EXPECT_FALSE(d->GetCollabLink()->IsOpen());
     ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
@@ -637,7 +638,7 @@ TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
     qoDesk* d = desk.desk;
     SetUserName("alice");
     Connect(d, relay);
-    g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
+    g_scriptPorts.document.runMenuCommand = [](int32_t id) { commands.push_back(id); };
     EvaluateScript("(state (model) 'mine)", 0);
     const std::string host = g_pluginHost;
     const std::string viewer = g_pdfViewer;

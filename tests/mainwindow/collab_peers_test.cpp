@@ -13,6 +13,7 @@
 #include "model/io/project_stream.h"
 #include "script/script_primitives.h"
 #include "tests/support/collab_relay.h"
+#include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
 
@@ -74,16 +75,16 @@ protected:
     void SetUp() override
     {
         DeskCommandsTest::SetUp();
-        savedHooks_ = g_scriptHooks;
-        g_scriptHooks.recordStep = PostedStepRecord;
-        g_scriptHooks.undo = UndoTransaction;
-        g_scriptHooks.redo = ApplyTransaction;
-        g_sendRemoteCommand = SendThroughActingPeer;
+        savedHooks_ = g_scriptPorts.document;
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        g_scriptPorts.document.undo = UndoTransaction;
+        g_scriptPorts.document.redo = ApplyTransaction;
+        g_toolPorts.sendRemoteCommand = SendThroughActingPeer;
     }
     void TearDown() override
     {
-        g_sendRemoteCommand = [](const wchar_t*) {};
-        g_scriptHooks = savedHooks_;
+        g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
+        g_scriptPorts.document = savedHooks_;
         DeskCommandsTest::TearDown();
     }
 
@@ -129,7 +130,7 @@ TEST_F(CollabPeersTest, TwoClientsEndWithTheSameDocument)
             },
             kBound);
     };
-    auto send = [](const wchar_t* text) { return [text] { g_sendRemoteCommand(text); }; };
+    auto send = [](const wchar_t* text) { return [text] { g_toolPorts.sendRemoteCommand(text); }; };
     auto tool = [](int32_t id) { return [id] { RunToolOnce(id); }; };
     // Deletes the newest lamp through the deletion tool.
     auto deleteLastLamp = [] {

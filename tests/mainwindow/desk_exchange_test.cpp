@@ -22,6 +22,7 @@
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
 #include "views/model_canvas.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        g_activeViewPicture = DefaultActiveViewPicture;
+        g_ports.activeViewPicture = DefaultActiveViewPicture;
         DeskCommandsTest::TearDown();
     }
     static uint32_t Symbols() { return g_document->currentFloor->symbols->count; }
@@ -167,9 +168,9 @@ TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
 
 // The model primitives record their steps as the program wires them, for one test.
 struct RecordedSteps {
-    ScriptDocumentHooks saved = g_scriptHooks;
-    RecordedSteps() { g_scriptHooks.recordStep = PostedStepRecord; }
-    ~RecordedSteps() { g_scriptHooks = saved; }
+    ScriptDocumentHooks saved = g_scriptPorts.document;
+    RecordedSteps() { g_scriptPorts.document.recordStep = PostedStepRecord; }
+    ~RecordedSteps() { g_scriptPorts.document = saved; }
 };
 
 std::vector<std::wstring>& ConsoleLines()
@@ -393,7 +394,7 @@ TEST_F(DeskExchangeTest, PngIsThePictureOfTheViewThatFillsTheWindow)
 
     // The plan maximised: the plan's picture, asked for as the active view.
     static int32_t s_kind = 0;
-    g_activeViewPicture = [](qoDesk&, int32_t kind) {
+    g_ports.activeViewPicture = [](qoDesk&, int32_t kind) {
         s_kind = g_document->activeViewKind == kind ? kind : -1;
         return wxImage();
     };
@@ -496,7 +497,7 @@ TEST_F(DeskExchangeTest, SheetPageExportSaysThereIsNothingToWrite)
     folder_.Write("sheet.png", "kept");
     static int32_t s_asked = 0;
     s_asked = 0;
-    g_activeViewPicture = [](qoDesk&, int32_t kind) {
+    g_ports.activeViewPicture = [](qoDesk&, int32_t kind) {
         s_asked = kind;
         return wxImage(4, 4);
     };

@@ -25,13 +25,13 @@ protected:
     void SetUp() override
     {
         DeskCommandsTest::SetUp();
-        savedHooks_ = g_scriptHooks;
+        savedHooks_ = g_scriptPorts.document;
         // Script primitives record their steps in the journal, as the application has them.
-        g_scriptHooks.recordStep = PostedStepRecord;
+        g_scriptPorts.document.recordStep = PostedStepRecord;
     }
     void TearDown() override
     {
-        g_scriptHooks = savedHooks_;
+        g_scriptPorts.document = savedHooks_;
         DeskCommandsTest::TearDown();
     }
 

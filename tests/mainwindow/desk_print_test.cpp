@@ -13,6 +13,7 @@
 #include "reports/qo_printout.h"
 #include "tests/gui_support/screen.h"
 #include "views/layout_canvas.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -245,7 +246,7 @@ TEST_F(DeskPrintTest, PreviewShowsTheMaximisedPlanOrFacadeAndLeavesTheActiveView
         wxMemoryDC dc(page);
         printout->SetDC(&dc);
         static int32_t seenKind;
-        g_printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
+        g_ports.printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
         seenKind = 0;
         printout->OnPrintPage(1);
         printedKinds.push_back(seenKind);
@@ -271,8 +272,8 @@ TEST_F(DeskPrintTest, PreviewShowsTheMaximisedPlanOrFacadeAndLeavesTheActiveView
     EXPECT_EQ(printedKinds, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(g_document->activeViewKind, VIEW_3D);
     EXPECT_TRUE(prompts.told.empty());
-    g_printDrawView = nullptr;
-    g_printViewSize = nullptr;
+    g_ports.printDrawView = nullptr;
+    g_ports.printViewSize = nullptr;
 }
 
 // With the sheet page filling the window, the preview prints the sheet itself, drawn with
@@ -346,8 +347,8 @@ TEST_F(DeskPrintTest, PreviewOfTheSheetPrintsThePaperOnItsShadow)
     EXPECT_EQ(g_document->activeViewKind, active);
     EXPECT_EQ(0, std::memcmp(&g_document->transforms[9], &sheet, sizeof sheet));
     EXPECT_TRUE(prompts.told.empty());
-    g_printDrawView = nullptr;
-    g_printViewSize = nullptr;
+    g_ports.printDrawView = nullptr;
+    g_ports.printViewSize = nullptr;
 }
 
 }  // namespace
@@ -376,7 +377,7 @@ bool PrintIntoBitmap(wxWindow*, wxPrintout* printout, const wxPrintData&)
     wxMemoryDC dc(page);
     printout->SetDC(&dc);
     static int32_t seenKind;
-    g_printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
+    g_ports.printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
     seenKind = 0;
     printout->OnPrintPage(1);
     printout->SetDC(nullptr);
@@ -464,6 +465,6 @@ TEST_F(DeskPrintTest, ReviewAndPrintShowTheLastClickedViewInTheFourPaneLayout)
     panes.RestoreMaximizedPane();
     panes.Update();
     EXPECT_TRUE(prompts.told.empty());
-    g_printDrawView = nullptr;
-    g_printViewSize = nullptr;
+    g_ports.printDrawView = nullptr;
+    g_ports.printViewSize = nullptr;
 }

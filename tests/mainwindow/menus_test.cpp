@@ -22,6 +22,7 @@
 #include "mainwindow/shortcut_hints.h"
 #include "model/messages.h"
 #include "base/services.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ protected:
         savedFlags_ = g_displayFlags;
         InstallInterfaceServices();
         qoApplication::SetStartupFolder(folder_.Path());
-        g_helpDocumentLauncher = RecordLaunch;
+        g_ports.helpDocumentLauncher = RecordLaunch;
         g_launched.clear();
     }
     void TearDown() override
     {
-        g_helpDocumentLauncher = savedLauncher_;
+        g_ports.helpDocumentLauncher = savedLauncher_;
         qoApplication::SetStartupFolder(wxString());
         ServicesReset();
         g_language = savedLanguage_;
@@ -67,7 +68,7 @@ private:
     int32_t savedLanguage_ = 1;
     uint32_t savedViewMode_ = VIEW_MODE_INITIAL;
     DisplayFlags savedFlags_{};
-    bool (*savedLauncher_)(const wxString&) = g_helpDocumentLauncher;
+    bool (*savedLauncher_)(const wxString&) = g_ports.helpDocumentLauncher;
 };
 
 wxString Text(int32_t message)

@@ -13,6 +13,7 @@
 #include "model/wall.h"
 #include "reports/qo_report_page.h"
 #include "reports/qo_printout.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ protected:
     void TearDown() override
     {
         DeskPrintingReset();
-        g_printViewSize = nullptr;
-        g_printDrawView = nullptr;
+        g_ports.printViewSize = nullptr;
+        g_ports.printDrawView = nullptr;
         DeskCommandsTest::TearDown();
     }
     static const char* Name(const char* what, int32_t language)

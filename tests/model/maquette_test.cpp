@@ -14,6 +14,7 @@
 #include "model/floor.h"
 #include "model/junction.h"
 #include "model/maquette.h"
+#include "model/model_ports.h"
 #include "model/messages.h"
 #include "model/optimiser.h"
 #include "model/palette.h"
@@ -411,11 +412,11 @@ TEST_F(MaquetteTest, LibraryPartRunsItsScriptWithItsValues)
     };
     static Hooks hooks;
     hooks = Hooks{};
-    g_maquetteScriptHooks.keepModelProcedure = []() -> void* {
+    g_modelPorts.keepModelProcedure = []() -> void* {
         hooks.kept++;
         return &hooks;
     };
-    g_maquetteScriptHooks.restoreModelProcedure = [](void* token) {
+    g_modelPorts.restoreModelProcedure = [](void* token) {
         EXPECT_EQ(token, &hooks);
         hooks.restored++;
     };
@@ -451,7 +452,8 @@ TEST_F(MaquetteTest, LibraryPartRunsItsScriptWithItsValues)
         EXPECT_EQ(s->ownerId, part->id);
         EXPECT_BOX(s, 3, 4, 0.5, 4, 5, 1.5);
     }
-    g_maquetteScriptHooks = MaquetteScriptHooks{nullptr, nullptr};
+    g_modelPorts.keepModelProcedure = nullptr;
+    g_modelPorts.restoreModelProcedure = nullptr;
     ListRemoveItemFromTail(floor->parts, part);
     PartDestroy(&part);
 }

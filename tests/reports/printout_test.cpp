@@ -4,6 +4,7 @@
 #include "reports/qo_printout.h"
 #include "tests/model/model_fixture.h"
 #include "widgets/gl/printout_layout.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TEST_F(PrintoutTest, ScaledViewMapsPointsToScaledCoordinatesAndIsRestored)
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.SetPen(*wxBLACK_PEN);
-    g_printViewSize = [](int* w, int* h) { *w = 40, *h = 40; };
+    g_ports.printViewSize = [](int* w, int* h) { *w = 40, *h = 40; };
     static double seenScale;
-    g_printDrawView = [](wxDC*) { seenScale = g_document->transforms[0].view.m[0]; };
+    g_ports.printDrawView = [](wxDC*) { seenScale = g_document->transforms[0].view.m[0]; };
     qoPrintout printout;
     printout.SetDC(&dc);
     EXPECT_TRUE(printout.OnPrintPage(1));
@@ -76,16 +77,16 @@ TEST_F(PrintoutTest, ScaledViewMapsPointsToScaledCoordinatesAndIsRestored)
     EXPECT_EQ(image.GetRed(149, 50), 0) << "and on its right edge";
     EXPECT_EQ(image.GetRed(40, 50), 255) << "nothing outside it";
     EXPECT_EQ(image.GetRed(100, 50), 255);
-    g_printViewSize = nullptr;
-    g_printDrawView = nullptr;
+    g_ports.printViewSize = nullptr;
+    g_ports.printDrawView = nullptr;
 }
 
 TEST_F(PrintoutTest, PrintsItsOwnViewAndLeavesTheActiveViewAsItWas)
 {
     g_document->activeViewKind = 4;
-    g_printViewSize = [](int* w, int* h) { *w = 40, *h = 20; };
+    g_ports.printViewSize = [](int* w, int* h) { *w = 40, *h = 20; };
     static int32_t seenKind;
-    g_printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
+    g_ports.printDrawView = [](wxDC*) { seenKind = g_document->activeViewKind; };
     const ViewTransform facade = g_document->transforms[1];
     wxBitmap bitmap(100, 100);
     wxMemoryDC dc(bitmap);
@@ -98,8 +99,8 @@ TEST_F(PrintoutTest, PrintsItsOwnViewAndLeavesTheActiveViewAsItWas)
         EXPECT_EQ(g_document->activeViewKind, 4);
         EXPECT_EQ(memcmp(&g_document->transforms[1], &facade, sizeof facade), 0);
     }
-    g_printViewSize = nullptr;
-    g_printDrawView = nullptr;
+    g_ports.printViewSize = nullptr;
+    g_ports.printDrawView = nullptr;
 }
 
 }  // namespace

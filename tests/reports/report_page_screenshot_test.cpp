@@ -10,6 +10,7 @@
 #include "reports/tasks_report.h"
 #include "tests/gui_support/screen.h"
 #include "tests/model/model_fixture.h"
+#include "widgets/ports.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(ScreenshotReportPage, ElementReportInEnglishAndArabic)
         EXPECT_FALSE(SaveScreenshot(frame, language == 1 ? "report_page_arabic" : "report_page_english").empty());
         frame->Destroy();
         RunEventsUntilSettled();
-        EXPECT_EQ(g_showReportPage, nullptr) << "the page takes its seam away with it";
+        EXPECT_EQ(g_ports.showReportPage, nullptr) << "the page takes its seam away with it";
     }
     g_language = saved;
 }

@@ -21,6 +21,7 @@
 #include "reports/thermal_report.h"
 #include "tests/model/model_fixture.h"
 #include "tests/reports/report_check.h"
+#include "widgets/ports.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -49,12 +50,12 @@ protected:
     {
         ModelTest::SetUp();
         g_language = 2;
-        g_showReportPage = nullptr;
+        g_ports.showReportPage = nullptr;
     }
     void TearDown() override
     {
         g_language = savedLanguage;
-        g_showReportPage = nullptr;
+        g_ports.showReportPage = nullptr;
         ModelTest::TearDown();
     }
     TaskRecord* Child(TaskRecord* parent, int32_t type, const char* tag, double start = 0, double end = 1)
@@ -138,11 +139,11 @@ TEST_F(ReportTest, ElementReportCommandNeedsExactlyOneObject)
 
 TEST_F(ReportTest, PublishStoresExactlyThePageShown)
 {
-    g_showReportPage = [](const std::wstring& page) { EXPECT_EQ(page, L"<P>\u0627 long</P>"); };
+    g_ports.showReportPage = [](const std::wstring& page) { EXPECT_EQ(page, L"<P>\u0627 long</P>"); };
     std::wstring long_page = L"<P>\u0627 long</P>";
     EXPECT_EQ(PublishReport(long_page), 1);
     EXPECT_STREQ(g_replyBuffer, Utf8FromWide(long_page).c_str());
-    g_showReportPage = [](const std::wstring&) {};
+    g_ports.showReportPage = [](const std::wstring&) {};
     EXPECT_EQ(PublishReport(L""), 1);
     EXPECT_STREQ(g_replyBuffer, "");
 }
@@ -150,7 +151,7 @@ TEST_F(ReportTest, PublishStoresExactlyThePageShown)
 TEST_F(ReportTest, HtmlExportWritesThePublishedReportWellFormed)
 {
     Child(root, 0, "Walls")->selected = 1;
-    g_showReportPage = [](const std::wstring&) {};
+    g_ports.showReportPage = [](const std::wstring&) {};
     ASSERT_EQ(PublishReport(TasksReport()), 1);
     const std::string path = "/tmp/okf-export-" + std::to_string(getpid()) + ".htm";
     ASSERT_EQ(ExportReport(std::wstring(path.begin(), path.end()).c_str()), 1);
@@ -369,7 +370,7 @@ protected:
         d->predecessor = tasks[0];
         d->successor = tasks[1];
         DependencyLink(d);
-        g_showReportPage = [](const std::wstring& page) { *Shown() = page; };
+        g_ports.showReportPage = [](const std::wstring& page) { *Shown() = page; };
         Shown()->clear();
     }
     static std::wstring* Shown()

@@ -33,33 +33,33 @@ protected:
 TEST_F(ScriptDocumentTest, InterpreterReadsTheDocument)
 {
     std::strcpy(g_document->scriptText, "(define x 1)");
-    ASSERT_NE(g_scriptProjectText, nullptr);
-    EXPECT_STREQ(g_scriptProjectText(), "(define x 1)");
+    ASSERT_NE(g_scriptPorts.projectText, nullptr);
+    EXPECT_STREQ(g_scriptPorts.projectText(), "(define x 1)");
 
     uint32_t count = 0;
-    ASSERT_NE(g_scriptHooks.variables, nullptr);
-    double* values = g_scriptHooks.variables(&count);
+    ASSERT_NE(g_scriptPorts.document.variables, nullptr);
+    double* values = g_scriptPorts.document.variables(&count);
     EXPECT_EQ(values, g_variables);
     EXPECT_EQ(count, 12u);
 
-    g_scriptHooks.setSnapStep(0.25, 0.5, 2);
+    g_scriptPorts.document.setSnapStep(0.25, 0.5, 2);
     EXPECT_EQ(g_document->snapStep.x, 0.25);
     EXPECT_EQ(g_document->snapStep.z, 2);
     EXPECT_EQ(g_document->snapStep.w, 1);  // the schedule's step stays
-    g_scriptHooks.setGridStep(3, 4, 5);
+    g_scriptPorts.document.setGridStep(3, 4, 5);
     EXPECT_EQ(g_document->grid.y, 4);
     EXPECT_EQ(g_document->grid.w, 1);  // the time step is the script's too
 
     int32_t year = 0, month = 0, day = 0;
     g_siteSun.month = 2;
-    g_scriptHooks.siteDate(&year, &month, &day);
+    g_scriptPorts.document.siteDate(&year, &month, &day);
     EXPECT_EQ(year, g_siteSun.year);
     EXPECT_EQ(month, 2);
 
     // The parameter page is rebuilt for the variables tool, then the tool comes back.
     static int32_t toolSeen = 0;
     g_services.UpdateParameterPage = [] { toolSeen = g_document->currentTool; };
-    g_scriptHooks.showVariables();
+    g_scriptPorts.document.showVariables();
     EXPECT_EQ(toolSeen, 28);
     EXPECT_EQ(g_document->currentTool, 53);
 }
@@ -69,9 +69,9 @@ TEST(ScriptDocumentHooks, DestroyTakesTheHooksBack)
     DocumentFollowScriptHooks();
     DocumentCreate(0);
     DocumentDestroy();
-    EXPECT_EQ(g_scriptHooks.variables, nullptr);
-    ASSERT_NE(g_scriptProjectText, nullptr);
-    EXPECT_STREQ(g_scriptProjectText(), "");
+    EXPECT_EQ(g_scriptPorts.document.variables, nullptr);
+    ASSERT_NE(g_scriptPorts.projectText, nullptr);
+    EXPECT_STREQ(g_scriptPorts.projectText(), "");
 }
 
 

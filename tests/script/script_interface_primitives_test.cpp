@@ -48,9 +48,9 @@ protected:
         s_posted.clear();
         s_topics.clear();
         s_browserRefreshes = 0;
-        g_scriptHooks.postTool = [](int32_t tool, const char* text) { s_posted.push_back({tool, text}); };
-        g_scriptHooks.addBrowserTopic = [](const char* t, const char* s) { s_topics.emplace_back(t, s); };
-        g_scriptHooks.refreshBrowser = [](int32_t, int32_t) { ++s_browserRefreshes; };
+        g_scriptPorts.document.postTool = [](int32_t tool, const char* text) { s_posted.push_back({tool, text}); };
+        g_scriptPorts.document.addBrowserTopic = [](const char* t, const char* s) { s_topics.emplace_back(t, s); };
+        g_scriptPorts.document.refreshBrowser = [](int32_t, int32_t) { ++s_browserRefreshes; };
     }
     void TearDown() override
     {
@@ -101,7 +101,7 @@ TEST_F(ScriptInterfaceTest, HostileRemoteTextIsRestricted)
 {
     static std::vector<int32_t> commands;
     commands.clear();
-    g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
+    g_scriptPorts.document.runMenuCommand = [](int32_t id) { commands.push_back(id); };
     std::strcpy(g_pdfViewer, "okular");
     g_pluginFlag = 0;
     Lines().clear();

@@ -29,20 +29,20 @@ protected:
         HandlerTest::SetUp();
         g_language = 2;
         g_decimals = 2;
-        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptPorts.document = ScriptDocumentHooks{};
         g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
         s_lines.clear();
         ScriptInitKeywords();
         ScriptInstallServices();
-        g_scriptHooks.recordStep = PostedStepRecord;
-        g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
-        g_scriptHooks.undo = UndoTransaction;
-        g_scriptHooks.redo = ApplyTransaction;
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+        g_scriptPorts.document.undo = UndoTransaction;
+        g_scriptPorts.document.redo = ApplyTransaction;
     }
     void TearDown() override
     {
         g_scriptConsoleSink = nullptr;
-        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptPorts.document = ScriptDocumentHooks{};
         g_language = 1;
         HandlerTest::TearDown();
     }

@@ -50,7 +50,7 @@ protected:
         HandlerTest::SetUp();
         g_language = 2;
         g_decimals = 2;
-        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptPorts.document = ScriptDocumentHooks{};
         g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
         s_lines.clear();
         s_commands.clear();
@@ -58,12 +58,12 @@ protected:
         ScriptInitKeywords();
         ScriptInstallServices();
         g_services.UpdateViews = RefreshViews;
-        g_scriptHooks.recordStep = PostedStepRecord;
-        g_scriptHooks.refreshBrowser = PostedBrowserRefresh;
-        g_scriptHooks.undo = UndoTransaction;
-        g_scriptHooks.redo = ApplyTransaction;
-        g_scriptHooks.runMenuCommand = [](int32_t id) { s_commands.push_back(id); };
-        g_scriptHooks.addBrowserTopic = [](const char* topic, const char*) { s_topics.push_back(topic); };
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+        g_scriptPorts.document.undo = UndoTransaction;
+        g_scriptPorts.document.redo = ApplyTransaction;
+        g_scriptPorts.document.runMenuCommand = [](int32_t id) { s_commands.push_back(id); };
+        g_scriptPorts.document.addBrowserTopic = [](const char* topic, const char*) { s_topics.push_back(topic); };
         std::memcpy(savedHost, g_pluginHost, sizeof savedHost);
         savedPath = g_pluginPath;
         std::memcpy(savedViewer, g_pdfViewer, sizeof savedViewer);
@@ -83,7 +83,7 @@ protected:
         std::memcpy(g_pdfViewer, savedViewer, sizeof savedViewer);
         g_pluginFlag = 0;
         g_scriptConsoleSink = nullptr;
-        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptPorts.document = ScriptDocumentHooks{};
         g_language = 1;
         HandlerTest::TearDown();
     }

@@ -149,13 +149,13 @@ TEST_F(ScriptTest, HooksReachTheDocumentAndTheInterface)
     ScriptInstallServices();
     s_variables.assign(12, 1.0);
     s_calls.clear();
-    g_scriptHooks.variables = Variables;
-    g_scriptHooks.setSnapStep = [](double x, double y, double z) { s_calls.push_back(static_cast<int>(x + y + z)); };
-    g_scriptHooks.setGridStep = [](double x, double y, double z) { s_calls.push_back(-static_cast<int>(x * y * z)); };
-    g_scriptHooks.runMenuCommand = [](int32_t id) { s_calls.push_back(1000 + id); };
-    g_scriptHooks.redo = [] { s_calls.push_back(2); };
-    g_scriptHooks.undo = [] { s_calls.push_back(3); };
-    g_scriptHooks.siteDate = [](int32_t* y, int32_t* m, int32_t* d) { *y = 2024, *m = 6, *d = 21; };
+    g_scriptPorts.document.variables = Variables;
+    g_scriptPorts.document.setSnapStep = [](double x, double y, double z) { s_calls.push_back(static_cast<int>(x + y + z)); };
+    g_scriptPorts.document.setGridStep = [](double x, double y, double z) { s_calls.push_back(-static_cast<int>(x * y * z)); };
+    g_scriptPorts.document.runMenuCommand = [](int32_t id) { s_calls.push_back(1000 + id); };
+    g_scriptPorts.document.redo = [] { s_calls.push_back(2); };
+    g_scriptPorts.document.undo = [] { s_calls.push_back(3); };
+    g_scriptPorts.document.siteDate = [](int32_t* y, int32_t* m, int32_t* d) { *y = 2024, *m = 6, *d = 21; };
 
     EXPECT_EQ(Run("(بدول 1 2.5)"), L"2.50");
     EXPECT_EQ(s_variables[0], 2.5);
@@ -175,7 +175,7 @@ TEST_F(ScriptTest, HooksReachTheDocumentAndTheInterface)
     EXPECT_EQ(fake.updates[1], std::make_pair(0x17, 6));
 
     // Without a document nothing is reached and nothing fails.
-    g_scriptHooks = ScriptDocumentHooks{};
+    g_scriptPorts.document = ScriptDocumentHooks{};
     EXPECT_EQ(Run("(بدول 1 3) (وثب 1 2 3) (أمر 5) (إعادة) (إلغاء)"), L"1.00|True|True|True|True");
     EXPECT_EQ(Run("(آن)"), L"(|2023.00| |11.00| |14.00|)");
 }

@@ -131,7 +131,7 @@ TEST_F(ScriptTest, ProjectScriptRunsAfterThePreludeUnlessCtrlIsHeld)
 {
     FakeServices fake;
     ScriptInstallServices();
-    g_scriptProjectText = ProjectText;
+    g_scriptPorts.projectText = ProjectText;
     s_projectText = "(state ran 1) (state (model) (_ 'mine))";
     fake.keys[0] = true;
     RunProjectScript();
@@ -144,9 +144,9 @@ TEST_F(ScriptTest, ProjectScriptRunsAfterThePreludeUnlessCtrlIsHeld)
     script_test::Lines().clear();
     RunModelProcedure();
     EXPECT_EQ(script_test::Lines().size(), 0u);
-    g_scriptProjectText = [] { return static_cast<const char*>(nullptr); };
+    g_scriptPorts.projectText = [] { return static_cast<const char*>(nullptr); };
     RunProjectScript();
-    g_scriptProjectText = nullptr;
+    g_scriptPorts.projectText = nullptr;
     RunProjectScript();
 }
 
@@ -170,7 +170,7 @@ TEST_F(ScriptTest, NestedEvaluationLetsTheOuterTextGoOn)
               L"√|√|True|√");
     EXPECT_EQ(Run("count"), L"101.00");
     // An undo or menu command that evaluates a text of its own mid-expression.
-    g_scriptHooks.undo = [] { EvaluateScript("(change count 7) (change count (* count 2))", 0); };
+    g_scriptPorts.document.undo = [] { EvaluateScript("(change count 7) (change count (* count 2))", 0); };
     EXPECT_EQ(Run("(إلغاء) (change count (+ count 1)) (+ count 0)", 0), L"");
     EXPECT_EQ(Run("count"), L"15.00");
     // A model procedure that refreshes the views re-runs itself: refused past a depth, no crash.
@@ -210,7 +210,7 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
 {
     static std::vector<int32_t> commands;
     commands.clear();
-    g_scriptHooks.runMenuCommand = [](int32_t id) { commands.push_back(id); };
+    g_scriptPorts.document.runMenuCommand = [](int32_t id) { commands.push_back(id); };
     Lines().clear();
     EvaluateRemoteScript("(state r1 (أمر 12)) (state r2 (شمول)) (state after 1) (_ r1 r2 after)", 1);
     EXPECT_TRUE(commands.empty());
@@ -219,7 +219,7 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
     // Its definitions went with it.
     EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|()| |()| |()|)");
     // A nested evaluation inside the remote text stays restricted.
-    g_scriptHooks.redo = [] { EvaluateScript("(أمر 13)", 0); };
+    g_scriptPorts.document.redo = [] { EvaluateScript("(أمر 13)", 0); };
     EvaluateRemoteScript("(إعادة)", 0);
     EXPECT_TRUE(commands.empty());
     // The user's own texts keep every primitive.

@@ -117,7 +117,7 @@ TEST_F(ScriptTest, AnotherStateEvaluatesInsideAPrimitiveOfThisOne)
     ScriptGcSetMinimumInterval(1);
     ScriptStateSelect(ScriptStateDefault());
     ScriptGcSetMinimumInterval(1);
-    g_scriptHooks.runMenuCommand = [](int32_t) {
+    g_scriptPorts.document.runMenuCommand = [](int32_t) {
         ScriptStateEvaluate(s_nestedState,
                             "(state (count n acc) (if (= n 0) acc (count (- n 1) (ثنائي n acc)))) "
                             "(state seen (count 200 'end))",

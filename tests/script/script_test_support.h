@@ -88,10 +88,10 @@ protected:
         g_language = 2;
         g_decimals = 2;
         g_viewRefreshEnabled = 1;
-        g_scriptHooks = ScriptDocumentHooks{};
-        g_scriptMessageSource = GetMessageRaw;
+        g_scriptPorts.document = ScriptDocumentHooks{};
+        g_scriptPorts.messageSource = GetMessageRaw;
         g_scriptConsoleSink = [](const wchar_t* line) { Lines().push_back(line); };
-        g_scriptShowPosition = [](int32_t offset) { Positions().push_back(offset); };
+        g_scriptPorts.showPosition = [](int32_t offset) { Positions().push_back(offset); };
         Lines().clear();
         Positions().clear();
         ScriptInitKeywords();
@@ -100,9 +100,9 @@ protected:
     void TearDown() override
     {
         g_scriptConsoleSink = nullptr;
-        g_scriptShowPosition = nullptr;
-        g_scriptMessageSource = GetMessageRaw;
-        g_scriptHooks = ScriptDocumentHooks{};
+        g_scriptPorts.showPosition = nullptr;
+        g_scriptPorts.messageSource = GetMessageRaw;
+        g_scriptPorts.document = ScriptDocumentHooks{};
         g_language = 1;
         ServicesReset();
     }

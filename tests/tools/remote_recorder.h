@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/interface_seams.h"
 #include "tools/tool_dispatcher.h"
 
 struct RemoteRecorder {
@@ -12,11 +13,11 @@ struct RemoteRecorder {
     RemoteRecorder()
     {
         current() = this;
-        g_sendRemoteCommand = [](const wchar_t* text) { current()->sent.push_back(text); };
+        g_toolPorts.sendRemoteCommand = [](const wchar_t* text) { current()->sent.push_back(text); };
     }
     ~RemoteRecorder()
     {
-        g_sendRemoteCommand = [](const wchar_t*) {};
+        g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
         current() = nullptr;
     }
     RemoteRecorder(const RemoteRecorder&) = delete;

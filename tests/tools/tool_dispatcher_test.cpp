@@ -8,6 +8,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tools/commit.h"
+#include "tools/interface_seams.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
         g_calls = &calls;
         g_remote = &remote;
         g_services.ShowPointerReadout = [](const Vec4*) { g_calls->push_back("readout"); };
-        g_sendRemoteCommand = [](const wchar_t* text) { g_remote->push_back(text); };
+        g_toolPorts.sendRemoteCommand = [](const wchar_t* text) { g_remote->push_back(text); };
         for (int32_t id : {TOOL_WALL, TOOL_PANORAMIC, TOOL_WALL_HEIGHT}) ToolTable[id] = RecordingTool;
         g_unprojectDepths = &unprojectDepths;
         g_depthReads = 0;
@@ -90,7 +91,7 @@ protected:
         ModelTest::TearDown();
         ToolTableReset();
         GlApiReset();
-        g_sendRemoteCommand = [](const wchar_t*) {};
+        g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
     }
 };
 

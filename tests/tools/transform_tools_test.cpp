@@ -19,6 +19,7 @@
 #include "tools/boolean_tool.h"
 #include "tools/commit.h"
 #include "tools/extents_tools.h"
+#include "tools/interface_seams.h"
 #include "tools/move_tools.h"
 #include "tools/planning_tools.h"
 #include "tools/rotate_tools.h"
@@ -452,11 +453,11 @@ struct PostedForms {
     PostedForms()
     {
         bodies().clear();
-        g_postPluginForm = [](const char* body) { bodies().push_back(body); };
+        g_toolPorts.postPluginForm = [](const char* body) { bodies().push_back(body); };
     }
     ~PostedForms()
     {
-        g_postPluginForm = [](const char*) {};
+        g_toolPorts.postPluginForm = [](const char*) {};
     }
 };
 

@@ -426,7 +426,7 @@ TEST_F(PlanOverlayTest, DistributionClassesAndChartsDraw)
     int redrawn = 0;
     static int* s_redrawn;
     s_redrawn = &redrawn;
-    g_planRedrawElement = [](ElementHeader*) { ++*s_redrawn; };
+    g_ports.planRedrawElement = [](ElementHeader*) { ++*s_redrawn; };
     g_distribution.style = 0;
     wxImage classes = Snapshot();
     EXPECT_EQ(redrawn, 2);
@@ -442,7 +442,7 @@ TEST_F(PlanOverlayTest, DistributionClassesAndChartsDraw)
     wxImage bars = Snapshot();
     // The bar of the maximum stands 100 pixels high on the second member.
     EXPECT_GT(Count(bars, W / 2 + 50 - 8, H / 2 + 20, W / 2 + 50 + 8, H / 2 + 90, IsInk), 300);
-    g_planRedrawElement = [](ElementHeader*) {};
+    g_ports.planRedrawElement = [](ElementHeader*) {};
 }
 
 // ---- Pointer feedback.
@@ -538,10 +538,10 @@ TEST_F(PlanOverlayTest, RubberBandGoesIntoTheDrawingContextWhileOneIsSet)
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     s_dc = &dc;
-    g_pointMarkerDrawingDC = [] { return static_cast<wxDC*>(s_dc); };
+    g_ports.pointMarkerDrawingDC = [] { return static_cast<wxDC*>(s_dc); };
     const Vec4 a = Vec4Make(1, 1, 0), b = Vec4Make(5, 5, 0);
     g_toolViews.DrawRubberBand(&a, &b);
-    g_pointMarkerDrawingDC = [] { return static_cast<wxDC*>(nullptr); };
+    g_ports.pointMarkerDrawingDC = [] { return static_cast<wxDC*>(nullptr); };
     dc.SelectObject(wxNullBitmap);
     wxImage image = bitmap.ConvertToImage();
     Vec4 from, to;

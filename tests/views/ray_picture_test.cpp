@@ -16,6 +16,7 @@
 #include "base/services.h"
 #include "tests/support/fake_services.h"
 #include "views/ray_picture.h"
+#include "widgets/ports.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart
 {
     g_displayFlags.animation = 1;
     g_animationFrames = 4;  // two cameras: 5 frames
-    void (*painter)() = g_animationPainter;
-    g_animationPainter = CountPaint;
+    void (*painter)() = g_ports.animationPainter;
+    g_ports.animationPainter = CountPaint;
     s_paints = s_nested = 0;
     {
         FakeServices fake;
@@ -232,7 +233,7 @@ TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart
         EXPECT_EQ(g_services.IsKeyDown, keys) << "the key state is the services' own again";
         EXPECT_EQ(g_services.ShowProgress, progress);
     }
-    g_animationPainter = painter;
+    g_ports.animationPainter = painter;
 }
 
 }  // namespace

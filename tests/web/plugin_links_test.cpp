@@ -30,6 +30,7 @@
 #include "tools/extents_tools.h"
 #include "tools/posted_steps.h"
 #include "web/plugin_exchanges.h"
+#include "widgets/ports.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -199,8 +200,8 @@ TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
     static std::vector<std::wstring> lines;
     ScriptInitKeywords();
     ScriptInstallServices();
-    const ScriptDocumentHooks savedHooks = g_scriptHooks;
-    g_scriptHooks.recordStep = PostedStepRecord;
+    const ScriptDocumentHooks savedHooks = g_scriptPorts.document;
+    g_scriptPorts.document.recordStep = PostedStepRecord;
     g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
     g_services.UpdateViews = [](int32_t, int32_t what) {
         if (what & REFRESH_MODEL_PROCEDURE) RunModelProcedure();
@@ -223,7 +224,7 @@ TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
     EvaluateScript("runs (+ 1 2) (model)", 1);
     EXPECT_EQ(lines, (std::vector<std::wstring>{L"1.00", L"3.00", L"mine"}));
     g_scriptConsoleSink = nullptr;
-    g_scriptHooks = savedHooks;
+    g_scriptPorts.document = savedHooks;
 }
 
 TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)
@@ -275,7 +276,7 @@ TEST_F(PluginLinkTest, ASlowServerEndsInTheFailureNoticeAtTheWholeWait)
 // The related information tool posts through the report page, which shows the answer.
 TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
 {
-    g_showReportPage = nullptr;
+    g_ports.showReportPage = nullptr;
     PluginTestServer server(SERVE_OK);
     UseServer(server);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Report", wxDefaultPosition, wxSize(500, 300));

@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "tests/web/plugin_test_server.h"
 #include "web/plugin_client.h"
+#include "widgets/ports.h"
 #include "widgets/report_html.h"
 
 class PluginSession {
@@ -21,11 +22,11 @@ public:
         g_language = 2;
         g_pluginPath = "/plugin/index.php";
         Pages().clear();
-        g_showReportPage = [](const std::wstring& page) { Pages().push_back(page); };
+        g_ports.showReportPage = [](const std::wstring& page) { Pages().push_back(page); };
     }
     ~PluginSession()
     {
-        g_showReportPage = nullptr;
+        g_ports.showReportPage = nullptr;
         std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", m_host.c_str());
         g_pluginPath = m_path;
         g_informationFields = m_fields;

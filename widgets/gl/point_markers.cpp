@@ -11,8 +11,7 @@
 #include "model/document.h"
 #include "model/gl_draw.h"
 #include "tools/tool_views.h"
-
-wxDC* (*g_pointMarkerDrawingDC)() = [] { return static_cast<wxDC*>(nullptr); };
+#include "widgets/ports.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ void PointMarkerPut(const Vec4* point, int32_t shape)
 void RubberBandToggle(const Vec4* from, const Vec4* to)
 {
     if (!g_document || !Serves(g_document->activeViewKind)) return;
-    if (wxDC* dc = g_pointMarkerDrawingDC()) {
+    if (wxDC* dc = g_ports.pointMarkerDrawingDC()) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         int32_t w = 0, h = 0;
         g_toolViews.Project(&x1, &y1, from);

@@ -16,10 +16,6 @@ void RubberBandToggle(const Vec4* from, const Vec4* to);
 // Points g_services.DrawPointMarker and g_toolViews.DrawRubberBand at the two above.
 void PointMarkersInstall();
 
-// The main window's drawing device context while it prints or exports a view, or null;
-// a band is then drawn into it in black instead of being kept for the view.
-extern wxDC* (*g_pointMarkerDrawingDC)();
-
 // Draws what is up on the view of kind viewKind (a view bit) in a y-up pixel overlay,
 // projecting model points with the view's model-space matrices. The band lasts only while
 // a drag goes on: once the gesture is over it is dropped.

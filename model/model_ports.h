@@ -1,0 +1,20 @@
+#pragma once
+// What the model asks of the layers above it, gathered in one record. The interpreter
+// fills it (DocumentFollowScriptHooks); every port is null until then, and a null port
+// does what its comment says.
+#include <cstdint>
+
+struct ModelPorts {
+    // Called with 1 once a new document's lists exist (before its default project is
+    // installed) and with 0 when it is gone, so that the interpreter can point its readers
+    // at the document. Null: nobody listens.
+    void (*documentLife)(int32_t alive);
+    // The interpreter keeps the model procedure's definition across a library part's
+    // script, which defines a model procedure of its own: keep returns a token, restore
+    // puts the definition back and releases the token. Null: the maquette build cannot
+    // keep it and leaves the part's script solids out.
+    void* (*keepModelProcedure)();
+    void (*restoreModelProcedure)(void* token);
+};
+
+extern ModelPorts g_modelPorts;
