@@ -7,12 +7,6 @@
 #include "model/messages.h"
 #include "base/services.h"
 
-std::wstring FormMessage(int32_t k)
-{
-    const wchar_t* m = GetMessageRaw(k);
-    return m ? std::wstring(m) : std::wstring();
-}
-
 std::wstring FormStrip(const std::wstring& s)
 {
     size_t a = 0, b = s.size();

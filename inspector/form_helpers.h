@@ -1,12 +1,8 @@
 #pragma once
-// What the inspector's form builders share to read and show a row: catalogue messages as
-// wide text, a typed text without its surrounding blanks, a number in the document's
+// What the inspector's form builders share to read and show a row: a typed text without its surrounding blanks, a number in the document's
 // decimals. Texts between wide and UTF-8 go through model/text.h.
 #include <cstdint>
 #include <string>
-
-// Catalogue message k in the interface language; empty when missing.
-std::wstring FormMessage(int32_t k);
 
 // The text without the white space at either end.
 std::wstring FormStrip(const std::wstring& s);

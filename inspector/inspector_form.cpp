@@ -499,14 +499,14 @@ std::wstring TaskEntry(const TaskRecord* t)
     TaskOutlineNumber(t, outline, sizeof outline);
     const char* first = static_cast<const char*>(ListItemAt(t->attributes, 0));
     std::wstring entry(2 * static_cast<size_t>(TaskDepth(t)), L' ');
-    entry += L"[" + Utf8ToWide(outline) + L"] " + (first ? Utf8ToWide(first) : FormMessage(1129));
+    entry += L"[" + Utf8ToWide(outline) + L"] " + (first ? Utf8ToWide(first) : MessageString(1129));
     return entry;
 }
 
 std::vector<std::wstring> MessageList(std::initializer_list<int32_t> messages)
 {
     std::vector<std::wstring> list;
-    for (int32_t m : messages) list.push_back(FormMessage(m));
+    for (int32_t m : messages) list.push_back(MessageString(m));
     return list;
 }
 
@@ -526,7 +526,7 @@ Choices BuildChoices(const DocumentState* d)
     c.kinds.push_back(std::wstring());
     c.kindBits.push_back(0);
     for (size_t k = 0; k < sizeof bits / sizeof bits[0]; k++) {
-        c.kinds.push_back(FormMessage(kindMessages[k]));
+        c.kinds.push_back(MessageString(kindMessages[k]));
         c.kindBits.push_back(bits[k]);
     }
     return c;
@@ -561,8 +561,8 @@ std::wstring LabelOf(const RowSpec& spec, const void* shown)
         case L_ONE: label += L"1"; break;
         case L_TWO: label += L"2"; break;
         case L_CURRENCY: label += L" ($)"; break;
-        case L_FLOW: label += FormMessage(shown && As<SlabRecord>(shown)->influence != 0.0 ? 524 : 520); break;
-        default: label += FormMessage(piece); break;
+        case L_FLOW: label += MessageString(shown && As<SlabRecord>(shown)->influence != 0.0 ? 524 : 520); break;
+        default: label += MessageString(piece); break;
         }
     }
     return label;
@@ -576,7 +576,7 @@ const ElementFieldDescriptor* FieldOf(int32_t tool, const void* record)
 
 std::string ZoneTag()
 {
-    return Utf8FromWide(FormMessage(853));
+    return Utf8FromWide(MessageString(853));
 }
 
 void FillUValue(InspectorRow& row, const RowSpec& spec, const void* shown)
@@ -727,11 +727,11 @@ void AppendAttributeRows(InspectorForm& form, const ElementHeader* e)
 {
     form.shownId = e->id;
     InspectorRow header;
-    header.label = FormMessage(968);
+    header.label = MessageString(968);
     header.header = true;
     form.rows.push_back(header);
     const std::string tag = ZoneTag();
-    const std::wstring file = FormMessage(10);
+    const std::wstring file = MessageString(10);
     int32_t count = 0;
     ListNode* field = e->group ? e->group->fields->head : nullptr;
     for (ListNode* value = e->attributes->head; field && value; field = field->next, value = value->next) {
@@ -985,7 +985,7 @@ int32_t EditAttribute(const InspectorForm& form, int32_t row, const std::wstring
     DocumentSetCurrentGroup(e->group);
     RunTool(TOOL_ATTRIBUTE_UPDATE, index, position);
     DocumentSetCurrentGroup(saved);
-    if (form.rows[static_cast<size_t>(row - 1)].label == FormMessage(772)) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    if (form.rows[static_cast<size_t>(row - 1)].label == MessageString(772)) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     return 0;
 }
 
@@ -1068,7 +1068,7 @@ InspectorForm InspectorFill(DocumentState* d)
     // The Selection form with nothing selected says so, and how to show an object here.
     if (mode == TOOL_SELECTION && SelectionCount() == 0) {
         InspectorRow note;
-        note.label = FormMessage(INSPECTOR_NOTHING_SELECTED);
+        note.label = MessageString(INSPECTOR_NOTHING_SELECTED);
         note.note = true;
         form.rows.push_back(note);
     }

@@ -432,7 +432,7 @@ const SettingsForm* FormOf(int32_t editMode)
 std::wstring LabelOf(const SettingRow& row)
 {
     std::wstring label = row.fixedLabel;
-    for (const Piece& p : row.label) label += p.text ? std::wstring(p.text) : FormMessage(p.message);
+    for (const Piece& p : row.label) label += p.text ? std::wstring(p.text) : MessageString(p.message);
     return label;
 }
 
@@ -444,7 +444,7 @@ std::wstring Formatted(const wchar_t* format, int32_t decimals, double v)
 }
 std::wstring Rounded(double v) { return std::isfinite(v) ? Formatted(L"%.*f", 0, v) : std::wstring(); }
 
-std::vector<std::wstring> LimitStates() { return {FormMessage(734), FormMessage(735)}; }
+std::vector<std::wstring> LimitStates() { return {MessageString(734), MessageString(735)}; }
 std::vector<std::wstring> BarDiameters()
 {
     std::vector<std::wstring> list;
@@ -517,7 +517,7 @@ InspectorRow FillRow(const SettingRow& spec)
         break;
     case S_INDEX:
         row.editor = EDITOR_CHOICE;
-        for (int32_t m : spec.choices) row.choices.push_back(FormMessage(m));
+        for (int32_t m : spec.choices) row.choices.push_back(MessageString(m));
         // A value a damaged file brought shows no entry rather than another table's.
         if (*spec.whole >= 0 && *spec.whole < static_cast<int32_t>(row.choices.size()))
             row.value = row.choices[static_cast<size_t>(*spec.whole)];

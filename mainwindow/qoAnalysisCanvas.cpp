@@ -3,6 +3,7 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "model/document.h"
+#include "model/messages.h"
 #include "pages/physics/beam_diagrams.h"
 #include "pages/physics/mask_chart.h"
 #include "pages/physics/phase_shift_chart.h"
@@ -121,7 +122,7 @@ void qoAnalysisCanvas::ResetPages()
     // export of the new one writes.
     ReplyBufferSet("", 0);
     if (auto* report = dynamic_cast<qoReportPage*>(GetPage(REPORT_PAGE)))
-        report->SetPage(wxString(ReportMessage(MSG_NO_REPORT)));
+        report->SetPage(wxString(MessageString(MSG_NO_REPORT)));
     GetScriptPage()->Reload();
 }
 

@@ -11,3 +11,9 @@ const wchar_t* GetMessageRaw(int32_t k)
     if (k < 0 || k >= MESSAGE_COUNT) return nullptr;
     return g_messageTables[g_language - 1][k];
 }
+
+std::wstring MessageString(int32_t k)
+{
+    const wchar_t* m = GetMessageRaw(k);
+    return m ? std::wstring(m) : std::wstring();
+}

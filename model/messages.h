@@ -2,6 +2,7 @@
 // The message catalogue: every text the user sees is a message number, looked up in
 // the table of the interface language.
 #include <cstdint>
+#include <string>
 
 constexpr int32_t MESSAGE_COUNT = 1400;
 constexpr int32_t LANGUAGE_COUNT = 4;
@@ -15,3 +16,5 @@ extern const wchar_t* const* const g_messageTables[LANGUAGE_COUNT];
 // Entry k of the current language's table, not copied; null for a missing entry, for a
 // language value other than 1-4 and for a number outside 0-1399.
 const wchar_t* GetMessageRaw(int32_t k);
+// The same entry copied, empty where GetMessageRaw gives null.
+std::wstring MessageString(int32_t k);

@@ -47,17 +47,17 @@ std::wstring CompositeName(const CompositeRecord* c) { return c ? Name(c->name) 
 
 double ZoneValue(const void* element)
 {
-    return ElementZoneResistance(element, Utf8FromWide(ReportMessage(853)).c_str());
+    return ElementZoneResistance(element, Utf8FromWide(MessageString(853)).c_str());
 }
 
 // The cells both element rows begin with: tag, kind, floor, group, composite.
 std::wstring Identity(const ElementHeader* e, int32_t kind, const FloorRecord* floor, const CompositeRecord* c)
 {
-    return Text(ReportTag(e)) + Text(ReportMessage(kind)) + Text(floor ? ReportTag(floor) : std::wstring()) +
+    return Text(ReportTag(e)) + Text(MessageString(kind)) + Text(floor ? ReportTag(floor) : std::wstring()) +
            Text(GroupTag(e)) + Text(CompositeName(c));
 }
 
-std::wstring WithUnit(int32_t label, int32_t unit) { return ReportMessage(label) + L" " + ReportMessage(unit); }
+std::wstring WithUnit(int32_t label, int32_t unit) { return MessageString(label) + L" " + MessageString(unit); }
 
 std::wstring Subtotal(bool textFirst, double area, double volume, double loss)
 {
@@ -78,10 +78,10 @@ std::wstring SummaryNote(const ComponentTotals& t)
 {
     std::wstring text;
     if (t.wallGrossArea + t.slabGrossArea + t.openingArea == 0)
-        text = ReportMessage(MSG_NOTHING_SELECTED);
+        text = MessageString(MSG_NOTHING_SELECTED);
     else if (!(t.slabInfluenceVolume > 0))
-        text = ReportMessage(MSG_VOLUME) + L" = 0: " + ReportMessage(MSG_SELECT) + L" [" + ReportMessage(MSG_SLAB) +
-               L", " + ReportMessage(MSG_INFLUENCE) + L" > 0]";
+        text = MessageString(MSG_VOLUME) + L" = 0: " + MessageString(MSG_SELECT) + L" [" + MessageString(MSG_SLAB) +
+               L", " + MessageString(MSG_INFLUENCE) + L" > 0]";
     else
         return std::wstring();
     return std::wstring(REPORT_DATA_ROW) + L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_BLACK) +
@@ -92,8 +92,8 @@ std::wstring SummaryNote(const ComponentTotals& t)
 
 std::wstring ComponentListHeader()
 {
-    std::wstring header = std::wstring(REPORT_SECTION_ROW) + Title(ReportMessage(654)) + L"</TR>" + REPORT_HEADER_ROW;
-    for (int32_t m : {682, 861, 437, 941, 1002}) header += Header(ReportMessage(m));
+    std::wstring header = std::wstring(REPORT_SECTION_ROW) + Title(MessageString(654)) + L"</TR>" + REPORT_HEADER_ROW;
+    for (int32_t m : {682, 861, 437, 941, 1002}) header += Header(MessageString(m));
     header += Header(WithUnit(636, 592)) + Header(WithUnit(854, 601)) + Header(WithUnit(732, 601)) +
               Header(WithUnit(713, 601)) + Header(WithUnit(634, 603)) + Header(WithUnit(872, 605)) +
               Header(WithUnit(574, 622)) + Header(WithUnit(576, 619));
@@ -172,9 +172,9 @@ std::wstring ComponentsReport()
     const double s = t.wallGrossArea + t.slabGrossArea;
     const double holing = s > 0 ? t.openingArea / s * 100 : 0;
     const double phi = t.wallLoss + t.openingLoss + t.slabLoss;
-    std::wstring summary = std::wstring(REPORT_SECTION_ROW) + Title(ReportMessage(837)) + L"</TR>" + REPORT_HEADER_ROW +
-                           Header(WithUnit(872, 605)) + Header(ReportMessage(634)) +
-                           Header(ReportMessage(715) + L" %") + Header(WithUnit(577, 619)) + Header(WithUnit(541, 618));
+    std::wstring summary = std::wstring(REPORT_SECTION_ROW) + Title(MessageString(837)) + L"</TR>" + REPORT_HEADER_ROW +
+                           Header(WithUnit(872, 605)) + Header(MessageString(634)) +
+                           Header(MessageString(715) + L" %") + Header(WithUnit(577, 619)) + Header(WithUnit(541, 618));
     for (int i = 0; i < 8; ++i) summary += Header(L"");
     summary += std::wstring(L"</TR>") + REPORT_DATA_ROW + Total(t.slabInfluenceVolume) + Total(s) + Total(holing) +
                Total(phi) + Total((g_insideTemp - g_outsideTemp) * phi);
@@ -183,7 +183,7 @@ std::wstring ComponentsReport()
     summary += SummaryNote(t);
 
     std::wstring page = ReportPageOpening(L"<HTML DIR='RTL'> <BODY>") + REPORT_TABLE + REPORT_TITLE_ROW +
-                        Title(ReportMessage(655)) + L"</TR>" + summary + ComponentListHeader();
+                        Title(MessageString(655)) + L"</TR>" + summary + ComponentListHeader();
     if (t.wallNetArea > 0) page += sections.walls;
     if (t.openingArea > 0) page += sections.openings;
     if (t.slabNetArea > 0) page += sections.slabs;

@@ -40,7 +40,7 @@ std::wstring ThermalPerformanceReport()
 
     page += std::wstring(TABLE) + LIGHT_ROW + Cell(CENTRE, REPORT_BLACK, ReportEncodedMessage(816));
     for (int zone = 1; zone <= 6; ++zone)
-        page += Cell(CENTRE, REPORT_BLACK, TextEscapeHtml(ReportMessage(879) + std::to_wstring(zone) + L" "));
+        page += Cell(CENTRE, REPORT_BLACK, TextEscapeHtml(MessageString(879) + std::to_wstring(zone) + L" "));
     page += L"</TR></TABLE>";
 
     page += std::wstring(TABLE) + LIGHT_ROW + Cell(CENTRE, REPORT_BLACK, ReportEncodedMessage(699)) +

@@ -33,6 +33,7 @@
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
 #include "widgets/gl/point_markers.h"
+#include "widgets/texts.h"
 
 namespace {
 
@@ -75,12 +76,6 @@ void DrawCutFaces(const SolidRecord* solid, const Vec4& n, const Vec4& a)
         if (FacadeIsSectionFace(f, n, a)) EmitFace(f);
 }
 
-wxString Message(int32_t k)
-{
-    const wchar_t* t = GetMessageRaw(k);
-    return t ? wxString(t) : wxString();
-}
-
 void Line(double x1, double y1, double x2, double y2)
 {
     glBegin(GL_LINES);
@@ -121,7 +116,7 @@ void DrawHeliodon(wxDC& dc, int cw, int ch)
         Line(cx + std::trunc(r * s), cy + std::trunc(r * c), cx + std::trunc(outer * s), cy + std::trunc(outer * c));
         if (theta % 15) continue;
         wxString text = wxString::Format(L"%d\u00b0", theta);
-        if (theta % 90 == 0) text = Message(521 + 2 * (theta / 90));
+        if (theta % 90 == 0) text = MessageText(521 + 2 * (theta / 90));
         const wxSize size = OverlayTextSize(dc, text, TEXT_POINTS);
         Label(dc, text, cx + static_cast<int>((r + 15) * s) - HeliodonLabelShift(theta, size.x),
               cy + static_cast<int>((r + 15) * c) - size.y);

@@ -10,15 +10,16 @@
 #include <wx/imagpng.h>
 #include <wx/stdpaths.h>
 
+#include "base/list.h"
+#include "base/services.h"
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
 #include "model/camera.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "model/ray_trace.h"
-#include "base/list.h"
-#include "base/services.h"
 #include "widgets/ports.h"
+#include "widgets/texts.h"
 
 RayPicture g_rayPicture;
 wxString g_animationFolder;
@@ -50,12 +51,6 @@ const Vec4& Sample(const std::vector<Vec4>& path, size_t i, size_t n)
     if (path.size() == n || n < 2) return path[std::min(i, path.size() - 1)];
     const size_t j = static_cast<size_t>(std::llround(static_cast<double>(i) * (path.size() - 1) / (n - 1)));
     return path[std::min(j, path.size() - 1)];
-}
-
-wxString MessageText(int32_t k)
-{
-    const wchar_t* text = GetMessageRaw(k);
-    return text ? wxString(text) : wxString();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bool Invisible(wchar_t c)
 }
 
 // The question before a server's page runs script text: the text itself, whole.
-wxString ScriptQuestion(const std::wstring& shown) { return wxString(ReportMessage(166) + L":\n\n" + shown); }
+wxString ScriptQuestion(const std::wstring& shown) { return wxString(MessageString(166) + L":\n\n" + shown); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ std::wstring PluginErrorPage(int32_t status)
 
 void PluginTellFailure(int32_t status)
 {
-    g_deskPrompts.tell(wxString(ReportMessage(FailureMessage(status)) + StatusText(status)), wxString(ReportMessage(3)));
+    g_deskPrompts.tell(wxString(MessageString(FailureMessage(status)) + StatusText(status)), wxString(MessageString(3)));
 }
 
 int32_t FetchPluginPage(const std::string& pathAndQuery, bool withBanner, const PluginLimits& limits)
@@ -145,10 +145,10 @@ void PluginFollowLink(const std::wstring& href, const std::wstring& target)
         // What the user cannot see whole is not run.
         std::wstring shown;
         if (!PluginScriptShown(href, &shown)) {
-            g_deskPrompts.tell(wxString(ReportMessage(kScriptTooLong)), wxString(ReportMessage(3)));
+            g_deskPrompts.tell(wxString(MessageString(kScriptTooLong)), wxString(MessageString(3)));
             break;
         }
-        if (g_deskPrompts.ask(ScriptQuestion(shown), wxString(ReportMessage(3)), false) != ANSWER_YES) break;
+        if (g_deskPrompts.ask(ScriptQuestion(shown), wxString(MessageString(3)), false) != ANSWER_YES) break;
         EvaluateRemoteScript(address.c_str(), 0);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
         break;

@@ -35,13 +35,7 @@ const wchar_t* ColourAttribute(ReportColour colour)
 
 }  // namespace
 
-std::wstring ReportMessage(int32_t k)
-{
-    const wchar_t* m = GetMessageRaw(k);
-    return m ? std::wstring(m) : std::wstring();
-}
-
-std::wstring ReportEncodedMessage(int32_t k) { return TextEscapeHtml(ReportMessage(k)); }
+std::wstring ReportEncodedMessage(int32_t k) { return TextEscapeHtml(MessageString(k)); }
 
 std::wstring ReportTag(const void* element)
 {
@@ -107,7 +101,7 @@ int32_t PublishReport(const std::wstring& page)
 
 void ShowNoReportPage()
 {
-    if (g_ports.showReportPage) g_ports.showReportPage(ReportMessage(1199));
+    if (g_ports.showReportPage) g_ports.showReportPage(MessageString(1199));
 }
 
 std::wstring ReportBannerPage(int32_t message, const std::wstring& detail)

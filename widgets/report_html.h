@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// Catalogue message k in the interface language; empty when missing.
-std::wstring ReportMessage(int32_t k);
+// Catalogue message k in the interface language, HTML-escaped; empty when missing.
 std::wstring ReportEncodedMessage(int32_t k);
 
 // The first attribute value of a record, decoded; empty without attribute values.

@@ -74,11 +74,11 @@ TEST_F(ScreenshotReportPage, SelectionHintsInEnglishAndArabic)
         const char* suffix = language == 1 ? "arabic" : "english";
         EXPECT_EQ(PublishReport(TasksReport()), 1);
         RunEventsUntilSettled();
-        EXPECT_NE(page->ToText().Find(wxString(ReportMessage(1290))), wxNOT_FOUND);
+        EXPECT_NE(page->ToText().Find(wxString(MessageString(1290))), wxNOT_FOUND);
         EXPECT_FALSE(SaveScreenshot(frame, std::string("report_page_tasks_hint_") + suffix).empty());
         ShowElementReport();
         RunEventsUntilSettled();
-        EXPECT_NE(page->ToText().Find(wxString(ReportMessage(1290))), wxNOT_FOUND);
+        EXPECT_NE(page->ToText().Find(wxString(MessageString(1290))), wxNOT_FOUND);
         EXPECT_FALSE(SaveScreenshot(frame, std::string("report_page_element_hint_") + suffix).empty());
         frame->Destroy();
         RunEventsUntilSettled();

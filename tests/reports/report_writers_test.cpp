@@ -233,7 +233,7 @@ TEST(ThermalReport, OneWellFormedPagePerLanguage)
         EXPECT_EQ(page.rfind(language == 1 ? L"<HTML DIR='RTL'><HEAD>" : L"<HTML><HEAD>", 0), 0u);
         const std::wstring other = language == 1 ? L"SIZE=2" : L"SIZE=4";
         EXPECT_EQ(page.find(other), std::wstring::npos);
-        EXPECT_NE(page.find(TextEscapeHtml(ReportMessage(879) + L"6 ") + L"</FONT></TD></TR></TABLE><TABLE"),
+        EXPECT_NE(page.find(TextEscapeHtml(MessageString(879) + L"6 ") + L"</FONT></TD></TR></TABLE><TABLE"),
                   std::wstring::npos)
             << "the situation table closes without a break";
         const std::wstring marked = L"<TABLE BORDER=0 WIDTH='100%' NOSAVE>";
@@ -320,7 +320,7 @@ TEST_F(ComponentsTest, NothingSelectedGivesZeroSummaryAndNoSections)
     EXPECT_EQ(page.rfind(L"<HTML DIR='RTL'> <BODY>", 0), 0u);
     EXPECT_EQ(Count(page, L"<B><I>0.00</I></B>"), 5u);
     EXPECT_EQ(Count(page, REPORT_DATA_ROW), 2u) << "the summary's values and what it needs";
-    EXPECT_NE(page.find(TextEscapeHtml(ReportMessage(64))), std::wstring::npos) << "no object is selected";
+    EXPECT_NE(page.find(TextEscapeHtml(MessageString(64))), std::wstring::npos) << "no object is selected";
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 0u);
 }
 
@@ -335,7 +335,7 @@ TEST(ReportPage, BannerAndLinkKinds)
     for (int32_t language : {1, 2}) {
         g_language = language;
         EXPECT_EQ(TidyErrors(ReportBannerPage(29)), "");
-        EXPECT_EQ(TidyErrors(ReportMessage(1199)), "") << "the no-report page";
+        EXPECT_EQ(TidyErrors(MessageString(1199)), "") << "the no-report page";
     }
     g_language = saved;
     EXPECT_EQ(ReportConnectingPage().find(L"Connect"), std::wstring::npos) << "the message goes in encoded";
@@ -467,16 +467,16 @@ TEST_F(SmallProjectTest, ComponentsReportTotalsTheWallsAndNamesWhatTheSummaryVol
     EXPECT_EQ(TidyErrors(page), "");
     const double thickness = CompositeThickness(composite);
     const double area = 5 * 3.0 + 3.5 * 3.0, volume = area * thickness;
-    EXPECT_EQ(Count(page, TextEscapeHtml(ReportMessage(209))), 2u) << "one row per wall";
+    EXPECT_EQ(Count(page, TextEscapeHtml(MessageString(209))), 2u) << "one row per wall";
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 1u);
     EXPECT_NE(page.find(L"<B><I>" + ReportNumber("%.2f", area) + L"</I></B>"), std::wstring::npos);
     EXPECT_NE(page.find(L"<B><I>" + ReportNumber("%.2f", volume) + L"</I></B>"), std::wstring::npos);
-    const std::wstring note = TextEscapeHtml(ReportMessage(872) + L" = 0: " + ReportMessage(61) + L" [" +
-                                         ReportMessage(317) + L", " + ReportMessage(720) + L" > 0]");
+    const std::wstring note = TextEscapeHtml(MessageString(872) + L" = 0: " + MessageString(61) + L" [" +
+                                         MessageString(317) + L", " + MessageString(720) + L" > 0]");
     EXPECT_NE(page.find(note), std::wstring::npos);
-    const size_t summary = page.find(TextEscapeHtml(ReportMessage(837)));
+    const size_t summary = page.find(TextEscapeHtml(MessageString(837)));
     EXPECT_LT(summary, page.find(note));
-    EXPECT_LT(page.find(note), page.find(TextEscapeHtml(ReportMessage(654)))) << "the note stands under the summary";
+    EXPECT_LT(page.find(note), page.find(TextEscapeHtml(MessageString(654)))) << "the note stands under the summary";
 }
 
 }  // namespace

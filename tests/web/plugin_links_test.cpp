@@ -187,7 +187,7 @@ TEST_F(PluginLinkTest, ScriptThatDoesNotFitIsRefusedNotShownInPart)
     ScriptedPrompts prompts;
     PluginFollowLink(L"(\u0627 1 2)" + std::wstring(700, L' ') + L"(\u0623\u0645\u0631 120)", L"script");
     EXPECT_TRUE(prompts.asked.empty());
-    EXPECT_EQ(prompts.told, std::vector<wxString>{wxString(ReportMessage(1106))});
+    EXPECT_EQ(prompts.told, std::vector<wxString>{wxString(MessageString(1106))});
     EXPECT_TRUE(RemoteScripts().empty());
     EXPECT_TRUE(fake.updates.empty());
 }
@@ -312,9 +312,9 @@ TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
         g_language = shownIn;
         std::wstring shown;
         ASSERT_TRUE(PluginScriptShown(L"(\u062C\u062F\u0627\u0631 0 0 1 0 3 20 0 24 0)\n(state x 12)", &shown));
-        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(ReportMessage(3)), wxDefaultPosition, wxSize(460, 160));
+        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(MessageString(3)), wxDefaultPosition, wxSize(460, 160));
         if (shownIn == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        new wxStaticText(frame, wxID_ANY, wxString(ReportMessage(166) + L":\n\n" + shown), wxPoint(10, 10));
+        new wxStaticText(frame, wxID_ANY, wxString(MessageString(166) + L":\n\n" + shown), wxPoint(10, 10));
         frame->Show();
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(frame, shownIn == 1 ? "plugin_script_question_ar" : "plugin_script_question_en").empty());
