@@ -206,11 +206,12 @@ ScriptCell* ScriptMakeString(const wchar_t* text)
     return c;
 }
 
-ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function)
+ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands)
 {
     ScriptCell* c = ScriptCellNew();
     c->type = SCRIPT_PRIMITIVE;
-    c->primitive = function;
+    c->primitive.function = function;
+    c->primitive.borrowsOperands = borrowsOperands;
     return c;
 }
 

@@ -66,7 +66,13 @@ struct ScriptCell {
             ScriptCell* car;
             ScriptCell* cdr;
         } pair;
-        ScriptPrimitiveFn primitive;
+        struct {
+            ScriptPrimitiveFn function;
+            // The primitive neither keeps nor returns its operand list (nor a tail of
+            // it), only the operands: the evaluator may lend it a list of its own that
+            // it takes back when the primitive returns, instead of one from the pool.
+            bool borrowsOperands;
+        } primitive;
         struct {
             ScriptCell* params;
             ScriptCell* body;
@@ -100,7 +106,7 @@ ScriptCell* ScriptCons(ScriptCell* car, ScriptCell* cdr);
 ScriptCell* ScriptMakeNumber(double value);
 ScriptCell* ScriptMakeCharacter(wchar_t c);
 ScriptCell* ScriptMakeString(const wchar_t* text);
-ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function);
+ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands = false);
 ScriptCell* ScriptMakeProcedure(ScriptCell* params, ScriptCell* body, ScriptCell* env);
 
 ScriptCell* ScriptIntern(const wchar_t* name);
