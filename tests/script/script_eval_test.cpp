@@ -134,6 +134,34 @@ TEST_F(ScriptTest, EvaluatorWorkedExamples)
     }
 }
 
+// Primitives that only read their operands run on a list the evaluator lends and takes
+// back; what any primitive returns stays intact through later calls and collections.
+TEST_F(ScriptTest, WhatPrimitivesReturnOutlivesTheirOperands)
+{
+    ScriptGcSetMinimumInterval(1);
+    struct Case {
+        const char* text;
+        const wchar_t* output;
+    } cases[] = {
+        {"(state a (_ 1 2)) (+ 3 4) (* 5 6) a", L"√|7.00|30.00|(|1.00| |2.00|)"},
+        {"(state b (ثنائي 1 (_ 2))) (- 9 (قبل b)) b", L"√|8.00|(|1.00| |2.00|)"},
+        {"(state c (ضم (_ 1) (_ 2))) (< 1 2 3 4) c", L"√|True|(|1.00| |2.00|)"},
+        {"(state d (فضل (_ 1 2 3))) (= 1 1) d", L"√|True|(|2.00| |3.00|)"},
+        {"(state e (عكس (_ 1 2 3))) (+ (قبل e) (قبل (فضل e))) e", L"√|5.00|(|3.00| |2.00| |1.00|)"},
+        // Borrowed operands that are themselves calls, more than are lent, and nested.
+        {"(+ (* 2 3) (- 10 (قبل (_ 4))) (قبل (فضل (_ 1 2))))", L"14.00"},
+        {"(+ 1 2 3 4 5 6 (* 1 2 3 4 5))", L"141.00"},
+        {"(state (sum l acc) (if (منعدم؟ l) acc (sum (فضل l) (+ acc (قبل l))))) (sum (عكس (_ 1 2 3 4 5)) 0)",
+         L"√|15.00"},
+        {"(تطبيق + 1 (_ 2 3)) (تطبيق _ 1 (_ 2))", L"6.00|(|1.00| |2.00|)"},
+    };
+    for (const Case& c : cases) {
+        ScriptInitKeywords();
+        EXPECT_EQ(Run(c.text), c.output) << c.text;
+    }
+    ScriptGcSetMinimumInterval(0);
+}
+
 TEST_F(ScriptTest, UnknownProcedureShowsTheCallPosition)
 {
     EXPECT_EQ(Run("(+ 1 2) (nothing 1)", 0), L"[Note 1016] There is an unknown procedure type!");
