@@ -439,7 +439,7 @@ void MarkAll(ScriptState& state)
 {
     std::vector<ScriptCell*>& pending = state.markStack;
     size_t marked = state.marked;
-    const uint32_t epoch = state.epoch;
+    const uint16_t epoch = state.epoch;
     auto visit = [&](ScriptCell* x) {
         if (x && x->mark != epoch) {
             x->mark = epoch;

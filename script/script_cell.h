@@ -49,9 +49,11 @@ enum ScriptForm : int32_t {
 struct ScriptCell;
 typedef ScriptCell* (*ScriptPrimitiveFn)(ScriptCell* arguments);
 
+// 32 bytes: two cells share a cache line, which the collector's walks feel most.
 struct ScriptCell {
-    int32_t type;
-    uint32_t mark;  // collector's mark; never seen by the language
+    int16_t type;   // a ScriptType
+    uint16_t mark;  // collector's mark; never seen by the language
+    int32_t position;
     union {
         int16_t boolean;
         struct {
@@ -80,8 +82,8 @@ struct ScriptCell {
         } compound;
         FILE* port;
     };
-    int32_t position;
 };
+static_assert(sizeof(ScriptCell) == 32, "a cell is kept to half a cache line");
 
 // The unique cells, the symbol table, the global environment and the keywords of the
 // current state (script_state.h), under the names the rest of the system knows them by.
