@@ -244,6 +244,16 @@ ScriptCell* ScriptExtendEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCe
     return ScriptCons(ScriptCons(vars, vals), base);
 }
 
+ScriptCell* ScriptCallEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base)
+{
+    ScriptCell* c = ScriptCellNew();
+    c->type = SCRIPT_FRAME;
+    c->frame.vars = vars;
+    c->frame.vals = vals;
+    c->frame.next = base;
+    return c;
+}
+
 void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
 {
     if (frame->type != SCRIPT_PAIR) return;
@@ -254,6 +264,21 @@ void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
 
 void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 {
+    if (env->type == SCRIPT_FRAME) {
+        ScriptCell* vars = env->frame.vars;
+        ScriptCell* vals = env->frame.vals;
+        for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
+            if (vars->pair.car == var) {
+                vals->pair.car = val;
+                return;
+            }
+        }
+        ScriptCell* binding = ScriptCons(var, env->frame.vars);
+        env->frame.vars = binding;
+        binding = ScriptCons(val, env->frame.vals);
+        env->frame.vals = binding;
+        return;
+    }
     if (env->type != SCRIPT_PAIR) return;
     ScriptCell* frame = env->pair.car;
     if (frame->type != SCRIPT_PAIR) return;
@@ -275,18 +300,27 @@ void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 
 void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 {
-    for (; env->type == SCRIPT_PAIR; env = env->pair.cdr) {
-        ScriptCell* frame = env->pair.car;
-        if (frame->type != SCRIPT_PAIR) continue;
-        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
-            if (var->symbol.global) {
-                var->symbol.global->pair.car = val;
-                return;
+    while (env->type == SCRIPT_PAIR || env->type == SCRIPT_FRAME) {
+        ScriptCell* vars;
+        ScriptCell* vals;
+        if (env->type == SCRIPT_FRAME) {
+            vars = env->frame.vars;
+            vals = env->frame.vals;
+            env = env->frame.next;
+        } else {
+            ScriptCell* frame = env->pair.car;
+            env = env->pair.cdr;
+            if (frame->type != SCRIPT_PAIR) continue;
+            if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
+                if (var->symbol.global) {
+                    var->symbol.global->pair.car = val;
+                    return;
+                }
+                continue;
             }
-            continue;
+            vars = frame->pair.car;
+            vals = frame->pair.cdr;
         }
-        ScriptCell* vars = frame->pair.car;
-        ScriptCell* vals = frame->pair.cdr;
         for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
             if (vars->pair.car == var) {
                 vals->pair.car = val;
@@ -300,17 +334,28 @@ void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 
 ScriptCell* ScriptLookupVariable(ScriptCell* var, ScriptCell* env)
 {
-    for (; env->type == SCRIPT_PAIR; env = env->pair.cdr) {
-        ScriptCell* frame = env->pair.car;
-        if (frame->type != SCRIPT_PAIR) continue;
-        // The global frame's variable and value lists always have the same length, so
-        // the index answers exactly as the walk would.
-        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
-            if (var->symbol.global) return var->symbol.global->pair.car;
-            continue;
+    const ScriptCell* const indexed = g_scriptState->indexedFrame;
+    while (env->type == SCRIPT_PAIR || env->type == SCRIPT_FRAME) {
+        ScriptCell* vars;
+        ScriptCell* vals;
+        if (env->type == SCRIPT_FRAME) {
+            vars = env->frame.vars;
+            vals = env->frame.vals;
+            env = env->frame.next;
+        } else {
+            ScriptCell* frame = env->pair.car;
+            env = env->pair.cdr;
+            if (frame->type != SCRIPT_PAIR) continue;
+            // The global frame's variable and value lists always have the same length, so
+            // the index answers exactly as the walk would.
+            if (frame == indexed && var->type == SCRIPT_SYMBOL) {
+                if (var->symbol.global) return var->symbol.global->pair.car;
+                continue;
+            }
+            vars = frame->pair.car;
+            vals = frame->pair.cdr;
         }
-        ScriptCell* vals = frame->pair.cdr;
-        for (ScriptCell* vars = frame->pair.car; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
+        for (; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
             // A call with fewer arguments than parameters ends every search that reaches the gap.
             if (vals->type != SCRIPT_PAIR) return g_scriptEmptyList;
             if (vars->pair.car == var) return vals->pair.car;
@@ -429,7 +474,7 @@ namespace {
 // Whether a cell refers to other cells.
 inline bool HasReferences(const ScriptCell* c)
 {
-    return c->type == SCRIPT_PAIR || c->type == SCRIPT_COMPOUND || c->type == SCRIPT_SYMBOL;
+    return c->type == SCRIPT_PAIR || c->type == SCRIPT_COMPOUND || c->type == SCRIPT_SYMBOL || c->type == SCRIPT_FRAME;
 }
 
 // Marks everything reachable from the pending cells (already marked themselves). A list
@@ -465,6 +510,11 @@ void MarkAll(ScriptState& state)
                 visit(c->compound.params);
                 visit(c->compound.body);
                 next = c->compound.env;
+                break;
+            case SCRIPT_FRAME:
+                visit(c->frame.vars);
+                visit(c->frame.vals);
+                next = c->frame.next;
                 break;
             default: next = nullptr; break;
             }

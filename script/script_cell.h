@@ -28,6 +28,9 @@ enum ScriptType : int32_t {
     SCRIPT_INPUT_PORT = 9,
     SCRIPT_OUTPUT_PORT = 10,
     SCRIPT_END_OF_FILE = 11,
+    // The bindings of one procedure call and the environment around them in one cell;
+    // never a value of the language.
+    SCRIPT_FRAME = 12,
 };
 
 // The special forms a keyword symbol introduces (0 for an ordinary symbol).
@@ -81,6 +84,11 @@ struct ScriptCell {
             ScriptCell* env;
         } compound;
         FILE* port;
+        struct {
+            ScriptCell* vars;
+            ScriptCell* vals;
+            ScriptCell* next;  // the enclosing environment
+        } frame;
     };
 };
 static_assert(sizeof(ScriptCell) == 32, "a cell is kept to half a cache line");
@@ -115,6 +123,8 @@ ScriptCell* ScriptIntern(const wchar_t* name);
 
 ScriptCell* ScriptSetupEnvironment();
 ScriptCell* ScriptExtendEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base);
+// The environment of a procedure call: as ScriptExtendEnvironment, in one frame cell.
+ScriptCell* ScriptCallEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base);
 void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame);
 void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env);
 void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env);

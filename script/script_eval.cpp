@@ -419,7 +419,7 @@ apply:
             val = g_scriptEmptyList;
             goto ret;
         }
-        env = ScriptExtendEnvironment(f->compound.params, args, f->compound.env);
+        env = ScriptCallEnvironment(f->compound.params, args, f->compound.env);
         args = f->compound.body;
         goto sequence;
     }

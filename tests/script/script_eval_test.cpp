@@ -162,6 +162,30 @@ TEST_F(ScriptTest, WhatPrimitivesReturnOutlivesTheirOperands)
     ScriptGcSetMinimumInterval(0);
 }
 
+// The bindings of a call take definitions, assignments and missing arguments, and
+// outlive the call in the procedures made there, through collections at every step.
+TEST_F(ScriptTest, CallFramesBindDefineAssignAndOutliveTheCall)
+{
+    ScriptGcSetMinimumInterval(1);
+    struct Case {
+        const char* text;
+        const wchar_t* output;
+    } cases[] = {
+        {"(state (counter) (state n 0) (function () (change n (+ n 1)) n)) (state c (counter)) (c) (c)",
+         L"√|√|1.00|2.00"},
+        {"(state (f a) (change a (+ a 1)) (state b (* a 2)) (+ a b)) (f 1)", L"√|6.00"},
+        {"(state (g a b) (state c 3) c) (g 1)", L"√|3.00"},
+        {"(state (adder k) (function (x) (+ x k))) (state add5 (adder 5)) (add5 10) (state k 1) (add5 10)",
+         L"√|√|15.00|√|15.00"},
+        {"(state (outer x) (allow ((y 2)) (change x (* x y)) x)) (outer 4)", L"√|8.00"},
+    };
+    for (const Case& c : cases) {
+        ScriptInitKeywords();
+        EXPECT_EQ(Run(c.text), c.output) << c.text;
+    }
+    ScriptGcSetMinimumInterval(0);
+}
+
 TEST_F(ScriptTest, UnknownProcedureShowsTheCallPosition)
 {
     EXPECT_EQ(Run("(+ 1 2) (nothing 1)", 0), L"[Note 1016] There is an unknown procedure type!");
