@@ -262,70 +262,91 @@ void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
     if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) var->symbol.global = frame->pair.cdr;
 }
 
-void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
+namespace {
+
+// The pair of the value list that holds var's value, walking both lists while both go
+// on; null when var is not there.
+inline ScriptCell* BindingIn(ScriptCell* vars, ScriptCell* vals, const ScriptCell* var)
 {
-    if (env->type == SCRIPT_FRAME) {
-        ScriptCell* vars = env->frame.vars;
-        ScriptCell* vals = env->frame.vals;
-        for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
-            if (vars->pair.car == var) {
-                vals->pair.car = val;
-                return;
-            }
-        }
-        ScriptCell* binding = ScriptCons(var, env->frame.vars);
-        env->frame.vars = binding;
-        binding = ScriptCons(val, env->frame.vals);
-        env->frame.vals = binding;
-        return;
-    }
-    if (env->type != SCRIPT_PAIR) return;
-    ScriptCell* frame = env->pair.car;
-    if (frame->type != SCRIPT_PAIR) return;
-    if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
-        if (var->symbol.global) var->symbol.global->pair.car = val;
-        else ScriptAddBinding(var, val, frame);
-        return;
-    }
-    ScriptCell* vars = frame->pair.car;
-    ScriptCell* vals = frame->pair.cdr;
-    for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
-        if (vars->pair.car == var) {
-            vals->pair.car = val;
-            return;
-        }
-    }
-    ScriptAddBinding(var, val, frame);
+    for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr)
+        if (vars->pair.car == var) return vals;
+    return nullptr;
 }
 
-void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
+enum class FrameStep { END, LISTS, GLOBAL };
+
+// One step out along an environment, either form: the next frame's variable and value
+// lists (LISTS), or the global frame `indexed`, whose bindings the symbols index
+// (GLOBAL), or the end. The global frame's variable and value lists always have the same length, so the
+// index answers exactly as the walk would.
+inline FrameStep NextFrame(ScriptCell*& env, const ScriptCell* var, const ScriptCell* indexed, ScriptCell*& vars,
+                           ScriptCell*& vals)
 {
-    while (env->type == SCRIPT_PAIR || env->type == SCRIPT_FRAME) {
-        ScriptCell* vars;
-        ScriptCell* vals;
+    for (;;) {
         if (env->type == SCRIPT_FRAME) {
             vars = env->frame.vars;
             vals = env->frame.vals;
             env = env->frame.next;
-        } else {
-            ScriptCell* frame = env->pair.car;
-            env = env->pair.cdr;
-            if (frame->type != SCRIPT_PAIR) continue;
-            if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
-                if (var->symbol.global) {
-                    var->symbol.global->pair.car = val;
-                    return;
-                }
-                continue;
-            }
-            vars = frame->pair.car;
-            vals = frame->pair.cdr;
+            return FrameStep::LISTS;
         }
-        for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
-            if (vars->pair.car == var) {
-                vals->pair.car = val;
+        if (env->type != SCRIPT_PAIR) return FrameStep::END;
+        ScriptCell* frame = env->pair.car;
+        env = env->pair.cdr;
+        if (frame->type != SCRIPT_PAIR) continue;
+        if (frame == indexed && var->type == SCRIPT_SYMBOL) return FrameStep::GLOBAL;
+        vars = frame->pair.car;
+        vals = frame->pair.cdr;
+        return FrameStep::LISTS;
+    }
+}
+
+}  // namespace
+
+void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
+{
+    ScriptCell** vars;
+    ScriptCell** vals;
+    if (env->type == SCRIPT_FRAME) {
+        vars = &env->frame.vars;
+        vals = &env->frame.vals;
+    } else {
+        if (env->type != SCRIPT_PAIR) return;
+        ScriptCell* frame = env->pair.car;
+        if (frame->type != SCRIPT_PAIR) return;
+        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
+            if (var->symbol.global) var->symbol.global->pair.car = val;
+            else ScriptAddBinding(var, val, frame);
+            return;
+        }
+        vars = &frame->pair.car;
+        vals = &frame->pair.cdr;
+    }
+    if (ScriptCell* binding = BindingIn(*vars, *vals, var)) {
+        binding->pair.car = val;
+        return;
+    }
+    ScriptCell* cell = ScriptCons(var, *vars);
+    *vars = cell;
+    cell = ScriptCons(val, *vals);
+    *vals = cell;
+}
+
+void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
+{
+    const ScriptCell* const indexed = g_scriptState->indexedFrame;
+    ScriptCell* vars;
+    ScriptCell* vals;
+    for (FrameStep step; (step = NextFrame(env, var, indexed, vars, vals)) != FrameStep::END;) {
+        if (step == FrameStep::GLOBAL) {
+            if (var->symbol.global) {
+                var->symbol.global->pair.car = val;
                 return;
             }
+            continue;
+        }
+        if (ScriptCell* binding = BindingIn(vars, vals, var)) {
+            binding->pair.car = val;
+            return;
         }
     }
     ReportInterpreterMessage(1123, nullptr);
@@ -335,25 +356,12 @@ void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 ScriptCell* ScriptLookupVariable(ScriptCell* var, ScriptCell* env)
 {
     const ScriptCell* const indexed = g_scriptState->indexedFrame;
-    while (env->type == SCRIPT_PAIR || env->type == SCRIPT_FRAME) {
-        ScriptCell* vars;
-        ScriptCell* vals;
-        if (env->type == SCRIPT_FRAME) {
-            vars = env->frame.vars;
-            vals = env->frame.vals;
-            env = env->frame.next;
-        } else {
-            ScriptCell* frame = env->pair.car;
-            env = env->pair.cdr;
-            if (frame->type != SCRIPT_PAIR) continue;
-            // The global frame's variable and value lists always have the same length, so
-            // the index answers exactly as the walk would.
-            if (frame == indexed && var->type == SCRIPT_SYMBOL) {
-                if (var->symbol.global) return var->symbol.global->pair.car;
-                continue;
-            }
-            vars = frame->pair.car;
-            vals = frame->pair.cdr;
+    ScriptCell* vars;
+    ScriptCell* vals;
+    for (FrameStep step; (step = NextFrame(env, var, indexed, vars, vals)) != FrameStep::END;) {
+        if (step == FrameStep::GLOBAL) {
+            if (var->symbol.global) return var->symbol.global->pair.car;
+            continue;
         }
         for (; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
             // A call with fewer arguments than parameters ends every search that reaches the gap.
