@@ -414,27 +414,37 @@ void ScriptInitKeywords()
 
 size_t ScriptListPairs(ScriptCell* list, bool* cyclic, size_t* cycle)
 {
-    // Floyd's cycle detection: no allocation, linear time. The fast walk counts the pairs
-    // as it goes, so that a list is not walked twice.
-    ScriptCell* slow = list;
-    ScriptCell* fast = list;
-    for (size_t n = 0;; n += 2) {
-        if (fast->type != SCRIPT_PAIR || fast->pair.cdr->type != SCRIPT_PAIR) {
-            if (cyclic) *cyclic = false;
-            if (cycle) *cycle = 0;
-            return fast->type == SCRIPT_PAIR ? n + 1 : n;
+    // Brent's cycle detection: no allocation, linear time, and each pair of a list that
+    // ends is read once; the tortoise only waits at the powers of two, it never walks.
+    size_t length = 0;
+    if (list->type == SCRIPT_PAIR) {
+        ScriptCell* tortoise = list;
+        ScriptCell* hare = list->pair.cdr;
+        size_t power = 1;
+        size_t lap = 1;
+        for (length = 1; hare->type == SCRIPT_PAIR; ++length, ++lap, hare = hare->pair.cdr) {
+            if (hare == tortoise) {
+                // lap is the length of the cycle; the pairs before it are found by two
+                // walks that far apart.
+                ScriptCell* lead = list;
+                hare = list;
+                for (size_t i = 0; i < lap; ++i) hare = hare->pair.cdr;
+                size_t start = 0;
+                for (; lead != hare; lead = lead->pair.cdr, hare = hare->pair.cdr) ++start;
+                if (cyclic) *cyclic = true;
+                if (cycle) *cycle = lap;
+                return start + lap;
+            }
+            if (power == lap) {
+                tortoise = hare;
+                power *= 2;
+                lap = 0;
+            }
         }
-        fast = fast->pair.cdr->pair.cdr;
-        slow = slow->pair.cdr;
-        if (slow == fast) break;
     }
-    size_t start = 0;
-    for (slow = list; slow != fast; slow = slow->pair.cdr, fast = fast->pair.cdr) ++start;
-    size_t length = 1;
-    for (fast = slow->pair.cdr; fast != slow; fast = fast->pair.cdr) ++length;
-    if (cyclic) *cyclic = true;
-    if (cycle) *cycle = length;
-    return start + length;
+    if (cyclic) *cyclic = false;
+    if (cycle) *cycle = 0;
+    return length;
 }
 
 // ---- Collector
