@@ -206,11 +206,12 @@ ScriptCell* ScriptMakeString(const wchar_t* text)
     return c;
 }
 
-ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function)
+ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands)
 {
     ScriptCell* c = ScriptCellNew();
     c->type = SCRIPT_PRIMITIVE;
-    c->primitive = function;
+    c->primitive.function = function;
+    c->primitive.borrowsOperands = borrowsOperands;
     return c;
 }
 
@@ -243,6 +244,16 @@ ScriptCell* ScriptExtendEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCe
     return ScriptCons(ScriptCons(vars, vals), base);
 }
 
+ScriptCell* ScriptCallEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base)
+{
+    ScriptCell* c = ScriptCellNew();
+    c->type = SCRIPT_FRAME;
+    c->frame.vars = vars;
+    c->frame.vals = vals;
+    c->frame.next = base;
+    return c;
+}
+
 void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
 {
     if (frame->type != SCRIPT_PAIR) return;
@@ -251,46 +262,91 @@ void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
     if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) var->symbol.global = frame->pair.cdr;
 }
 
+namespace {
+
+// The pair of the value list that holds var's value, walking both lists while both go
+// on; null when var is not there.
+inline ScriptCell* BindingIn(ScriptCell* vars, ScriptCell* vals, const ScriptCell* var)
+{
+    for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr)
+        if (vars->pair.car == var) return vals;
+    return nullptr;
+}
+
+enum class FrameStep { END, LISTS, GLOBAL };
+
+// One step out along an environment, either form: the next frame's variable and value
+// lists (LISTS), or the global frame `indexed`, whose bindings the symbols index
+// (GLOBAL), or the end. The global frame's variable and value lists always have the same length, so the
+// index answers exactly as the walk would.
+inline FrameStep NextFrame(ScriptCell*& env, const ScriptCell* var, const ScriptCell* indexed, ScriptCell*& vars,
+                           ScriptCell*& vals)
+{
+    for (;;) {
+        if (env->type == SCRIPT_FRAME) {
+            vars = env->frame.vars;
+            vals = env->frame.vals;
+            env = env->frame.next;
+            return FrameStep::LISTS;
+        }
+        if (env->type != SCRIPT_PAIR) return FrameStep::END;
+        ScriptCell* frame = env->pair.car;
+        env = env->pair.cdr;
+        if (frame->type != SCRIPT_PAIR) continue;
+        if (frame == indexed && var->type == SCRIPT_SYMBOL) return FrameStep::GLOBAL;
+        vars = frame->pair.car;
+        vals = frame->pair.cdr;
+        return FrameStep::LISTS;
+    }
+}
+
+}  // namespace
+
 void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 {
-    if (env->type != SCRIPT_PAIR) return;
-    ScriptCell* frame = env->pair.car;
-    if (frame->type != SCRIPT_PAIR) return;
-    if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
-        if (var->symbol.global) var->symbol.global->pair.car = val;
-        else ScriptAddBinding(var, val, frame);
-        return;
-    }
-    ScriptCell* vars = frame->pair.car;
-    ScriptCell* vals = frame->pair.cdr;
-    for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
-        if (vars->pair.car == var) {
-            vals->pair.car = val;
+    ScriptCell** vars;
+    ScriptCell** vals;
+    if (env->type == SCRIPT_FRAME) {
+        vars = &env->frame.vars;
+        vals = &env->frame.vals;
+    } else {
+        if (env->type != SCRIPT_PAIR) return;
+        ScriptCell* frame = env->pair.car;
+        if (frame->type != SCRIPT_PAIR) return;
+        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
+            if (var->symbol.global) var->symbol.global->pair.car = val;
+            else ScriptAddBinding(var, val, frame);
             return;
         }
+        vars = &frame->pair.car;
+        vals = &frame->pair.cdr;
     }
-    ScriptAddBinding(var, val, frame);
+    if (ScriptCell* binding = BindingIn(*vars, *vals, var)) {
+        binding->pair.car = val;
+        return;
+    }
+    ScriptCell* cell = ScriptCons(var, *vars);
+    *vars = cell;
+    cell = ScriptCons(val, *vals);
+    *vals = cell;
 }
 
 void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 {
-    for (; env->type == SCRIPT_PAIR; env = env->pair.cdr) {
-        ScriptCell* frame = env->pair.car;
-        if (frame->type != SCRIPT_PAIR) continue;
-        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
+    const ScriptCell* const indexed = g_scriptState->indexedFrame;
+    ScriptCell* vars;
+    ScriptCell* vals;
+    for (FrameStep step; (step = NextFrame(env, var, indexed, vars, vals)) != FrameStep::END;) {
+        if (step == FrameStep::GLOBAL) {
             if (var->symbol.global) {
                 var->symbol.global->pair.car = val;
                 return;
             }
             continue;
         }
-        ScriptCell* vars = frame->pair.car;
-        ScriptCell* vals = frame->pair.cdr;
-        for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
-            if (vars->pair.car == var) {
-                vals->pair.car = val;
-                return;
-            }
+        if (ScriptCell* binding = BindingIn(vars, vals, var)) {
+            binding->pair.car = val;
+            return;
         }
     }
     ReportInterpreterMessage(1123, nullptr);
@@ -299,17 +355,15 @@ void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
 
 ScriptCell* ScriptLookupVariable(ScriptCell* var, ScriptCell* env)
 {
-    for (; env->type == SCRIPT_PAIR; env = env->pair.cdr) {
-        ScriptCell* frame = env->pair.car;
-        if (frame->type != SCRIPT_PAIR) continue;
-        // The global frame's variable and value lists always have the same length, so
-        // the index answers exactly as the walk would.
-        if (frame == g_scriptState->indexedFrame && var->type == SCRIPT_SYMBOL) {
+    const ScriptCell* const indexed = g_scriptState->indexedFrame;
+    ScriptCell* vars;
+    ScriptCell* vals;
+    for (FrameStep step; (step = NextFrame(env, var, indexed, vars, vals)) != FrameStep::END;) {
+        if (step == FrameStep::GLOBAL) {
             if (var->symbol.global) return var->symbol.global->pair.car;
             continue;
         }
-        ScriptCell* vals = frame->pair.cdr;
-        for (ScriptCell* vars = frame->pair.car; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
+        for (; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
             // A call with fewer arguments than parameters ends every search that reaches the gap.
             if (vals->type != SCRIPT_PAIR) return g_scriptEmptyList;
             if (vars->pair.car == var) return vals->pair.car;
@@ -360,27 +414,37 @@ void ScriptInitKeywords()
 
 size_t ScriptListPairs(ScriptCell* list, bool* cyclic, size_t* cycle)
 {
-    // Floyd's cycle detection: no allocation, linear time. The fast walk counts the pairs
-    // as it goes, so that a list is not walked twice.
-    ScriptCell* slow = list;
-    ScriptCell* fast = list;
-    for (size_t n = 0;; n += 2) {
-        if (fast->type != SCRIPT_PAIR || fast->pair.cdr->type != SCRIPT_PAIR) {
-            if (cyclic) *cyclic = false;
-            if (cycle) *cycle = 0;
-            return fast->type == SCRIPT_PAIR ? n + 1 : n;
+    // Brent's cycle detection: no allocation, linear time, and each pair of a list that
+    // ends is read once; the tortoise only waits at the powers of two, it never walks.
+    size_t length = 0;
+    if (list->type == SCRIPT_PAIR) {
+        ScriptCell* tortoise = list;
+        ScriptCell* hare = list->pair.cdr;
+        size_t power = 1;
+        size_t lap = 1;
+        for (length = 1; hare->type == SCRIPT_PAIR; ++length, ++lap, hare = hare->pair.cdr) {
+            if (hare == tortoise) {
+                // lap is the length of the cycle; the pairs before it are found by two
+                // walks that far apart.
+                ScriptCell* lead = list;
+                hare = list;
+                for (size_t i = 0; i < lap; ++i) hare = hare->pair.cdr;
+                size_t start = 0;
+                for (; lead != hare; lead = lead->pair.cdr, hare = hare->pair.cdr) ++start;
+                if (cyclic) *cyclic = true;
+                if (cycle) *cycle = lap;
+                return start + lap;
+            }
+            if (power == lap) {
+                tortoise = hare;
+                power *= 2;
+                lap = 0;
+            }
         }
-        fast = fast->pair.cdr->pair.cdr;
-        slow = slow->pair.cdr;
-        if (slow == fast) break;
     }
-    size_t start = 0;
-    for (slow = list; slow != fast; slow = slow->pair.cdr, fast = fast->pair.cdr) ++start;
-    size_t length = 1;
-    for (fast = slow->pair.cdr; fast != slow; fast = fast->pair.cdr) ++length;
-    if (cyclic) *cyclic = true;
-    if (cycle) *cycle = length;
-    return start + length;
+    if (cyclic) *cyclic = false;
+    if (cycle) *cycle = 0;
+    return length;
 }
 
 // ---- Collector
@@ -428,7 +492,7 @@ namespace {
 // Whether a cell refers to other cells.
 inline bool HasReferences(const ScriptCell* c)
 {
-    return c->type == SCRIPT_PAIR || c->type == SCRIPT_COMPOUND || c->type == SCRIPT_SYMBOL;
+    return c->type == SCRIPT_PAIR || c->type == SCRIPT_COMPOUND || c->type == SCRIPT_SYMBOL || c->type == SCRIPT_FRAME;
 }
 
 // Marks everything reachable from the pending cells (already marked themselves). A list
@@ -438,7 +502,7 @@ void MarkAll(ScriptState& state)
 {
     std::vector<ScriptCell*>& pending = state.markStack;
     size_t marked = state.marked;
-    const uint32_t epoch = state.epoch;
+    const uint16_t epoch = state.epoch;
     auto visit = [&](ScriptCell* x) {
         if (x && x->mark != epoch) {
             x->mark = epoch;
@@ -464,6 +528,11 @@ void MarkAll(ScriptState& state)
                 visit(c->compound.params);
                 visit(c->compound.body);
                 next = c->compound.env;
+                break;
+            case SCRIPT_FRAME:
+                visit(c->frame.vars);
+                visit(c->frame.vals);
+                next = c->frame.next;
                 break;
             default: next = nullptr; break;
             }

@@ -28,6 +28,9 @@ enum ScriptType : int32_t {
     SCRIPT_INPUT_PORT = 9,
     SCRIPT_OUTPUT_PORT = 10,
     SCRIPT_END_OF_FILE = 11,
+    // The bindings of one procedure call and the environment around them in one cell;
+    // never a value of the language.
+    SCRIPT_FRAME = 12,
 };
 
 // The special forms a keyword symbol introduces (0 for an ordinary symbol).
@@ -49,9 +52,11 @@ enum ScriptForm : int32_t {
 struct ScriptCell;
 typedef ScriptCell* (*ScriptPrimitiveFn)(ScriptCell* arguments);
 
+// 32 bytes: two cells share a cache line, which the collector's walks feel most.
 struct ScriptCell {
-    int32_t type;
-    uint32_t mark;  // collector's mark; never seen by the language
+    int16_t type;   // a ScriptType
+    uint16_t mark;  // collector's mark; never seen by the language
+    int32_t position;
     union {
         int16_t boolean;
         struct {
@@ -66,16 +71,27 @@ struct ScriptCell {
             ScriptCell* car;
             ScriptCell* cdr;
         } pair;
-        ScriptPrimitiveFn primitive;
+        struct {
+            ScriptPrimitiveFn function;
+            // The primitive neither keeps nor returns its operand list (nor a tail of
+            // it), only the operands: the evaluator may lend it a list of its own that
+            // it takes back when the primitive returns, instead of one from the pool.
+            bool borrowsOperands;
+        } primitive;
         struct {
             ScriptCell* params;
             ScriptCell* body;
             ScriptCell* env;
         } compound;
         FILE* port;
+        struct {
+            ScriptCell* vars;
+            ScriptCell* vals;
+            ScriptCell* next;  // the enclosing environment
+        } frame;
     };
-    int32_t position;
 };
+static_assert(sizeof(ScriptCell) == 32, "a cell is kept to half a cache line");
 
 // The unique cells, the symbol table, the global environment and the keywords of the
 // current state (script_state.h), under the names the rest of the system knows them by.
@@ -100,13 +116,15 @@ ScriptCell* ScriptCons(ScriptCell* car, ScriptCell* cdr);
 ScriptCell* ScriptMakeNumber(double value);
 ScriptCell* ScriptMakeCharacter(wchar_t c);
 ScriptCell* ScriptMakeString(const wchar_t* text);
-ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function);
+ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands = false);
 ScriptCell* ScriptMakeProcedure(ScriptCell* params, ScriptCell* body, ScriptCell* env);
 
 ScriptCell* ScriptIntern(const wchar_t* name);
 
 ScriptCell* ScriptSetupEnvironment();
 ScriptCell* ScriptExtendEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base);
+// The environment of a procedure call: as ScriptExtendEnvironment, in one frame cell.
+ScriptCell* ScriptCallEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base);
 void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame);
 void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env);
 void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env);

@@ -19,7 +19,8 @@ enum FrameKind : int32_t {
     FRAME_AND,       // a: the operands still to test, b: env
     FRAME_OR,
     FRAME_OPERATOR,  // a: the application, b: env
-    FRAME_OPERAND,   // a: the application, b: env, c: the procedure, d: values so far; n operands left from base
+    FRAME_OPERAND,   // a: the application, b: env, c: the procedure; the operands from base, n of them left
+                     // to evaluate, each replaced by its value once evaluated
     FRAME_PRIMITIVE, // a: the procedure, b: its arguments, while the primitive runs
 };
 
@@ -46,6 +47,43 @@ inline int32_t FormOf(const ScriptCell* x)
 ScriptCell* Keyword(int32_t form) { return g_scriptKeywords[form - 1][0]; }
 
 ScriptCell* List2(ScriptCell* a, ScriptCell* b) { return ScriptCons(a, ScriptCons(b, g_scriptEmptyList)); }
+
+// Writes the frame's fields in place: a frame built apart and copied in is read back
+// before its parts have reached memory, which stalls every step.
+inline void PushFrame(std::vector<Frame>& frames, int32_t kind, int32_t n, size_t base, ScriptCell* a, ScriptCell* b,
+                      ScriptCell* c)
+{
+    Frame& fr = frames.emplace_back();
+    fr.kind = kind;
+    fr.n = n;
+    fr.base = base;
+    fr.a = a;
+    fr.b = b;
+    fr.c = c;
+    fr.d = nullptr;
+}
+
+// The most operands of a list the evaluator lends a primitive.
+constexpr size_t kLentCells = 4;
+
+// Whether f takes its `count` operands on a lent list.
+inline bool Lends(const ScriptCell* f, size_t count)
+{
+    return count <= kLentCells && f->type == SCRIPT_PRIMITIVE && f->primitive.borrowsOperands;
+}
+
+// Cell i of a lent list: a pair that the collector marks when it is reached and the
+// sweep never sees, since it lies outside the pool.
+inline ScriptCell* LendPair(ScriptCell* lent, size_t i, ScriptCell* car, ScriptCell* cdr)
+{
+    ScriptCell* c = lent + i;
+    c->type = SCRIPT_PAIR;
+    c->mark = 0;
+    c->position = 0;
+    c->pair.car = car;
+    c->pair.cdr = cdr;
+    return c;
+}
 
 }  // namespace
 
@@ -176,11 +214,14 @@ ScriptCell* ScriptEval(ScriptCell* x, ScriptCell* env)
     ScriptCell* f = nullptr;
     ScriptCell* args = nullptr;
     ScriptCell* application = nullptr;
+    // The operand list lent to the primitive this evaluation runs: it runs one at a time,
+    // and what the primitive evaluates in turn runs in an evaluation of its own.
+    ScriptCell lent[kLentCells];
     ScriptRootGuard guard(&x, &env);
 
     auto push = [&](int32_t kind, ScriptCell* a, ScriptCell* b) -> bool {
         if (frames.size() >= SCRIPT_EVAL_DEPTH_LIMIT) return false;
-        frames.push_back(Frame{kind, 0, 0, a, b, nullptr, nullptr});
+        PushFrame(frames, kind, 0, 0, a, b, nullptr);
         return true;
     };
 
@@ -298,11 +339,20 @@ operands: {
     // f is the procedure of `application`; the operands run from the last to the first.
     ScriptCell* ops = application->pair.cdr;
     bool allSimple = true;
-    for (ScriptCell* o = ops; ScriptIsPair(o); o = o->pair.cdr)
+    size_t count = 0;
+    for (ScriptCell* o = ops; ScriptIsPair(o); o = o->pair.cdr, ++count)
         if (!IsSimple(o->pair.car)) {
             allSimple = false;
             break;
         }
+    if (allSimple && Lends(f, count)) {
+        args = g_scriptEmptyList;
+        size_t i = 0;
+        for (ScriptCell* o = ops; ScriptIsPair(o); o = o->pair.cdr, ++i)
+            LendPair(lent, i, SimpleValue(o->pair.car, env), i + 1 < count ? lent + i + 1 : g_scriptEmptyList);
+        if (count) args = lent;
+        goto apply;
+    }
     if (allSimple) {
         // Nothing here can fail or have an effect, so the order is unobservable.
         args = g_scriptEmptyList;
@@ -318,17 +368,16 @@ operands: {
     if (frames.size() >= SCRIPT_EVAL_DEPTH_LIMIT) goto overflow;
     size_t opBase = pending.size();
     for (ScriptCell* o = ops; ScriptIsPair(o); o = o->pair.cdr) pending.push_back(o->pair.car);
-    frames.push_back(Frame{FRAME_OPERAND, static_cast<int32_t>(pending.size() - opBase), opBase, application, env, f,
-                            g_scriptEmptyList});
+    PushFrame(frames, FRAME_OPERAND, static_cast<int32_t>(pending.size() - opBase), opBase, application, env, f);
     goto nextOperand;
 }
 
 nextOperand: {
     Frame& fr = frames.back();
     while (fr.n > 0) {
-        ScriptCell* o = pending[fr.base + static_cast<size_t>(fr.n) - 1];
+        ScriptCell*& o = pending[fr.base + static_cast<size_t>(fr.n) - 1];
         if (!IsSimple(o)) break;
-        fr.d = ScriptCons(SimpleValue(o, fr.b), fr.d);
+        o = SimpleValue(o, fr.b);
         --fr.n;
     }
     if (fr.n > 0) {
@@ -337,9 +386,17 @@ nextOperand: {
         goto eval;
     }
     f = fr.c;
-    args = fr.d;
     application = fr.a;
     env = fr.b;
+    // Every operand has its value now: the list of them is made at once.
+    const size_t count = pending.size() - fr.base;
+    ScriptCell* const* values = pending.data() + fr.base;
+    args = g_scriptEmptyList;
+    if (Lends(f, count)) {
+        for (size_t i = count; i-- > 0;) args = LendPair(lent, i, values[i], args);
+    } else {
+        for (size_t i = count; i-- > 0;) args = ScriptCons(values[i], args);
+    }
     pending.resize(fr.base);
     frames.pop_back();
     goto apply;
@@ -347,13 +404,13 @@ nextOperand: {
 
 apply:
     if (f->type == SCRIPT_PRIMITIVE) {
-        if (f->primitive == ScriptPrimitiveApply) {
+        if (f->primitive.function == ScriptPrimitiveApply) {
             f = ScriptCar(args);
             args = ScriptApplyOperands(ScriptCdr(args));
             goto apply;
         }
         if (!push(FRAME_PRIMITIVE, f, args)) goto overflow;
-        val = f->primitive(args);
+        val = f->primitive.function(args);
         frames.pop_back();
         goto ret;
     }
@@ -362,7 +419,7 @@ apply:
             val = g_scriptEmptyList;
             goto ret;
         }
-        env = ScriptExtendEnvironment(f->compound.params, args, f->compound.env);
+        env = ScriptCallEnvironment(f->compound.params, args, f->compound.env);
         args = f->compound.body;
         goto sequence;
     }
@@ -443,7 +500,7 @@ ret:
             frames.pop_back();
             goto operands;
         case FRAME_OPERAND:
-            fr.d = ScriptCons(val, fr.d);
+            pending[fr.base + static_cast<size_t>(fr.n) - 1] = val;
             --fr.n;
             goto nextOperand;
         default:

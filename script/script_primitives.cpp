@@ -1,6 +1,8 @@
 #include "script/script_primitives.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -591,7 +593,19 @@ void RegisterPrimitives(ScriptCell* env)
         {L"maqueta", PrimPlaceholder},
         {L"ملاءمة", PrimPlaceholder},
     };
-    for (const auto& p : kPrimitives) ScriptDefinePrimitive(env, p.name, p.function);
+    // Those that only read their operands, and so may run on a list the evaluator lends.
+    static const ScriptPrimitiveFn kBorrowers[] = {
+        PrimIsNull, PrimIsBoolean, PrimIsSymbol, PrimIsNumber, PrimIsCharacter, PrimIsString, PrimIsPair,
+        PrimIsProcedure, PrimCharToNumber, PrimNumberToChar, PrimStringToNumber, PrimNumberToString,
+        PrimSymbolToString, PrimStringToSymbol, PrimAdd, PrimMultiply, PrimSubtract, PrimDivide, PrimRemainder,
+        PrimEqual, PrimLess, PrimGreater, PrimLessEqual, PrimGreaterEqual, PrimCons, PrimAppend, PrimFirst,
+        PrimRest, PrimReverse, PrimElementAt, PrimEquivalent, PrimFloor, PrimSin, PrimCos, PrimTan, PrimAsin,
+        PrimAcos, PrimAtan, PrimSqrt,
+    };
+    for (const auto& p : kPrimitives) {
+        const bool borrows = std::find(std::begin(kBorrowers), std::end(kBorrowers), p.function) != std::end(kBorrowers);
+        ScriptDefineVariable(ScriptIntern(p.name), ScriptMakePrimitive(p.function, borrows), env);
+    }
     RegisterModelPrimitives(env);
     RegisterSolidPrimitives(env);
     RegisterSolidOperationPrimitives(env);

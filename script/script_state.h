@@ -74,7 +74,7 @@ struct ScriptState {
     size_t sweepSegment = 0;
     ScriptCell* sweepAt = nullptr;
     ScriptCell* sweepEnd = nullptr;
-    uint32_t epoch = 1;
+    uint16_t epoch = 1;  // wraps; a stale mark equal to it only keeps a dead cell one round more
     size_t marked = 0;
     size_t liveAfterCollect = 0;
     size_t peakLive = 0;  // the most cells a collection found live since start-up

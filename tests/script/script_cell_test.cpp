@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "script/script_eval.h"
 #include "tests/script/script_test_support.h"
@@ -192,4 +193,29 @@ TEST_F(ScriptTest, APoolThatALargerLiveSetMadeGrowIsUsedBeforeCollectingAgain)
     EXPECT_GE(made, 100000u);
     EXPECT_EQ(ScriptPoolCells(), pool);  // and the pool has not grown for it
     ScriptRootPop();
+}
+
+// Every shape of list: ones that end, of each length, and circular ones with each lead
+// and each cycle; the count of distinct pairs, the flag and the cycle length.
+TEST_F(ScriptTest, ListPairsCountsEveryShapeOfList)
+{
+    for (size_t lead = 0; lead <= 9; ++lead) {
+        for (size_t cycle = 0; cycle <= 9; ++cycle) {
+            const size_t pairs = lead + cycle;
+            std::vector<ScriptCell*> cells;
+            ScriptCell* list = g_scriptEmptyList;
+            for (size_t i = 0; i < pairs; ++i) {
+                list = ScriptCons(ScriptMakeNumber(static_cast<double>(i)), list);
+                cells.push_back(list);
+            }
+            // cells.back() is the head; cells[cycle - 1] the pair the last one points back to.
+            if (cycle) cells.front()->pair.cdr = cells[cycle - 1];
+            bool cyclic = !cycle;
+            size_t found = 99;
+            EXPECT_EQ(ScriptListPairs(list, &cyclic, &found), pairs) << lead << " " << cycle;
+            EXPECT_EQ(cyclic, cycle != 0) << lead << " " << cycle;
+            EXPECT_EQ(found, cycle) << lead << " " << cycle;
+            EXPECT_EQ(ScriptListPairs(list), pairs);
+        }
+    }
 }

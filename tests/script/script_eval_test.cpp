@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <string>
 
 #include "script/script_eval.h"
@@ -132,6 +133,62 @@ TEST_F(ScriptTest, EvaluatorWorkedExamples)
         ScriptInitKeywords();
         EXPECT_EQ(Run(c.text), c.output) << c.text;
     }
+}
+
+// An interpreter that collects at every safe point; each case runs in a fresh one.
+class ScriptCollectingTest : public ScriptTest {
+protected:
+    struct Case {
+        const char* text;
+        const wchar_t* output;
+    };
+    void TearDown() override
+    {
+        ScriptGcSetMinimumInterval(0);
+        ScriptTest::TearDown();
+    }
+    void ExpectEach(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            ScriptInitKeywords();
+            ScriptGcSetMinimumInterval(1);
+            EXPECT_EQ(Run(c.text), c.output) << c.text;
+        }
+    }
+};
+
+// Primitives that only read their operands run on a list the evaluator lends and takes
+// back; what any primitive returns stays intact through later calls and collections.
+TEST_F(ScriptCollectingTest, WhatPrimitivesReturnOutlivesTheirOperands)
+{
+    ExpectEach({
+        {"(state a (_ 1 2)) (+ 3 4) (* 5 6) a", L"√|7.00|30.00|(|1.00| |2.00|)"},
+        {"(state b (ثنائي 1 (_ 2))) (- 9 (قبل b)) b", L"√|8.00|(|1.00| |2.00|)"},
+        {"(state c (ضم (_ 1) (_ 2))) (< 1 2 3 4) c", L"√|True|(|1.00| |2.00|)"},
+        {"(state d (فضل (_ 1 2 3))) (= 1 1) d", L"√|True|(|2.00| |3.00|)"},
+        {"(state e (عكس (_ 1 2 3))) (+ (قبل e) (قبل (فضل e))) e", L"√|5.00|(|3.00| |2.00| |1.00|)"},
+        // Borrowed operands that are themselves calls, more than are lent, and nested.
+        {"(+ (* 2 3) (- 10 (قبل (_ 4))) (قبل (فضل (_ 1 2))))", L"14.00"},
+        {"(+ 1 2 3 4 5 6 (* 1 2 3 4 5))", L"141.00"},
+        {"(state (sum l acc) (if (منعدم؟ l) acc (sum (فضل l) (+ acc (قبل l))))) (sum (عكس (_ 1 2 3 4 5)) 0)",
+         L"√|15.00"},
+        {"(تطبيق + 1 (_ 2 3)) (تطبيق _ 1 (_ 2))", L"6.00|(|1.00| |2.00|)"},
+    });
+}
+
+// The bindings of a call take definitions, assignments and missing arguments, and
+// outlive the call in the procedures made there.
+TEST_F(ScriptCollectingTest, CallFramesBindDefineAssignAndOutliveTheCall)
+{
+    ExpectEach({
+        {"(state (counter) (state n 0) (function () (change n (+ n 1)) n)) (state c (counter)) (c) (c)",
+         L"√|√|1.00|2.00"},
+        {"(state (f a) (change a (+ a 1)) (state b (* a 2)) (+ a b)) (f 1)", L"√|6.00"},
+        {"(state (g a b) (state c 3) c) (g 1)", L"√|3.00"},
+        {"(state (adder k) (function (x) (+ x k))) (state add5 (adder 5)) (add5 10) (state k 1) (add5 10)",
+         L"√|√|15.00|√|15.00"},
+        {"(state (outer x) (allow ((y 2)) (change x (* x y)) x)) (outer 4)", L"√|8.00"},
+    });
 }
 
 TEST_F(ScriptTest, UnknownProcedureShowsTheCallPosition)
