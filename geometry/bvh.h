@@ -39,14 +39,26 @@ void BvhDestroy(BvhTree** tree);
 // The ray as the box tests read it.
 struct BvhRay {
     double o[3], inv[3];
+#ifdef OKF_BVH_SSE2
+    __m128d o2[3], inv2[3];  // each twice, for two boxes at a time
+#endif
 };
 
 inline BvhRay BvhRayOf(const SegmentRecord* ray)
 {
     // A zero component gives an infinite inverse; a NaN slab bound (origin on the wall) is
     // passed over by the min/max of the box test, which keep their first argument.
-    return BvhRay{{ray->origin.x, ray->origin.y, ray->origin.z},
-                  {1.0 / ray->direction.x, 1.0 / ray->direction.y, 1.0 / ray->direction.z}};
+    BvhRay r;
+    const Vec4 &o = ray->origin, &d = ray->direction;
+    r.o[0] = o.x, r.o[1] = o.y, r.o[2] = o.z;
+    r.inv[0] = 1.0 / d.x, r.inv[1] = 1.0 / d.y, r.inv[2] = 1.0 / d.z;
+#ifdef OKF_BVH_SSE2
+    for (int a = 0; a < 3; a++) {
+        r.o2[a] = _mm_set1_pd(r.o[a]);
+        r.inv2[a] = _mm_set1_pd(r.inv[a]);
+    }
+#endif
+    return r;
 }
 
 // Which of a node's four boxes the ray meets between tMin and tMax (bit k for lane k),
@@ -70,24 +82,30 @@ inline int32_t BvhEnterScalar(const BvhNode& n, const BvhRay& r, double tMin, do
 }
 
 #ifdef OKF_BVH_SSE2
-// The same arithmetic two boxes at a time: minpd and maxpd pick their second operand
-// when either is NaN, exactly as the comparisons above keep theirs.
+// One axis of two boxes: minpd and maxpd pick their second operand when either is NaN,
+// exactly as the comparisons above keep theirs.
+inline void BvhSlabPair(const double* lo, const double* hi, __m128d o, __m128d inv, __m128d* t0, __m128d* t1)
+{
+    const __m128d u = _mm_mul_pd(_mm_sub_pd(_mm_load_pd(lo), o), inv);
+    const __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_load_pd(hi), o), inv);
+    *t0 = _mm_max_pd(_mm_min_pd(v, u), *t0);
+    *t1 = _mm_min_pd(_mm_max_pd(u, v), *t1);
+}
+
+// The same arithmetic two boxes at a time.
 inline int32_t BvhEnterPaired(const BvhNode& n, const BvhRay& r, double tMin, double tMax, double enter[4])
 {
-    int32_t mask = 0;
-    for (int h = 0; h < 4; h += 2) {
-        __m128d t0 = _mm_set1_pd(tMin), t1 = _mm_set1_pd(tMax);
-        for (int a = 0; a < 3; a++) {
-            const __m128d o = _mm_set1_pd(r.o[a]), inv = _mm_set1_pd(r.inv[a]);
-            const __m128d u = _mm_mul_pd(_mm_sub_pd(_mm_load_pd(&n.lo[a][h]), o), inv);
-            const __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_load_pd(&n.hi[a][h]), o), inv);
-            t0 = _mm_max_pd(_mm_min_pd(v, u), t0);
-            t1 = _mm_min_pd(_mm_max_pd(u, v), t1);
-        }
-        _mm_storeu_pd(&enter[h], t0);
-        mask |= _mm_movemask_pd(_mm_cmple_pd(t0, t1)) << h;
-    }
-    return mask;
+    const __m128d from = _mm_set1_pd(tMin), to = _mm_set1_pd(tMax);
+    __m128d a0 = from, a1 = to, b0 = from, b1 = to;
+    BvhSlabPair(&n.lo[0][0], &n.hi[0][0], r.o2[0], r.inv2[0], &a0, &a1);
+    BvhSlabPair(&n.lo[0][2], &n.hi[0][2], r.o2[0], r.inv2[0], &b0, &b1);
+    BvhSlabPair(&n.lo[1][0], &n.hi[1][0], r.o2[1], r.inv2[1], &a0, &a1);
+    BvhSlabPair(&n.lo[1][2], &n.hi[1][2], r.o2[1], r.inv2[1], &b0, &b1);
+    BvhSlabPair(&n.lo[2][0], &n.hi[2][0], r.o2[2], r.inv2[2], &a0, &a1);
+    BvhSlabPair(&n.lo[2][2], &n.hi[2][2], r.o2[2], r.inv2[2], &b0, &b1);
+    _mm_storeu_pd(&enter[0], a0);
+    _mm_storeu_pd(&enter[2], b0);
+    return _mm_movemask_pd(_mm_cmple_pd(a0, a1)) | _mm_movemask_pd(_mm_cmple_pd(b0, b1)) << 2;
 }
 #endif
 

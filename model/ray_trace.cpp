@@ -72,6 +72,9 @@ struct TraceTriangle {
 std::vector<TraceTriangle> s_triangles;
 // The faces' boxes in the same order, read by the box test without reading the face.
 std::vector<BoundingBox> s_boxes;
+// The faces' outlines in the same order, read by the containment test without reading the
+// corners.
+std::vector<FaceOutline> s_outlines;
 // The face boxes g_traceBvh was built over, six numbers a face.
 std::vector<double> s_builtBoxes;
 
@@ -271,6 +274,7 @@ int32_t BuildRecords()
     // The leaves' copies, gathered from the records and the boxes just read, on every core.
     s_triangles.resize(g_traceBvh->count);
     s_boxes.resize(g_traceBvh->count);
+    s_outlines.resize(g_traceBvh->count);
     const int32_t* order = g_traceBvh->order;
     InChunks(g_traceBvh->count, [&](int64_t begin, int64_t end) {
         for (int64_t k = begin; k < end; k++) {
@@ -281,6 +285,7 @@ int32_t BuildRecords()
             b.min = Vec4Make(c[0], c[1], c[2]);
             b.max = Vec4Make(c[3], c[4], c[5]);
             b.mark = 0;
+            FaceOutlineOf(r->face, &s_outlines[k]);
         }
     });
     return 1;
@@ -333,10 +338,10 @@ struct NearestSearch {
             if (!(start + kHitMargin < t && t <= best)) continue;
             // Of equal distances the first record stays, whichever leaf the walk met first.
             if (t == best && r.index > index) continue;
-            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
-            const FaceRecord* face = r.face;
+            // The outline before the box: it turns away far more rays, from closer memory.
             Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
-            if (!FaceContainsPoint(face, &p)) continue;
+            if (!FaceOutlineContains(&s_outlines[k], &p)) continue;
+            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
             best = t;
             index = r.index;
             if (t < limit) limit = t;
@@ -356,9 +361,8 @@ struct ShadowSearch {
             const TraceTriangle& r = s_triangles[k];
             double t = PlaneDistance(r, o, d);
             if (!(kHitMargin < t && t < 1.0)) continue;
-            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
             Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
-            if (FaceContainsPoint(r.face, &p)) return 1;
+            if (FaceOutlineContains(&s_outlines[k], &p) && SegmentHitsBox(ray, &s_boxes[k]) == 1) return 1;
         }
         return 0;
     }
