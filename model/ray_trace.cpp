@@ -78,8 +78,12 @@ std::vector<FaceOutline> s_outlines;
 // The face boxes g_traceBvh was built over, six numbers a face.
 std::vector<double> s_builtBoxes;
 
+// Pixels the buffers were made for: a picture of as many takes them over.
+size_t s_bufferPixels = 0;
+
 void FreeBuffers()
 {
+    s_bufferPixels = 0;
     std::free(g_traceIndexBuffer);
     std::free(g_tracePointBuffer);
     std::free(g_traceDepthBuffer);
@@ -202,19 +206,41 @@ void FillSurface(TraceRecord* r, const SolidRecord* solid)
     r->exponent = 4;
 }
 
+// What one picture's set-up gathers, kept with its memory from one picture to the next so
+// that a picture of a large model spends no time on fresh pages: the records (g_traceRecords
+// points here while a picture is made), the faces in record order (record 1 + j is face j),
+// the surface of each face's solid, the faces' boxes and their corners, six numbers a face.
+std::vector<TraceRecord> s_records;
+std::vector<FaceRecord*> s_faces;
+std::vector<TraceRecord> s_surfaces;
+std::vector<int32_t> s_faceSurface;
+std::vector<const BoundingBox*> s_faceBoxes;
+std::vector<double> s_corners;
+
 int32_t BuildRecords()
 {
     const List* solids = g_document ? g_document->solids : nullptr;
-    int32_t faces = 0;
+    size_t faces = 0;
     for (const SolidRecord* solid : ListItems<SolidRecord>(solids)) faces += solid->faces ? solid->faces->count : 0;
-    g_traceRecordCount = 1 + faces;
-    g_traceRecords = static_cast<TraceRecord*>(std::calloc(g_traceRecordCount, sizeof(TraceRecord)));
-    if (!g_traceRecords) return 0;
+    try {
+        s_records.resize(1 + faces);
+        s_faces.resize(faces);
+        s_faceSurface.resize(faces);
+        s_faceBoxes.resize(faces);
+        s_corners.resize(6 * faces);
+        s_surfaces.clear();
+        s_surfaces.reserve(solids ? solids->count : 0);
+    } catch (...) {
+        return 0;
+    }
+    g_traceRecordCount = static_cast<int32_t>(1 + faces);
+    g_traceRecords = s_records.data();
 
     double level = 0.0;
     if (g_document && g_document->floors && g_document->floors->count)
         level = ListItemAs<FloorRecord>(g_document->floors, 0)->level;
     TraceRecord& ground = g_traceRecords[0];
+    ground = TraceRecord{};
     ground.index = 0;
     ground.kind = 0;
     ground.ambient = 0.6;
@@ -230,46 +256,49 @@ int32_t BuildRecords()
     ground.c = 1;
     ground.d = -level;
 
-    std::vector<void*> items;
-    std::vector<const BoundingBox*> boxes;
-    items.reserve(faces);
-    boxes.reserve(faces);
-    int32_t next = 1;
+    // The lists are walked here; the faces' own work is shared out below.
+    size_t next = 0;
     for (const SolidRecord* solid : ListItems<SolidRecord>(solids)) {
         TraceRecord surface = {};
         FillSurface(&surface, solid);
+        s_surfaces.push_back(surface);
         for (FaceRecord* face : ListItems<FaceRecord>(solid->faces)) {
+            s_faces[next] = face;
+            s_faceSurface[next] = static_cast<int32_t>(s_surfaces.size() - 1);
+            next++;
+        }
+    }
+    InChunks(static_cast<int64_t>(faces), [](int64_t begin, int64_t end) {
+        for (int64_t j = begin; j < end; j++) {
+            FaceRecord* face = s_faces[j];
             Vec4 toFace;
             Vec4Subtract(&toFace, &face->a->position, &s_frame.eye);
             face->facing = Vec4AngleBetween(&face->normal, &toFace) > PI / 2 ? 1 : 0;
-            TraceRecord& r = g_traceRecords[next];
-            r = surface;
+            TraceRecord& r = g_traceRecords[1 + j];
+            r = s_surfaces[s_faceSurface[j]];
             r.facing = face->facing;
-            r.index = next;
+            r.index = static_cast<int32_t>(1 + j);
             r.kind = 1;
             r.a = face->normal.x;
             r.b = face->normal.y;
             r.c = face->normal.z;
             r.d = -Vec4Dot(&face->normal, &face->a->position);
             r.face = face;
-            items.push_back(&r);
-            boxes.push_back(&face->box);
-            next++;
+            const BoundingBox* b = &face->box;
+            s_faceBoxes[j] = b;
+            double* c = &s_corners[6 * j];
+            c[0] = b->min.x, c[1] = b->min.y, c[2] = b->min.z, c[3] = b->max.x, c[4] = b->max.y, c[5] = b->max.z;
         }
-    }
+    });
 
     // The tree depends on the faces' boxes alone: while they are those of the last picture
     // (the frames of an animation, a picture made again), the last tree serves.
-    std::vector<double> corners;
-    corners.reserve(6 * boxes.size());
-    for (const BoundingBox* b : boxes)
-        corners.insert(corners.end(), {b->min.x, b->min.y, b->min.z, b->max.x, b->max.y, b->max.z});
-    if (!g_traceBvh || corners != s_builtBoxes) {
+    if (!g_traceBvh || s_corners != s_builtBoxes) {
         BvhDestroy(&g_traceBvh);
         s_builtBoxes.clear();
-        g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize, RenderThreads());
+        g_traceBvh = BvhBuild(s_faceBoxes.data(), static_cast<int32_t>(faces), kLeafSize, RenderThreads());
         if (!g_traceBvh) return 0;
-        s_builtBoxes.swap(corners);
+        s_builtBoxes.swap(s_corners);
     }
     // The leaves' copies, gathered from the records and the boxes just read, on every core.
     s_triangles.resize(g_traceBvh->count);
@@ -278,7 +307,7 @@ int32_t BuildRecords()
     const int32_t* order = g_traceBvh->order;
     InChunks(g_traceBvh->count, [&](int64_t begin, int64_t end) {
         for (int64_t k = begin; k < end; k++) {
-            const TraceRecord* r = static_cast<const TraceRecord*>(items[order[k]]);
+            const TraceRecord* r = &g_traceRecords[1 + order[k]];
             s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
             const double* c = &s_builtBoxes[6 * static_cast<size_t>(order[k])];
             BoundingBox& b = s_boxes[k];
@@ -681,13 +710,16 @@ int32_t RayTraceBegin(int32_t width, int32_t height)
     if (width < 1 || height < 1) return 0;
     SetUpFrame(width, height);
     size_t pixels = static_cast<size_t>(width) * (height + 1);
-    FreeBuffers();
-    g_traceIndexBuffer = static_cast<int32_t*>(std::malloc(pixels * sizeof(int32_t)));
-    g_tracePointBuffer = static_cast<Vec4*>(std::malloc(pixels * sizeof(Vec4)));
-    g_traceDepthBuffer = static_cast<double*>(std::malloc(pixels * sizeof(double)));
-    if (!g_traceIndexBuffer || !g_tracePointBuffer || !g_traceDepthBuffer) {
+    if (pixels != s_bufferPixels || !g_traceIndexBuffer || !g_tracePointBuffer || !g_traceDepthBuffer) {
         FreeBuffers();
-        return 0;
+        g_traceIndexBuffer = static_cast<int32_t*>(std::malloc(pixels * sizeof(int32_t)));
+        g_tracePointBuffer = static_cast<Vec4*>(std::malloc(pixels * sizeof(Vec4)));
+        g_traceDepthBuffer = static_cast<double*>(std::malloc(pixels * sizeof(double)));
+        if (!g_traceIndexBuffer || !g_tracePointBuffer || !g_traceDepthBuffer) {
+            FreeBuffers();
+            return 0;
+        }
+        s_bufferPixels = pixels;
     }
     // Pixels no ray reaches read as "nothing hit, infinitely far" to the later passes.
     InChunks(static_cast<int64_t>(pixels), [](int64_t begin, int64_t end) {
@@ -708,7 +740,7 @@ int32_t RayTraceBegin(int32_t width, int32_t height)
 
 void RayTraceEnd()
 {
-    std::free(g_traceRecords);
+    // The records' memory stays for the next picture.
     g_traceRecords = nullptr;
     g_traceRecordCount = 0;
 }
