@@ -216,6 +216,23 @@ std::vector<TraceRecord> s_surfaces;
 std::vector<int32_t> s_faceSurface;
 std::vector<const BoundingBox*> s_faceBoxes;
 std::vector<double> s_corners;
+// Each face's position among the leaves of g_traceBvh.
+std::vector<int32_t> s_leafOf;
+
+// Face j's copies for the leaves, at its leaf position, from its record and the box corners
+// the tree was built over.
+void FillLeaf(int64_t j)
+{
+    const TraceRecord* r = &g_traceRecords[1 + j];
+    const int32_t k = s_leafOf[j];
+    s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
+    const double* c = &s_builtBoxes[6 * j];
+    BoundingBox& b = s_boxes[k];
+    b.min = Vec4Make(c[0], c[1], c[2]);
+    b.max = Vec4Make(c[3], c[4], c[5]);
+    b.mark = 0;
+    FaceOutlineOf(r->face, &s_outlines[k]);
+}
 
 int32_t BuildRecords()
 {
@@ -268,7 +285,13 @@ int32_t BuildRecords()
             next++;
         }
     }
-    InChunks(static_cast<int64_t>(faces), [](int64_t begin, int64_t end) {
+    // The tree depends on the faces' boxes alone: while they are those of the last picture
+    // (the frames of an animation, a picture made again), the last tree serves, and the
+    // leaves' copies are made in the same pass as the records.
+    const bool standing = g_traceBvh && s_builtBoxes.size() == s_corners.size();
+    std::atomic<bool> moved{!standing};
+    InChunks(static_cast<int64_t>(faces), [&](int64_t begin, int64_t end) {
+        bool same = standing;
         for (int64_t j = begin; j < end; j++) {
             FaceRecord* face = s_faces[j];
             Vec4 toFace;
@@ -288,34 +311,32 @@ int32_t BuildRecords()
             s_faceBoxes[j] = b;
             double* c = &s_corners[6 * j];
             c[0] = b->min.x, c[1] = b->min.y, c[2] = b->min.z, c[3] = b->max.x, c[4] = b->max.y, c[5] = b->max.z;
+            if (!same) continue;
+            const double* built = &s_builtBoxes[6 * j];
+            for (int i = 0; i < 6; i++) same = same && c[i] == built[i];
+            if (same) FillLeaf(j);
         }
+        if (!same) moved = true;
     });
+    if (!moved) return 1;
 
-    // The tree depends on the faces' boxes alone: while they are those of the last picture
-    // (the frames of an animation, a picture made again), the last tree serves.
-    if (!g_traceBvh || s_corners != s_builtBoxes) {
+    BvhDestroy(&g_traceBvh);
+    s_builtBoxes.clear();
+    g_traceBvh = BvhBuild(s_faceBoxes.data(), static_cast<int32_t>(faces), kLeafSize, RenderThreads());
+    if (!g_traceBvh) return 0;
+    try {
+        s_leafOf.resize(faces);
+        s_triangles.resize(faces);
+        s_boxes.resize(faces);
+        s_outlines.resize(faces);
+    } catch (...) {
         BvhDestroy(&g_traceBvh);
-        s_builtBoxes.clear();
-        g_traceBvh = BvhBuild(s_faceBoxes.data(), static_cast<int32_t>(faces), kLeafSize, RenderThreads());
-        if (!g_traceBvh) return 0;
-        s_builtBoxes.swap(s_corners);
+        return 0;
     }
-    // The leaves' copies, gathered from the records and the boxes just read, on every core.
-    s_triangles.resize(g_traceBvh->count);
-    s_boxes.resize(g_traceBvh->count);
-    s_outlines.resize(g_traceBvh->count);
-    const int32_t* order = g_traceBvh->order;
-    InChunks(g_traceBvh->count, [&](int64_t begin, int64_t end) {
-        for (int64_t k = begin; k < end; k++) {
-            const TraceRecord* r = &g_traceRecords[1 + order[k]];
-            s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
-            const double* c = &s_builtBoxes[6 * static_cast<size_t>(order[k])];
-            BoundingBox& b = s_boxes[k];
-            b.min = Vec4Make(c[0], c[1], c[2]);
-            b.max = Vec4Make(c[3], c[4], c[5]);
-            b.mark = 0;
-            FaceOutlineOf(r->face, &s_outlines[k]);
-        }
+    s_builtBoxes.swap(s_corners);
+    for (int32_t k = 0; k < g_traceBvh->count; k++) s_leafOf[g_traceBvh->order[k]] = k;
+    InChunks(static_cast<int64_t>(faces), [](int64_t begin, int64_t end) {
+        for (int64_t j = begin; j < end; j++) FillLeaf(j);
     });
     return 1;
 }
