@@ -1,9 +1,11 @@
 #include "geometry/bvh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,8 @@ constexpr int kBins = 16;
 // Below this depth a split by the cost alone may be lopsided; deeper, the items are halved
 // so that the walk's stack is never outgrown.
 constexpr int32_t kCostDepth = 48;
+// Items of the smaller half below which both halves are built on the same thread.
+constexpr int32_t kThreadItems = 2048;
 
 struct Span {
     double lo[3], hi[3];
@@ -65,7 +69,9 @@ struct Builder {
     BinaryNode* nodes;
     int32_t leafSize;
     double margin;
-    int32_t splitDepth;  // subtrees above this depth are built on threads of their own
+    // Threads that may still be started: a large subtree is built on one of its own while
+    // any is left, however lopsided the splits above it were.
+    std::atomic<int32_t> spare{0};
 
     void SetNode(int32_t at, const Span& s)
     {
@@ -176,13 +182,18 @@ struct Builder {
         nodes[at].count = 0;
         const int32_t leftFree = free + 2, rightFree = leftFree + 2 * (leftCount - 1);
         std::thread other;
-        if (depth < splitDepth) {
+        const bool large = std::min(leftCount, count - leftCount) >= kThreadItems;
+        if (large && spare.fetch_sub(1) > 0) {
             try {
-                other = std::thread([&] { Build(left, leftBox, first, leftCount, depth + 1, leftFree); });
+                other = std::thread([&] {
+                    Build(left, leftBox, first, leftCount, depth + 1, leftFree);
+                    spare.fetch_add(1);
+                });
             } catch (...) {
                 // No thread to be had: this one builds both halves.
             }
         }
+        if (large && !other.joinable()) spare.fetch_add(1);  // the count taken above
         if (other.joinable()) {
             Build(left + 1, rightBox, mid, first + count - mid, depth + 1, rightFree);
             other.join();
@@ -247,8 +258,7 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
     if (!tree) return nullptr;
     Builder b;
     b.leafSize = leafSize > 0 ? leafSize : 1;
-    b.splitDepth = 0;
-    while (b.splitDepth < 4 && (2 << b.splitDepth) <= threads) b.splitDepth++;
+    b.spare = std::max(0, threads - 1);
     double largest = 0;
     b.items.reserve(count > 0 ? count : 0);
     for (int32_t i = 0; i < count; i++) {
@@ -268,13 +278,13 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
     b.margin = 1e-9 * (1 + largest);
     const int32_t n = static_cast<int32_t>(b.items.size());
     const size_t slots = n > 0 ? 2 * static_cast<size_t>(n) - 1 : 1;
-    std::vector<BinaryNode> binary;
+    std::unique_ptr<BinaryNode[]> binary;
     std::vector<BvhNode> gathered;
     tree->order = static_cast<int32_t*>(std::malloc(std::max<int32_t>(1, n) * sizeof(int32_t)));
     try {
-        // Slots a lopsided subtree leaves unused stay zero and are never reached.
-        binary.assign(slots, BinaryNode{});
-        b.nodes = binary.data();
+        // Slots a lopsided subtree leaves unused are never read.
+        binary.reset(new BinaryNode[slots]);
+        b.nodes = binary.get();
         if (n > 0) b.Build(0, b.Bounds(0, n), 0, n, 0, 1);
         if (n > 0 && binary[0].count) {
             // A root that is a leaf: one lane.
@@ -290,7 +300,7 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
             root.count[0] = binary[0].count;
         } else if (n > 0) {
             gathered.reserve(static_cast<size_t>(n) / 2 + 1);
-            Gather(binary.data(), 0, gathered);
+            Gather(binary.get(), 0, gathered);
         }
     } catch (...) {
         BvhDestroy(&tree);
