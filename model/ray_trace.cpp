@@ -67,7 +67,6 @@ struct TraceTriangle {
     double a, b, c, d;
     int32_t index;
     int32_t facing;
-    const FaceRecord* face;
 };
 std::vector<TraceTriangle> s_triangles;
 // The faces' boxes in the same order, read by the box test without reading the face.
@@ -225,7 +224,7 @@ void FillLeaf(int64_t j)
 {
     const TraceRecord* r = &g_traceRecords[1 + j];
     const int32_t k = s_leafOf[j];
-    s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
+    s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing};
     const double* c = &s_builtBoxes[6 * j];
     BoundingBox& b = s_boxes[k];
     b.min = Vec4Make(c[0], c[1], c[2]);
