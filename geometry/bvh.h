@@ -30,7 +30,7 @@ struct BvhTree {
 
 // The tree over `count` boxes (null ones and empty counts give a tree without items), at
 // most `leafSize` items per leaf. Every node's box is widened by a hair, so that a hit on a
-// box's wall is never lost to rounding. The upper levels are built on up to `threads`
+// box's wall is never lost to rounding. Large subtrees are built on up to `threads`
 // threads; the tree is the same for any count. Null when memory runs out.
 BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSize, int32_t threads);
 // Frees the tree; nulls the pointer.
