@@ -29,6 +29,9 @@
 #ifdef OKF_HAVE_EMBREE
 #include <embree3/rtcore.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -221,8 +224,14 @@ void PrintRatios()
 {
     double load[3] = {0, 0, 0};
     int loads = getloadavg(load, 3);
-    std::printf("\n%u cores, load average %.2f (other builds share the machine)\n",
-                std::thread::hardware_concurrency(), loads > 0 ? load[0] : -1.0);
+    // Cores this run may use (taskset narrows them), beside the machine's.
+    int usable = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) usable = CPU_COUNT(&set);
+#endif
+    std::printf("\n%u cores, %d of them for this run, load average %.2f (other builds share the machine)\n",
+                std::thread::hardware_concurrency(), usable, loads > 0 ? load[0] : -1.0);
     for (const char* view : {"0", "1"})
         for (const char* size : {"10000", "100000"}) {
             std::string tail = std::string("/") + size + "/" + view;

@@ -1,9 +1,11 @@
 #include "geometry/bvh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,8 @@ constexpr int kBins = 16;
 // Below this depth a split by the cost alone may be lopsided; deeper, the items are halved
 // so that the walk's stack is never outgrown.
 constexpr int32_t kCostDepth = 48;
+// Items of the smaller half below which both halves are built on the same thread.
+constexpr int32_t kThreadItems = 2048;
 
 struct Span {
     double lo[3], hi[3];
@@ -53,12 +57,21 @@ struct Item {
     int32_t id;
 };
 
+// A node of the binary tree the builder makes, before it is gathered into fours.
+struct BinaryNode {
+    double lo[3], hi[3];
+    int32_t first;  // a leaf's first position in `order`; an inner node's first child
+    int32_t count;  // items of a leaf; 0 for an inner node
+};
+
 struct Builder {
     std::vector<Item> items;
-    BvhNode* nodes;
+    BinaryNode* nodes;
     int32_t leafSize;
     double margin;
-    int32_t splitDepth;  // subtrees above this depth are built on threads of their own
+    // Threads that may still be started: a large subtree is built on one of its own while
+    // any is left, however lopsided the splits above it were.
+    std::atomic<int32_t> spare{0};
 
     void SetNode(int32_t at, const Span& s)
     {
@@ -169,13 +182,18 @@ struct Builder {
         nodes[at].count = 0;
         const int32_t leftFree = free + 2, rightFree = leftFree + 2 * (leftCount - 1);
         std::thread other;
-        if (depth < splitDepth) {
+        const bool large = std::min(leftCount, count - leftCount) >= kThreadItems;
+        if (large && spare.fetch_sub(1) > 0) {
             try {
-                other = std::thread([&] { Build(left, leftBox, first, leftCount, depth + 1, leftFree); });
+                other = std::thread([&] {
+                    Build(left, leftBox, first, leftCount, depth + 1, leftFree);
+                    spare.fetch_add(1);
+                });
             } catch (...) {
                 // No thread to be had: this one builds both halves.
             }
         }
+        if (large && !other.joinable()) spare.fetch_add(1);  // the count taken above
         if (other.joinable()) {
             Build(left + 1, rightBox, mid, first + count - mid, depth + 1, rightFree);
             other.join();
@@ -186,6 +204,52 @@ struct Builder {
     }
 };
 
+double HalfArea(const BinaryNode& n)
+{
+    double d[3];
+    for (int a = 0; a < 3; a++) d[a] = n.hi[a] - n.lo[a];
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+}
+
+// Gathers the binary tree below inner node `at` into four-child nodes from `out` on: the
+// two children, then the inner one of largest area opened into its two while lanes remain.
+// A lane keeps its binary node's box as it was.
+void Gather(const BinaryNode* binary, int32_t at, std::vector<BvhNode>& out)
+{
+    int32_t lanes[4] = {binary[at].first, binary[at].first + 1, 0, 0};
+    int32_t n = 2;
+    while (n < 4) {
+        int32_t open = -1;
+        for (int32_t k = 0; k < n; k++)
+            if (binary[lanes[k]].count == 0 && (open < 0 || HalfArea(binary[lanes[k]]) > HalfArea(binary[lanes[open]])))
+                open = k;
+        if (open < 0) break;
+        const int32_t children = binary[lanes[open]].first;
+        lanes[open] = children;
+        lanes[n++] = children + 1;
+    }
+    const size_t self = out.size();
+    out.emplace_back();
+    BvhNode& node = out[self];
+    std::memset(static_cast<void*>(&node), 0, sizeof(BvhNode));
+    node.children = n;
+    for (int32_t k = 0; k < n; k++) {
+        const BinaryNode& b = binary[lanes[k]];
+        for (int a = 0; a < 3; a++) {
+            node.lo[a][k] = b.lo[a];
+            node.hi[a][k] = b.hi[a];
+        }
+        node.first[k] = b.first;
+        node.count[k] = b.count;
+    }
+    for (int32_t k = 0; k < n; k++) {
+        if (binary[lanes[k]].count) continue;
+        const int32_t child = static_cast<int32_t>(out.size());
+        Gather(binary, lanes[k], out);
+        out[self].first[k] = child;
+    }
+}
+
 }  // namespace
 
 BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSize, int32_t threads)
@@ -194,8 +258,7 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
     if (!tree) return nullptr;
     Builder b;
     b.leafSize = leafSize > 0 ? leafSize : 1;
-    b.splitDepth = 0;
-    while (b.splitDepth < 4 && (2 << b.splitDepth) <= threads) b.splitDepth++;
+    b.spare = std::max(0, threads - 1);
     double largest = 0;
     b.items.reserve(count > 0 ? count : 0);
     for (int32_t i = 0; i < count; i++) {
@@ -215,17 +278,42 @@ BvhTree* BvhBuild(const BoundingBox* const* boxes, int32_t count, int32_t leafSi
     b.margin = 1e-9 * (1 + largest);
     const int32_t n = static_cast<int32_t>(b.items.size());
     const size_t slots = n > 0 ? 2 * static_cast<size_t>(n) - 1 : 1;
-    tree->nodes = static_cast<BvhNode*>(std::aligned_alloc(alignof(BvhNode), slots * sizeof(BvhNode)));
-    if (tree->nodes) std::memset(static_cast<void*>(tree->nodes), 0, slots * sizeof(BvhNode));
+    std::unique_ptr<BinaryNode[]> binary;
+    std::vector<BvhNode> gathered;
     tree->order = static_cast<int32_t*>(std::malloc(std::max<int32_t>(1, n) * sizeof(int32_t)));
+    try {
+        // Slots a lopsided subtree leaves unused are never read.
+        binary.reset(new BinaryNode[slots]);
+        b.nodes = binary.get();
+        if (n > 0) b.Build(0, b.Bounds(0, n), 0, n, 0, 1);
+        if (n > 0 && binary[0].count) {
+            // A root that is a leaf: one lane.
+            gathered.emplace_back();
+            BvhNode& root = gathered[0];
+            std::memset(static_cast<void*>(&root), 0, sizeof(BvhNode));
+            root.children = 1;
+            for (int a = 0; a < 3; a++) {
+                root.lo[a][0] = binary[0].lo[a];
+                root.hi[a][0] = binary[0].hi[a];
+            }
+            root.first[0] = binary[0].first;
+            root.count[0] = binary[0].count;
+        } else if (n > 0) {
+            gathered.reserve(static_cast<size_t>(n) / 2 + 1);
+            Gather(binary.get(), 0, gathered);
+        }
+    } catch (...) {
+        BvhDestroy(&tree);
+        return nullptr;
+    }
+    const size_t kept = std::max<size_t>(1, gathered.size());
+    tree->nodes = static_cast<BvhNode*>(std::aligned_alloc(alignof(BvhNode), kept * sizeof(BvhNode)));
     if (!tree->nodes || !tree->order) {
         BvhDestroy(&tree);
         return nullptr;
     }
-    b.nodes = tree->nodes;
-    if (n > 0) b.Build(0, b.Bounds(0, n), 0, n, 0, 1);
-    // Slots a lopsided subtree left unused stay zero and are never reached.
-    tree->nodeCount = n > 0 ? static_cast<int32_t>(slots) : 0;
+    if (!gathered.empty()) std::memcpy(static_cast<void*>(tree->nodes), gathered.data(), gathered.size() * sizeof(BvhNode));
+    tree->nodeCount = static_cast<int32_t>(gathered.size());
     tree->count = n;
     for (int32_t k = 0; k < n; k++) tree->order[k] = b.items[k].id;
     return tree;

@@ -5,8 +5,6 @@
 
 namespace {
 
-enum EdgeAnswer { EDGE_NONE, EDGE_ABOVE, EDGE_BELOW, EDGE_ON };
-
 struct Point2 {
     double u, v;
 };
@@ -27,19 +25,6 @@ int DominantAxis(const Vec4& n)
     if (ax > EPSILON && ax >= ay && ax >= az) return 0;
     if (ay > EPSILON && ay >= az) return 1;
     return 2;
-}
-
-EdgeAnswer CompareEdge(Point2 p, Point2 q, Point2 point)
-{
-    double s = p.u, t = p.v, s2 = q.u, t2 = q.v;
-    if (std::fabs(s2 - s) <= EPSILON) return EDGE_NONE;
-    double lo = s < s2 ? s : s2, hi = s < s2 ? s2 : s;
-    if (point.u < lo - EPSILON || point.u > hi + EPSILON) return EDGE_NONE;
-    double k = (t2 - t) / (s2 - s);
-    double w = t - s * k + point.u * k;
-    if (w > point.v + EPSILON) return EDGE_ABOVE;
-    if (w < point.v - EPSILON) return EDGE_BELOW;
-    return EDGE_ON;
 }
 
 // The sun direction (x east, y north, z up) of a record's zenith and azimuth, in degrees.
@@ -136,22 +121,31 @@ double FaceSignedDistance(const FaceRecord* face, const Vec4* point)
     return Vec4Dot(&face->normal, point) - Vec4Dot(&face->normal, &face->a->position);
 }
 
+void FaceOutlineOf(const FaceRecord* face, FaceOutline* out)
+{
+    const int axis = DominantAxis(face->normal);
+    const Point2 corners[3] = {Project(face->a->position, axis), Project(face->b->position, axis),
+                               Project(face->c->position, axis)};
+    out->drop = axis;
+    out->edges = 0;
+    for (int i = 0; i < 3; i++) {
+        // An edge across u by no more than EPSILON is left out: its slope would be noise.
+        const Point2 p = corners[i], q = corners[(i + 1) % 3];
+        const double s = p.u, t = p.v, s2 = q.u, t2 = q.v;
+        const double k = (t2 - t) / (s2 - s);
+        out->lo[i] = (s < s2 ? s : s2) - EPSILON;
+        out->hi[i] = (s < s2 ? s2 : s) + EPSILON;
+        out->k[i] = k;
+        out->c[i] = t - s * k;
+        if (!(std::fabs(s2 - s) <= EPSILON)) out->edges |= 1 << i;
+    }
+}
+
 int32_t FaceContainsPoint(const FaceRecord* face, const Vec4* point)
 {
-    int axis = DominantAxis(face->normal);
-    Point2 corners[3] = {Project(face->a->position, axis), Project(face->b->position, axis),
-                         Project(face->c->position, axis)};
-    Point2 p = Project(*point, axis);
-    bool above = false, below = false;
-    for (int i = 0; i < 3; i++) {
-        switch (CompareEdge(corners[i], corners[(i + 1) % 3], p)) {
-        case EDGE_ON: return 1;
-        case EDGE_ABOVE: above = true; break;
-        case EDGE_BELOW: below = true; break;
-        case EDGE_NONE: break;
-        }
-    }
-    return above && below ? 1 : 0;
+    FaceOutline outline;
+    FaceOutlineOf(face, &outline);
+    return FaceOutlineContains(&outline, point);
 }
 
 int32_t FaceSameAs(const void* f, const void* g)

@@ -67,16 +67,22 @@ struct TraceTriangle {
     double a, b, c, d;
     int32_t index;
     int32_t facing;
-    const FaceRecord* face;
 };
 std::vector<TraceTriangle> s_triangles;
 // The faces' boxes in the same order, read by the box test without reading the face.
 std::vector<BoundingBox> s_boxes;
+// The faces' outlines in the same order, read by the containment test without reading the
+// corners.
+std::vector<FaceOutline> s_outlines;
 // The face boxes g_traceBvh was built over, six numbers a face.
 std::vector<double> s_builtBoxes;
 
+// Pixels the buffers were made for: a picture of as many takes them over.
+size_t s_bufferPixels = 0;
+
 void FreeBuffers()
 {
+    s_bufferPixels = 0;
     std::free(g_traceIndexBuffer);
     std::free(g_tracePointBuffer);
     std::free(g_traceDepthBuffer);
@@ -199,19 +205,58 @@ void FillSurface(TraceRecord* r, const SolidRecord* solid)
     r->exponent = 4;
 }
 
+// What one picture's set-up gathers, kept with its memory from one picture to the next so
+// that a picture of a large model spends no time on fresh pages: the records (g_traceRecords
+// points here while a picture is made), the faces in record order (record 1 + j is face j),
+// the surface of each face's solid, the faces' boxes and their corners, six numbers a face.
+std::vector<TraceRecord> s_records;
+std::vector<FaceRecord*> s_faces;
+std::vector<TraceRecord> s_surfaces;
+std::vector<int32_t> s_faceSurface;
+std::vector<const BoundingBox*> s_faceBoxes;
+std::vector<double> s_corners;
+// Each face's position among the leaves of g_traceBvh.
+std::vector<int32_t> s_leafOf;
+
+// Face j's copies for the leaves, at its leaf position, from its record and the box corners
+// the tree was built over.
+void FillLeaf(int64_t j)
+{
+    const TraceRecord* r = &g_traceRecords[1 + j];
+    const int32_t k = s_leafOf[j];
+    s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing};
+    const double* c = &s_builtBoxes[6 * j];
+    BoundingBox& b = s_boxes[k];
+    b.min = Vec4Make(c[0], c[1], c[2]);
+    b.max = Vec4Make(c[3], c[4], c[5]);
+    b.mark = 0;
+    FaceOutlineOf(r->face, &s_outlines[k]);
+}
+
 int32_t BuildRecords()
 {
     const List* solids = g_document ? g_document->solids : nullptr;
-    int32_t faces = 0;
+    size_t faces = 0;
     for (const SolidRecord* solid : ListItems<SolidRecord>(solids)) faces += solid->faces ? solid->faces->count : 0;
-    g_traceRecordCount = 1 + faces;
-    g_traceRecords = static_cast<TraceRecord*>(std::calloc(g_traceRecordCount, sizeof(TraceRecord)));
-    if (!g_traceRecords) return 0;
+    try {
+        s_records.resize(1 + faces);
+        s_faces.resize(faces);
+        s_faceSurface.resize(faces);
+        s_faceBoxes.resize(faces);
+        s_corners.resize(6 * faces);
+        s_surfaces.clear();
+        s_surfaces.reserve(solids ? solids->count : 0);
+    } catch (...) {
+        return 0;
+    }
+    g_traceRecordCount = static_cast<int32_t>(1 + faces);
+    g_traceRecords = s_records.data();
 
     double level = 0.0;
     if (g_document && g_document->floors && g_document->floors->count)
         level = ListItemAs<FloorRecord>(g_document->floors, 0)->level;
     TraceRecord& ground = g_traceRecords[0];
+    ground = TraceRecord{};
     ground.index = 0;
     ground.kind = 0;
     ground.ambient = 0.6;
@@ -227,61 +272,70 @@ int32_t BuildRecords()
     ground.c = 1;
     ground.d = -level;
 
-    std::vector<void*> items;
-    std::vector<const BoundingBox*> boxes;
-    items.reserve(faces);
-    boxes.reserve(faces);
-    int32_t next = 1;
+    // The lists are walked here; the faces' own work is shared out below.
+    size_t next = 0;
     for (const SolidRecord* solid : ListItems<SolidRecord>(solids)) {
         TraceRecord surface = {};
         FillSurface(&surface, solid);
+        s_surfaces.push_back(surface);
         for (FaceRecord* face : ListItems<FaceRecord>(solid->faces)) {
+            s_faces[next] = face;
+            s_faceSurface[next] = static_cast<int32_t>(s_surfaces.size() - 1);
+            next++;
+        }
+    }
+    // The tree depends on the faces' boxes alone: while they are those of the last picture
+    // (the frames of an animation, a picture made again), the last tree serves, and the
+    // leaves' copies are made in the same pass as the records.
+    const bool standing = g_traceBvh && s_builtBoxes.size() == s_corners.size();
+    std::atomic<bool> moved{!standing};
+    InChunks(static_cast<int64_t>(faces), [&](int64_t begin, int64_t end) {
+        bool same = standing;
+        for (int64_t j = begin; j < end; j++) {
+            FaceRecord* face = s_faces[j];
             Vec4 toFace;
             Vec4Subtract(&toFace, &face->a->position, &s_frame.eye);
             face->facing = Vec4AngleBetween(&face->normal, &toFace) > PI / 2 ? 1 : 0;
-            TraceRecord& r = g_traceRecords[next];
-            r = surface;
+            TraceRecord& r = g_traceRecords[1 + j];
+            r = s_surfaces[s_faceSurface[j]];
             r.facing = face->facing;
-            r.index = next;
+            r.index = static_cast<int32_t>(1 + j);
             r.kind = 1;
             r.a = face->normal.x;
             r.b = face->normal.y;
             r.c = face->normal.z;
             r.d = -Vec4Dot(&face->normal, &face->a->position);
             r.face = face;
-            items.push_back(&r);
-            boxes.push_back(&face->box);
-            next++;
+            const BoundingBox* b = &face->box;
+            s_faceBoxes[j] = b;
+            double* c = &s_corners[6 * j];
+            c[0] = b->min.x, c[1] = b->min.y, c[2] = b->min.z, c[3] = b->max.x, c[4] = b->max.y, c[5] = b->max.z;
+            if (!same) continue;
+            const double* built = &s_builtBoxes[6 * j];
+            for (int i = 0; i < 6; i++) same = same && c[i] == built[i];
+            if (same) FillLeaf(j);
         }
-    }
+        if (!same) moved = true;
+    });
+    if (!moved) return 1;
 
-    // The tree depends on the faces' boxes alone: while they are those of the last picture
-    // (the frames of an animation, a picture made again), the last tree serves.
-    std::vector<double> corners;
-    corners.reserve(6 * boxes.size());
-    for (const BoundingBox* b : boxes)
-        corners.insert(corners.end(), {b->min.x, b->min.y, b->min.z, b->max.x, b->max.y, b->max.z});
-    if (!g_traceBvh || corners != s_builtBoxes) {
+    BvhDestroy(&g_traceBvh);
+    s_builtBoxes.clear();
+    g_traceBvh = BvhBuild(s_faceBoxes.data(), static_cast<int32_t>(faces), kLeafSize, RenderThreads());
+    if (!g_traceBvh) return 0;
+    try {
+        s_leafOf.resize(faces);
+        s_triangles.resize(faces);
+        s_boxes.resize(faces);
+        s_outlines.resize(faces);
+    } catch (...) {
         BvhDestroy(&g_traceBvh);
-        s_builtBoxes.clear();
-        g_traceBvh = BvhBuild(boxes.data(), static_cast<int32_t>(boxes.size()), kLeafSize, RenderThreads());
-        if (!g_traceBvh) return 0;
-        s_builtBoxes.swap(corners);
+        return 0;
     }
-    // The leaves' copies, gathered from the records and the boxes just read, on every core.
-    s_triangles.resize(g_traceBvh->count);
-    s_boxes.resize(g_traceBvh->count);
-    const int32_t* order = g_traceBvh->order;
-    InChunks(g_traceBvh->count, [&](int64_t begin, int64_t end) {
-        for (int64_t k = begin; k < end; k++) {
-            const TraceRecord* r = static_cast<const TraceRecord*>(items[order[k]]);
-            s_triangles[k] = TraceTriangle{r->a, r->b, r->c, r->d, r->index, r->facing, r->face};
-            const double* c = &s_builtBoxes[6 * static_cast<size_t>(order[k])];
-            BoundingBox& b = s_boxes[k];
-            b.min = Vec4Make(c[0], c[1], c[2]);
-            b.max = Vec4Make(c[3], c[4], c[5]);
-            b.mark = 0;
-        }
+    s_builtBoxes.swap(s_corners);
+    for (int32_t k = 0; k < g_traceBvh->count; k++) s_leafOf[g_traceBvh->order[k]] = k;
+    InChunks(static_cast<int64_t>(faces), [](int64_t begin, int64_t end) {
+        for (int64_t j = begin; j < end; j++) FillLeaf(j);
     });
     return 1;
 }
@@ -333,10 +387,10 @@ struct NearestSearch {
             if (!(start + kHitMargin < t && t <= best)) continue;
             // Of equal distances the first record stays, whichever leaf the walk met first.
             if (t == best && r.index > index) continue;
-            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
-            const FaceRecord* face = r.face;
+            // The outline before the box: it turns away far more rays, from closer memory.
             Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
-            if (!FaceContainsPoint(face, &p)) continue;
+            if (!FaceOutlineContains(&s_outlines[k], &p)) continue;
+            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
             best = t;
             index = r.index;
             if (t < limit) limit = t;
@@ -356,9 +410,8 @@ struct ShadowSearch {
             const TraceTriangle& r = s_triangles[k];
             double t = PlaneDistance(r, o, d);
             if (!(kHitMargin < t && t < 1.0)) continue;
-            if (SegmentHitsBox(ray, &s_boxes[k]) != 1) continue;
             Vec4 p = Vec4Make(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z);
-            if (FaceContainsPoint(r.face, &p)) return 1;
+            if (FaceOutlineContains(&s_outlines[k], &p) && SegmentHitsBox(ray, &s_boxes[k]) == 1) return 1;
         }
         return 0;
     }
@@ -677,13 +730,16 @@ int32_t RayTraceBegin(int32_t width, int32_t height)
     if (width < 1 || height < 1) return 0;
     SetUpFrame(width, height);
     size_t pixels = static_cast<size_t>(width) * (height + 1);
-    FreeBuffers();
-    g_traceIndexBuffer = static_cast<int32_t*>(std::malloc(pixels * sizeof(int32_t)));
-    g_tracePointBuffer = static_cast<Vec4*>(std::malloc(pixels * sizeof(Vec4)));
-    g_traceDepthBuffer = static_cast<double*>(std::malloc(pixels * sizeof(double)));
-    if (!g_traceIndexBuffer || !g_tracePointBuffer || !g_traceDepthBuffer) {
+    if (pixels != s_bufferPixels || !g_traceIndexBuffer || !g_tracePointBuffer || !g_traceDepthBuffer) {
         FreeBuffers();
-        return 0;
+        g_traceIndexBuffer = static_cast<int32_t*>(std::malloc(pixels * sizeof(int32_t)));
+        g_tracePointBuffer = static_cast<Vec4*>(std::malloc(pixels * sizeof(Vec4)));
+        g_traceDepthBuffer = static_cast<double*>(std::malloc(pixels * sizeof(double)));
+        if (!g_traceIndexBuffer || !g_tracePointBuffer || !g_traceDepthBuffer) {
+            FreeBuffers();
+            return 0;
+        }
+        s_bufferPixels = pixels;
     }
     // Pixels no ray reaches read as "nothing hit, infinitely far" to the later passes.
     InChunks(static_cast<int64_t>(pixels), [](int64_t begin, int64_t end) {
@@ -704,7 +760,7 @@ int32_t RayTraceBegin(int32_t width, int32_t height)
 
 void RayTraceEnd()
 {
-    std::free(g_traceRecords);
+    // The records' memory stays for the next picture.
     g_traceRecords = nullptr;
     g_traceRecordCount = 0;
 }
