@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include "desk_commands_support.h"
+#include "tests/pages/physics/physics_page_support.h"
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
 #include "model/group.h"
@@ -438,14 +439,7 @@ TEST_F(DeskExchangeTest, EveryChartPageAndTheScheduleWriteTheirPicture)
     };
     // A chain of three beams, the middle one selected, for the stress diagrams; a task
     // for the schedule.
-    const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0), Vec4Make(12, 0, 0)};
-    for (int k = 0; k < 3; k++) {
-        BeamRecord* beam = BeamCopy(g_document->beamTemplate);
-        BeamSetEnds(beam, &points[k], &points[k + 1]);
-        BeamLink(beam);
-        BeamJoinEnds(beam);
-        beam->selected = k == 1 ? 1 : 0;
-    }
+    SelectThreeBeams();
     AddTask(0, 10);
     for (int32_t language : {2, 1}) {
         g_language = language;

@@ -150,14 +150,7 @@ TEST(ScreenshotStressPage, EnglishAndArabic)
 {
     for (int language : {2, 1}) {
         PhysicsPageFrame f(VIEW_STRESS, language, wxSize(900, 600));
-        const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0), Vec4Make(12, 0, 0)};
-        for (int k = 0; k < 3; k++) {
-            BeamRecord* beam = BeamCopy(g_document->beamTemplate);
-            BeamSetEnds(beam, &points[k], &points[k + 1]);
-            BeamLink(beam);
-            BeamJoinEnds(beam);
-            beam->selected = k == 1 ? 1 : 0;
-        }
+        SelectThreeBeams();
         f.host->GetPage(3400)->Refresh();
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(f.frame, language == 1 ? "physics_stress_arabic" : "physics_stress_english").empty());

@@ -29,18 +29,6 @@ std::string Faults(ChartTextsOf chart, const wxSize& size)
     return report;
 }
 
-void SelectThreeBeams()
-{
-    const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0), Vec4Make(12, 0, 0)};
-    for (int k = 0; k < 3; k++) {
-        BeamRecord* beam = BeamCopy(g_document->beamTemplate);
-        BeamSetEnds(beam, &points[k], &points[k + 1]);
-        BeamLink(beam);
-        BeamJoinEnds(beam);
-        beam->selected = k == 1 ? 1 : 0;
-    }
-}
-
 }  // namespace
 
 TEST(ChartTextPages, NoTextLeavesItsPageOrCoversAnother)

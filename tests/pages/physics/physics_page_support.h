@@ -5,6 +5,8 @@
 
 #include "base/services.h"
 #include "mainwindow/qoAnalysisCanvas.h"
+#include "geometry/vector.h"
+#include "model/beam.h"
 #include "model/document.h"
 #include "model/messages.h"
 
@@ -38,3 +40,17 @@ struct PhysicsPageFrame {
         g_language = savedLanguage;
     }
 };
+
+// A chain of three beams joined end to end in the open document, the middle one
+// selected: what the stress diagrams draw.
+inline void SelectThreeBeams()
+{
+    const Vec4 points[] = {Vec4Make(0, 0, 0), Vec4Make(4, 0, 0), Vec4Make(9, 0, 0), Vec4Make(12, 0, 0)};
+    for (int k = 0; k < 3; k++) {
+        BeamRecord* beam = BeamCopy(g_document->beamTemplate);
+        BeamSetEnds(beam, &points[k], &points[k + 1]);
+        BeamLink(beam);
+        BeamJoinEnds(beam);
+        beam->selected = k == 1 ? 1 : 0;
+    }
+}
