@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geometry/vertex_index.h"
+
 namespace {
 
 void FreeVertex(void** slot) { PointNodeDestroy(reinterpret_cast<PointNode**>(slot)); }
@@ -76,12 +78,24 @@ SolidRecord* SolidCopy(const SolidRecord* solid)
     copy->tag = solid->tag;
     copy->box = solid->box;
     copy->matrix = solid->matrix;
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        PointNode* c = SolidAddVertex(copy, &f->c->position, 0);
-        PointNode* b = SolidAddVertex(copy, &f->b->position, 0);
-        PointNode* a = SolidAddVertex(copy, &f->a->position, 0);
-        if (a && b && c) SolidAddFace(copy, a, b, c);
+    // The copy never has more vertices than the source: each comes from a source vertex.
+    VertexIndex* index = VertexIndexCreate(copy, solid->vertices->count);
+    if (!index) {
+        SolidDestroy(&copy);
+        return nullptr;
     }
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        PointNode* c = VertexIndexAdd(index, &f->c->position, 0);
+        PointNode* b = VertexIndexAdd(index, &f->b->position, 0);
+        PointNode* a = VertexIndexAdd(index, &f->a->position, 0);
+        // Out of memory: a copy with faces missing would pass for a whole one.
+        if (!a || !b || !c) {
+            SolidDestroy(&copy);
+            break;
+        }
+        SolidAddFace(copy, a, b, c);
+    }
+    VertexIndexDestroy(&index);
     return copy;
 }
 

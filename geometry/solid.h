@@ -68,7 +68,8 @@ SolidRecord* SolidCreate();
 void SolidDestroy(SolidRecord** solid);
 // SolidDestroy in the shape of a list's item free function, for the lists that own solids.
 void SolidFreeItem(void** slot);
-// A deep copy of the faces and the vertices they use; not selected.
+// A deep copy of the faces and the vertices they use; not selected. Null when memory runs
+// out, rather than a copy with faces missing.
 SolidRecord* SolidCopy(const SolidRecord* solid);
 // The vertex at the point's position (within EPSILON), appended when there is none; its
 // mark is set in both cases.

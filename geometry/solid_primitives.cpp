@@ -10,6 +10,7 @@
 #include "geometry/path_smoothing.h"
 #include "geometry/segment.h"
 #include "geometry/solid_shell.h"
+#include "geometry/vertex_index.h"
 
 namespace {
 
@@ -436,9 +437,10 @@ SolidRecord* ExtrudeProfile(const std::vector<Vec4>& profile, double depth, int3
     return solid;
 }
 
-// The part of a convex solid above the plane z = 0, open along the cut, into out (vertices
-// merged by position). ring receives the cut's points counter-clockwise about the z axis.
-void ClipAboveGround(const SolidRecord* convex, SolidRecord* out, bool flip, std::vector<Vec4>* ring)
+// The part of a convex solid above the plane z = 0, open along the cut, into the solid of
+// out (vertices merged by position). ring receives the cut's points counter-clockwise about
+// the z axis.
+void ClipAboveGround(const SolidRecord* convex, VertexIndex* out, bool flip, std::vector<Vec4>* ring)
 {
     for (const FaceRecord* f : ListItems<FaceRecord>(convex->faces)) {
         const Vec4 corner[3] = {f->a->position, f->b->position, f->c->position};
@@ -456,17 +458,17 @@ void ClipAboveGround(const SolidRecord* convex, SolidRecord* out, bool flip, std
             }
         }
         for (std::size_t k = 1; k + 1 < poly.size(); k++) {
-            PointNode* a = SolidAddVertex(out, &poly[0], 0);
-            PointNode* b = SolidAddVertex(out, &poly[k], 0);
-            PointNode* c = SolidAddVertex(out, &poly[k + 1], 0);
+            PointNode* a = VertexIndexAdd(out, &poly[0], 0);
+            PointNode* b = VertexIndexAdd(out, &poly[k], 0);
+            PointNode* c = VertexIndexAdd(out, &poly[k + 1], 0);
             if (!a || !b || !c) continue;
-            if (flip) SolidAddFace(out, b, a, c);
-            else SolidAddFace(out, a, b, c);
+            if (flip) SolidAddFace(VertexIndexSolid(out), b, a, c);
+            else SolidAddFace(VertexIndexSolid(out), a, b, c);
         }
     }
     // Only the faces' corners: a vertex left by a degenerate piece is no part of the cut.
     ring->clear();
-    for (const FaceRecord* f : ListItems<FaceRecord>(out->faces))
+    for (const FaceRecord* f : ListItems<FaceRecord>(VertexIndexSolid(out)->faces))
         for (const PointNode* p : {f->a, f->b, f->c})
             if (std::fabs(p->position.z) < EPSILON) {
                 bool known = false;
@@ -477,12 +479,12 @@ void ClipAboveGround(const SolidRecord* convex, SolidRecord* out, bool flip, std
               [](const Vec4& a, const Vec4& b) { return std::atan2(a.y, a.x) < std::atan2(b.y, b.x); });
 }
 
-void AddFace(SolidRecord* solid, const Vec4& a, const Vec4& b, const Vec4& c)
+void AddFace(VertexIndex* solid, const Vec4& a, const Vec4& b, const Vec4& c)
 {
-    PointNode* pa = SolidAddVertex(solid, &a, 0);
-    PointNode* pb = SolidAddVertex(solid, &b, 0);
-    PointNode* pc = SolidAddVertex(solid, &c, 0);
-    if (pa && pb && pc) SolidAddFace(solid, pa, pb, pc);
+    PointNode* pa = VertexIndexAdd(solid, &a, 0);
+    PointNode* pb = VertexIndexAdd(solid, &b, 0);
+    PointNode* pc = VertexIndexAdd(solid, &c, 0);
+    if (pa && pb && pc) SolidAddFace(VertexIndexSolid(solid), pa, pb, pc);
 }
 
 // The contour's points in order; the loft and the revolution read them by index.
@@ -539,6 +541,18 @@ int32_t SolidCountsFit(const int64_t* counts, size_t n, int64_t multiplied)
         if (product > SOLID_VERTEX_LIMIT) return 0;
     }
     return 1;
+}
+
+int64_t SolidCopyCost(const SolidRecord* solid)
+{
+    return SOLID_COPY_RECORD_COST + static_cast<int64_t>(solid->vertices->count) + solid->faces->count;
+}
+
+int32_t SolidCopiesFit(int64_t copies, int64_t cost)
+{
+    if (copies <= 0) return 1;
+    if (cost > SOLID_COPY_LIMIT) return 0;
+    return copies <= SOLID_COPY_LIMIT / (cost > 1 ? cost : 1) ? 1 : 0;
 }
 
 SolidRecord* SolidCreateBox(double sx, double sy, double sz, double shift)
@@ -859,19 +873,21 @@ SolidRecord* SolidCreateHemisphere(double radius, uint32_t n, uint32_t m)
     // intersected with the cylinder, without a boolean's slivers.
     SolidRecord* sphere = SolidCreateSphere(radius, n, m);
     SolidRecord* solid = SolidCreate();
-    if (!sphere || !solid) {
+    VertexIndex* index = solid && sphere ? VertexIndexCreate(solid, sphere->vertices->count) : nullptr;
+    if (!index) {
         SolidDestroy(&sphere);
         SolidDestroy(&solid);
         return nullptr;
     }
     std::vector<Vec4> ring;
-    ClipAboveGround(sphere, solid, false, &ring);
+    ClipAboveGround(sphere, index, false, &ring);
     SolidDestroy(&sphere);
     // Fanned from the centre: with an odd m the cut has points in the middle of its sides,
     // where a fan from a ring point would leave degenerate slivers out.
     Vec4 centre = Vec4Make(0, 0, 0);
     for (std::size_t k = 0; k < ring.size() && ring.size() >= 3; k++)
-        AddFace(solid, centre, ring[(k + 1) % ring.size()], ring[k]);
+        AddFace(index, centre, ring[(k + 1) % ring.size()], ring[k]);
+    VertexIndexDestroy(&index);
     solid->shapeCode = SOLID_SHAPE_HEMISPHERE;
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     return solid;
@@ -892,27 +908,30 @@ SolidRecord* SolidCreateDome(double radius, double thickness, uint32_t n, uint32
     SolidRecord* outer = SolidCreateSphere(r, n, m);
     SolidRecord* inner = SolidCreateSphere(r - t, n, m);
     SolidRecord* solid = SolidCreate();
-    if (outer && inner && solid) {
+    SolidRecord* hollow = SolidCreate();
+    VertexIndex* index =
+        outer && inner && solid ? VertexIndexCreate(solid, outer->vertices->count + inner->vertices->count) : nullptr;
+    VertexIndex* hollowIndex = index && hollow ? VertexIndexCreate(hollow, inner->vertices->count) : nullptr;
+    if (hollowIndex) {
         std::vector<Vec4> outerRing, innerRing;
-        ClipAboveGround(outer, solid, false, &outerRing);
-        SolidRecord* hollow = SolidCreate();
-        if (hollow) {
-            ClipAboveGround(inner, hollow, true, &innerRing);
-            for (const FaceRecord* f : ListItems<FaceRecord>(hollow->faces))
-                AddFace(solid, f->a->position, f->b->position, f->c->position);
-            SolidDestroy(&hollow);
-        }
+        ClipAboveGround(outer, index, false, &outerRing);
+        ClipAboveGround(inner, hollowIndex, true, &innerRing);
+        for (const FaceRecord* f : ListItems<FaceRecord>(hollow->faces))
+            AddFace(index, f->a->position, f->b->position, f->c->position);
         if (outerRing.size() == innerRing.size())
             for (std::size_t k = 0; k < outerRing.size(); k++) {
                 std::size_t k1 = (k + 1) % outerRing.size();
-                AddFace(solid, outerRing[k], innerRing[k], innerRing[k1]);
-                AddFace(solid, outerRing[k], innerRing[k1], outerRing[k1]);
+                AddFace(index, outerRing[k], innerRing[k], innerRing[k1]);
+                AddFace(index, outerRing[k], innerRing[k1], outerRing[k1]);
             }
         solid->shapeCode = SOLID_SHAPE_DOME;
         BoundingBoxFromPoints(&solid->box, solid->vertices);
     } else {
         SolidDestroy(&solid);
     }
+    VertexIndexDestroy(&hollowIndex);
+    VertexIndexDestroy(&index);
+    SolidDestroy(&hollow);
     SolidDestroy(&outer);
     SolidDestroy(&inner);
     return solid;

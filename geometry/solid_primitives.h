@@ -17,18 +17,29 @@
 // The sizes a builder is asked for. One count of segments (around a ring, along an arc, of
 // a grid's side) is at most SOLID_SEGMENT_LIMIT: a ring of that many segments is closer to
 // its circle than any view can show. The counts of one call multiplied together, and by the
-// size of what they multiply (the points of a profile, the vertices of the solids an array
-// copies), are at most SOLID_VERTEX_LIMIT, which bounds the vertices and faces one call
+// size of what they multiply (the points of a profile), are at most SOLID_VERTEX_LIMIT, which bounds the vertices and faces one call
 // makes to tens of megabytes: a sphere of 256 segments, a torus of 256 by 256.
 constexpr int64_t SOLID_SEGMENT_LIMIT = 1024;
 constexpr int64_t SOLID_VERTEX_LIMIT = 65536;
 // A grid of nu by nv divisions samples each curve twice per division; a shell is two grids.
 constexpr int64_t SOLID_GRID_POINTS_PER_CELL = 4;
 constexpr int64_t SOLID_SHELL_VERTICES_PER_CELL = 2 * SOLID_GRID_POINTS_PER_CELL;
-// Where the work grows with the square of the vertices (the cut of a hemisphere or dome
-// joins each vertex to those before it, a cap is cut into ears), each vertex counts this
-// many times: at the limit such a builder still takes well under a second.
+// Where the work grows faster than the vertices (a cap is cut into ears), each vertex
+// counts this many times: at the limit such a builder still takes well under a second.
 constexpr int64_t SOLID_SQUARE_COST_WEIGHT = 16;
+// A copy makes each vertex and face of its source again, looking each face's corners up in
+// the vertex index (SolidCopy), and one solid record, which weighs about as much as
+// SOLID_COPY_RECORD_COST vertices: its time and its memory both grow with its cost,
+// SolidCopyCost. The copies of one call (a copy or mirror of many solids, an array) cost
+// at most SOLID_COPY_LIMIT, so that a call copies no more than one builder call makes: the
+// vertices of SOLID_VERTEX_LIMIT and about twice as many faces (a sphere of 256 segments,
+// copied once).
+constexpr int64_t SOLID_COPY_RECORD_COST = 4;
+constexpr int64_t SOLID_COPY_LIMIT = 3 * SOLID_VERTEX_LIMIT;
+int64_t SolidCopyCost(const SolidRecord* solid);
+// 1 when copies copies of solids of total cost (SolidCopyCost summed) keep within
+// SOLID_COPY_LIMIT; no copy always fits. Else 0.
+int32_t SolidCopiesFit(int64_t copies, int64_t cost);
 // 1 when the counts (those below 1 taken as 1, as the builders raise them) keep within both
 // limits with multiplied (below 1 taken as 1); else 0. The builders below build what they
 // are asked (a benchmark builds larger spheres on purpose): whoever passes on counts that

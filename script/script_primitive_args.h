@@ -30,6 +30,9 @@ ScriptCell* ScriptReadPoints(ScriptCell* operands, Vec4* points, size_t count, s
 // The note of a primitive refused because a count it was given, or the counts of one call
 // multiplied together, lie past the limits of the solid builders (SolidCountsFit).
 constexpr int32_t SCRIPT_COUNT_NOTE = 1220;
+// The note of copies refused because together they cost more than one call may make
+// (SolidCopiesFit); the limit follows it.
+constexpr int32_t SCRIPT_COPY_NOTE = 1221;
 // The one check of the counts of every primitive that builds or lists by count: 1 when the
 // counts (truncated as counts are) and their product with multiplied (the size of what they
 // multiply) keep within those limits; else the count note and 0, and the primitive makes

@@ -8,7 +8,9 @@
 // so that a quoted literal gives the same geometry every time its expression is run.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "geometry/path.h"
@@ -51,22 +53,54 @@ List* Solids()
     return g_document ? g_document->solids : nullptr;
 }
 
-// The solid a cell names, or null.
-SolidRecord* SolidOf(const ScriptCell* cell)
-{
-    List* solids = Solids();
-    if (!solids || cell->type != SCRIPT_NUMBER) return nullptr;
-    int32_t n = ScriptTruncate(cell->number);
-    if (n < 1 || static_cast<uint32_t>(n) > solids->count) return nullptr;
-    return static_cast<SolidRecord*>(ListItemAt(solids, static_cast<uint32_t>(n - 1)));
-}
+// The solid a cell names, or null. Each lookup walks the solid list from the nearest of its
+// ends and the solid found last: the numbers of a target list mostly follow one another, up
+// or down (an array's result runs newest first), so that naming every solid of a long list
+// walks it about once rather than once a number. Lives for one primitive, while the list
+// only grows at its end.
+class SolidFinder {
+public:
+    SolidRecord* operator()(const ScriptCell* cell)
+    {
+        List* solids = Solids();
+        if (!solids || cell->type != SCRIPT_NUMBER) return nullptr;
+        int32_t n = ScriptTruncate(cell->number);
+        if (n < 1 || static_cast<uint32_t>(n) > solids->count) return nullptr;
+        uint32_t want = static_cast<uint32_t>(n - 1);
+        // Another list, or one that lost solids (deferred work run by Solids): start afresh.
+        if (solids != list_ || solids->count < count_) {
+            list_ = solids;
+            node_ = nullptr;
+        }
+        count_ = solids->count;
+        uint32_t fromTail = solids->count - 1 - want;
+        uint32_t fromLast = node_ ? (want > at_ ? want - at_ : at_ - want) : UINT32_MAX;
+        if (want <= fromTail && want <= fromLast) {
+            node_ = solids->head;
+            at_ = 0;
+        } else if (fromTail <= fromLast) {
+            node_ = solids->tail;
+            at_ = solids->count - 1;
+        }
+        for (; at_ < want; at_++) node_ = node_->next;
+        for (; at_ > want; at_--) node_ = node_->prev;
+        return static_cast<SolidRecord*>(node_->item);
+    }
+
+private:
+    const List* list_ = nullptr;
+    ListNode* node_ = nullptr;
+    uint32_t at_ = 0;
+    uint32_t count_ = 0;
+};
 
 // The solids a target list names, in order, with repeats.
 std::vector<SolidRecord*> TargetSolids(ScriptCell* target)
 {
+    SolidFinder solidOf;
     std::vector<SolidRecord*> solids;
     for (; ScriptIsPair(target); target = target->pair.cdr) {
-        if (SolidRecord* s = SolidOf(target->pair.car)) solids.push_back(s);
+        if (SolidRecord* s = solidOf(target->pair.car)) solids.push_back(s);
     }
     return solids;
 }
@@ -120,11 +154,12 @@ ScriptCell* Transform(ScriptCell* rest, const Matrix4* m)
 {
     ScriptCell* target = ScriptCar(rest);
     if (!ScriptIsPair(target)) return target;
+    SolidFinder solidOf;
     ListBuilder result;
     for (; ScriptIsPair(target); target = target->pair.cdr) {
         ScriptCell* item = target->pair.car;
         Vec4 p;
-        if (SolidRecord* s = SolidOf(item)) {
+        if (SolidRecord* s = solidOf(item)) {
             TransformSolid(s, m);
         } else if (IsPoint(item, &p)) {
             Vec4Transform(&p, m);
@@ -190,10 +225,25 @@ ScriptCell* PrimScale(ScriptCell* a)
     return Transform(rest, &m);
 }
 
+// Whether copies copies of each of the solids fit what one call may make; else the copy
+// note with the limit, and nothing is to be copied.
+bool CopiesFit(int64_t copies, const std::vector<SolidRecord*>& solids)
+{
+    int64_t cost = 0;
+    // Held just past the limit: a long list of large solids cannot overflow the sum.
+    for (const SolidRecord* s : solids) cost = std::min(cost + SolidCopyCost(s), SOLID_COPY_LIMIT + 1);
+    if (SolidCopiesFit(copies, cost)) return true;
+    std::wstring limit = std::to_wstring(SOLID_COPY_LIMIT);
+    ReportInterpreterMessage(SCRIPT_COPY_NOTE, limit.c_str());
+    return false;
+}
+
 ScriptCell* PrimCopy(ScriptCell* a)
 {
+    std::vector<SolidRecord*> solids = TargetSolids(ScriptCar(a));
+    if (!CopiesFit(1, solids)) return g_scriptEmptyList;
     ScriptCell* result = g_scriptEmptyList;
-    for (SolidRecord* s : TargetSolids(ScriptCar(a))) {
+    for (SolidRecord* s : solids) {
         if (ScriptCell* n = Append(SolidCopy(s))) result = ScriptCons(n, result);
     }
     return result;
@@ -202,30 +252,20 @@ ScriptCell* PrimCopy(ScriptCell* a)
 // A count of copies read from a number: a negative one makes none.
 int32_t CopyCount(double v) { return std::max(0, ScriptTruncate(v)); }
 
-// The vertices that count copies of each solid the target list names would add, checked as
-// every count is: none when they do not fit. A copy joins each vertex to those before it,
-// so the vertices weigh as in the builders whose work grows with their square.
-bool CopiesFit(double count, ScriptCell* target)
-{
-    if (CopyCount(count) <= 1) return true;  // the solids themselves, no copy
-    double vertices = 0;
-    for (SolidRecord* s : TargetSolids(target)) vertices += s->vertices->count;
-    return ScriptCountsFit({count}, vertices * double(SOLID_SQUARE_COST_WEIGHT));
-}
-
 ScriptCell* PrimLinearArray(ScriptCell* a)
 {
     double v[3] = {1, 1, 1};
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 3));
-    if (!CopiesFit(v[0], target)) return g_scriptEmptyList;
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
+    if (!CopiesFit(count - 1, TargetSolids(target))) return g_scriptEmptyList;
     if (axis < 1 || axis > 3) axis = 1;
+    SolidFinder solidOf;
     ScriptCell* result = g_scriptEmptyList;
     for (; ScriptIsPair(target); target = target->pair.cdr) {
         ScriptCell* item = target->pair.car;
         if (item->type != SCRIPT_NUMBER) continue;
         result = ScriptCons(item, result);
-        SolidRecord* s = SolidOf(item);
+        SolidRecord* s = solidOf(item);
         for (int32_t i = 1; s && i < count; ++i) {
             SolidRecord* c = SolidCopy(s);
             if (!c) break;
@@ -241,18 +281,19 @@ ScriptCell* PrimRadialArray(ScriptCell* a)
 {
     double v[5] = {1, 1, 10, 1, NAN};
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 5));
-    if (!CopiesFit(v[0], target)) return g_scriptEmptyList;
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
+    if (!CopiesFit(count - 1, TargetSolids(target))) return g_scriptEmptyList;
     if (axis < 1 || axis > 3) axis = 1;
     double step = DegToRad(v[2]);
     double r1 = std::fabs(v[3]), r2 = std::isnan(v[4]) ? r1 : std::fabs(v[4]);
     if (r1 < 1e-10 || r2 < 1e-10) r1 = r2 = 0;
     const Vec4 p0 = axis == 1 ? Vec4{0, r1, 0, 1} : Vec4{r1, 0, 0, 1};
+    SolidFinder solidOf;
     ScriptCell* result = g_scriptEmptyList;
     for (; ScriptIsPair(target); target = target->pair.cdr) {
         ScriptCell* item = target->pair.car;
         if (item->type != SCRIPT_NUMBER) continue;
-        SolidRecord* s = SolidOf(item);
+        SolidRecord* s = solidOf(item);
         if (s) SolidTranslate(s, p0.x, p0.y, p0.z);
         result = ScriptCons(item, result);
         for (int32_t i = 1; s && i < count; ++i) {
@@ -286,8 +327,10 @@ ScriptCell* PrimMirror(ScriptCell* a)
     double f[3];
     for (int i = 0; i < 3; ++i) f[i] = ScriptTruncate(v[i]) != 0 ? -1.0 : 1.0;
     bool remove = ScriptTruncate(v[3]) != 0;
+    std::vector<SolidRecord*> solids = TargetSolids(target);
+    if (!CopiesFit(1, solids)) return g_scriptEmptyList;
     ScriptCell* result = g_scriptEmptyList;
-    for (SolidRecord* s : TargetSolids(target)) {
+    for (SolidRecord* s : solids) {
         SolidRecord* c = SolidCopy(s);
         if (!c) continue;
         SolidScale(c, f[0], f[1], f[2]);
@@ -305,11 +348,12 @@ ScriptCell* Combine(ScriptCell* a, SolidRecord* (*operation)(const SolidRecord*,
 {
     if (!ScriptIsPair(a) || a->pair.car->type != SCRIPT_PAIR) return g_scriptEmptyList;
     ScriptCell* firstNumber = a->pair.car->pair.car;
-    SolidRecord* first = SolidOf(firstNumber);
+    SolidFinder solidOf;
+    SolidRecord* first = solidOf(firstNumber);
     SolidRecord* acc = first;
     if (!acc) return g_scriptEmptyList;
     for (a = a->pair.cdr; ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR; a = a->pair.cdr) {
-        SolidRecord* b = SolidOf(ScriptCar(a->pair.car));
+        SolidRecord* b = solidOf(ScriptCar(a->pair.car));
         if (!b) continue;
         SolidRecord* r = operation(acc, b);
         if (!r) continue;

@@ -226,7 +226,8 @@ ScriptCell* PrimDome(ScriptCell* a)
 {
     double v[3] = {1, 0.1, 16};
     ScriptReadOptional(a, v, 3);
-    if (!ScriptCountsFit({v[2], v[2]}, SOLID_SQUARE_COST_WEIGHT)) return g_scriptEmptyList;
+    // Two spheres are built to be cut into the shell.
+    if (!ScriptCountsFit({v[2], v[2]}, 2)) return g_scriptEmptyList;
     return Appended(SolidCreateDome(v[0], v[1], Count(v[2]), Count(v[2])));
 }
 

@@ -1,6 +1,7 @@
 // libFuzzer target of the script primitives that build or list by count, as a remote text
-// reaches them (the restricted evaluation): whatever the numbers, a call ends, adds no
-// more vertices than the count limits allow, and leaves the model's records alone.
+// reaches them (the restricted evaluation): whatever the numbers, a call ends, builds no
+// more vertices than the count limits allow, copies no more than the copy limit allows,
+// and leaves the model's records alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,14 +41,24 @@ const char* const kCalls[] = {
     "(خط '((0 0 0) (1 0 0) (2 1 0) (3 0 0)) %s)",
     "(صفيف %s (كرة 1 16))",
     "(شعاعي %s (مكعب))",
+    "(نسخ (كرة 1 %s))",
+    "(تناظر %s (كرة 1 %s))",
 };
 constexpr size_t kCallCount = sizeof kCalls / sizeof kCalls[0];
 
-uint64_t Vertices()
+// The first solid is the one the call built; those after it are its copies.
+uint64_t BuiltVertices()
 {
-    uint64_t n = 0;
-    for (const SolidRecord* s : ListItems<const SolidRecord>(g_document->solids)) n += s->vertices->count;
-    return n;
+    const List* solids = g_document->solids;
+    return solids->count ? static_cast<const SolidRecord*>(solids->head->item)->vertices->count : 0;
+}
+
+uint64_t CopiesCost()
+{
+    uint64_t cost = 0;
+    for (ListNode* n = g_document->solids->head; n && n->next; n = n->next)
+        cost += SolidCopyCost(static_cast<const SolidRecord*>(n->next->item));
+    return cost;
 }
 
 }  // namespace
@@ -79,14 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         numbers += text;
     }
     std::string text(call);
-    text.replace(text.find("%s"), 2, numbers);
+    for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + numbers.size()))
+        text.replace(at, 2, numbers);
 
     ListClear(g_document->solids);
     const uint32_t ids = g_document->elementIds->count;
     ScriptEvaluateRestricted(text.c_str(), 0);
     // A shell's grids and an extrusion's two faces stand a little past the product of the
     // counts; nothing stands far past it.
-    if (Vertices() > 2 * static_cast<uint64_t>(SOLID_VERTEX_LIMIT) + 8 * SOLID_SEGMENT_LIMIT) std::abort();
+    if (BuiltVertices() > 2 * static_cast<uint64_t>(SOLID_VERTEX_LIMIT) + 8 * SOLID_SEGMENT_LIMIT) std::abort();
+    if (CopiesCost() > static_cast<uint64_t>(SOLID_COPY_LIMIT)) std::abort();
     if (g_document->elementIds->count != ids) std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -481,4 +482,46 @@ TEST(SolidPrimitives, LoftShellAndTerrain)
     RegionRecord* empty = RegionCreate();
     EXPECT_EQ(SolidCreateTerrain(empty, 2, 2, 0.5), nullptr);
     RegionDestroy(&empty);
+}
+
+// A copy costs the vertices and faces it makes again and its record; the copies of one call
+// fit when their costs together stay within the copy limit. Each row: copies of solids of
+// a total cost, and whether they fit.
+TEST(SolidPrimitives, CopiesFitByWhatTheyMake)
+{
+    SolidPtr cube(SolidCreateBox(1, 1, 1, 0));
+    SolidPtr cylinder(SolidCreateCylinder(1, 0.5, 32));
+    SolidPtr sphere(SolidCreateSphere(1, 256, 256));
+    SolidPtr empty(SolidCreate());
+    EXPECT_EQ(SolidCopyCost(cube.get()), 8 + 12 + SOLID_COPY_RECORD_COST);
+    EXPECT_EQ(SolidCopyCost(cylinder.get()), 66 + 128 + SOLID_COPY_RECORD_COST);
+    EXPECT_EQ(SolidCopyCost(sphere.get()), 65282 + 130560 + SOLID_COPY_RECORD_COST);
+    EXPECT_EQ(SolidCopyCost(empty.get()), SOLID_COPY_RECORD_COST);
+
+    struct Case {
+        int64_t copies, cost;
+        bool fits;
+    };
+    const int64_t huge = INT64_MAX;
+    const Case kCases[] = {
+        {599, SolidCopyCost(cube.get()), true},  // an array of 600 cubes
+        {99, SolidCopyCost(cylinder.get()), true},
+        {1, SolidCopyCost(sphere.get()), true},  // the largest sphere a builder makes, copied once
+        {2, SolidCopyCost(sphere.get()), false},
+        {1, 2 * SolidCopyCost(sphere.get()), false},
+        {SOLID_COPY_LIMIT / 24, 24, true},
+        {SOLID_COPY_LIMIT / 24 + 1, 24, false},
+        {1, SOLID_COPY_LIMIT, true},
+        {1, SOLID_COPY_LIMIT + 1, false},
+        {SOLID_COPY_LIMIT, 1, true},
+        {SOLID_COPY_LIMIT + 1, 0, false},  // no copy is free: its record at least
+        {huge, 1, false},
+        {huge, huge, false},
+        {0, huge, true},  // no copy
+        {-5, huge, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.copies << " copies of cost " << c.cost);
+        EXPECT_EQ(SolidCopiesFit(c.copies, c.cost), c.fits ? 1 : 0);
+    }
 }

@@ -306,6 +306,28 @@ TEST_F(ScriptSolidOperationTest, MeasuresAndSmash)
     EXPECT_EQ(Run("(حجم '(1 2))"), L"1.00");
 }
 
+// Numbers name their solids in whatever order a target list gives them: up, down, repeated,
+// jumping between the ends, past either end, and after an array has lengthened the list.
+TEST_F(ScriptSolidOperationTest, TargetsNameTheirSolidsInAnyOrder)
+{
+    Run("(مكعب 1) (مكعب 2) (مكعب 3) (مكعب 4) (مكعب 5)");  // volumes 1, 8, 27, 64 and 125
+    struct Case {
+        const char* call;
+        const wchar_t* printed;
+    };
+    static const Case kCases[] = {
+        {"(حجم '(1 2 3 4 5))", L"225.00"},
+        {"(حجم '(5 4 3 2 1))", L"225.00"},
+        {"(حجم '(5 1 4 2 3 3 3))", L"279.00"},
+        {"(حجم '(0 6 -1 2 99 4))", L"72.00"},
+        {"(حجم '(3 5 1 2))", L"161.00"},
+        {"(حجم (صفيف 3 1 10 '(5 1)))", L"378.00"},  // 5, 1, their copies: 7, 6 of 5 and 9, 8 of 1
+        {"(حجم '(11 1 6 9 5))", L"252.00"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(Run(c.call), c.printed) << c.call;
+    EXPECT_EQ(Count(), 9u);
+}
+
 TEST_F(ScriptSolidOperationTest, PointHelpers)
 {
     std::vector<Vec4> ellipse = Points(Value("(إهليلج 2 1 90 4)"));
@@ -442,14 +464,15 @@ TEST_F(ScriptSolidOperationTest, CountsPastTheirLimitsAreRefusedWithANote)
         {"(إنكماش 1 99999999)", false, 0},
         {"(خط '((0 0 0) (1 0 0) (2 1 0) (3 0 0)) 1024)", true, 0},
         {"(خط '((0 0 0) (1 0 0) (2 1 0) (3 0 0)) 1025)", false, 0},
-        {"(صفيف 512 1 1 (مكعب))", true, 512},  // 8 vertices a cube, each weighing 16
-        {"(صفيف 513 1 1 (مكعب))", false, 1},
+        // A copy of a cube costs 8 vertices, 12 faces and 4 for the record: 8192 copies fit.
+        {"(صفيف 8193 1 1 (مكعب))", true, 8193},
+        {"(صفيف 8194 1 1 (مكعب))", false, 1},
         {"(صفيف 99999999 1 1 (مكعب))", false, 1},
-        {"(صفيف 16 1 1 (كرة 1 16))", true, 16},  // 242 vertices a sphere
-        {"(صفيف 17 1 1 (كرة 1 16))", false, 1},
+        {"(صفيف 271 1 1 (كرة 1 16))", true, 271},  // 242 vertices and 480 faces a sphere
+        {"(صفيف 272 1 1 (كرة 1 16))", false, 1},
         {"(صفيف 1 1 1 (كرة 1 256))", true, 1},  // no copy
-        {"(شعاعي 512 3 10 1 (مكعب))", true, 512},
-        {"(شعاعي 513 3 10 1 (مكعب))", false, 1},
+        {"(شعاعي 8193 3 10 1 (مكعب))", true, 8193},
+        {"(شعاعي 8194 3 10 1 (مكعب))", false, 1},
         {"(شعاعي 99999999 3 10 1 (مكعب))", false, 1},
     };
     for (const Case& c : kCases) {
@@ -466,5 +489,66 @@ TEST_F(ScriptSolidOperationTest, CountsPastTheirLimitsAreRefusedWithANote)
             EXPECT_EQ(Value(c.call)->type, SCRIPT_EMPTY);
         }
     }
+    ListClear(g_document->solids);
+}
+
+// Copies are bounded by what they make, the vertices and faces of every copy of one call
+// together, whoever asks: ordinary arrays are built, one copy or mirror of the largest
+// sphere a builder makes is built, and what goes past the limit is refused before anything
+// is copied, with a note that names the limit. Each row: the text (after the solids it
+// builds first), whether it copies, the solids it leaves and the faces left on the first.
+TEST_F(ScriptSolidOperationTest, CopiesAreBoundedByTheVerticesAndFacesTheyMake)
+{
+    auto repeated = [](const char* item, int times) {
+        std::string list = "'(";
+        for (int i = 0; i < times; i++) list += std::string(i ? " " : "") + item;
+        return list + ")";
+    };
+    struct Case {
+        std::string text;
+        bool done;
+        uint32_t solids;
+        uint32_t firstFaces;
+    };
+    const uint32_t sphere = 2 * 256 * 255, cylinder = 4 * 32, cube = 12;
+    const Case kCases[] = {
+        {"(صفيف 600 1 2 (مكعب 1))", true, 600, cube},
+        {"(صفيف 100 1 1 (أسطوانة 1 0.5 32))", true, 100, cylinder},
+        {"(شعاعي 100 3 3.6 5 (أسطوانة 1 0.5 32))", true, 100, cylinder},
+        {"(نسخ (كرة 1 256))", true, 2, sphere},
+        {"(تناظر 1 0 0 0 (كرة 1 256))", true, 2, sphere},
+        {"(صفيف 2 1 1 (كرة 1 256))", true, 2, sphere},
+        {"(كرة 1 256) (نسخ '(1 1))", false, 1, sphere},
+        {"(كرة 1 256) (تناظر 0 1 0 1 '(1 1))", false, 1, sphere},  // nor is the source emptied
+        {"(صفيف 3 1 1 (كرة 1 256))", false, 1, sphere},
+        {"(مكعب) (نسخ " + repeated("1", 8192) + ")", true, 8193, cube},
+        {"(مكعب) (نسخ " + repeated("1", 8193) + ")", false, 1, cube},
+        {"(مكعب) (تناظر 0 0 1 " + repeated("1", 8193) + ")", false, 1, cube},
+        {"(مكعب) (تحطيم '(1)) (صفيف 49153 1 1 '(1))", true, 49153, 0},  // an empty solid's copy costs its record
+        {"(مكعب) (تحطيم '(1)) (صفيف 49154 1 1 '(1))", false, 1, 0},
+    };
+    for (bool outside : {false, true})
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.text + (outside ? " from outside" : ""));
+            ListClear(g_document->solids);
+            script_test::Lines().clear();
+            if (outside) ScriptEvaluateRestricted(c.text.c_str(), 0);
+            else ScriptEvaluateScript(c.text.c_str(), 0);
+            std::wstring printed = script_test::Joined();
+            bool noted = printed.find(L"[Note 1025] Count too large! The copies of one call may hold at most this "
+                                      L"many vertices and faces: 196608") != std::wstring::npos;
+            EXPECT_EQ(noted, !c.done) << std::string(printed.begin(), printed.end());
+            ASSERT_EQ(Count(), c.solids);
+            // Copies are whole: each as many vertices and faces as its source, mirrors too.
+            const SolidRecord* first = Solid(1);
+            for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+                EXPECT_EQ(s->vertices->count, first->vertices->count);
+                EXPECT_EQ(s->faces->count, first->faces->count);
+            }
+            EXPECT_EQ(Solid(1)->faces->count, c.firstFaces);
+            if (c.done && Count() > 1) {
+                EXPECT_NEAR(SolidVolume(Solid(Count())), SolidVolume(Solid(1)), 1e-9);
+            }
+        }
     ListClear(g_document->solids);
 }

@@ -118,8 +118,8 @@ TEST_F(ScriptSolidTest, CountsPastTheirLimitsAreRefusedWithANote)
         {"(مخروط 1 0.5 1025)", false},
         {"(حنيرة 1 1 1024)", true},
         {"(حنيرة 1 1 1025)", false},
-        {"(قبة 1 0.1 64)", true},  // its cut costs the square: 64 x 64 x 16
-        {"(قبة 1 0.1 65)", false},
+        {"(قبة 1 0.1 181)", true},  // two spheres cut into the shell: 181 x 181 x 2
+        {"(قبة 1 0.1 182)", false},
         {"(صدفة '(0 0 0) 64 128)", true},  // 8 vertices a cell: 64 x 128 x 8
         {"(صدفة '(0 0 0) 64 129)", false},
         {"(تضاريس 64 128 0.1 '((0 0 0) (5 0 1) (5 5 2)))", true},
