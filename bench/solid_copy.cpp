@@ -19,11 +19,14 @@ SolidRecord* Mirror(const SolidRecord* solid)
     return c;
 }
 
+// far moves the sphere 10^12 m out, where the coordinates of its vertices are
+// a few units of the last place apart.
 template <SolidRecord* (*Copy)(const SolidRecord*)>
-void Run(benchmark::State& state)
+void Run(benchmark::State& state, double far = 0)
 {
     uint32_t n = static_cast<uint32_t>(state.range(0));
     SolidRecord* sphere = SolidCreateSphere(1, n, n);
+    if (far != 0) SolidTranslate(sphere, far, far, far);
     for (auto _ : state) {
         SolidRecord* c = Copy(sphere);
         benchmark::DoNotOptimize(c);
@@ -38,6 +41,7 @@ void Run(benchmark::State& state)
 
 void BM_CopyIndexed(benchmark::State& state) { Run<SolidCopy>(state); }
 void BM_MirrorIndexed(benchmark::State& state) { Run<Mirror<SolidCopy>>(state); }
+void BM_CopyIndexedFarOut(benchmark::State& state) { Run<SolidCopy>(state, 1e12); }
 void BM_CopyListWalk(benchmark::State& state) { Run<SolidCopyByListWalk>(state); }
 void BM_MirrorListWalk(benchmark::State& state) { Run<Mirror<SolidCopyByListWalk>>(state); }
 
@@ -45,5 +49,6 @@ void BM_MirrorListWalk(benchmark::State& state) { Run<Mirror<SolidCopyByListWalk
 
 BENCHMARK(BM_CopyIndexed)->RangeMultiplier(2)->Range(32, 256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirrorIndexed)->RangeMultiplier(2)->Range(32, 256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyIndexedFarOut)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyListWalk)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirrorListWalk)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "geometry/vertex_index.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -20,33 +21,41 @@ struct VertexIndex {
 namespace {
 
 constexpr double CELL = 4 * EPSILON;
-// Past this a cube number is held at it: only equal coordinates merge that far out, and
-// they fall in the same cube still.
-constexpr double FARTHEST_CELL = 4611686018427387904.0;  // 2^62
+// From here out doubles are spaced wider than EPSILON (2^-32 apart): only equal coordinates
+// merge, and they fall in the same cube.
+constexpr double SPACED_WIDER = 1048576.0;  // 2^20
 
+// A cube number is held as a double: whole, and exact for every coordinate that has
+// neighbours to look at; beyond, distinct coordinates still mostly fall in distinct cubes.
 struct Axis {
-    int64_t cell;
+    double cell;
     bool low, high;  // the neighbour below or above may hold a vertex within EPSILON
 };
 
 Axis AxisOf(double x)
 {
     double s = x / CELL;
-    double f = std::floor(s);
+    double f = std::floor(s) + 0.0;  // -0 and 0 are one cube
+    if (std::fabs(x) >= SPACED_WIDER) return Axis{f, false, false};
     double within = s - f;
     // EPSILON is a quarter of a cube; the rest allows for the rounding of the division and
     // of the comparison's own subtraction, which grows with the coordinate.
     double reach = 0.25 + std::fabs(s) * 1e-15 + 1e-9;
-    if (f > FARTHEST_CELL) f = FARTHEST_CELL;
-    if (f < -FARTHEST_CELL) f = -FARTHEST_CELL;
-    return Axis{static_cast<int64_t>(f), within < reach, within > 1.0 - reach};
+    return Axis{f, within < reach, within > 1.0 - reach};
 }
 
-uint64_t CellKey(int64_t x, int64_t y, int64_t z)
+uint64_t Bits(double v)
 {
-    uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+uint64_t CellKey(double x, double y, double z)
+{
+    uint64_t h = Bits(x) * 0x9E3779B97F4A7C15ull;
+    h ^= Bits(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= Bits(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;

@@ -19,6 +19,8 @@ enum class Spread {
                 // near points where merging is not transitive and the first match decides
     BOUNDARY,   // on and around multiples of the index's cube (4 EPSILON) and of EPSILON
     FAR,        // hundreds of kilometres out, where EPSILON is a few units of the last place
+    SPACING,    // either side of 2^20 m, past which doubles are spaced wider than EPSILON, and
+                // 10^12 m out, a unit of the last place apart
     HUGE,       // beyond any cube number, and the largest doubles
     SPECIAL,    // zeros of both signs, infinities and not-a-numbers among ordinary points
     SPECK,      // a whole solid within a few hundred EPSILON
@@ -37,6 +39,13 @@ struct Draw {
                 return (Int(21) - 10) * unit + (Int(5) - 2) * std::ldexp(1.0, -80);
             }
             case Spread::FAR: return 4e5 + Int(3) + Int(7) * 0.5 * EPSILON;
+            case Spread::SPACING: {
+                static const double kFrom[] = {1048576.0, -1048576.0, 524288.0, 1e12};
+                double from = kFrom[Int(4)];
+                for (int64_t steps = Int(7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
+                    from = std::nextafter(from, steps > 0 ? HUGE_VAL : -HUGE_VAL);
+                return from;
+            }
             case Spread::HUGE: {
                 static const double kHuge[] = {2e18, -2e18, 1e300, -1e300, std::numeric_limits<double>::max()};
                 return Int(3) == 0 ? kHuge[Int(5)] : std::nextafter(kHuge[Int(5)], 0.0);
@@ -118,6 +127,7 @@ struct Case {
 const Case kCases[] = {
     {"chains", Spread::CHAINS, 400, 900},       {"chains, dense", Spread::CHAINS, 2000, 3000},
     {"cube boundaries", Spread::BOUNDARY, 500, 900}, {"far out", Spread::FAR, 300, 600},
+    {"spacing", Spread::SPACING, 300, 600},
     {"huge", Spread::HUGE, 60, 200},            {"special values", Spread::SPECIAL, 200, 500},
     {"speck", Spread::SPECK, 600, 1200},
 };
