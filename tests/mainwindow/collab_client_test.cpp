@@ -117,10 +117,11 @@ protected:
         for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)})
             EXPECT_EQ(bar->IsEnabled(id), !connected) << id;
         EXPECT_EQ(bar->IsEnabled(CMD_DISCONNECT), connected);
-        // What the console wrote stays readable; its input line rests while connected and
-        // says why.
+        // The whole console rests while connected, its log with its input line; the input
+        // line says why.
         qoPromptPage* console = d->GetPromptPage();
-        EXPECT_TRUE(console->IsEnabled());
+        EXPECT_EQ(console->IsEnabled(), !connected);
+        EXPECT_EQ(console->GetOutputLog()->IsEnabled(), !connected);
         EXPECT_EQ(console->GetInputLine()->IsEnabled(), !connected);
         EXPECT_EQ(console->GetInputLine()->GetHint(), connected ? MessageText(1346) : wxString());
         // The log says it at length, once per connection.
@@ -779,8 +780,8 @@ TEST_F(CollabClientTest, CreationToolsSayTheyAreNotAvailableWhileConnected)
 }
 
 // Pictures of the connected window, in English and Arabic: the prompt line saying with
-// whom the document is shared, and the console's input line saying why it rests. They are
-// looked at, not compared.
+// whom the document is shared, and the console resting, its input line saying why. They
+// are looked at, not compared.
 class ScreenshotCollabConnected : public CollabClientTest {};
 
 TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)
