@@ -121,6 +121,10 @@ void CollabLink::OnSocketEvent(wxSocketEvent& event)
         m_state = LINK_OPEN;
         FollowWaits();
         if (m_listener.opened) m_listener.opened();
+        // A server may write at once: when the window was busy as the connection completed,
+        // the input notification came first and found the link still connecting, and the
+        // toolkit announces input again only after a read. So what waits is read now.
+        Turn(true);
         break;
     case wxSOCKET_INPUT: Turn(true); break;
     case wxSOCKET_OUTPUT: Flush(); break;

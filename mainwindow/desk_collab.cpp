@@ -31,17 +31,13 @@ void qoDesk::ShowConnectionState(bool connected)
             if (bar->FindItem(id)) bar->Enable(id, !connected);
         if (bar->FindItem(CMD_DISCONNECT)) bar->Enable(CMD_DISCONNECT, connected);
     }
-    if (m_promptPage) {
-        // A script typed here would change the shared document behind the server's back,
-        // so the input line rests while connected and says why; what the console wrote
-        // stays readable.
-        m_promptPage->Enable(true);
-        wxTextCtrl* input = m_promptPage->GetInputLine();
-        if (input && input->IsEnabled() == connected) {
-            input->Enable(!connected);
+    if (m_promptPage && m_promptPage->IsThisEnabled() == connected) {
+        // A script typed here would change the shared document behind the server's back:
+        // the whole console rests while connected, and says why once per connection.
+        m_promptPage->Enable(!connected);
+        if (wxTextCtrl* input = m_promptPage->GetInputLine())
             input->SetHint(connected ? MessageText(MSG_NO_SCRIPTS_WHILE_CONNECTED) : wxString());
-            if (connected) m_promptPage->AppendConsoleOutput(MessageText(MSG_CONSOLE_WHILE_CONNECTED) + "\n");
-        }
+        if (connected) m_promptPage->AppendConsoleOutput(MessageText(MSG_CONSOLE_WHILE_CONNECTED) + "\n");
     }
     // Said again after a rebuild in another language, whose status bar starts afresh.
     if (connected)

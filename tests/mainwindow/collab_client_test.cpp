@@ -1,6 +1,8 @@
 // The collaboration client against the test relay on 127.0.0.1: the main window's
 // Connection and Disconnection, the frames it writes, the texts it applies, every way a
 // server can break the stream, and two clients that must end with the same document.
+#include <poll.h>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -115,10 +117,11 @@ protected:
         for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)})
             EXPECT_EQ(bar->IsEnabled(id), !connected) << id;
         EXPECT_EQ(bar->IsEnabled(CMD_DISCONNECT), connected);
-        // What the console wrote stays readable; its input line rests while connected and
-        // says why.
+        // The whole console rests while connected, its log with its input line; the input
+        // line says why.
         qoPromptPage* console = d->GetPromptPage();
-        EXPECT_TRUE(console->IsEnabled());
+        EXPECT_EQ(console->IsEnabled(), !connected);
+        EXPECT_EQ(console->GetOutputLog()->IsEnabled(), !connected);
         EXPECT_EQ(console->GetInputLine()->IsEnabled(), !connected);
         EXPECT_EQ(console->GetInputLine()->GetHint(), connected ? MessageText(1346) : wxString());
         // The log says it at length, once per connection.
@@ -555,6 +558,60 @@ TEST_F(CollabClientTest, TextsThatArriveTogetherAreAppliedAFewPerTurnInOrder)
     link.Close();
 }
 
+// A server that writes the moment it accepts, to a window busy while the connection
+// completes: the toolkit then announces the input before the connection, and announces
+// input again only after a read. Whatever came that early is read once the connection is
+// made, and the link goes on hearing the server afterwards, or its hanging up.
+TEST_F(CollabClientTest, WhatTheServerWritesBeforeTheConnectionIsReportedIsRead)
+{
+    const struct {
+        RelayFault fault;
+        const char* what;
+    } cases[] = {{RELAY_GREET, "writes and stays"}, {RELAY_GREET_AND_CLOSE, "writes and hangs up"}};
+    std::vector<std::string> greeting;
+    for (int i = 0; i < RELAY_GREETING; ++i) greeting.push_back(std::to_string(i));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollabRelay relay(c.fault);
+        ASSERT_TRUE(relay.Listening());
+        TestDesk desk;
+        CollabLink link;
+        bool opened = false;
+        std::vector<std::string> applied;
+        std::vector<CollabLinkEnd> ends;
+        link.SetListener({[&] { opened = true; }, [&](const std::string& text) { applied.push_back(text); },
+                          [&](CollabLinkEnd why) { ends.push_back(why); }});
+        ASSERT_TRUE(link.Open(relay.HostSetting()));
+        // The window is busy on purpose, handling no event, until the connection is made
+        // and the server's bytes wait in the socket.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+        while (!(relay.Clients().size() == 1 && relay.Clients()[0].greeted) && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_TRUE(relay.Clients().size() == 1 && relay.Clients()[0].greeted);
+        pollfd waiting{static_cast<int>(link.Socket()->GetSocket()), POLLIN, 0};
+        ASSERT_EQ(::poll(&waiting, 1, kBound), 1);
+        ASSERT_EQ(link.State(), LINK_CONNECTING);
+
+        ASSERT_TRUE(RunEventsUntil([&] { return applied.size() == greeting.size(); }, kBound))
+            << applied.size() << " texts of " << greeting.size();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(applied, greeting);
+        if (c.fault == RELAY_GREET_AND_CLOSE) {
+            ASSERT_TRUE(RunEventsUntil([&] { return !ends.empty(); }, kBound));
+            EXPECT_EQ(ends, std::vector<CollabLinkEnd>{LINK_END_LOST});
+            EXPECT_EQ(link.State(), LINK_CLOSED);
+        } else {
+            // Still listening: what the server sends next arrives too.
+            relay.SendToAll(CollabCommandFrame("next"));
+            ASSERT_TRUE(RunEventsUntil([&] { return applied.size() == greeting.size() + 1; }, kBound));
+            EXPECT_EQ(applied.back(), "next");
+            EXPECT_TRUE(link.IsOpen());
+            EXPECT_TRUE(ends.empty());
+        }
+        link.Close();
+    }
+}
+
 // The ten seconds of a frame run from its first byte: a server that sends the rest one
 // byte every two seconds is cut off after five of them, with the shared work kept.
 TEST_F(CollabClientTest, AFrameThatNeverEndsIsCutTenSecondsAfterItsFirstByte)
@@ -723,8 +780,8 @@ TEST_F(CollabClientTest, CreationToolsSayTheyAreNotAvailableWhileConnected)
 }
 
 // Pictures of the connected window, in English and Arabic: the prompt line saying with
-// whom the document is shared, and the console's input line saying why it rests. They are
-// looked at, not compared.
+// whom the document is shared, and the console resting, its input line saying why. They
+// are looked at, not compared.
 class ScreenshotCollabConnected : public CollabClientTest {};
 
 TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)

@@ -137,7 +137,21 @@ void CollabRelay::Accept()
         m_clients.emplace_back();
     }
     m_connections.push_back(c);
-    if (m_fault == RELAY_CLOSE_AT_ONCE) CloseConnection(m_connections.back());
+    if (m_fault == RELAY_GREET || m_fault == RELAY_GREET_AND_CLOSE) Greet(m_connections.back());
+    if (m_fault == RELAY_CLOSE_AT_ONCE || m_fault == RELAY_GREET_AND_CLOSE) CloseConnection(m_connections.back());
+}
+
+void CollabRelay::Greet(Connection& c)
+{
+    std::string greeting;
+    for (int i = 0; i < RELAY_GREETING; ++i) {
+        const std::string text = std::to_string(i);
+        greeting += Frame(static_cast<uint32_t>(text.size() + 1), text + '\0');
+    }
+    SendTo(c, greeting);
+    if (c.fd < 0) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clients[c.record].greeted = true;
 }
 
 void CollabRelay::ReadFrom(Connection& c)

@@ -22,7 +22,14 @@ enum RelayFault {
     RELAY_STALL,            // a client is accepted, then neither read nor written to
     RELAY_FLOOD,            // once a client has announced itself, frames to it without pause
                             // (up to 256 MB) until it closes
+    RELAY_GREET,            // a new client gets RELAY_GREETING frames the moment it is accepted,
+                            // before it can have announced itself
+    RELAY_GREET_AND_CLOSE,  // the same greeting, then the connection is closed
 };
+
+// How many frames a greeting relay writes to a new client, all in one write: the texts
+// "0", "1", ... in that order.
+constexpr int RELAY_GREETING = 20;
 
 struct RelayClient {
     std::string received;      // every byte the client sent, as sent
@@ -31,6 +38,7 @@ struct RelayClient {
     std::vector<std::string> frames;  // the texts of its remote commands (without NUL)
     std::string stray;         // bytes outside any frame
     bool closed = false;       // the client closed, or the relay closed it
+    bool greeted = false;      // the greeting was written whole
 };
 
 class CollabRelay {
@@ -72,6 +80,7 @@ private:
     void Parse(Connection& c, const char* bytes, size_t size);
     void Echo(const std::string& text);
     void Flood(Connection& c);
+    void Greet(Connection& c);
     void SendTo(Connection& c, const std::string& bytes);
     void CloseConnection(Connection& c);
 

@@ -174,4 +174,26 @@ TEST(CollabRelay, EachFaultModeSpoilsTheStreamItsOwnWay)
         }
         EXPECT_TRUE(client.bytes.empty());
     }
+
+    // A greeting comes whole before the client has said anything; the closing relay then
+    // hangs up.
+    std::vector<std::string> greeting;
+    for (int i = 0; i < RELAY_GREETING; ++i) greeting.push_back(std::to_string(i));
+    for (RelayFault fault : {RELAY_GREET, RELAY_GREET_AND_CLOSE}) {
+        SCOPED_TRACE(fault);
+        CollabRelay relay(fault);
+        RawClient client(relay.Port());
+        ASSERT_GE(client.fd, 0);
+        EXPECT_TRUE(client.ReadUntil([&] { return client.texts.size() == greeting.size(); }));
+        EXPECT_EQ(client.texts, greeting);
+        ASSERT_TRUE(WaitFor([&] { return relay.Clients().size() == 1 && relay.Clients()[0].greeted; }));
+        if (fault == RELAY_GREET_AND_CLOSE) {
+            EXPECT_TRUE(client.ReadUntil([&] { return client.closed; }));
+        } else {
+            relay.SendToAll("\xBE");
+            EXPECT_TRUE(client.ReadUntil([&] { return client.decoder.ignored == 1; }));
+            EXPECT_FALSE(client.closed);
+        }
+        EXPECT_EQ(client.texts, greeting);
+    }
 }
