@@ -15,15 +15,13 @@
 #include "geometry/point_node.h"
 #include "mainwindow/desk.h"
 #include "model/io/picture_header.h"
+#include "model/messages.h"
 #include "model/raster.h"
 #include "model/raster_rectify.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
 namespace {
-
-// "Alert! Unable to insert the raster"
-constexpr int32_t RASTER_ALERT = 403;
 
 // The picture in a JPEG, PNG, TIFF or BMP file; not Ok when it cannot be read. Its header
 // is read first: a picture of more pixels than a raster may hold, or of another size than
@@ -99,7 +97,7 @@ wxImage ChooseReplacement(RasterRecord* raster, const wxString& storedName)
         if (!wildcard.empty()) wildcard += "|";
         wildcard += MessageText(message);
     }
-    wxString chosen = g_deskPrompts.chooseFile(CurrentDesk(), MessageText(RASTER_ALERT) + " " + storedName, wildcard,
+    wxString chosen = g_deskPrompts.chooseFile(CurrentDesk(), MessageText(MSG_RASTER_REFUSED) + " " + storedName, wildcard,
                                                wxFD_OPEN);
     if (chosen.empty()) return wxImage();
     // Let the screen repaint where the dialog was before the file is read.
@@ -125,7 +123,7 @@ void RasterPictureLoad(RasterRecord* raster)
     if (!RasterSizeUsable(raster->width, raster->height) || !PictureSizeAllowed(raster->width, raster->height)) {
         raster->width = raster->height = 1;
         StoreBlack(raster);
-        ShowPrompt(RASTER_ALERT, raster->fileName);
+        ShowPrompt(MSG_RASTER_REFUSED, raster->fileName);
         return;
     }
     wxImage picture = ReadPicture(name);
@@ -133,7 +131,7 @@ void RasterPictureLoad(RasterRecord* raster)
         picture = ChooseReplacement(raster, name);
         if (!picture.IsOk()) {
             StoreBlack(raster);
-            ShowPrompt(RASTER_ALERT, raster->fileName);
+            ShowPrompt(MSG_RASTER_REFUSED, raster->fileName);
             return;
         }
     }
@@ -144,7 +142,7 @@ void RasterPictureLoad(RasterRecord* raster)
         !StorePixels(&raster->pixels, &raster->alpha, picture.GetData(), picture.GetAlpha(),
                      PixelCount(raster->width, raster->height))) {
         StoreBlack(raster);
-        ShowPrompt(RASTER_ALERT, raster->fileName);
+        ShowPrompt(MSG_RASTER_REFUSED, raster->fileName);
     }
 }
 

@@ -19,22 +19,21 @@
 #include "model/element.h"
 #include "model/element_kind.h"
 #include "model/group.h"
+#include "model/messages.h"
 #include "model/settings.h"
 #include "model/symbol.h"
 #include "model/text.h"
 
 namespace {
 
-constexpr int32_t MSG_UNREADABLE = 17;
-constexpr int32_t MSG_UNWRITABLE = 26;
 // "Unable to read from the given file", with the count of lines that held no point.
 constexpr int32_t MSG_LINES_SKIPPED = 20;
 // "Unknown", with the name of the group or field.
 constexpr int32_t MSG_NO_SUCH_TAG = 863;
 // Nothing to export: the current group has no fields (with its name), or no report has
 // been made yet.
-constexpr int32_t MSG_GROUP_WITHOUT_FIELDS = 8;
-constexpr int32_t MSG_NO_REPORT_YET = 625;
+constexpr int32_t MSG_GROUP_WITHOUT_FIELDS = 1238;
+constexpr int32_t MSG_NO_REPORT_YET = 1239;
 // Cells become attribute texts, which hold 255 bytes and a terminator.
 constexpr size_t CELL_SIZE = 256;
 

@@ -29,7 +29,7 @@ constexpr double EXCHANGE_COORDINATE_LIMIT = 1e8;
 
 // A number read from a file that may stand as a coordinate: finite and within the extent.
 bool ExchangeCoordinateUsable(double v);
-// Message 8 with the line or record number.
+// Message 1251 with the line or record number.
 void ExchangeRefuseNumber(int64_t line);
 
 // Site rotation about z by g_siteHeading, then a move by the current user's origin.
@@ -44,10 +44,10 @@ int32_t StlWriteSolid(const SolidRecord* solid, const char* path);
 // prefix0.stl, prefix1.stl, ... one per solid with faces; 0 when there is no such solid,
 // and 0 with message 26 when a file of the set could not be written.
 int32_t ExportStl(const wchar_t* prefix);
-// The current group's table; 0 without writing when the group has no fields (message 8
+// The current group's table; 0 without writing when the group has no fields (message 1238
 // with its name), since that table is empty.
 int32_t ExportGroupTable(const wchar_t* fileName);
-// The last report or server reply; 0 without writing when there is none yet (message 625).
+// The last report or server reply; 0 without writing when there is none yet (message 1239).
 int32_t ExportReport(const wchar_t* fileName);
 
 // What a table read left to say: the first row (counted from 1) that had a cell cut to 255

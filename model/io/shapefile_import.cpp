@@ -20,13 +20,12 @@
 #include "model/document.h"
 #include "model/element_kind.h"
 #include "model/io/exchange.h"
+#include "model/messages.h"
 #include "model/slab.h"
 #include "model/symbol.h"
 #include "model/text.h"
 
 namespace {
-
-constexpr int32_t MSG_UNREADABLE = 17;
 
 struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
