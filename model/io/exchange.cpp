@@ -339,6 +339,13 @@ int32_t ImportXyz(const wchar_t* fileName, List* made)
         Vec4Transform(&s->position, &site);
     }
     std::fclose(file);
+    if (!ExchangeImportEnd(made, ok, refused)) return 0;
+    if (made->count && skipped) ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
+    return 1;
+}
+
+int32_t ExchangeImportEnd(List* made, bool ok, int64_t refused)
+{
     if (!ok || refused) {
         ExchangeDestroyMade(made);
         if (refused) {
@@ -348,11 +355,7 @@ int32_t ImportXyz(const wchar_t* fileName, List* made)
         }
         return 0;
     }
-    if (made->count == 0) {
-        ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
-    } else if (skipped) {
-        ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
-    }
+    if (made->count == 0) ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
     return 1;
 }
 

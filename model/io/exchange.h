@@ -76,6 +76,11 @@ int32_t ImportXyz(const wchar_t* fileName, List* made);
 int32_t ImportShapefile(const wchar_t* fileName, List* made);
 // Destroys the unlinked elements of an import and empties the list.
 void ExchangeDestroyMade(List* made);
+// How an import ends once its file is closed: without ok (memory ran out, or the file could
+// not be read) or with a refused number (its line or record, from 1), everything made is
+// destroyed, the reason is said and the result is 0; otherwise 1, and a file that made
+// nothing says so.
+int32_t ExchangeImportEnd(List* made, bool ok, int64_t refused);
 
 // Selects ("+") or deselects the members of the named group whose field compares with value
 // by op ("=", "!=", "*"); any other op changes nothing. An unknown group, or an unknown field
