@@ -15,15 +15,13 @@
 #include "geometry/point_node.h"
 #include "mainwindow/desk.h"
 #include "model/io/picture_header.h"
+#include "model/messages.h"
 #include "model/raster.h"
 #include "model/raster_rectify.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
 namespace {
-
-// "Alert! Unable to insert the raster"
-constexpr int32_t RASTER_ALERT = 403;
 
 // The picture in a JPEG, PNG, TIFF or BMP file; not Ok when it cannot be read. Its header
 // is read first: a picture of more pixels than a raster may hold, or of another size than
@@ -78,15 +76,22 @@ int32_t StorePixels(uint8_t** colour, uint8_t** alpha, const uint8_t* rgb, const
 
 size_t PixelCount(int32_t width, int32_t height) { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 
+// No picture at all: the raster keeps its size, which saving writes back as it was read, and
+// shows nothing. Buffers are either absent or hold what the size says.
+void DropPixels(RasterRecord* raster)
+{
+    std::free(raster->pixels);
+    std::free(raster->alpha);
+    raster->pixels = nullptr;
+    raster->alpha = nullptr;
+}
+
 // An opaque black picture of the record's size: what a raster shows while its file is
-// missing. When even that cannot be held the raster shrinks to one pixel, so that its
-// buffers always hold what its size says.
+// missing; no picture when even that cannot be held.
 void StoreBlack(RasterRecord* raster)
 {
-    if (StorePixels(&raster->pixels, &raster->alpha, nullptr, nullptr, PixelCount(raster->width, raster->height)))
-        return;
-    raster->width = raster->height = 1;
-    StorePixels(&raster->pixels, &raster->alpha, nullptr, nullptr, 1);
+    if (!StorePixels(&raster->pixels, &raster->alpha, nullptr, nullptr, PixelCount(raster->width, raster->height)))
+        DropPixels(raster);
 }
 
 // The picture the user picks in place of one that cannot be read; not Ok when the user
@@ -99,7 +104,7 @@ wxImage ChooseReplacement(RasterRecord* raster, const wxString& storedName)
         if (!wildcard.empty()) wildcard += "|";
         wildcard += MessageText(message);
     }
-    wxString chosen = g_deskPrompts.chooseFile(CurrentDesk(), MessageText(RASTER_ALERT) + " " + storedName, wildcard,
+    wxString chosen = g_deskPrompts.chooseFile(CurrentDesk(), MessageText(MSG_RASTER_REFUSED) + " " + storedName, wildcard,
                                                wxFD_OPEN);
     if (chosen.empty()) return wxImage();
     // Let the screen repaint where the dialog was before the file is read.
@@ -120,12 +125,12 @@ void RasterPictureLoad(RasterRecord* raster)
     if (!raster) return;
     raster->fileName[RASTER_FILE_NAME_SIZE - 1] = '\0';
     wxString name = wxString::FromUTF8(raster->fileName);
-    // A size no picture can have comes only from a damaged file; one beyond what a raster
-    // may hold would take its memory even in black.
+    // A size no picture can have comes only from a damaged file, and one beyond what a raster
+    // may hold would take its memory even in black: nothing is decoded or held for them. The
+    // size itself stays, so that saving writes back the numbers that were read.
     if (!RasterSizeUsable(raster->width, raster->height) || !PictureSizeAllowed(raster->width, raster->height)) {
-        raster->width = raster->height = 1;
-        StoreBlack(raster);
-        ShowPrompt(RASTER_ALERT, raster->fileName);
+        DropPixels(raster);
+        ShowPrompt(MSG_RASTER_REFUSED, raster->fileName);
         return;
     }
     wxImage picture = ReadPicture(name);
@@ -133,7 +138,7 @@ void RasterPictureLoad(RasterRecord* raster)
         picture = ChooseReplacement(raster, name);
         if (!picture.IsOk()) {
             StoreBlack(raster);
-            ShowPrompt(RASTER_ALERT, raster->fileName);
+            ShowPrompt(MSG_RASTER_REFUSED, raster->fileName);
             return;
         }
     }
@@ -144,7 +149,7 @@ void RasterPictureLoad(RasterRecord* raster)
         !StorePixels(&raster->pixels, &raster->alpha, picture.GetData(), picture.GetAlpha(),
                      PixelCount(raster->width, raster->height))) {
         StoreBlack(raster);
-        ShowPrompt(RASTER_ALERT, raster->fileName);
+        ShowPrompt(MSG_RASTER_REFUSED, raster->fileName);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "model/element.h"
 #include "model/element_id.h"
+#include "model/messages.h"
 #include "tools/tool_dispatcher.h"
 #include "widgets/ports.h"
 #include "widgets/prompts.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr int32_t MSG_FILE = 10;
-constexpr int32_t MSG_OPEN_TITLE = 16;
-constexpr int32_t MSG_UNREADABLE = 17;
 constexpr int32_t MSG_NOT_OPENED = 20;
 constexpr int32_t MSG_PDF_WILDCARD = 1086;
 constexpr int32_t MSG_TOO_LONG = 1106;

@@ -19,11 +19,8 @@
 
 namespace {
 
-constexpr int32_t MSG_ALERT = 3;
-constexpr int32_t MSG_OPEN_TITLE = 16;
 constexpr int32_t MSG_MERGE_TITLE = 19;
 constexpr int32_t MSG_SAVE_TITLE = 24;  // also what the prompt line says after a save
-constexpr int32_t MSG_SAVE_CHANGES = 25;
 constexpr int32_t MSG_DISCONNECT_FIRST = 33;
 constexpr int32_t MSG_PROJECT_WILDCARD = 1076;
 

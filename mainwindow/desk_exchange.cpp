@@ -18,6 +18,7 @@
 #include "model/io/dxf.h"
 #include "model/io/exchange.h"
 #include "model/io/ifc_writer.h"
+#include "model/messages.h"
 #include "script/script_runner.h"
 #include "tools/exchange_imports.h"
 #include "tools/group_commands.h"
@@ -27,14 +28,11 @@
 
 namespace {
 
-constexpr int32_t MSG_ALERT = 3;
-constexpr int32_t MSG_SAVE_CHANGES = 25;
-constexpr int32_t MSG_UNWRITABLE = 26;
 constexpr int32_t MSG_IMPORT_TITLE = 34;
 constexpr int32_t MSG_EXPORT_TITLE = 37;
 constexpr int32_t MSG_EXPORT_FAILED = 39;
 // "Unknown extension; the export writes only:", with the extensions it knows.
-constexpr int32_t MSG_UNKNOWN_EXTENSION = 648;
+constexpr int32_t MSG_UNKNOWN_EXTENSION = 1240;
 // "All importable files": the Import dialog's first file type.
 constexpr int32_t MSG_ALL_IMPORTABLE = 1361;
 

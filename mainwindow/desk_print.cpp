@@ -38,7 +38,6 @@
 namespace {
 
 constexpr int32_t MSG_PRODUCT = 2;
-constexpr int32_t MSG_ALERT = 3;
 constexpr int32_t MSG_ABOUT = 471;
 // "Click the Floor, Elevation or Layout view to preview or print it."
 constexpr int32_t MSG_NOTHING_TO_PRINT = 1320;

@@ -15,6 +15,7 @@
 #include "mainwindow/tool_commands.h"
 #include "model/document.h"
 #include "model/io/picture_header.h"
+#include "model/messages.h"
 #include "model/raster.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
@@ -30,7 +31,6 @@ namespace {
 // "Alert! Unable to update optimal data: ...", naming the pages it runs from and what each needs.
 constexpr int32_t MSG_OPTIMAL_REFUSED = 1293;
 constexpr int32_t MSG_RASTER_TITLE = 396;
-constexpr int32_t MSG_RASTER_REFUSED = 403;
 // JPEG, PNG, TIFF and BMP, the JPEG filter first.
 constexpr int32_t kPictureFilters[] = {1079, 1081, 1080, 1078};
 

@@ -12,6 +12,7 @@
 #include "base/png_write.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/messages.h"
 
 namespace {
 
@@ -96,11 +97,9 @@ namespace {
 // "Simulation running: press Escape to stop it."
 constexpr int32_t MSG_FLOW_RUNNING = 1291;
 // "[Note 1024] Interrupted by the user!"
-constexpr int32_t MSG_INTERRUPTED = 7;
+constexpr int32_t MSG_INTERRUPTED = 1237;
 // "Save to a file", followed by where.
 constexpr int32_t MSG_SAVED_TO = 24;
-// "Alert! Unable to save to the given file", followed by where.
-constexpr int32_t MSG_NOT_SAVED = 26;
 // Key polls between two repaints: the solver polls once a step.
 constexpr int32_t POLLS_PER_REPAINT = 8;
 
@@ -153,7 +152,7 @@ FlowRunOutcome FlowExperimentRunShown(int32_t w, int32_t h, const char* folder, 
 
     const std::string where = std::string(folder) + " (UVP.plt, Central_U.plt, test1.png, test2.png)";
     if (!outcome.saved)
-        ShowPrompt(MSG_NOT_SAVED, where.c_str());
+        ShowPrompt(MSG_UNWRITABLE, where.c_str());
     else
         ShowPrompt(outcome.interrupted ? MSG_INTERRUPTED : MSG_SAVED_TO, where.c_str());
     ShowProgress(0);

@@ -18,3 +18,11 @@ extern const wchar_t* const* const g_messageTables[LANGUAGE_COUNT];
 const wchar_t* GetMessageRaw(int32_t k);
 // The same entry copied, empty where GetMessageRaw gives null.
 std::wstring MessageString(int32_t k);
+
+// Messages that several modules show, each by one name.
+constexpr int32_t MSG_ALERT = 3;             // "Alert!": the caption of every message box
+constexpr int32_t MSG_OPEN_TITLE = 16;       // "Open a file"
+constexpr int32_t MSG_UNREADABLE = 17;       // "Alert! Unable to read the given file with version 4.7.2"
+constexpr int32_t MSG_SAVE_CHANGES = 25;     // "This document was updated, would you like to save it?"
+constexpr int32_t MSG_UNWRITABLE = 26;       // "Alert! Unable to save to the given file"
+constexpr int32_t MSG_RASTER_REFUSED = 403;  // "Alert! Unable to insert the raster"

@@ -11,10 +11,6 @@
 
 namespace {
 
-// "Select the tasks to report on in the schedule first; the element report needs exactly
-// one task of the type Operation."
-constexpr int32_t MSG_SELECT_TASKS = 1290;
-
 const wchar_t* const SPAN5_CENTRE = L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=5 NOSAVE>";
 const wchar_t* const SPAN5_LEFT = L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=5 NOSAVE>";
 const wchar_t* const SPAN4_LEFT = L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=4 NOSAVE>";

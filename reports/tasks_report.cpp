@@ -25,9 +25,6 @@ std::wstring Wide(int32_t message)
 
 constexpr int32_t COLUMNS[14] = {792, 840, 664, 653, 864, 528, 531, 681, 774, 933, 934, 935, 936, 361};
 
-// "Select the tasks to report on in the schedule first; ..."
-constexpr int32_t MSG_SELECT_TASKS = 1290;
-
 long Count(const List* list) { return list ? static_cast<long>(list->count) : 0; }
 
 }  // namespace

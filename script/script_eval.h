@@ -7,14 +7,14 @@
 // abandoned with the recursion note and yield the empty list.
 constexpr size_t SCRIPT_EVAL_DEPTH_LIMIT = 200000;
 // "Recursion too deep!"
-constexpr int32_t SCRIPT_RECURSION_NOTE = 5;
+constexpr int32_t SCRIPT_RECURSION_NOTE = 1235;
 
 // The evaluator asks whether Escape is held (IsKeyDown(1)) once every this many steps.
 // When it is, every evaluation under way stops between two steps, so that no primitive
 // is left half done, and the interrupt note is written once.
 constexpr uint32_t SCRIPT_INTERRUPT_POLL_STEPS = 4096;
 // "Interrupted by the user!"
-constexpr int32_t SCRIPT_INTERRUPT_NOTE = 7;
+constexpr int32_t SCRIPT_INTERRUPT_NOTE = 1237;
 // "A text from outside used up its steps and was stopped!": a state with a step limit
 // (script_state.h) stops every evaluation under way, as an interrupt does, once it has
 // taken that many evaluator steps.

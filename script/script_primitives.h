@@ -35,4 +35,4 @@ void RegisterInterfacePrimitives(ScriptCell* env);
 ScriptCell* ScriptPrimitiveApply(ScriptCell* arguments);
 
 // The message the remainder by zero writes: "Division by zero!"
-constexpr int32_t SCRIPT_DIVISION_NOTE = 6;
+constexpr int32_t SCRIPT_DIVISION_NOTE = 1236;

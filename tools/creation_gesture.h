@@ -17,6 +17,9 @@ struct PendingCreation {
     // current before as its value, when given), pushes and applies it; r is pending from
     // then on. Without memory for the transaction r is destroyed and nothing is pending.
     void Record(int32_t type, void* r, void* previous = nullptr);
+    // The same without the done message: for a gesture whose release may still refuse what
+    // the press made, so that nothing is said to be done before it is.
+    void RecordQuietly(int32_t type, void* r);
     // Whether a record is pending and its insertion still the journal's newest entry (a
     // new document or an undo in between ends the gesture).
     bool Live() const;

@@ -13,7 +13,6 @@
 #include "model/selection.h"
 #include "model/wall.h"
 #include "tools/journal.h"
-#include "tools/polygon_tools.h"
 #include "tools/tool_views.h"
 
 namespace {
@@ -145,12 +144,7 @@ void CurveHandler(Transaction* t) { LinkCreated(t); }
 void DimensionHandler(Transaction* t) { LinkCreated(t); }
 void LampHandler(Transaction* t) { LinkCreated(t); }
 void SymbolHandler(Transaction* t) { LinkCreated(t); }
-void SlabHandler(Transaction* t)
-{
-    LinkCreated(t);
-    // An undo or redo of a slab still being drawn ends its drawing.
-    SlabDrawingEnd(ListItemAt(t->objects, 0));
-}
+void SlabHandler(Transaction* t) { LinkCreated(t); }
 void TextHandler(Transaction* t) { LinkCreated(t); }
 void PartHandler(Transaction* t) { LinkCreated(t); }
 void ViewHandler(Transaction* t) { LinkCreated(t); }

@@ -17,8 +17,5 @@ void ToolVertex();  // TOOL_VERTEX
 // Inserts the recorded point (applied) or takes that very point out again (undone).
 void VertexHandler(Transaction* t);
 
-// Ends the drawing of that slab, if it is the one being drawn: the journal has moved it.
-void SlabDrawingEnd(const void* slab);
-
 // Forgets the gestures in progress.
 void PolygonToolsReset();

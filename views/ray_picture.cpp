@@ -132,8 +132,6 @@ constexpr int32_t MSG_ANIMATION_CAMERAS = 1351;
 constexpr int32_t MSG_ANIMATION_SAVED = 1352;
 // "Animation stopped with Escape; frames saved (number, folder):"
 constexpr int32_t MSG_ANIMATION_STOPPED = 1353;
-// "Alert! Unable to save to the given file", followed by where.
-constexpr int32_t MSG_NOT_SAVED = 26;
 // Key polls between two repaints: the renderer polls once a row.
 constexpr int32_t POLLS_PER_REPAINT = 8;
 
@@ -204,7 +202,7 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
     if (width < 1 || height < 1) return 0;
     const wxString folder = AnimationFrameFolder();
     if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
-        ShowPrompt(MSG_NOT_SAVED, folder.utf8_str());
+        ShowPrompt(MSG_UNWRITABLE, folder.utf8_str());
         return 0;
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -232,7 +230,7 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
         g_rayPicture = std::move(picture);
         const wxString file = folder + AnimationFrameFileName(static_cast<int32_t>(i + 1));
         if (!RayPictureImage(g_rayPicture).SaveFile(file, wxBITMAP_TYPE_PNG)) {
-            ShowPrompt(MSG_NOT_SAVED, file.utf8_str());
+            ShowPrompt(MSG_UNWRITABLE, file.utf8_str());
             failed = true;
             break;
         }

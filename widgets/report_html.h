@@ -41,6 +41,9 @@ std::wstring ReportDate(double days);
 int32_t PublishReport(const std::wstring& page);
 // Gives message 1199, the no-report page, to the report page; g_replyBuffer keeps its text.
 void ShowNoReportPage();
+// What the schedule's reports show without the tasks they need: "Select the tasks to report
+// on in the schedule first; the element report needs exactly one task of the type Operation."
+constexpr int32_t MSG_SELECT_TASKS = 1290;
 
 // A one-line banner page holding catalogue message k and a detail after it, encoded like
 // every other text: white in a full-width dark grey bar.

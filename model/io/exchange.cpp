@@ -19,22 +19,21 @@
 #include "model/element.h"
 #include "model/element_kind.h"
 #include "model/group.h"
+#include "model/messages.h"
 #include "model/settings.h"
 #include "model/symbol.h"
 #include "model/text.h"
 
 namespace {
 
-constexpr int32_t MSG_UNREADABLE = 17;
-constexpr int32_t MSG_UNWRITABLE = 26;
 // "Unable to read from the given file", with the count of lines that held no point.
 constexpr int32_t MSG_LINES_SKIPPED = 20;
 // "Unknown", with the name of the group or field.
 constexpr int32_t MSG_NO_SUCH_TAG = 863;
 // Nothing to export: the current group has no fields (with its name), or no report has
 // been made yet.
-constexpr int32_t MSG_GROUP_WITHOUT_FIELDS = 8;
-constexpr int32_t MSG_NO_REPORT_YET = 625;
+constexpr int32_t MSG_GROUP_WITHOUT_FIELDS = 1238;
+constexpr int32_t MSG_NO_REPORT_YET = 1239;
 // Cells become attribute texts, which hold 255 bytes and a terminator.
 constexpr size_t CELL_SIZE = 256;
 
@@ -340,6 +339,13 @@ int32_t ImportXyz(const wchar_t* fileName, List* made)
         Vec4Transform(&s->position, &site);
     }
     std::fclose(file);
+    if (!ExchangeImportEnd(made, ok, refused)) return 0;
+    if (made->count && skipped) ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
+    return 1;
+}
+
+int32_t ExchangeImportEnd(List* made, bool ok, int64_t refused)
+{
     if (!ok || refused) {
         ExchangeDestroyMade(made);
         if (refused) {
@@ -349,11 +355,7 @@ int32_t ImportXyz(const wchar_t* fileName, List* made)
         }
         return 0;
     }
-    if (made->count == 0) {
-        ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
-    } else if (skipped) {
-        ShowPrompt(MSG_LINES_SKIPPED, std::to_string(skipped).c_str());
-    }
+    if (made->count == 0) ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
     return 1;
 }
 

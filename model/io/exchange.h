@@ -29,7 +29,7 @@ constexpr double EXCHANGE_COORDINATE_LIMIT = 1e8;
 
 // A number read from a file that may stand as a coordinate: finite and within the extent.
 bool ExchangeCoordinateUsable(double v);
-// Message 8 with the line or record number.
+// Message 1251 with the line or record number.
 void ExchangeRefuseNumber(int64_t line);
 
 // Site rotation about z by g_siteHeading, then a move by the current user's origin.
@@ -44,10 +44,10 @@ int32_t StlWriteSolid(const SolidRecord* solid, const char* path);
 // prefix0.stl, prefix1.stl, ... one per solid with faces; 0 when there is no such solid,
 // and 0 with message 26 when a file of the set could not be written.
 int32_t ExportStl(const wchar_t* prefix);
-// The current group's table; 0 without writing when the group has no fields (message 8
+// The current group's table; 0 without writing when the group has no fields (message 1238
 // with its name), since that table is empty.
 int32_t ExportGroupTable(const wchar_t* fileName);
-// The last report or server reply; 0 without writing when there is none yet (message 625).
+// The last report or server reply; 0 without writing when there is none yet (message 1239).
 int32_t ExportReport(const wchar_t* fileName);
 
 // What a table read left to say: the first row (counted from 1) that had a cell cut to 255
@@ -76,6 +76,11 @@ int32_t ImportXyz(const wchar_t* fileName, List* made);
 int32_t ImportShapefile(const wchar_t* fileName, List* made);
 // Destroys the unlinked elements of an import and empties the list.
 void ExchangeDestroyMade(List* made);
+// How an import ends once its file is closed: without ok (memory ran out, or the file could
+// not be read) or with a refused number (its line or record, from 1), everything made is
+// destroyed, the reason is said and the result is 0; otherwise 1, and a file that made
+// nothing says so.
+int32_t ExchangeImportEnd(List* made, bool ok, int64_t refused);
 
 // Selects ("+") or deselects the members of the named group whose field compares with value
 // by op ("=", "!=", "*"); any other op changes nothing. An unknown group, or an unknown field

@@ -14,12 +14,11 @@
 #include "geometry/solid.h"
 #include "model/document.h"
 #include "model/io/exchange.h"
+#include "model/messages.h"
 #include "model/text.h"
 
 namespace {
 
-constexpr int32_t MSG_UNREADABLE = 17;
-constexpr int32_t MSG_UNWRITABLE = 26;
 // "Unable to import the file": the IFC import reads the file but brings nothing into the model.
 constexpr int32_t MSG_NOTHING_IMPORTED = 36;
 

@@ -20,13 +20,12 @@
 #include "model/document.h"
 #include "model/element_kind.h"
 #include "model/io/exchange.h"
+#include "model/messages.h"
 #include "model/slab.h"
 #include "model/symbol.h"
 #include "model/text.h"
 
 namespace {
-
-constexpr int32_t MSG_UNREADABLE = 17;
 
 struct ShapeDeleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
@@ -170,11 +169,12 @@ PathRecord* ContourOf(const SHPObject* o, const Ring& ring, const Matrix4* site)
 }
 
 // One slab per outer ring, its holes after it among its contours. Outer rings run clockwise
-// and holes counter-clockwise; a hole belongs to the outer ring before it when it lies there
-// (a multipolygon gives each outer ring followed by its holes), otherwise to the smallest outer
-// ring that holds it, and a hole in no outer ring is taken as an outline of its own, so that
-// a writer that ignores the ring order loses nothing. A ring of fewer than three distinct
-// corners encloses nothing and makes nothing.
+// and holes counter-clockwise, in any order: the holes are given their outlines once every
+// ring is read. A hole belongs to the nearest outer ring before it when it lies there (a
+// multipolygon gives each outer ring followed by its holes), otherwise to the smallest outer
+// ring that holds it, wherever that ring stands; a hole in no outer ring is taken as an
+// outline of its own, so that a writer that ignores the ring order loses nothing. A ring of
+// fewer than three distinct corners encloses nothing and makes nothing.
 bool ImportPolygon(const SHPObject* o, const Matrix4* site, List* made)
 {
     std::vector<Ring> rings;
@@ -185,37 +185,44 @@ bool ImportPolygon(const SHPObject* o, const Matrix4* site, List* made)
         Ring ring = RingOf(o, first, end);
         if (ring.corners.size() >= 3) rings.push_back(std::move(ring));
     }
-    std::vector<std::vector<size_t>> slabs;  // ring indexes: the outline, then the holes
+    const size_t none = rings.size();
+    std::vector<size_t> outers;  // the rings that may hold holes, in the file's order
+    for (size_t r = 0; r < rings.size(); r++)
+        if (rings[r].area < 0) outers.push_back(r);
+    std::vector<size_t> owner(rings.size(), none);  // of each hole
     int64_t budget = kContainmentBudget;
+    size_t near = 0;  // the nearest outline before the hole, or when there is none the first after it
     for (size_t r = 0; r < rings.size(); r++) {
-        const auto holds = [&](size_t g) {
-            const Ring& outer = rings[slabs[g][0]];
-            if (outer.area >= 0) return false;
-            const int64_t cost = static_cast<int64_t>(kTestedCorners * outer.corners.size());
+        if (rings[r].area <= 0 || outers.empty()) continue;
+        while (near + 1 < outers.size() && outers[near + 1] < r) near++;
+        const auto holds = [&](size_t outer) {
+            const int64_t cost = static_cast<int64_t>(kTestedCorners * rings[outer].corners.size());
             if (budget < cost) {
                 budget = -1;
-                return g + 1 == slabs.size();
+                return false;
             }
             budget -= cost;
-            return Within(o, rings[r], outer);
+            return Within(o, rings[r], rings[outer]);
         };
-        size_t owner = slabs.size();  // none
-        if (rings[r].area > 0 && !slabs.empty()) {
-            if (holds(slabs.size() - 1)) {
-                owner = slabs.size() - 1;
-            } else {
-                for (size_t g = 0; budget >= 0 && g < slabs.size(); g++)
-                    if (holds(g) && (owner == slabs.size() ||
-                                     std::fabs(rings[slabs[g][0]].area) < std::fabs(rings[slabs[owner][0]].area)))
-                        owner = g;
-            }
+        if (holds(outers[near])) {
+            owner[r] = outers[near];
+            continue;
         }
-        if (owner < slabs.size()) {
-            slabs[owner].push_back(r);
-        } else {
-            slabs.push_back({r});
-        }
+        for (size_t g = 0; budget >= 0 && g < outers.size(); g++)
+            if (g != near && holds(outers[g]) &&
+                (owner[r] == none || std::fabs(rings[outers[g]].area) < std::fabs(rings[owner[r]].area)))
+                owner[r] = outers[g];
+        if (budget < 0 && owner[r] == none) owner[r] = outers[near];
     }
+    std::vector<std::vector<size_t>> slabs;  // ring indexes: the outline, then the holes
+    std::vector<size_t> slabOf(rings.size(), none);
+    for (size_t r = 0; r < rings.size(); r++) {
+        if (owner[r] != none) continue;
+        slabOf[r] = slabs.size();
+        slabs.push_back({r});
+    }
+    for (size_t r = 0; r < rings.size(); r++)
+        if (owner[r] != none) slabs[slabOf[owner[r]]].push_back(r);
     for (const std::vector<size_t>& slab : slabs) {
         RegionRecord* contours = RegionCreate();
         if (!contours) return false;
@@ -275,15 +282,5 @@ int32_t ImportShapefile(const wchar_t* fileName, List* made)
         }
     }
     SHPClose(shp);
-    if (!ok || refused) {
-        ExchangeDestroyMade(made);
-        if (refused) {
-            ExchangeRefuseNumber(refused);
-        } else {
-            ShowPrompt(MSG_UNREADABLE, "");
-        }
-        return 0;
-    }
-    if (made->count == 0) ShowPrompt(MSG_NOTHING_OF_ITS_KIND, "");
-    return 1;
+    return ExchangeImportEnd(made, ok, refused);
 }

@@ -18,6 +18,8 @@
 #include "base/services.h"
 #include "geometry/path.h"
 #include "model/document.h"
+#include "model/floor.h"
+#include "model/io/project_file.h"
 #include "model/messages.h"
 #include "model/raster.h"
 #include "tests/gui_support/counting_png.h"
@@ -105,6 +107,16 @@ protected:
             fclose(f);
         }
         return path;
+    }
+    static std::string FileBytes(const wxString& path)
+    {
+        std::string bytes;
+        FILE* f = fopen(path.utf8_str(), "rb");
+        if (!f) return bytes;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        fclose(f);
+        return bytes;
     }
     void Name(const wxString& path) { std::strcpy(raster->fileName, path.utf8_str()); }
     void Size(int32_t w, int32_t h)
@@ -250,25 +262,66 @@ TEST_F(RasterPicturesTest, TheDialogSitsOnTheMainWindow)
     EXPECT_EQ(s_dialog.parent, desk.desk);
 }
 
-// Sizes only a damaged project could give leave one black pixel, not an overflow.
+// Sizes only a damaged project could give, or beyond what a raster may hold, are refused
+// before anything is decoded or held: the raster keeps its size and holds no picture.
 TEST_F(RasterPicturesTest, ASizeNoPictureCanHaveIsRefused)
 {
     Name(Write("small.png", Picture(2, 2, false), wxBITMAP_TYPE_PNG));
-    const int32_t kSizes[][2] = {{0, 2}, {2, -1}, {INT32_MAX, INT32_MAX}, {70000, 70000}};
+    const int32_t kSizes[][2] = {{0, 2}, {2, -1}, {INT32_MAX, INT32_MAX}, {70000, 70000}, {8193, 8192}};
     for (const auto& size : kSizes) {
         SCOPED_TRACE(size[0]);
         Size(size[0], size[1]);
         s_prompts.clear();
         LoadRasterImage(raster);
         EXPECT_EQ(s_dialog.calls, 0);
-        EXPECT_EQ(raster->width, 1);
-        EXPECT_EQ(raster->height, 1);
-        EXPECT_TRUE(Black());
+        EXPECT_EQ(raster->width, size[0]);
+        EXPECT_EQ(raster->height, size[1]);
+        EXPECT_EQ(raster->pixels, nullptr);
+        EXPECT_EQ(raster->alpha, nullptr);
         ASSERT_EQ(s_prompts.size(), 1u);
         EXPECT_EQ(s_prompts[0].message, 403);
-        RasterRecord* copy = RasterCopy(raster);  // copies exactly what the size says
+        RasterRecord* copy = RasterCopy(raster);  // copies no pixels, and reads none
         ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->pixels, nullptr);
         RasterDestroy(&copy);
+        RotateRasterImage(raster);  // turns nothing
+    }
+}
+
+// Opening a project whose raster is too big to hold, then saving it, writes back the size the
+// file gave, not a size of one pixel: the project keeps its raster as the user made it.
+TEST_F(RasterPicturesTest, ARefusedRasterKeepsItsSizeThroughOpenAndSave)
+{
+    const wxString small = Write("small.png", Picture(2, 2, false), wxBITMAP_TYPE_PNG);
+    const wxString first = Path("first.okf"), second = Path("second.okf");
+    const int32_t kSizes[][2] = {{10000, 10000}, {8193, 8192}, {2, 2}};
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(size[0]);
+        NewDocument();
+        RasterRecord* made = RasterCopy(g_document->rasterTemplate);
+        ASSERT_NE(made, nullptr);
+        std::strcpy(made->fileName, small.utf8_str());
+        made->width = size[0];
+        made->height = size[1];
+        RasterLink(made);
+        ASSERT_EQ(ProjectFileWrite(first.wc_str()), 1);
+
+        NewDocument();
+        s_prompts.clear();
+        ASSERT_EQ(ProjectFileRead(first.wc_str(), 0), 1);
+        const RasterRecord* opened = nullptr;
+        for (const FloorRecord* floor : ListItems<const FloorRecord>(g_document->floors))
+            for (const RasterRecord* r : ListItems<const RasterRecord>(floor->rasters)) opened = r;
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->width, size[0]);
+        EXPECT_EQ(opened->height, size[1]);
+        const bool held = size[0] == 2;
+        EXPECT_EQ(opened->pixels != nullptr, held);
+        EXPECT_EQ(s_prompts.size(), held ? 0u : 1u);
+        if (!held && !s_prompts.empty()) EXPECT_EQ(s_prompts[0].message, 403);
+
+        ASSERT_EQ(ProjectFileWrite(second.wc_str()), 1);
+        EXPECT_EQ(FileBytes(second), FileBytes(first)) << "saving writes back what was opened";
     }
 }
 
@@ -294,8 +347,8 @@ TEST_F(RasterPicturesTest, APictureBeyondThePixelLimitIsNeverDecoded)
         {"stored picture beyond the limit, answered with one too", big, big, 3, 2, 1, 3, 2},
         {"answered with another size", big, other, 3, 2, 1, 3, 2},
         // A record beyond the limit would take its memory even in black.
-        {"record beyond the limit", small, "", 8193, 8192, 0, 1, 1},
-        {"record far beyond the limit", small, "", 26000, 26000, 0, 1, 1},
+        {"record beyond the limit", small, "", 8193, 8192, 0, 8193, 8192},
+        {"record far beyond the limit", small, "", 26000, 26000, 0, 26000, 26000},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -310,7 +363,9 @@ TEST_F(RasterPicturesTest, APictureBeyondThePixelLimitIsNeverDecoded)
         EXPECT_EQ(s_dialog.calls, c.dialogs);
         EXPECT_EQ(raster->width, c.keptWidth);
         EXPECT_EQ(raster->height, c.keptHeight);
-        EXPECT_TRUE(Black());
+        // A record beyond the limit holds no picture; the others show black in its place.
+        if (c.dialogs) EXPECT_TRUE(Black());
+        else EXPECT_EQ(raster->pixels, nullptr);
         ASSERT_EQ(s_prompts.size(), 1u);
         EXPECT_EQ(s_prompts[0].message, 403);
     }

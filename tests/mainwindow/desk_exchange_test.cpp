@@ -336,14 +336,14 @@ TEST_F(DeskExchangeTest, ExportWritesWhatItsExtensionNamesOrSaysWhyNot)
         const char* contains;  // in the file afterwards; null: no such file
         wxString prompt;       // the prompt line afterwards
     } cases[] = {
-        {"mine.txt", "keep me", MessageText(648) + known},
-        {"house", nullptr, MessageText(648) + known},
+        {"mine.txt", "keep me", MessageText(1240) + known},
+        {"house", nullptr, MessageText(1240) + known},
         {"PLAN.DXF", "ENTITIES", ""},
         {"plan.dxf", "ENTITIES", ""},
         // The new document has no report yet, and its group no fields.
-        {"house.html", nullptr, MessageText(625) + " "},
-        {"house.htm", nullptr, MessageText(625) + " "},
-        {"table.csv", nullptr, MessageText(8) + " -"},
+        {"house.html", nullptr, MessageText(1239) + " "},
+        {"house.htm", nullptr, MessageText(1239) + " "},
+        {"table.csv", nullptr, MessageText(1238) + " -"},
         // A model without solids writes no STL file.
         {"part.stl", nullptr, ""},
     };

@@ -153,7 +153,7 @@ TEST_F(FlowTest, AWatchedRunSaysHowToStopItAndWhereItsFilesWent)
         int32_t saved, interrupted, lastMessage;
     } cases[] = {
         {"runs to its bound", -1, &folder, 1, 0, 24},
-        {"Escape after three steps", 3, &folder, 1, 1, 7},
+        {"Escape after three steps", 3, &folder, 1, 1, 1237},
         {"a folder that cannot be written", -1, &unwritable, 0, 0, 26},
     };
     for (const auto& c : cases) {

@@ -64,15 +64,16 @@ TEST_F(MessagesTest, MissingEntriesGiveNull)
 {
     for (int language = kArabic; language <= kSpanish; ++language) {
         g_language = language;
-        for (int k : {4}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
+        for (int k : {4, 5, 6, 7, 625, 648}) EXPECT_EQ(GetMessageRaw(k), nullptr) << language << " " << k;
     }
 }
 
 TEST_F(MessagesTest, EveryListedNumberHasAnEnglishText)
 {
-    // The first 1200 numbers are the original catalogue, all given but one; the numbers
-    // above it are given as texts are added, and the next test holds them to every language.
-    const std::vector<int> skipped = {4};
+    // The first 1200 numbers are the original catalogue, all given but the few its lists
+    // skip, which stay empty: texts added later take numbers above it, and the next test
+    // holds them to every language.
+    const std::vector<int> skipped = {4, 5, 6, 7, 625, 648};
     for (int k = 0; k < 1200; ++k) {
         bool isSkipped = std::find(skipped.begin(), skipped.end(), k) != skipped.end();
         EXPECT_EQ(Entry(kEnglish, k) == nullptr, isSkipped) << k;
@@ -208,6 +209,11 @@ TEST_F(MessagesTest, TextsGivenInEveryLanguage)
     const Cell cells[] = {
         {0, "Quenor Oskel - ", "Quenor Oskel - ", "Quenor Oskel - ", "كوينور الأوسكل - "},
         {3, "Alert!", "Alerte!", "Alarma!", "تنبيه!"},
+        // The box of a form post that fails.
+        {8, "This release is no more supported. You can download updated release from the plateforme!",
+         "Cette version n'est plus prise en charge. Vous pouvez télécharger la version à jour depuis la plateforme!",
+         "Esta versión ya no tiene soporte. ¡Puede descargar la versión actualizada desde la plataforma!",
+         "لم يعد هذا الإصدار مدعومًا. يمكنك تنزيل الإصدار المحدّث من المنصة!"},
         {9, "Guide.pdf", "Guide.pdf", "Guía.pdf", "الدليل.pdf"},
         {384, "Part", "Part", "Parte", "جزء"},
         {385, "Part", "Part", "Parte", "جزء"},

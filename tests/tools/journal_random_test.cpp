@@ -3,7 +3,6 @@
 // and after every redo-all the final one. A new transaction type joins by adding a
 // recorder to kRecorders (and its records to Fingerprint). Besides the recorders that
 // build records themselves, the creation and vertex tools record by whole gestures.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -134,31 +133,7 @@ bool GestureSymbol() { return Gesture(TOOL_SYMBOL, VIEW_PLAN); }
 bool GestureText() { return Gesture(TOOL_TEXT, VIEW_PLAN); }
 bool GestureView() { return Gesture(TOOL_VIEW, VIEW_LAYOUT); }
 bool GestureCurve() { return Gesture(TOOL_CURVE, VIEW_PLAN); }
-// The slab tool's gesture: two to five distinct corners clicked one by one, the last one
-// double-clicked (a second press and release at the same point, as the plan view sends a
-// double-click), which closes the slab or refuses it.
-bool GestureSlab()
-{
-    DocumentState* d = g_document;
-    Recorded recorded;
-    d->currentTool = TOOL_SLAB;
-    d->activeViewKind = VIEW_PLAN;
-    std::vector<std::pair<double, double>> corners;
-    const int32_t count = 2 + RandomIn(4);
-    while (static_cast<int32_t>(corners.size()) < count) {
-        std::pair<double, double> p{GridCoordinate(), GridCoordinate()};
-        if (std::find(corners.begin(), corners.end(), p) == corners.end()) corners.push_back(p);
-    }
-    GestureDriver::Send(3, corners[0].first, corners[0].second);
-    for (const auto& p : corners) {
-        GestureDriver::Send(0, p.first, p.second);
-        GestureDriver::Send(2, p.first, p.second);
-    }
-    GestureDriver::Send(0, corners.back().first, corners.back().second);
-    GestureDriver::Send(2, corners.back().first, corners.back().second);
-    d->currentTool = TOOL_SELECTION;
-    return recorded();
-}
+bool GestureSlab() { return Gesture(TOOL_SLAB, VIEW_PLAN); }
 
 // An opening pressed on a wall of the current floor and dragged along it.
 bool GestureOpening()

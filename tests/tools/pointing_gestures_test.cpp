@@ -1,6 +1,6 @@
 // Gestures a user makes in the plan, sent through the real dispatcher and snapping in the
 // phases the plan view sends: a press anywhere on a wall's body places an opening, and the
-// slab tool draws a slab corner by corner, closed by a double-click or on its first corner.
+// slab tool draws a slab by a drag and refuses a press released where it was pressed.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -174,7 +174,7 @@ void Play(Step s, double ox = 0.0)
 struct SlabCase {
     const char* name;
     std::vector<Step> steps;
-    std::vector<std::pair<double, double>> corners;  // counter-clockwise from the first; empty: refused
+    std::vector<std::pair<double, double>> corners;  // of the one slab made; empty: refused
 };
 
 std::vector<std::pair<double, double>> CornersOf(const SlabRecord* s)
@@ -185,40 +185,15 @@ std::vector<std::pair<double, double>> CornersOf(const SlabRecord* s)
     return out;
 }
 
-// The corners as a cycle: the same ring whatever corner it starts from.
-bool SameRing(std::vector<std::pair<double, double>> got, std::vector<std::pair<double, double>> want, double ox)
-{
-    for (auto& w : want) w.first += ox;
-    if (got.size() != want.size()) return false;
-    for (size_t shift = 0; shift < got.size(); shift++) {
-        bool same = true;
-        for (size_t i = 0; i < got.size() && same; i++) {
-            const auto& g = got[(i + shift) % got.size()];
-            same = std::fabs(g.first - want[i].first) < 1e-9 && std::fabs(g.second - want[i].second) < 1e-9;
-        }
-        if (same) return true;
-    }
-    return false;
-}
-
-TEST_F(PointingGestureTest, SlabClicksAddCornersAndADoubleClickOrTheFirstCornerCloses)
+TEST_F(PointingGestureTest, ASlabIsDrawnByADragAndAClickMakesNone)
 {
     const SlabCase cases[] = {
-        {"three clicks and a double-click", {Click(1, 1), Click(5, 1), Click(5, 4), DoubleClick(1, 4)},
-         {{1, 1}, {5, 1}, {5, 4}, {1, 4}}},
-        {"three clicks and a click on the first corner", {Click(1, 1), Click(5, 1), Click(5, 4), Click(1, 1)},
-         {{1, 1}, {5, 1}, {5, 4}}},
-        {"clockwise clicks are kept counter-clockwise", {Click(1, 1), Click(1, 4), Click(5, 4), DoubleClick(5, 1)},
-         {{1, 1}, {5, 1}, {5, 4}, {1, 4}}},
-        {"a drag sets the first edge, a double-click the last corner", {DragTo(1, 1, 5, 1), DoubleClick(3, 4)},
-         {{1, 1}, {5, 1}, {3, 4}}},
-        {"a drag that ends on the first corner closes", {Click(1, 1), Click(5, 1), DragTo(5, 4, 1, 1)},
-         {{1, 1}, {5, 1}, {5, 4}}},
-        {"a double-click on a single corner", {DoubleClick(1, 1)}, {}},
-        {"a click, then a double-click", {Click(1, 1), DoubleClick(5, 1)}, {}},
-        {"a drag, then a double-click on its end", {DragTo(1, 1, 5, 1), DoubleClick(5, 1)}, {}},
-        {"three corners in a line", {Click(1, 1), Click(3, 1), DoubleClick(5, 1)}, {}},
-        {"two corners and a click on the first", {Click(1, 1), Click(5, 1), Click(1, 1)}, {}},
+        {"a drag", {DragTo(1, 1, 5, 1)}, {{1, 1}, {5, 1}}},
+        {"a drag that bends on its way", {DragTo(1, 1, 5, 4)}, {{1, 1}, {5, 4}}},
+        {"a click, then a drag", {Click(1, 1), DragTo(1, 1, 5, 1)}, {{1, 1}, {5, 1}}},
+        {"a click", {Click(1, 1)}, {}},
+        {"a double-click", {DoubleClick(1, 1)}, {}},
+        {"a drag back to its press", {DragTo(1, 1, 1, 1)}, {}},
     };
     double ox = 0.0;
     for (const SlabCase& c : cases) {
@@ -233,54 +208,25 @@ TEST_F(PointingGestureTest, SlabClicksAddCornersAndADoubleClickOrTheFirstCornerC
         if (c.corners.empty()) {
             EXPECT_EQ(floor->slabs->count, slabs) << "nothing is left in the model";
             EXPECT_EQ(JournalCount(), journal) << "nor in the journal";
-            EXPECT_TRUE(Shown(1310, prompts)) << "the refusal is said";
+            EXPECT_TRUE(Shown(323, prompts)) << "the refusal is said";
             EXPECT_FALSE(Shown(321, prompts)) << "never reported as done";
             continue;
         }
         ASSERT_EQ(floor->slabs->count, slabs + 1);
         const SlabRecord* s = ListItemAs<SlabRecord>(floor->slabs, slabs);
-        EXPECT_TRUE(SameRing(CornersOf(s), c.corners, ox));
-        EXPECT_GT(PathSignedArea(ListItemAs<PathRecord>(s->contours->contours, 0)), 0.0);
+        auto want = c.corners;
+        for (auto& w : want) w.first += ox;
+        EXPECT_EQ(CornersOf(s), want);
         EXPECT_EQ(JournalCount(), journal + 1) << "one step";
-        EXPECT_FALSE(Shown(1310, prompts));
-        // Done is said once, when it closes, and the prompt invites the next slab.
-        size_t done = 0, doneAt = 0;
-        for (size_t k = prompts; k < fake.prompts.size(); k++)
-            if (fake.prompts[k].message == 321) done++, doneAt = k;
-        EXPECT_EQ(done, 1u);
-        for (size_t k = prompts; k < doneAt; k++) EXPECT_NE(fake.prompts[k].message, 321);
-        EXPECT_EQ(LastPrompt(), 319);
+        size_t done = 0;
+        for (size_t k = prompts; k < fake.prompts.size(); k++) done += fake.prompts[k].message == 321 ? 1 : 0;
+        EXPECT_EQ(done, 1u) << "said once, at the release";
         UndoTransaction();
         EXPECT_EQ(LastPrompt(), 322);
         EXPECT_EQ(floor->slabs->count, slabs) << "one undo takes the slab away";
         ApplyTransaction();
         EXPECT_EQ(floor->slabs->count, slabs + 1);
     }
-}
-
-// While the slab is open the plan shows it growing and the prompt says how to go on; the
-// segments of the slab being drawn do not hand the pointer to the vertex tool.
-TEST_F(PointingGestureTest, AnOpenSlabGrowsInThePlanAndKeepsTheTool)
-{
-    Use(TOOL_SLAB);
-    const uint32_t slabs = floor->slabs->count;
-    Play(Click(1, 1));
-    ASSERT_EQ(floor->slabs->count, slabs + 1);
-    const SlabRecord* s = ListItemAs<SlabRecord>(floor->slabs, slabs);
-    EXPECT_EQ(CornersOf(s).size(), 1u);
-    EXPECT_EQ(LastPrompt(), 1311);
-    Play(Click(5, 1));
-    Send(3, 3, 1);  // over the slab's own edge
-    EXPECT_EQ(g_document->currentTool, TOOL_SLAB);
-    EXPECT_EQ(LastPrompt(), 1311);
-    Play(Click(3, 1.0 + 0.5));
-    EXPECT_EQ(CornersOf(s).size(), 3u);
-    Play(DoubleClick(1, 3));
-    EXPECT_EQ(CornersOf(s).size(), 4u);
-    EXPECT_EQ(LastPrompt(), 319);
-    // Closed: the next press starts another slab.
-    Play(Click(10, 10));
-    EXPECT_EQ(floor->slabs->count, slabs + 2);
 }
 
 }  // namespace

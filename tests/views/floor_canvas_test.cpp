@@ -272,6 +272,45 @@ TEST_F(FloorCanvasTest, PointerDrawsAWallThroughTheToolsAndUndoTakesItAway)
     EXPECT_FALSE(ColourNear(window.Picture(), Column(-2.5), Row(3), 4, 0, 0, 0));
 }
 
+// The slab tool through the plan view: a drag draws a slab of two points, and pointing at its
+// edge hands the pointer to the vertex tool, whose drag sets the next corner after the second.
+TEST_F(FloorCanvasTest, PointerDrawsASlabAndItsNextCornerThroughTheVertexTool)
+{
+    PlanWindow window;
+    g_document->currentTool = TOOL_SLAB;
+    const uint32_t before = floor->slabs->count;
+    window.Send(wxEVT_ENTER_WINDOW, Column(-4), Row(0));
+    window.Send(wxEVT_MOTION, Column(-4), Row(0));
+    window.Send(wxEVT_LEFT_DOWN, Column(-4), Row(0), true);
+    window.Send(wxEVT_MOTION, Column(-2), Row(0), true);
+    window.Send(wxEVT_MOTION, Column(0), Row(0), true);
+    window.Send(wxEVT_LEFT_UP, Column(0), Row(0));
+    ASSERT_EQ(floor->slabs->count, before + 1);
+    SlabRecord* slab = ListItemAs<SlabRecord>(floor->slabs, before);
+    ASSERT_EQ(slab->contours->contours->count, 1u);
+    const PathRecord* contour = ListItemAs<PathRecord>(slab->contours->contours, 0);
+    ASSERT_EQ(contour->points->count, 2u);
+    EXPECT_VEC2_NEAR(ListItemAs<PointNode>(contour->points, 0)->position, -4, 0);
+    EXPECT_VEC2_NEAR(ListItemAs<PointNode>(contour->points, 1)->position, 0, 0);
+
+    window.Send(wxEVT_MOTION, Column(-2), Row(0));  // on the slab's edge
+    EXPECT_EQ(g_document->currentTool, TOOL_VERTEX);
+    window.Send(wxEVT_MOTION, Column(-2), Row(0));
+    window.Send(wxEVT_LEFT_DOWN, Column(-2), Row(0), true);
+    window.Send(wxEVT_MOTION, Column(-2), Row(1), true);
+    window.Send(wxEVT_MOTION, Column(-2), Row(2), true);
+    window.Send(wxEVT_LEFT_UP, Column(-2), Row(2));
+    ASSERT_EQ(contour->points->count, 3u);
+    EXPECT_VEC2_NEAR(ListItemAs<PointNode>(contour->points, 2)->position, -2, 2);
+    Rgb flood = Palette(slab->flood);
+    EXPECT_TRUE(Is(At(window.Picture(), Column(-2), Row(0.7)), flood.r, flood.g, flood.b));
+
+    UndoTransaction();
+    EXPECT_EQ(contour->points->count, 2u);
+    UndoTransaction();
+    EXPECT_EQ(floor->slabs->count, before);
+}
+
 TEST_F(FloorCanvasTest, TopRowOfTheViewIsItsLastOpenGlRow)
 {
     PlanWindow window;

@@ -154,9 +154,9 @@ TEST_F(ExchangeTest, AnExportWithNothingToWriteSaysSoAndLeavesNoFile)
         const char* text;
         const char* left;  // what the folder holds afterwards
     } cases[] = {
-        {"a group without fields", [](const std::string& d) { return ExportGroupTable(Wide(d + "t.csv").c_str()); }, 8,
+        {"a group without fields", [](const std::string& d) { return ExportGroupTable(Wide(d + "t.csv").c_str()); }, 1238,
          "doors", ""},
-        {"no report yet", [](const std::string& d) { return ExportReport(Wide(d + "r.htm").c_str()); }, 625, "", ""},
+        {"no report yet", [](const std::string& d) { return ExportReport(Wide(d + "r.htm").c_str()); }, 1239, "", ""},
         {"no solid with faces", [](const std::string& d) { return ExportStl(Wide(d + "s").c_str()); }, -1, "", ""},
     };
     for (const Case& c : cases) {

@@ -142,6 +142,12 @@ TEST_F(ShapefileTest, HolesAreContoursOfTheirOuterRing)
         // Holes listed after both outlines still find the outline that holds them.
         {"holes after their outlines", shape({cw(0, 0, 10, 10), cw(20, 0, 30, 10), ccw(1, 1, 2, 2), ccw(21, 1, 23, 2)}),
          {2, 2}, {99, 98}},
+        // The format does not order the rings: a hole may come before its outline.
+        {"a hole before its outline", shape({ccw(4, 4, 6, 6), cw(0, 0, 10, 10)}), {2}, {96}},
+        {"holes before their outlines", shape({ccw(21, 1, 23, 2), ccw(1, 1, 2, 2), cw(0, 0, 10, 10), cw(20, 0, 30, 10)}),
+         {2, 2}, {99, 98}},
+        {"a hole between two outlines, in the second",
+         shape({cw(0, 0, 10, 10), ccw(21, 1, 23, 2), cw(20, 0, 30, 10)}), {1, 2}, {100, 98}},
         // A writer that ignores the ring order: a counter-clockwise ring in no outline is one.
         {"counter-clockwise rings only", shape({ccw(0, 0, 10, 10), ccw(20, 0, 30, 10)}), {1, 1}, {100, 100}},
         {"a hole in no outline", shape({cw(0, 0, 10, 10), ccw(50, 50, 52, 52)}), {1, 1}, {100, 4}},
@@ -158,6 +164,39 @@ TEST_F(ShapefileTest, HolesAreContoursOfTheirOuterRing)
             EXPECT_NEAR(SlabNetArea(slab), c.areas[i], 1e-9) << i;
         }
     }
+}
+
+// GDAL reads the rings of a polygon in any order as one area: the slabs made of a file whose
+// holes come before their outlines enclose what GDAL measures.
+TEST_F(ShapefileTest, HolesBeforeTheirOutlinesEncloseWhatGdalReads)
+{
+    // A 10 x 10 m square with a 2 x 2 m hole, the hole listed first; then two squares whose
+    // holes both come first.
+    const std::vector<Shape> shapes = {
+        {{0, 5}, {4, 6, 6, 4, 4, 0, 0, 10, 10, 0}, {4, 4, 6, 6, 4, 0, 10, 10, 0, 0}},
+        {{0, 5, 10, 15},
+         {1, 2, 2, 1, 1, 21, 23, 23, 21, 21, 0, 0, 10, 10, 0, 20, 20, 30, 30, 20},
+         {1, 1, 2, 2, 1, 1, 1, 2, 2, 1, 0, 10, 10, 0, 0, 0, 10, 10, 0, 0}},
+    };
+    const std::string path = Write("firsthole", SHPT_POLYGON, shapes);
+    int status = 0;
+    const std::string log =
+        RunCommand("ogrinfo -q -geom=NO '" + path + "' -sql 'SELECT OGR_GEOM_AREA FROM firsthole'", &status);
+    ASSERT_EQ(status, 0) << "ogrinfo (gdal-bin, .ci/deps.sh) must run: " << log;
+    std::vector<double> gdal;
+    for (size_t at = log.find("OGR_GEOM_AREA (Real) = "); at != std::string::npos;
+         at = log.find("OGR_GEOM_AREA (Real) = ", at + 1))
+        gdal.push_back(std::stod(log.substr(at + 23)));
+    ASSERT_EQ(gdal, (std::vector<double>{96, 197})) << log;
+
+    ASSERT_EQ(Import(path), 1);
+    ASSERT_EQ(Kinds(), "LLL");
+    std::vector<double> ours;
+    for (const SlabRecord* slab : ListItems<const SlabRecord>(made)) ours.push_back(SlabNetArea(slab));
+    EXPECT_NEAR(ours[0], gdal[0], 1e-9);
+    EXPECT_NEAR(ours[1] + ours[2], gdal[1], 1e-9);
+    EXPECT_NEAR(ours[1], 99, 1e-9);
+    EXPECT_NEAR(ours[2], 98, 1e-9);
 }
 
 // A vertex of an imported shape that is not finite or lies beyond the extent refuses the whole
