@@ -1,6 +1,7 @@
 // Import and Export from the File menu: the chosen file's extension picks the reader or
 // writer, the imports are undoable steps, and no export loses the file it replaces.
 #include <fstream>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -269,9 +270,9 @@ TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
     g_scriptConsoleSink = sink;
 }
 
-// A file whose text does not read runs nothing, not even the lamps before the error, and
-// the console names the line of the file, the lines before its first "(" counted.
-TEST_F(DeskExchangeTest, InteroperableFileThatDoesNotReadRunsNothingAndNamesItsLine)
+// A file runs expression after expression: a read error that ends the text leaves what
+// came before it, and the console says what was wrong.
+TEST_F(DeskExchangeTest, InteroperableFileRunsUpToAReadErrorThatEndsIt)
 {
     TestDesk desk;
     RecordedSteps steps;
@@ -280,15 +281,51 @@ TEST_F(DeskExchangeTest, InteroperableFileThatDoesNotReadRunsNothingAndNamesItsL
     void (*sink)(const wchar_t*) = g_scriptConsoleSink;
     g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
     const std::string lamp = "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n";
-    folder_.Write("broken.qox", ("exported by another program\n" + lamp + lamp + "(list 1 2 #q)\n" + lamp).c_str());
+    folder_.Write("broken.qox", ("exported by another program\n" + lamp + lamp + ") 2\n" + lamp).c_str());
     const uint32_t lamps = g_document->lamps->count;
     ConsoleLines().clear();
     prompts.files.push_back(folder_.File("broken.qox"));
     Choose(d, CMD_IMPORT);
-    EXPECT_EQ(g_document->lamps->count, lamps);
-    EXPECT_EQ(g_document->journal->count, 0u);
-    EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1112).ToStdWstring() +
-                                                        MessageText(1360).ToStdWstring() + L"4"});
+    EXPECT_EQ(g_document->lamps->count, lamps + 2);
+    EXPECT_EQ(g_document->journal->count, 2u);
+    EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1108).ToStdWstring()});
+    g_scriptConsoleSink = sink;
+}
+
+// A script file over the size limit is refused before any of it is read, with a note that
+// names the limit; one at the limit is read (and refused here only for its NUL bytes).
+// The files are sparse: they take no room on the disk.
+TEST_F(DeskExchangeTest, InteroperableFileOverTheSizeLimitIsRefusedBeforeItIsRead)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    const std::string lamp = "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n";
+    const std::wstring tooLarge = MessageText(1210).ToStdWstring() + std::to_wstring(SCRIPT_FILE_SIZE_LIMIT >> 20);
+    const struct {
+        const char* name;
+        int64_t size;
+        std::wstring note;
+    } cases[] = {
+        {"limit.qox", SCRIPT_FILE_SIZE_LIMIT, MessageText(1202).ToStdWstring() + L"2"},
+        {"over.qox", SCRIPT_FILE_SIZE_LIMIT + 1, tooLarge},
+        {"huge.qox", int64_t{64} << 30, tooLarge},
+    };
+    const uint32_t lamps = g_document->lamps->count;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder_.Write(c.name, lamp.c_str());
+        ASSERT_EQ(truncate(folder_.File(c.name).fn_str(), static_cast<off_t>(c.size)), 0);
+        ConsoleLines().clear();
+        prompts.files.push_back(folder_.File(c.name));
+        Choose(d, CMD_IMPORT);
+        EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{c.note});
+        EXPECT_EQ(g_document->lamps->count, lamps);
+    }
+    EXPECT_NE(MessageText(1210).Find("[Note 1036]"), wxNOT_FOUND);
     g_scriptConsoleSink = sink;
 }
 
