@@ -119,7 +119,8 @@ bool PluginScriptShown(const std::wstring& script, std::wstring* shown)
                 width += line[to].text.size();
                 if (line[to++].blank) afterBlank = to;
             }
-            if (to == from) to++;
+            // A shown character wider than a line (none is) still moves on.
+            if (to == from && to < line.size()) to++;
             if (to == line.size()) {
                 if (!showLine(line, from, to, continued)) return false;
                 break;

@@ -282,7 +282,7 @@ TEST_F(ScriptOutsideTest, EachSourceKeepsItsDefinitionsForItsOwnLaterTexts)
     EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, 5.0);
     const uint32_t lamps = g_document->lamps->count;
     EXPECT_EQ(From(bob, "(lamp height)"), L"[Note 1016] There is an unknown procedure type!");
-    EXPECT_EQ(ScriptDocumentSource(SCRIPT_SOURCE_FILE) == ScriptDocumentSource(SCRIPT_SOURCE_LINK), false);
+    EXPECT_NE(ScriptDocumentSource(SCRIPT_SOURCE_FILE), ScriptDocumentSource(SCRIPT_SOURCE_LINK));
     EXPECT_EQ(From(ScriptDocumentSource(SCRIPT_SOURCE_FILE), "(lamp height)"),
               L"[Note 1016] There is an unknown procedure type!");
     EXPECT_EQ(g_document->lamps->count, lamps);

@@ -212,10 +212,15 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
                         L"[Note 1027] Not allowed in a text from outside: شمول|√|√|(|False| |False| |1.00|)");
     // Its definitions went with it.
     EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|()| |()| |()|)");
-    // A nested evaluation inside the remote text stays restricted.
+    // A nested evaluation inside the remote text stays restricted: a peer's redo (which a
+    // script link's or a file's would not reach) evaluating a text of its own.
     g_scriptPorts.document.redo = [] { EvaluateScript("(أمر 13)", 0); };
-    EvaluateRemoteScript("(إعادة)", 0);
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    Lines().clear();
+    ScriptEvaluateFrom(peer, "(إعادة)", 0);
+    ScriptSourceEnd(peer);
     EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(Joined(), L"[Note 1027] Not allowed in a text from outside: أمر");
     // The user's own texts keep every primitive.
     EXPECT_EQ(Run("(أمر 12) (شمول)"), L"True|True");
     EXPECT_EQ(commands, (std::vector<int32_t>{12, 57}));

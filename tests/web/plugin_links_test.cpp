@@ -2,7 +2,6 @@
 // information post from the tool to a local server through the report page.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <netdb.h>
 
 #include <wx/filename.h>
@@ -26,6 +25,7 @@
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/app/app_test_support.h"
+#include "tests/gui_support/question_box.h"
 #include "tests/gui_support/screen.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/support/fake_services.h"
@@ -212,6 +212,7 @@ TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
 TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
 {
     Interpreter interpreter;
+    g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
     // Five calls that make a lamp: a link of more than a line of the question.
     std::wstring text = L"(state agreed 1)";
     for (int k = 0; k < 5; k++) text += L" (\u0625\u0646\u0627\u0631\u0629 0 1 2 " + std::to_wstring(k) + L")";
@@ -232,7 +233,9 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
             EXPECT_TRUE(fake.updates.empty());
         } else {
             EXPECT_EQ(g_document->lamps->count, lamps + 5);
-            EXPECT_EQ(fake.updates, (std::vector<std::pair<int, int>>{{7, 6}}));
+            // Each lamp's step refreshed what it touched; then the views and the model.
+            ASSERT_FALSE(fake.updates.empty());
+            EXPECT_EQ(fake.updates.back(), std::make_pair(7, 6));
         }
     }
     EXPECT_TRUE(RemoteScripts().empty()) << "in the links' own state, not one made for the text";
@@ -366,73 +369,11 @@ TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
     ASSERT_TRUE(RunEventsUntilSettled());
 }
 
-// The toolkit's question box is a window of its own drawing library, shown by a loop of
-// its own: its few calls are taken from the process, as the screen helpers take theirs.
-struct QuestionBox {
-    struct Rectangle {
-        int x, y, width, height;
-    };
-    struct List {
-        void* data;
-        List* next;
-        List* previous;
-    };
-    void* (*defaultScreen)() = nullptr;
-    List* (*toplevelWindows)(void* screen) = nullptr;
-    int (*isViewable)(void* window) = nullptr;
-    void (*userData)(void* window, void** data) = nullptr;
-    const char* (*typeName)(void* instance) = nullptr;
-    void (*frameExtents)(void* window, Rectangle* rect) = nullptr;
-    void (*respond)(void* dialog, int response) = nullptr;
-    void (*freeList)(List* list) = nullptr;
-
-    QuestionBox()
-    {
-        Load(defaultScreen, "gdk_screen_get_default");
-        Load(toplevelWindows, "gdk_screen_get_toplevel_windows");
-        Load(isViewable, "gdk_window_is_viewable");
-        Load(userData, "gdk_window_get_user_data");
-        Load(typeName, "g_type_name_from_instance");
-        Load(frameExtents, "gdk_window_get_frame_extents");
-        Load(respond, "gtk_dialog_response");
-        Load(freeList, "g_list_free");
-    }
-    template <typename F>
-    static void Load(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-    }
-    bool Loaded() const
-    {
-        return defaultScreen && toplevelWindows && isViewable && userData && typeName && frameExtents && respond && freeList;
-    }
-    // The question box on screen, with its place; null while there is none.
-    void* Shown(wxRect* where) const
-    {
-        void* found = nullptr;
-        List* windows = toplevelWindows(defaultScreen());
-        for (List* item = windows; item && !found; item = item->next) {
-            void* widget = nullptr;
-            if (!isViewable(item->data)) continue;
-            userData(item->data, &widget);
-            if (!widget || std::string(typeName(widget)) != "GtkMessageDialog") continue;
-            Rectangle rect{};
-            frameExtents(item->data, &rect);
-            *where = wxRect(rect.x, rect.y, rect.width, rect.height);
-            found = widget;
-        }
-        freeList(windows);
-        return found;
-    }
-};
-
 // The question as the user reads it, asked by the real link through the toolkit's own
 // question box, in English and in Arabic: the script's lines wrapped, each read left to
 // right. The picture is taken while the box waits; the answer is no, so nothing runs.
 TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
 {
-    static const QuestionBox box;
-    ASSERT_TRUE(box.Loaded());
     const int32_t language = g_language;
     std::wstring script = L"(state x 12)\n";
     for (int k = 0; k < 5; k++)
@@ -445,16 +386,12 @@ TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
         DeskPromptsReset();
         wxTheApp->CallAfter([] {
             wxRect where;
-            void* dialog = nullptr;
-            EXPECT_TRUE(RunEventsUntil([&] { return (dialog = box.Shown(&where)) != nullptr; }, 20000));
-            if (!dialog) return;
+            void* box = nullptr;
+            EXPECT_TRUE(RunEventsUntil([&] { return (box = ShownQuestionBox(&where)) != nullptr; }, 20000));
+            if (!box) return;
             EXPECT_TRUE(RunEventsUntilSettled());
-            const wxImage picture = CaptureScreen(where);
-            taken = picture.IsOk() &&
-                    picture.SaveFile(ScreenshotFolder() + wxFileName::GetPathSeparator() +
-                                         (shownIn == 1 ? "plugin_script_question_ar.png" : "plugin_script_question_en.png"),
-                                     wxBITMAP_TYPE_PNG);
-            box.respond(dialog, -9);  // GTK_RESPONSE_NO
+            taken = !SaveScreenRect(where, shownIn == 1 ? "plugin_script_question_ar" : "plugin_script_question_en").empty();
+            AnswerQuestionBox(box, false);
         });
         const uint32_t journal = g_document ? g_document->journal->count : 0;
         PluginFollowLink(script, L"script");
