@@ -213,10 +213,11 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
 {
     Interpreter interpreter;
     g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
-    // Five calls that make a lamp: a link of more than a line of the question.
+    // Eight calls that make a lamp on one line: longer than the question is wide, and than
+    // any line it showed whole before it wrapped.
     std::wstring text = L"(state agreed 1)";
-    for (int k = 0; k < 5; k++) text += L" (\u0625\u0646\u0627\u0631\u0629 0 1 2 " + std::to_wstring(k) + L")";
-    ASSERT_GT(text.size(), PLUGIN_SCRIPT_SHOWN_COLUMNS);
+    for (int k = 0; k < 8; k++) text += L" (\u0625\u0646\u0627\u0631\u0629 0 1 2 " + std::to_wstring(k) + L")";
+    ASSERT_GT(text.size(), 120u);
     const uint32_t lamps = g_document->lamps->count;
     for (SaveAnswer answer : {ANSWER_NO, ANSWER_YES}) {
         ScriptedPrompts prompts;
@@ -232,7 +233,7 @@ TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
             EXPECT_EQ(g_document->lamps->count, lamps);
             EXPECT_TRUE(fake.updates.empty());
         } else {
-            EXPECT_EQ(g_document->lamps->count, lamps + 5);
+            EXPECT_EQ(g_document->lamps->count, lamps + 8);
             // Each lamp's step refreshed what it touched; then the views and the model.
             ASSERT_FALSE(fake.updates.empty());
             EXPECT_EQ(fake.updates.back(), std::make_pair(7, 6));
