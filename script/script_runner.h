@@ -79,9 +79,10 @@ constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
 int32_t ScriptFileIsText(const char* bytes, size_t size);
 // "[Note 1028] This line of the file is not UTF-8 text, so nothing of the file was run: line "
 constexpr int32_t SCRIPT_NOT_TEXT_NOTE = 1202;
-// A script file is read whole, and held about ten times over while it is decoded and read
-// (its bytes, its lines, its wide text): past this size it is refused before any of it is
-// read. A model of 100,000 walls is a file of about 3.5 MB.
+// A script file is read whole and held several times over while it is decoded and read
+// (its bytes, its lines, its wide text: a file of 128 MB took 554 MB before any of it
+// ran): past this size it is refused before any of it is read. A model of 100,000 walls
+// is a file of about 3 MB.
 constexpr int64_t SCRIPT_FILE_SIZE_LIMIT = int64_t{16} << 20;
 // 1 when a script file of that many bytes may be read; else 0, after writing the note
 // SCRIPT_FILE_TOO_LARGE_NOTE with the limit in megabytes. A negative size (a file whose
