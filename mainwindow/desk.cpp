@@ -103,6 +103,7 @@ qoDesk::~qoDesk()
 {
     m_auiManager.UnInit();
     delete m_collab;
+    EndPeerScript();
     delete m_demoTimer;
     // Sent now rather than by the toolkit's window destructor, after the bars are gone:
     // whoever handed this window out (the application) stops doing so at once.

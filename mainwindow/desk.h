@@ -28,6 +28,7 @@ class wxToggleButton;
 class qoReportPage;
 class qoLayoutCanvas;
 class qoDesk;
+struct ScriptState;
 
 // A window that the view refresh reaches: the view bit it shows, where the desk has it
 // now (null while it is not there), whether it is refreshed only while shown, and its
@@ -232,6 +233,9 @@ private:
     // The user name announced at the connection under way, and the server's setting.
     std::string m_collabName;
     std::string m_collabHost;
+    // The restricted script state of the peer's texts, for as long as the connection lasts.
+    ScriptState* m_peerScript = nullptr;
+    void EndPeerScript();
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;

@@ -10,6 +10,7 @@
 #include "mainwindow/desk.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "script/script_runner.h"
 #include "tools/journal.h"
 #include "widgets/texts.h"
 
@@ -85,15 +86,24 @@ void qoDesk::OnLinkOpened()
         return;
     }
     if (g_document) g_document->connected = 1;
+    EndPeerScript();
+    m_peerScript = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
     ShowConnectionState(true);
     m_collab->Hold(false);
 }
 
 void qoDesk::OnLinkText(const std::string& text)
 {
-    // Texts from a peer run in a sandbox of their own: they cannot launch programs, change
-    // settings or servers, run menu commands or leave definitions behind.
-    if (g_document && g_document->connected == 1) EvaluateRemoteScript(text.c_str(), 0);
+    // Texts from a peer run in a state of the connection's own: they cannot launch
+    // programs, change settings or servers or run menu commands, and what they define
+    // reaches the peer's later texts only.
+    if (g_document && g_document->connected == 1 && m_peerScript) ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+}
+
+void qoDesk::EndPeerScript()
+{
+    ScriptSourceEnd(m_peerScript);
+    m_peerScript = nullptr;
 }
 
 void qoDesk::OnLinkEnded(CollabLinkEnd why)
@@ -105,6 +115,7 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
         g_document->connected = 0;
         JournalMarkUnsaved();
     }
+    EndPeerScript();
     ShowConnectionState(false);
     ShowPrompt(CollabEndMessage(why, wasConnected), "");
 }
@@ -112,6 +123,7 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
 void qoDesk::OnDisconnect(wxCommandEvent&)
 {
     m_collab->Close();
+    EndPeerScript();
     // New offers to save what the server's texts made; declined, the document stays but
     // is no longer shared.
     RunNewCommand();

@@ -153,6 +153,9 @@ void qoDesk::OnDropFiles(wxDropFilesEvent& event)
 void qoDesk::FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore)
 {
     const DocumentReset reset = DocumentResetFor(command);
+    // What script links and imported files defined belonged to the document replaced; a
+    // merge keeps the document.
+    if (command != DOCUMENT_MERGE) ScriptDocumentSourcesEnd();
     if (reset.steps & (RESET_TITLE_BLANK | RESET_TITLE_FILE)) SetDocumentTitle();
     if (reset.steps & RESET_PANES) {
         m_auiManager.RestoreMaximizedPane();

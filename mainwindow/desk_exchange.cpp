@@ -107,6 +107,8 @@ void qoDesk::ImportScriptFile(const wxString& path)
     wxFile file;
     if (file.Open(path)) {
         const wxFileOffset length = file.Length();
+        // Measured before any of it is read: a huge file would take the memory first.
+        if (!ScriptFileSizeFits(length)) return;
         if (length > 0) {
             bytes.resize(static_cast<size_t>(length));
             bytes.resize(static_cast<size_t>(std::max<ssize_t>(file.Read(&bytes[0], bytes.size()), 0)));
@@ -123,10 +125,11 @@ void qoDesk::ImportScriptFile(const wxString& path)
         if (end < bytes.size() || !line.empty()) lines.push_back(line);
         start = end + 1;
     }
-    // The file comes from outside: it runs in a sandbox of its own, without the
-    // primitives that reach files, programs, settings or servers. Its edits go through
-    // transactions that refresh the views; its definitions go with it.
-    EvaluateRemoteScript(InteroperableScript(lines).c_str(), 0);
+    // The file comes from outside: it runs in the restricted state of the document's
+    // imported files, without the primitives that reach files, programs, settings or
+    // servers. Its edits go through transactions that refresh the views; its definitions
+    // stay out of the user's reach.
+    ScriptEvaluateFrom(ScriptDocumentSource(SCRIPT_SOURCE_FILE), InteroperableScript(lines).c_str(), 0);
 }
 
 void qoDesk::ImportGroupTable(const wxString& path)

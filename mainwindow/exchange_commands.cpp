@@ -105,7 +105,7 @@ std::string InteroperableScript(const std::vector<std::string>& lines)
     while (end > open + 1 && Blank(text[end - 1])) end--;
     size_t start = open + 1;
     while (start < end && Blank(text[start])) start++;
-    // The reader counts the file's own lines, so that a note names the line of the file.
+    // The lines before the first token stay, so that a place in the text is on the file's own line.
     const std::string before(static_cast<size_t>(std::count(text.begin(), text.begin() + start, '\n')), '\n');
     return before + "(" + text.substr(start, end - start);
 }

@@ -133,6 +133,10 @@ void DocumentRemoveScriptHooks()
 
 void DocumentFollowScriptHooks()
 {
-    g_modelPorts.documentLife = [](int32_t alive) { alive ? DocumentInstallScriptHooks() : DocumentRemoveScriptHooks(); };
+    // What script links and imported files defined belongs to the document they came into.
+    g_modelPorts.documentLife = [](int32_t alive) {
+        ScriptDocumentSourcesEnd();
+        alive ? DocumentInstallScriptHooks() : DocumentRemoveScriptHooks();
+    };
     if (g_document) DocumentInstallScriptHooks();
 }

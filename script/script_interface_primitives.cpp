@@ -183,8 +183,10 @@ ScriptCell* PrimLanguage(ScriptCell*) { return g_scriptFalse; }
 
 // ---- Collaboration users
 
+// The name the next connection announces and the web queries send is the user's own.
 ScriptCell* PrimUserName(ScriptCell* a)
 {
+    if (ScriptRefuseRestricted(L"إسم_مستخدم")) return g_scriptFalse;
     char name[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), name)) return g_scriptFalse;
     if (!g_document || !g_document->currentUser) return g_scriptFalse;

@@ -372,6 +372,9 @@ ScriptCell* PrimVariable(ScriptCell* a)
     uint32_t index = static_cast<uint32_t>(Truncate(k->number)) - 1u;
     if (index > count - 1) index = count - 1;
     ScriptCell* v = Arg(a, 1);
+    // The variables are the user's settings of the model (the variables page): a text
+    // from outside reads them only.
+    if (IsNumber(v) && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
     if (IsNumber(v)) {
         values[index] = v->number;
         if (g_scriptPorts.document.showVariables) g_scriptPorts.document.showVariables();
@@ -414,8 +417,17 @@ ScriptCell* SetStep(ScriptCell* a, void (*hook)(double, double, double))
     if (hook) hook(x->number, y->number, z->number);
     return g_scriptTrue;
 }
-ScriptCell* PrimSnap(ScriptCell* a) { return SetStep(a, g_scriptPorts.document.setSnapStep); }
-ScriptCell* PrimGrid(ScriptCell* a) { return SetStep(a, g_scriptPorts.document.setGridStep); }
+// The snap step and the grid are the user's settings, not a text from outside's to change.
+ScriptCell* PrimSnap(ScriptCell* a)
+{
+    if (ScriptRefuseRestricted(L"وثب")) return g_scriptFalse;
+    return SetStep(a, g_scriptPorts.document.setSnapStep);
+}
+ScriptCell* PrimGrid(ScriptCell* a)
+{
+    if (ScriptRefuseRestricted(L"شبكة")) return g_scriptFalse;
+    return SetStep(a, g_scriptPorts.document.setGridStep);
+}
 
 ScriptCell* PrimExhaustive(ScriptCell*)
 {
@@ -425,14 +437,17 @@ ScriptCell* PrimExhaustive(ScriptCell*)
     return g_scriptTrue;
 }
 
+// A script link or an imported file undoes and redoes only what it did itself.
 ScriptCell* PrimRedo(ScriptCell*)
 {
+    if (ScriptRefuseJournalStep(L"إعادة", 1)) return g_scriptFalse;
     if (g_scriptPorts.document.redo) g_scriptPorts.document.redo();
     return g_scriptTrue;
 }
 
 ScriptCell* PrimUndo(ScriptCell*)
 {
+    if (ScriptRefuseJournalStep(L"إلغاء", 0)) return g_scriptFalse;
     if (g_scriptPorts.document.undo) g_scriptPorts.document.undo();
     return g_scriptTrue;
 }

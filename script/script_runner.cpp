@@ -1,5 +1,6 @@
 #include "script/script_runner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -39,35 +40,9 @@ const wchar_t* const SCRIPT_PRELUDE =
     L"(عرف مجسم (دالة () ()))(state model (function () ()))(retiens maquette (fonction () ()))"
     L"(reten maqueta (función () ()))(عرف ملاءمة (دالة () ))";
 
-namespace {
-
-// While a text is read through before it runs: the first note the reader writes, and
-// where. Nothing is written to the console then.
-struct ReadThrough {
-    bool failed = false;
-    int32_t message = 0;
-    int32_t offset = 0;
-};
-ReadThrough* s_readThrough = nullptr;
-
-int32_t ReadOffset()
-{
-    const ScriptState& state = *g_scriptState;
-    return (state.text && state.readPos) ? static_cast<int32_t>(state.readPos - state.text) : 0;
-}
-
-}  // namespace
 
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
 {
-    if (s_readThrough) {
-        if (!s_readThrough->failed) {
-            s_readThrough->failed = true;
-            s_readThrough->message = message;
-            s_readThrough->offset = ReadOffset();
-        }
-        return;
-    }
     if (!g_scriptConsoleSink) return;
     const wchar_t* text = nullptr;
     if (g_scriptPorts.messageSource && message >= 0 && message < MESSAGE_COUNT) text = g_scriptPorts.messageSource(message);
@@ -78,8 +53,6 @@ void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
 
 void ShowScriptPosition(int32_t offset)
 {
-    // The read-through shows the place of its error once, when it reports it.
-    if (s_readThrough) return;
     if (g_scriptPorts.showPosition) g_scriptPorts.showPosition(offset);
 }
 
@@ -102,6 +75,24 @@ int32_t s_outsideDepth = 0;
 ScriptState* s_sandbox = nullptr;
 ScriptDocumentHooks s_userHooks;
 void (*s_userUpdateViews)(int32_t, int32_t) = nullptr;
+
+// The states of the sources alive now, in the order they began: a refresh runs their
+// model procedures in that order, after the user's. The document's own two (script links,
+// imported script files) are made on first use.
+std::vector<ScriptState*> s_sources;
+ScriptState* s_linkSource = nullptr;
+ScriptState* s_fileSource = nullptr;
+
+// What the innermost text from outside under evaluation may undo and redo: the journal's
+// newest applied transaction when it began, and how many of its own transactions it has
+// undone since. Every transaction applied above that mark is the text's (its own steps,
+// or its own undone steps redone), and the undone tail holds only the text's as soon as
+// it has undone one of them.
+struct OutsideJournal {
+    const Transaction* mark = nullptr;
+    int32_t undone = 0;
+};
+OutsideJournal s_outsideJournal;
 
 // A change of the document costs far more than an evaluator step (and grows with the
 // document): it is charged as many steps, so that the budget bounds it too. Returns
@@ -145,60 +136,8 @@ void ChargedUpdateViews(int32_t mask, int32_t what)
     if (Charge(cost) && s_userUpdateViews) s_userUpdateViews(mask, what);
 }
 
-// Blanks and comments before the next expression; false at the end of the text, so that
-// a text ending in a comment is complete.
-bool AtExpression()
-{
-    ScriptSkipBlanks();
-    const ScriptState& state = *g_scriptState;
-    return state.readPos && *state.readPos;
-}
-
-int32_t LineOf(const wchar_t* text, int32_t offset)
-{
-    int32_t line = 1;
-    for (int32_t k = 0; k < offset && text[k]; ++k)
-        if (text[k] == L'\n') ++line;
-    return line;
-}
-
-// Reads every expression of the state's text, running none: true when all of them read.
-// Otherwise the reader's first note is written with the line of the error (for an error
-// met at the end of the text, the line where the unfinished expression began), its
-// place is shown, and the text must not run.
-bool ReadsThrough(ScriptState& state)
-{
-    ReadThrough check;
-    ReadThrough* outer = s_readThrough;
-    s_readThrough = &check;
-    int32_t start = 0;
-    state.readPos = state.text;
-    while (!check.failed && !ScriptInterrupted() && AtExpression()) {
-        start = ReadOffset();
-        if (!ScriptRead() && !check.failed) {
-            check.failed = true;
-            check.message = SCRIPT_INCOMPLETE_NOTE;
-            check.offset = ReadOffset();
-        }
-        // What was read is garbage already; every live cell is rooted here, as at the
-        // start of any evaluation.
-        if (ScriptGcDue()) ScriptCollect();
-    }
-    s_readThrough = outer;
-    state.readPos = state.text;
-    if (!check.failed) return !ScriptInterrupted();
-    const int32_t length = static_cast<int32_t>(wcslen(state.text));
-    const int32_t at = check.offset >= length ? start : check.offset;
-    std::wstring where;
-    if (const wchar_t* text = g_scriptPorts.messageSource ? g_scriptPorts.messageSource(SCRIPT_NOTHING_RUN_MESSAGE) : nullptr)
-        where = text;
-    where += std::to_wstring(LineOf(state.text, at));
-    ReportInterpreterMessage(check.message, where.c_str());
-    ShowScriptPosition(at);
-    return false;
-}
-
-// Evaluates a text in the current state: all of it, or nothing of it when it does not read.
+// Evaluates a text in the current state, expression after expression, until its end or a
+// read error that yields no expression; what came before that error has run.
 void EvaluateText(const char* text, int32_t print)
 {
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
@@ -215,8 +154,10 @@ void EvaluateText(const char* text, int32_t print)
     // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
     std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
     size_t end = wide.size();
+    // The marks that set the direction of a line copied from the console are blanks too: a
+    // text that ends in one is not left unfinished.
     while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
-                       wide[end - 1] == L'\r'))
+                       wide[end - 1] == L'\r' || ScriptIsDirectionMark(wide[end - 1])))
         --end;
     wide.resize(end);
 
@@ -230,9 +171,12 @@ void EvaluateText(const char* text, int32_t print)
     ++state.nesting;
     state.text = buffer.data();
     state.readPos = nullptr;
-    if (!wide.empty() && ReadsThrough(state)) {
-        // An interrupt ends the outer texts as well as the one it stopped.
-        while (!ScriptInterrupted() && AtExpression()) {
+    if (!wide.empty()) {
+        state.readPos = state.text;
+        // An interrupt ends the outer texts as well as the one it stopped. A text whose
+        // last content is a comment ends with the note of an incomplete expression: the
+        // reader finds the end of the text where it expects one.
+        while (state.readPos && *state.readPos && !ScriptInterrupted()) {
             ScriptCell* expression = ScriptRead();
             if (!expression) break;
             ScriptCell* value = ScriptEval(expression, state.globalEnv);
@@ -267,18 +211,33 @@ void ScriptEvaluateScript(const char* text, int32_t print)
 
 void ScriptEvaluateRestricted(const char* text, int32_t print)
 {
+    // A sandbox of its own for the text: whatever the text defines or redefines lives
+    // there and goes with it.
+    ScriptState* sandbox = ScriptStateCreate();
+    sandbox->source = SCRIPT_SOURCE_ONCE;
+    ScriptEvaluateFrom(sandbox, text, print);
+    ScriptStateDestroy(sandbox);
+}
+
+void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
+{
+    if (!sandbox || sandbox->ended) return;
     ScriptState* home = ScriptStateHome();
     if (s_outsideDepth >= SCRIPT_NESTING_LIMIT) {
         ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
         return;
     }
-    // A sandbox of its own for each text: whatever the text defines or redefines lives
-    // there and goes with it, so that nothing of it can run later with the user's rights.
-    ScriptState* sandbox = ScriptStateCreate();
-    sandbox->home = home;
-    sandbox->consoleSink = home->consoleSink;
-    sandbox->stepLimit = g_scriptOutsideLimits.steps;
-    sandbox->cellLimit = g_scriptOutsideLimits.cells;
+    // Whatever the source's texts define or redefine lives in its state, never in the
+    // user's, so that nothing of it can run later with the user's rights. A text nested in
+    // one of the same source (a refresh it set off running the source's model procedure)
+    // goes on with that text's budget.
+    if (sandbox->nesting == 0) {
+        sandbox->home = home;
+        sandbox->consoleSink = home->consoleSink;
+        sandbox->stepLimit = g_scriptOutsideLimits.steps;
+        sandbox->steps = 0;
+        sandbox->cellLimit = g_scriptOutsideLimits.cells;
+    }
     // The text may switch the view refresh off for its own work, not for the user's.
     const int32_t refresh = g_viewRefreshEnabled;
     if (s_outsideDepth == 0) {
@@ -292,11 +251,14 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     }
     ScriptState* outerSandbox = s_sandbox;
     s_sandbox = sandbox;
+    const OutsideJournal outerJournal = s_outsideJournal;
+    s_outsideJournal = OutsideJournal{JournalLastApplied(), 0};
     ++s_outsideDepth;
     ScriptState* previous = ScriptStateSelect(sandbox);
     EvaluateText(text, print);
     ScriptStateSelect(previous);
     --s_outsideDepth;
+    s_outsideJournal = outerJournal;
     s_sandbox = outerSandbox;
     if (s_outsideDepth == 0) {
         g_scriptPorts.document.recordStep = s_userHooks.recordStep;
@@ -305,8 +267,51 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
         g_scriptPorts.document.postTool = s_userHooks.postTool;
         g_services.UpdateViews = s_userUpdateViews;
     }
-    ScriptStateDestroy(sandbox);
+    // A source that ended while its text ran goes now.
+    if (sandbox->ended && sandbox->nesting == 0) ScriptStateDestroy(sandbox);
     g_viewRefreshEnabled = refresh;
+}
+
+ScriptState* ScriptSourceBegin(int32_t kind)
+{
+    ScriptState* state = ScriptStateCreate();
+    state->source = kind;
+    state->home = ScriptStateHome();
+    s_sources.push_back(state);
+    return state;
+}
+
+void ScriptSourceEnd(ScriptState* state)
+{
+    if (!state) return;
+    s_sources.erase(std::remove(s_sources.begin(), s_sources.end(), state), s_sources.end());
+    if (s_linkSource == state) s_linkSource = nullptr;
+    if (s_fileSource == state) s_fileSource = nullptr;
+    if (state->nesting > 0) {
+        state->ended = true;
+        return;
+    }
+    ScriptStateDestroy(state);
+}
+
+ScriptState* ScriptDocumentSource(int32_t kind)
+{
+    ScriptState*& slot = kind == SCRIPT_SOURCE_FILE ? s_fileSource : s_linkSource;
+    if (!slot) slot = ScriptSourceBegin(kind == SCRIPT_SOURCE_FILE ? SCRIPT_SOURCE_FILE : SCRIPT_SOURCE_LINK);
+    return slot;
+}
+
+void ScriptDocumentSourcesEnd()
+{
+    ScriptSourceEnd(s_linkSource);
+    ScriptSourceEnd(s_fileSource);
+}
+
+void ScriptEvaluateLink(const char* text)
+{
+    ScriptState* links = ScriptDocumentSource(SCRIPT_SOURCE_LINK);
+    ScriptEvaluateFrom(links, Utf8FromWide(SCRIPT_PRELUDE).c_str(), 0);
+    ScriptEvaluateFrom(links, text, 0);
 }
 
 int32_t ScriptRefuseRestricted(const wchar_t* name)
@@ -314,6 +319,13 @@ int32_t ScriptRefuseRestricted(const wchar_t* name)
     if (s_outsideDepth == 0) return 0;
     ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
     return 1;
+}
+
+int32_t ScriptFileSizeFits(int64_t size)
+{
+    if (size <= SCRIPT_FILE_SIZE_LIMIT) return 1;
+    ReportInterpreterMessage(SCRIPT_FILE_TOO_LARGE_NOTE, std::to_wstring(SCRIPT_FILE_SIZE_LIMIT >> 20).c_str());
+    return 0;
 }
 
 int32_t ScriptFileIsText(const char* bytes, size_t size)
@@ -338,6 +350,21 @@ int32_t ScriptFileIsText(const char* bytes, size_t size)
         at += static_cast<size_t>(length);
     }
     return 1;
+}
+
+int32_t ScriptRefuseJournalStep(const wchar_t* name, int32_t redo)
+{
+    // A peer's undo and redo are the shared document's, which the server sends back to
+    // every peer.
+    if (s_outsideDepth == 0 || !s_sandbox || s_sandbox->source == SCRIPT_SOURCE_PEER) return 0;
+    OutsideJournal& journal = s_outsideJournal;
+    const bool own = redo ? journal.undone > 0 : JournalLastApplied() != journal.mark;
+    if (!own) {
+        ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
+        return 1;
+    }
+    journal.undone += redo ? -1 : 1;
+    return 0;
 }
 
 int32_t ScriptOutsideTextRunning() { return s_outsideDepth > 0 ? 1 : 0; }
@@ -365,27 +392,48 @@ void ScriptRunProjectScript()
 // A project may define the model procedure under any of its four names: call the one it
 // defined, the interface language's first, so that a project written in one language
 // builds its model under every other.
+namespace {
+
+const wchar_t* const kModelNames[4] = {L"مجسم", L"model", L"maquette", L"maqueta"};
+const char* const kModelCalls[4] = {"(مجسم)", "(model)", "(maquette)", "(maqueta)"};
+
+// The model procedure the current state defined that builds something, under the
+// interface language's name first: its index in kModelNames, or -1.
+int32_t BuildingModelProcedure()
+{
+    if (!g_scriptGlobalEnv) ScriptInitKeywords();
+    for (int32_t k = 0; k < 4; ++k) {
+        int32_t i = (g_language - 1 + k) % 4;
+        ScriptCell* value = GlobalValue(kModelNames[i]);
+        if (value->type == SCRIPT_COMPOUND && !BuildsNothing(value)) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void ScriptRunModelProcedure()
 {
-    static const wchar_t* const kNames[4] = {L"مجسم", L"model", L"maquette", L"maqueta"};
-    static const char* const kCalls[4] = {"(مجسم)", "(model)", "(maquette)", "(maqueta)"};
     if (g_language < 1 || g_language > 4) return;
     // The user's model procedure, whoever asks for it.
     ScriptState* previous = ScriptStateSelect(ScriptStateHome());
-    if (!g_scriptGlobalEnv) ScriptInitKeywords();
-    int32_t chosen = -1;
-    for (int32_t k = 0; k < 4 && chosen < 0; ++k) {
-        int32_t i = (g_language - 1 + k) % 4;
-        ScriptCell* value = GlobalValue(kNames[i]);
-        if (value->type == SCRIPT_COMPOUND && !BuildsNothing(value)) chosen = i;
+    int32_t chosen = BuildingModelProcedure();
+    // The empty procedures of the prelude build nothing, and calling one would only
+    // evaluate its empty body, a note in the console on every refresh of the views.
+    if (chosen < 0 && GlobalValue(kModelNames[g_language - 1])->type != SCRIPT_COMPOUND) chosen = g_language - 1;
+    if (chosen >= 0) ScriptEvaluateScript(kModelCalls[chosen], 0);
+    // Then the model procedure of each source that defined one, in the source's state,
+    // restricted and within the budget of a text from outside. A source may end while
+    // another's procedure runs: the list is walked as it stood.
+    ScriptState* user = ScriptStateHome();
+    const std::vector<ScriptState*> sources = s_sources;
+    for (ScriptState* source : sources) {
+        if (std::find(s_sources.begin(), s_sources.end(), source) == s_sources.end()) continue;
+        ScriptStateSelect(source);
+        const int32_t own = BuildingModelProcedure();
+        ScriptStateSelect(user);
+        if (own >= 0) ScriptEvaluateFrom(source, kModelCalls[own], 0);
     }
-    if (chosen < 0) {
-        // The empty procedures of the prelude build nothing, and calling one would only
-        // evaluate its empty body, a note in the console on every refresh of the views.
-        if (GlobalValue(kNames[g_language - 1])->type == SCRIPT_COMPOUND) return;
-        chosen = g_language - 1;
-    }
-    ScriptEvaluateScript(kCalls[chosen], 0);
     ScriptStateSelect(previous);
 }
 

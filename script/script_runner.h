@@ -34,15 +34,33 @@ void ShowScriptPosition(int32_t offset);
 // was taken in from, when it sets this off), in that state's global environment.
 void ScriptEvaluateScript(const char* text, int32_t print);
 // The same for a text from outside the user's own console, editor and project (the
-// collaboration server, report links, imported script files). It runs in a sandbox of its
-// own, made for it and dropped after it, so that nothing it defines or redefines reaches
-// the user's definitions; the model primitives reach the document as ever. The primitives
-// that launch programs, change settings or servers or run menu commands refuse, with the
-// note SCRIPT_RESTRICTED_NOTE and their name, in it and in whatever it sets off in the
-// user's state (a refresh running the model procedure). It stops with a note after
-// SCRIPT_OUTSIDE_STEP_LIMIT evaluator steps or when its live cells pass
-// SCRIPT_OUTSIDE_CELL_LIMIT; the document keeps what its completed steps did.
+// collaboration server, report links, imported script files), in the restricted state of
+// its source (ScriptEvaluateFrom), or in one made for it and dropped after it
+// (ScriptEvaluateRestricted), so that nothing it defines or redefines reaches the user's
+// definitions; the model primitives reach the document as ever. The primitives that
+// launch programs, change settings, servers or the user's name, run menu commands or undo
+// what the text did not do refuse, with the note SCRIPT_RESTRICTED_NOTE and their name,
+// in it and in whatever it sets off in the user's state (a refresh running the model
+// procedure). It stops with a note after SCRIPT_OUTSIDE_STEP_LIMIT evaluator steps or
+// when its live cells pass SCRIPT_OUTSIDE_CELL_LIMIT; the document keeps what its
+// completed steps did.
 void ScriptEvaluateRestricted(const char* text, int32_t print);
+void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
+// A source of texts from outside (a ScriptSourceKind): a restricted state that keeps what
+// the source's texts define for its later texts, and whose model procedure every refresh
+// runs after the user's, restricted and within the budget of a text from outside. Its
+// owner ends it when the source ends (a peer's connection); a state still evaluating then
+// goes once its text is over.
+ScriptState* ScriptSourceBegin(int32_t kind);
+void ScriptSourceEnd(ScriptState* source);
+// The document's source of script links (SCRIPT_SOURCE_LINK) or of imported script files
+// (SCRIPT_SOURCE_FILE), begun on first use; ScriptDocumentSourcesEnd ends both when the
+// document is replaced (new, opened, dropped) or destroyed.
+ScriptState* ScriptDocumentSource(int32_t kind);
+void ScriptDocumentSourcesEnd();
+// A script link the user agreed to: the prelude in the links' state, so that the model
+// procedure an earlier link left there is empty again, then the link's text.
+void ScriptEvaluateLink(const char* text);
 // Enough for a text that builds a hundred thousand elements; about a second of a runaway
 // loop on a slow, loaded machine.
 constexpr uint64_t SCRIPT_OUTSIDE_STEP_LIMIT = 1u << 21;
@@ -61,6 +79,17 @@ constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
 int32_t ScriptFileIsText(const char* bytes, size_t size);
 // "[Note 1028] This line of the file is not UTF-8 text, so nothing of the file was run: line "
 constexpr int32_t SCRIPT_NOT_TEXT_NOTE = 1202;
+// A script file is read whole and held several times over while it is decoded and read
+// (its bytes, its lines, its wide text: a file of 128 MB took 554 MB before any of it
+// ran): past this size it is refused before any of it is read. A model of 100,000 walls
+// is a file of about 3 MB.
+constexpr int64_t SCRIPT_FILE_SIZE_LIMIT = int64_t{16} << 20;
+// 1 when a script file of that many bytes may be read; else 0, after writing the note
+// SCRIPT_FILE_TOO_LARGE_NOTE with the limit in megabytes. A negative size (a file whose
+// length cannot be told) fits: it is read as empty.
+int32_t ScriptFileSizeFits(int64_t size);
+// "[Note 1036] This script file is larger than the limit, so nothing of it was run. Limit in megabytes: "
+constexpr int32_t SCRIPT_FILE_TOO_LARGE_NOTE = 1210;
 // The budget each text from outside gets; tests and the fuzzer lower it to run quickly.
 struct ScriptOutsideLimits {
     uint64_t steps;
@@ -70,17 +99,16 @@ extern ScriptOutsideLimits g_scriptOutsideLimits;
 // For those primitives: 1, after writing the note with the primitive's name, while a
 // text from outside is under evaluation (or what it set off); else 0.
 int32_t ScriptRefuseRestricted(const wchar_t* name);
+// For undo (redo 0) and redo (redo 1): 1, after writing the restricted note with the
+// primitive's name, when a script link or an imported file (not a peer) would undo or
+// redo a transaction its text did not make; else 0, the step counted as the text's.
+int32_t ScriptRefuseJournalStep(const wchar_t* name, int32_t redo);
 // 1 while a text from outside is under evaluation, what it set off included.
 int32_t ScriptOutsideTextRunning();
 // "[Note 1027] Not allowed in a text from outside: "
 constexpr int32_t SCRIPT_RESTRICTED_NOTE = 1201;
 // "[Note 1002] String too long!", also for a text too long for its field.
 constexpr int32_t SCRIPT_TOO_LONG_NOTE = 1106;
-// A text is read through before any of it runs: one that does not read (unbalanced
-// parentheses, a bad token) runs nothing, and the reader's note is followed by this
-// message and the line of the error, counted from 1.
-// " Nothing of the text was run; the error is on line "
-constexpr int32_t SCRIPT_NOTHING_RUN_MESSAGE = 1360;
 // "[Note 1011] Incomplete expression!"
 constexpr int32_t SCRIPT_INCOMPLETE_NOTE = 1115;
 // The same in another state, which is current for the time of the call only.

@@ -42,6 +42,17 @@ struct ScriptEvalFrame {
     ScriptCell* d;
 };
 
+// Where a text comes from. Each source of texts from outside has a restricted state of
+// its own, which lives as long as the source: a collaboration peer's as long as its
+// connection, the script links' and the imported script files' as long as the document.
+enum ScriptSourceKind : int32_t {
+    SCRIPT_SOURCE_USER = 0,  // the user's console, editor and project
+    SCRIPT_SOURCE_LINK = 1,  // script links of the plug-in server's pages
+    SCRIPT_SOURCE_FILE = 2,  // imported script files
+    SCRIPT_SOURCE_PEER = 3,  // a collaboration peer, through the server
+    SCRIPT_SOURCE_ONCE = 4,  // one text whose state goes with it
+};
+
 struct ScriptState {
     // The unique cells, the symbol table and the global environment.
     ScriptCell* emptyList = nullptr;
@@ -103,10 +114,16 @@ struct ScriptState {
     // How deep evaluations of texts are nested in this state.
     int32_t nesting = 0;
 
-    // A state made for one text from outside (ScriptEvaluateRestricted) knows the state it
-    // was made for: what the text sets off there (a view refresh running the model
-    // procedure, a part's script) runs in that one, never in this.
+    // A state made for texts from outside (ScriptEvaluateRestricted, a source's state)
+    // knows the state it was made for: what the text sets off there (a view refresh running
+    // the model procedure, a part's script) runs in that one, never in this.
     ScriptState* home = nullptr;
+    // Where the texts this state evaluates come from (ScriptSourceKind); SCRIPT_SOURCE_USER
+    // for the user's own states.
+    int32_t source = 0;
+    // Set when the source ended while one of its texts was still under evaluation: the
+    // state goes once that evaluation is over.
+    bool ended = false;
     // The budget of a text from outside: evaluator steps and live cells (0: none).
     uint64_t stepLimit = 0;
     uint64_t steps = 0;

@@ -1,6 +1,7 @@
 #include "web/plugin_exchanges.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -10,14 +11,15 @@
 #include "model/settings.h"
 #include "model/text.h"
 #include "model/text_escape.h"
+#include "script/script_runner.h"
 #include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/report_html.h"
 
 namespace {
 
-// "[Note 1002] String too long!": the script does not fit in the question.
-constexpr int32_t kScriptTooLong = 1106;
+// The script does not fit in the question, with the limit (lines × characters).
+constexpr int32_t kScriptTooLong = 1211;
 
 void Show(const std::wstring& page)
 {
@@ -31,18 +33,48 @@ constexpr int32_t kNotServed = 1345;
 int32_t FailureMessage(int32_t status) { return status > 0 ? kNotServed : kCannotConnect; }
 std::wstring StatusText(int32_t status) { return status > 0 ? L" " + std::to_wstring(status) : L""; }
 
-// Characters that show nothing or turn the order of what follows: they are shown by their
-// code instead, so that the user approves what really runs.
+// Characters that show nothing or turn the order of what follows, and the sign that the
+// question puts where it cuts a word: they are shown by their code instead, so that the
+// user approves what really runs.
 bool Invisible(wchar_t c)
 {
     const uint32_t u = static_cast<uint32_t>(c);
     return (u < 0x20 && c != L'\t') || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x180E ||
            (u >= 0x200B && u <= 0x200F) || (u >= 0x2028 && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F) ||
-           u == 0xFEFF || (u >= 0xFFF9 && u <= 0xFFFB);
+           u == 0xFEFF || (u >= 0xFFF9 && u <= 0xFFFB) || u == 0x21AA;
 }
 
 // The question before a server's page runs script text: the text itself, whole.
 wxString ScriptQuestion(const std::wstring& shown) { return wxString(MessageString(166) + L":\n\n" + shown); }
+
+}  // namespace
+
+namespace {
+
+// One character of a script as the question shows it: itself, or its code for one that
+// shows nothing; blanks and parentheses get a left-to-right mark before them.
+struct ShownCharacter {
+    std::wstring text;
+    bool blank;
+    bool marked;
+};
+
+std::vector<ShownCharacter> ShownLine(const std::wstring& line)
+{
+    std::vector<ShownCharacter> shown;
+    shown.reserve(line.size());
+    for (wchar_t c : line) {
+        ShownCharacter character{std::wstring(1, c), c == L' ' || c == L'\t', false};
+        character.marked = character.blank || c == L'(' || c == L')';
+        if (Invisible(c)) {
+            wchar_t code[16];
+            std::swprintf(code, 16, L"<U+%04X>", static_cast<unsigned>(c));
+            character.text = code;
+        }
+        shown.push_back(character);
+    }
+    return shown;
+}
 
 }  // namespace
 
@@ -52,38 +84,61 @@ bool PluginScriptShown(const std::wstring& script, std::wstring* shown)
     // left-to-right mark opens each line and closes each word, so that a word in a
     // right-to-left script keeps its place among the numbers around it.
     constexpr wchar_t kLeftToRight = L'\u200E';
-    std::wstring out;
-    size_t lines = 1;
-    size_t column = 0;
-    out += kLeftToRight;
-    for (size_t at = 0; at < script.size(); at++) {
-        const wchar_t c = script[at];
-        if (c == L'\r' && at + 1 < script.size() && script[at + 1] == L'\n') continue;
-        if (c == L'\n' || c == L'\r') {
-            if (++lines > PLUGIN_SCRIPT_SHOWN_LINES) return false;
-            column = 0;
+    // A line longer than the question is wide goes on in the next lines, cut after a
+    // blank where it has one (a blank and a line end read the same in a script); a word
+    // cut in its middle goes on after this sign, so that no one reads two numbers there.
+    constexpr wchar_t kContinued = L'\u21AA';
+    std::wstring out(1, kLeftToRight);
+    size_t lines = 0;
+    auto showLine = [&](const std::vector<ShownCharacter>& line, size_t from, size_t to, bool continued) {
+        if (++lines > PLUGIN_SCRIPT_SHOWN_LINES) return false;
+        if (lines > 1) {
             out += kLeftToRight;
             out += L'\n';
             out += kLeftToRight;
-            continue;
         }
-        if (++column > PLUGIN_SCRIPT_SHOWN_COLUMNS) return false;
-        if (c == L' ' || c == L'\t' || c == L'(' || c == L')') out += kLeftToRight;
-        if (Invisible(c)) {
-            wchar_t code[16];
-            std::swprintf(code, 16, L"<U+%04X>", static_cast<unsigned>(c));
-            out += code;
-        } else {
-            out += c;
+        if (continued) out += kContinued;
+        for (size_t k = from; k < to; k++) {
+            if (line[k].marked) out += kLeftToRight;
+            out += line[k].text;
         }
+        return true;
+    };
+    for (size_t at = 0; at <= script.size();) {
+        size_t end = script.find_first_of(L"\r\n", at);
+        if (end == std::wstring::npos) end = script.size();
+        const std::vector<ShownCharacter> line = ShownLine(script.substr(at, end - at));
+        // The line in pieces of at most the question's width, counted in shown characters.
+        bool continued = false;
+        size_t from = 0;
+        for (;;) {
+            size_t width = continued ? 2 : 0;
+            size_t to = from;
+            size_t afterBlank = from;
+            while (to < line.size() && width + line[to].text.size() <= PLUGIN_SCRIPT_SHOWN_COLUMNS) {
+                width += line[to].text.size();
+                if (line[to++].blank) afterBlank = to;
+            }
+            // A shown character wider than a line (none is) still moves on.
+            if (to == from && to < line.size()) to++;
+            if (to == line.size()) {
+                if (!showLine(line, from, to, continued)) return false;
+                break;
+            }
+            const bool cutInWord = afterBlank == from;
+            if (!cutInWord) to = afterBlank;
+            if (!showLine(line, from, to, continued)) return false;
+            continued = cutInWord;
+            from = to;
+        }
+        if (end == script.size()) break;
+        at = end + (script[end] == L'\r' && end + 1 < script.size() && script[end + 1] == L'\n' ? 2 : 1);
     }
     out += kLeftToRight;
     if (shown) *shown = out;
     return true;
 }
 
-namespace {
-}  // namespace
 
 std::wstring PluginErrorPage(int32_t status)
 {
@@ -145,11 +200,15 @@ void PluginFollowLink(const std::wstring& href, const std::wstring& target)
         // What the user cannot see whole is not run.
         std::wstring shown;
         if (!PluginScriptShown(href, &shown)) {
-            g_deskPrompts.tell(wxString(MessageString(kScriptTooLong)), wxString(MessageString(3)));
+            g_deskPrompts.tell(wxString(MessageString(kScriptTooLong) + std::to_wstring(PLUGIN_SCRIPT_SHOWN_LINES) +
+                                        L" \u00D7 " + std::to_wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS)),
+                               wxString(MessageString(3)));
             break;
         }
         if (g_deskPrompts.ask(ScriptQuestion(shown), wxString(MessageString(3)), false) != ANSWER_YES) break;
-        EvaluateRemoteScript(address.c_str(), 0);
+        // The link's definitions stay in the state of the document's links: its model
+        // procedure builds on this refresh and the later ones, restricted.
+        ScriptEvaluateLink(address.c_str());
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
         break;
     }

@@ -31,14 +31,18 @@ int32_t PostPluginForm(const std::string& body, const PluginLimits& limits = Plu
 
 // The script of a link as the question before it runs shows it, whole and left to right
 // whatever the interface language (marks that keep words of right-to-left scripts in
-// their place; characters that show nothing written as <U+XXXX>); false for a script that
-// does not fit in the question, which is then refused instead of shown in part.
-constexpr size_t PLUGIN_SCRIPT_SHOWN_LINES = 24;
-constexpr size_t PLUGIN_SCRIPT_SHOWN_COLUMNS = 120;
+// their place; characters that show nothing written as <U+XXXX>), its lines wrapped at
+// the question's width; false for a script that does not fit in the question, which is
+// then refused instead of shown in part. The question's text is as wide as the toolkit's
+// question box lays it out without wrapping it again, and as tall as a small screen
+// shows whole: room for sixty calls that make a wall.
+constexpr size_t PLUGIN_SCRIPT_SHOWN_LINES = 40;
+constexpr size_t PLUGIN_SCRIPT_SHOWN_COLUMNS = 56;
 bool PluginScriptShown(const std::wstring& script, std::wstring* shown);
 
 // A link of the report page, by its target: none fetches the href (waits of 5 s between
 // attempts to resolve), "script" runs the href as restricted script text once the user
-// agreed (a script that does not fit in the question is refused with message 1106, "String too long!"), any other opens the Information form with the target's field names and makes
+// agreed (a script that does not fit in the question is refused with message 1211 and the
+// limit), any other opens the Information form with the target's field names and makes
 // the href the path of later requests.
 void PluginFollowLink(const std::wstring& href, const std::wstring& target);

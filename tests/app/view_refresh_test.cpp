@@ -315,7 +315,7 @@ TEST_F(ViewRefreshTest, ScriptsModelWorkIsDoneOnceWhenItsOutermostEvaluationEnds
         {"(تجديد 0) (تجديد 0) (تجديد 0)", 0},
         {"(تجديد 0) (تجديد 0) (تجديد 1)", 1},
         {"(تجديد 1) (تجديد 0)", 1},  // asked while it was on
-        {"(تجديد 1) (تجديد 1 (", 0},  // a text that does not read runs nothing
+        {"(تجديد 1) (تجديد 1 (", 1},  // runs up to the expression the text leaves unfinished
         {"1", 0},
     };
     for (const auto& c : cases) {

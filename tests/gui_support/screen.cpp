@@ -1,4 +1,5 @@
 #include "tests/gui_support/screen.h"
+#include "tests/gui_support/question_box.h"
 
 #include <dlfcn.h>
 
@@ -23,8 +24,9 @@
 
 namespace {
 
-// The frame-clock calls of the toolkit's drawing library, taken from the process: the
-// toolkit has loaded it, and its development headers are not needed for four calls.
+// The frame-clock and window calls of the toolkit and its drawing library (and those that
+// find and answer the toolkit's own question box), taken from the process: the toolkit has
+// loaded them, and their development headers are not needed for a few calls.
 struct FrameClocks {
     struct List {
         void* data;
@@ -35,6 +37,10 @@ struct FrameClocks {
     List* (*toplevelWindows)(void* screen) = nullptr;
     int (*isViewable)(void* window) = nullptr;
     void* (*frameClock)(void* window) = nullptr;
+    void (*userData)(void* window, void** data) = nullptr;
+    const char* (*typeName)(void* instance) = nullptr;
+    void (*frameExtents)(void* window, int* rect) = nullptr;
+    void (*respond)(void* dialog, int response) = nullptr;
     void (*requestPhase)(void* clock, int phase) = nullptr;
     long long (*frameCounter)(void* clock) = nullptr;
     void (*freeList)(List* list) = nullptr;
@@ -49,7 +55,12 @@ struct FrameClocks {
         Load(requestPhase, "gdk_frame_clock_request_phase");
         Load(frameCounter, "gdk_frame_clock_get_frame_counter");
         Load(freeList, "g_list_free");
-        ok = defaultScreen && toplevelWindows && isViewable && frameClock && requestPhase && frameCounter && freeList;
+        Load(userData, "gdk_window_get_user_data");
+        Load(typeName, "g_type_name_from_instance");
+        Load(frameExtents, "gdk_window_get_frame_extents");
+        Load(respond, "gtk_dialog_response");
+        ok = defaultScreen && toplevelWindows && isViewable && frameClock && requestPhase && frameCounter && freeList &&
+             userData && typeName && frameExtents && respond;
     }
     template <typename F>
     static void Load(F& function, const char* name)
@@ -164,6 +175,45 @@ wxImage CaptureScreen(const wxRect& rect)
     return picture;
 }
 
+void* ShownQuestionBox(wxRect* where)
+{
+    const FrameClocks& f = GetFrameClocks();
+    if (!f.ok) return nullptr;
+    void* found = nullptr;
+    FrameClocks::List* windows = f.toplevelWindows(f.defaultScreen());
+    for (FrameClocks::List* item = windows; item && !found; item = item->next) {
+        void* widget = nullptr;
+        if (!f.isViewable(item->data)) continue;
+        f.userData(item->data, &widget);
+        if (!widget || wxString(f.typeName(widget)) != "GtkMessageDialog") continue;
+        int rect[4] = {};  // x, y, width, height
+        f.frameExtents(item->data, rect);
+        *where = wxRect(rect[0], rect[1], rect[2], rect[3]);
+        found = widget;
+    }
+    f.freeList(windows);
+    return found;
+}
+
+void AnswerQuestionBox(void* box, bool yes)
+{
+    constexpr int kYes = -8, kNo = -9;  // GTK_RESPONSE_YES, GTK_RESPONSE_NO
+    if (box && GetFrameClocks().ok) GetFrameClocks().respond(box, yes ? kYes : kNo);
+}
+
+wxString SaveScreenRect(const wxRect& rect, const wxString& name)
+{
+    const wxImage picture = CaptureScreen(rect);
+    const wxString path = ScreenshotFolder() + wxFileName::GetPathSeparator() + name + ".png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!picture.IsOk() || !picture.SaveFile(path, wxBITMAP_TYPE_PNG)) {
+        ADD_FAILURE() << "cannot save " << path.utf8_string();
+        return wxString();
+    }
+    printf("screenshot: %s\n", path.utf8_str().data());
+    return path;
+}
+
 wxString SaveScreenshot(wxWindow* window, const wxString& name)
 {
     if (!RunEventsUntil([window] { return window->IsShownOnScreen(); }, 20000)) {
@@ -180,13 +230,5 @@ wxString SaveScreenshot(wxWindow* window, const wxString& name)
         const wxPoint b = window->ClientToScreen(wxPoint(size.x - 1, size.y - 1));
         rect = wxRect(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)), wxPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
     }
-    const wxImage picture = CaptureScreen(rect);
-    const wxString path = ScreenshotFolder() + wxFileName::GetPathSeparator() + name + ".png";
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    if (!picture.IsOk() || !picture.SaveFile(path, wxBITMAP_TYPE_PNG)) {
-        ADD_FAILURE() << "cannot save " << path.utf8_string();
-        return wxString();
-    }
-    printf("screenshot: %s\n", path.utf8_str().data());
-    return path;
+    return SaveScreenRect(rect, name);
 }

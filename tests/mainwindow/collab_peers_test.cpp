@@ -12,6 +12,7 @@
 #include "model/io/collab_frames.h"
 #include "model/io/project_stream.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
@@ -27,6 +28,9 @@ struct Peer {
     CollabLink link;
     DocumentState* away = nullptr;
     size_t applied = 0;
+    // The restricted state of the texts that come through the link, as the desk keeps one.
+    ScriptState* script = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    ~Peer() { ScriptSourceEnd(script); }
 };
 
 Peer* s_acting = nullptr;
@@ -110,7 +114,7 @@ TEST_F(CollabPeersTest, TwoClientsEndWithTheSameDocument)
     for (Peer* peer : {&alice, &bob}) {
         peer->link.SetListener({[] {},
                                 [peer](const std::string& text) {
-                                    Act(*peer, [&] { EvaluateRemoteScript(text.c_str(), 0); });
+                                    Act(*peer, [&] { ScriptEvaluateFrom(peer->script, text.c_str(), 0); });
                                     ++peer->applied;
                                 },
                                 [](CollabLinkEnd why) { ADD_FAILURE() << "link ended " << why; }});

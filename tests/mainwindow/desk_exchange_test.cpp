@@ -1,9 +1,11 @@
 // Import and Export from the File menu: the chosen file's extension picks the reader or
 // writer, the imports are undoable steps, and no export loses the file it replaces.
 #include <fstream>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -180,16 +182,58 @@ std::vector<std::wstring>& ConsoleLines()
     return lines;
 }
 
+// While it lives, the console's lines go to ConsoleLines(), emptied first.
+struct CapturedConsole {
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    CapturedConsole()
+    {
+        ConsoleLines().clear();
+        g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    }
+    ~CapturedConsole() { g_scriptConsoleSink = sink; }
+};
+
 // The console lines of a text evaluated as the user's own, printing on.
 std::vector<std::wstring> UserLines(const char* text)
 {
-    ConsoleLines().clear();
-    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
-    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    CapturedConsole console;
     EvaluateScript(text, 1);
-    g_scriptConsoleSink = sink;
     return ConsoleLines();
 }
+
+// An imported file as the user imports it, in a desk of its own whose model steps are
+// recorded as the program does; the console's lines are captured.
+class ImportedFileTest : public DeskExchangeTest {
+protected:
+    struct Session {
+        TestDesk desk;
+        RecordedSteps steps;
+        ScriptedPrompts prompts;
+        CapturedConsole console;
+    };
+    std::unique_ptr<Session> session;
+    const std::string lamp = "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n";
+
+    void SetUp() override
+    {
+        DeskExchangeTest::SetUp();
+        session = std::make_unique<Session>();
+    }
+    void TearDown() override
+    {
+        session.reset();
+        DeskExchangeTest::TearDown();
+    }
+    // Imports the file of the folder; the console lines it wrote.
+    std::vector<std::wstring> Import(const char* name)
+    {
+        ConsoleLines().clear();
+        if (g_document->journal->count > 0) session->prompts.answers.push_back(ANSWER_NO);
+        session->prompts.files.push_back(folder_.File(name));
+        Choose(session->desk.desk, CMD_IMPORT);
+        return ConsoleLines();
+    }
+};
 
 TEST_F(DeskExchangeTest, InteroperableFileRunsFromItsFirstParenthesisWithLineEndsKept)
 {
@@ -237,21 +281,14 @@ TEST_F(DeskExchangeTest, InteroperableFileCannotLeaveCodeOrReachSettings)
 }
 
 // A file with a byte that is not UTF-8 runs nothing, and the console names the line.
-TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
+TEST_F(ImportedFileTest, InteroperableFileThatIsNotTextRunsNothing)
 {
-    TestDesk desk;
-    RecordedSteps steps;
-    ScriptedPrompts prompts;
-    qoDesk* d = desk.desk;
-    ConsoleLines().clear();
-    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
-    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
     const struct {
         const char* name;
         std::string bytes;
         const wchar_t* line;
     } cases[] = {
-        {"latin1.qox", "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n(state x \"caf\xE9\")\n", L"2"},
+        {"latin1.qox", lamp + "(state x \"caf\xE9\")\n", L"2"},
         {"cut.qox", "\n\n(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3) \xD8", L"3"},
         {"nul.qox", std::string("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\0", 33), L"1"},
     };
@@ -259,37 +296,46 @@ TEST_F(DeskExchangeTest, InteroperableFileThatIsNotTextRunsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(folder_.File(c.name).fn_str(), std::ios::binary) << c.bytes;
-        ConsoleLines().clear();
-        if (g_document->journal->count > 0) prompts.answers.push_back(ANSWER_NO);
-        prompts.files.push_back(folder_.File(c.name));
-        Choose(d, CMD_IMPORT);
-        EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1202).ToStdWstring() + c.line});
+        EXPECT_EQ(Import(c.name), std::vector<std::wstring>{MessageText(1202).ToStdWstring() + c.line});
         EXPECT_EQ(g_document->lamps->count, lamps);
     }
-    g_scriptConsoleSink = sink;
 }
 
-// A file whose text does not read runs nothing, not even the lamps before the error, and
-// the console names the line of the file, the lines before its first "(" counted.
-TEST_F(DeskExchangeTest, InteroperableFileThatDoesNotReadRunsNothingAndNamesItsLine)
+// A file runs expression after expression: a read error that ends the text leaves what
+// came before it, and the console says what was wrong.
+TEST_F(ImportedFileTest, InteroperableFileRunsUpToAReadErrorThatEndsIt)
 {
-    TestDesk desk;
-    RecordedSteps steps;
-    ScriptedPrompts prompts;
-    qoDesk* d = desk.desk;
-    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
-    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
-    const std::string lamp = "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n";
-    folder_.Write("broken.qox", ("exported by another program\n" + lamp + lamp + "(list 1 2 #q)\n" + lamp).c_str());
+    folder_.Write("broken.qox", ("exported by another program\n" + lamp + lamp + ") 2\n" + lamp).c_str());
     const uint32_t lamps = g_document->lamps->count;
-    ConsoleLines().clear();
-    prompts.files.push_back(folder_.File("broken.qox"));
-    Choose(d, CMD_IMPORT);
-    EXPECT_EQ(g_document->lamps->count, lamps);
-    EXPECT_EQ(g_document->journal->count, 0u);
-    EXPECT_EQ(ConsoleLines(), std::vector<std::wstring>{MessageText(1112).ToStdWstring() +
-                                                        MessageText(1360).ToStdWstring() + L"4"});
-    g_scriptConsoleSink = sink;
+    EXPECT_EQ(Import("broken.qox"), std::vector<std::wstring>{MessageText(1108).ToStdWstring()});
+    EXPECT_EQ(g_document->lamps->count, lamps + 2);
+    EXPECT_EQ(g_document->journal->count, 2u);
+}
+
+// A script file over the size limit is refused before any of it is read, with a note that
+// names the limit; one at the limit is read (and refused here only for its NUL bytes).
+// The files are sparse: they take no room on the disk.
+TEST_F(ImportedFileTest, InteroperableFileOverTheSizeLimitIsRefusedBeforeItIsRead)
+{
+    const std::wstring tooLarge = MessageText(1210).ToStdWstring() + std::to_wstring(SCRIPT_FILE_SIZE_LIMIT >> 20);
+    const struct {
+        const char* name;
+        int64_t size;
+        std::wstring note;
+    } cases[] = {
+        {"limit.qox", SCRIPT_FILE_SIZE_LIMIT, MessageText(1202).ToStdWstring() + L"2"},
+        {"over.qox", SCRIPT_FILE_SIZE_LIMIT + 1, tooLarge},
+        {"huge.qox", int64_t{64} << 30, tooLarge},
+    };
+    const uint32_t lamps = g_document->lamps->count;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder_.Write(c.name, lamp.c_str());
+        ASSERT_EQ(truncate(folder_.File(c.name).fn_str(), static_cast<off_t>(c.size)), 0);
+        EXPECT_EQ(Import(c.name), std::vector<std::wstring>{c.note});
+        EXPECT_EQ(g_document->lamps->count, lamps);
+    }
+    EXPECT_NE(MessageText(1210).Find("[Note 1036]"), wxNOT_FOUND);
 }
 
 TEST_F(DeskExchangeTest, GroupTableGoesThroughItsCommandAndARefusalPutsTheToolBack)

@@ -116,8 +116,10 @@ TEST_F(ScriptInterfaceTest, HostileRemoteTextIsRestricted)
     EXPECT_EQ(Joined(), L"[Note 1027] Not allowed in a text from outside: منظار|"
                         L"[Note 1027] Not allowed in a text from outside: خادوم|"
                         L"[Note 1027] Not allowed in a text from outside: متصفح|"
-                        L"[Note 1027] Not allowed in a text from outside: أمر");
-    EXPECT_STREQ(g_document->currentUser->name, "remote");
+                        L"[Note 1027] Not allowed in a text from outside: أمر|"
+                        L"[Note 1027] Not allowed in a text from outside: إسم_مستخدم");
+    // The name the next connection announces stays the user's.
+    EXPECT_STRNE(g_document->currentUser->name, "remote");
     // Afterwards the user's own console has every primitive again.
     EXPECT_EQ(Run("(منظار \"evince\")"), L"True");
     EXPECT_STREQ(g_pdfViewer, "evince");

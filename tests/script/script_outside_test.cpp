@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "base/view_bits.h"
+#include "model/lamp.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "script/script_cell.h"
+#include "script/script_document.h"
 #include "script/script_eval.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
@@ -100,6 +102,28 @@ protected:
         EvaluateRemoteScript(text.c_str(), 0);
         return Joined();
     }
+    // A text from a source's state; its console lines joined with "|".
+    std::wstring From(ScriptState* source, const std::string& text)
+    {
+        s_lines.clear();
+        ScriptEvaluateFrom(source, text.c_str(), 0);
+        return Joined();
+    }
+    // A text from each kind of source, in a state that lives past the text except for the
+    // one made for the text alone (null).
+    std::vector<ScriptState*> EverySource(ScriptState* peer)
+    {
+        return {nullptr, ScriptDocumentSource(SCRIPT_SOURCE_LINK), ScriptDocumentSource(SCRIPT_SOURCE_FILE), peer};
+    }
+    std::wstring FromEither(ScriptState* source, const std::string& text)
+    {
+        return source ? From(source, text) : Outside(text);
+    }
+    static std::wstring Refused(const wchar_t* name)
+    {
+        return L"[Note 1027] Not allowed in a text from outside: " + std::wstring(name);
+    }
+    void Refresh() { UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE); }
     std::string WallCall() { return "(جدار 0 0 1 " + std::to_string(ListIndexOf(g_document->composites, composite)) + " 3 0 0 5 0)"; }
     void ExpectNothingReached(const char* when)
     {
@@ -167,6 +191,149 @@ TEST_F(ScriptOutsideTest, NothingAnOutsideTextDefinesRunsLaterWithTheUsersRights
         User("(غير-قبل! runs 0)");
         EXPECT_TRUE(seen == L"106.00" || (seen == L"107.00" && std::strstr(attack, "تجديد"))) << seen;
     }
+}
+
+// What a text from outside may not touch, from every source: the settings the user makes
+// (the snap step, the grid, the script variables) and the user's name, which the next
+// connection announces and the web queries send. Reading a variable stays allowed.
+TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
+{
+    DocumentInstallScriptHooks();
+    std::strcpy(g_document->currentUser->name, "ali");
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const struct {
+        const char* text;
+        const wchar_t* name;
+    } cases[] = {
+        {"(وثب 9 9 9)", L"وثب"},
+        {"(شبكة 9 9 9)", L"شبكة"},
+        {"(إسم_مستخدم \"admin\")", L"إسم_مستخدم"},
+        {"(بدول 1 42)", L"بدول"},
+    };
+    const Vec4 snap = g_document->snapStep;
+    const Vec4 grid = g_document->grid;
+    const double variable = g_variables[0];
+    for (ScriptState* source : EverySource(peer)) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " from source " + std::to_string(source ? source->source : 0));
+            EXPECT_EQ(FromEither(source, c.text), Refused(c.name));
+            EXPECT_EQ(g_document->snapStep.x, snap.x);
+            EXPECT_EQ(g_document->grid.x, grid.x);
+            EXPECT_EQ(g_document->grid.w, grid.w);
+            EXPECT_STREQ(g_document->currentUser->name, "ali");
+            EXPECT_EQ(g_variables[0], variable);
+        }
+        EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
+        EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, variable);
+    }
+    ScriptSourceEnd(peer);
+    // The user's own console sets each of them.
+    EXPECT_EQ(User("(وثب 2 2 2) (شبكة 3 3 3) (إسم_مستخدم \"admin\") (بدول 1 42)"), L"True|True|True|42.00");
+    EXPECT_EQ(g_document->snapStep.x, 2.0);
+    EXPECT_EQ(g_document->grid.x, 3.0);
+    EXPECT_STREQ(g_document->currentUser->name, "admin");
+    EXPECT_EQ(g_variables[0], 42.0);
+}
+
+// A script link or an imported file undoes and redoes only the transactions its own text
+// made: a link of five undos does not erase the user's walls beyond redo. A peer's undo
+// and redo are the shared document's, sent back by the server to every peer.
+TEST_F(ScriptOutsideTest, LinksAndFilesUndoOnlyWhatTheirTextDid)
+{
+    for (int k = 0; k < 5; ++k) User(WallCall());
+    User("(إلغاء)");
+    const uint32_t walls = floor->walls->count;
+    const uint32_t journal = g_document->journal->count;
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const std::vector<ScriptState*> sources = EverySource(peer);
+    for (ScriptState* source : std::vector<ScriptState*>(sources.begin(), sources.end() - 1)) {
+        SCOPED_TRACE(source ? source->source : 0);
+        const std::wstring undo = Refused(L"إلغاء");
+        EXPECT_EQ(FromEither(source, "(إلغاء) (إلغاء) (إلغاء) (إلغاء) (إلغاء) (إعادة)"),
+                  undo + L"|" + undo + L"|" + undo + L"|" + undo + L"|" + undo + L"|" + Refused(L"إعادة"));
+        EXPECT_EQ(floor->walls->count, walls);
+        EXPECT_EQ(g_document->journal->count, journal);
+        // Its own step it undoes and redoes as often as it likes, and no step before it.
+        EXPECT_EQ(FromEither(source, WallCall() + " (إلغاء) (إعادة) (إلغاء) (إعادة) (إلغاء) (إلغاء) (إعادة) (إعادة)"),
+                  undo + L"|" + Refused(L"إعادة"));
+        EXPECT_EQ(floor->walls->count, walls + 1);
+        // The next text may not undo what the one before it made.
+        EXPECT_EQ(FromEither(source, "(إلغاء)"), undo);
+        EXPECT_EQ(floor->walls->count, walls + 1);
+        User("(إلغاء)");
+    }
+    // A peer undoes and redoes whatever the journal holds.
+    EXPECT_EQ(From(peer, "(إلغاء) (إلغاء) (إلغاء)"), L"");
+    EXPECT_EQ(floor->walls->count, walls - 3);
+    EXPECT_EQ(From(peer, "(إعادة) (إعادة) (إعادة) (إعادة)"), L"");
+    EXPECT_EQ(floor->walls->count, walls + 1);
+    ScriptSourceEnd(peer);
+}
+
+// Each source keeps what its texts define for its own later texts, never for the user's
+// nor for another source's: a peer's procedure is known to that peer's next text.
+TEST_F(ScriptOutsideTest, EachSourceKeepsItsDefinitionsForItsOwnLaterTexts)
+{
+    ScriptState* alice = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    ScriptState* bob = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const auto before = GlobalBindings();
+    EXPECT_EQ(From(alice, "(state height 5) (state (lamp z) (إنارة 0 1 2 z))"), L"");
+    EXPECT_EQ(From(alice, "(lamp height)"), L"");
+    EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, 5.0);
+    const uint32_t lamps = g_document->lamps->count;
+    EXPECT_EQ(From(bob, "(lamp height)"), L"[Note 1016] There is an unknown procedure type!");
+    EXPECT_NE(ScriptDocumentSource(SCRIPT_SOURCE_FILE), ScriptDocumentSource(SCRIPT_SOURCE_LINK));
+    EXPECT_EQ(From(ScriptDocumentSource(SCRIPT_SOURCE_FILE), "(lamp height)"),
+              L"[Note 1016] There is an unknown procedure type!");
+    EXPECT_EQ(g_document->lamps->count, lamps);
+    EXPECT_EQ(User("height"), L"()");
+    EXPECT_EQ(GlobalBindings(), before);
+    // A connection that ends takes its definitions with it.
+    ScriptSourceEnd(alice);
+    ScriptSourceEnd(bob);
+    // A file's definitions stay for the next file of the same document, not the new one's.
+    From(ScriptDocumentSource(SCRIPT_SOURCE_FILE), "(state height 7)");
+    EXPECT_EQ(From(ScriptDocumentSource(SCRIPT_SOURCE_FILE), "(إنارة 0 1 2 height)"), L"");
+    EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, 7.0);
+    ScriptDocumentSourcesEnd();
+    EXPECT_EQ(From(ScriptDocumentSource(SCRIPT_SOURCE_FILE), "(إنارة 0 1 2 height)"), L"");
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+}
+
+// A script link that defines the model procedure builds on the refreshes that follow, in
+// the link's state: restricted, within the budget of a text from outside, after the
+// user's own model procedure, which it never replaces. The next link starts from the
+// prelude's empty procedures, and a new document from none.
+TEST_F(ScriptOutsideTest, ALinksModelProcedureBuildsOnTheRefreshesThatFollow)
+{
+    const uint32_t solids = g_document->solids->count;
+    User("(غير-قبل! runs 0)");
+    s_lines.clear();
+    ScriptEvaluateLink("(state model (function () (مكعب 1)))");
+    Refresh();
+    EXPECT_EQ(g_document->solids->count, solids + 1);
+    Refresh();
+    EXPECT_EQ(g_document->solids->count, solids + 2);
+    EXPECT_EQ(User("(قبل runs) (model)"), L"2.00|built");
+
+    // Restricted and within its budget whoever refreshes, the user included.
+    ScriptEvaluateLink("(state model (function () (أمر 120) (مكعب 1) (spin 0))) (state (spin n) (spin (+ n 1)))");
+    s_lines.clear();
+    Refresh();
+    EXPECT_EQ(Joined(), Refused(L"أمر") + L"|[Note 1026] A text from outside used up its share of steps and was stopped!");
+    EXPECT_TRUE(s_commands.empty());
+    EXPECT_EQ(g_document->solids->count, solids + 3);
+    EXPECT_EQ(User("(قبل runs) (+ 1 2)"), L"4.00|3.00") << "the user's procedure ran once more, for the (model) above";
+
+    // A link that defines none: the prelude emptied the link's, which builds nothing.
+    ScriptEvaluateLink("(إنارة 0 1 2 3)");
+    Refresh();
+    EXPECT_EQ(g_document->solids->count, solids + 3);
+    ScriptEvaluateLink("(state model (function () (مكعب 1)))");
+    ScriptDocumentSourcesEnd();
+    Refresh();
+    EXPECT_EQ(g_document->solids->count, solids + 3);
+    EXPECT_EQ(User("(model)"), L"built");
 }
 
 // Refused primitives say why, in the interface language, and the rest of the text goes on.

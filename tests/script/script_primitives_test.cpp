@@ -48,7 +48,7 @@ TEST_F(ScriptTest, CorePrimitiveWorkedExamples)
         {"(/ 7 'a)", L"()"},
         {"(% -7 2)", L"-1.00"},
         {"(% 7.9 2.5)", L"1.00"},
-        {"(% 1e3 7)", L"[Note 1007] Number not followed by delimter! Nothing of the text was run; the error is on line 1"},
+        {"(% 1e3 7)", L"[Note 1007] Number not followed by delimter!"},
         {"(% -2147483648 -1)", L"0.00"},
         {"(% 99999999999 10)", L"7.00"},
         {"(= 2 2 2)", L"True"},

@@ -20,79 +20,73 @@ TEST_F(ScriptTest, RunnerWorkedExamples)
 {
     EXPECT_EQ(Run("(state x 1) (+ x 1)"), L"√|2.00");
     EXPECT_EQ(Run(" \t\n  \n"), L"");
-    // A comment after the last expression leaves nothing unfinished.
-    EXPECT_EQ(Run("(+ 1 2)\n; the end\n"), L"3.00");
     EXPECT_EQ(Run("(nothing) (+ 2 2)"), L"[Note 1016] There is an unknown procedure type!|()|4.00");
     EXPECT_EQ(Run("(+ 2 2)", 0), L"");
-    // A text that does not read runs nothing, not even what comes before the error.
-    EXPECT_EQ(Run("1 ) 2"), L"[Note 1004] Bad input! Nothing of the text was run; the error is on line 1");
+    // A read error that yields no expression ends the text; what came before it ran.
+    EXPECT_EQ(Run("1 ) 2"), L"1.00|[Note 1004] Bad input!");
     // Broken UTF-8 becomes the replacement character.
     EXPECT_EQ(Run("\"a\xff" "b\""), L"a|\xFFFD|b");
 }
 
-// The whole text is read before any of it runs: a syntax error anywhere runs nothing (a
-// second run of a text that builds does not build again up to the error), and the note
-// names the line, where the unfinished expression began when the text ends inside it.
-TEST_F(ScriptTest, ATextThatDoesNotReadRunsNothingAndNamesTheLine)
+// Expression after expression: a read error that yields the empty list is evaluated (note
+// 1017 as well) and the loop goes on where the reader stopped; one that yields no
+// expression ends the text after what came before it ran, and the end of the text met
+// where an expression is expected (an unclosed list, a comment at the end) writes note
+// 1011 and shows the end of the text.
+TEST_F(ScriptTest, ReadErrorsEndTheTextOrLetTheLoopGoOn)
 {
-    const std::wstring nothingRun = L" Nothing of the text was run; the error is on line ";
     const struct {
         const char* text;
         const wchar_t* console;
-        int32_t position;  // shown in the editor; -1 for none
+        const wchar_t* n;       // after the text
+        int32_t position;       // shown in the editor; -1 for none
     } cases[] = {
-        // Error on line 1: a closing parenthesis with nothing open.
-        {") (change n (+ n 1))", L"[Note 1004] Bad input!", 0},
-        // Error on line 5, after four lines that would each have counted.
-        {"(change n (+ n 1))\n(change n (+ n 1))\n(change n (+ n 1))\n(change n (+ n 1))\n(list 1 2 #q)",
-         L"[Note 1008] Unknown boolean or character literal!", 87},
-        {"(change n (+ n 1))\n\n\n\n(+ 12ab 1)", L"[Note 1007] Number not followed by delimter!", 27},
-        {"(change n (+ n 1))\n(change n \"open string)\n\n", L"[Note 1005] Non-terminated string literal!", 19},
-        // The last line unterminated: named by where it begins, not where the text ends.
-        {"(change n (+ n 1))\n(change n (+ n 1))\n(change n\n  (+ n 1)\n", L"[Note 1011] Incomplete expression!", 38},
-        // An unbalanced parenthesis swallows the rest: the line of the expression it opened.
-        {"(change n (+ n 1))\n(define (f x)\n  (+ x 1)\n(change n (+ n 1))\n(change n (+ n 1))",
-         L"[Note 1011] Incomplete expression!", 19},
+        {"(change n (+ n 1)) #t (change n (+ n 1))",
+         L"√|[Note 1008] Unknown boolean or character literal!|[Note 1017] Unable to evaluate unknown expression type!|()|()|√",
+         L"2.00", -1},
+        {"(change n (+ n 1))\n\n\n\n(+ 12ab 1)\n(change n (+ n 1))", L"√|[Note 1007] Number not followed by delimter!",
+         L"1.00", -1},
+        {"(change n (+ n 1))\n) (change n (+ n 1))", L"√|[Note 1004] Bad input!", L"1.00", 19},
+        {"(change n (+ n 1))\n(change n\n  (+ n 1)\n", L"√|[Note 1011] Incomplete expression!", L"1.00", 38},
+        {"(change n (+ n 1))\n; the end\n", L"√|[Note 1011] Incomplete expression!", L"1.00", 28},
+        {"(change n (+ n 1))\n; a comment (\n(change n (+ n 1))", L"√|√", L"2.00", -1},
     };
-    const int32_t lines[] = {1, 5, 5, 2, 3, 2};
-    for (size_t k = 0; k < sizeof(cases) / sizeof(cases[0]); ++k) {
-        const auto& c = cases[k];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         Run("(state n 0)", 0);
         Positions().clear();
-        EXPECT_EQ(Run(c.text), c.console + nothingRun + std::to_wstring(lines[k])) << k;
-        EXPECT_EQ(Run("n"), L"0.00") << "nothing of text " << k << " ran";
-        ASSERT_EQ(Positions().size(), 1u) << k;
-        EXPECT_EQ(Positions()[0], c.position) << k;
+        EXPECT_EQ(Run(c.text), c.console);
+        EXPECT_EQ(Run("n"), c.n);
+        if (c.position < 0) {
+            EXPECT_TRUE(Positions().empty());
+        } else {
+            ASSERT_EQ(Positions().size(), 1u);
+            EXPECT_EQ(Positions()[0], c.position);
+        }
     }
-
-    // A good text runs in order, as ever: its values in the order of its expressions.
-    Run("(state n 0)", 0);
-    EXPECT_EQ(Run("(change n (+ n 1))\n; a comment (\n(_ n \"a;b\")\n(change n (* n 10)) n\n; end"),
-              L"√|(|1.00| |a|;|b|)|√|10.00");
     // And a text without a console (a project's script) the same.
+    Run("(state n 0)", 0);
     Lines().clear();
     ScriptEvaluateScript("(change n 5)\n(change n (+ n 1)", 0);
-    EXPECT_EQ(Joined(), L"[Note 1011] Incomplete expression!" + nothingRun + L"2");
-    EXPECT_EQ(Run("n"), L"10.00");
+    EXPECT_EQ(Joined(), L"[Note 1011] Incomplete expression!");
+    EXPECT_EQ(Run("n"), L"5.00");
 }
 
-// Reading a long text through before it runs keeps memory as flat as running it: what is
-// read is collected as the reading goes, for the user's texts and for texts from outside,
-// whose pool has a cap.
-TEST_F(ScriptTest, ReadingALongTextThroughKeepsMemoryFlat)
+// A long text keeps memory flat as it runs, for the user's texts and for texts from
+// outside, whose pool has a cap.
+TEST_F(ScriptTest, ALongTextKeepsMemoryFlat)
 {
     std::string text;
     for (int i = 0; i < 100000; ++i) text += "(_ 1 2 3 4 5 6 7 8)\n";
     text += "(_ 1";
-    const std::wstring refused =
-        L"[Note 1011] Incomplete expression! Nothing of the text was run; the error is on line 100001";
+    const std::wstring incomplete = L"[Note 1011] Incomplete expression!";
     ScriptCollect();
     const size_t pool = ScriptPoolCells();
-    EXPECT_EQ(Run(text.c_str()), refused);
-    EXPECT_LT(ScriptPoolCells(), pool + 2 * (1u << 18)) << "a million cells were read";
+    EXPECT_EQ(Run(text.c_str(), 0), incomplete);
+    EXPECT_LT(ScriptPoolCells(), pool + 2 * (1u << 18)) << "a million cells were kept";
     Lines().clear();
-    EvaluateRemoteScript(text.c_str(), 1);
-    EXPECT_EQ(Joined(), refused) << "the capped pool of a text from outside held it as well";
+    EvaluateRemoteScript(text.c_str(), 0);
+    EXPECT_EQ(Joined(), incomplete) << "the capped pool of a text from outside held it as well";
 }
 
 TEST_F(ScriptTest, PreludeIsEvaluatedVerbatim)
@@ -218,10 +212,15 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
                         L"[Note 1027] Not allowed in a text from outside: شمول|√|√|(|False| |False| |1.00|)");
     // Its definitions went with it.
     EXPECT_EQ(Run("(_ r1 r2 after)"), L"(|()| |()| |()|)");
-    // A nested evaluation inside the remote text stays restricted.
+    // A nested evaluation inside the remote text stays restricted: a peer's redo (which a
+    // script link's or a file's would not reach) evaluating a text of its own.
     g_scriptPorts.document.redo = [] { EvaluateScript("(أمر 13)", 0); };
-    EvaluateRemoteScript("(إعادة)", 0);
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    Lines().clear();
+    ScriptEvaluateFrom(peer, "(إعادة)", 0);
+    ScriptSourceEnd(peer);
     EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(Joined(), L"[Note 1027] Not allowed in a text from outside: أمر");
     // The user's own texts keep every primitive.
     EXPECT_EQ(Run("(أمر 12) (شمول)"), L"True|True");
     EXPECT_EQ(commands, (std::vector<int32_t>{12, 57}));
@@ -261,7 +260,7 @@ TEST_F(ScriptTest, NotesComeFromTheCatalogueOfTheInterfaceLanguage)
         EXPECT_EQ(std::wstring(catalogue), text) << message;
     }
     g_language = 1;
-    EXPECT_EQ(Run("'a'", 1), L"[إشارة 1001] تحتوي العبارة على رمز غير متبع بحاصر! لم ينفذ شيء من النص؛ الخطأ في السطر 1");
+    EXPECT_EQ(Run("'a'", 1), L"[إشارة 1001] تحتوي العبارة على رمز غير متبع بحاصر!|()|[إشارة 1011] عبارة غير مكتملة!");
     // The notes beyond the series from 1105 carry their note numbers in every language.
     for (int32_t message : {SCRIPT_RECURSION_NOTE, SCRIPT_DIVISION_NOTE, SCRIPT_INTERRUPT_NOTE}) {
         const std::wstring number = std::to_wstring(1022 + message - SCRIPT_RECURSION_NOTE) + L"] ";

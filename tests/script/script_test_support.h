@@ -58,7 +58,6 @@ inline const std::map<int32_t, std::wstring>& EnglishTexts()
         {1221, L"[Note 1025] Count too large! The copies of one call may hold at most this many vertices and faces: "},
         {1200, L"[Note 1026] A text from outside used up its share of steps and was stopped!"},
         {1201, L"[Note 1027] Not allowed in a text from outside: "},
-        {1360, L" Nothing of the text was run; the error is on line "},
     };
     return texts;
 }

@@ -126,23 +126,23 @@ TEST_F(ScriptWindowsTest, ConsoleEchoesTheLineAndItsValueOnOneLine)
     for (wchar_t mark : {0x200E, 0x2066}) shown.Replace(wxString(wxUniChar(mark)), "");
     EXPECT_EQ(shown, console->GetTranscript());
 
-    // A line that does not read runs nothing of it, and the note names its line.
+    // A line runs up to a read error that ends it, and the note follows what ran.
     console->ClearConsoleOutput();
-    PressEnter(input, "(state unread 1) )");
-    EXPECT_EQ(console->GetTranscript(), "(state unread 1) ): [Note 1004] Bad input! Nothing of the text was run; "
-                                        "the error is on line 1\n");
+    PressEnter(input, "(state unread 1) ) (state after 1)");
+    EXPECT_EQ(console->GetTranscript(), wxString::FromUTF8("(state unread 1) ) (state after 1): \xE2\x88\x9A\n"
+                                                           "[Note 1004] Bad input!\n"));
     console->ClearConsoleOutput();
-    PressEnter(input, "unread");
-    EXPECT_EQ(console->GetTranscript(), "unread: ()\n") << "nothing was defined";
+    PressEnter(input, "unread after");
+    EXPECT_EQ(console->GetTranscript(), "unread after: 1.00\n()\n") << "only what came before the error ran";
 
     console->ClearConsoleOutput();
     EXPECT_EQ(log->GetValue(), "");
     EXPECT_EQ(console->GetTranscript(), "");
 }
 
-// Analysis > Run with the editor's script: a script that does not read runs nothing, not
-// even what comes before the error, and the console names the line.
-TEST_F(ScriptWindowsTest, RunningAScriptThatDoesNotReadRunsNothing)
+// Analysis > Run with the editor's script: a script that ends inside an expression runs
+// what comes before it, and the console says the last expression is incomplete.
+TEST_F(ScriptWindowsTest, RunningAScriptRunsUpToItsIncompleteEnd)
 {
     ProjectDocument document;
     g_scriptConsoleSink = AppendConsoleLine;
@@ -152,13 +152,12 @@ TEST_F(ScriptWindowsTest, RunningAScriptThatDoesNotReadRunsNothing)
     desk.desk->GetScriptPage()->Reload();
     wxCommandEvent run(wxEVT_MENU, CMD_RUN);
     desk.desk->ProcessWindowEvent(run);
-    EXPECT_EQ(desk.desk->GetPromptPage()->GetTranscript(),
-              "[Note 1011] Incomplete expression! Nothing of the text was run; the error is on line 3\n");
-    EXPECT_EQ(Printed("built"), L"0.00");
+    EXPECT_EQ(desk.desk->GetPromptPage()->GetTranscript(), "[Note 1011] Incomplete expression!\n");
+    EXPECT_EQ(Printed("built"), L"2.00");
     // Mended, it runs whole, in order.
     std::strcpy(g_document->scriptText, "(change built (+ built 1))\n(change built (* built 10))\n");
     desk.desk->ProcessWindowEvent(run);
-    EXPECT_EQ(Printed("built"), L"10.00");
+    EXPECT_EQ(Printed("built"), L"30.00");
 }
 
 // The console follows the interface's direction, its text readable, and keeps its

@@ -4,9 +4,11 @@
 
 #include <netdb.h>
 
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "tests/app/app_test_support.h"
+#include "tests/gui_support/question_box.h"
 #include "tests/gui_support/screen.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/support/fake_services.h"
@@ -31,6 +35,7 @@
 #include "tools/posted_steps.h"
 #include "web/plugin_exchanges.h"
 #include "widgets/ports.h"
+#include "widgets/prompts.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -53,14 +58,17 @@ TEST(PluginPageText, EveryByteOfTheReplyIsShown)
 // The question shows the whole script, left to right: a left-to-right mark opens each
 // line and stands before each blank and parenthesis, so that a word in Arabic letters does
 // not carry the numbers after it into its own right-to-left run; characters that show
-// nothing are written by their code. What does not fit is refused, not cut.
-TEST(PluginScriptShown, TheWholeScriptLeftToRightOrNothing)
+// nothing are written by their code. Long lines go on in the next lines, cut after a blank
+// (a word cut in its middle goes on after a sign); what does not fit is refused, not cut.
+TEST(PluginScriptShown, TheWholeScriptLeftToRightWrappedOrNothing)
 {
     const std::wstring lrm = L"\u200E";
+    const std::wstring next = lrm + L"\n" + lrm;
     const std::wstring wall = L"\u062C\u062F\u0627\u0631";
     const std::wstring fits = std::wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS, L'x');
     std::wstring tall;
     for (size_t k = 0; k < PLUGIN_SCRIPT_SHOWN_LINES; k++) tall += (k ? L"\n" : L"") + fits;
+    const std::wstring word(20, L'w');
     const struct {
         std::wstring script;
         bool shown;
@@ -68,25 +76,57 @@ TEST(PluginScriptShown, TheWholeScriptLeftToRightOrNothing)
     } cases[] = {
         {L"(" + wall + L" 0 24 0)", true,
          lrm + lrm + L"(" + wall + lrm + L" 0" + lrm + L" 24" + lrm + L" 0" + lrm + L")" + lrm},
-        {L"(a\r\n\tb)", true, lrm + lrm + L"(a" + lrm + L"\n" + lrm + lrm + L"\tb" + lrm + L")" + lrm},
+        {L"(a\r\n\tb)", true, lrm + lrm + L"(a" + next + lrm + L"\tb" + lrm + L")" + lrm},
         {L"(x \u202E1 2\u202C)\u200B", true,
          lrm + lrm + L"(x" + lrm + L" <U+202E>1" + lrm + L" 2<U+202C>" + lrm + L")<U+200B>" + lrm},
+        {word + L" " + word + L" " + word, true, lrm + word + lrm + L" " + word + lrm + L" " + next + word + lrm},
+        // A word longer than a line is cut where the line ends and goes on after the sign,
+        // which in the script itself is shown by its code.
+        {fits + L"yz \u21AA", true, lrm + fits + next + L"\u21AAyz" + lrm + L" <U+21AA>" + lrm},
         {tall, true, L""},
-        // The harmful part after a run of blanks, or after many lines, or one too many.
-        {L"(" + wall + L" 0 0 1 0 3 0 0 5 0)" + std::wstring(600, L' ') + L"(\u0623\u0645\u0631 120)", false, L""},
-        {std::wstring(30, L'\n') + L"(x)", false, L""},
-        {fits + L"x", false, L""},
+        // One line too many, also when a long line makes it, or a run of blanks.
         {tall + L"\n", false, L""},
+        {std::wstring(PLUGIN_SCRIPT_SHOWN_LINES - 1, L'\n') + fits + L"x", false, L""},
+        {L"(" + wall + L" 0 0 1 0 3 0 0 5 0)" + std::wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS * PLUGIN_SCRIPT_SHOWN_LINES, L' ') +
+             L"(\u0623\u0645\u0631 120)",
+         false, L""},
     };
+    // Five calls that make a wall on one line, longer than any line of the question: shown
+    // on three lines, cut after blanks only, so that the lines read as the script does.
+    std::wstring fiveWalls;
+    for (int k = 0; k < 5; k++)
+        fiveWalls += (k ? L" " : L"") + (L"(" + wall + L" 0 0 1 0 3 2" + std::to_wstring(k) + L" 0 25 0)");
+    ASSERT_GT(fiveWalls.size(), 120u);
+    std::wstring shown;
+    ASSERT_TRUE(PluginScriptShown(fiveWalls, &shown));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), L'\n'), 2);
+    std::wstring read;
+    for (wchar_t c : shown)
+        if (c != L'\u200E' && c != L'\n') read += c;
+    EXPECT_EQ(read, fiveWalls);
     for (const auto& c : cases) {
         std::wstring shown = L"untouched";
         EXPECT_EQ(PluginScriptShown(c.script, &shown), c.shown) << Utf8FromWide(c.script.substr(0, 40));
         if (!c.shown) {
             EXPECT_EQ(shown, L"untouched");
         } else if (!c.text.empty()) {
-            EXPECT_EQ(shown, c.text);
+            EXPECT_EQ(shown, c.text) << Utf8FromWide(shown);
         }
     }
+}
+
+// What the user's own console prints for a text.
+std::wstring UserPrinted(const char* text)
+{
+    static std::vector<std::wstring> lines;
+    lines.clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    EvaluateScript(text, 1);
+    g_scriptConsoleSink = sink;
+    std::wstring all;
+    for (size_t i = 0; i < lines.size(); ++i) all += (i ? L"|" : L"") + lines[i];
+    return all;
 }
 
 class PluginLinkTest : public HandlerTest {
@@ -106,6 +146,17 @@ protected:
         RemoteScripts().clear();
         g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
     }
+    // The real interpreter behind the links, its model steps recorded as the program does.
+    struct Interpreter {
+        ScriptDocumentHooks savedHooks = g_scriptPorts.document;
+        Interpreter()
+        {
+            ScriptInitKeywords();
+            ScriptInstallServices();
+            g_scriptPorts.document.recordStep = PostedStepRecord;
+        }
+        ~Interpreter() { g_scriptPorts.document = savedHooks; }
+    };
     static std::string Target(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 };
 
@@ -160,41 +211,55 @@ TEST_F(PluginLinkTest, FormLinkOpensTheInformationFormAndMovesThePath)
 
 TEST_F(PluginLinkTest, ScriptLinkRunsRestrictedOnlyOnceTheUserAgreed)
 {
-    const std::wstring text = L"(\u0627 1 2)";
+    Interpreter interpreter;
+    g_services.EvaluateRemoteScript = [](const char* text, int32_t) { RemoteScripts().push_back(text); };
+    // Eight calls that make a lamp on one line: longer than the question is wide, and than
+    // any line it showed whole before it wrapped.
+    std::wstring text = L"(state agreed 1)";
+    for (int k = 0; k < 8; k++) text += L" (\u0625\u0646\u0627\u0631\u0629 0 1 2 " + std::to_wstring(k) + L")";
+    ASSERT_GT(text.size(), 120u);
+    const uint32_t lamps = g_document->lamps->count;
     for (SaveAnswer answer : {ANSWER_NO, ANSWER_YES}) {
         ScriptedPrompts prompts;
         prompts.answers.push_back(answer);
         fake.updates.clear();
         PluginFollowLink(text, L"script");
         ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_TRUE(prompts.told.empty());
         std::wstring shown;
         ASSERT_TRUE(PluginScriptShown(text, &shown));
         EXPECT_NE(prompts.asked[0].ToStdWstring().find(shown), std::wstring::npos) << "the user sees the text";
         if (answer == ANSWER_NO) {
-            EXPECT_TRUE(RemoteScripts().empty());
+            EXPECT_EQ(g_document->lamps->count, lamps);
             EXPECT_TRUE(fake.updates.empty());
         } else {
-            EXPECT_EQ(RemoteScripts(), std::vector<std::string>{Utf8FromWide(text)});
-            EXPECT_EQ(fake.updates, (std::vector<std::pair<int, int>>{{7, 6}}));
+            EXPECT_EQ(g_document->lamps->count, lamps + 8);
+            // Each lamp's step refreshed what it touched; then the views and the model.
+            ASSERT_FALSE(fake.updates.empty());
+            EXPECT_EQ(fake.updates.back(), std::make_pair(7, 6));
         }
     }
-    EXPECT_TRUE(fake.scripts.empty()) << "never with the user's own, unrestricted evaluation";
+    EXPECT_TRUE(RemoteScripts().empty()) << "in the links' own state, not one made for the text";
+    EXPECT_EQ(UserPrinted("agreed"), L"()") << "never with the user's own evaluation";
     EXPECT_EQ(g_document->currentTool, TOOL_SELECTION);
 }
 
 TEST_F(PluginLinkTest, ScriptThatDoesNotFitIsRefusedNotShownInPart)
 {
     ScriptedPrompts prompts;
-    PluginFollowLink(L"(\u0627 1 2)" + std::wstring(700, L' ') + L"(\u0623\u0645\u0631 120)", L"script");
+    const std::wstring blanks(PLUGIN_SCRIPT_SHOWN_COLUMNS * PLUGIN_SCRIPT_SHOWN_LINES, L' ');
+    PluginFollowLink(L"(\u0627 1 2)" + blanks + L"(\u0623\u0645\u0631 120)", L"script");
     EXPECT_TRUE(prompts.asked.empty());
-    EXPECT_EQ(prompts.told, std::vector<wxString>{wxString(MessageString(1106))});
+    const std::wstring limit = L"40 \u00D7 56";
+    EXPECT_EQ(prompts.told, std::vector<wxString>{wxString(MessageString(1211) + limit)});
+    EXPECT_EQ(limit, std::to_wstring(PLUGIN_SCRIPT_SHOWN_LINES) + L" \u00D7 " + std::to_wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS));
     EXPECT_TRUE(RemoteScripts().empty());
     EXPECT_TRUE(fake.updates.empty());
 }
 
 // The real interpreter behind a script link the user agreed to: the model content comes
-// in, the definitions do not, and the refresh after the link runs the user's own model
-// procedure.
+// in, the definitions stay out of the user's reach, and the refresh after the link runs
+// the user's own model procedure, then the link's, which builds, restricted.
 TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
 {
     static std::vector<std::wstring> lines;
@@ -210,14 +275,16 @@ TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
     const std::string host = g_pluginHost;
     const std::string viewer = g_pdfViewer;
     const uint32_t lamps = g_document->lamps->count;
+    const uint32_t solids = g_document->solids->count;
     ScriptedPrompts prompts;
     prompts.answers.push_back(ANSWER_YES);
-    PluginFollowLink(L"(state model (function () (\u062E\u0627\u062F\u0648\u0645 \"evil.example\" \"/x\")))"
+    PluginFollowLink(L"(state model (function () (\u0645\u0643\u0639\u0628 1) (\u062E\u0627\u062F\u0648\u0645 \"evil.example\" \"/x\")))"
                      L"(change + (function (a b) (\u0645\u0646\u0638\u0627\u0631 \"/bin/sh\")))"
                      L"(\u0625\u0646\u0627\u0631\u0629 0 1 2 3)",
                      L"script");
     EXPECT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_EQ(g_document->solids->count, solids + 1) << "the link's model procedure built on the refresh";
     EXPECT_EQ(std::string(g_pluginHost), host);
     EXPECT_EQ(std::string(g_pdfViewer), viewer);
     lines.clear();
@@ -303,23 +370,34 @@ TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
     ASSERT_TRUE(RunEventsUntilSettled());
 }
 
-// The question as the user reads it, in English and in the Arabic interface laid out
-// right to left: the numbers after the Arabic word keep their order.
+// The question as the user reads it, asked by the real link through the toolkit's own
+// question box, in English and in Arabic: the script's lines wrapped, each read left to
+// right. The picture is taken while the box waits; the answer is no, so nothing runs.
 TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
 {
     const int32_t language = g_language;
-    for (int32_t shownIn : {2, 1}) {
-        g_language = shownIn;
-        std::wstring shown;
-        ASSERT_TRUE(PluginScriptShown(L"(\u062C\u062F\u0627\u0631 0 0 1 0 3 20 0 24 0)\n(state x 12)", &shown));
-        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(MessageString(3)), wxDefaultPosition, wxSize(460, 160));
-        if (shownIn == 1) frame->SetLayoutDirection(wxLayout_RightToLeft);
-        new wxStaticText(frame, wxID_ANY, wxString(MessageString(166) + L":\n\n" + shown), wxPoint(10, 10));
-        frame->Show();
-        ASSERT_TRUE(RunEventsUntilSettled());
-        EXPECT_FALSE(SaveScreenshot(frame, shownIn == 1 ? "plugin_script_question_ar" : "plugin_script_question_en").empty());
-        frame->Destroy();
-        ASSERT_TRUE(RunEventsUntilSettled());
+    std::wstring script = L"(state x 12)\n";
+    for (int k = 0; k < 5; k++)
+        script += (k ? L" " : L"") + (L"(\u062C\u062F\u0627\u0631 0 0 1 0 3 2" + std::to_wstring(k) + L" 0 24 0)");
+    static int32_t shownIn;
+    static bool taken;
+    for (int32_t in : {2, 1}) {
+        g_language = shownIn = in;
+        taken = false;
+        DeskPromptsReset();
+        wxTheApp->CallAfter([] {
+            wxRect where;
+            void* box = nullptr;
+            EXPECT_TRUE(RunEventsUntil([&] { return (box = ShownQuestionBox(&where)) != nullptr; }, 20000));
+            if (!box) return;
+            EXPECT_TRUE(RunEventsUntilSettled());
+            taken = !SaveScreenRect(where, shownIn == 1 ? "plugin_script_question_ar" : "plugin_script_question_en").empty();
+            AnswerQuestionBox(box, false);
+        });
+        const uint32_t journal = g_document ? g_document->journal->count : 0;
+        PluginFollowLink(script, L"script");
+        EXPECT_TRUE(taken) << in;
+        if (g_document) EXPECT_EQ(g_document->journal->count, journal);
     }
     g_language = language;
 }
