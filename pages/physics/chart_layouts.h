@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/physics/chart_text.h"
+#include "widgets/chart_text.h"
 
 // Colour tags of the texts.
 enum ChartTextColour : int32_t { TEXT_BLACK = 0, TEXT_RED = 1, TEXT_LIGHT_GREY = 2 };

@@ -12,9 +12,9 @@
 #include "model/opening.h"
 #include "model/palette.h"
 #include "model/wall.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/sky_mask.h"
+#include "widgets/chart_drawing.h"
 #include "widgets/texts.h"
 
 bool g_maskPolar = false;

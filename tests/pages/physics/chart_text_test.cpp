@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
-#include "pages/physics/chart_text.h"
+#include "widgets/chart_drawing.h"
+#include "widgets/chart_text.h"
 
 namespace {
 
