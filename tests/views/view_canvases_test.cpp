@@ -533,7 +533,9 @@ void ScreenshotViews::TakeAll(int language)
     model->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(model, "model_view_hidden_overlays" + suffix).empty());
-    // Two thousand walls over three kilometres behind a near one.
+    // Two thousand walls over three kilometres behind a near one, all within the view's
+    // far distance.
+    g_farDistance = 4000;
     for (int i = 0; i < 2000; ++i)
         ListAppend(g_document->solids, Box(-1500 + (i % 50) * 60.0, 600 + (i / 50) * 60.0, 0, 8, 0.2, 3, 0.6, 0.6, 0.6));
     ListAppend(g_document->solids, Box(-20, 0, 0, 40, 0.3, 30, 0.8, 0.3, 0.2));
