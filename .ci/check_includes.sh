@@ -5,9 +5,9 @@
 #   > tools, script > model > geometry > base
 # Folders that share a layer stand side by side and never include each other (tools and
 # script, and the windows under the main window): what they share lives below them, and
-# an owner or a port hands one what it needs of another. widgets/gl belongs to widgets
-# and the pages' sub-folders to pages. A window (a qo* file) never lives in a kernel
-# folder. Fails, naming each offending line.
+# an owner or a port hands one what it needs of another. widgets/gl belongs to widgets;
+# the pages' sub-folders (physics, planning) are siblings in the pages' layer. A window
+# (a qo* file) never lives in a kernel folder. Fails, naming each offending line.
 # Usage: check_includes.sh [source root]; the root defaults to the repository.
 set -uo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -32,11 +32,14 @@ grep -rnE --include='*.h' --include='*.cpp' --include='*.c' '^[[:space:]]*#[[:sp
     function folder(p) {
         if (p ~ /^model\/io\//) return "model"
         if (p ~ /^widgets\//) return "widgets"
+        if (match(p, /^pages\/[^\/]+\//)) return substr(p, 1, RLENGTH - 1)
         if (p ~ /^pages\//) return "pages"
         if (match(p, /^(base|geometry|model|tools|script|web|views|inspector|reports|script_windows|mainwindow|app)\//))
             return substr(p, 1, RLENGTH - 1)
         return ""
     }
+    # The pages'"'"' sub-folders share the layer of the pages.
+    function rankOf(f) { return f ~ /^pages/ ? rank["pages"] : rank[f] }
     BEGIN {
         split("base geometry model tools script widgets web views inspector pages reports script_windows mainwindow app", names, " ")
         split("0 1 2 3 3 4 5 6 6 6 6 6 7 8", ranks, " ")
@@ -48,8 +51,8 @@ grep -rnE --include='*.h' --include='*.cpp' --include='*.c' '^[[:space:]]*#[[:sp
         target = rest; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
         from = folder(file); to = folder(target)
         if (from == "" || to == "" || from == to) next
-        if (rank[to] > rank[from]) how = "upward"
-        else if (rank[to] == rank[from]) how = "sideways"
+        if (rankOf(to) > rankOf(from)) how = "upward"
+        else if (rankOf(to) == rankOf(from)) how = "sideways"
         else next
         printf "%s:%s: %s includes %s (%s): %s\n", file, line, from, to, how, target
         status = 1

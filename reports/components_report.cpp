@@ -13,7 +13,6 @@
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/text.h"
-#include "model/text_escape.h"
 #include "model/wall.h"
 #include "widgets/report_html.h"
 
@@ -23,11 +22,11 @@ const wchar_t* const CELL = L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>";
 
 std::wstring Title(const std::wstring& text)
 {
-    return L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_WHITE) + TextEscapeHtml(text) +
+    return L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_WHITE) + HtmlEncode(text) +
            L"</FONT></TD>";
 }
-std::wstring Header(const std::wstring& text) { return CELL + ReportFont(REPORT_WHITE) + TextEscapeHtml(text) + L"</FONT></TD>"; }
-std::wstring Text(const std::wstring& text) { return CELL + ReportFont(REPORT_BLACK) + TextEscapeHtml(text) + L"</FONT></TD>"; }
+std::wstring Header(const std::wstring& text) { return CELL + ReportFont(REPORT_WHITE) + HtmlEncode(text) + L"</FONT></TD>"; }
+std::wstring Text(const std::wstring& text) { return CELL + ReportFont(REPORT_BLACK) + HtmlEncode(text) + L"</FONT></TD>"; }
 std::wstring Number(double v) { return CELL + ReportFixedFont(REPORT_BLACK) + ReportNumber("%.2f", v) + L"</FONT></TD>"; }
 std::wstring EmptyNumber() { return CELL + ReportFixedFont(REPORT_BLACK) + L"</FONT></TD>"; }
 std::wstring Total(double v)
@@ -85,7 +84,7 @@ std::wstring SummaryNote(const ComponentTotals& t)
     else
         return std::wstring();
     return std::wstring(REPORT_DATA_ROW) + L"<TD ALIGN=LEFT VALIGN=TOP COLSPAN=13 NOSAVE>" + ReportFont(REPORT_BLACK) +
-           TextEscapeHtml(text) + L"</FONT></TD></TR>";
+           HtmlEncode(text) + L"</FONT></TD></TR>";
 }
 
 }  // namespace

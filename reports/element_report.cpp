@@ -5,7 +5,6 @@
 #include "model/selection.h"
 #include "model/task.h"
 #include "model/text.h"
-#include "model/text_escape.h"
 #include "widgets/ports.h"
 #include "widgets/report_html.h"
 
@@ -33,8 +32,8 @@ std::wstring ChildRow(const TaskRecord* child)
 {
     char number[256] = {};
     TaskOutlineNumber(child, number, sizeof number);
-    return std::wstring(REPORT_DATA_ROW) + SPAN4_LEFT + Font(REPORT_BLACK, TextEscapeHtml(ReportTag(child))) + L"</TD>" +
-           CELL_LEFT + Font(REPORT_BLACK, TextEscapeHtml(Utf8ToWide(number))) + L"</TD></TR>";
+    return std::wstring(REPORT_DATA_ROW) + SPAN4_LEFT + Font(REPORT_BLACK, HtmlEncode(ReportTag(child))) + L"</TD>" +
+           CELL_LEFT + Font(REPORT_BLACK, HtmlEncode(Utf8ToWide(number))) + L"</TD></TR>";
 }
 
 std::wstring ChildTable(int32_t heading, int count, const std::wstring& rows)
@@ -54,9 +53,9 @@ std::wstring ElementReport(const TaskRecord* task)
                          L"</TD></TR>" + REPORT_SECTION_ROW + SPAN5_LEFT + Font(REPORT_WHITE, ReportEncodedMessage(672)) +
                          L"</TD></TR>" + REPORT_DATA_ROW + SPAN4_LEFT +
                          Font(REPORT_GREY, ReportEncodedMessage(840) + L": ") +
-                         Font(REPORT_BLACK, TextEscapeHtml(ReportTag(task))) + L"</TD>" + CELL_LEFT +
+                         Font(REPORT_BLACK, HtmlEncode(ReportTag(task))) + L"</TD>" + CELL_LEFT +
                          Font(REPORT_GREY, ReportEncodedMessage(690) + L": ") + ReportFixedFont(REPORT_BLACK) +
-                         TextEscapeHtml(ReportNumber("%.2f", TaskExpense(task))) + L"</FONT></TD></TR>" +
+                         HtmlEncode(ReportNumber("%.2f", TaskExpense(task))) + L"</FONT></TD></TR>" +
                          LabelRow({761, 861, 739, 830, 939}) + LabelRow({529, 530, 532, 533, 695}) + L"</TABLE>";
     std::wstring operations, commitments;
     int operationCount = 0, commitmentCount = 0;

@@ -6,7 +6,6 @@
 #include "model/document.h"
 #include "model/task.h"
 #include "model/text.h"
-#include "model/text_escape.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -38,18 +37,18 @@ std::wstring TasksReportRows(const TaskRecord* task)
         TaskOutlineNumber(task, number, sizeof number);
         rows += REPORT_DATA_ROW;
         rows += Cell(fixed, Utf8ToWide(number));  // digits and dots only
-        rows += Cell(ReportFont(REPORT_BLACK), TextEscapeHtml(ReportTag(task)));
-        rows += Cell(fixed, TextEscapeHtml(ReportNumber("%.2f", TaskCost(task))));
-        rows += Cell(fixed, TextEscapeHtml(ReportNumber("%.2f%%", TaskCompletion(task))));
-        rows += Cell(fixed, TextEscapeHtml(ReportNumber("%.2f", TaskEarnedValue(task))));
-        rows += Cell(fixed, TextEscapeHtml(ReportDate(task->start.x)));
-        rows += Cell(fixed, TextEscapeHtml(ReportDate(task->end.x)));
+        rows += Cell(ReportFont(REPORT_BLACK), HtmlEncode(ReportTag(task)));
+        rows += Cell(fixed, HtmlEncode(ReportNumber("%.2f", TaskCost(task))));
+        rows += Cell(fixed, HtmlEncode(ReportNumber("%.2f%%", TaskCompletion(task))));
+        rows += Cell(fixed, HtmlEncode(ReportNumber("%.2f", TaskEarnedValue(task))));
+        rows += Cell(fixed, HtmlEncode(ReportDate(task->start.x)));
+        rows += Cell(fixed, HtmlEncode(ReportDate(task->end.x)));
         rows += Cell(fixed, ReportInteger("%ld", static_cast<long>(std::fabs(task->end.x - task->start.x))));
         rows += Cell(fixed, ReportInteger("%ld", Count(task->elements)));
-        rows += Cell(fixed, TextEscapeHtml(ReportDate(TaskEarlyStart(task))));
-        rows += Cell(fixed, TextEscapeHtml(ReportDate(TaskLateStart(task))));
-        rows += Cell(fixed, TextEscapeHtml(ReportDate(TaskEarlyFinish(task))));
-        rows += Cell(fixed, TextEscapeHtml(ReportDate(TaskLateFinish(task))));
+        rows += Cell(fixed, HtmlEncode(ReportDate(TaskEarlyStart(task))));
+        rows += Cell(fixed, HtmlEncode(ReportDate(TaskLateStart(task))));
+        rows += Cell(fixed, HtmlEncode(ReportDate(TaskEarlyFinish(task))));
+        rows += Cell(fixed, HtmlEncode(ReportDate(TaskLateFinish(task))));
         rows += Cell(fixed, ReportInteger("%ld", Count(task->dependencies)));
         rows += L"</TR>";
     }

@@ -1,7 +1,6 @@
 #include "reports/thermal_report.h"
 
 #include "model/messages.h"
-#include "model/text_escape.h"
 #include "widgets/report_html.h"
 
 namespace {
@@ -40,11 +39,11 @@ std::wstring ThermalPerformanceReport()
 
     page += std::wstring(TABLE) + LIGHT_ROW + Cell(CENTRE, REPORT_BLACK, ReportEncodedMessage(816));
     for (int zone = 1; zone <= 6; ++zone)
-        page += Cell(CENTRE, REPORT_BLACK, TextEscapeHtml(MessageString(879) + std::to_wstring(zone) + L" "));
+        page += Cell(CENTRE, REPORT_BLACK, HtmlEncode(MessageString(879) + std::to_wstring(zone) + L" "));
     page += L"</TR></TABLE>";
 
     page += std::wstring(TABLE) + LIGHT_ROW + Cell(CENTRE, REPORT_BLACK, ReportEncodedMessage(699)) +
-            Cell(L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=5 NOSAVE>", REPORT_BLACK, TextEscapeHtml(L"...%")) +
+            Cell(L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=5 NOSAVE>", REPORT_BLACK, HtmlEncode(L"...%")) +
             L"</TR></TABLE> <BR>";
 
     page += HeadingTable(800, L"<TD ALIGN=CENTER VALIGN=TOP COLSPAN=3 NOSAVE>") + LIGHT_ROW;

@@ -199,12 +199,13 @@ void qoModelCanvas::Render()
     double view[16];
     ModelViewMatrix(*camera, g_modelZoom, g_modelPolarOffset, g_modelAzimuthOffset, view);
     const double sx = g_document->grid.x, sy = g_document->grid.y;
-    // The depth range hugs the scene: fixed planes either cut a large model off or spread
-    // the depth buffer so thin that its faces break up.
+    // The depth range hugs the scene, so that the depth buffer is not spread so thin that
+    // faces break up; the document's far limit still says how far the view reaches.
     Vec4 low, high;
     ModelDepthRange depth;
     if (ModelSceneBox(*camera, sx, sy, &low, &high) &&
         ModelDepthRangeOf(view, low, high, p.orthographic, &depth)) {
+        ModelDepthRangeLimit(&depth, g_farDistance, p.orthographic);
         p.nearPlane = depth.nearPlane;
         p.farPlane = depth.farPlane;
     }

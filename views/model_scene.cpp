@@ -197,6 +197,14 @@ int32_t ModelDepthRangeOf(const double mv[16], const Vec4& low, const Vec4& high
     return 1;
 }
 
+void ModelDepthRangeLimit(ModelDepthRange* range, double farLimit, int32_t orthographic)
+{
+    if (!(farLimit > 0.0) || !std::isfinite(farLimit)) return;
+    if (range->farPlane > farLimit) range->farPlane = farLimit;
+    if (range->nearPlane < range->farPlane) return;
+    range->nearPlane = orthographic ? range->farPlane - 1.0 : range->farPlane / MODEL_DEPTH_RATIO;
+}
+
 std::vector<ModelSegment> ModelGridLines(double sx, double sy)
 {
     std::vector<ModelSegment> lines;

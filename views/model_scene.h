@@ -55,6 +55,11 @@ struct ModelDepthRange {
 // lie behind the eye. 0 for a box that is not finite or lies wholly behind the eye.
 int32_t ModelDepthRangeOf(const double modelview[16], const Vec4& low, const Vec4& high, int32_t orthographic,
                           ModelDepthRange* out);
+// The fitted range cut at the document's far limit (a distance from the eye), which still
+// says how deep the view reaches: the far plane is the nearer of the two. When the whole
+// box lies beyond the limit, the near plane comes before the far one again, and nothing of
+// the box is drawn. A limit that is not a positive number cuts nothing.
+void ModelDepthRangeLimit(ModelDepthRange* range, double farLimit, int32_t orthographic);
 
 // The stippled ground grid: 11 lines each way for steps sx and sy, from -5 to 5 steps;
 // empty for a step that is not above 0 (or not a number).

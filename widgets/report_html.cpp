@@ -35,7 +35,9 @@ const wchar_t* ColourAttribute(ReportColour colour)
 
 }  // namespace
 
-std::wstring ReportEncodedMessage(int32_t k) { return TextEscapeHtml(MessageString(k)); }
+std::wstring HtmlEncode(const std::wstring& text) { return TextEscapeHtml(text); }
+
+std::wstring ReportEncodedMessage(int32_t k) { return HtmlEncode(MessageString(k)); }
 
 std::wstring ReportTag(const void* element)
 {
@@ -109,7 +111,7 @@ std::wstring ReportBannerPage(int32_t message, const std::wstring& detail)
     return std::wstring(L"<HTML>") + REPORT_CHARSET +
            L"<BODY BGCOLOR='#FFFFFF'><TABLE WIDTH='100%' BORDER=0><TR BGCOLOR='#717071' NOSAVE>"
            L"<TD ALIGN='center' COLSPAN=7 NOSAVE><FONT FACE='Arial, sans-serif' SIZE=" +
-           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(message) + TextEscapeHtml(detail) +
+           ReportFontSize() + L" COLOR='#FFFFFF'>" + ReportEncodedMessage(message) + HtmlEncode(detail) +
            L"</FONT></TD></TR></TABLE></BODY></HTML>";
 }
 

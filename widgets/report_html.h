@@ -1,9 +1,14 @@
 #pragma once
-// What the report writers share: the report fonts and row openings, the number and date
-// formats, and the publication of a finished page.
+// What the report writers share: the character encoder, the report fonts and row
+// openings, the number and date formats, and the publication of a finished page.
 // Pure: pages are wide strings built here and handed to the report page through a seam.
 #include <cstdint>
 #include <string>
+
+// Every UTF-16 unit of the text as a decimal character reference ("&#65;"); a character
+// beyond the BMP gives its two surrogate references, high first. Nothing passes as it is,
+// so no model text can open markup in a report.
+std::wstring HtmlEncode(const std::wstring& text);
 
 // Catalogue message k in the interface language, HTML-escaped; empty when missing.
 std::wstring ReportEncodedMessage(int32_t k);

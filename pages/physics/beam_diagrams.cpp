@@ -8,9 +8,9 @@
 #include "model/messages.h"
 #include "model/palette.h"
 #include "pages/physics/beam_tables.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
-#include "pages/physics/chart_mapping.h"
+#include "widgets/chart_drawing.h"
+#include "widgets/chart_mapping.h"
 #include "widgets/drawing.h"
 #include "widgets/texts.h"
 

@@ -168,13 +168,21 @@ std::vector<ChartText> Within(const std::vector<ChartText>& candidates, const Te
 
 }  // namespace
 
-MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
+std::vector<ChartText> MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
 {
     const int32_t w = in.width, h = in.height;
     ChartTextLayout layout({0, 0, w, h}, measure);
-    MaskTexts out{};
     PlaceTitle(layout, in.title, w, 10);
     const TextRect& chart = in.chart;
+    // What the chart draws itself stands first, where it is, for the others to avoid.
+    const size_t drawnFrom = layout.Texts().size();
+    for (const TextRect& box : in.drawn) {
+        ChartText t;
+        t.x = box.left, t.y = box.top;
+        t.extent = {box.right - box.left, box.bottom - box.top};
+        layout.Force(t);
+    }
+    const size_t drawnTo = layout.Texts().size();
 
     if (!in.azimuthCaption.empty()) {
         ChartText t = Fitted(layout, in.azimuthCaption, w, 0, 0);
@@ -204,67 +212,6 @@ MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
             candidates.push_back(c);
         }
         if (!layout.PlaceFirst(candidates)) layout.Force(candidates[1]);
-    }
-
-    // The legend where it hides least of the chart: the usual corner first, then the
-    // others; the swatch stands 20 pixels before each name.
-    std::string names[12];
-    int32_t widest = 0, pitch = 20;
-    for (int m = 0; m < 12; m++) {
-        names[m] = TextFitWidth(in.legend[m], std::max<int32_t>((w - 60) / 3, 40), measure);
-        const TextExtent e = measure(names[m]);
-        widest = std::max(widest, e.w);
-        pitch = std::max(pitch, e.h + 2);  // a fallback font for some letters makes rows taller
-    }
-    struct Corner {
-        bool left;
-        int32_t top;
-    };
-    const int32_t block = 12 * pitch;
-    const int32_t usualTop = std::max(chart.top + 10, std::min(h - 300, chart.bottom - 10 - block));
-    std::vector<Corner> corners;
-    for (bool side : {!in.arabic, in.arabic})
-        for (int32_t top : {usualTop, chart.top + 10, std::max(chart.top + 10, (chart.top + chart.bottom - block) / 2)})
-            corners.push_back({side, top});
-    // The rows flow down their column, stepping past any text already there (a compass
-    // label of the polar chart, for instance).
-    long best = -1;
-    std::vector<ChartText> chosen;
-    Corner at{!in.arabic, usualTop};
-    for (const Corner& c : corners) {
-        ChartTextLayout trial = layout;
-        std::vector<ChartText> rows;
-        long cost = 0;
-        int32_t y = c.top;
-        bool fits = true;
-        for (int m = 0; m < 12 && fits; m++) {
-            ChartText t = layout.Make(names[m], 0, y);
-            t.full = in.legend[m];
-            t.x = c.left ? 70 : w - 70 - t.extent.w;
-            while (!(trial.Fits(t) && TextRectInside(ChartTextBox(t), chart)) && t.y + pitch <= chart.bottom) t.y += 3;
-            fits = trial.Place(t) && TextRectInside(ChartTextBox(t), chart);
-            rows.push_back(t);
-            const TextRect box = c.left ? TextRect{50, t.y, 70 + t.extent.w, t.y + pitch}
-                                        : TextRect{w - 70 - t.extent.w, t.y, w - 50, t.y + pitch};
-            if (in.cover) cost += in.cover(box);
-            y = t.y + pitch;
-        }
-        if (!fits) continue;
-        if (best < 0 || cost < best) best = cost, chosen = rows, at = c;
-    }
-    if (best < 0)
-        for (int m = 0; m < 12; m++) {
-            ChartText t = layout.Make(names[m], 0, at.top + pitch * m);
-            t.full = in.legend[m];
-            t.x = at.left ? 70 : w - 70 - t.extent.w;
-            chosen.push_back(t);
-        }
-    for (const ChartText& t : chosen)
-        if (!layout.Place(t)) layout.Force(t);
-    out.swatchLeft = at.left;
-    for (int m = 0; m < 12; m++) {
-        out.swatchX[m] = at.left ? 50 : w - 60;
-        out.swatchY[m] = chosen[m].y;
     }
 
     // The month captions beside their sunrise or sunset point, moved along the horizon
@@ -308,20 +255,25 @@ MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure)
             if (!layout.Place(s)) layout.Force(s);
         }
     }
-    // The hour numbers beside their sun dots; left out where they would cover a text.
-    for (const MaskTextInput::Label& label : in.hourLabels) {
-        const ChartText t = layout.Make(label.text, 0, 0);
-        std::vector<ChartText> candidates;
-        for (auto [dx, dy] : {std::pair<int32_t, int32_t>{5, 0}, {5, -t.extent.h}, {-5 - t.extent.w, 0},
-                              {-5 - t.extent.w, -t.extent.h}}) {
-            ChartText p = t;
-            p.x = label.x + dx, p.y = label.y + dy;
-            candidates.push_back(p);
-        }
-        layout.PlaceFirst(in.polar ? candidates : Within(candidates, chart));
+    std::vector<ChartText> texts = layout.Texts();
+    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(drawnFrom), texts.begin() + static_cast<std::ptrdiff_t>(drawnTo));
+    return texts;
+}
+
+int32_t MaskLegendRowShift(const TextRect& row, bool arabic, const TextRect& chart,
+                           const std::function<long(const TextRect&)>& hidden)
+{
+    if (!hidden) return 0;
+    const int32_t room = arabic ? row.left - chart.left : chart.right - row.right;
+    int32_t best = 0;
+    long least = -1;
+    for (int32_t shift = 0; shift == 0 || shift <= room; shift += 5) {
+        const int32_t dx = arabic ? -shift : shift;
+        const long n = hidden(TextRect{row.left + dx, row.top, row.right + dx, row.bottom});
+        if (n == 0) return shift;
+        if (least < 0 || n < least) least = n, best = shift;
     }
-    out.texts = layout.Texts();
-    return out;
+    return best;
 }
 
 PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& measure)

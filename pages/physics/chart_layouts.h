@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/physics/chart_text.h"
+#include "widgets/chart_text.h"
 
 // Colour tags of the texts.
 enum ChartTextColour : int32_t { TEXT_BLACK = 0, TEXT_RED = 1, TEXT_LIGHT_GREY = 2 };
@@ -70,17 +70,19 @@ struct MaskTextInput {
         int32_t colour;
     };
     std::vector<Caption> captions;
-    std::vector<Label> hourLabels;  // the sun dot's centre; priority holds the colour tag
-    std::string legend[12];
-    // How much of the chart a box would hide (mask, sun paths, the polar disc).
-    std::function<long(const TextRect&)> cover;
+    // What the chart draws itself at its own place (the month legend's rows with their
+    // swatches, the hour numbers beside the sun dots): the texts laid out keep clear of
+    // these boxes.
+    std::vector<TextRect> drawn;
 };
-struct MaskTexts {
-    std::vector<ChartText> texts;
-    int32_t swatchX[12], swatchY[12];  // the legend's swatch of each month: its first end
-    bool swatchLeft;  // the swatch runs from its first end 10 pixels to the right
-};
-MaskTexts MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure);
+std::vector<ChartText> MaskChartTexts(const MaskTextInput& in, const TextMeasurer& measure);
+
+// How far a row of the month legend moves from its own place, toward the chart's middle
+// (leftward in Arabic, where the legend stands on the right), so as to hide none of the
+// mask: `hidden` counts the mask's pixels in a box. 0 where its own place hides nothing;
+// where every place within the chart hides some, the one that hides least.
+int32_t MaskLegendRowShift(const TextRect& row, bool arabic, const TextRect& chart,
+                           const std::function<long(const TextRect&)>& hidden);
 
 // The psychrometric and bioclimatic chart.
 struct PsychroTextInput {

@@ -12,9 +12,9 @@
 #include "model/material.h"
 #include "model/messages.h"
 #include "model/settings.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/composite_tables.h"
+#include "widgets/chart_drawing.h"
 #include "widgets/hatch_patterns.h"
 #include "widgets/texts.h"
 

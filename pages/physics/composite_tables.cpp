@@ -9,7 +9,7 @@
 #include "base/list.h"
 #include "model/composite.h"
 #include "model/material.h"
-#include "pages/physics/chart_mapping.h"
+#include "widgets/chart_mapping.h"
 
 CatalogueSelection g_catalogueSelection;
 

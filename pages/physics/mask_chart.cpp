@@ -1,6 +1,9 @@
 #include "pages/physics/mask_chart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -12,9 +15,9 @@
 #include "model/opening.h"
 #include "model/palette.h"
 #include "model/wall.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/sky_mask.h"
+#include "widgets/chart_drawing.h"
 #include "widgets/texts.h"
 
 bool g_maskPolar = false;
@@ -38,37 +41,67 @@ wxString MonthCaption(int m)
     return message ? MessageText(message) : wxString::Format("21/%d", m + 1);
 }
 
-// A sun sample's dot; the whole hours 9, 12 and 15 get their number beside it.
-void DrawSunDot(wxDC& dc, int x, int y, int hour, int minute, std::vector<MaskTextInput::Label>* hours)
+// The hour number beside a sun sample: on the whole hours 9, 12 and 15 only.
+wxString HourLabelText(int hour, int minute)
 {
-    const int r = minute == 0 ? 4 : 2;
-    dc.DrawEllipse(x - r, y - r, 2 * r, 2 * r);
-    if (minute == 0 && (hour == 9 || hour == 12 || hour == 15))
-        hours->push_back({x, y, wxString::Format("%d", hour).utf8_str().data(), 0});
+    return minute == 0 && (hour == 9 || hour == 12 || hour == 15) ? wxString::Format("%d", hour) : wxString();
 }
 
-// What the texts of both charts share: title, legend names, the caption's language rule.
+wxString MonthLegendText(int m) { return wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + m); }
+
+// What the texts of both charts share: the title and the caption's language rule.
 MaskTextInput MaskTextsStart(int w, int h, bool polar, const ChartMapping& m)
 {
     MaskTextInput in;
     in.width = w, in.height = h, in.polar = polar, in.arabic = g_language == 1;
     const PixelPoint p0 = ChartPixel(&m, 0, 0), p2 = ChartPixel(&m, 360, 90);
     in.chart = {p0.x, p2.y, p2.x, p0.y};
-    for (int month = 0; month < 12; month++) in.legend[month] = TextToUtf8(wxString::FromUTF8("\xDB\x94" "21 ") + MessageText(473 + month));
     return in;
 }
 
-// Draws the legend's swatches where the layout put the legend, then every text.
+// A sun sample with its hour number, which the other texts then keep clear of.
+void DrawSample(wxDC& dc, int x, int y, int hour, int minute, MaskTextInput* texts)
+{
+    DrawSunDot(dc, x, y, minute);
+    DrawHourLabel(dc, x, y, hour, minute);
+    const wxString label = HourLabelText(hour, minute);
+    if (label.empty()) return;
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(label, &tw, &th);
+    texts->drawn.push_back({x + 5, y, x + 5 + tw, y + th});
+}
+
+// The mask's pixels in a box of a w x h grid of hidden directions.
+std::function<long(const TextRect&)> HiddenPixels(const std::vector<unsigned char>& grid, int w, int h)
+{
+    return [&grid, w, h](const TextRect& box) {
+        long n = 0;
+        for (int y = std::max(box.top, 0); y < std::min(box.bottom, h); y++)
+            for (int x = std::max(box.left, 0); x < std::min(box.right, w); x++) n += grid[static_cast<size_t>(y) * w + x];
+        return n;
+    };
+}
+
+// The legend row of month m at its own place, or beside it where that place would hide
+// part of the mask; the other texts then keep clear of it.
+void DrawLegendRow(wxDC& dc, int m, int w, int h, const TextRect& chart,
+                   const std::function<long(const TextRect&)>& hidden, MaskTextInput* texts)
+{
+    const wxString text = MonthLegendText(m);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(text, &tw, &th);
+    const bool arabic = g_language == 1;
+    const int y = h - 300 + 20 * m, bottom = y + std::max(10, static_cast<int>(th));
+    const TextRect row = arabic ? TextRect{w - 50 - tw - 20, y, w - 50, bottom} : TextRect{50, y, 70 + tw, bottom};
+    const int shift = MaskLegendRowShift(row, arabic, chart, hidden);
+    DrawMonthLegendRow(dc, m, y, shift);
+    const int dx = arabic ? -shift : shift;
+    texts->drawn.push_back({row.left + dx, y, row.right + dx, y + std::max(th, 10)});
+}
+
 void DrawMaskTexts(wxDC& dc, const MaskTextInput& in)
 {
-    const MaskTexts texts = MaskChartTexts(in, ContextMeasurer(dc));
-    for (int month = 0; month < 12; month++) {
-        dc.SetPen(MonthPen(month));
-        const int x = texts.swatchX[month], y = texts.swatchY[month];
-        if (texts.swatchLeft) dc.DrawLine(x, y, x + 10, y + 10);
-        else dc.DrawLine(x + 10, y, x, y + 10);
-    }
-    DrawChartTexts(dc, CHART_TEXTS_MASK, texts.texts, [](int32_t) { return *wxBLACK; });
+    DrawChartTexts(dc, CHART_TEXTS_MASK, MaskChartTexts(in, ContextMeasurer(dc)), [](int32_t) { return *wxBLACK; });
 }
 
 void DrawSunSymbol(wxDC& dc, int x, int y)
@@ -143,6 +176,34 @@ double OpeningOrientation(bool* found)
 
 }  // namespace
 
+void DrawMonthLegendRow(wxDC& dc, int m, int y, int shift)
+{
+    const wxString text = MonthLegendText(m);
+    if (g_language != 1) {
+        dc.DrawLine(50 + shift, y, 60 + shift, y + 10);
+        dc.DrawText(text, 70 + shift, y);
+        return;
+    }
+    int w = 0, h = 0;
+    dc.GetSize(&w, &h);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(text, &tw, &th);
+    dc.DrawLine(w - 50 - shift, y, w - 60 - shift, y + 10);
+    dc.DrawText(text, w - 50 - tw - 20 - shift, y);
+}
+
+void DrawSunDot(wxDC& dc, int x, int y, int minute)
+{
+    const int r = minute == 0 ? 4 : 2;
+    dc.DrawEllipse(x - r, y - r, 2 * r, 2 * r);
+}
+
+void DrawHourLabel(wxDC& dc, int x, int y, int hour, int minute)
+{
+    const wxString label = HourLabelText(hour, minute);
+    if (!label.empty()) dc.DrawText(label, x + 5, y);
+}
+
 bool DrawMaskDiagram(wxDC& dc)
 {
     ChartStateKeeper keep(dc);
@@ -196,24 +257,27 @@ bool DrawMaskDiagram(wxDC& dc)
 
     const double pressure = SolarPressureAtAltitude(g_siteAltitude);
     long samples = 0, hiddenSamples = 0;
-    std::vector<PixelPoint> dots;
+    const auto hiddenIn = HiddenPixels(grid, w, h);
     for (int month = 0; month < 12; month++) {
         dc.SetPen(MonthPen(month));
-        if (!g_document) continue;
+        if (!g_document) {
+            DrawLegendRow(dc, month, w, h, texts.chart, hiddenIn, &texts);
+            continue;
+        }
         const SpaData& noon = g_document->sunTable[month][12];
         for (const SunTime& t : SunSampleTimes(noon.sunrise, noon.sunset)) {
             SpaData sun;
             if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
             const PixelPoint s = ChartPixel(&m, sun.azimuth, 90.0 - sun.zenith);
             if (s.y >= h - 30) continue;
-            DrawSunDot(dc, s.x, s.y, t.hour, t.minute, &texts.hourLabels);
-            dots.push_back(s);
+            DrawSample(dc, s.x, s.y, t.hour, t.minute, &texts);
             samples++;
             if (s.x >= 0 && s.x < w && s.y >= 0 && s.y < h && grid[static_cast<size_t>(s.y) * w + s.x]) hiddenSamples++;
         }
         const bool sunrise = month <= 5;
         const PixelPoint r = ChartPixel(&m, g_document->sunTable[month][sunrise ? 24 : 26].azimuth, 0);
         texts.captions.push_back({r.x, r.y, TextToUtf8(MonthCaption(month)), sunrise, 0});
+        DrawLegendRow(dc, month, w, h, texts.chart, hiddenIn, &texts);
     }
     const PixelPoint sun = ChartPixel(&m, g_siteSun.azimuth, 90.0 - g_siteSun.zenith);
     DrawSunSymbol(dc, sun.x, sun.y);
@@ -223,15 +287,6 @@ bool DrawMaskDiagram(wxDC& dc)
     if (w > 60 && h > 60) title += Share(100.0 * hidden / (static_cast<double>(w - 60) * (h - 60)));
     if (samples) title += " |" + Share(100.0 * hiddenSamples / samples);
     texts.title = TextToUtf8(title);
-    // The legend hides as little of the mask and of the sun paths as it can.
-    texts.cover = [&](const TextRect& box) {
-        long covered = 0;
-        for (int y = std::max(box.top, 0); y < std::min(box.bottom, h); y++)
-            for (int x = std::max(box.left, 0); x < std::min(box.right, w); x++) covered += grid[static_cast<size_t>(y) * w + x];
-        for (const PixelPoint& d : dots)
-            if (d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom) covered += 40;
-        return covered;
-    };
     DrawMaskTexts(dc, texts);
     return complete;
 }
@@ -282,6 +337,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
     }
     const Vec4 o = MaskObservationPoint();
     bool complete = true;
+    std::vector<unsigned char> grid(static_cast<size_t>(w) * h, 0);
     SkyIndex* index = g_document ? SkyIndexBuild(g_document->solids) : nullptr;
     if (index) {
         dc.SetPen(wxPen(kMaskGrey, 1, wxPENSTYLE_SOLID));
@@ -291,7 +347,9 @@ bool DrawMaskDiagramPolar(wxDC& dc)
             const double d = std::hypot(dx, dy);
             if (d > R) return;
             const double azimuth = RadToDeg(WrapRadians(PI / 2 - std::atan2(dy, dx)));
-            if (SkyIsObstructed(index, o, SkyDirection(azimuth, (1.0 - d / R) * 90.0))) dc.DrawPoint(x, y);
+            if (!SkyIsObstructed(index, o, SkyDirection(azimuth, (1.0 - d / R) * 90.0))) return;
+            dc.DrawPoint(x, y);
+            if (x >= 0 && x < w && y >= 0 && y < h) grid[static_cast<size_t>(y) * w + x] = 1;
         });
     }
     SkyIndexDestroy(&index);
@@ -325,7 +383,7 @@ bool DrawMaskDiagramPolar(wxDC& dc)
     }
 
     const double pressure = SolarPressureAtAltitude(g_siteAltitude);
-    std::vector<PixelPoint> dots;
+    const auto hiddenIn = HiddenPixels(grid, w, h);
     for (int month = 0; month < 12; month++) {
         const std::string caption = TextToUtf8(MonthCaption(month));
         dc.SetPen(MonthPen(month));
@@ -340,14 +398,14 @@ bool DrawMaskDiagramPolar(wxDC& dc)
                 if (SunSample(month + 1, t.hour, t.minute, pressure, &sun)) continue;
                 const PixelPoint s = PolarPixel(chart, sun.azimuth, sun.zenith);
                 if (std::hypot(s.x - cx, s.y - cy) >= R) continue;
-                DrawSunDot(dc, s.x, s.y, t.hour, t.minute, &texts.hourLabels);
-                dots.push_back(s);
+                DrawSample(dc, s.x, s.y, t.hour, t.minute, &texts);
             }
             const SpaData& set = g_document->sunTable[month][26];
             const PixelPoint ss = PolarPixel(chart, set.azimuth, set.zenith);
             dc.DrawEllipse(ss.x - 2, ss.y - 2, 4, 4);
             if (month >= 6) texts.captions.push_back({ss.x, ss.y, caption, false, 0});
         }
+        DrawLegendRow(dc, month, w, h, texts.chart, hiddenIn, &texts);
     }
     SpaData now;
     if (!SunSample(g_siteSun.month, g_siteSun.hour, g_siteSun.minute, pressure, &now)) {
@@ -358,16 +416,6 @@ bool DrawMaskDiagramPolar(wxDC& dc)
             DrawSunSymbol(dc, s.x, s.y);
         }
     }
-    // The legend keeps off the sky disc with its ring of labels, and off the sun paths.
-    texts.cover = [&](const TextRect& box) {
-        long covered = 0;
-        for (int y = box.top; y < box.bottom; y++)
-            for (int x = box.left; x < box.right; x++)
-                if (std::hypot(x - cx, y - cy) <= R + 15) covered++;
-        for (const PixelPoint& d : dots)
-            if (d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom) covered += 40;
-        return covered;
-    };
     DrawMaskTexts(dc, texts);
     return complete;
 }

@@ -15,6 +15,14 @@ constexpr int MASK_TRANSFORM = 7;  // index in the document's view transforms
 // Each returns false when Escape stopped the mask's rays (the chart is then incomplete).
 bool DrawMaskDiagram(wxDC& dc);
 bool DrawMaskDiagramPolar(wxDC& dc);
+// The legend row of month m (0 January) at y: its swatch in the pen selected, then
+// "۔21 " and the month's name; at x 50 to 70, or mirrored against the right edge in
+// Arabic. `shift` moves the row that many pixels toward the chart's middle.
+void DrawMonthLegendRow(wxDC& dc, int m, int y, int shift = 0);
+// A sun sample at (x, y): a circle of radius 4 on the whole hour, 2 otherwise.
+void DrawSunDot(wxDC& dc, int x, int y, int minute);
+// The whole hours 9, 12 and 15 get their number at (x + 5, y); the others nothing.
+void DrawHourLabel(wxDC& dc, int x, int y, int hour, int minute);
 // The part of the sky outside the selected opening's window, ANDed in turquoise into a
 // picture of the chart (device contexts here have no AND drawing). Nothing when not
 // exactly one opening is selected.

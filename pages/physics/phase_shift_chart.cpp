@@ -12,9 +12,9 @@
 #include "model/material.h"
 #include "model/messages.h"
 #include "model/palette.h"
-#include "pages/physics/chart_drawing.h"
-#include "pages/physics/chart_mapping.h"
 #include "pages/physics/composite_tables.h"
+#include "widgets/chart_drawing.h"
+#include "widgets/chart_mapping.h"
 #include "widgets/drawing.h"
 #include "widgets/texts.h"
 

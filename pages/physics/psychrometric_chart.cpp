@@ -10,9 +10,9 @@
 #include "model/messages.h"
 #include "model/palette.h"
 #include "model/settings.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/psychrometrics.h"
+#include "widgets/chart_drawing.h"
 #include "widgets/drawing.h"
 #include "widgets/texts.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/vector.h"
-#include "pages/physics/chart_mapping.h"
+#include "widgets/chart_mapping.h"
 
 // Air pressure of the site in mmHg for an altitude in metres.
 double PsychroPressure(double altitude);

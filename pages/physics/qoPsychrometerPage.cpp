@@ -8,9 +8,9 @@
 #include "geometry/solar.h"
 #include "model/document.h"
 #include "model/messages.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/psychrometric_chart.h"
 #include "pages/physics/psychrometrics.h"
+#include "widgets/chart_drawing.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoPsychrometerPage, wxPanel)

@@ -9,7 +9,7 @@
 #include "base/list.h"
 #include "geometry/solar.h"
 #include "geometry/vector.h"
-#include "pages/physics/chart_mapping.h"
+#include "widgets/chart_mapping.h"
 
 struct WallRecord;
 

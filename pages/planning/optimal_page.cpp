@@ -12,9 +12,9 @@
 #include "model/messages.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
-#include "pages/physics/optimisation_chart.h"
 #include "pages/planning/grid_model.h"
 #include "tools/tool_dispatcher.h"
+#include "widgets/optimisation_chart.h"
 
 namespace {
 

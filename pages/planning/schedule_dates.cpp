@@ -134,3 +134,60 @@ bool ScheduleCompletionSpan(double sx, double v, double* from, double* to)
     *to = sx + v - 2;
     return *to > *from;
 }
+std::vector<RulerColumn> RulerColumnsOf(double x0, double visibleWidth, double factor, double dx, double dy,
+                                        const CivilDate& project, const CivilDate& today, const CivilDate& sun,
+                                        int64_t maxColumns)
+{
+    std::vector<RulerColumn> columns;
+    if (!(factor > 0) || !std::isfinite(factor) || !std::isfinite(x0) || !std::isfinite(visibleWidth) ||
+        !std::isfinite(dx) || !std::isfinite(dy) || visibleWidth < 0)
+        return columns;
+    const double firstColumn = std::floor(x0 / factor);
+    const double count = std::ceil(visibleWidth / factor) + 1;
+    if (std::fabs(firstColumn) * factor > DAY_LIMIT || std::fabs(firstColumn) > DAY_LIMIT) return columns;
+    const int64_t n = static_cast<int64_t>(std::min(count, static_cast<double>(std::max<int64_t>(maxColumns, 0))));
+    const bool daily = dx > 20 && dy > 20;
+    const bool weekly = dx >= 5 && dx <= 20 && dy >= 5 && dy <= 20;
+    const bool monthly = !weekly && dx >= 1 && dx <= 5 && dy >= 1 && dy <= 5;
+    for (int64_t i = 0; i < n; ++i) {
+        RulerColumn column{};
+        column.column = static_cast<int64_t>(firstColumn) + i;
+        column.date = CivilDateAddDays(project, static_cast<int64_t>(std::trunc(column.column * factor)));
+        const bool isSun = column.date == sun;
+        const bool isToday = column.date == today;
+        const int32_t monthName = 485 + column.date.month - 1;
+        if (daily) {
+            const int32_t weekday = CivilDateWeekday(column.date);
+            column.line = 1;
+            column.nameMessage = 504 + weekday;
+            column.dated = weekday == 0 || weekday == 6 || isSun || isToday;
+            column.today = isToday;
+            column.hourLines = dx > 400 && dy > 400 ? 24 : 0;
+            column.minuteLines = dx > 16000 && dy > 16000;
+        } else {
+            const int32_t day = column.date.day;
+            bool marked = isToday;
+            if (weekly) {
+                marked = marked || isSun || day == 1 || day == 8 || day == 15 || day == 22 || day == 29;
+                if (day == 1) column.nameMessage = monthName;
+            } else if (monthly) {
+                marked = marked || isSun || day == 1;
+                if (day == 1) column.nameMessage = monthName;
+            } else {
+                marked = marked || (day == 1 && column.date.month == 1);
+                if (day == 1 && column.date.month == 1) column.nameMessage = monthName;
+            }
+            column.line = column.dated = marked;
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+double RulerTimeStep(double dx, double dy, double current)
+{
+    if (dx > 16000 && dy > 16000) return 1.0 / 1440.0;
+    if (dx > 400 && dy > 400) return 1.0 / 24.0;
+    if (dx > 20 && dy > 20) return 1.0;
+    return current;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The date arithmetic of the schedule: which days of the visible span get a grid line, a
 // date and a day initial at a given zoom, the hour lines, and the texts of the task bars.
-// Pure functions over plain numbers; the canvas only draws what they return.
+// Pure functions over plain numbers; the canvas and the date ruler only draw what they
+// return.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,3 +51,26 @@ std::string ScheduleCompletionText(double percent);
 // The completion line of a bar starting at window x sx, covering v pixels: from sx + 2 to
 // sx + v - 2. False when that span is empty or runs backwards (nothing to draw).
 bool ScheduleCompletionSpan(double sx, double v, double* from, double* to);
+
+// The calendar ruler of the schedule drawn on a device context: per column of width
+// factor (schedule units), which columns are marked and labelled at the zoom given by the
+// pixel size (dx, dy) of one column.
+struct RulerColumn {
+    int64_t column;
+    CivilDate date;
+    int32_t line;          // a vertical line at the column's left edge
+    int32_t dated;         // its date, rotated
+    int32_t nameMessage;   // weekday initial (daily zoom) or month abbreviation, 0 for none
+    int32_t today;         // today's column in the daily zoom: drawn in a darker grey
+    int32_t hourLines;     // 24 at more than 400 px per column, else 0
+    int32_t minuteLines;   // the 5-minute marks within each hour at more than 16000 px
+};
+
+// Columns from floor(x0 / factor) over the visible width, at most maxColumns of them; an
+// empty list when factor is not positive or the numbers are not finite.
+std::vector<RulerColumn> RulerColumnsOf(double x0, double visibleWidth, double factor, double dx, double dy,
+                                        const CivilDate& project, const CivilDate& today, const CivilDate& sun,
+                                        int64_t maxColumns);
+// The schedule's snapping time step after the ruler: a minute, an hour or a day by the
+// zoom, else the current step.
+double RulerTimeStep(double dx, double dy, double current);

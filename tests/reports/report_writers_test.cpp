@@ -13,7 +13,6 @@
 #include "model/slab.h"
 #include "model/task.h"
 #include "model/text.h"
-#include "model/text_escape.h"
 #include "model/wall.h"
 #include "reports/components_report.h"
 #include "reports/element_report.h"
@@ -38,7 +37,7 @@ TEST(HtmlEncode, EveryUnitBecomesADecimalReference)
         {L"\u0627", L"&#1575;"},
         {std::wstring(1, static_cast<wchar_t>(0x1F600)), L"&#55357;&#56832;"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TextEscapeHtml(c.text), c.encoded);
+    for (const auto& c : cases) EXPECT_EQ(HtmlEncode(c.text), c.encoded);
 }
 
 class ReportTest : public ModelTest {
@@ -97,17 +96,17 @@ TEST_F(ReportTest, ElementReportListsDirectOperationAndCommitmentChildren)
     const std::wstring white = ReportFixedFont(REPORT_WHITE);
     EXPECT_NE(page.find(white + L" [2]</FONT>"), std::wstring::npos);
     EXPECT_NE(page.find(white + L" [1]</FONT>"), std::wstring::npos);
-    size_t a = page.find(TextEscapeHtml(L"first")), b = page.find(TextEscapeHtml(L"second")),
-           c = page.find(TextEscapeHtml(L"control"));
+    size_t a = page.find(HtmlEncode(L"first")), b = page.find(HtmlEncode(L"second")),
+           c = page.find(HtmlEncode(L"control"));
     ASSERT_NE(a, std::wstring::npos);
     EXPECT_LT(a, b);
     EXPECT_LT(b, c) << "operations come before commitments";
     EXPECT_NE(c, std::wstring::npos);
-    EXPECT_EQ(page.find(TextEscapeHtml(L"skipped")), std::wstring::npos);
-    EXPECT_EQ(page.find(TextEscapeHtml(L"grandchild")), std::wstring::npos);
+    EXPECT_EQ(page.find(HtmlEncode(L"skipped")), std::wstring::npos);
+    EXPECT_EQ(page.find(HtmlEncode(L"grandchild")), std::wstring::npos);
     // The task's own tag is model text: written as references, it opens no markup.
     EXPECT_EQ(page.find(L"<script>"), std::wstring::npos);
-    EXPECT_NE(page.find(TextEscapeHtml(L"T<script>")), std::wstring::npos);
+    EXPECT_NE(page.find(HtmlEncode(L"T<script>")), std::wstring::npos);
     EXPECT_EQ(page.rfind(L"<HTML><BODY>" + std::wstring(REPORT_CHARSET), 0), 0u);
 
     // Arabic: right to left, report fonts at 4, the count font kept at 2.
@@ -182,7 +181,7 @@ TEST_F(ReportTest, TasksReportMoneyAndCompletion)
     std::wstring page = TasksReport();
     const std::wstring fixed = L"<TD ALIGN=CENTER VALIGN=TOP NOSAVE>" + ReportFixedFont(REPORT_BLACK);
     for (const wchar_t* value : {L"200.00", L"50.00%", L"10000.00", L"75.00%"})
-        EXPECT_NE(page.find(fixed + TextEscapeHtml(value) + L"</FONT>"), std::wstring::npos) << value;
+        EXPECT_NE(page.find(fixed + HtmlEncode(value) + L"</FONT>"), std::wstring::npos) << value;
 }
 
 TEST_F(ReportTest, TasksReportRowsFollowTheOutlineWithTheirMeasures)
@@ -203,10 +202,10 @@ TEST_F(ReportTest, TasksReportRowsFollowTheOutlineWithTheirMeasures)
     EXPECT_LT(r1, r11);
     EXPECT_LT(r11, r111);
     EXPECT_LT(r111, r12);
-    EXPECT_NE(page.find(fixed + TextEscapeHtml(L"2024-04-01") + L"</FONT>"), std::wstring::npos);
-    EXPECT_NE(page.find(fixed + TextEscapeHtml(L"2024-03-30") + L"</FONT>"), std::wstring::npos);
+    EXPECT_NE(page.find(fixed + HtmlEncode(L"2024-04-01") + L"</FONT>"), std::wstring::npos);
+    EXPECT_NE(page.find(fixed + HtmlEncode(L"2024-03-30") + L"</FONT>"), std::wstring::npos);
     EXPECT_NE(page.find(fixed + L"3</FONT>"), std::wstring::npos) << "duration is positive and truncated";
-    EXPECT_NE(page.find(TextEscapeHtml(L"A&B")), std::wstring::npos);
+    EXPECT_NE(page.find(HtmlEncode(L"A&B")), std::wstring::npos);
     EXPECT_NE(page.find(ReportFont(REPORT_BLACK) + L"</FONT>"), std::wstring::npos) << "empty tag of B";
 
     // Nothing selected: the three heading rows, one row saying what to select, a closed table.
@@ -233,7 +232,7 @@ TEST(ThermalReport, OneWellFormedPagePerLanguage)
         EXPECT_EQ(page.rfind(language == 1 ? L"<HTML DIR='RTL'><HEAD>" : L"<HTML><HEAD>", 0), 0u);
         const std::wstring other = language == 1 ? L"SIZE=2" : L"SIZE=4";
         EXPECT_EQ(page.find(other), std::wstring::npos);
-        EXPECT_NE(page.find(TextEscapeHtml(MessageString(879) + L"6 ") + L"</FONT></TD></TR></TABLE><TABLE"),
+        EXPECT_NE(page.find(HtmlEncode(MessageString(879) + L"6 ") + L"</FONT></TD></TR></TABLE><TABLE"),
                   std::wstring::npos)
             << "the situation table closes without a break";
         const std::wstring marked = L"<TABLE BORDER=0 WIDTH='100%' NOSAVE>";
@@ -320,7 +319,7 @@ TEST_F(ComponentsTest, NothingSelectedGivesZeroSummaryAndNoSections)
     EXPECT_EQ(page.rfind(L"<HTML DIR='RTL'> <BODY>", 0), 0u);
     EXPECT_EQ(Count(page, L"<B><I>0.00</I></B>"), 5u);
     EXPECT_EQ(Count(page, REPORT_DATA_ROW), 2u) << "the summary's values and what it needs";
-    EXPECT_NE(page.find(TextEscapeHtml(MessageString(64))), std::wstring::npos) << "no object is selected";
+    EXPECT_NE(page.find(HtmlEncode(MessageString(64))), std::wstring::npos) << "no object is selected";
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 0u);
 }
 
@@ -411,8 +410,8 @@ TEST_F(SmallProjectTest, TasksReportListsTheSelectedTasksOrSaysWhatToSelect)
         ASSERT_NE(row, std::wstring::npos);
         const size_t end = page.find(L"</TR>", row);
         const std::wstring cells = page.substr(row, end - row);
-        EXPECT_NE(cells.find(TextEscapeHtml(r.tag)), std::wstring::npos);
-        EXPECT_NE(cells.find(Fixed(TextEscapeHtml(r.start))), std::wstring::npos);
+        EXPECT_NE(cells.find(HtmlEncode(r.tag)), std::wstring::npos);
+        EXPECT_NE(cells.find(Fixed(HtmlEncode(r.start))), std::wstring::npos);
         EXPECT_EQ(cells.substr(cells.size() - Fixed(std::to_wstring(r.dependencies)).size()),
                   Fixed(std::to_wstring(r.dependencies)));
         at = end;
@@ -467,16 +466,16 @@ TEST_F(SmallProjectTest, ComponentsReportTotalsTheWallsAndNamesWhatTheSummaryVol
     EXPECT_EQ(TidyErrors(page), "");
     const double thickness = CompositeThickness(composite);
     const double area = 5 * 3.0 + 3.5 * 3.0, volume = area * thickness;
-    EXPECT_EQ(Count(page, TextEscapeHtml(MessageString(209))), 2u) << "one row per wall";
+    EXPECT_EQ(Count(page, HtmlEncode(MessageString(209))), 2u) << "one row per wall";
     EXPECT_EQ(Count(page, REPORT_SUBTOTAL_ROW), 1u);
     EXPECT_NE(page.find(L"<B><I>" + ReportNumber("%.2f", area) + L"</I></B>"), std::wstring::npos);
     EXPECT_NE(page.find(L"<B><I>" + ReportNumber("%.2f", volume) + L"</I></B>"), std::wstring::npos);
-    const std::wstring note = TextEscapeHtml(MessageString(872) + L" = 0: " + MessageString(61) + L" [" +
+    const std::wstring note = HtmlEncode(MessageString(872) + L" = 0: " + MessageString(61) + L" [" +
                                          MessageString(317) + L", " + MessageString(720) + L" > 0]");
     EXPECT_NE(page.find(note), std::wstring::npos);
-    const size_t summary = page.find(TextEscapeHtml(MessageString(837)));
+    const size_t summary = page.find(HtmlEncode(MessageString(837)));
     EXPECT_LT(summary, page.find(note));
-    EXPECT_LT(page.find(note), page.find(TextEscapeHtml(MessageString(654)))) << "the note stands under the summary";
+    EXPECT_LT(page.find(note), page.find(HtmlEncode(MessageString(654)))) << "the note stands under the summary";
 }
 
 }  // namespace

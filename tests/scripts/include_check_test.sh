@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include check refuses an include that points up or sideways (between the kernel's
-# tools and script, or between the windows under the main window) and passes one that
-# points down: one file and one include a case, each in a throwaway tree.
+# tools and script, between the windows under the main window, or between the physics
+# and planning pages) and passes one that points down: one file and one include a case,
+# each in a throwaway tree.
 set -uo pipefail
 check="$(dirname "$0")/../../.ci/check_includes.sh"
 errors=0
@@ -31,7 +32,11 @@ script_windows/qoConsole.cpp|widgets/texts.h|0
 inspector/inspector_form.cpp|widgets/texts.h|0
 inspector/inspector_form.cpp|web/plugin_exchanges.h|0
 pages/planning/planning_pages.cpp|widgets/gl/gl_view.h|0
-pages/planning/group_page.cpp|pages/physics/chart_text.h|0
+pages/planning/group_page.cpp|widgets/chart_text.h|0
+pages/planning/optimal_page.cpp|pages/planning/grid_model.h|0
+pages/physics/mask_chart.cpp|pages/physics/sky_mask.h|0
+pages/planning/optimal_page.cpp|pages/physics/optimisation_chart.h|1
+pages/physics/mask_chart.cpp|pages/planning/grid_model.h|1
 widgets/gl/gl_view.cpp|widgets/texts.h|0
 web/plugin_client.cpp|widgets/report_html.h|0
 mainwindow/desk.cpp|pages/physics/mask_chart.h|0

@@ -1,7 +1,8 @@
 // Every element kind through the motion slots of its descriptor, the way the transform
-// tools call them: a quarter turn four times, a move and its inverse, a mirror twice and
-// a handle dragged then undone and redone each leave the element's stored fields where
-// they started (or where the gesture left them).
+// tools call them: a single quarter turn takes every point where the turn takes it; a
+// quarter turn four times, a move and its inverse, a mirror twice and a handle dragged
+// then undone and redone each leave the element's stored fields where they started (or
+// where the gesture left them).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +72,22 @@ TEST(KindMotionSlots, EveryKindHasARowAndFillsExactlyItsSlots)
     }
 }
 
+// The paths a sample keeps its outline in.
+std::vector<PathRecord*> PathsOf(void* e)
+{
+    switch (ElementKindOf(e)) {
+    case KIND_CURVE: return {static_cast<CurveRecord*>(e)->path};
+    case KIND_RASTER: return {static_cast<RasterRecord*>(e)->corners};
+    case KIND_VIEW: return {static_cast<ViewRecord*>(e)->corners};
+    case KIND_SLAB: {
+        std::vector<PathRecord*> paths;
+        for (PathRecord* p : ListItems<PathRecord>(static_cast<SlabRecord*>(e)->contours->contours)) paths.push_back(p);
+        return paths;
+    }
+    default: return {};
+    }
+}
+
 // Everything a sample stores that motion may change: its numbers and points, the
 // vertices of its paths and a space's relation cells.
 std::vector<double> Stored(void* e)
@@ -87,22 +104,23 @@ std::vector<double> Stored(void* e)
             out.insert(out.end(), {p->x, p->y, p->z, p->w});
         }
     }
-    std::vector<PathRecord*> paths;
-    switch (ElementKindOf(e)) {
-    case KIND_CURVE: paths = {static_cast<CurveRecord*>(e)->path}; break;
-    case KIND_RASTER: paths = {static_cast<RasterRecord*>(e)->corners}; break;
-    case KIND_VIEW: paths = {static_cast<ViewRecord*>(e)->corners}; break;
-    case KIND_SLAB:
-        for (PathRecord* p : ListItems<PathRecord>(static_cast<SlabRecord*>(e)->contours->contours)) paths.push_back(p);
-        break;
-    case KIND_SPACE:
+    if (ElementKindOf(e) == KIND_SPACE)
         for (int32_t* cell : ListItems<int32_t>(static_cast<SpaceRecord*>(e)->relations)) out.push_back(*cell);
-        break;
-    default: break;
-    }
-    for (PathRecord* path : paths)
+    for (PathRecord* path : PathsOf(e))
         for (PointNode* n : ListItems<PointNode>(path->points))
             out.insert(out.end(), {n->position.x, n->position.y, n->position.z, n->position.w});
+    return out;
+}
+
+// The points alone: the point fields, then the vertices of the paths.
+std::vector<Vec4> StoredPoints(void* e)
+{
+    std::vector<Vec4> out;
+    const ElementKindDescriptor* kind = ElementDescriptorFor(e);
+    for (int32_t i = 0; i < kind->fieldCount; i++)
+        if (kind->fields[i].type == FIELD_POINT) out.push_back(*static_cast<const Vec4*>(kind->fields[i].slot(e)));
+    for (PathRecord* path : PathsOf(e))
+        for (PointNode* n : ListItems<PointNode>(path->points)) out.push_back(n->position);
     return out;
 }
 
@@ -239,6 +257,35 @@ TEST_F(KindMotionTest, FourQuarterTurnsAndAMoveThereAndBackLeaveEveryKindWhereIt
         EXPECT_DOUBLE_EQ(shiftBack, -shift);
         EXPECT_TRUE(Same(Stored(e), start));
     }
+}
+
+TEST_F(KindMotionTest, OneQuarterTurnTakesEveryPointWhereTheTurnTakesIt)
+{
+    // A quarter turn counterclockwise about (3, -2): (x, y, z) goes to (1 - y, x - 5, z).
+    const Matrix4 quarter = AboutPoint(Vec4Make(3, -2, 0, 1), PI / 2.0, false);
+    for (const SlotRow& row : kSlotRows) {
+        if (!row.transform) continue;
+        void* e = Sample(row.kind);
+        ASSERT_NE(e, nullptr);
+        SCOPED_TRACE(ElementDescriptorFor(e)->name);
+        const std::vector<Vec4> before = StoredPoints(e);
+        ASSERT_FALSE(before.empty());
+        ElementTransformPoints(e, &quarter);
+        const std::vector<Vec4> after = StoredPoints(e);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < before.size(); i++) {
+            const Vec4& p = before[i];
+            EXPECT_NEAR(after[i].x, 1 - p.y, 1e-9) << "point " << i;
+            EXPECT_NEAR(after[i].y, p.x - 5, 1e-9) << "point " << i;
+            EXPECT_NEAR(after[i].z, p.z, 1e-9) << "point " << i;
+            EXPECT_NEAR(after[i].w, p.w, 1e-9) << "point " << i;
+        }
+    }
+    // The first sample point of every kind, (1, 2), lands on (-1, -4).
+    void* lamp = Sample(KIND_LAMP);
+    ElementTransformPoints(lamp, &quarter);
+    EXPECT_NEAR(StoredPoints(lamp)[0].x, -1, 1e-9);
+    EXPECT_NEAR(StoredPoints(lamp)[0].y, -4, 1e-9);
 }
 
 TEST_F(KindMotionTest, TheImageOfTheImageIsTheSourceForEveryKindThatMirrors)

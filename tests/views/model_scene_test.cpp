@@ -211,6 +211,31 @@ TEST(ModelScene, DepthRangeHoldsTheSceneBox)
     EXPECT_EQ(ModelDepthRangeOf(m, Vec4Make(-1, 0, 0), Vec4Make(INFINITY, 1, 1), 1, &r), 0);
 }
 
+TEST(ModelScene, FarLimitCutsTheFittedRange)
+{
+    const struct {
+        const char* name;
+        ModelDepthRange fitted;
+        double limit;
+        int32_t orthographic;
+        double nearPlane, farPlane;
+    } cases[] = {
+        {"a house inside the limit", {4, 30}, 100, 0, 4, 30},
+        {"a town reaching past it", {4, 3000}, 100, 0, 4, 100},
+        {"a scene wholly beyond it", {150, 3000}, 100, 0, 100 / MODEL_DEPTH_RATIO, 100},
+        {"orthographic, beyond it", {150, 300}, 100, 1, 99, 100},
+        {"orthographic, partly behind the eye", {-20, 300}, 100, 1, -20, 100},
+        {"a limit that is no distance", {4, 3000}, 0, 0, 4, 3000},
+        {"a limit that is not a number", {4, 3000}, NAN, 0, 4, 3000},
+    };
+    for (const auto& c : cases) {
+        ModelDepthRange r = c.fitted;
+        ModelDepthRangeLimit(&r, c.limit, c.orthographic);
+        EXPECT_DOUBLE_EQ(r.nearPlane, c.nearPlane) << c.name;
+        EXPECT_DOUBLE_EQ(r.farPlane, c.farPlane) << c.name;
+    }
+}
+
 TEST(ModelScene, SceneBoxHoldsTheSolidsAndTheShownOverlays)
 {
     DocumentCreate(0);

@@ -18,6 +18,7 @@
 #include "model/camera.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/io/project_file.h"
 #include "model/messages.h"
 #include "model/model_view.h"
 #include "model/ray_trace.h"
@@ -68,6 +69,7 @@ protected:
     {
         GlApiInstall();
         savedLanguage_ = g_language;
+        savedFar_ = g_farDistance;
         g_language = 2;
         DocumentCreate(0);
         ASSERT_NE(g_document, nullptr);
@@ -88,6 +90,7 @@ protected:
         PointMarkersReset();
         ServicesReset();
         g_language = savedLanguage_;
+        g_farDistance = savedFar_;
         DisplayFlagsReset();
         ModelResetView();
         DocumentDestroy();
@@ -112,6 +115,7 @@ protected:
     }
     wxFrame* frame_ = nullptr;
     int32_t savedLanguage_ = 2;
+    double savedFar_ = 100;
 };
 
 TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
@@ -323,6 +327,7 @@ TEST_F(ViewCanvasTest, ModelViewLightsTheBackOfASurface)
 
 TEST_F(ViewCanvasTest, ModelViewKeepsAFarWallWholeInALargeModel)
 {
+    g_farDistance = 4000;  // the town lies within the view's reach
     g_displayFlags.grid = 0;
     g_displayFlags.heliodon = 0;
     ListClear(g_document->solids);
@@ -351,6 +356,35 @@ TEST_F(ViewCanvasTest, ModelViewKeepsAFarWallWholeInALargeModel)
     // The blue wall shows above it.
     const Rgb around = PixelAt(picture, (a.x + b.x) / 2, a.y - 4);
     EXPECT_GT(around.b, around.r + 40);
+}
+
+TEST_F(ViewCanvasTest, ModelViewShowsNothingBeyondTheFarLimit)
+{
+    g_displayFlags.grid = 0;
+    g_displayFlags.heliodon = 0;
+    ListClear(g_document->solids);
+    // A wall 150 m from the eye and a small box 10 m from it.
+    ListAppend(g_document->solids, Box(-60, 150, 0, 120, 0.3, 60, 0.8, 0.3, 0.2));
+    ListAppend(g_document->solids, Box(-1, 10, 9, 2, 0.3, 2, 0.2, 0.3, 0.8));
+    AimCamera(Vec4Make(0, 0, 10), Vec4Make(0, 100, 10));
+    auto* canvas = Show<qoModelCanvas>();
+    const struct {
+        double limit;
+        bool wallShown;
+    } cases[] = {{100, false}, {200, true}, {1, false}};
+    for (const auto& c : cases) {
+        g_farDistance = c.limit;
+        const wxImage picture = canvas->Snapshot();
+        ASSERT_TRUE(picture.IsOk());
+        wxPoint wall, box;
+        ASSERT_TRUE(ModelPixel(Vec4Make(30, 150, 20), picture.GetWidth(), picture.GetHeight(), &wall));
+        ASSERT_TRUE(ModelPixel(Vec4Make(0, 10, 10), picture.GetWidth(), picture.GetHeight(), &box));
+        EXPECT_EQ(Brick(PixelAt(picture, wall.x, wall.y)), c.wallShown) << c.limit;
+        if (!c.wallShown) EXPECT_TRUE(Near(PixelAt(picture, wall.x, wall.y), 255, 255, 255)) << c.limit;
+        // The near box lies within every limit but the shortest.
+        const Rgb boxColour = PixelAt(picture, box.x, box.y);
+        EXPECT_EQ(boxColour.b > boxColour.r + 40, c.limit > 10) << c.limit;
+    }
 }
 
 TEST_F(ViewCanvasTest, RayPictureKeepsItsOwnSize)
@@ -499,7 +533,9 @@ void ScreenshotViews::TakeAll(int language)
     model->Refresh();
     ASSERT_TRUE(RunEventsUntilSettled());
     EXPECT_FALSE(SaveScreenshot(model, "model_view_hidden_overlays" + suffix).empty());
-    // Two thousand walls over three kilometres behind a near one.
+    // Two thousand walls over three kilometres behind a near one, all within the view's
+    // far distance.
+    g_farDistance = 4000;
     for (int i = 0; i < 2000; ++i)
         ListAppend(g_document->solids, Box(-1500 + (i % 50) * 60.0, 600 + (i / 50) * 60.0, 0, 8, 0.2, 3, 0.6, 0.6, 0.6));
     ListAppend(g_document->solids, Box(-20, 0, 0, 40, 0.3, 30, 0.8, 0.3, 0.2));

@@ -10,10 +10,10 @@
 #include "model/beam.h"
 #include "pages/physics/beam_diagrams.h"
 #include "pages/physics/beam_tables.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
 #include "physics_page_support.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/chart_drawing.h"
 #include "widgets/texts.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "model/beam.h"
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/composite_section.h"
 #include "pages/physics/mask_chart.h"
 #include "pages/physics/qoCompositePage.h"
 #include "physics_page_support.h"
 #include "tests/gui_support/screen.h"
 #include "tests/support/scene_builders.h"
+#include "widgets/chart_drawing.h"
 
 namespace {
 

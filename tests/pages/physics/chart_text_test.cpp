@@ -1,11 +1,13 @@
 // Chart texts laid out by their measured extent: boxes, shortening, wrapping and
 // placement with fixed metrics, and the boxes checked against what a real context draws.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
-#include "pages/physics/chart_drawing.h"
 #include "pages/physics/chart_layouts.h"
-#include "pages/physics/chart_text.h"
+#include "widgets/chart_drawing.h"
+#include "widgets/chart_text.h"
 
 namespace {
 
@@ -166,7 +168,7 @@ TEST(ChartText, StressTitlesShareTheirSideWithoutMeeting)
     EXPECT_EQ(shortened, 4);  // 100 pixels of side each: every title ends in an ellipsis
 }
 
-TEST(ChartText, MaskCaptionsAndLegendKeepApart)
+TEST(ChartText, MaskCaptionsKeepClearOfWhatTheChartDraws)
 {
     MaskTextInput in;
     in.width = 600, in.height = 500;
@@ -179,15 +181,51 @@ TEST(ChartText, MaskCaptionsAndLegendKeepApart)
     for (int e = 5; e < 90; e += 5) in.elevationLabels.push_back({572, 470 - e * 440 / 90, std::to_string(e), e % 10 ? 2 : 1});
     // Four months rising at nearly the same azimuth, as the solstices and equinoxes do.
     for (int m = 0; m < 4; m++) in.captions.push_back({120 + m, 470, m ? "21/" + std::to_string(m) : "Summer solstice", true, 0});
-    for (int m = 0; m < 12; m++) in.legend[m] = "21 Month " + std::to_string(m + 1);
-    // The usual corner is where the mask is: the legend goes elsewhere.
-    in.cover = [](const TextRect& box) { return box.bottom > 300 && box.left < 300 ? 100000L : 0L; };
-    const MaskTexts texts = MaskChartTexts(in, FixedMeasure);
-    ExpectClean(texts.texts, in.width, in.height, "mask");
-    EXPECT_FALSE(texts.swatchY[11] + 14 > 300 && texts.swatchX[0] < 300);
+    // The legend's rows and two hour numbers, one of them where a caption would stand.
+    for (int m = 0; m < 12; m++) in.drawn.push_back({50, 200 + 20 * m, 170, 214 + 20 * m});
+    in.drawn.push_back({100, 420, 116, 434});
+    in.drawn.push_back({300, 100, 308, 114});
+    const std::vector<ChartText> texts = MaskChartTexts(in, FixedMeasure);
+    ExpectClean(texts, in.width, in.height, "mask");
     int captions = 0;
-    for (const ChartText& t : texts.texts) captions += t.angle == 90.0;
+    for (const ChartText& t : texts) {
+        captions += t.angle == 90.0;
+        EXPECT_FALSE(t.text.empty()) << "what the chart draws is not laid out again";
+        for (const TextRect& drawn : in.drawn)
+            EXPECT_FALSE(TextRectsOverlap(ChartTextBox(t), drawn)) << t.text << " covers " << drawn.left << "," << drawn.top;
+    }
     EXPECT_EQ(captions, 4);  // moved, not dropped
+}
+
+TEST(ChartText, MaskLegendRowMovesOnlyOffTheMask)
+{
+    const TextRect chart{30, 30, 570, 470};
+    const TextRect english{50, 200, 150, 214}, arabic{450, 200, 550, 214};
+    // The mask as columns of hidden pixels from `from` to `to`, over the whole height.
+    struct Case {
+        const char* name;
+        TextRect row;
+        bool arabic;
+        int32_t from, to;
+        int32_t shift;
+    } cases[] = {
+        {"no mask", english, false, 0, 0, 0},
+        {"a mask beside the row", english, false, 200, 300, 0},
+        {"a mask under the row's end", english, false, 140, 200, 150},
+        {"a mask under the whole row", english, false, 30, 250, 200},
+        {"Arabic, a mask under the row", arabic, true, 500, 560, 50},
+        {"Arabic, a mask beside it", arabic, true, 100, 300, 0},
+        {"a mask everywhere: it stays", english, false, 0, 600, 0},
+    };
+    for (const Case& c : cases) {
+        const auto hidden = [&c](const TextRect& box) {
+            return static_cast<long>(std::max(0, std::min(box.right, c.to) - std::max(box.left, c.from)));
+        };
+        EXPECT_EQ(MaskLegendRowShift(c.row, c.arabic, chart, hidden), c.shift) << c.name;
+    }
+    // No place clear of the mask: the row goes where it hides least.
+    const auto leftHeavy = [](const TextRect& box) { return static_cast<long>(std::max(1, 600 - box.left)); };
+    EXPECT_EQ(MaskLegendRowShift(english, false, chart, leftHeavy), 420);
 }
 
 TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)

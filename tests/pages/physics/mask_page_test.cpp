@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +11,8 @@
 #include "physics_page_support.h"
 #include "tests/gui_support/screen.h"
 #include "tests/support/scene_builders.h"
+#include "widgets/chart_drawing.h"
+#include "widgets/drawing.h"
 
 namespace {
 
@@ -86,4 +91,152 @@ TEST(MaskPage, WindowOverlayMarksTheSkyOutsideTheWindow)
     image.SetRGB(wxRect(0, 0, 420, 240), 250, 250, 250);
     ApplyMaskWindowOverlay(image);
     EXPECT_EQ(image.GetRed(100, 40), 250);
+}
+
+namespace {
+
+bool NearColour(const wxImage& image, int x, int y, const wxColour& c, int tolerance = 20)
+{
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
+    return std::abs(image.GetRed(x, y) - c.Red()) <= tolerance && std::abs(image.GetGreen(x, y) - c.Green()) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - c.Blue()) <= tolerance;
+}
+
+// How far from its own place the swatch of the legend row at y was drawn: the first shift
+// toward the chart's middle at which the swatch's diagonal shows in the month's colour;
+// -1 when it shows nowhere on the row.
+int SwatchShift(const wxImage& image, int y, const wxColour& colour, bool arabic)
+{
+    const int w = image.GetWidth();
+    for (int shift = 0; shift < w - 120; shift++) {
+        const int x0 = arabic ? w - 50 - shift : 50 + shift, step = arabic ? -1 : 1;
+        bool line = true;
+        // Smoothed edges blend the pen with the page: a pixel of the diagonal or its
+        // neighbour in the row comes near the colour.
+        for (int k = 3; k <= 7 && line; k++) {
+            const int x = x0 + step * k;
+            line = NearColour(image, x, y + k, colour, 60) || NearColour(image, x + 1, y + k, colour, 60) ||
+                   NearColour(image, x - 1, y + k, colour, 60);
+        }
+        if (line) return shift;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(MaskPage, LegendRowsKeepTheirPlacesUnlessTheyWouldHideTheMask)
+{
+    g_maskPolar = false;
+    for (int language : {2, 1}) {
+        const bool arabic = language == 1;
+        for (bool masked : {false, true}) {
+            PhysicsPageFrame f(VIEW_SHADING_MASK, language, wxSize(760, 560));
+            // Two blocks to the north-east and north-west hide the low sky where the
+            // legend stands, on either side.
+            if (masked) {
+                ListAppend(g_document->solids, SceneBox(0.5, 1, 0, 50, 50, 30));
+                ListAppend(g_document->solids, SceneBox(-50, 1, 0, -0.5, 50, 30));
+            }
+            // Days without samples (the sun rises after it sets): no dot in a month's colour
+            // stands where the legend's swatches are looked for.
+            for (int m = 0; m < 12; m++) {
+                g_document->sunTable[m][12].sunrise = 13;
+                g_document->sunTable[m][12].sunset = 11;
+            }
+            auto* page = static_cast<qoMaskPage*>(f.host->GetPage(3600));
+            ASSERT_TRUE(RunEventsUntilSettled());
+            page->DrawMask();
+            const wxImage& picture = page->GetPicture();
+            ASSERT_TRUE(picture.IsOk());
+            const int h = picture.GetHeight();
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+            EXPECT_TRUE(picture.SaveFile(ScreenshotFolder() + "/mask_legend_" + (arabic ? "arabic" : "english") +
+                                             (masked ? "_masked" : "_clear") + ".png",
+                                         wxBITMAP_TYPE_PNG));
+            // December's grey is too close to the mask's to tell apart.
+            for (int m = 0; m < 11; m++) {
+                const int y = h - 300 + 20 * m;
+                const int shift = SwatchShift(picture, y, PaletteColour(g_monthColours[m]), arabic);
+                const std::string where = (arabic ? "Arabic, " : "English, ") + std::string(masked ? "masked" : "clear") +
+                                          ", month " + std::to_string(m);
+                if (!masked) {
+                    EXPECT_EQ(shift, 0) << where;
+                    continue;
+                }
+                EXPECT_GT(shift, 0) << where;
+                // Where it went, the row hides none of the mask.
+                int grey = 0;
+                for (int x = 50 + shift; x < 120 + shift; x++)
+                    for (int dy = 0; dy < 12; dy++) {
+                        const int px = arabic ? picture.GetWidth() - 1 - x : x;
+                        grey += NearColour(picture, px, y + dy, wxColour(175, 175, 175), 0);
+                    }
+                EXPECT_EQ(grey, 0) << where;
+            }
+        }
+    }
+}
+
+TEST(MaskPage, HourNumbersStandBesideTheirDots)
+{
+    struct Case {
+        int hour, minute;
+        bool numbered;
+    } cases[] = {{9, 0, true}, {12, 0, true}, {15, 0, true}, {12, 5, false}, {10, 0, false}, {18, 0, false}};
+    for (const Case& c : cases) {
+        wxBitmap bitmap(100, 60, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetTextForeground(*wxBLACK);
+            DrawHourLabel(dc, 40, 20, c.hour, c.minute);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        // Ink only right of x + 5 and below y, as a text anchored at (x + 5, y) leaves it.
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 60; y++)
+            for (int x = 0; x < 100; x++) {
+                if (image.GetRed(x, y) > 128) continue;
+                (x >= 45 && y >= 20 ? inside : outside)++;
+            }
+        EXPECT_EQ(inside > 0, c.numbered) << c.hour << ":" << c.minute;
+        EXPECT_EQ(outside, 0) << c.hour << ":" << c.minute;
+    }
+}
+
+TEST(MaskPage, LegendRowAtItsPlaceInEitherDirection)
+{
+    PhysicsPageFrame f(VIEW_PLAN);
+    for (int language : {2, 1}) {
+        g_language = language;
+        wxBitmap bitmap(400, 300, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetTextForeground(*wxBLACK);
+            dc.SetPen(wxPen(*wxRED, 2));
+            DrawMonthLegendRow(dc, 2, 100);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        // The swatch: red from (50, 100) to (60, 110), or from (350, 100) to (340, 110).
+        const int x0 = language == 1 ? 350 : 50, step = language == 1 ? -1 : 1;
+        for (int k = 2; k <= 8; k++)
+            EXPECT_TRUE(NearColour(image, x0 + step * k, 100 + k, *wxRED, 60)) << language << " " << k;
+        // The name's ink: from x 70 rightward, or ending 20 pixels before the swatch.
+        int left = 400, right = -1;
+        for (int y = 95; y < 130; y++)
+            for (int x = 0; x < 400; x++)
+                if (image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100) left = std::min(left, x), right = std::max(right, x);
+        ASSERT_GE(right, 0) << language;
+        if (language == 1) {
+            EXPECT_LE(right, 330);
+            EXPECT_GE(right, 320);
+        } else {
+            EXPECT_GE(left, 70);
+            EXPECT_LE(left, 74);
+        }
+    }
 }

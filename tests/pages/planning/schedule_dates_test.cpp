@@ -126,4 +126,49 @@ TEST(ScheduleDates, TaskTexts)
     EXPECT_EQ(to, 158);
 }
 
+TEST(ScheduleDates, RulerColumns)
+{
+    const CivilDate project{2010, 1, 30};
+    // The column's date is the project date plus the whole days of column x factor.
+    EXPECT_EQ(RulerColumnsOf(3, 0, 1, 30, 30, project, kFar, kFar, 100)[0].date, (CivilDate{2010, 2, 2}));
+    EXPECT_EQ(RulerColumnsOf(1.5, 0, 0.5, 30, 30, project, kFar, kFar, 100)[0].date, (CivilDate{2010, 1, 31}));
+    // Ten pixels a column: days 1, 8, 15, 22 and 29 are marked, the month named on day 1.
+    int marked = 0;
+    for (const RulerColumn& column : RulerColumnsOf(0, 60, 1, 10, 10, project, kFar, kFar, 100)) {
+        const int32_t day = column.date.day;
+        EXPECT_EQ(column.dated, day == 1 || day == 8 || day == 15 || day == 22 || day == 29) << day;
+        EXPECT_EQ(column.nameMessage, day == 1 ? 485 + column.date.month - 1 : 0);
+        marked += column.dated;
+    }
+    EXPECT_EQ(marked, 9);  // 1, 8, 15 and 22 February; 1, 8, 15, 22 and 29 March
+    // Daily zoom: every column has its line and initial; hour lines past 400 px.
+    const std::vector<RulerColumn> daily = RulerColumnsOf(0, 3, 1, 500, 500, project, kFar, kFar, 100);
+    ASSERT_EQ(daily.size(), 4u);
+    EXPECT_TRUE(daily[0].line);
+    EXPECT_EQ(daily[0].nameMessage, 504 + 6);  // 2010-01-30 was a Saturday
+    EXPECT_EQ(daily[0].hourLines, 24);
+    // Today is marked at every zoom; the sun's date at all but the yearly one.
+    const CivilDate today{2010, 2, 10}, sun{2010, 2, 12};
+    for (double px : {10.0, 3.0, 0.5}) {
+        int todayMarked = 0, sunMarked = 0;
+        for (const RulerColumn& column : RulerColumnsOf(0, 30, 1, px, px, project, today, sun, 100)) {
+            if (column.date == today) todayMarked = column.dated;
+            if (column.date == sun) sunMarked = column.dated;
+        }
+        EXPECT_EQ(todayMarked, 1) << px;
+        EXPECT_EQ(sunMarked, px >= 1 ? 1 : 0) << px;
+    }
+    // A factor that is not positive draws nothing; the column count is capped.
+    EXPECT_TRUE(RulerColumnsOf(0, 10, 0, 30, 30, project, kFar, kFar, 100).empty());
+    EXPECT_TRUE(RulerColumnsOf(0, 10, -1, 30, 30, project, kFar, kFar, 100).empty());
+    EXPECT_TRUE(RulerColumnsOf(0, 10, NAN, 30, 30, project, kFar, kFar, 100).empty());
+    EXPECT_EQ(RulerColumnsOf(0, 1e9, 1e-6, 30, 30, project, kFar, kFar, 2000).size(), 2000u);
+    // The time step follows the zoom, and is left alone when coarse.
+    EXPECT_DOUBLE_EQ(RulerTimeStep(500, 500, 1), 1.0 / 24);
+    EXPECT_DOUBLE_EQ(RulerTimeStep(20000, 20000, 1), 1.0 / 1440);
+    EXPECT_DOUBLE_EQ(RulerTimeStep(30, 30, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(RulerTimeStep(10, 10, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(RulerTimeStep(500, 10, 0.5), 0.5);  // both sides must pass
+}
+
 }  // namespace

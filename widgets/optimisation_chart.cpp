@@ -1,4 +1,4 @@
-#include "pages/physics/optimisation_chart.h"
+#include "widgets/optimisation_chart.h"
 
 #include <wx/dc.h>
 
@@ -9,9 +9,9 @@
 #include "model/optimiser.h"
 #include "model/palette.h"
 #include "model/settings.h"
-#include "pages/physics/chart_drawing.h"
-#include "pages/physics/chart_mapping.h"
-#include "pages/physics/optimisation_tables.h"
+#include "widgets/chart_drawing.h"
+#include "widgets/chart_mapping.h"
+#include "widgets/optimisation_tables.h"
 #include "widgets/texts.h"
 
 void DrawOptimisationChart(wxDC& dc)

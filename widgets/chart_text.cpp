@@ -1,4 +1,4 @@
-#include "pages/physics/chart_text.h"
+#include "widgets/chart_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "pages/physics/chart_mapping.h"
+#include "widgets/chart_mapping.h"
 
 void ChartMappingMake(ChartMapping* mapping, int32_t width, int32_t height, double x0, double x1, double y0,
                       double y1)

@@ -1,8 +1,8 @@
 #pragma once
-// What the chart renderers and pages of the physics pages share: the context's state
-// kept and given back, the title, the frame and the horizontal axis caption, the
-// mapping stored in the document, palette colours, the paint of a chart page and the
-// status-bar read-out under a view kind.
+// What the chart renderers and chart pages share (the physics pages and the optimiser's
+// page): the context's state kept and given back, the title, the frame and the horizontal
+// axis caption, the mapping stored in the document, palette colours, the paint of a
+// chart page and the status-bar read-out under a view kind.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -11,7 +11,7 @@
 #include <wx/image.h>
 
 #include "geometry/vector.h"
-#include "pages/physics/chart_text.h"
+#include "widgets/chart_text.h"
 #include "widgets/drawing.h"
 
 struct ChartMapping;

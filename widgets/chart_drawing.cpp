@@ -1,4 +1,4 @@
-#include "pages/physics/chart_drawing.h"
+#include "widgets/chart_drawing.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

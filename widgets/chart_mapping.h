@@ -1,5 +1,5 @@
 #pragma once
-// The mapping shared by the physics charts: a chart box of real units drawn into a
+// The mapping shared by the charts: a chart box of real units drawn into a
 // context of W × H pixels with 30 pixels of margin on every side, x growing to the
 // right and y upward. No toolkit here.
 #include <cstdint>

@@ -5,10 +5,29 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
+#include "model/document.h"
 #include "model/settings.h"
-#include "pages/physics/optimisation_chart.h"
-#include "pages/physics/optimisation_tables.h"
-#include "physics_page_support.h"
+#include "widgets/optimisation_chart.h"
+#include "widgets/optimisation_tables.h"
+
+namespace {
+
+// A fresh document for the chart to draw from, the open one put back afterwards.
+struct FreshDocument {
+    DocumentState* saved = g_document;
+    FreshDocument()
+    {
+        g_document = nullptr;
+        DocumentCreate(0);
+    }
+    ~FreshDocument()
+    {
+        DocumentDestroy();
+        g_document = saved;
+    }
+};
+
+}  // namespace
 
 TEST(OptimisationChart, GenerationLabelsAndLines)
 {
@@ -41,7 +60,7 @@ TEST(OptimisationChart, DotColoursStayOnTheRamp)
 
 TEST(OptimisationChart, NoSlotsDrawsAFiniteFrameAndLeavesNoClipping)
 {
-    PhysicsPageFrame f(VIEW_PLAN);
+    FreshDocument document;
     const int32_t population = g_optimiserPopulation;
     g_optimiserPopulation = 0;
     wxBitmap bitmap(400, 300);

@@ -1,4 +1,4 @@
-#include "pages/physics/optimisation_tables.h"
+#include "widgets/optimisation_tables.h"
 
 #include <cmath>
 
