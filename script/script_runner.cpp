@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "base/view_bits.h"
 #include "model/messages.h"
 #include "model/text.h"
+#include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
@@ -33,7 +36,8 @@ ScriptCell* GlobalValue(const wchar_t* name)
 
 }  // namespace
 
-ScriptOutsideLimits g_scriptOutsideLimits = {SCRIPT_OUTSIDE_STEP_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
+ScriptOutsideLimits g_scriptOutsideLimits = {SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_OUTSIDE_WORK_PER_BYTE,
+                                             SCRIPT_OUTSIDE_BYTE_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
 
 const wchar_t* const SCRIPT_PRELUDE =
     L"(عرف مجسم (دالة () ()))(state model (function () ()))(retiens maquette (fonction () ()))"
@@ -103,46 +107,37 @@ ScriptState* s_sandbox = nullptr;
 ScriptDocumentHooks s_userHooks;
 void (*s_userUpdateViews)(int32_t, int32_t) = nullptr;
 
-// A change of the document costs far more than an evaluator step (and grows with the
-// document): it is charged as many steps, so that the budget bounds it too. Returns
-// false once the budget is spent, and the change is not made.
-bool Charge(uint64_t steps)
-{
-    ScriptState* sandbox = s_sandbox;
-    if (!sandbox || !sandbox->stepLimit) return true;
-    if (sandbox->interrupted) return false;
-    sandbox->steps += steps;
-    if (sandbox->steps <= sandbox->stepLimit) return true;
-    sandbox->interrupted = true;
-    ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
-    return false;
-}
+// A change of the document, charged to the text's account before it is made; a change
+// that does not fit is not made. Its handler finds what the new element joins through the
+// floor's index of ends, so that a change costs the same in a large document.
+bool ChargeChange() { return ScriptCharge(SCRIPT_WORK_PER_CHANGE, SCRIPT_BYTES_PER_CHANGE); }
 
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
-    if (!Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) || !s_userHooks.recordStep) return 0;
+    if (!ChargeChange() || !s_userHooks.recordStep) return 0;
     return s_userHooks.recordStep(type, objects, values);
 }
 
 void ChargedUndo()
 {
-    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.undo) s_userHooks.undo();
+    if (ChargeChange() && s_userHooks.undo) s_userHooks.undo();
 }
 
 void ChargedRedo()
 {
-    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.redo) s_userHooks.redo();
+    if (ChargeChange() && s_userHooks.redo) s_userHooks.redo();
 }
 
 void ChargedPostTool(int32_t tool, const char* text)
 {
-    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.postTool) s_userHooks.postTool(tool, text);
+    if (ChargeChange() && s_userHooks.postTool) s_userHooks.postTool(tool, text);
 }
 
+// The model procedure a refresh runs is charged by its own steps and solids as it runs.
 void ChargedUpdateViews(int32_t mask, int32_t what)
 {
-    const uint64_t cost = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_OUTSIDE_STEPS_PER_REFRESH : 1;
-    if (Charge(cost) && s_userUpdateViews) s_userUpdateViews(mask, what);
+    const uint64_t work = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_WORK_PER_REFRESH : 1;
+    if (ScriptCharge(work, 0) && s_userUpdateViews) s_userUpdateViews(mask, what);
 }
 
 // Blanks and comments before the next expression; false at the end of the text, so that
@@ -198,6 +193,20 @@ bool ReadsThrough(ScriptState& state)
     return false;
 }
 
+// What an evaluation that ran out of memory leaves: its pending steps dropped, its note
+// written (if there is memory for it) and every evaluation under way stopped.
+void StopOutOfMemory(ScriptState& state, size_t frameCount, size_t operandCount)
+{
+    if (state.stack.size() > frameCount) state.stack.resize(frameCount);
+    if (state.operands.size() > operandCount) state.operands.resize(operandCount);
+    state.interrupted = true;
+    try {
+        ScriptOutOfMemory();
+    } catch (const std::bad_alloc&) {
+        state.outOfMemory = true;
+    }
+}
+
 // Evaluates a text in the current state: all of it, or nothing of it when it does not read.
 void EvaluateText(const char* text, int32_t print)
 {
@@ -230,15 +239,31 @@ void EvaluateText(const char* text, int32_t print)
     ++state.nesting;
     state.text = buffer.data();
     state.readPos = nullptr;
-    if (!wide.empty() && ReadsThrough(state)) {
-        // An interrupt ends the outer texts as well as the one it stopped.
-        while (!ScriptInterrupted() && AtExpression()) {
-            ScriptCell* expression = ScriptRead();
-            if (!expression) break;
-            ScriptCell* value = ScriptEval(expression, state.globalEnv);
-            if (print == 1 && !ScriptInterrupted()) ScriptWrite(value);
+    // The outermost text opens the account that everything it sets off is charged to; a
+    // text from outside has opened its own, with limits, before.
+    ScriptAccount account;
+    ScriptAccount* outerAccount = g_scriptAccount;
+    if (!g_scriptAccount) g_scriptAccount = &account;
+    const size_t frameCount = state.stack.size();
+    const size_t operandCount = state.operands.size();
+    try {
+        if (!wide.empty() && ReadsThrough(state)) {
+            // An interrupt ends the outer texts as well as the one it stopped.
+            while (!ScriptInterrupted() && AtExpression()) {
+                ScriptCell* expression = ScriptRead();
+                if (!expression) break;
+                ScriptCell* value = ScriptEval(expression, state.globalEnv);
+                if (print == 1 && !ScriptInterrupted()) ScriptWrite(value);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside any primitive (the evaluator's own stacks, the reader, the
+        // printer): the text stops here and the process goes on.
+        StopOutOfMemory(state, frameCount, operandCount);
+    } catch (const std::length_error&) {
+        StopOutOfMemory(state, frameCount, operandCount);
     }
+    g_scriptAccount = outerAccount;
     --state.nesting;
     state.readPos = outerPos;
     state.text = outerText;
@@ -277,8 +302,16 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     ScriptState* sandbox = ScriptStateCreate();
     sandbox->home = home;
     sandbox->consoleSink = home->consoleSink;
-    sandbox->stepLimit = g_scriptOutsideLimits.steps;
     sandbox->cellLimit = g_scriptOutsideLimits.cells;
+    // One account for the text and all it sets off, opened afresh for each text: a text
+    // from outside nested in another is charged to the outer one's.
+    ScriptAccount account;
+    ScriptAccount* outerAccount = g_scriptAccount;
+    if (s_outsideDepth == 0) {
+        account.workLimit = g_scriptOutsideLimits.work + g_scriptOutsideLimits.workPerByte * std::strlen(text);
+        account.byteLimit = g_scriptOutsideLimits.bytes;
+        g_scriptAccount = &account;
+    }
     // The text may switch the view refresh off for its own work, not for the user's.
     const int32_t refresh = g_viewRefreshEnabled;
     if (s_outsideDepth == 0) {
@@ -298,6 +331,7 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     ScriptStateSelect(previous);
     --s_outsideDepth;
     s_sandbox = outerSandbox;
+    g_scriptAccount = outerAccount;
     if (s_outsideDepth == 0) {
         g_scriptPorts.document.recordStep = s_userHooks.recordStep;
         g_scriptPorts.document.undo = s_userHooks.undo;
