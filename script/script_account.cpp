@@ -50,5 +50,3 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
 }
 
 bool ScriptChargeSolid(const SolidRecord* solid) { return ScriptCharge(ScriptSolidWork(solid), ScriptSolidBytes(solid)); }
-
-bool ScriptAccountSpent() { return g_scriptAccount && g_scriptAccount->spent; }

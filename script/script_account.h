@@ -70,5 +70,3 @@ bool ScriptCharge(uint64_t work, uint64_t bytes);
 // Charges the solid to the open account before it is appended to the document; false
 // when it does not fit, and the caller destroys it instead.
 bool ScriptChargeSolid(const SolidRecord* solid);
-// True once the open account has passed a limit.
-bool ScriptAccountSpent();

@@ -1,5 +1,6 @@
 #include "script/script_runner.h"
 
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -101,9 +102,8 @@ int32_t s_evaluationDepth = 0;
 // set off in the user's state included.
 int32_t s_outsideDepth = 0;
 
-// The innermost sandbox under evaluation, and what its text's changes of the document
-// go through while it runs: the user's own hooks, charged to the text's step budget.
-ScriptState* s_sandbox = nullptr;
+// What the changes of the document that a text from outside makes go through while it
+// runs: the user's own hooks, charged to the text's account.
 ScriptDocumentHooks s_userHooks;
 void (*s_userUpdateViews)(int32_t, int32_t) = nullptr;
 
@@ -217,22 +217,27 @@ void EvaluateText(const char* text, int32_t print)
         ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
         return;
     }
+    // A nested text (a refresh, a menu command, undo from a script) reads with a reader
+    // state of its own; the outer text's is put back afterwards so that it goes on.
+    std::vector<wchar_t> buffer;
+    try {
+        // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
+        std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
+        size_t end = wide.size();
+        while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
+                           wide[end - 1] == L'\r'))
+            --end;
+        buffer.assign(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(end));
+        buffer.push_back(0);
+    } catch (const std::bad_alloc&) {
+        // No room for the text's copy: nothing of it runs.
+        ReportInterpreterMessage(SCRIPT_OUT_OF_MEMORY_NOTE, nullptr);
+        return;
+    }
     // The hook is read once: the end is told to whoever was told the beginning.
     void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptPorts.outermostEvaluation : nullptr;
     if (outermost) outermost(1);
     ++s_evaluationDepth;
-    // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
-    std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
-    size_t end = wide.size();
-    while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
-                       wide[end - 1] == L'\r'))
-        --end;
-    wide.resize(end);
-
-    // A nested text (a refresh, a menu command, undo from a script) reads with a reader
-    // state of its own; the outer text's is put back afterwards so that it goes on.
-    std::vector<wchar_t> buffer(wide.begin(), wide.end());
-    buffer.push_back(0);
     wchar_t* outerText = state.text;
     const wchar_t* outerPos = state.readPos;
     if (state.nesting == 0) ScriptInterruptClear();
@@ -247,7 +252,7 @@ void EvaluateText(const char* text, int32_t print)
     const size_t frameCount = state.stack.size();
     const size_t operandCount = state.operands.size();
     try {
-        if (!wide.empty() && ReadsThrough(state)) {
+        if (buffer.size() > 1 && ReadsThrough(state)) {
             // An interrupt ends the outer texts as well as the one it stopped.
             while (!ScriptInterrupted() && AtExpression()) {
                 ScriptCell* expression = ScriptRead();
@@ -323,14 +328,11 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
         if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool = ChargedPostTool;
         if (g_services.UpdateViews) g_services.UpdateViews = ChargedUpdateViews;
     }
-    ScriptState* outerSandbox = s_sandbox;
-    s_sandbox = sandbox;
     ++s_outsideDepth;
     ScriptState* previous = ScriptStateSelect(sandbox);
     EvaluateText(text, print);
     ScriptStateSelect(previous);
     --s_outsideDepth;
-    s_sandbox = outerSandbox;
     g_scriptAccount = outerAccount;
     if (s_outsideDepth == 0) {
         g_scriptPorts.document.recordStep = s_userHooks.recordStep;
