@@ -17,12 +17,10 @@
 #include "mainwindow/display_commands.h"
 #include "model/io/collab_frames.h"
 #include "model/settings.h"
-#include "script/script_account.h"
-#include "script/script_eval.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
-#include "tests/support/resident_set.h"
+#include "tests/support/outside_runaway.h"
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
@@ -694,9 +692,8 @@ TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
     relay.SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
     ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0] == MessageString(SCRIPT_STEP_BUDGET_NOTE) || lines[0] == MessageString(SCRIPT_MEMORY_BUDGET_NOTE))
-        << wxString(lines[0]).utf8_string();
-    EXPECT_LE(ResidentBytes() - std::min(resident, ResidentBytes()), OUTSIDE_TEXT_GROWTH_LIMIT);
+    EXPECT_TRUE(IsOutsideBudgetNote(lines[0])) << wxString(lines[0]).utf8_string();
+    EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
     EXPECT_EQ(g_document->journal->count, journal + 1);
     EXPECT_TRUE(Connected());
     ListClear(g_document->solids);

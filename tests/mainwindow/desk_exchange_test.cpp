@@ -18,13 +18,11 @@
 #include "model/symbol.h"
 #include "pages/physics/composite_tables.h"
 #include "pages/physics/qoCompositePage.h"
-#include "script/script_account.h"
-#include "script/script_eval.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
-#include "tests/support/resident_set.h"
+#include "tests/support/outside_runaway.h"
 #include "views/model_canvas.h"
 #include "widgets/ports.h"
 #include "widgets/texts.h"
@@ -258,10 +256,8 @@ TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPa
     prompts.files.push_back(folder_.File("spheres.qox"));
     Choose(d, CMD_IMPORT);
     ASSERT_EQ(ConsoleLines().size(), 1u);
-    EXPECT_TRUE(ConsoleLines()[0] == MessageString(SCRIPT_STEP_BUDGET_NOTE) ||
-                ConsoleLines()[0] == MessageString(SCRIPT_MEMORY_BUDGET_NOTE))
-        << wxString(ConsoleLines()[0]).utf8_string();
-    EXPECT_LE(ResidentBytes() - std::min(resident, ResidentBytes()), OUTSIDE_TEXT_GROWTH_LIMIT);
+    EXPECT_TRUE(IsOutsideBudgetNote(ConsoleLines()[0])) << wxString(ConsoleLines()[0]).utf8_string();
+    EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
     EXPECT_EQ(g_document->journal->count, journal);
     ListClear(g_document->solids);
 

@@ -27,7 +27,7 @@
 #include "tests/gui_support/screen.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/support/fake_services.h"
-#include "tests/support/resident_set.h"
+#include "tests/support/outside_runaway.h"
 #include "tests/tools/handler_fixture.h"
 #include "tests/web/plugin_session.h"
 #include "tools/extents_tools.h"
@@ -251,15 +251,14 @@ TEST_F(PluginLinkTest, ScriptLinkRunawaysStopWithANoteAndTheProgramGoesOn)
     const uint32_t journal = g_document->journal->count;
     const size_t resident = ResidentBytes();
     const std::wstring outOfTime = MessageString(SCRIPT_STEP_BUDGET_NOTE);
-    const std::wstring outOfMemory = MessageString(SCRIPT_MEMORY_BUDGET_NOTE);
     {
         lines.clear();
         ScriptedPrompts prompts;
         prompts.answers.push_back(ANSWER_YES);
         PluginFollowLink(L"(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)", L"script");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_TRUE(lines[0] == outOfTime || lines[0] == outOfMemory) << Utf8FromWide(lines[0]);
-        EXPECT_LE(ResidentBytes() - std::min(resident, ResidentBytes()), OUTSIDE_TEXT_GROWTH_LIMIT);
+        EXPECT_TRUE(IsOutsideBudgetNote(lines[0])) << Utf8FromWide(lines[0]);
+        EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
         EXPECT_EQ(g_document->journal->count, journal);
         ListClear(g_document->solids);
     }
