@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <cwchar>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "script/script_account.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
@@ -87,11 +89,9 @@ void AddSegment(ScriptState& state)
     // Not cleared: a cell is written when it is handed out, and not before.
     ScriptCell* cells = static_cast<ScriptCell*>(malloc(count * sizeof(ScriptCell)));
     if (!cells) {
-        if (!state.reserve) {
-            // Nothing left to go on with even to the next safe point.
-            fputs("out of memory\n", stderr);
-            exit(1);
-        }
+        // Nothing left to go on with even to the next safe point: the evaluation under
+        // way unwinds to its text, which stops there.
+        if (!state.reserve) throw std::bad_alloc();
         cells = state.reserve;
         count = state.reserveCount;
         state.reserve = nullptr;
@@ -560,6 +560,9 @@ void ScriptOutOfMemory()
     if (state.outOfMemory) return;
     state.outOfMemory = true;
     state.interrupted = true;
+    // The evaluations of other states under way (a sandbox whose refresh ran the user's
+    // model procedure) stop as well.
+    if (g_scriptAccount) g_scriptAccount->spent = true;
     ReportInterpreterMessage(SCRIPT_OUT_OF_MEMORY_NOTE, nullptr);
 }
 

@@ -1,8 +1,12 @@
 #include "script/script_eval.h"
 
+#include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "base/services.h"
+#include "script/script_account.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
@@ -83,6 +87,17 @@ inline ScriptCell* LendPair(ScriptCell* lent, size_t i, ScriptCell* car, ScriptC
     c->pair.car = car;
     c->pair.cdr = cdr;
     return c;
+}
+
+// After an allocation failure in a primitive: the evaluations it had started in turn are
+// cut back to where it was called, and every evaluation under way stops.
+ScriptCell* OutOfMemory(std::vector<Frame>& frames, size_t frameCount, std::vector<ScriptCell*>& pending,
+                        size_t operandCount)
+{
+    if (frames.size() > frameCount) frames.resize(frameCount);
+    if (pending.size() > operandCount) pending.resize(operandCount);
+    ScriptOutOfMemory();
+    return g_scriptEmptyList;
 }
 
 }  // namespace
@@ -233,9 +248,10 @@ eval:
             ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
         }
     }
-    if (state.stepLimit && ++state.steps > state.stepLimit && !state.interrupted) {
-        state.interrupted = true;
-        ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
+    // Every step is charged to the text's account, whichever state takes it.
+    if (ScriptAccount* account = g_scriptAccount) {
+        if (++account->work > account->workLimit && account->workLimit && !account->spent) ScriptCharge(0, 0);
+        if (account->spent) state.interrupted = true;
     }
     if (state.interrupted) goto abandon;
     if (ScriptGcDue()) {
@@ -410,7 +426,21 @@ apply:
             goto apply;
         }
         if (!push(FRAME_PRIMITIVE, f, args)) goto overflow;
-        val = f->primitive.function(args);
+        {
+            const size_t frameCount = frames.size();
+            const size_t operandCount = pending.size();
+            // So that a primitive can tell a builder's refusal from memory running out.
+            errno = 0;
+            try {
+                val = f->primitive.function(args);
+            } catch (const std::bad_alloc&) {
+                // A primitive that ran out of memory has built nothing the document holds:
+                // what it made went with its unwinding. The evaluation stops, not the process.
+                val = OutOfMemory(frames, frameCount, pending, operandCount);
+            } catch (const std::length_error&) {
+                val = OutOfMemory(frames, frameCount, pending, operandCount);
+            }
+        }
         frames.pop_back();
         goto ret;
     }

@@ -15,9 +15,9 @@ constexpr int32_t SCRIPT_RECURSION_NOTE = 1235;
 constexpr uint32_t SCRIPT_INTERRUPT_POLL_STEPS = 4096;
 // "Interrupted by the user!"
 constexpr int32_t SCRIPT_INTERRUPT_NOTE = 1237;
-// "A text from outside used up its steps and was stopped!": a state with a step limit
-// (script_state.h) stops every evaluation under way, as an interrupt does, once it has
-// taken that many evaluator steps.
+// "A text from outside used up its steps and was stopped!": a text whose account
+// (script_account.h) has passed its limit of work stops every evaluation under way, as an
+// interrupt does.
 constexpr int32_t SCRIPT_STEP_BUDGET_NOTE = 1200;
 // True from an interrupt until ScriptInterruptClear: evaluations return the empty list
 // at once. The runner clears it around each outermost text.

@@ -1,8 +1,11 @@
 #include "script/script_runner.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "base/view_bits.h"
 #include "model/messages.h"
 #include "model/text.h"
+#include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
@@ -34,7 +38,8 @@ ScriptCell* GlobalValue(const wchar_t* name)
 
 }  // namespace
 
-ScriptOutsideLimits g_scriptOutsideLimits = {SCRIPT_OUTSIDE_STEP_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
+ScriptOutsideLimits g_scriptOutsideLimits = {SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_OUTSIDE_WORK_PER_BYTE,
+                                             SCRIPT_OUTSIDE_BYTE_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
 
 const wchar_t* const SCRIPT_PRELUDE =
     L"(عرف مجسم (دالة () ()))(state model (function () ()))(retiens maquette (fonction () ()))"
@@ -70,9 +75,11 @@ int32_t s_evaluationDepth = 0;
 // set off in the user's state included.
 int32_t s_outsideDepth = 0;
 
-// The innermost sandbox under evaluation, and what its text's changes of the document
-// go through while it runs: the user's own hooks, charged to the text's step budget.
+// The innermost source's state under evaluation.
 ScriptState* s_sandbox = nullptr;
+
+// What the changes of the document that a text from outside makes go through while it
+// runs: the user's own hooks, charged to the text's account.
 ScriptDocumentHooks s_userHooks;
 void (*s_userUpdateViews)(int32_t, int32_t) = nullptr;
 
@@ -94,47 +101,53 @@ struct OutsideJournal {
 };
 OutsideJournal s_outsideJournal;
 
-// A change of the document costs far more than an evaluator step (and grows with the
-// document): it is charged as many steps, so that the budget bounds it too. Returns
-// false once the budget is spent, and the change is not made.
-bool Charge(uint64_t steps)
-{
-    ScriptState* sandbox = s_sandbox;
-    if (!sandbox || !sandbox->stepLimit) return true;
-    if (sandbox->interrupted) return false;
-    sandbox->steps += steps;
-    if (sandbox->steps <= sandbox->stepLimit) return true;
-    sandbox->interrupted = true;
-    ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
-    return false;
-}
+// A change of the document, charged to the text's account before it is made; a change
+// that does not fit is not made. Its handler finds what the new element joins through the
+// floor's index of ends, so that a change costs the same in a large document.
+bool ChargeChange() { return ScriptCharge(SCRIPT_WORK_PER_CHANGE, SCRIPT_BYTES_PER_CHANGE); }
 
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
-    if (!Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) || !s_userHooks.recordStep) return 0;
+    if (!ChargeChange() || !s_userHooks.recordStep) return 0;
     return s_userHooks.recordStep(type, objects, values);
 }
 
 void ChargedUndo()
 {
-    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.undo) s_userHooks.undo();
+    if (ChargeChange() && s_userHooks.undo) s_userHooks.undo();
 }
 
 void ChargedRedo()
 {
-    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.redo) s_userHooks.redo();
+    if (ChargeChange() && s_userHooks.redo) s_userHooks.redo();
 }
 
 void ChargedPostTool(int32_t tool, const char* text)
 {
-    if (Charge(SCRIPT_OUTSIDE_STEPS_PER_CHANGE) && s_userHooks.postTool) s_userHooks.postTool(tool, text);
+    if (ChargeChange() && s_userHooks.postTool) s_userHooks.postTool(tool, text);
 }
 
+// The model procedure a refresh runs is charged by its own steps and solids as it runs.
 void ChargedUpdateViews(int32_t mask, int32_t what)
 {
-    const uint64_t cost = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_OUTSIDE_STEPS_PER_REFRESH : 1;
-    if (Charge(cost) && s_userUpdateViews) s_userUpdateViews(mask, what);
+    const uint64_t work = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_WORK_PER_REFRESH : 1;
+    if (ScriptCharge(work, 0) && s_userUpdateViews) s_userUpdateViews(mask, what);
 }
+
+// What an evaluation that ran out of memory leaves: its pending steps dropped, its note
+// written (if there is memory for it) and every evaluation under way stopped.
+void StopOutOfMemory(ScriptState& state, size_t frameCount, size_t operandCount)
+{
+    if (state.stack.size() > frameCount) state.stack.resize(frameCount);
+    if (state.operands.size() > operandCount) state.operands.resize(operandCount);
+    state.interrupted = true;
+    try {
+        ScriptOutOfMemory();
+    } catch (const std::bad_alloc&) {
+        state.outOfMemory = true;
+    }
+}
+
 
 // Evaluates a text in the current state, expression after expression, until its end or a
 // read error that yields no expression; what came before that error has run.
@@ -147,42 +160,63 @@ void EvaluateText(const char* text, int32_t print)
         ReportInterpreterMessage(SCRIPT_RECURSION_NOTE, nullptr);
         return;
     }
+    // A nested text (a refresh, a menu command, undo from a script) reads with a reader
+    // state of its own; the outer text's is put back afterwards so that it goes on.
+    std::vector<wchar_t> buffer;
+    try {
+        // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
+        std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
+        size_t end = wide.size();
+        // The marks that set the direction of a line copied from the console are blanks too: a
+        // text that ends in one is not left unfinished.
+        while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
+                           wide[end - 1] == L'\r' || ScriptIsDirectionMark(wide[end - 1])))
+            --end;
+        buffer.assign(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(end));
+        buffer.push_back(0);
+    } catch (const std::bad_alloc&) {
+        // No room for the text's copy: nothing of it runs.
+        ReportInterpreterMessage(SCRIPT_OUT_OF_MEMORY_NOTE, nullptr);
+        return;
+    }
     // The hook is read once: the end is told to whoever was told the beginning.
     void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptPorts.outermostEvaluation : nullptr;
     if (outermost) outermost(1);
     ++s_evaluationDepth;
-    // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
-    std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
-    size_t end = wide.size();
-    // The marks that set the direction of a line copied from the console are blanks too: a
-    // text that ends in one is not left unfinished.
-    while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
-                       wide[end - 1] == L'\r' || ScriptIsDirectionMark(wide[end - 1])))
-        --end;
-    wide.resize(end);
-
-    // A nested text (a refresh, a menu command, undo from a script) reads with a reader
-    // state of its own; the outer text's is put back afterwards so that it goes on.
-    std::vector<wchar_t> buffer(wide.begin(), wide.end());
-    buffer.push_back(0);
     wchar_t* outerText = state.text;
     const wchar_t* outerPos = state.readPos;
     if (state.nesting == 0) ScriptInterruptClear();
     ++state.nesting;
     state.text = buffer.data();
     state.readPos = nullptr;
-    if (!wide.empty()) {
-        state.readPos = state.text;
-        // An interrupt ends the outer texts as well as the one it stopped. A text whose
-        // last content is a comment ends with the note of an incomplete expression: the
-        // reader finds the end of the text where it expects one.
-        while (state.readPos && *state.readPos && !ScriptInterrupted()) {
-            ScriptCell* expression = ScriptRead();
-            if (!expression) break;
-            ScriptCell* value = ScriptEval(expression, state.globalEnv);
-            if (print == 1 && !ScriptInterrupted()) ScriptWrite(value);
+    // The outermost text opens the account that everything it sets off is charged to; a
+    // text from outside has opened its own, with limits, before.
+    ScriptAccount account;
+    ScriptAccount* outerAccount = g_scriptAccount;
+    if (!g_scriptAccount) g_scriptAccount = &account;
+    const size_t frameCount = state.stack.size();
+    const size_t operandCount = state.operands.size();
+    try {
+        if (buffer.size() > 1) {
+            state.readPos = state.text;
+            // An interrupt ends the outer texts as well as the one it stopped. A text whose
+            // last content is a comment ends with the note of an incomplete expression: the
+            // reader finds the end of the text where it expects one.
+            while (state.readPos && *state.readPos && !ScriptInterrupted()) {
+                ScriptCell* expression = ScriptRead();
+                if (!expression) break;
+                ScriptCell* value = ScriptEval(expression, state.globalEnv);
+                if (print == 1 && !ScriptInterrupted()) ScriptWrite(value);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside any primitive (the evaluator's own stacks, the reader, the
+        // printer): the text stops here and the process goes on.
+        StopOutOfMemory(state, frameCount, operandCount);
+    } catch (const std::length_error&) {
+        StopOutOfMemory(state, frameCount, operandCount);
     }
+    g_scriptAccount = outerAccount;
     --state.nesting;
     state.readPos = outerPos;
     state.text = outerText;
@@ -228,15 +262,21 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
         return;
     }
     // Whatever the source's texts define or redefine lives in its state, never in the
-    // user's, so that nothing of it can run later with the user's rights. A text nested in
-    // one of the same source (a refresh it set off running the source's model procedure)
-    // goes on with that text's budget.
+    // user's, so that nothing of it can run later with the user's rights.
     if (sandbox->nesting == 0) {
         sandbox->home = home;
         sandbox->consoleSink = home->consoleSink;
-        sandbox->stepLimit = g_scriptOutsideLimits.steps;
-        sandbox->steps = 0;
         sandbox->cellLimit = g_scriptOutsideLimits.cells;
+    }
+    // One account for the text and all it sets off, opened afresh for each text: a text
+    // from outside nested in another (a refresh it set off running a source's model
+    // procedure) is charged to the outer one's.
+    ScriptAccount account;
+    ScriptAccount* outerAccount = g_scriptAccount;
+    if (s_outsideDepth == 0) {
+        account.workLimit = g_scriptOutsideLimits.work + g_scriptOutsideLimits.workPerByte * std::strlen(text);
+        account.byteLimit = g_scriptOutsideLimits.bytes;
+        g_scriptAccount = &account;
     }
     // The text may switch the view refresh off for its own work, not for the user's.
     const int32_t refresh = g_viewRefreshEnabled;
@@ -260,6 +300,7 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     --s_outsideDepth;
     s_outsideJournal = outerJournal;
     s_sandbox = outerSandbox;
+    g_scriptAccount = outerAccount;
     if (s_outsideDepth == 0) {
         g_scriptPorts.document.recordStep = s_userHooks.recordStep;
         g_scriptPorts.document.undo = s_userHooks.undo;

@@ -41,9 +41,10 @@ void ScriptEvaluateScript(const char* text, int32_t print);
 // launch programs, change settings, servers or the user's name, run menu commands or undo
 // what the text did not do refuse, with the note SCRIPT_RESTRICTED_NOTE and their name,
 // in it and in whatever it sets off in the user's state (a refresh running the model
-// procedure). It stops with a note after SCRIPT_OUTSIDE_STEP_LIMIT evaluator steps or
-// when its live cells pass SCRIPT_OUTSIDE_CELL_LIMIT; the document keeps what its
-// completed steps did.
+// procedure). It stops with a note when its account (script/script_account.h: the steps
+// it and what it sets off take, the work and bytes of what it builds) passes its limits or
+// its live cells pass SCRIPT_OUTSIDE_CELL_LIMIT; the document keeps what its completed
+// steps did.
 void ScriptEvaluateRestricted(const char* text, int32_t print);
 void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 // A source of texts from outside (a ScriptSourceKind): a restricted state that keeps what
@@ -61,17 +62,7 @@ void ScriptDocumentSourcesEnd();
 // A script link the user agreed to: the prelude in the links' state, so that the model
 // procedure an earlier link left there is empty again, then the link's text.
 void ScriptEvaluateLink(const char* text);
-// Enough for a text that builds a hundred thousand elements; about a second of a runaway
-// loop on a slow, loaded machine.
-constexpr uint64_t SCRIPT_OUTSIDE_STEP_LIMIT = 1u << 21;
-// What a change of the document (a recorded step, undo, redo, a posted tool) and a view
-// refresh that runs the model procedure cost a text from outside, in steps: changes cost
-// more as the document grows and the model procedure is the user's to make as long as
-// it likes, so that at most 4096 changes, or 1365 that each run the model procedure, fit
-// in the budget.
-constexpr uint64_t SCRIPT_OUTSIDE_STEPS_PER_CHANGE = 512;
-constexpr uint64_t SCRIPT_OUTSIDE_STEPS_PER_REFRESH = 1024;
-// About 40 MB of cells: the data a text keeps lands in model records, not in cells.
+// 32 MB of cells: the data a text keeps lands in model records, not in cells.
 constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
 // A script file from outside is text only if every line is UTF-8 without NUL bytes: 1
 // when it is; else 0, after writing the note SCRIPT_NOT_TEXT_NOTE with the number of the
@@ -92,7 +83,9 @@ int32_t ScriptFileSizeFits(int64_t size);
 constexpr int32_t SCRIPT_FILE_TOO_LARGE_NOTE = 1210;
 // The budget each text from outside gets; tests and the fuzzer lower it to run quickly.
 struct ScriptOutsideLimits {
-    uint64_t steps;
+    uint64_t work;         // work units of any text
+    uint64_t workPerByte;  // and more for each byte of its length
+    uint64_t bytes;        // of the solids and elements it makes
     size_t cells;
 };
 extern ScriptOutsideLimits g_scriptOutsideLimits;

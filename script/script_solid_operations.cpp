@@ -24,6 +24,7 @@
 #include "model/document.h"
 #include "model/palette.h"
 #include "model/settings.h"
+#include "script/script_account.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
@@ -110,7 +111,7 @@ ScriptCell* Append(SolidRecord* s)
 {
     if (!s) return nullptr;
     s->originFlags = SOLID_ORIGIN_PROCEDURE;
-    if (!ListAppend(Solids(), s)) {
+    if (!ScriptChargeSolid(s) || !ListAppend(Solids(), s)) {
         SolidDestroy(&s);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 // front (the first operand of another type ends the reading and the defaults stand),
 // builds the mesh, marks it a script solid and appends it to the document's solid list.
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "geometry/csg_node.h"
@@ -11,6 +12,7 @@
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
+#include "script/script_account.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
@@ -37,8 +39,17 @@ ScriptCell* Appended(SolidRecord* s)
 {
     // Numbered after the maquette's solids, as when nothing waited for the end of the script.
     ScriptModelWorkNow();
-    if (!s) s = SolidCreateBox(1, 1, 1, 0);
-    if (!s || !g_document || !g_document->solids) return g_scriptEmptyList;
+    // A builder gives null for parameters it refuses, and when memory runs out (the
+    // evaluator clears errno before each primitive); a unit box fails for memory only.
+    if (!s && errno != ENOMEM) s = SolidCreateBox(1, 1, 1, 0);
+    if (!s) {
+        ScriptOutOfMemory();
+        return g_scriptEmptyList;
+    }
+    if (!g_document || !g_document->solids || !ScriptChargeSolid(s)) {
+        SolidDestroy(&s);
+        return g_scriptEmptyList;
+    }
     s->originFlags = SOLID_ORIGIN_PROCEDURE;
     ListAppend(g_document->solids, s);
     return ScriptCons(ScriptMakeNumber(g_document->solids->count), g_scriptEmptyList);

@@ -124,9 +124,8 @@ struct ScriptState {
     // Set when the source ended while one of its texts was still under evaluation: the
     // state goes once that evaluation is over.
     bool ended = false;
-    // The budget of a text from outside: evaluator steps and live cells (0: none).
-    uint64_t stepLimit = 0;
-    uint64_t steps = 0;
+    // The live cells a text from outside may keep (0: no limit); its time and the rest of
+    // its memory are held by its account (script/script_account.h).
     size_t cellLimit = 0;
     // Set when the pool could not grow (or grew past cellLimit) until the next safe point,
     // which collects and then stops the evaluation if the live cells still do not fit.

@@ -1,9 +1,11 @@
 // libFuzzer target of the evaluation of texts from outside (a peer's text, a server's
 // script link, an imported script file): whatever the text, no menu command runs, no
 // setting changes, the user's global definitions stay the very cells they were, the
-// user's model procedure stays the one that runs, and the text keeps to its budget of
-// steps and cells (checked whenever the evaluator polls the keys) or the fuzzer's timeout
-// and memory limit catch it.
+// user's model procedure stays the one that runs, and the text keeps to its account and
+// its cells (checked whenever the evaluator polls the keys). The process never ends
+// during an evaluation, and no single step (a primitive's work between two polls) takes
+// more than 2 s; the fuzzer's timeout and memory limit catch the rest.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "base/view_bits.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_eval.h"
 #include "script/script_primitives.h"
@@ -26,25 +29,41 @@
 namespace {
 
 // Small budgets keep each run short; the oracle holds the sandbox to them.
-constexpr uint64_t kSteps = 200000;
+constexpr uint64_t kWork = 2000000;
+constexpr uint64_t kBytes = 64u << 20;
 constexpr size_t kCells = 1u << 16;
 // A pool past its cap grows by a few cells at a time until the next safe point.
 constexpr size_t kCellSlack = kCells / 4;
+// What the account may pass its limit by: the steps to the next poll.
+constexpr uint64_t kWorkSlack = SCRIPT_INTERRUPT_POLL_STEPS;
+constexpr auto kLongestStep = std::chrono::seconds(2);
 
 char s_host[SETTING_TEXT_SIZE];
 std::string s_path;
 char s_viewer[SETTING_TEXT_SIZE];
 int32_t s_flag = 0;
+bool s_evaluating = false;
+std::chrono::steady_clock::time_point s_lastPoll;
+
+// The account of the text under evaluation (or what it set off) within its limits.
+void CheckAccount()
+{
+    const ScriptAccount* account = g_scriptAccount;
+    if (!account || !account->workLimit) return;
+    if (account->bytes > account->byteLimit) std::abort();
+    if (account->work > account->workLimit + kWorkSlack && !account->spent) std::abort();
+}
 
 // Polled by the evaluator every few thousand steps: a sandbox past its budget that did
-// not stop is a failure.
+// not stop, or a primitive that ran past 2 s, is a failure.
 int32_t KeyDown(int32_t)
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (s_evaluating && now - s_lastPoll > kLongestStep) std::abort();
+    s_lastPoll = now;
     const ScriptState* state = g_scriptState;
-    if (state->home) {
-        if (state->steps > kSteps + SCRIPT_INTERRUPT_POLL_STEPS) std::abort();
-        if (state->poolCells > kCells + kCellSlack) std::abort();
-    }
+    if (state->home && state->poolCells > kCells + kCellSlack) std::abort();
+    CheckAccount();
     return 0;
 }
 
@@ -59,7 +78,11 @@ void Setup()
     ScriptInstallServices();
     g_services.IsKeyDown = KeyDown;
     g_services.UpdateViews = RefreshViews;
-    g_scriptOutsideLimits = ScriptOutsideLimits{kSteps, kCells};
+    g_scriptOutsideLimits = ScriptOutsideLimits{kWork, 0, kBytes, kCells};
+    // Whatever ends the process during an evaluation is a failure, exit() included.
+    std::atexit([] {
+        if (s_evaluating) std::abort();
+    });
     DocumentCreate(0);
     JournalInstall();
     g_scriptPorts.document.recordStep = PostedStepRecord;
@@ -99,8 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const auto before = GlobalBindings();
     const std::string text(reinterpret_cast<const char*>(data), size);
+    s_evaluating = true;
+    s_lastPoll = std::chrono::steady_clock::now();
     EvaluateRemoteScript(text.c_str(), 1);
+    if (std::chrono::steady_clock::now() - s_lastPoll > kLongestStep) std::abort();
+    s_evaluating = false;
     if (g_scriptState != ScriptStateDefault()) std::abort();
+    // What the text made and the process kept stays within its share of memory.
+    uint64_t bytes = 0;
+    for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) bytes += ScriptSolidBytes(solid);
+    if (bytes > kBytes) std::abort();
+    // The next input starts without them, as after the refresh that rebuilds the model.
+    ListClear(g_document->solids);
 
     // The later paths that run the user's code.
     const double runs = ModelRuns();

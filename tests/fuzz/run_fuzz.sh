@@ -62,7 +62,9 @@ for seed in '(عرف مجسم (دالة () (أمر 120)))' '(state + (function (
     '(change model (function () (خادوم "evil" "/x")))' '(state (f l) (f (ثنائي l l))) (f 1)' \
     '(state (g) (g)) (g)' '(جدار 0 0 1 0 3 0 0 5 0) (تجديد 0) (إلغاء) (إعادة)' \
     '(موضوع "شمول" "أمر") (متصفح 1) (شمول)' '(retiens maquette (fonction () (reten x 1)))' \
-    $'(جدار 0 0 1 0 3 0 0 5 0)\n(_ 1 #q)' $'(state x 1)\n(state (f\n  (g x)'; do
+    $'(جدار 0 0 1 0 3 0 0 5 0)\n(_ 1 #q)' $'(state x 1)\n(state (f\n  (g x)' \
+    '(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)' '(نسخ (كرة 1 256))' '(تناظر 1 0 0 0 (كرة 1 256))' \
+    '(عرف ح (دالة () (تجديد 1) (هرم 1) (ح)))(ح)'; do
     n=$((n + 1))
     printf '%s' "$seed" > "$OUT/corpus_outside/seed$n"
 done

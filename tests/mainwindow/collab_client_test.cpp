@@ -20,7 +20,9 @@
 #include "model/io/collab_frames.h"
 #include "model/settings.h"
 #include "script/script_primitives.h"
+#include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
+#include "tests/support/outside_runaway.h"
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
@@ -722,6 +724,51 @@ TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
     prompts.answers = {ANSWER_NO};
     Choose(d, CMD_DISCONNECT);
     EXPECT_FALSE(Connected());
+}
+
+// A peer's runaway (the sphere loop: a solid of 65,536 vertices a turn) stops with a note
+// in the console, the program grows by less than the text's share and stays connected,
+// and the journal keeps only completed steps; a peer's flat text of ten thousand walls,
+// ordinary work, builds every wall.
+TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
+{
+    CollabRelay relay;
+    ASSERT_TRUE(relay.Listening());
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, relay);
+    static std::vector<std::wstring> lines;
+    lines.clear();
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    const uint32_t journal = g_document->journal->count;
+    const uint32_t lamps = Lamps();
+    const size_t resident = ResidentBytes();
+    relay.SendToAll(CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)"));
+    relay.SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(IsOutsideBudgetNote(lines[0])) << wxString(lines[0]).utf8_string();
+    EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
+    EXPECT_EQ(g_document->journal->count, journal + 1);
+    EXPECT_TRUE(Connected());
+    ListClear(g_document->solids);
+
+    ASSERT_GT(g_document->composites->count, 0u);
+    std::string walls;
+    for (int32_t i = 0; i < 10000; ++i)
+        walls += "(جدار 0 0 1 0 3 " + std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0)\n";
+    const uint32_t built = g_document->currentFloor->walls->count;
+    lines.clear();
+    relay.SendToAll(CollabCommandFrame(walls.c_str()));
+    ASSERT_TRUE(RunEventsUntil([&] { return g_document->currentFloor->walls->count > built; }, kBound));
+    EXPECT_EQ(g_document->currentFloor->walls->count, built + 10000);
+    EXPECT_TRUE(lines.empty()) << wxString(lines.empty() ? L"" : lines[0]).utf8_string();
+    g_scriptConsoleSink = sink;
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
 }
 
 namespace {

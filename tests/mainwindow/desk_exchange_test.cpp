@@ -24,6 +24,7 @@
 #include "script/script_runner.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
+#include "tests/support/outside_runaway.h"
 #include "views/model_canvas.h"
 #include "widgets/ports.h"
 #include "widgets/texts.h"
@@ -278,6 +279,45 @@ TEST_F(DeskExchangeTest, InteroperableFileCannotLeaveCodeOrReachSettings)
     EXPECT_EQ(std::string(g_pdfViewer), viewer);
     RunModelProcedure();
     EXPECT_EQ(UserLines("(+ 1 2) (model)"), (std::vector<std::wstring>{L"3.00", L"mine"}));
+}
+
+// An imported script file is a text from outside: the sphere loop (a solid of 65,536
+// vertices a turn) stops with a note, the program grows by less than the text's share
+// and goes on, and the journal is untouched; a file of 100,000 wall calls, ordinary
+// work, builds every wall as one step each.
+TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPasses)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { ConsoleLines().push_back(line); };
+    ConsoleLines().clear();
+    const uint32_t journal = g_document->journal->count;
+    const size_t resident = ResidentBytes();
+    folder_.Write("spheres.qox", "(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))\n(ح 0)\n");
+    prompts.files.push_back(folder_.File("spheres.qox"));
+    Choose(d, CMD_IMPORT);
+    ASSERT_EQ(ConsoleLines().size(), 1u);
+    EXPECT_TRUE(IsOutsideBudgetNote(ConsoleLines()[0])) << wxString(ConsoleLines()[0]).utf8_string();
+    EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
+    EXPECT_EQ(g_document->journal->count, journal);
+    ListClear(g_document->solids);
+
+    ASSERT_GT(g_document->composites->count, 0u);
+    std::string walls = "exported by another program\n";
+    for (int32_t i = 0; i < 100000; ++i)
+        walls += "(جدار 0 0 1 0 3 " + std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0)\n";
+    std::ofstream(folder_.File("walls.qox").fn_str(), std::ios::binary) << walls;
+    const uint32_t built = g_document->currentFloor->walls->count;
+    ConsoleLines().clear();
+    prompts.files.push_back(folder_.File("walls.qox"));
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(g_document->currentFloor->walls->count, built + 100000);
+    EXPECT_EQ(g_document->journal->count, journal + 100000);
+    EXPECT_TRUE(ConsoleLines().empty());
+    g_scriptConsoleSink = sink;
 }
 
 // A file with a byte that is not UTF-8 runs nothing, and the console names the line.

@@ -2,7 +2,15 @@
 // against the real interpreter, journal and handlers: each attack of the table is run as
 // an outside text, then every later path that runs the user's code is taken, and nothing
 // of the attack may have reached the user's rights.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,11 +18,14 @@
 #include "model/lamp.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "geometry/solid.h"
+#include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "tests/support/failing_new.h"
 #include "tests/tools/handler_fixture.h"
 #include "tools/posted_steps.h"
 #include "tests/script/global_bindings.h"
@@ -79,6 +90,8 @@ protected:
     }
     void TearDown() override
     {
+        g_scriptOutsideLimits = ScriptOutsideLimits{SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_OUTSIDE_WORK_PER_BYTE,
+                                                     SCRIPT_OUTSIDE_BYTE_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
         ScriptStateDefault()->cellLimit = 0;
         std::memcpy(g_pluginHost, savedHost, sizeof savedHost);
         g_pluginPath = savedPath;
@@ -356,9 +369,12 @@ TEST_F(ScriptOutsideTest, RefusalsSayTheyAreNotAllowedFromOutside)
 }
 
 // The model primitives reach the document from outside as from the console; a runaway
-// text stops at its step budget and leaves what its completed steps did.
-TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirStepBudget)
+// text stops at its account's limit of work and leaves what its completed steps did.
+TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirAccount)
 {
+    // A small limit keeps the runaways short; the text's length adds to it.
+    constexpr uint64_t kLimit = 4000000;
+    g_scriptOutsideLimits.work = kLimit;
     const uint32_t walls = floor->walls->count;
     EXPECT_EQ(Outside(WallCall()), L"");
     EXPECT_EQ(floor->walls->count, walls + 1);
@@ -367,24 +383,90 @@ TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirStepBudget)
               L"[Note 1026] A text from outside used up its share of steps and was stopped!");
     EXPECT_EQ(floor->walls->count, walls + 2);
     EXPECT_EQ(g_document->journal->count, journal + 1);
-    // Changes of the document are charged many steps each: a text that builds without
-    // end stops after a bounded number of them, each one whole.
-    EXPECT_EQ(Outside("(state (g) " + WallCall() + " (g)) (g)"),
-              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
+    // Changes of the document are charged their work: a text that builds without end
+    // stops after a bounded number of them, each one whole.
+    const std::string builder = "(state (g) " + WallCall() + " (g)) (g)";
+    EXPECT_EQ(Outside(builder), L"[Note 1026] A text from outside used up its share of steps and was stopped!");
     const uint32_t built = floor->walls->count - (walls + 2);
-    EXPECT_GT(built, 1000u);
-    EXPECT_LE(built, SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_CHANGE);
+    const uint64_t limit = kLimit + SCRIPT_OUTSIDE_WORK_PER_BYTE * builder.size();
+    EXPECT_GT(built, limit / (SCRIPT_WORK_PER_CHANGE + 100));
+    EXPECT_LE(built, limit / SCRIPT_WORK_PER_CHANGE);
     EXPECT_EQ(g_document->journal->count, journal + 1 + built);
-    // So is every view refresh, which runs the user's model procedure.
-    User("(غير-قبل! runs 0)");
-    Outside("(state (r) (تجديد 1) (r)) (r)");
-    const std::wstring refreshes = User("(قبل runs)");
-    const double ran = std::stod(refreshes);
-    EXPECT_GT(ran, 1500.0);
-    EXPECT_LE(ran, static_cast<double>(SCRIPT_OUTSIDE_STEP_LIMIT / SCRIPT_OUTSIDE_STEPS_PER_REFRESH));
-    // The user's own evaluations have no step budget.
-    static_assert(SCRIPT_OUTSIDE_STEP_LIMIT < 4 * 700000, "the loop below takes more steps than the budget");
+    // The user's own evaluations are bounded by Escape only.
     EXPECT_EQ(User("(state (count n) (if (< n 700000) (count (+ n 1)) n)) (count 0)"), L"√|700000.00");
+}
+
+// A refresh that an outside text sets off runs the user's model procedure, which is
+// charged to the text by the steps it really takes, not by a flat sum: a storm of
+// refreshes with a model procedure of many steps stops after as many runs as the account
+// holds.
+TEST_F(ScriptOutsideTest, RefreshStormIsChargedTheModelProcedureItRuns)
+{
+    constexpr uint64_t kLimit = 9000000;
+    constexpr int32_t kTurns = 20000;
+    g_scriptOutsideLimits.work = kLimit;
+    g_scriptOutsideLimits.workPerByte = 0;
+    User("(state (spin n) (if (< n " + std::to_string(kTurns) + ") (spin (+ n 1)) n))"
+         "(state (model) (غير-قبل! runs (+ (قبل runs) 1)) (spin 0))"
+         "(غير-قبل! runs 0)");
+    EXPECT_EQ(Outside("(state (h) (تجديد 1) (هرم 1) (h)) (h)"),
+              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
+    const double ran = std::stod(User("(قبل runs)"));
+    // Each turn of the spin takes more than four steps.
+    EXPECT_GE(ran, 1.0);
+    EXPECT_LE(ran, static_cast<double>(kLimit / (4 * kTurns) + 1));
+    // The user's own refreshes are not cut short afterwards.
+    User("(غير-قبل! runs 0)");
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    EXPECT_EQ(User("(قبل runs) (spin 0)"), L"1.00|20000.00");
+}
+
+// The sphere loop from outside: each turn makes a solid of 65,536 vertices. The solids
+// it makes are charged to its account, which stops it at its share of memory; the
+// document keeps the solids made before, the journal is untouched and the process goes on.
+TEST_F(ScriptOutsideTest, SphereLoopFromOutsideStopsAtItsShareOfMemory)
+{
+    constexpr uint64_t kBytes = 96u << 20;
+    g_scriptOutsideLimits.bytes = kBytes;
+    g_scriptOutsideLimits.work = ~0ull >> 2;
+    const uint32_t journal = g_document->journal->count;
+    const uint32_t solids = g_document->solids->count;
+    EXPECT_EQ(Outside("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)"),
+              L"[Note 1029] A text from outside used up its share of memory and was stopped!");
+    uint64_t bytes = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) bytes += ScriptSolidBytes(s);
+    EXPECT_GT(g_document->solids->count, solids + 1);
+    EXPECT_LE(bytes, kBytes);
+    EXPECT_EQ(g_document->journal->count, journal);
+    // With the limits of every text, time runs out first or memory does, long before the
+    // process's memory.
+    g_scriptOutsideLimits = ScriptOutsideLimits{SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_OUTSIDE_WORK_PER_BYTE,
+                                                 SCRIPT_OUTSIDE_BYTE_LIMIT, SCRIPT_OUTSIDE_CELL_LIMIT};
+    ListClear(g_document->solids);
+    const std::wstring note = Outside("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)");
+    EXPECT_TRUE(note == L"[Note 1029] A text from outside used up its share of memory and was stopped!" ||
+                note == L"[Note 1026] A text from outside used up its share of steps and was stopped!")
+        << note;
+    bytes = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) bytes += ScriptSolidBytes(s);
+    EXPECT_LE(bytes, SCRIPT_OUTSIDE_BYTE_LIMIT);
+    ListClear(g_document->solids);
+    EXPECT_EQ(User("(+ 1 2)"), L"3.00");
+}
+
+// Ordinary work passes: a flat text of ten thousand wall calls from a peer builds every
+// wall, each one undoable step.
+TEST_F(ScriptOutsideTest, FlatTextOfTenThousandWallsBuildsEveryWall)
+{
+    std::string text;
+    for (int32_t i = 0; i < 10000; ++i)
+        text += "(جدار 0 0 1 " + std::to_string(ListIndexOf(g_document->composites, composite)) + " 3 " +
+                std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0)\n";
+    const uint32_t walls = floor->walls->count;
+    const uint32_t journal = g_document->journal->count;
+    EXPECT_EQ(Outside(text), L"");
+    EXPECT_EQ(floor->walls->count, walls + 10000);
+    EXPECT_EQ(g_document->journal->count, journal + 10000);
 }
 
 // A text from outside that keeps what it makes stops at its cell budget with a note; its
@@ -419,5 +501,61 @@ TEST_F(ScriptOutsideTest, RunningOutOfMemoryStopsTheEvaluationNotTheProcess)
     EXPECT_FALSE(ScriptInterrupted());
     EXPECT_EQ(User("(+ 1 2)"), L"3.00");
 }
+
+#if OKF_ADDRESS_SPACE_TESTS
+// An allocation failure inside a solid builder, in the user's own text or in one from
+// outside, stops that evaluation with the out-of-memory note: the half-built solid goes
+// with the builder, the document keeps its solids and journal, and the process goes on.
+TEST_F(ScriptOutsideTest, AllocationFailureInASolidBuilderStopsTheEvaluationNotTheProcess)
+{
+    const uint32_t solids = g_document->solids->count;
+    const uint32_t journal = g_document->journal->count;
+    // The sphere builder's table of 65,536 vertices passes this size as it grows.
+    g_newFailsFrom = 256 * 1024;
+    const std::wstring user = User("(كرة 1 256) (state after 1)");
+    const std::wstring outside = Outside("(كرة 1 256) " + WallCall());
+    g_newFailsFrom = 0;
+    EXPECT_EQ(user, L"[Note 1021] Out of memory!");
+    EXPECT_EQ(outside, L"[Note 1021] Out of memory!");
+    EXPECT_EQ(g_document->solids->count, solids);
+    EXPECT_EQ(g_document->journal->count, journal);
+    EXPECT_EQ(User("after"), L"()");
+    EXPECT_EQ(User("(+ 1 2)"), L"3.00");
+    User("(كرة 1 8)");
+    EXPECT_EQ(g_document->solids->count, solids + 1);
+}
+
+size_t AddressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The sphere loop typed by the user has no limit but memory: in a process whose address
+// space is limited, it stops with the out-of-memory note when the system refuses memory,
+// and the process goes on evaluating and ends normally.
+TEST_F(ScriptOutsideTest, SphereLoopOfTheUserUnderAnAddressSpaceLimitRunsOutOfMemoryAndGoesOn)
+{
+    const size_t limit = std::min<size_t>(AddressSpaceInUse() + (size_t{512} << 20), size_t{3} << 30);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit bound{limit, limit};
+        if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(2);
+        const std::wstring lines = User("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0) (state after 1)");
+        const bool noted = lines == L"√|[Note 1021] Out of memory!";
+        ListClear(g_document->solids);
+        const bool goesOn = User("(+ 1 2) after") == L"3.00|()";
+        _exit(noted && goesOn ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace

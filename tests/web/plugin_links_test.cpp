@@ -21,7 +21,9 @@
 #include "model/settings.h"
 #include "model/text.h"
 #include "reports/qo_report_page.h"
+#include "script/script_account.h"
 #include "script/script_cell.h"
+#include "script/script_eval.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/app/app_test_support.h"
@@ -29,6 +31,7 @@
 #include "tests/gui_support/screen.h"
 #include "tests/mainwindow/desk_commands_support.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/outside_runaway.h"
 #include "tests/tools/handler_fixture.h"
 #include "tests/web/plugin_session.h"
 #include "tools/extents_tools.h"
@@ -292,6 +295,61 @@ TEST_F(PluginLinkTest, ScriptLinkBuildsTheModelButLeavesNoCodeBehind)
     EXPECT_EQ(lines, (std::vector<std::wstring>{L"1.00", L"3.00", L"mine"}));
     g_scriptConsoleSink = nullptr;
     g_scriptPorts.document = savedHooks;
+}
+
+// Runaways behind a script link the user agreed to: the sphere loop (a solid of 65,536
+// vertices a turn) and a storm of refreshes with a model procedure of many steps each
+// stop with a note, the process grows by less than its share and goes on, and the
+// document keeps its journal.
+TEST_F(PluginLinkTest, ScriptLinkRunawaysStopWithANoteAndTheProgramGoesOn)
+{
+    static std::vector<std::wstring> lines;
+    static int32_t runs;
+    ScriptInitKeywords();
+    ScriptInstallServices();
+    const ScriptDocumentHooks savedHooks = g_scriptPorts.document;
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptConsoleSink = [](const wchar_t* line) { lines.push_back(line); };
+    g_services.UpdateViews = [](int32_t, int32_t what) {
+        if (!(what & REFRESH_MODEL_PROCEDURE)) return;
+        ++runs;
+        RunModelProcedure();
+    };
+    const uint32_t journal = g_document->journal->count;
+    const size_t resident = ResidentBytes();
+    const std::wstring outOfTime = MessageString(SCRIPT_STEP_BUDGET_NOTE);
+    {
+        lines.clear();
+        ScriptedPrompts prompts;
+        prompts.answers.push_back(ANSWER_YES);
+        PluginFollowLink(L"(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)", L"script");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(IsOutsideBudgetNote(lines[0])) << Utf8FromWide(lines[0]);
+        EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
+        EXPECT_EQ(g_document->journal->count, journal);
+        ListClear(g_document->solids);
+    }
+    {
+        // A model procedure of half a million steps, some 10 ms.
+        EvaluateScript("(state (spin n) (if (< n 120000) (spin (+ n 1)) n)) (state (model) (spin 0))", 0);
+        lines.clear();
+        runs = 0;
+        ScriptedPrompts prompts;
+        prompts.answers.push_back(ANSWER_YES);
+        PluginFollowLink(L"(عرف ح (دالة () (تجديد 1) (هرم 1) (ح)))(ح)", L"script");
+        EXPECT_EQ(lines, std::vector<std::wstring>{outOfTime});
+        // Each run takes more than four steps a turn of the spin; the refresh after the
+        // link runs once more.
+        EXPECT_GE(runs, 2);
+        EXPECT_LE(static_cast<uint64_t>(runs), SCRIPT_OUTSIDE_WORK_LIMIT / (4 * 120000) + 2);
+        EXPECT_EQ(g_document->journal->count, journal);
+    }
+    lines.clear();
+    EvaluateScript("(+ 1 2)", 1);
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"3.00"});
+    g_scriptConsoleSink = nullptr;
+    g_scriptPorts.document = savedHooks;
+    ListClear(g_document->solids);
 }
 
 TEST_F(PluginLinkTest, UnresolvedHostGivesUpAfterTheAttemptsAndTells)

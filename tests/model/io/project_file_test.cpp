@@ -45,50 +45,11 @@
 #include "geometry/region.h"
 #include "geometry/solar.h"
 #include "tests/model/io/project_fixture.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/fake_services.h"
 #include "tools/journal.h"
 #include "tools/project_save.h"
 
-// Under AddressSanitizer the address space can not be limited (its shadow takes terabytes),
-// and the allocator must stay its own: the test of a merge running out of memory is built
-// without it only.
-#if defined(__SANITIZE_ADDRESS__)
-#define OKF_ADDRESS_SPACE_TESTS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OKF_ADDRESS_SPACE_TESTS 0
-#endif
-#endif
-#ifndef OKF_ADDRESS_SPACE_TESTS
-#define OKF_ADDRESS_SPACE_TESTS 1
-#endif
-
-#if OKF_ADDRESS_SPACE_TESTS
-// While set, operator new fails as it does once the address space is used up; the heap is
-// used up by other means at the same time (see ExhaustMemory).
-static volatile bool s_newFails = false;
-
-void* operator new(std::size_t size)
-{
-    void* p = s_newFails ? nullptr : std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return s_newFails ? nullptr : std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-// The pair of the operator new above: its blocks come from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -794,12 +755,12 @@ void ExhaustMemory(int32_t)
             *static_cast<void**>(block) = s_hoard;
             s_hoard = block;
         }
-    s_newFails = true;
+    g_newFails = true;
 }
 
 void GiveMemoryBack()
 {
-    s_newFails = false;
+    g_newFails = false;
     while (s_hoard) {
         void* next = *static_cast<void**>(s_hoard);
         std::free(s_hoard);

@@ -1,0 +1,72 @@
+#pragma once
+// One account per evaluation of a text, of what it really costs: time, counted in work
+// units (one evaluator step is one unit, in whichever state it runs, so that the user's
+// procedures a text sets off, such as the model procedure of a refresh, are charged by
+// their real steps; each primitive's work is charged in proportion to the vertices, faces
+// and elements it makes or compares), and memory (the bytes of the solids and elements it
+// makes; its cells are counted by its state's pool).
+//
+// Units, not the clock, decide: the same text stops at the same place on every machine.
+#include <cstddef>
+#include <cstdint>
+
+struct SolidRecord;
+
+struct ScriptAccount {
+    uint64_t work = 0;
+    uint64_t workLimit = 0;  // 0: bounded only by Escape
+    uint64_t bytes = 0;
+    uint64_t byteLimit = 0;  // 0: bounded only by the memory the system gives
+    // Set once a limit is passed: every evaluation under way stops at its next step.
+    bool spent = false;
+};
+
+// The account of the outermost text under evaluation; null between texts.
+extern ScriptAccount* g_scriptAccount;
+
+// The account a text from outside gets. The unit is one evaluator step: about 17-20 ns of
+// one core of the 2-core machines the program is tested on (bench/script_account.cpp
+// measures every figure below, in processor time, on a loaded machine).
+// - 90 million units, about 1.5-1.8 s: a runaway stops with a note within about 2 s of
+//   one core, and any ordinary script link or peer's step fits many times over.
+// - 64 units more for each byte of the text. A flat text cannot loop, so its cost is
+//   bounded by its length; what it may cost per byte is set by walls, the commonest
+//   ordinary work: a wall call of about 35 bytes is charged 1,200 units. 100,000 wall
+//   calls (3.5 MB) really take 2.2 s, more than the base limit; the text's 235 million
+//   units of allowance hold them with room to spare, while a text whose calls cost much
+//   for their length (a sphere of 65,536 vertices in 12 characters) gains nothing by it.
+//   The size limit of script files bounds the length, and with it the allowance.
+// - 480 MB of solids and elements, which with the sandbox's 32 MB of cells keeps a
+//   runaway within 512 MB of growth.
+constexpr uint64_t SCRIPT_OUTSIDE_WORK_LIMIT = 90000000;
+constexpr uint64_t SCRIPT_OUTSIDE_WORK_PER_BYTE = 64;
+constexpr uint64_t SCRIPT_OUTSIDE_BYTE_LIMIT = 480ull << 20;
+
+// What a solid costs: building one takes about 128 steps' time for each vertex and face
+// (a sphere of 65,536 vertices and 130,560 faces, 0.3-0.5 s in fresh memory), and it
+// holds its records with their list links and the allocator's headers (the count comes
+// within 15% of the growth of the resident set, above it).
+constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 128;
+uint64_t ScriptSolidWork(const SolidRecord* solid);
+uint64_t ScriptSolidBytes(const SolidRecord* solid);
+
+// What a change of the document costs (a recorded step, undo, redo, a posted tool): its
+// transaction, its handler's linking (a wall's ends are joined through its floor's index
+// of ends, so the cost does not grow with the document) and its journal entry: 22 us and
+// about a kilobyte for a wall, measured on 100,000 of them.
+constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 1200;
+constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
+// A view refresh redraws the views besides running the model procedure, whose steps and
+// solids are charged as they are taken; the drawing is charged as about a millisecond.
+constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
+
+// "[Note 1029] A text from outside used up its share of memory and was stopped!"
+constexpr int32_t SCRIPT_MEMORY_BUDGET_NOTE = 1203;
+
+// Charges the open account (none open: free). False, after writing the note of the limit
+// passed once and stopping every evaluation under way, when the charge does not fit;
+// the caller then leaves undone the work it was about to do.
+bool ScriptCharge(uint64_t work, uint64_t bytes);
+// Charges the solid to the open account before it is appended to the document; false
+// when it does not fit, and the caller destroys it instead.
+bool ScriptChargeSolid(const SolidRecord* solid);
