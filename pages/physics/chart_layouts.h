@@ -28,6 +28,9 @@ struct BeamTextInput {
     int32_t width = 0, height = 0;
     bool arabic = false;
     std::string title;
+    // Shown instead of the diagrams: what the page needs to draw them. Wrapped to the
+    // page, centred under the title, or left out whole where it does not fit.
+    std::string note;
     std::string lengthCaption;  // empty: none (unknown language)
     int32_t captionShift = 25;  // how far the caption may pass the frame's right edge
     struct Tick {
@@ -117,9 +120,28 @@ struct PsychroTextInput {
     };
     std::vector<Curve> curves;
 };
+// The swatch of a month whose name was left out.
+constexpr int32_t PSYCHRO_NO_SWATCH = INT32_MIN;
 struct PsychroTexts {
     std::vector<ChartText> texts;
-    int32_t monthSwatchX[12], monthSwatchY[12];  // the swatch's first end
+    int32_t monthSwatchX[12], monthSwatchY[12];  // the swatch's first end, or PSYCHRO_NO_SWATCH
     bool swatchLeft;  // the swatch runs 10 pixels to the right of its first end
 };
 PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& measure);
+
+// The optimisation chart: its title, the generation caption and numbers under the frame,
+// the evaluation numbers right of it and the two captions that run down its sides. A
+// text that does not fit whole where it may stand is left out whole.
+struct OptimisationTextInput {
+    int32_t width = 0, height = 0;
+    std::string title;
+    std::string generationCaption;  // empty: none (unknown language)
+    int32_t captionShift = 25;
+    std::string evaluationCaption, elementCaption;
+    struct Tick {
+        int32_t at;  // x of a generation's number (its centre), y of an evaluation's (its middle)
+        std::string text;
+    };
+    std::vector<Tick> generations, evaluations;
+};
+std::vector<ChartText> OptimisationChartTexts(const OptimisationTextInput& in, const TextMeasurer& measure);

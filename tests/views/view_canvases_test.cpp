@@ -141,9 +141,12 @@ TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
     for (int dy = -1; dy <= 1; ++dy) topBlack |= Near(PixelAt(picture, top.x, top.y + dy), 0, 0, 0, 60);
     EXPECT_TRUE(topBlack);
 
-    // With the Simulation switch on the snapshot gives nothing rather than an unfilled picture.
+    // The Simulation switch alone, with no run going, leaves the drawing as it is.
     g_displayFlags.simulation = 1;
-    EXPECT_FALSE(canvas->Snapshot().IsOk());
+    const wxImage switched = canvas->Snapshot();
+    ASSERT_TRUE(switched.IsOk());
+    EXPECT_TRUE(Near(PixelAt(switched, cut.x, cut.y), 128, 128, 128));
+    EXPECT_TRUE(Near(PixelAt(switched, face.x, face.y), 255, 255, 255));
 }
 
 TEST_F(ViewCanvasTest, FacadeDrawsThePointMarker)
@@ -429,6 +432,14 @@ TEST_F(ViewCanvasTest, FlowExperimentRunsOnceWhenSimulationIsTurnedOn)
     ElevationCanvasRefresh(canvas);
     EXPECT_TRUE(wxFileExists(picture));
     wxRemoveFile(picture);
+    // The run over, the facade is drawn again, edges and all, though the switch stays on.
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const wxImage after = canvas->Snapshot();
+    ASSERT_TRUE(after.IsOk()) << "the facade stays blank after the run";
+    int dark = 0;
+    for (int y = 0; y < after.GetHeight(); ++y)
+        for (int x = 0; x < after.GetWidth(); ++x) dark += Near(PixelAt(after, x, y), 0, 0, 0, 60);
+    EXPECT_GT(dark, 0) << "the building's edges";
     // Repaints and resizes while the switch stays on do not run it again.
     ElevationCanvasRefresh(canvas);
     frame_->SetClientSize(52, 36);
