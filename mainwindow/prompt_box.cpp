@@ -120,6 +120,18 @@ qoPromptBox::qoPromptBox(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMPLE
     SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
     Bind(wxEVT_PAINT, &qoPromptBox::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &qoPromptBox::OnClick, this);
+    wxEvtHandler::AddFilter(this);
+}
+
+qoPromptBox::~qoPromptBox() { wxEvtHandler::RemoveFilter(this); }
+
+int qoPromptBox::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN) && IsShown() &&
+        event.GetEventObject() != this)
+        Hide();
+    return Event_Skip;
 }
 
 void qoPromptBox::Follow(qoStatusBar* bar, int field)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include <wx/eventfilter.h>
 #include <wx/popupwin.h>
 #include <wx/statusbr.h>
 
@@ -52,11 +53,12 @@ private:
 // `detail` between the marks that isolate it in the direction of its first letter.
 wxString IsolatedText(const wxString& detail);
 
-// The box over the prompt line's field that shows a text too wide for the field. A click
-// on it puts it away; the next text that fits the line does too.
-class qoPromptBox : public wxPopupWindow {
+// The box over the prompt line's field that shows a text too wide for the field. The
+// user's next click or key puts it away, and so does the next text that fits the line.
+class qoPromptBox : public wxPopupWindow, private wxEventFilter {
 public:
     explicit qoPromptBox(wxWindow* owner);
+    ~qoPromptBox() override;
     // Shows `text` wrapped to the field's width, its bottom edge on the field's top edge;
     // hides the box when the text fits the field, or the bar is not on screen.
     void Follow(qoStatusBar* bar, int field);
@@ -65,6 +67,8 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnClick(wxMouseEvent& event);
+    // The user's next click or key elsewhere puts the box away: it was read.
+    int FilterEvent(wxEvent& event) override;
 
     std::vector<wxString> m_lines;
     int m_lineHeight = 0;

@@ -139,9 +139,11 @@ std::vector<ChartText> BeamDiagramTexts(const BeamTextInput& in, const TextMeasu
     const int32_t w = in.width, h = in.height, axis = h / 2;
     ChartTextLayout layout({0, 0, w, h}, measure);
     PlaceTitle(layout, in.title, w, 10);
+    // Without diagrams the page holds its title and the note alone.
     if (!in.note.empty()) {
         const TextRect title = ChartTextBox(layout.Texts().front());
         PlaceNote(layout, in.note, w, title.bottom + 10, h);
+        return layout.Texts();
     }
     if (w <= 60 || h <= 60) return layout.Texts();
     // The length caption under the right end of the axis, on the page's bottom edge.
@@ -456,7 +458,10 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
     const int32_t x0 = roomAtWide ? wide : near;
     y = 60;
     const std::vector<PsychroTextInput::Recommendation>& all = in.recommendations;
-    for (size_t i = 0; i < all.size();) {
+    // A column of a word or two a line reads as a heap: below this room it is left out.
+    const int32_t columnRoom = in.arabic ? x0 - innerLeft : innerRight - x0;
+    const size_t shown = columnRoom >= PSYCHRO_COLUMN_ROOM ? all.size() : 0;
+    for (size_t i = 0; i < shown;) {
         // A heading goes with its first line: never a heading over nothing.
         const size_t end = all[i].heading && i + 1 < all.size() && !all[i + 1].heading ? i + 2 : i + 1;
         std::vector<ChartText> lines;

@@ -120,6 +120,8 @@ struct PsychroTextInput {
     };
     std::vector<Curve> curves;
 };
+// The least width of the recommendations' column, in pixels: narrower, it is left out.
+constexpr int32_t PSYCHRO_COLUMN_ROOM = 160;
 // The swatch of a month whose name was left out.
 constexpr int32_t PSYCHRO_NO_SWATCH = INT32_MIN;
 struct PsychroTexts {

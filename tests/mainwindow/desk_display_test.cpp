@@ -296,20 +296,18 @@ TEST_F(DeskCommandsTest, AnimationSaysWhyItCannotStartAndWhereItsFramesWent)
     auto* bar = wxDynamicCast(d->GetAuiManager().GetPane("Display toolbar").window, wxAuiToolBar);
     ASSERT_NE(bar, nullptr);
     for (bool render : {false, true}) {
-        SCOPED_TRACE(render ? "Render on" : "Render off");
         if (render) Click(d, CMD_RENDER);
-        ShowPrompt(0, "");
-        Click(d, CMD_ANIMATION);
-        EXPECT_EQ(g_displayFlags.animation, 0);
-        EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
-        EXPECT_FALSE(bar->GetToolToggled(CMD_ANIMATION));
-        EXPECT_FALSE(d->GetMenuBar()->IsChecked(CMD_ANIMATION));
-        ShowPrompt(0, "");
-        Choose(d, CMD_ANIMATION);
-        EXPECT_EQ(g_displayFlags.animation, 0);
-        EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
-        EXPECT_FALSE(bar->GetToolToggled(CMD_ANIMATION));
-        EXPECT_FALSE(d->GetMenuBar()->IsChecked(CMD_ANIMATION));
+        // The toolbar's tool and the menu item, each of which ticks itself when used.
+        for (bool fromMenu : {false, true}) {
+            SCOPED_TRACE(std::string(render ? "Render on, " : "Render off, ") + (fromMenu ? "menu" : "toolbar"));
+            ShowPrompt(0, "");
+            if (fromMenu) Choose(d, CMD_ANIMATION);
+            else Click(d, CMD_ANIMATION);
+            EXPECT_EQ(g_displayFlags.animation, 0);
+            EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+            EXPECT_FALSE(bar->GetToolToggled(CMD_ANIMATION));
+            EXPECT_FALSE(d->GetMenuBar()->IsChecked(CMD_ANIMATION));
+        }
     }
     EXPECT_FALSE(wxDirExists(AnimationFrameFolder()));
 

@@ -11,6 +11,7 @@
 #include "model/messages.h"
 #include "base/services.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/texts.h"
 
 namespace {
 
@@ -210,5 +211,30 @@ TEST_F(StatusBarTest, APromptTooWideForTheLineStandsWholeInTheBox)
         EXPECT_FALSE(bar->FieldTextFits(1));
         EXPECT_TRUE(box->IsShown()) << "narrowed under the prompt";
         EXPECT_EQ(box->Lines().size() > 0 ? box->Lines()[0] : wxString(), MessageText(61).BeforeFirst(' '));
+    }
+}
+
+// The prompt box over a long prompt and the progress drawn across field 0, in English
+// and Arabic; looked at, not compared.
+namespace {
+class ScreenshotStatusBar : public StatusBarTest {};
+}  // namespace
+
+TEST_F(ScreenshotStatusBar, PromptBoxAndProgressEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        desk.desk->SetSize(1300, 700);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        ShowPrompt(1293, "");
+        ShowProgress(42);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk.desk->GetStatusBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetProgress(), 42);
+        EXPECT_FALSE(SaveScreenshot(desk.desk, language == 1 ? "status_prompt_box_ar" : "status_prompt_box_en").empty());
+        ShowProgress(0);
+        EXPECT_EQ(bar->GetProgress(), 0);
     }
 }

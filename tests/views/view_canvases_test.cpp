@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <GL/gl.h>
 
@@ -428,6 +429,8 @@ TEST_F(ViewCanvasTest, FlowExperimentRunsOnceWhenSimulationIsTurnedOn)
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     ASSERT_EQ(DocumentSetPath(g_document, (folder + "/project.okf").wc_str()), 1);
     const wxString picture = folder + "/test1.png";
+    const wxImage drawing = canvas->Snapshot();
+    ASSERT_TRUE(drawing.IsOk());
     g_displayFlags.simulation = 1;
     ElevationCanvasRefresh(canvas);
     EXPECT_TRUE(wxFileExists(picture));
@@ -436,10 +439,9 @@ TEST_F(ViewCanvasTest, FlowExperimentRunsOnceWhenSimulationIsTurnedOn)
     ASSERT_TRUE(RunEventsUntilSettled());
     const wxImage after = canvas->Snapshot();
     ASSERT_TRUE(after.IsOk()) << "the facade stays blank after the run";
-    int dark = 0;
-    for (int y = 0; y < after.GetHeight(); ++y)
-        for (int x = 0; x < after.GetWidth(); ++x) dark += Near(PixelAt(after, x, y), 0, 0, 0, 60);
-    EXPECT_GT(dark, 0) << "the building's edges";
+    ASSERT_EQ(after.GetSize(), drawing.GetSize());
+    EXPECT_EQ(std::memcmp(after.GetData(), drawing.GetData(), 3 * drawing.GetWidth() * drawing.GetHeight()), 0)
+        << "the facade as it was drawn before the run";
     // Repaints and resizes while the switch stays on do not run it again.
     ElevationCanvasRefresh(canvas);
     frame_->SetClientSize(52, 36);
