@@ -6,6 +6,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "model/document.h"
+#include "model/messages.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
 
