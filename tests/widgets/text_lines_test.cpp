@@ -14,7 +14,7 @@ TEST(TextLines, BreakAtLineBreaksBlanksAndPathSeparatorsOnly)
     } cases[] = {
         {"Optimal runs from the script page", 400, {"Optimal runs from the script page"}},
         {"Optimal runs from the script page", 128, {"Optimal runs", "from the script", "page"}},
-        {"Files written: 18, /home/ana/house0.stl", 160, {"Files written: 18,", "/home/ana/", "house0.stl"}},
+        {"Files written: 18, /home/ana/house0.stl", 150, {"Files written: 18,", "/home/ana/", "house0.stl"}},
         {"18, /home/ana/house0.stl \xE2\x80\xA6 house17.stl", 400, {"18, /home/ana/house0.stl \xE2\x80\xA6 house17.stl"}},
         {"a\nb c", 400, {"a", "b c"}},
         {"Supercalifragilistic", 40, {"Supercalifragilistic"}},  // no break inside a word

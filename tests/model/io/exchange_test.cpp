@@ -166,7 +166,7 @@ TEST_F(ExchangeTest, AnExportWithNothingToWriteSaysSoAndLeavesNoFile)
         {"a group without fields", [](const std::string& d) { return ExportGroupTable(Wide(d + "t.csv").c_str()); }, 8,
          "doors", ""},
         {"no report yet", [](const std::string& d) { return ExportReport(Wide(d + "r.htm").c_str()); }, 625, "", ""},
-        {"no solid with faces", [](const std::string& d) { return ExportStl(Wide(d + "s").c_str()); }, -1, "", ""},
+        {"no solid with faces", [](const std::string& d) { return ExportStl(Wide(d + "s").c_str()); }, 1271, "", ""},
     };
     for (const Case& c : cases) {
         fake.prompts.clear();

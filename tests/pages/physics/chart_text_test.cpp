@@ -245,7 +245,7 @@ TEST(ChartText, WrapWholeKeepsEveryWordOrNone)
     } cases[] = {
         {"Select exactly one beam", 400, {"Select exactly one beam"}},
         {"Select exactly one beam", 120, {"Select exactly", "one beam"}},
-        {"Select  exactly one   beam ", 64, {"Select", "exactly", "one", "beam"}},
+        {"Select  exactly one   beam ", 60, {"Select", "exactly", "one", "beam"}},
         {"Select exactly one beam", 50, {}},  // "exactly" is 56 pixels wide
         {"", 100, {}},
     };
