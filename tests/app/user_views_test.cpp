@@ -2,10 +2,6 @@
 // application's own start in Arabic, the switch to English through the Help menu, menu
 // items clicked and keys pressed on the display server. Each case runs in both
 // languages and leaves its pictures in the screenshot folder.
-//
-// They drive the application through the shared session of the interface tests; until
-// that session is part of the tree they are not compiled.
-#if __has_include("tests/gui_support/user_session.h")
 #include <array>
 #include <string>
 
@@ -30,6 +26,7 @@
 #include "tests/app/fake_keyboard.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/mainwindow/project_fixture.h"
 #include "views/elevation_canvas.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
@@ -45,12 +42,7 @@ wxString PromptLine(qoDesk* desk) { return desk->GetStatusBar()->GetStatusText(1
 // The four walls of an 8 x 5 m room on the current floor, with their solids.
 void WallsOfARoom()
 {
-    for (auto [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, 8, 0}, {8, 0, 8, 5}, {8, 5, 0, 5}, {0, 5, 0, 0}}) {
-        WallRecord* w = WallCopy(g_document->wallTemplate);
-        Vec4 a = Vec4Make(x0, y0, 0), b = Vec4Make(x1, y1, 0);
-        WallSetEnds(w, &a, &b);
-        WallLink(w);
-    }
+    AddRoomWalls();
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
 }
 
@@ -90,7 +82,16 @@ int InkedRows(const wxImage& picture)
     return rows;
 }
 
-class RealInputUserViews : public UserSessionTest {};
+class RealInputUserViews : public UserSessionTest {
+protected:
+    // The main window in `language`: the program started in Arabic for the first,
+    // switched to English through the Help menu for the second. Null when it failed.
+    qoDesk* DeskIn(int32_t language)
+    {
+        if (language == 1) return session_.Start();
+        return session_.SwitchToEnglishThroughHelpMenu() ? session_.Desk() : nullptr;
+    }
+};
 
 // The flow experiment, started from the Analysis menu over a room and stopped with a real
 // press of Escape part-way: while it runs the prompt line names Escape and the gauge is a
@@ -128,10 +129,9 @@ int32_t WatchFlowKeys(int32_t which)
 
 TEST_F(RealInputUserViews, FlowSimulationShowsHowToStopItAndRedrawsTheFacade)
 {
-    ASSERT_NE(session_.Start(), nullptr);
     for (int32_t language : kLanguages) {
-        if (language == 2) ASSERT_TRUE(session_.SwitchToEnglishThroughHelpMenu());
-        qoDesk* desk = session_.Desk();
+        qoDesk* desk = DeskIn(language);
+        ASSERT_NE(desk, nullptr) << language;
         SCOPED_TRACE(language);
         ASSERT_EQ(DocumentSetPath(g_document, (session_.Folder().File("room.okf")).wc_str()), 1);
         WallsOfARoom();
@@ -170,10 +170,9 @@ TEST_F(RealInputUserViews, FlowSimulationShowsHowToStopItAndRedrawsTheFacade)
 // once, says that a second camera is needed and is not left ticked.
 TEST_F(RealInputUserViews, AnimationRefusesAtOnceAndStaysUnticked)
 {
-    ASSERT_NE(session_.Start(), nullptr);
     for (int32_t language : kLanguages) {
-        if (language == 2) ASSERT_TRUE(session_.SwitchToEnglishThroughHelpMenu());
-        qoDesk* desk = session_.Desk();
+        qoDesk* desk = DeskIn(language);
+        ASSERT_NE(desk, nullptr) << language;
         SCOPED_TRACE(language);
         ASSERT_EQ(g_displayFlags.render, 0);
         ASSERT_TRUE(session_.ChooseMenuItem(CMD_ANIMATION));
@@ -191,10 +190,9 @@ TEST_F(RealInputUserViews, AnimationRefusesAtOnceAndStaysUnticked)
 // prompt line, not cut at the field's end.
 TEST_F(RealInputUserViews, ALongPromptStandsWholeInItsBox)
 {
-    ASSERT_NE(session_.Start(), nullptr);
     for (int32_t language : kLanguages) {
-        if (language == 2) ASSERT_TRUE(session_.SwitchToEnglishThroughHelpMenu());
-        qoDesk* desk = session_.Desk();
+        qoDesk* desk = DeskIn(language);
+        ASSERT_NE(desk, nullptr) << language;
         SCOPED_TRACE(language);
         ASSERT_TRUE(session_.ChooseMenuItem(TOOL_OPTIMAL));
         EXPECT_EQ(PromptLine(desk), MessageText(1293) + " ");
@@ -221,10 +219,9 @@ TEST_F(RealInputUserViews, ALongPromptStandsWholeInItsBox)
 // another.
 TEST_F(RealInputUserViews, ChartPagesShowTheirTextsWholeInTheFourPaneLayout)
 {
-    ASSERT_NE(session_.Start(), nullptr);
     for (int32_t language : kLanguages) {
-        if (language == 2) ASSERT_TRUE(session_.SwitchToEnglishThroughHelpMenu());
-        qoDesk* desk = session_.Desk();
+        qoDesk* desk = DeskIn(language);
+        ASSERT_NE(desk, nullptr) << language;
         SCOPED_TRACE(language);
         const struct {
             int command, page;
@@ -258,13 +255,17 @@ TEST_F(RealInputUserViews, ChartPagesShowTheirTextsWholeInTheFourPaneLayout)
 // prompt line names the first and the last.
 TEST_F(RealInputUserViews, StlExportNamesTheFirstAndTheLastFile)
 {
-    ASSERT_NE(session_.Start(), nullptr);
+    // The file dialog answers with the name the user would type; put back however the
+    // test ends.
     static wxString s_chosen;
-    const DeskPrompts saved = g_deskPrompts;
-    g_deskPrompts.chooseFile = [](wxWindow*, const wxString&, const wxString&, long) { return s_chosen; };
+    struct Chooser {
+        DeskPrompts saved = g_deskPrompts;
+        Chooser() { g_deskPrompts.chooseFile = [](wxWindow*, const wxString&, const wxString&, long) { return s_chosen; }; }
+        ~Chooser() { g_deskPrompts = saved; }
+    } chooser;
     for (int32_t language : kLanguages) {
-        if (language == 2) ASSERT_TRUE(session_.SwitchToEnglishThroughHelpMenu());
-        qoDesk* desk = session_.Desk();
+        qoDesk* desk = DeskIn(language);
+        ASSERT_NE(desk, nullptr) << language;
         SCOPED_TRACE(language);
         if (language == 1) WallsOfARoom();
         const wxString folder = session_.Folder().File(language == 1 ? "ar" : "en");
@@ -281,9 +282,6 @@ TEST_F(RealInputUserViews, StlExportNamesTheFirstAndTheLastFile)
                                         "/house0.stl " + wxString::FromUTF8("\xE2\x80\xA6 ") + last);
         EXPECT_NE(session_.Screenshot("stl_export" + Suffix()), "");
     }
-    g_deskPrompts = saved;
 }
 
 }  // namespace
-
-#endif
