@@ -17,6 +17,7 @@
 #include "base/view_bits.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
 #include "widgets/gl/point_markers.h"
@@ -73,8 +74,11 @@ void WriteCoordinates(const Vec4* point, bool distance)
 
 void DeskShowPrompt(int32_t message, const char* text)
 {
-    if (!CurrentDesk()) return;
-    WriteField(1, MessageText(message) + " " + wxString::FromUTF8(text ? text : ""));
+    qoDesk* desk = CurrentDesk();
+    if (!desk) return;
+    const wxString detail = wxString::FromUTF8(text ? text : "");
+    if (auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar())) bar->SetPromptParts(MessageText(message), detail);
+    WriteField(1, MessageText(message) + " " + detail);
 }
 
 void DeskShowPointerReadout(const Vec4* point)

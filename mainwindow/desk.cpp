@@ -17,6 +17,7 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/icons.h"
+#include "mainwindow/prompt_box.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
 #include "model/messages.h"
@@ -330,4 +331,5 @@ void qoDesk::SetProgress(int32_t value)
     if (!m_progressGauge) return;
     if (value == m_progressGauge->GetValue() || value > m_progressGauge->GetRange() || value < 0) return;
     m_progressGauge->SetValue(value);
+    if (auto* bar = dynamic_cast<qoStatusBar*>(m_progressGauge->GetParent())) bar->SetProgress(value);
 }

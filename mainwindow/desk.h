@@ -29,6 +29,7 @@ class qoReportPage;
 class qoLayoutCanvas;
 class qoDesk;
 struct ScriptState;
+class qoPromptBox;
 
 // A window that the view refresh reaches: the view bit it shows, where the desk has it
 // now (null while it is not there), whether it is refreshed only while shown, and its
@@ -88,6 +89,8 @@ public:
     // connections.
     CollabLink* GetCollabLink() const { return m_collab; }
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
+    // The box that shows a prompt too wide for the prompt line; null until one was.
+    qoPromptBox* GetPromptBox() const { return m_promptBox; }
     wxAuiManager& GetAuiManager() { return m_auiManager; }
     wxTimer* GetDemoTimer() const { return m_demoTimer; }
     // The analysis page last asked for (1800 schedule ... 4200 solver); the analysis
@@ -204,6 +207,9 @@ private:
     // The first size of the status bar after the window was shown: the start-up document
     // can be opened now.
     void OnFirstStatusBarSize(wxSizeEvent& event);
+    // The prompt box follows the prompt line: shown over it while its text is too wide
+    // for it, put away otherwise.
+    void FollowPromptBox();
     void ReadStartupDocument();
 
     // Sections of BuildInterface, in build order.
@@ -246,6 +252,7 @@ private:
     wxGLCanvas* m_modelCanvas = nullptr;
     qoAnalysisCanvas* m_analysisCanvas = nullptr;
     wxGauge* m_progressGauge = nullptr;
+    qoPromptBox* m_promptBox = nullptr;
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;
     int32_t m_analysisPageId = 0;

@@ -74,7 +74,10 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
     const DisplaySwitch* row = FindDisplaySwitch(id);
     int32_t* flag = DisplayFlagById(id);
     if (!row || !flag) return;
-    *flag = *flag ? 0 : 1;
+    // A switch that cannot act now says why and stays off: its menu item and tool, which
+    // the click has ticked, are unticked again.
+    const int32_t refusal = *flag ? 0 : DisplaySwitchRefusal(id);
+    *flag = (*flag || refusal) ? 0 : 1;
     const bool on = *flag != 0;
     // The menu item and the toolbar tool both show the switch, whichever raised it.
     if (wxMenuBar* bar = GetMenuBar()) {
@@ -83,6 +86,10 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
     if (m_displayToolbar && m_displayToolbar->FindTool(id)) {
         m_displayToolbar->ToggleTool(id, on);
         m_displayToolbar->Refresh();
+    }
+    if (refusal) {
+        ShowPrompt(refusal, "");
+        return;
     }
 
     switch (row->action) {

@@ -38,6 +38,15 @@ const DisplaySwitch* FindDisplaySwitch(int32_t id)
     return nullptr;
 }
 
+int32_t DisplaySwitchRefusal(int32_t id)
+{
+    // "Alert! The animation needs at least two cameras: ..."
+    constexpr int32_t MSG_ANIMATION_CAMERAS = 1351;
+    if (id != CMD_ANIMATION) return 0;
+    const List* cameras = g_document ? g_document->cameras : nullptr;
+    return cameras && cameras->count >= 2 ? 0 : MSG_ANIMATION_CAMERAS;
+}
+
 double DemoNextDay(const List* tasks, double day, bool* stepped)
 {
     double earliest = DBL_MAX;

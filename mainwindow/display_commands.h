@@ -27,6 +27,10 @@ extern const int32_t g_displaySwitchCount;
 // The row of a display switch command, or null for another id.
 const DisplaySwitch* FindDisplaySwitch(int32_t id);
 
+// The message that says why switch `id` cannot be turned on now, or 0 when it can: the
+// Animation switch needs two cameras to move between.
+int32_t DisplaySwitchRefusal(int32_t id);
+
 // The Demo switch's next day: one day on, back to the earliest start once past the latest
 // end or before the earliest start. `tasks` holds TaskRecord. Without a task there are no
 // dates to step through: the day stays and `stepped` is false.

@@ -10,6 +10,7 @@
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/icons.h"
+#include "mainwindow/prompt_box.h"
 #include "model/document.h"
 #include "widgets/texts.h"
 
@@ -68,7 +69,7 @@ void qoDesk::BuildStatusBar()
 {
     const int gaugeWidth = ToolButtonWidth();
     const int widths[5] = {gaugeWidth, -1, 320, 230, 230};
-    wxStatusBar* bar = new wxStatusBar(this, wxID_ANY, wxST_SIZEGRIP, "statusBar");
+    qoStatusBar* bar = new qoStatusBar(this, wxST_SIZEGRIP, "statusBar");
     bar->SetFieldsCount(5);
     bar->SetStatusWidths(5, widths);
     SetStatusBar(bar);
@@ -79,4 +80,29 @@ void qoDesk::BuildStatusBar()
     // Placed by fixed numbers, not by field 0's rectangle; nothing moves it afterwards.
     m_progressGauge = new wxGauge(GetStatusBar(), wxID_ANY, 100, wxPoint(2, 2), wxSize(gaugeWidth, 20),
                                   wxGA_HORIZONTAL | wxNO_BORDER, wxDefaultValidator, wxGaugeNameStr);
+    // The bar draws the progress readably in field 0; the gauge keeps the value.
+    m_progressGauge->Show(false);
+    bar->OnPromptChange([this] { FollowPromptBox(); });
+    FollowPromptBox();
+}
+
+void qoDesk::FollowPromptBox()
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    if (!m_promptBox) {
+        if (!bar || bar->FieldTextFits(1)) return;
+        m_promptBox = new qoPromptBox(this);
+        // The box stands on the field: it goes where the window goes, and stands aside
+        // while another window (a dialog) is the active one.
+        Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+            event.Skip();
+            FollowPromptBox();
+        });
+        Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+            event.Skip();
+            if (!event.GetActive() && m_promptBox) m_promptBox->Hide();
+            else FollowPromptBox();
+        });
+    }
+    m_promptBox->Follow(IsShown() ? bar : nullptr, 1);
 }

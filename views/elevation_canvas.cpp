@@ -41,6 +41,12 @@ namespace {
 int32_t g_facadePointer[2] = {0, 0};
 // Set while the flow experiment has run for the Simulation switch now on.
 bool s_flowDone = false;
+// Set while the flow experiment runs: the facade then shows only its section faces.
+bool s_flowRunning = false;
+
+// The drawing stays bare only while the experiment works on it; once it has ended, or
+// the user stopped it, the facade is drawn again whatever the switch says.
+bool SectionsOnly() { return g_displayFlags.simulation && s_flowRunning; }
 
 constexpr int32_t VIEW_KIND_FACADE = 2;
 constexpr int TEXT_POINTS = 8;
@@ -232,7 +238,7 @@ void qoElevationCanvas::Render()
     const ElevationRecord* e = g_document->currentElevation;
     Vec4 n;
     ElevationNormal(&n, e);
-    if (!g_displayFlags.simulation) {
+    if (!SectionsOnly()) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -264,7 +270,7 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     Render();
-    if (g_displayFlags.simulation || !g_document || !g_document->currentElevation) {
+    if (SectionsOnly() || !g_document || !g_document->currentElevation) {
         glFlush();
         return;
     }
@@ -308,7 +314,7 @@ void qoElevationCanvas::PaintFrame(wxDC& dc, int cw, int ch)
 
 wxImage qoElevationCanvas::Snapshot()
 {
-    if (g_displayFlags.simulation) return wxImage();
+    if (SectionsOnly()) return wxImage();
     return SnapshotFrame();
 }
 
@@ -316,7 +322,9 @@ void qoElevationCanvas::RunFlowSimulation()
 {
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0 || !g_document || !g_document->currentElevation) return;
+    s_flowRunning = true;
     FlowExperimentRunShown(size.x, size.y, FlowFolder().utf8_str(), PaintPending);
+    s_flowRunning = false;
 }
 
 void qoElevationCanvas::OnSize(wxSizeEvent& event)

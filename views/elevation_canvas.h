@@ -12,12 +12,12 @@ public:
     qoElevationCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize, long style = 0x10001, const wxString& name = "GLCanvas");
 
-    // The picture of the view, first row at the top; invalid while the Simulation switch
-    // is on (the flow experiment keeps its pictures in its own files) or the view cannot
-    // draw.
+    // The picture of the view, first row at the top; invalid while the flow experiment
+    // runs (it keeps its pictures in its own files) or the view cannot draw.
     wxImage Snapshot();
     // The flow experiment on this view's size, its files in the project's folder. Runs
-    // once each time the Simulation switch is turned on, not on every resize.
+    // once each time the Simulation switch is turned on, not on every resize. While it
+    // runs the view shows its section faces alone; afterwards it is drawn as ever.
     void RunFlowSimulation();
 
 private:

@@ -16,6 +16,7 @@
 #include "geometry/path_smoothing.h"
 #include "model/camera.h"
 #include "model/document.h"
+#include "model/io/exchange.h"
 #include "model/messages.h"
 #include "model/ray_trace.h"
 #include "widgets/ports.h"
@@ -128,10 +129,10 @@ namespace {
 constexpr int32_t MSG_ANIMATION_RUNNING = 1350;
 // "Alert! The animation needs at least two cameras: ..."
 constexpr int32_t MSG_ANIMATION_CAMERAS = 1351;
-// "Animation frames saved (number, folder):"
-constexpr int32_t MSG_ANIMATION_SAVED = 1352;
-// "Animation stopped with Escape; frames saved (number, folder):"
-constexpr int32_t MSG_ANIMATION_STOPPED = 1353;
+// "Files written (how many, first, last):"
+constexpr int32_t MSG_ANIMATION_SAVED = MSG_FILES_WRITTEN;
+// "Animation stopped with Escape; files written (how many, first, last):"
+constexpr int32_t MSG_ANIMATION_STOPPED = 1272;
 // Key polls between two repaints: the renderer polls once a row.
 constexpr int32_t POLLS_PER_REPAINT = 8;
 
@@ -171,10 +172,13 @@ void WatchedShowProgress(int32_t percent)
     ShowOverall(static_cast<int32_t>((100LL * w.frame + std::min(percent, 100)) / w.frames));
 }
 
-// "5, /home/user/Animation/": what was saved, where.
+// "5, /home/user/Animation/00000001.png … 00000005.png": how many frames, the first and
+// the last; the folder when there is none.
 std::string SavedWhere(int32_t saved, const wxString& folder)
 {
-    return std::to_string(saved) + ", " + std::string(folder.utf8_str());
+    if (saved < 1) return "0, " + std::string(folder.utf8_str());
+    return WrittenFilesText(saved, std::string((folder + AnimationFrameFileName(1)).utf8_str()),
+                            std::string((folder + AnimationFrameFileName(saved)).utf8_str()));
 }
 
 }  // namespace

@@ -65,7 +65,14 @@ void ShowChartReadout(uint32_t viewKind, const Vec4& point);
 // Texts measured in the context's current font.
 TextMeasurer ContextMeasurer(wxDC& dc);
 // The charts whose texts are laid out by their extent, and what each drew last.
-enum ChartTextsOf { CHART_TEXTS_COMPOSITE, CHART_TEXTS_PSYCHROMETRIC, CHART_TEXTS_MASK, CHART_TEXTS_STRESS, CHART_TEXTS_COUNT };
+enum ChartTextsOf {
+    CHART_TEXTS_COMPOSITE,
+    CHART_TEXTS_PSYCHROMETRIC,
+    CHART_TEXTS_MASK,
+    CHART_TEXTS_STRESS,
+    CHART_TEXTS_OPTIMISATION,
+    CHART_TEXTS_COUNT
+};
 struct DrawnChartTexts {
     std::vector<ChartText> texts;
     TextRect frame;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/text_lines.h"
+
 namespace {
 
 const char kEllipsis[] = "\xE2\x80\xA6";
@@ -86,6 +88,14 @@ std::vector<std::string> TextWrap(const std::string& text, int32_t width, const 
         line = TextFitWidth(word, width, measure);
     }
     if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> TextWrapWhole(const std::string& text, int32_t width, const TextMeasurer& measure)
+{
+    std::vector<std::string> lines = TextLines(text, width, [&measure](const std::string& s) { return measure(s).w; });
+    for (const std::string& line : lines)
+        if (measure(line).w > width) return {};
     return lines;
 }
 

@@ -39,6 +39,9 @@ std::string TextFitWidth(const std::string& text, int32_t width, const TextMeasu
 // The text broken at blanks into lines no wider than `width`; a word wider than that is
 // shortened with an ellipsis.
 std::vector<std::string> TextWrap(const std::string& text, int32_t width, const TextMeasurer& measure);
+// The text broken at blanks into lines no wider than `width`, every word whole; no line
+// at all when a word is wider than that.
+std::vector<std::string> TextWrapWhole(const std::string& text, int32_t width, const TextMeasurer& measure);
 
 // The texts already placed, with the frame they must stay in.
 class ChartTextLayout {

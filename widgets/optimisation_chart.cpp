@@ -2,6 +2,8 @@
 
 #include <wx/dc.h>
 
+#include <string>
+
 #include "base/list.h"
 #include "base/services.h"
 #include "model/document.h"
@@ -20,8 +22,6 @@ void DrawOptimisationChart(wxDC& dc)
     dc.SetPen(*wxBLACK_PEN);
     int w = 0, h = 0;
     dc.GetSize(&w, &h);
-    wxCoord tw = 0, th = 0;
-    DrawChartTitle(dc, MessageText(688), true);
 
     const OptimisationSlots slots = OptimisationSlotsOf(g_optimiserPopulation, g_optimiserGenerations);
     // Without a slot there is no horizontal scale: the chart keeps one empty slot.
@@ -29,18 +29,21 @@ void DrawOptimisationChart(wxDC& dc)
     ChartMappingMake(&m, w, h, 0.0, slots.count > 0 ? slots.count : 1, 0.0, 100.0);
     StoreChartTransform(OPTIMISATION_TRANSFORM, m.view, m.inverse);
     DrawChartFrame(dc, 30, 30, w - 30, h - 30);
-    dc.SetTextForeground(*wxBLACK);
-    DrawAxisCaption(dc, MessageText(696), w - 30, h - 30);
-    dc.DrawRotatedText(MessageText(688) + MessageText(589), w, 30, -90);
-    dc.DrawRotatedText(MessageText(682), 15, 30, -90);
+
+    OptimisationTextInput texts;
+    texts.width = w, texts.height = h;
+    texts.title = TextToUtf8(MessageText(688) + (g_language == 1 ? wxString::FromUTF8("\xDB\x94") : wxString()));
+    if (g_language >= 1 && g_language <= 4) {
+        texts.generationCaption = TextToUtf8(MessageText(696));
+        texts.captionShift = g_language <= 2 ? 25 : 35;
+    }
+    texts.evaluationCaption = TextToUtf8(MessageText(688) + MessageText(589));
+    texts.elementCaption = TextToUtf8(MessageText(682));
 
     const wxPen dotted(*wxLIGHT_GREY, 1, wxPENSTYLE_DOT);
     dc.SetPen(dotted);
-    for (const auto& label : slots.labels) {
-        const wxString text = wxString::Format("%d", label.second);
-        dc.GetTextExtent(text, &tw, &th);
-        dc.DrawText(text, ChartPixel(&m, label.first, 0).x - tw / 2, h - 30);
-    }
+    for (const auto& label : slots.labels)
+        texts.generations.push_back({ChartPixel(&m, label.first, 0).x, std::to_string(label.second)});
     for (int32_t slot : slots.lines) {
         const int x = ChartPixel(&m, slot, 0).x;
         dc.DrawLine(x, h - 30, x, 30);
@@ -54,10 +57,10 @@ void DrawOptimisationChart(wxDC& dc)
         }
         dc.SetPen(dotted);
         dc.DrawLine(30, y, w - 28, y);
-        const wxString text = wxString::Format("%d", j);
-        dc.GetTextExtent(text, &tw, &th);
-        dc.DrawText(text, w - 25, y - th / 2);
+        texts.evaluations.push_back({y, std::to_string(j)});
     }
+    DrawChartTexts(dc, CHART_TEXTS_OPTIMISATION, OptimisationChartTexts(texts, ContextMeasurer(dc)),
+                   [](int32_t) { return *wxBLACK; });
 
     if (!g_document || !g_document->generations) return;
     dc.SetClippingRegion(wxRect(30, 30, w - 59, h - 59));

@@ -34,6 +34,8 @@ constexpr int32_t MSG_NO_SUCH_TAG = 863;
 // been made yet.
 constexpr int32_t MSG_GROUP_WITHOUT_FIELDS = 1238;
 constexpr int32_t MSG_NO_REPORT_YET = 1239;
+// "Warning! Nothing to export: the model has no solid with faces".
+constexpr int32_t MSG_NO_SOLIDS = 1271;
 // Cells become attribute texts, which hold 255 bytes and a terminator.
 constexpr size_t CELL_SIZE = 256;
 
@@ -215,18 +217,33 @@ int32_t StlWriteSolid(const SolidRecord* solid, const char* path)
     return ExchangeWriteFile(path, WriteStl, const_cast<SolidRecord*>(solid)) ? 0 : -3;
 }
 
+std::string WrittenFilesText(int32_t count, const std::string& first, const std::string& last)
+{
+    std::string text = std::to_string(count) + ", " + first;
+    if (count < 2 || last == first) return text;
+    const size_t slash = first.rfind('/');
+    const bool sameFolder = slash != std::string::npos && last.size() > slash + 1 &&
+                            last.compare(0, slash + 1, first, 0, slash + 1) == 0 &&
+                            last.find('/', slash + 1) == std::string::npos;
+    return text + " \xE2\x80\xA6 " + (sameFolder ? last.substr(slash + 1) : last);
+}
+
 int32_t ExportStl(const wchar_t* prefix)
 {
-    if (!g_document || !g_document->solids || g_document->solids->count == 0) return 0;
     const std::string stem = Utf8FromWide(prefix);
+    auto name = [&stem](int32_t k) { return stem + std::to_string(k) + ".stl"; };
     int32_t n = 0, failed = 0;
-    for (const SolidRecord* solid : ListItems<const SolidRecord>(g_document->solids)) {
-        if (!solid->faces || solid->faces->count == 0) continue;
-        if (StlWriteSolid(solid, (stem + std::to_string(n) + ".stl").c_str()) != 0) failed++;
-        n++;
+    if (g_document && g_document->solids) {
+        for (const SolidRecord* solid : ListItems<const SolidRecord>(g_document->solids)) {
+            if (!solid->faces || solid->faces->count == 0) continue;
+            if (StlWriteSolid(solid, name(n).c_str()) != 0) failed++;
+            n++;
+        }
     }
     // Said once for the whole set: the numbering stays that of the model's solids.
     if (failed) ShowPrompt(MSG_UNWRITABLE, "");
+    else if (n == 0) ShowPrompt(MSG_NO_SOLIDS, "");
+    else ShowPrompt(MSG_FILES_WRITTEN, WrittenFilesText(n, name(0), name(n - 1)).c_str());
     return n > 0 && !failed ? 1 : 0;
 }
 

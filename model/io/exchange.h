@@ -41,9 +41,16 @@ int32_t ExchangeWriteFile(const char* path, int32_t (*write)(std::FILE* file, vo
 
 // One ASCII STL file; -3 when it cannot be written, else 0.
 int32_t StlWriteSolid(const SolidRecord* solid, const char* path);
-// prefix0.stl, prefix1.stl, ... one per solid with faces; 0 when there is no such solid,
+// prefix0.stl, prefix1.stl, ... one per solid with faces, named on the prompt line
+// (message 1270 with WrittenFilesText); 0 with message 1271 when there is no such solid,
 // and 0 with message 26 when a file of the set could not be written.
 int32_t ExportStl(const wchar_t* prefix);
+// "Files written (how many, first, last):", for an export that writes a numbered set.
+constexpr int32_t MSG_FILES_WRITTEN = 1270;
+// "18, /home/ana/house0.stl … house17.stl": how many files a set has and its first and
+// last file, the last by its name alone when it lies in the first one's folder; the one
+// file alone when there is one. The user chose one name and the files carry others.
+std::string WrittenFilesText(int32_t count, const std::string& first, const std::string& last);
 // The current group's table; 0 without writing when the group has no fields (message 1238
 // with its name), since that table is empty.
 int32_t ExportGroupTable(const wchar_t* fileName);

@@ -21,6 +21,9 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// "The Stress page draws the diagrams of one beam: select exactly one beam, ..."
+constexpr int32_t MSG_ONE_BEAM = 1273;
+
 // Shear force, bending moment, rotation, deflection.
 struct Quantity {
     int32_t name, unit;
@@ -58,9 +61,12 @@ void DrawBeamDiagrams(wxDC& dc)
         (MessageText(832) + (g_language == 1 ? wxString::FromUTF8("\xDB\x94") : wxString())).utf8_str().data();
 
     BeamChain chain;
-    if (!BeamChainOfSelection(&chain) || w <= 60 || h <= 60) {
+    const bool oneBeam = BeamChainOfSelection(&chain);
+    if (!oneBeam || w <= 60 || h <= 60) {
         BeamTextInput texts;
         texts.width = w, texts.height = h, texts.title = title;
+        // A blank sheet would not say what the page waits for.
+        if (!oneBeam) texts.note = TextToUtf8(MessageText(MSG_ONE_BEAM));
         DrawChartTexts(dc, CHART_TEXTS_STRESS, BeamDiagramTexts(texts, ContextMeasurer(dc)),
                        [](int32_t) { return *wxBLACK; });
         return;

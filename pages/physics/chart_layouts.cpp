@@ -24,6 +24,44 @@ void PlaceTitle(ChartTextLayout& layout, const std::string& title, int32_t width
     if (!layout.Place(t)) layout.Force(t);
 }
 
+// The title centred at the top: whole on one line, else broken at blanks into lines
+// under each other; left out where not even that fits.
+void PlaceWrappedTitle(ChartTextLayout& layout, const std::string& title, int32_t width, int32_t y)
+{
+    std::vector<std::string> lines{title};
+    if (layout.ExtentOf(title).w > width) lines = TextWrapWhole(title, width, layout.Measure());
+    std::vector<ChartText> placed;
+    for (const std::string& line : lines) {
+        ChartText t = layout.Make(line, 0, y);
+        t.x = width / 2 - t.extent.w / 2;
+        if (!layout.Fits(t)) return;
+        placed.push_back(t);
+        y += t.extent.h;
+    }
+    for (const ChartText& t : placed) layout.Place(t);
+}
+
+// A note of several lines, each centred, the block in the middle of the room between
+// `top` and the bottom edge; all its lines or none.
+void PlaceNote(ChartTextLayout& layout, const std::string& note, int32_t width, int32_t top, int32_t bottom)
+{
+    const std::vector<std::string> lines = TextWrapWhole(note, width - 20, layout.Measure());
+    std::vector<ChartText> placed;
+    int32_t height = 0;
+    for (const std::string& line : lines) {
+        placed.push_back(layout.Make(line, 0, 0));
+        height += placed.back().extent.h + 2;
+    }
+    int32_t y = std::max(top, top + (bottom - top - height) / 2);
+    for (ChartText& t : placed) {
+        t.x = width / 2 - t.extent.w / 2;
+        t.y = y;
+        y += t.extent.h + 2;
+        if (!layout.Fits(t)) return;
+    }
+    for (const ChartText& t : placed) layout.Place(t);
+}
+
 }  // namespace
 
 std::vector<ChartText> CompositeSectionTexts(const SectionTextInput& in, const TextMeasurer& measure)
@@ -101,6 +139,12 @@ std::vector<ChartText> BeamDiagramTexts(const BeamTextInput& in, const TextMeasu
     const int32_t w = in.width, h = in.height, axis = h / 2;
     ChartTextLayout layout({0, 0, w, h}, measure);
     PlaceTitle(layout, in.title, w, 10);
+    // Without diagrams the page holds its title and the note alone.
+    if (!in.note.empty()) {
+        const TextRect title = ChartTextBox(layout.Texts().front());
+        PlaceNote(layout, in.note, w, title.bottom + 10, h);
+        return layout.Texts();
+    }
     if (w <= 60 || h <= 60) return layout.Texts();
     // The length caption under the right end of the axis, on the page's bottom edge.
     if (!in.lengthCaption.empty()) {
@@ -282,12 +326,14 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
     const TextRect& f = in.frame;
     ChartTextLayout layout({0, 0, w, h}, measure);
     PsychroTexts out{};
-    PlaceTitle(layout, in.title, w, 10);
+    // Every text of this chart stands whole where it fits, or is left out whole: a page
+    // of the four-pane layout shows fewer of them, never cut or piled ones.
+    PlaceWrappedTitle(layout, in.title, w, 10);
     if (!in.temperatureCaption.empty()) {
-        ChartText t = Fitted(layout, in.temperatureCaption, w, 0, 0);
+        ChartText t = layout.Make(in.temperatureCaption, 0, 0);
         t.x = Clamp(f.right - t.extent.w + in.captionShift, 0, w - t.extent.w);
         t.y = std::min(f.bottom + t.extent.h / 2, h - t.extent.h);
-        if (!layout.Place(t)) layout.Force(t);
+        layout.Place(t);
     }
     // The scales' numbers; one that would cover a neighbour is left out.
     for (const PsychroTextInput::Tick& tick : in.temperatureTicks) {
@@ -306,36 +352,40 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
     // numbers, else just inside the frame, where the column of texts then gives way.
     int32_t innerLeft = f.left + 5, innerRight = f.right - 5;
     for (bool right : {true, false}) {
-        ChartText t = Fitted(layout, right ? in.humidityCaption : in.dewCaption, (f.bottom - f.top) / 2, 0, f.top, -90.0);
+        const ChartText t = layout.Make(right ? in.humidityCaption : in.dewCaption, 0, f.top, -90.0);
         std::vector<ChartText> candidates;
         for (int32_t x : right ? std::vector<int32_t>{w, f.right - 2} : std::vector<int32_t>{t.extent.h, f.left + 2 + t.extent.h}) {
             ChartText c = t;
             c.x = x;
             candidates.push_back(c);
         }
-        if (!layout.PlaceFirst(candidates)) layout.Force(candidates.back());
+        if (!layout.PlaceFirst(candidates)) continue;
         const TextRect box = ChartTextBox(layout.Texts().back());
         if (right && box.left < f.right) innerRight = box.left - 5;
         if (!right && box.right > f.left) innerLeft = box.right + 5;
     }
 
     // The legends: the zones, then the months under them, in the frame's upper corner
-    // (the right one in Arabic), one row per measured line.
+    // (the right one in Arabic), one row per measured line; a row that does not fit
+    // whole is left out, with its swatch.
     int32_t pitch = 20;
     for (int i = 0; i < 10; i++) pitch = std::max(pitch, measure(in.zoneNames[i]).h);
     for (int m = 0; m < 12; m++) pitch = std::max(pitch, measure(in.months[m]).h);
-    const int32_t nameRoom = std::max<int32_t>(2 * (f.right - f.left) / 5, 60);
     int32_t legendEdge = in.arabic ? w : 0;  // the side of the legends facing the column
     auto legendRow = [&](const std::string& label, int32_t labelX, const std::string& name, int32_t nameX, int32_t y) {
+        std::vector<ChartText> row;
         if (!label.empty()) {
-            ChartText l = layout.Make(label, 0, y);
-            l.x = in.arabic ? w - labelX - l.extent.w : labelX;
-            if (!layout.Place(l)) layout.Force(l);
+            row.push_back(layout.Make(label, 0, y));
+            row.back().x = in.arabic ? w - labelX - row.back().extent.w : labelX;
         }
-        ChartText n = Fitted(layout, name, nameRoom, 0, y);
+        row.push_back(layout.Make(name, 0, y));
+        ChartText& n = row.back();
         n.x = in.arabic ? w - nameX - n.extent.w : nameX;
-        if (!layout.Place(n)) layout.Force(n);
+        for (const ChartText& t : row)
+            if (!layout.Fits(t)) return false;
+        for (const ChartText& t : row) layout.Place(t);
         legendEdge = in.arabic ? std::min(legendEdge, n.x) : std::max(legendEdge, n.x + n.extent.w);
+        return true;
     };
     int32_t y = 60;
     for (int i = 0; i < 10; i++, y += pitch) {
@@ -346,26 +396,48 @@ PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& m
     y = std::max(280, y + pitch);
     out.swatchLeft = !in.arabic;
     for (int m = 0; m < 12; m++, y += pitch) {
-        legendRow("", 0, in.months[m], 120, y);
-        out.monthSwatchX[m] = in.arabic ? w - 110 : 100;
+        const bool shown = legendRow("", 0, in.months[m], 120, y);
+        out.monthSwatchX[m] = shown ? (in.arabic ? w - 110 : 100) : PSYCHRO_NO_SWATCH;
         out.monthSwatchY[m] = y;
     }
 
-    // The recommendations: one column beside the legends, each line wrapped to the room
-    // left before the frame's far edge.
-    const int32_t x0 = in.arabic ? std::max(innerLeft, std::min(w - 350, legendEdge - 30))
-                                 : std::min(innerRight, std::max(500, legendEdge + 30));
+    // The recommendations: one column beside the legends, each wrapped to the room left
+    // before the frame's far edge, every word whole; one that does not fit whole below
+    // those before it is left out, and so are those after it.
+    const int32_t wide = in.arabic ? std::min(w - 350, legendEdge - 30) : std::max(500, legendEdge + 30);
+    const int32_t near = in.arabic ? legendEdge - 30 : legendEdge + 30;
+    const bool roomAtWide = in.arabic ? wide - innerLeft >= 200 : innerRight - wide >= 200;
+    const int32_t x0 = roomAtWide ? wide : near;
     y = 60;
-    for (const PsychroTextInput::Recommendation& r : in.recommendations) {
-        const std::string text = r.heading ? "[" + r.text + "]" : r.text;
-        const int32_t indent = r.heading ? 0 : 20;
-        const int32_t room = in.arabic ? x0 - indent - innerLeft : innerRight - (x0 + indent);
-        for (const std::string& line : TextWrap(text, std::max<int32_t>(room, 40), measure)) {
-            ChartText t = layout.Make(line, 0, y);
-            t.x = in.arabic ? x0 - indent - t.extent.w : x0 + indent;
-            if (!layout.Place(t)) layout.Force(t);
-            y += std::max<int32_t>(20, t.extent.h);
+    const std::vector<PsychroTextInput::Recommendation>& all = in.recommendations;
+    // A column of a word or two a line reads as a heap: below this room it is left out.
+    const int32_t columnRoom = in.arabic ? x0 - innerLeft : innerRight - x0;
+    const size_t shown = columnRoom >= PSYCHRO_COLUMN_ROOM ? all.size() : 0;
+    for (size_t i = 0; i < shown;) {
+        // A heading goes with its first line: never a heading over nothing.
+        const size_t end = all[i].heading && i + 1 < all.size() && !all[i + 1].heading ? i + 2 : i + 1;
+        std::vector<ChartText> lines;
+        int32_t below = y;
+        bool fits = true;
+        for (size_t k = i; k < end && fits; k++) {
+            const PsychroTextInput::Recommendation& r = all[k];
+            const std::string text = r.heading ? "[" + r.text + "]" : r.text;
+            const int32_t indent = r.heading ? 0 : 20;
+            const int32_t room = in.arabic ? x0 - indent - innerLeft : innerRight - (x0 + indent);
+            const std::vector<std::string> wrapped = TextWrapWhole(text, room, measure);
+            fits = !wrapped.empty();
+            for (const std::string& line : wrapped) {
+                ChartText t = layout.Make(line, 0, below);
+                t.x = in.arabic ? x0 - indent - t.extent.w : x0 + indent;
+                fits = fits && layout.Fits(t);
+                lines.push_back(t);
+                below += std::max<int32_t>(20, t.extent.h);
+            }
         }
+        if (!fits) break;
+        for (const ChartText& t : lines) layout.Place(t);
+        y = below;
+        i = end;
     }
 
     // The zones' numbers, inside the frame near their spot.

@@ -28,6 +28,9 @@ struct BeamTextInput {
     int32_t width = 0, height = 0;
     bool arabic = false;
     std::string title;
+    // Shown instead of the diagrams: what the page needs to draw them. Wrapped to the
+    // page, centred under the title, or left out whole where it does not fit.
+    std::string note;
     std::string lengthCaption;  // empty: none (unknown language)
     int32_t captionShift = 25;  // how far the caption may pass the frame's right edge
     struct Tick {
@@ -119,9 +122,13 @@ struct PsychroTextInput {
     };
     std::vector<Curve> curves;
 };
+// The least width of the recommendations' column, in pixels: narrower, it is left out.
+constexpr int32_t PSYCHRO_COLUMN_ROOM = 160;
+// The swatch of a month whose name was left out.
+constexpr int32_t PSYCHRO_NO_SWATCH = INT32_MIN;
 struct PsychroTexts {
     std::vector<ChartText> texts;
-    int32_t monthSwatchX[12], monthSwatchY[12];  // the swatch's first end
+    int32_t monthSwatchX[12], monthSwatchY[12];  // the swatch's first end, or PSYCHRO_NO_SWATCH
     bool swatchLeft;  // the swatch runs 10 pixels to the right of its first end
 };
 PsychroTexts PsychroChartTexts(const PsychroTextInput& in, const TextMeasurer& measure);

@@ -167,6 +167,7 @@ void DrawPsychrometricChart(wxDC& dc)
     for (int month = 0; month < 12; month++) {
         dc.SetPen(wxPen(PaletteColour(g_monthColours[month]), 3, wxPENSTYLE_SOLID));
         const int x = laid.monthSwatchX[month], y = laid.monthSwatchY[month];
+        if (x == PSYCHRO_NO_SWATCH) continue;
         if (laid.swatchLeft) dc.DrawLine(x, y, x + 10, y + 10);
         else dc.DrawLine(x + 10, y, x, y + 10);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <wx/dcclient.h>
 
@@ -15,6 +16,7 @@
 #include "pages/planning/grid_model.h"
 #include "tools/tool_dispatcher.h"
 #include "widgets/optimisation_chart.h"
+#include "widgets/text_lines.h"
 
 namespace {
 
@@ -148,10 +150,28 @@ void qoOptimalPage::OnPaint(wxPaintEvent&)
     if (right <= MARGIN) return;
     dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     dc.SetTextForeground(*wxBLACK);
-    const wxString words = wxString::FromUTF8(OptimalBestWords(g_document));
-    dc.GetTextExtent(words, &tw, &th);
-    wxDCClipper clip(dc, wxRect(MARGIN, size.y - th - 1, right - MARGIN, th + 1));
-    dc.DrawText(words, MARGIN, size.y - th - 1);
+    const std::string words = OptimalBestWords(g_document);
+    dc.GetTextExtent(wxString::FromUTF8(words), &tw, &th);
+    if (tw <= right - MARGIN) {
+        dc.DrawText(wxString::FromUTF8(words), MARGIN, size.y - th - 1);
+        return;
+    }
+    // Cut, the words would say something else. A result's words that do not fit are left
+    // out (its dot's tooltip gives its evaluation); without results the empty frame holds
+    // the note on where they come from, wrapped, or nothing where even that is too small.
+    if (g_document->generations && g_document->generations->count) return;
+    const auto width = [&dc](const std::string& s) { return static_cast<int32_t>(dc.GetTextExtent(wxString::FromUTF8(s)).x); };
+    const int room = size.x - 2 * MARGIN - 20;
+    const std::vector<std::string> lines = TextLines(words, room, width);
+    const int height = static_cast<int>(lines.size()) * th;
+    for (const std::string& line : lines)
+        if (width(line) > room) return;
+    if (height > size.y - 2 * MARGIN - 4) return;
+    int y = size.y / 2 - height / 2;
+    for (const std::string& line : lines) {
+        dc.DrawText(wxString::FromUTF8(line), size.x / 2 - width(line) / 2, y);
+        y += th;
+    }
 }
 
 void qoOptimalPage::OnMouse(wxMouseEvent& event)

@@ -283,20 +283,32 @@ TEST_F(DeskCommandsTest, PaneCommandsShowAndNeverHide)
     EXPECT_EQ(g_document->currentTool, 31);
 }
 
-// The Animation switch turned on with Render on, as the user does it: with one camera the
-// status line says two are needed; with two, the frames go into the chosen folder, the
-// line says how many and where, and the gauge is empty again.
+// The Animation switch turned on as the user does it: with one camera it refuses at
+// once, Render on or off, says that two are needed and stays unticked in the menu and on
+// the toolbar; with two, the frames go into the chosen folder and the line names how many
+// and the first and last file, and the gauge is empty again.
 TEST_F(DeskCommandsTest, AnimationSaysWhyItCannotStartAndWhereItsFramesWent)
 {
     TestDesk desk;
     qoDesk* d = desk.desk;
     g_animationFolder = folder_.Path();
     g_animationFrames = 2;
-    Click(d, CMD_RENDER);
-    ShowPrompt(0, "");
-    Click(d, CMD_ANIMATION);
-    ASSERT_EQ(g_displayFlags.animation, 1);
-    EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+    auto* bar = wxDynamicCast(d->GetAuiManager().GetPane("Display toolbar").window, wxAuiToolBar);
+    ASSERT_NE(bar, nullptr);
+    for (bool render : {false, true}) {
+        if (render) Click(d, CMD_RENDER);
+        // The toolbar's tool and the menu item, each of which ticks itself when used.
+        for (bool fromMenu : {false, true}) {
+            SCOPED_TRACE(std::string(render ? "Render on, " : "Render off, ") + (fromMenu ? "menu" : "toolbar"));
+            ShowPrompt(0, "");
+            if (fromMenu) Choose(d, CMD_ANIMATION);
+            else Click(d, CMD_ANIMATION);
+            EXPECT_EQ(g_displayFlags.animation, 0);
+            EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+            EXPECT_FALSE(bar->GetToolToggled(CMD_ANIMATION));
+            EXPECT_FALSE(d->GetMenuBar()->IsChecked(CMD_ANIMATION));
+        }
+    }
     EXPECT_FALSE(wxDirExists(AnimationFrameFolder()));
 
     CameraRecord* second = CameraCopy(g_document->currentCamera);
@@ -304,10 +316,10 @@ TEST_F(DeskCommandsTest, AnimationSaysWhyItCannotStartAndWhereItsFramesWent)
     CameraLookAt(second, &eye, &target);
     ListAppend(g_document->cameras, second);
     Click(d, CMD_ANIMATION);
-    Click(d, CMD_ANIMATION);
     ASSERT_EQ(g_displayFlags.animation, 1);
+    EXPECT_TRUE(bar->GetToolToggled(CMD_ANIMATION));
     const wxString folder = AnimationFrameFolder();
-    EXPECT_EQ(PromptLine(d), MessageText(1352) + " 3, " + folder);
+    EXPECT_EQ(PromptLine(d), MessageText(1270) + " 3, " + folder + wxString::FromUTF8("00000001.png \u2026 00000003.png"));
     EXPECT_TRUE(wxFileExists(folder + "00000003.png"));
     EXPECT_EQ(d->GetProgressGauge()->GetValue(), 0);
     g_animationFolder.clear();

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "desk_commands_support.h"
+#include "tests/support/scene_builders.h"
 #include "tests/pages/physics/physics_page_support.h"
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
@@ -430,8 +431,8 @@ TEST_F(DeskExchangeTest, ExportWritesWhatItsExtensionNamesOrSaysWhyNot)
         {"house.html", nullptr, MessageText(1239) + " "},
         {"house.htm", nullptr, MessageText(1239) + " "},
         {"table.csv", nullptr, MessageText(1238) + " -"},
-        // A model without solids writes no STL file.
-        {"part.stl", nullptr, ""},
+        // A model without solids writes no STL file, and says so.
+        {"part.stl", nullptr, MessageText(1271) + " "},
     };
     for (const auto& c : cases) {
         d->WriteStatusField(1, "");
@@ -454,6 +455,14 @@ TEST_F(DeskExchangeTest, ExportWritesWhatItsExtensionNamesOrSaysWhyNot)
     }
     EXPECT_EQ(Slurp(folder_.File("House.HTML")), "<p>house</p>");
     EXPECT_EQ(Slurp(folder_.File("table.CSV")).substr(0, 5), "name\n");
+
+    // Three solids exported as "house.stl": the prompt line names the files really written.
+    for (int k = 0; k < 3; k++) ListAppend(g_document->solids, SceneBox(3 * k, 0, 0, 3 * k + 2, 2, 2));
+    prompts.files.push_back(folder_.File("house.stl"));
+    Choose(d, CMD_EXPORT);
+    EXPECT_FALSE(wxFileExists(folder_.File("house.stl")));
+    EXPECT_TRUE(wxFileExists(folder_.File("house2.stl")));
+    EXPECT_EQ(PromptLine(d), MessageText(1270) + " 3, " + folder_.File("house0.stl") + wxString::FromUTF8(" \u2026 house2.stl"));
     wxArrayString left;
     EXPECT_EQ(wxDir::GetAllFiles(folder_.Path(), &left, "*.part*"), 0u) << "no temporary file is left";
 }

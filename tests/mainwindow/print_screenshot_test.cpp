@@ -6,6 +6,7 @@
 #include <wx/print.h>
 
 #include "desk_commands_support.h"
+#include "project_fixture.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
 #include "geometry/vector.h"
@@ -16,17 +17,6 @@
 #include "widgets/ports.h"
 
 namespace {
-
-// The four walls of an 8 x 5 m room on the current floor.
-void WallsOfARoom()
-{
-    for (auto [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, 8, 0}, {8, 0, 8, 5}, {8, 5, 0, 5}, {0, 5, 0, 0}}) {
-        WallRecord* w = WallCopy(g_document->wallTemplate);
-        Vec4 a = Vec4Make(x0, y0, 0), b = Vec4Make(x1, y1, 0);
-        WallSetEnds(w, &a, &b);
-        WallLink(w);
-    }
-}
 
 // The preview window that Review opened; null for none.
 wxPreviewFrame* OpenPreviewFrame()
@@ -77,7 +67,7 @@ TEST_F(ScreenshotPrinting, PreviewOfThePlan)
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        WallsOfARoom();
+        AddRoomWalls();
         wxCommandEvent fit(wxEVT_MENU, TOOL_EXHAUSTIVE);
         d->ProcessWindowEvent(fit);
         wxAuiManager& panes = d->GetAuiManager();
@@ -102,7 +92,7 @@ TEST_F(ScreenshotPrinting, ReviewInTheFourPaneLayout)
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        WallsOfARoom();
+        AddRoomWalls();
         d->SetSize(1280, 700);  // the prompt line shows its whole text
         RunEventsUntilSettled();
         Choose(d, TOOL_EXHAUSTIVE);

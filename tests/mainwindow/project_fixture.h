@@ -9,6 +9,7 @@
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/task.h"
+#include "model/wall.h"
 
 // Gives the element `name` as its first attribute, the name the browser shows.
 inline void NameElement(ElementHeader* element, const char* name)
@@ -49,3 +50,15 @@ struct ProjectDocument {
         g_document = saved;
     }
 };
+
+// The four walls of an 8 x 5 m room on the current floor.
+inline void AddRoomWalls()
+{
+    const double corners[5][2] = {{0, 0}, {8, 0}, {8, 5}, {0, 5}, {0, 0}};
+    for (int k = 0; k < 4; k++) {
+        WallRecord* w = WallCopy(g_document->wallTemplate);
+        Vec4 a = Vec4Make(corners[k][0], corners[k][1], 0), b = Vec4Make(corners[k + 1][0], corners[k + 1][1], 0);
+        WallSetEnds(w, &a, &b);
+        WallLink(w);
+    }
+}

@@ -7,9 +7,11 @@
 #include "app/status_services.h"
 #include "../app/app_test_support.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
 #include "model/messages.h"
 #include "base/services.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/texts.h"
 
 namespace {
 
@@ -159,4 +161,80 @@ TEST_F(StatusBarTest, LanguageSwitchMakesANewBarAndGauge)
     ASSERT_TRUE(bar->GetFieldRect(4, scale));
     EXPECT_GT(wide.width, narrow.width);
     EXPECT_NEAR(scale.width, 230, 4);
+}
+
+TEST(PromptBox, FitsTheLineWithItsMargins)
+{
+    EXPECT_TRUE(PromptFitsLine(92, 100));
+    EXPECT_FALSE(PromptFitsLine(93, 100));
+    EXPECT_FALSE(PromptFitsLine(0, 4));
+}
+
+// A prompt too wide for the prompt line is left off the line and shown whole in the box
+// over it, in either language; the next prompt that fits puts the box away, and a window
+// narrowed under a prompt brings it up.
+TEST_F(StatusBarTest, APromptTooWideForTheLineStandsWholeInTheBox)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        SCOPED_TRACE(language);
+        desk.desk->SetSize(1500, 700);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk.desk->GetStatusBar());
+        ASSERT_NE(bar, nullptr);
+        ShowPrompt(1293, "");
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(bar->FieldTextFits(1));
+        qoPromptBox* box = desk.desk->GetPromptBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsShown());
+        wxString joined;
+        for (const wxString& line : box->Lines()) joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_EQ(joined, MessageText(1293)) << "every word, in order";
+        wxRect field;
+        ASSERT_TRUE(bar->GetFieldRect(1, field));
+        const wxRect onScreen(bar->ClientToScreen(field.GetTopLeft()), field.GetSize());
+        const wxRect boxRect = box->GetScreenRect();
+        EXPECT_EQ(boxRect.GetBottom() + 1, onScreen.GetTop()) << "the box stands on the field";
+        EXPECT_LE(boxRect.GetWidth(), desk.desk->GetScreenRect().GetWidth());
+
+        ShowPrompt(1, "");
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(box->IsShown());
+
+        ShowPrompt(61, "");
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(box->IsShown());
+        desk.desk->SetSize(900, 700);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(bar->FieldTextFits(1));
+        EXPECT_TRUE(box->IsShown()) << "narrowed under the prompt";
+        EXPECT_EQ(box->Lines().size() > 0 ? box->Lines()[0] : wxString(), MessageText(61).BeforeFirst(' '));
+    }
+}
+
+// The prompt box over a long prompt and the progress drawn across field 0, in English
+// and Arabic; looked at, not compared.
+namespace {
+class ScreenshotStatusBar : public StatusBarTest {};
+}  // namespace
+
+TEST_F(ScreenshotStatusBar, PromptBoxAndProgressEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        desk.desk->SetSize(1300, 700);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        ShowPrompt(1293, "");
+        ShowProgress(42);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk.desk->GetStatusBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetProgress(), 42);
+        EXPECT_FALSE(SaveScreenshot(desk.desk, language == 1 ? "status_prompt_box_ar" : "status_prompt_box_en").empty());
+        ShowProgress(0);
+        EXPECT_EQ(bar->GetProgress(), 0);
+    }
 }

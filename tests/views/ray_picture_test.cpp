@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <wx/dir.h>
@@ -174,9 +175,9 @@ void CountPaint()
 }
 
 // The animation is long work: the status line names Escape before it starts and then how
-// many frames went into which folder (or that Escape stopped it, with the same), the gauge
-// moves over all frames and ends empty, the windows are let paint all along, and a run
-// that cannot start says why.
+// many frames were written, naming the first and the last file (or that Escape stopped
+// it, with the same), the gauge moves over all frames and ends empty, the windows are let
+// paint all along, and a run that cannot start says why.
 TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart)
 {
     g_displayFlags.animation = 1;
@@ -199,9 +200,9 @@ TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart
         int32_t lastMessage;
         bool complete;
     } cases[] = {
-        {"every frame", -1, 1352, true},
-        {"Escape during the third frame", 30, 1353, false},
-        {"Escape before the first frame", 0, 1353, false},
+        {"every frame", -1, 1270, true},
+        {"Escape during the third frame", 30, 1272, false},
+        {"Escape before the first frame", 0, 1272, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +218,14 @@ TEST_F(AnimationExportTest, SaysHowToStopItWhereTheFramesWentAndWhyItCannotStart
         ASSERT_GE(fake.prompts.size(), 2u);
         EXPECT_EQ(fake.prompts.front().message, 1350) << "Escape is named before the work starts";
         EXPECT_EQ(fake.prompts.back().message, c.lastMessage);
-        EXPECT_EQ(fake.prompts.back().text, std::to_string(saved) + ", " + AnimationFrameFolder().utf8_string());
+        // The first and the last frame written, by name.
+        const std::string folder = AnimationFrameFolder().utf8_string();
+        char last[16];
+        std::snprintf(last, sizeof last, "%08d.png", saved);
+        const std::string where = saved == 0   ? folder
+                                  : saved == 1 ? folder + "00000001.png"
+                                               : folder + "00000001.png \u2026 " + last;
+        EXPECT_EQ(fake.prompts.back().text, std::to_string(saved) + ", " + where);
         ASSERT_FALSE(fake.progress.empty());
         EXPECT_EQ(fake.progress.back(), 0) << "the gauge is empty afterwards";
         EXPECT_TRUE(std::is_sorted(fake.progress.begin(), fake.progress.end() - 1)) << "the gauge never moves back";

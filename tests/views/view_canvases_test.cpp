@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <GL/gl.h>
 
@@ -145,9 +146,12 @@ TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
     for (int dy = -1; dy <= 1; ++dy) topBlack |= Near(PixelAt(picture, top.x, top.y + dy), 0, 0, 0, 60);
     EXPECT_TRUE(topBlack);
 
-    // With the Simulation switch on the snapshot gives nothing rather than an unfilled picture.
+    // The Simulation switch alone, with no run going, leaves the drawing as it is.
     g_displayFlags.simulation = 1;
-    EXPECT_FALSE(canvas->Snapshot().IsOk());
+    const wxImage switched = canvas->Snapshot();
+    ASSERT_TRUE(switched.IsOk());
+    EXPECT_TRUE(Near(PixelAt(switched, cut.x, cut.y), 128, 128, 128));
+    EXPECT_TRUE(Near(PixelAt(switched, face.x, face.y), 255, 255, 255));
 }
 
 TEST_F(ViewCanvasTest, FacadeDrawsThePointMarker)
@@ -459,10 +463,19 @@ TEST_F(ViewCanvasTest, FlowExperimentRunsOnceWhenSimulationIsTurnedOn)
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     ASSERT_EQ(DocumentSetPath(g_document, (folder + "/project.okf").wc_str()), 1);
     const wxString picture = folder + "/test1.png";
+    const wxImage drawing = canvas->Snapshot();
+    ASSERT_TRUE(drawing.IsOk());
     g_displayFlags.simulation = 1;
     ElevationCanvasRefresh(canvas);
     EXPECT_TRUE(wxFileExists(picture));
     wxRemoveFile(picture);
+    // The run over, the facade is drawn again, edges and all, though the switch stays on.
+    ASSERT_TRUE(RunEventsUntilSettled());
+    const wxImage after = canvas->Snapshot();
+    ASSERT_TRUE(after.IsOk()) << "the facade stays blank after the run";
+    ASSERT_EQ(after.GetSize(), drawing.GetSize());
+    EXPECT_EQ(std::memcmp(after.GetData(), drawing.GetData(), 3 * drawing.GetWidth() * drawing.GetHeight()), 0)
+        << "the facade as it was drawn before the run";
     // Repaints and resizes while the switch stays on do not run it again.
     ElevationCanvasRefresh(canvas);
     frame_->SetClientSize(52, 36);

@@ -45,15 +45,24 @@ TEST_F(ExchangeTest, StlWritesOneNumberedFilePerSolidWithFaces)
 {
     EXPECT_EQ(ExportStl(Wide(dir + "part").c_str()), 0) << "an empty solid list";
     EXPECT_EQ(Listing(), "");
+    EXPECT_EQ(LastPrompt(), 1271) << "an export that writes nothing says so";
+
+    ListAppend(g_document->solids, SolidCreate());
+    EXPECT_EQ(ExportStl(Wide(dir + "part").c_str()), 0) << "only a solid without faces";
+    EXPECT_EQ(LastPrompt(), 1271);
 
     ListAppend(g_document->solids, SolidCreateBox(1, 2, 3, 0));
-    ListAppend(g_document->solids, SolidCreate());
     ListAppend(g_document->solids, SolidCreateTetrahedron(1));
+    ListAppend(g_document->solids, SolidCreate());
     EXPECT_EQ(ExportStl(Wide(dir + "part").c_str()), 1);
     EXPECT_EQ(Listing(), "part0.stl\npart1.stl\n");
+    // The user chose "part.stl": the prompt line names the files that were really written.
+    ASSERT_FALSE(fake.prompts.empty());
+    EXPECT_EQ(fake.prompts.back().message, 1270);
+    EXPECT_EQ(fake.prompts.back().text, "2, " + dir + "part0.stl \u2026 part1.stl");
 
     const std::string box = Slurp(dir + "part0.stl");
-    const SolidRecord* first = ListItemAs<SolidRecord>(g_document->solids, 0);
+    const SolidRecord* first = ListItemAs<SolidRecord>(g_document->solids, 1);
     const FaceRecord* f = ListItemAs<FaceRecord>(first->faces, 0);
     char facet[512];
     std::snprintf(facet, sizeof facet,
@@ -157,7 +166,7 @@ TEST_F(ExchangeTest, AnExportWithNothingToWriteSaysSoAndLeavesNoFile)
         {"a group without fields", [](const std::string& d) { return ExportGroupTable(Wide(d + "t.csv").c_str()); }, 1238,
          "doors", ""},
         {"no report yet", [](const std::string& d) { return ExportReport(Wide(d + "r.htm").c_str()); }, 1239, "", ""},
-        {"no solid with faces", [](const std::string& d) { return ExportStl(Wide(d + "s").c_str()); }, -1, "", ""},
+        {"no solid with faces", [](const std::string& d) { return ExportStl(Wide(d + "s").c_str()); }, 1271, "", ""},
     };
     for (const Case& c : cases) {
         fake.prompts.clear();
@@ -388,6 +397,28 @@ TEST_F(ExchangeTest, GroupSelectWhereSelectsMatchingMembers)
             EXPECT_EQ(fake.prompts.back().text, c.group == g->name ? c.field : c.group);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// How the prompt line names a set of files: the count, the first file, and the last by
+// its name where it shares the first one's folder.
+TEST(WrittenFilesText, NamesTheFirstAndTheLastFile)
+{
+    const struct {
+        int32_t count;
+        const char *first, *last, *expected;
+    } cases[] = {
+        {1, "/home/ana/house0.stl", "/home/ana/house0.stl", "1, /home/ana/house0.stl"},
+        {18, "/home/ana/house0.stl", "/home/ana/house17.stl", "18, /home/ana/house0.stl \u2026 house17.stl"},
+        {2, "/a/b/x0.png", "/a/c/x1.png", "2, /a/b/x0.png \u2026 /a/c/x1.png"},
+        {2, "/a/b/x0.png", "/a/b/c/x1.png", "2, /a/b/x0.png \u2026 /a/b/c/x1.png"},
+        {2, "x0.stl", "x1.stl", "2, x0.stl \u2026 x1.stl"},
+        {3, "/a/x0.stl", "/a/", "3, /a/x0.stl \u2026 /a/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrittenFilesText(c.count, c.first, c.last), c.expected) << c.first;
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(BeamDiagrams, ChainOrderSignsAndMapping)
     BeamDestroy(&b);
 }
 
-TEST(StressPage, TitleAloneWithoutASelectedBeamAndReadoutOverADrawnBeam)
+TEST(StressPage, SaysWhatItNeedsWithoutASelectedBeamAndReadoutOverADrawnBeam)
 {
     PhysicsPageFrame f(VIEW_STRESS, 2, wxSize(600, 400));
     wxBitmap bitmap(600, 400);
@@ -117,6 +117,11 @@ TEST(StressPage, TitleAloneWithoutASelectedBeamAndReadoutOverADrawnBeam)
     EXPECT_EQ(std::memcmp(&before, &g_document->transforms[BEAM_FORCE_TRANSFORM], sizeof before), 0);
     const wxImage blank = bitmap.ConvertToImage();
     EXPECT_EQ(blank.GetRed(30, 45), 255);  // no frame
+    // Not a blank sheet: under the title, the selection the page needs.
+    std::string note;
+    const std::vector<ChartText>& said = LastChartTexts(CHART_TEXTS_STRESS).texts;
+    for (size_t i = 1; i < said.size(); i++) note += (note.empty() ? "" : " ") + said[i].text;
+    EXPECT_EQ(note, TextToUtf8(MessageText(1273)));
 
     BeamRecord* beam = BeamCopy(g_document->beamTemplate);
     const Vec4 p = Vec4Make(0, 0, 0), q = Vec4Make(4, 0, 0);

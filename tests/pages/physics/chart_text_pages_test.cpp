@@ -74,3 +74,34 @@ TEST(ChartTextPages, NoTextLeavesItsPageOrCoversAnother)
             g_maskPolar = false;
         }
 }
+
+// The pages of the four-pane layout at the size a 1600 × 1000 screen gives them, in
+// English and Arabic: the psychrometric chart, the optimisation chart and the stress page
+// without its beam show every text whole, none cut, none over another or off the page.
+TEST(ChartTextPages, FourPaneSizeShowsTextsWholeAndApart)
+{
+    for (int language : {2, 1})
+        for (const wxSize& size : {wxSize(640, 380), wxSize(520, 300)}) {
+            const std::string where = (language == 1 ? "Arabic " : "English ") + std::to_string(size.x) + "x" +
+                                      std::to_string(size.y) + ": ";
+            PhysicsPageFrame f(VIEW_PSYCHROMETRIC, language, size);
+            ASSERT_TRUE(RunEventsUntilSettled());
+            const struct {
+                int id;
+                ChartTextsOf chart;
+                const char* name;
+            } pages[] = {{3200, CHART_TEXTS_PSYCHROMETRIC, "psychrometric"},
+                         {3700, CHART_TEXTS_OPTIMISATION, "optimisation"},
+                         {3400, CHART_TEXTS_STRESS, "stress"}};
+            for (const auto& page : pages) {
+                f.host->ShowPage(page.id);
+                wxWindow* window = f.host->GetPage(page.id);
+                ASSERT_NE(window, nullptr) << page.name;
+                window->Refresh();
+                ASSERT_TRUE(RunEventsUntilSettled());
+                EXPECT_EQ(Faults(page.chart, window->GetClientSize()), "") << where << page.name;
+                for (const ChartText& t : LastChartTexts(page.chart).texts)
+                    EXPECT_EQ(t.text, t.full) << where << page.name << ": cut";
+            }
+        }
+}

@@ -8,6 +8,7 @@
 #include "pages/physics/chart_layouts.h"
 #include "widgets/chart_drawing.h"
 #include "widgets/chart_text.h"
+#include "widgets/optimisation_tables.h"
 
 namespace {
 
@@ -228,12 +229,16 @@ TEST(ChartText, MaskLegendRowMovesOnlyOffTheMask)
     EXPECT_EQ(MaskLegendRowShift(english, false, chart, leftHeavy), 420);
 }
 
-TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)
+namespace {
+
+// The psychrometric chart's texts at their most crowded: long zone names, months and
+// recommendations, on a page of w x h with the usual 30-pixel frame.
+PsychroTextInput CrowdedPsychroInput(int32_t w, int32_t h, const std::string& title)
 {
     PsychroTextInput in;
-    in.width = 800, in.height = 560;
-    in.frame = {30, 30, 770, 530};
-    in.title = "Bioclimatic recommendations []";
+    in.width = w, in.height = h;
+    in.frame = {30, 30, w - 30, h - 30};
+    in.title = title;
     in.temperatureCaption = "Air temperature (\xC2\xB0" "c)";
     in.humidityCaption = "Absolute humidity (g/kg)";
     in.dewCaption = "Dew point (\xC2\xB0" "c)";
@@ -246,6 +251,14 @@ TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)
         in.recommendations.push_back({"Layout", true});
         in.recommendations.push_back({"Orienting building along axis Est-West and reduce sun exposition", false});
     }
+    return in;
+}
+
+}  // namespace
+
+TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)
+{
+    PsychroTextInput in = CrowdedPsychroInput(800, 560, "Bioclimatic recommendations []");
     // Eleven curves close together, all entering at the top edge, as the enthalpy and
     // volume lines do.
     for (int c = 0; c < 11; c++) {
@@ -258,4 +271,113 @@ TEST(ChartText, PsychrometricColumnWrapsAndCurveLabelsDoNotPile)
     bool wrapped = false;
     for (const ChartText& t : texts.texts) wrapped |= t.text == "exposition" || t.text.rfind("sun exposition") != std::string::npos;
     EXPECT_TRUE(wrapped);
+}
+
+// Wrapping that keeps every word whole: lines within the width, the words in order, and
+// nothing at all when one word cannot stand on a line.
+TEST(ChartText, WrapWholeKeepsEveryWordOrNone)
+{
+    const struct {
+        const char* text;
+        int32_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Select exactly one beam", 400, {"Select exactly one beam"}},
+        {"Select exactly one beam", 120, {"Select exactly", "one beam"}},
+        {"Select  exactly one   beam ", 60, {"Select", "exactly", "one", "beam"}},
+        {"Select exactly one beam", 50, {}},  // "exactly" is 56 pixels wide
+        {"", 100, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextWrapWhole(c.text, c.width, FixedMeasure), c.lines) << c.text << " / " << c.width;
+}
+
+// The stress page without its one beam says what it needs under the title: the note
+// wraps to the page, every word whole, or is left out whole where the page is too small.
+TEST(ChartText, StressNoteWrapsWholeOrIsLeftOut)
+{
+    const std::string note = "The Stress page draws the diagrams of one beam: select exactly one beam.";
+    const struct {
+        int32_t w, h;
+        bool shown;
+    } cases[] = {{800, 400, true}, {300, 300, true}, {160, 400, true}, {60, 400, false}, {300, 60, false}};
+    for (const auto& c : cases) {
+        BeamTextInput in;
+        in.width = c.w, in.height = c.h;
+        in.title = "Stress";
+        in.note = note;
+        const std::vector<ChartText> texts = BeamDiagramTexts(in, FixedMeasure);
+        ExpectClean(texts, c.w, c.h, "stress note");
+        std::string shown;
+        for (size_t i = 1; i < texts.size(); i++) {
+            EXPECT_EQ(texts[i].text, texts[i].full);
+            shown += (shown.empty() ? "" : " ") + texts[i].text;
+        }
+        EXPECT_EQ(shown, c.shown ? note : "") << c.w << "x" << c.h;
+    }
+}
+
+// The optimisation chart's texts, as the page draws them at the sizes users meet: none
+// over another or off the page, each whole; the captions stand where there is room.
+TEST(ChartText, OptimisationAxisTextsKeepApart)
+{
+    const struct {
+        int32_t w, h;
+        const char *generation, *evaluation, *element;
+        bool allCaptions;
+    } cases[] = {
+        {600, 400, "Generation", "Evaluation (%)", "Element", true},
+        {420, 240, "Generation", "Evaluation (%)", "Element", true},
+        {300, 150, "Generation", "Evaluation (%)", "Element", false},  // no room beside the caption below
+        {300, 120, "Generation", "Evaluation (%) of the chromosomes", "Element", false},
+        {900, 700, "Generaci\xC3\xB3n", "Evaluaci\xC3\xB3n (%)", "Elemento", true},
+    };
+    for (const auto& c : cases) {
+        OptimisationTextInput in;
+        in.width = c.w, in.height = c.h;
+        in.title = "Evaluation";
+        in.generationCaption = c.generation;
+        in.evaluationCaption = c.evaluation;
+        in.elementCaption = c.element;
+        const int32_t slots = 60;
+        for (int g = 0; g < 5; g++) in.generations.push_back({30 + (c.w - 60) * (12 * g + 6) / slots, std::to_string(g + 1)});
+        for (int j = 5; j < 100; j += 5) in.evaluations.push_back({c.h - 30 - (c.h - 60) * j / 100, std::to_string(j)});
+        const std::vector<ChartText> texts = OptimisationChartTexts(in, FixedMeasure);
+        const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h);
+        ExpectClean(texts, c.w, c.h, where.c_str());
+        int captions = 0;
+        for (const ChartText& t : texts) {
+            EXPECT_EQ(t.text, t.full) << where;
+            captions += t.text == c.generation || t.text == c.evaluation || t.text == c.element;
+        }
+        if (c.allCaptions) EXPECT_EQ(captions, 3) << where;
+        EXPECT_GE(texts.size(), 1u + 5u) << where << ": the title and the generations' numbers";
+    }
+}
+
+// The psychrometric chart on the page of the four-pane layout: what fits stands whole,
+// the rest is left out whole (a month's name with its swatch, a heading with its first
+// recommendation); nothing cut, nothing over another.
+TEST(ChartText, PsychrometricFourPaneSizeLeavesOutWholeTexts)
+{
+    for (const auto& size : {std::pair<int32_t, int32_t>{640, 380}, {520, 300}, {800, 560}}) {
+        const PsychroTextInput in =
+            CrowdedPsychroInput(size.first, size.second, "Bioclimatic recommendations [a rather long project name]");
+        const PsychroTexts texts = PsychroChartTexts(in, FixedMeasure);
+        const std::string where = std::to_string(in.width) + "x" + std::to_string(in.height);
+        ExpectClean(texts.texts, in.width, in.height, where.c_str());
+        int months = 0;
+        for (const ChartText& t : texts.texts) {
+            EXPECT_EQ(t.text, t.full) << where << ": cut";
+            months += t.text == "September";
+        }
+        int swatches = 0;
+        for (int m = 0; m < 12; m++) swatches += texts.monthSwatchX[m] != PSYCHRO_NO_SWATCH;
+        EXPECT_EQ(swatches, months) << where << ": a swatch for every month shown, none for one left out";
+        // The last recommendation line shown is not a heading standing alone.
+        const ChartText* last = nullptr;
+        for (const ChartText& t : texts.texts)
+            if (t.text == "[Layout]" || t.text.find("exposition") != std::string::npos || t.text.find("Orienting") == 0) last = &t;
+        if (in.width >= 800) ASSERT_NE(last, nullptr) << where << ": room for the recommendations";
+        if (last) EXPECT_NE(last->text, "[Layout]") << where;
+    }
 }

@@ -40,3 +40,23 @@ TEST(ScreenshotPhysicsPages, EnglishAndArabic)
         g_catalogueSelection = {};
     }
 }
+
+// The pages at the size of the four-pane layout, where their texts must stand whole or
+// be left out whole: the psychrometric chart, the stress page waiting for its beam and
+// the optimisation chart.
+TEST(ScreenshotPhysicsPages, FourPaneSizeEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        const wxString suffix = language == 1 ? "_arabic" : "_english";
+        PhysicsPageFrame f(VIEW_PSYCHROMETRIC, language, wxSize(640, 380));
+        const struct {
+            int id;
+            const char* name;
+        } pages[] = {{3200, "four_pane_psychrometric"}, {3400, "four_pane_stress_note"}, {3700, "four_pane_optimisation"}};
+        for (const auto& page : pages) {
+            f.host->ShowPage(page.id);
+            ASSERT_TRUE(RunEventsUntilSettled());
+            EXPECT_FALSE(SaveScreenshot(f.frame, page.name + suffix).empty());
+        }
+    }
+}

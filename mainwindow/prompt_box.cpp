@@ -1,0 +1,182 @@
+#include "mainwindow/prompt_box.h"
+
+#include <algorithm>
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+#include "model/messages.h"
+#include "widgets/text_lines.h"
+#include "widgets/texts.h"
+
+bool PromptFitsLine(int32_t textWidth, int32_t fieldWidth) { return textWidth + 2 * PROMPT_TEXT_MARGIN <= fieldWidth; }
+
+qoStatusBar::qoStatusBar(wxWindow* parent, long style, const wxString& name)
+    : wxStatusBar(parent, wxID_ANY, style, name)
+{
+    Bind(wxEVT_SIZE, &qoStatusBar::OnSize, this);
+}
+
+void qoStatusBar::DoUpdateStatusText(int number)
+{
+    wxStatusBar::DoUpdateStatusText(number);
+    if (number == 1 && m_onPromptChange) m_onPromptChange();
+}
+
+void qoStatusBar::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The fields take their new widths in the bar's own handler, after this one.
+    if (m_onPromptChange) CallAfter([this] {
+            if (m_onPromptChange) m_onPromptChange();
+        });
+}
+
+bool qoStatusBar::FieldTextFits(int i) const
+{
+    wxRect field;
+    if (i < 0 || i >= GetFieldsCount() || !GetFieldRect(i, field)) return true;
+    wxClientDC dc(const_cast<qoStatusBar*>(this));
+    dc.SetFont(GetFont());
+    return PromptFitsLine(dc.GetTextExtent(i == 1 ? PromptAsDrawn() : GetStatusText(i)).x, field.width);
+}
+
+wxString IsolatedText(const wxString& detail)
+{
+    // First strong isolate ... pop directional isolate.
+    return detail.empty() ? detail : wxString(wchar_t(0x2068)) + detail + wxString(wchar_t(0x2069));
+}
+
+void qoStatusBar::SetPromptParts(const wxString& message, const wxString& detail)
+{
+    m_promptMessage = message;
+    m_promptDetail = detail;
+}
+
+wxString qoStatusBar::PromptAsDrawn() const
+{
+    const wxString text = GetStatusText(1);
+    if (m_promptDetail.empty() || text != m_promptMessage + " " + m_promptDetail) return text;
+    return m_promptMessage + " " + IsolatedText(m_promptDetail);
+}
+
+void qoStatusBar::SetProgress(int percent)
+{
+    percent = std::max(0, std::min(percent, 100));
+    if (percent == m_progress) return;
+    m_progress = percent;
+    wxRect field;
+    if (GetFieldRect(0, field)) RefreshRect(field);
+}
+
+void qoStatusBar::DrawField(wxDC& dc, int i, int textHeight)
+{
+    wxStatusBar::DrawField(dc, i, textHeight);
+    wxRect field;
+    if (i != 0 || m_progress <= 0 || !GetFieldRect(0, field)) return;
+    field.Deflate(1);
+    const wxColour fill = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    dc.SetPen(wxPen(fill));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(field);
+    dc.SetBrush(wxBrush(fill));
+    dc.DrawRectangle(field.x, field.y, field.width * m_progress / 100, field.height);
+    const wxString text = wxString::Format("%d %%", m_progress);
+    const wxSize size = dc.GetTextExtent(text);
+    // Legible over the filled part and the empty one alike.
+    dc.SetTextBackground(*wxWHITE);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(" " + text + " ", field.x + field.width / 2 - size.x / 2 - dc.GetTextExtent(" ").x,
+                field.y + (field.height - size.y) / 2);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+void qoStatusBar::DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight)
+{
+    if (i != 1) {
+        wxStatusBar::DrawFieldText(dc, rc, i, textHeight);
+        return;
+    }
+    // Cut, the prompt would read as another sentence; the box over the field holds it.
+    const wxString drawn = PromptAsDrawn();
+    if (!PromptFitsLine(dc.GetTextExtent(drawn).x, rc.width)) return;
+    const wxString text = GetStatusText(1);
+    if (drawn == text) {
+        wxStatusBar::DrawFieldText(dc, rc, i, textHeight);
+        return;
+    }
+    // The generic bar draws its pane's text: it gets the isolated one for this drawing.
+    m_panes[1].SetText(drawn);
+    wxStatusBar::DrawFieldText(dc, rc, i, textHeight);
+    m_panes[1].SetText(text);
+}
+
+qoPromptBox::qoPromptBox(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMPLE)
+{
+    // Its lines are placed by hand on either side; a mirrored context would undo that.
+    SetLayoutDirection(wxLayout_LeftToRight);
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    Bind(wxEVT_PAINT, &qoPromptBox::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &qoPromptBox::OnClick, this);
+    wxEvtHandler::AddFilter(this);
+}
+
+qoPromptBox::~qoPromptBox() { wxEvtHandler::RemoveFilter(this); }
+
+int qoPromptBox::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN) && IsShown() &&
+        event.GetEventObject() != this)
+        Hide();
+    return Event_Skip;
+}
+
+void qoPromptBox::Follow(qoStatusBar* bar, int field)
+{
+    wxRect rect;
+    if (!bar || !bar->IsShownOnScreen() || !bar->GetFieldRect(field, rect) || bar->FieldTextFits(field)) {
+        m_lines.clear();
+        if (IsShown()) Hide();
+        return;
+    }
+    SetFont(bar->GetFont());
+    wxClientDC dc(this);
+    dc.SetFont(bar->GetFont());
+    const int32_t room = std::max(rect.width - 2 * PROMPT_TEXT_MARGIN, 40);
+    const auto measure = [&dc](const std::string& s) { return static_cast<int32_t>(dc.GetTextExtent(TextFromUtf8(s)).x); };
+    m_lines.clear();
+    int widest = 0;
+    const wxString text = field == 1 ? bar->PromptAsDrawn() : bar->GetStatusText(field);
+    for (const std::string& line : TextLines(TextToUtf8(text), room, measure)) {
+        m_lines.push_back(TextFromUtf8(line));
+        widest = std::max(widest, measure(line));
+    }
+    m_lineHeight = dc.GetCharHeight();
+    const int width = std::max(rect.width, widest + 2 * PROMPT_TEXT_MARGIN) + 2;
+    const int height = static_cast<int>(m_lines.size()) * m_lineHeight + 2 * PROMPT_TEXT_MARGIN + 2;
+    // The field's corners on the screen, whichever way the bar is mirrored.
+    const wxPoint a = bar->ClientToScreen(rect.GetTopLeft()), b = bar->ClientToScreen(rect.GetTopRight());
+    SetSize(std::min(a.x, b.x), a.y - height, width, height);
+    if (!IsShown()) Show();
+    Refresh();
+}
+
+void qoPromptBox::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    const int width = GetClientSize().x;
+    int y = PROMPT_TEXT_MARGIN;
+    for (const wxString& line : m_lines) {
+        // The reading side of the interface: Arabic lines stand at the right edge.
+        const int x = g_language == 1 ? width - PROMPT_TEXT_MARGIN - dc.GetTextExtent(line).x : PROMPT_TEXT_MARGIN;
+        dc.DrawText(line, x, y);
+        y += m_lineHeight;
+    }
+}
+
+void qoPromptBox::OnClick(wxMouseEvent&) { Hide(); }

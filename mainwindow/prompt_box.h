@@ -1,0 +1,75 @@
+#pragma once
+// The prompt line never cuts a text: one that is wider than the line's field is left off
+// the line whole and shown whole in a box standing on the field, wrapped to its width.
+// The arithmetic is free of the toolkit; the box and the status bar are not.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <wx/eventfilter.h>
+#include <wx/popupwin.h>
+#include <wx/statusbr.h>
+
+// Pixels a text keeps clear of its field's edges, as the status bar draws it.
+constexpr int32_t PROMPT_TEXT_MARGIN = 4;
+
+// True when a text `textWidth` pixels wide stands whole in a field `fieldWidth` wide.
+bool PromptFitsLine(int32_t textWidth, int32_t fieldWidth);
+
+// The status bar of the main window: the generic bar, except that the prompt line's
+// field leaves out a text too wide for it rather than cut it (the box shows it).
+class qoStatusBar : public wxStatusBar {
+public:
+    qoStatusBar(wxWindow* parent, long style, const wxString& name);
+    // Whether field `i`'s text stands whole in its field.
+    bool FieldTextFits(int i) const;
+    // Called after the prompt line's text changed or the bar was laid out anew.
+    void OnPromptChange(std::function<void()> call) { m_onPromptChange = std::move(call); }
+    // The prompt about to be written: the message and the detail after its blank (a
+    // number, a name, a path). The detail is drawn isolated in its own direction, so that
+    // a path or a count keeps its order beside an Arabic message.
+    void SetPromptParts(const wxString& message, const wxString& detail);
+    // The prompt line's text as it is drawn.
+    wxString PromptAsDrawn() const;
+    // The progress of long work, 0 to 100, drawn across the whole of field 0 with its
+    // percentage while above 0: the toolkit's own gauge is a line of two or three pixels
+    // in this theme, which nobody can read.
+    void SetProgress(int percent);
+    int GetProgress() const { return m_progress; }
+
+protected:
+    void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override;
+    void DrawField(wxDC& dc, int i, int textHeight) override;
+    void DoUpdateStatusText(int number) override;
+
+private:
+    void OnSize(wxSizeEvent& event);
+
+    std::function<void()> m_onPromptChange;
+    wxString m_promptMessage, m_promptDetail;
+    int m_progress = 0;
+};
+
+// `detail` between the marks that isolate it in the direction of its first letter.
+wxString IsolatedText(const wxString& detail);
+
+// The box over the prompt line's field that shows a text too wide for the field. The
+// user's next click or key puts it away, and so does the next text that fits the line.
+class qoPromptBox : public wxPopupWindow, private wxEventFilter {
+public:
+    explicit qoPromptBox(wxWindow* owner);
+    ~qoPromptBox() override;
+    // Shows `text` wrapped to the field's width, its bottom edge on the field's top edge;
+    // hides the box when the text fits the field, or the bar is not on screen.
+    void Follow(qoStatusBar* bar, int field);
+    const std::vector<wxString>& Lines() const { return m_lines; }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnClick(wxMouseEvent& event);
+    // The user's next click or key elsewhere puts the box away: it was read.
+    int FilterEvent(wxEvent& event) override;
+
+    std::vector<wxString> m_lines;
+    int m_lineHeight = 0;
+};
