@@ -23,7 +23,9 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/material.h"
+#include "model/messages.h"
 #include "model/selection.h"
+#include "model/settings.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
@@ -76,6 +78,8 @@ void Start()
         ScriptInstallServices();
         JournalInstall();
         g_scriptConsoleSink = [](const wchar_t* line) { s_lastNote = line; };
+        g_scriptPorts.messageSource = GetMessageRaw;
+        g_language = 2;
         started = true;
     }
     g_services.UpdateViews = RefreshViews;
