@@ -17,6 +17,7 @@
 #include "mainwindow/desk.h"
 #include "tests/app/fake_keyboard.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/prompts.h"
 
 namespace {
 
@@ -195,7 +196,10 @@ void UserSession::PressKey(wxWindow* target, int key, int modifiers)
     for (wxWindow* w = wxWindow::FindFocus(); w && !focused; w = w->GetParent()) focused = w == target;
     if (!focused) target->SetFocus();
     wxUIActionSimulator sim;
-    const wxRect rect = target->GetScreenRect();
+    // Where the toolkit placed the window: in a right-to-left layout its screen rectangle
+    // as the window reports it is mirrored.
+    wxRect rect = ToolkitWidgetScreenRect(target->GetHandle());
+    if (rect.IsEmpty()) rect = target->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(std::min(rect.width / 2, 40), std::min(rect.height / 2, 10)));
     RunEventsUntilSettled();
     sim.Char(key, modifiers);
@@ -239,7 +243,11 @@ void UserSession::Close()
     if (!started_) return;
     started_ = false;
     if (qoDesk* desk = CurrentDesk()) {
+        // The user leaves without saving what the test did.
+        const auto ask = g_deskPrompts.ask;
+        g_deskPrompts.ask = [](const wxString&, const wxString&, bool) { return ANSWER_NO; };
         desk->Close(true);
+        g_deskPrompts.ask = ask;
         RunEventsUntil([] { return CurrentDesk() == nullptr; }, 5000);
     }
     RunEventsUntilSettled();
