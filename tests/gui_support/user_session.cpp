@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr unsigned long kAltLeft = 0xFFE9;
+
 // The few widget calls of the toolkit that place a menu's title and items on screen,
 // taken from the process (the toolkit has loaded them) so that its headers are not
 // needed here.
@@ -202,7 +204,18 @@ void UserSession::PressKey(wxWindow* target, int key, int modifiers)
     if (rect.IsEmpty()) rect = target->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(std::min(rect.width / 2, 40), std::min(rect.height / 2, 10)));
     RunEventsUntilSettled();
-    sim.Char(key, modifiers);
+    // The modifiers stay held until the key has been handled, as a person's fingers do:
+    // the program may read them on the server while it acts on the key.
+    FakeKeyboard keyboard;
+    const unsigned long held[] = {modifiers & wxMOD_CONTROL ? kControlLeft : 0, modifiers & wxMOD_SHIFT ? kShiftLeft : 0,
+                                  modifiers & wxMOD_ALT ? kAltLeft : 0};
+    if (modifiers && !keyboard.Ready()) ADD_FAILURE() << "the display server's keyboard cannot be reached";
+    for (unsigned long keysym : held)
+        if (keysym && keyboard.Ready()) keyboard.Press(keysym, true);
+    sim.Char(key);
+    RunEventsUntilSettled();
+    for (unsigned long keysym : held)
+        if (keysym && keyboard.Ready()) keyboard.Press(keysym, false);
     RunEventsUntilSettled();
 }
 
