@@ -9,7 +9,6 @@
 #include "model/document.h"
 #include "script/script_editing.h"
 #include "tools/journal.h"
-#include "widgets/code_direction.h"
 
 namespace {
 
@@ -55,12 +54,6 @@ void qoScriptCtrl::OnCharHook(wxKeyEvent& event)
         m_run();
         return;
     }
-    const int key = event.GetKeyCode();
-    if ((key == WXK_BACK || key == WXK_DELETE) && !event.HasAnyModifiers() && !HasSelection()) {
-        const long caret = GetInsertionPoint();
-        const long past = CodeCaretPastMarks(WideText(GetValue()), caret, key == WXK_BACK);
-        if (past != caret) SetInsertionPoint(past);
-    }
     event.Skip();
 }
 
@@ -79,15 +72,14 @@ void qoScriptCtrl::Colour(const std::wstring& text, long start, long end)
 
 void qoScriptCtrl::LoadScriptText()
 {
-    const long caret = CodeStoredPosition(WideText(GetValue()), GetInsertionPoint()) - 1;
+    const long caret = Caret();
     m_loading = true;
-    const wxString stored = g_document && g_document->scriptText ? wxString::FromUTF8(g_document->scriptText) : wxString();
-    ChangeValue(wxString(CodeShownText(WideText(stored))));
+    ChangeValue(g_document && g_document->scriptText ? wxString::FromUTF8(g_document->scriptText) : wxString());
     const std::wstring text = WideText(GetValue());
     Colour(text, 0, static_cast<long>(text.size()));
     m_loading = false;
-    if (caret >= 0 && caret < static_cast<long>(CodeStoredText(text).size())) {
-        SetInsertionPoint(CodeShownPosition(text, caret + 1));
+    if (caret >= 0 && caret < static_cast<long>(text.size())) {
+        SetInsertionPoint(caret + 1);
         MatchParenthesis();
     }
 }
@@ -96,7 +88,7 @@ void qoScriptCtrl::OnTextUpdated(wxCommandEvent& event)
 {
     if (m_loading || !g_document) return;
     const wxString value = GetValue();
-    const wxScopedCharBuffer utf8 = wxString(CodeStoredText(WideText(value))).utf8_str();
+    const wxScopedCharBuffer utf8 = value.utf8_str();
     const std::string bytes(utf8.data(), utf8.length());
     const size_t before = g_document->scriptText ? std::strlen(g_document->scriptText) : 0;
     if (g_document->scriptText && bytes == g_document->scriptText) return;
@@ -106,42 +98,16 @@ void qoScriptCtrl::OnTextUpdated(wxCommandEvent& event)
     JournalMarkUnsaved();
     const long insertion = GetInsertionPoint();
     if (bytes.size() > before + LINE_EDIT_GROWTH) {
-        const long stored = CodeStoredPosition(WideText(value), insertion);
         LoadScriptText();
         SetFocus();
         // Where the paste ended, not one further.
-        SetInsertionPoint(CodeShownPosition(WideText(GetValue()), stored));
+        SetInsertionPoint(insertion);
         return;
     }
     const std::wstring text = WideText(value);
     long start = 0;
     long end = 0;
     if (ScriptLineAround(text, insertion, &start, &end)) Colour(text, start, end);
-    // A letter typed or taken away may start or end a run of right-to-left letters: the
-    // line is marked again once the control has placed its caret.
-    if (m_markPending) return;
-    m_markPending = true;
-    CallAfter(&qoScriptCtrl::MarkCaretLine);
-}
-
-void qoScriptCtrl::MarkCaretLine()
-{
-    m_markPending = false;
-    const std::wstring text = WideText(GetValue());
-    const long insertion = GetInsertionPoint();
-    long start = 0;
-    long end = 0;
-    if (!ScriptLineAround(text, insertion, &start, &end)) return;
-    const std::wstring line = text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const std::wstring marked = CodeShownText(line);
-    if (marked == line) return;
-    const long caret = CodeStoredPosition(line, insertion - start);
-    m_loading = true;
-    Replace(start, end, wxString(marked));
-    m_loading = false;
-    const std::wstring now = WideText(GetValue());
-    Colour(now, start, start + static_cast<long>(marked.size()));
-    SetInsertionPoint(start + CodeShownPosition(marked, caret));
 }
 
 bool qoScriptCtrl::IsCaretInComment() { return ScriptCaretInComment(WideText(GetValue()), Caret()); }
@@ -158,12 +124,10 @@ void qoScriptCtrl::MatchParenthesis()
 
 void qoScriptCtrl::ShowReadout()
 {
-    // Counted in the script's own characters, not the marks that lay it out.
-    const std::wstring shown = WideText(GetValue());
-    const std::wstring text = CodeStoredText(shown);
+    const std::wstring text = WideText(GetValue());
     long line = 0;
     long column = 0;
-    ScriptLineColumn(text, ScriptAdjustedCaret(text, CodeStoredPosition(shown, GetInsertionPoint()) - 1), &line, &column);
+    ScriptLineColumn(text, ScriptAdjustedCaret(text, Caret()), &line, &column);
     if (!g_document) return;
     const int32_t kind = g_document->activeViewKind;
     g_document->activeViewKind = VIEW_SCRIPT;
@@ -207,13 +171,10 @@ void qoScriptPage::Reload()
 
 void qoScriptPage::ShowCharacter(int position)
 {
-    const std::wstring shown = WideText(editor->GetValue());
-    const long length = static_cast<long>(CodeStoredText(shown).size());
+    const long length = editor->GetLastPosition();
     if (!g_displayFlags.inspection || length <= 0 || position < 0 || position >= length) return;
-    // The position counts the script's characters; the editor's text has marks besides.
-    const long at = CodeCaretPastMarks(shown, CodeShownPosition(shown, position), false);
-    editor->SetSelection(at, at + 1);
-    editor->ShowPosition(at);
+    editor->SetSelection(position, position + 1);
+    editor->ShowPosition(position);
 }
 
 void qoScriptPage::UpdateBraceMatch()
@@ -227,13 +188,11 @@ void qoScriptPage::UpdateBraceMatch()
 
 void qoScriptPage::FindText(const wxString& text)
 {
-    const std::wstring shown = WideText(editor->GetValue());
-    const std::wstring all = CodeStoredText(shown);
-    const long from = ScriptAdjustedCaret(all, CodeStoredPosition(shown, editor->GetInsertionPoint()) - 1);
-    const long stored = ScriptFindText(all, from, CodeStoredText(WideText(text)));
-    if (stored < 0) return;
-    const long found = CodeCaretPastMarks(shown, CodeShownPosition(shown, stored), false);
-    const long end = CodeShownPosition(shown, stored + static_cast<long>(CodeStoredText(WideText(text)).size()));
+    const std::wstring all = WideText(editor->GetValue());
+    const long from = ScriptAdjustedCaret(all, editor->GetInsertionPoint() - 1);
+    const long found = ScriptFindText(all, from, WideText(text));
+    if (found < 0) return;
+    const long end = found + static_cast<long>(text.length());
     // The selection leaves the caret at its end, where the next search starts.
     editor->SetSelection(found, end);
     editor->ShowPosition(found);

@@ -31,13 +31,10 @@ private:
     // Code style over [start, end), then comment style over the comments in it.
     void Colour(const std::wstring& text, long start, long end);
     void ShowReadout();
-    // Marks the caret's line to read left to right (see widgets/code_direction.h).
-    void MarkCaretLine();
     // The caret position: the character before the caret, -1 at the start.
     long Caret() const { return GetInsertionPoint() - 1; }
 
     bool m_loading = false;
-    bool m_markPending = false;
     int m_runFlags = 0;
     int m_runKey = 0;
     std::function<void()> m_run;

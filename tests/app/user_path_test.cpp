@@ -25,7 +25,6 @@
 #include "model/selection.h"
 #include "model/wall.h"
 #include "script_windows/qoPromptPage.h"
-#include "script_windows/qoScriptPage.h"
 #include "tests/gui_support/screen.h"
 #include "widgets/code_direction.h"
 #include "tests/gui_support/user_session.h"
@@ -154,6 +153,11 @@ TEST_F(RealInputUserPath, KeysOfASelectedInspectorCellActOnTheCell)
 {
     qoDesk* desk = session_.Start();
     ASSERT_NE(desk, nullptr);
+    const double closeness = g_closeness;
+    struct Restore {
+        double value;
+        ~Restore() { g_closeness = value; }
+    } restore{closeness};
     for (int language : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "language " << language);
         if (g_language != language) {
@@ -307,9 +311,9 @@ class ScreenshotUserPath : public UserSessionTest {};
 
 }  // namespace
 
-// Script holding an Arabic word reads left to right, as typed, in the console's input line,
-// its transcript and the script editor, in the Arabic interface and after a switch to
-// English: "(جدار 12 3456)" shows its numbers after the word, in their order.
+// Script holding an Arabic word reads left to right, as typed, in the console's input line
+// and its transcript, in the Arabic interface and after a switch to English:
+// "(جدار 12 3456)" shows its numbers after the word, in their order.
 TEST_F(ScreenshotUserPath, CodeWithAnArabicWordReadsAsTyped)
 {
     qoDesk* desk = session_.Start();
@@ -345,17 +349,6 @@ TEST_F(ScreenshotUserPath, CodeWithAnArabicWordReadsAsTyped)
             },
             line, "code_transcript_" + tongue);
 
-        // The project's script in the editor.
-        ASSERT_TRUE(session_.ChooseMenuItem(CMD_SCRIPT_PAGE));
-        qoScriptPage* page = desk->GetScriptPage();
-        ExpectDigitsDrawnInTypedOrder(
-            page->GetEditor(),
-            [page](const wxString& text) {
-                std::strcpy(g_document->scriptText, text.utf8_str().data());
-                page->Reload();
-            },
-            line, "code_editor_" + tongue);
-        EXPECT_EQ(wxString::FromUTF8(g_document->scriptText), line) << "the marks are not stored";
         EXPECT_FALSE(session_.Screenshot("code_direction_" + tongue).empty());
     }
 }
