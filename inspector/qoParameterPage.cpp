@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <wx/arrstr.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
 
 #include "base/services.h"
@@ -46,6 +48,7 @@ qoParameterPage::qoParameterPage(wxWindow* parent, wxWindowID id)
     m_grid->Hide();
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &qoParameterPage::OnGridCellChange, this);
     m_grid->Bind(wxEVT_GRID_SELECT_CELL, &qoParameterPage::OnGridSelectCell, this);
+    m_grid->Bind(wxEVT_KEY_DOWN, &qoParameterPage::OnGridKey, this);
     // The legend page is made with the inspector and kept at its size; no content kind shows it.
     (new qoLegendPage(this, LEGEND_PAGE_ID))->Hide();
     Bind(wxEVT_SIZE, &qoParameterPage::OnSize, this);
@@ -232,4 +235,52 @@ void qoParameterPage::OnGridSelectCell(wxGridEvent& event)
     AttributeFileSelect(this, m_form, row, event.GetCol(), &value);
     m_applyingEdit = false;
     if (value != shown) m_grid->SetCellValue(row, 1, value);
+}
+
+void qoParameterPage::OnGridKey(wxKeyEvent& event)
+{
+    const int row = m_grid->GetGridCursorRow();
+    const int col = m_grid->GetGridCursorCol();
+    const int key = event.GetKeyCode();
+    // While the cell is being edited its text field has the keys.
+    if (event.GetModifiers() != wxMOD_CONTROL || m_grid->IsCellEditControlEnabled() || row < 0 || col < 0 ||
+        (key != 'A' && key != 'C' && key != 'V' && key != 'X')) {
+        event.Skip();
+        return;
+    }
+    const wxString value = m_grid->GetCellValue(row, col);
+    if (key == 'C' || key == 'X') {
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(value));
+            wxTheClipboard->Close();
+        }
+        if (key == 'C') return;
+    }
+    wxString pasted;
+    if (key == 'V') {
+        wxTextDataObject data;
+        if (!wxTheClipboard->Open()) return;
+        const bool read = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        if (!read) return;
+        pasted = data.GetText();
+        // One cell takes one line.
+        pasted = pasted.BeforeFirst('\n').BeforeFirst('\r');
+    }
+    if (m_grid->IsReadOnly(row, col) || !m_grid->CanEnableCellControl()) return;
+    m_grid->EnableCellEditControl();
+    wxGridCellEditor* editor = m_grid->GetCellEditor(row, col);
+    wxTextEntry* text = editor ? dynamic_cast<wxTextEntry*>(editor->GetControl()) : nullptr;
+    if (editor) editor->DecRef();
+    if (!text) return;
+    switch (key) {
+    case 'A': text->SelectAll(); break;
+    case 'X': text->ChangeValue(wxString()); break;
+    case 'V':
+        // Pasted over the cell and applied, as Enter would.
+        text->ChangeValue(pasted);
+        m_grid->DisableCellEditControl();
+        break;
+    default: break;
+    }
 }

@@ -32,6 +32,9 @@ public:
     void OnGridCellChange(wxGridEvent& event);
     void OnGridSelectCell(wxGridEvent& event);
     void OnSize(wxSizeEvent& event);
+    // Ctrl+A, C, V and X on the selected cell, as in any grid: select its text to be
+    // typed over, copy it, paste over it, cut it to be typed anew.
+    void OnGridKey(wxKeyEvent& event);
 
 private:
     void FillGrid();

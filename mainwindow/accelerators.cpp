@@ -58,6 +58,24 @@ bool WindowEditsText(const wxWindow* window)
     return false;
 }
 
+// A grid whose cell is selected: typing starts editing the cell, as in any grid, and
+// Ctrl+A, C, V and X act on it (the inspector does), so those keys stay with it.
+bool WindowHoldsSelectedCell(const wxWindow* window)
+{
+    for (const wxWindow* w = window; w && !w->IsTopLevel(); w = w->GetParent()) {
+        const auto* grid = wxDynamicCast(w, wxGrid);
+        if (grid) return grid->GetGridCursorRow() >= 0 && grid->GetGridCursorCol() >= 0;
+    }
+    return false;
+}
+
+bool KeyActsOnCell(int flags, int key)
+{
+    if (!(flags & (wxACCEL_CTRL | wxACCEL_ALT))) return true;
+    if ((flags & ~wxACCEL_SHIFT) != wxACCEL_CTRL) return false;
+    return key == 'A' || key == 'C' || key == 'V' || key == 'X';
+}
+
 std::array<AcceleratorSpec, ACCELERATOR_COUNT> CommandKeys()
 {
     std::array<AcceleratorSpec, ACCELERATOR_COUNT> keys{};
@@ -109,8 +127,10 @@ void qoDesk::OnAcceleratorKey(wxKeyEvent& event)
     // it and whether or not its command is enabled. The toolkit still looks the key up in
     // the table after this hook and sends the command: that command is declined, so that
     // the key goes on to the field.
-    if (KeyEditsText(KeyFlags(event), event.GetKeyCode()) &&
-        WindowEditsText(wxDynamicCast(event.GetEventObject(), wxWindow))) {
+    const wxWindow* focus = wxDynamicCast(event.GetEventObject(), wxWindow);
+    const int flags = KeyFlags(event);
+    if ((KeyEditsText(flags, event.GetKeyCode()) && WindowEditsText(focus)) ||
+        (KeyActsOnCell(flags, event.GetKeyCode()) && WindowHoldsSelectedCell(focus))) {
         m_declinedKeyCommand = table ? table->GetCommand(event) : -1;
         if (m_declinedKeyCommand != -1) CallAfter([this] { m_declinedKeyCommand = -1; });
         event.Skip();

@@ -65,7 +65,11 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
         m_auiManager.Update();
         return;
     case CMD_RUN:
-        RunProjectScript();
+        // The user asked for the run: it happens whatever keys are held (Run's own key
+        // holds Ctrl). A held Ctrl skips only the project's own runs, at start-up and
+        // when a project opens.
+        RunScriptPrelude();
+        EvaluateScript(g_document && g_document->scriptText ? g_document->scriptText : "", 0);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
         return;
     default: break;

@@ -424,8 +424,10 @@ void RunScriptPrelude()
 
 void ScriptRunProjectScript()
 {
-    RunScriptPrelude();
+    // A held Ctrl skips the script; the prelude is skipped with it, so that a run that
+    // does not happen leaves the procedures the user has defined as they are.
     if (IsKeyDown(0)) return;
+    RunScriptPrelude();
     const char* text = g_scriptPorts.projectText ? g_scriptPorts.projectText() : nullptr;
     ScriptEvaluateScript(text ? text : "", 0);
 }

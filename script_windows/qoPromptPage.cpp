@@ -6,6 +6,7 @@
 #include "base/services.h"
 #include "model/messages.h"
 #include "script/script_editing.h"
+#include "widgets/code_direction.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ bool RightToLeft() { return g_language == 1; }
 
 wxBEGIN_EVENT_TABLE(qoPromptPage, wxPanel)
     EVT_TEXT_ENTER(ID_INPUT_LINE, qoPromptPage::EvaluateConsoleLine)
+    EVT_TEXT(ID_INPUT_LINE, qoPromptPage::OnInputChanged)
 wxEND_EVENT_TABLE()
 
 qoPromptPage::qoPromptPage(wxWindow* parent, wxWindowID id)
@@ -37,6 +39,7 @@ qoPromptPage::qoPromptPage(wxWindow* parent, wxWindowID id)
     // Script is typed left to right whatever the interface's direction.
     inputLine = new wxTextCtrl(this, ID_INPUT_LINE, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     inputLine->SetLayoutDirection(wxLayout_LeftToRight);
+    inputLine->Bind(wxEVT_KEY_DOWN, &qoPromptPage::OnInputKey, this);
     const ConsoleColours colours = ConsoleColoursFor(Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)),
                                                      Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
     for (wxTextCtrl* control : {outputLog, inputLine}) {
@@ -54,7 +57,7 @@ qoPromptPage::~qoPromptPage() = default;
 void qoPromptPage::AppendConsoleOutput(const wxString& text)
 {
     m_transcript += text;
-    outputLog->AppendText(wxString(ConsoleShownText(text.ToStdWstring(), RightToLeft(), &m_atLineStart)));
+    outputLog->AppendText(wxString(ConsoleShownText(CodeShownText(text.ToStdWstring()), RightToLeft(), &m_atLineStart)));
 }
 
 void qoPromptPage::ClearConsoleOutput()
@@ -72,11 +75,40 @@ void qoPromptPage::SetTranscript(const wxString& transcript)
 
 void qoPromptPage::EvaluateConsoleLine(wxCommandEvent&)
 {
-    const std::wstring line = ConsoleStripLine(inputLine->GetValue().ToStdWstring());
+    const std::wstring line = ConsoleStripLine(CodeStoredText(inputLine->GetValue().ToStdWstring()));
     // A blank line is left where it is, to be finished.
     if (line.empty()) return;
     inputLine->ChangeValue(wxString());
     const wxString text(line);
     AppendConsoleOutput(text + ": ");
     EvaluateScript(text.utf8_str().data(), 1);
+}
+
+void qoPromptPage::OnInputChanged(wxCommandEvent&)
+{
+    // After the control has placed its caret behind what was typed or pasted.
+    if (m_markPending) return;
+    m_markPending = true;
+    CallAfter([this] {
+        m_markPending = false;
+        const std::wstring value = inputLine->GetValue().ToStdWstring();
+        const std::wstring shown = CodeShownText(value);
+        if (shown == value) return;
+        const long caret = CodeStoredPosition(value, inputLine->GetInsertionPoint());
+        inputLine->ChangeValue(wxString(shown));
+        inputLine->SetInsertionPoint(CodeShownPosition(shown, caret));
+    });
+}
+
+void qoPromptPage::OnInputKey(wxKeyEvent& event)
+{
+    event.Skip();
+    const int key = event.GetKeyCode();
+    if ((key != WXK_BACK && key != WXK_DELETE) || event.HasAnyModifiers()) return;
+    long from = 0, to = 0;
+    inputLine->GetSelection(&from, &to);
+    if (from != to) return;
+    const long caret = inputLine->GetInsertionPoint();
+    const long past = CodeCaretPastMarks(inputLine->GetValue().ToStdWstring(), caret, key == WXK_BACK);
+    if (past != caret) inputLine->SetInsertionPoint(past);
 }

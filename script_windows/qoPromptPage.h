@@ -15,6 +15,10 @@ public:
     void AppendConsoleOutput(const wxString& text);
     void ClearConsoleOutput();
     void EvaluateConsoleLine(wxCommandEvent& event);
+    // Keeps the line being typed marked to read left to right.
+    void OnInputChanged(wxCommandEvent& event);
+    // Backspace and Delete pass over the marks to the character beside them.
+    void OnInputKey(wxKeyEvent& event);
 
     // The log's text as the interpreter wrote it, without the marks that lay it out.
     const wxString& GetTranscript() const { return m_transcript; }
@@ -29,6 +33,7 @@ private:
     wxTextCtrl* inputLine = nullptr;
     wxString m_transcript;
     bool m_atLineStart = true;
+    bool m_markPending = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -17,8 +17,11 @@
 #include "mainwindow/desk.h"
 #include "tests/app/fake_keyboard.h"
 #include "tests/gui_support/screen.h"
+#include "widgets/prompts.h"
 
 namespace {
+
+constexpr unsigned long kAltLeft = 0xFFE9;
 
 // The few widget calls of the toolkit that place a menu's title and items on screen,
 // taken from the process (the toolkit has loaded them) so that its headers are not
@@ -195,10 +198,24 @@ void UserSession::PressKey(wxWindow* target, int key, int modifiers)
     for (wxWindow* w = wxWindow::FindFocus(); w && !focused; w = w->GetParent()) focused = w == target;
     if (!focused) target->SetFocus();
     wxUIActionSimulator sim;
-    const wxRect rect = target->GetScreenRect();
+    // Where the toolkit placed the window: in a right-to-left layout its screen rectangle
+    // as the window reports it is mirrored.
+    wxRect rect = ToolkitWidgetScreenRect(target->GetHandle());
+    if (rect.IsEmpty()) rect = target->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(std::min(rect.width / 2, 40), std::min(rect.height / 2, 10)));
     RunEventsUntilSettled();
-    sim.Char(key, modifiers);
+    // The modifiers stay held until the key has been handled, as a person's fingers do:
+    // the program may read them on the server while it acts on the key.
+    FakeKeyboard keyboard;
+    const unsigned long held[] = {modifiers & wxMOD_CONTROL ? kControlLeft : 0, modifiers & wxMOD_SHIFT ? kShiftLeft : 0,
+                                  modifiers & wxMOD_ALT ? kAltLeft : 0};
+    if (modifiers && !keyboard.Ready()) ADD_FAILURE() << "the display server's keyboard cannot be reached";
+    for (unsigned long keysym : held)
+        if (keysym && keyboard.Ready()) keyboard.Press(keysym, true);
+    sim.Char(key);
+    RunEventsUntilSettled();
+    for (unsigned long keysym : held)
+        if (keysym && keyboard.Ready()) keyboard.Press(keysym, false);
     RunEventsUntilSettled();
 }
 
@@ -239,7 +256,11 @@ void UserSession::Close()
     if (!started_) return;
     started_ = false;
     if (qoDesk* desk = CurrentDesk()) {
+        // The user leaves without saving what the test did.
+        const auto ask = g_deskPrompts.ask;
+        g_deskPrompts.ask = [](const wxString&, const wxString&, bool) { return ANSWER_NO; };
         desk->Close(true);
+        g_deskPrompts.ask = ask;
         RunEventsUntil([] { return CurrentDesk() == nullptr; }, 5000);
     }
     RunEventsUntilSettled();

@@ -52,8 +52,8 @@ public:
     bool ChooseMenuItem(int id);
 
     // Presses `key` (a character or a WXK_ code) with `modifiers` (wxMOD_...) held on
-    // the display server, with the keyboard focus in `target` (the pointer over it),
-    // and waits until the display has settled, the press handled.
+    // the display server until the press has been handled, with the keyboard focus in
+    // `target` (the pointer over it).
     void PressKey(wxWindow* target, int key, int modifiers = 0);
 
     // Types `text` (ASCII) into `target` key by key, as PressKey does.

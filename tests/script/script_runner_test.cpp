@@ -144,6 +144,25 @@ TEST_F(ScriptTest, ProjectScriptRunsAfterThePreludeUnlessCtrlIsHeld)
     RunProjectScript();
 }
 
+// A project's own run skipped by a held Ctrl (a project opened with Ctrl held) runs no
+// prelude either: the procedures the user has defined stay as they were.
+TEST_F(ScriptTest, ProjectScriptSkippedByCtrlLeavesTheUsersProceduresAlone)
+{
+    FakeServices fake;
+    ScriptInstallServices();
+    g_scriptPorts.projectText = ProjectText;
+    s_projectText = "(state (model) (_ 'mine)) (state (\xD9\x85\xD9\x84\xD8\xA7\xD8\xA1\xD9\x85\xD8\xA9) 7)";
+    RunProjectScript();
+    ASSERT_EQ(Run("(model)"), L"(|mine|)");
+    ASSERT_EQ(ScriptFitnessProcedureDefined(), 1);
+    s_projectText = "(state (model) (_ 'other))";
+    fake.keys[0] = true;
+    RunProjectScript();
+    EXPECT_EQ(Run("(model)"), L"(|mine|)");
+    EXPECT_EQ(ScriptFitnessProcedureDefined(), 1);
+    g_scriptPorts.projectText = nullptr;
+}
+
 TEST_F(ScriptTest, ServicesReachTheRunner)
 {
     EvaluateScript("(state via 5)", 0);
