@@ -22,7 +22,7 @@
 #include "model/io/project_file.h"
 #include "model/messages.h"
 #include "model/wall.h"
-#include "pages/physics/chart_drawing.h"
+#include "widgets/chart_drawing.h"
 #include "tests/app/fake_keyboard.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
