@@ -85,7 +85,11 @@ void RunToolOnce(int32_t tool)
     const int32_t saved = g_document->currentTool;
     g_document->currentTool = tool;
     ToolDispatcher(0, 0, 2);
-    if (g_document) g_document->currentTool = saved;
+    if (!g_document) return;
+    g_document->currentTool = saved;
+    // What the tool refreshed in the inspector (an undo's handler does) was filled for the
+    // one-off tool: fill it again for the user's own, so that it shows what is selected.
+    UpdateParameterPage();
 }
 
 void ShowToolSettings(int32_t tool)

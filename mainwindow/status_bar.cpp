@@ -98,6 +98,12 @@ void qoDesk::FollowPromptBox()
             event.Skip();
             FollowPromptBox();
         });
+        // A window that changes its height moves the bar without resizing it: the box
+        // follows once the window has laid the bar out again.
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+            event.Skip();
+            CallAfter([this] { FollowPromptBox(); });
+        });
         Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
             event.Skip();
             if (!event.GetActive() && m_promptBox) m_promptBox->Hide();
