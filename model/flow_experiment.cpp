@@ -96,8 +96,6 @@ namespace {
 
 // "Simulation running: press Escape to stop it."
 constexpr int32_t MSG_FLOW_RUNNING = 1291;
-// "[Note 1024] Interrupted by the user!"
-constexpr int32_t MSG_INTERRUPTED = 1237;
 // "Save to a file", followed by where.
 constexpr int32_t MSG_SAVED_TO = 24;
 // Key polls between two repaints: the solver polls once a step.

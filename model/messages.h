@@ -26,3 +26,4 @@ constexpr int32_t MSG_UNREADABLE = 17;       // "Alert! Unable to read the given
 constexpr int32_t MSG_SAVE_CHANGES = 25;     // "This document was updated, would you like to save it?"
 constexpr int32_t MSG_UNWRITABLE = 26;       // "Alert! Unable to save to the given file"
 constexpr int32_t MSG_RASTER_REFUSED = 403;  // "Alert! Unable to insert the raster"
+constexpr int32_t MSG_INTERRUPTED = 1237;    // "[Note 1024] Interrupted by the user!"

@@ -1,6 +1,7 @@
 #pragma once
 // The evaluator: the value of one expression in an environment, with the special
 // forms of every keyword language.
+#include "model/messages.h"
 #include "script/script_cell.h"
 
 // Nested evaluations deeper than this (counted in pending evaluator steps) are
@@ -14,7 +15,7 @@ constexpr int32_t SCRIPT_RECURSION_NOTE = 1235;
 // is left half done, and the interrupt note is written once.
 constexpr uint32_t SCRIPT_INTERRUPT_POLL_STEPS = 4096;
 // "Interrupted by the user!"
-constexpr int32_t SCRIPT_INTERRUPT_NOTE = 1237;
+constexpr int32_t SCRIPT_INTERRUPT_NOTE = MSG_INTERRUPTED;
 // "A text from outside used up its steps and was stopped!": a text whose account
 // (script_account.h) has passed its limit of work stops every evaluation under way, as an
 // interrupt does.
