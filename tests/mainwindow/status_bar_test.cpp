@@ -173,7 +173,11 @@ TEST(PromptBox, FitsTheLineWithItsMargins)
 // A prompt too wide for the prompt line is left off the line and shown whole in the box
 // over it, in either language; the next prompt that fits puts the box away, and a window
 // narrowed under a prompt brings it up.
-TEST_F(StatusBarTest, APromptTooWideForTheLineStandsWholeInTheBox)
+// Where the box stands is read from the display server, which other windows on a busy
+// display delay: the suite runs alone, as the screenshot suites do.
+class ScreenshotStatusBarBox : public StatusBarTest {};
+
+TEST_F(ScreenshotStatusBarBox, APromptTooWideForTheLineStandsWholeInTheBox)
 {
     for (int language : {2, 1}) {
         g_language = language;
@@ -194,7 +198,15 @@ TEST_F(StatusBarTest, APromptTooWideForTheLineStandsWholeInTheBox)
         EXPECT_EQ(joined, MessageText(1293)) << "every word, in order";
         wxRect field;
         ASSERT_TRUE(bar->GetFieldRect(1, field));
-        const wxRect onScreen(bar->ClientToScreen(field.GetTopLeft()), field.GetSize());
+        // The window may still be laying the bar out on a loaded machine: the box follows
+        // once it has.
+        const auto fieldOnScreen = [bar] {
+            wxRect rect;
+            bar->GetFieldRect(1, rect);
+            return wxRect(bar->ClientToScreen(rect.GetTopLeft()), rect.GetSize());
+        };
+        RunEventsUntil([&] { return box->GetScreenRect().GetBottom() + 1 == fieldOnScreen().GetTop(); });
+        const wxRect onScreen = fieldOnScreen();
         const wxRect boxRect = box->GetScreenRect();
         EXPECT_EQ(boxRect.GetBottom() + 1, onScreen.GetTop()) << "the box stands on the field";
         EXPECT_LE(boxRect.GetWidth(), desk.desk->GetScreenRect().GetWidth());
