@@ -9,12 +9,16 @@
 #include "model/document.h"
 #include "script/script_editing.h"
 #include "tools/journal.h"
+#include "widgets/code_direction.h"
 
 namespace {
 
 constexpr int ID_EDITOR = 2010;
 // Growth by more than this many bytes (a paste) recolours the whole text.
 constexpr size_t LINE_EDIT_GROWTH = 3;
+// The character styles of code and of a run of right-to-left letters in it (see Colour).
+const char* const LEFT_TO_RIGHT_RUN = "left-to-right";
+const char* const RIGHT_TO_LEFT_RUN = "right-to-left";
 
 std::wstring WideText(const wxString& text) { return text.ToStdWstring(); }
 
@@ -61,13 +65,32 @@ void qoScriptCtrl::Colour(const std::wstring& text, long start, long end)
 {
     wxRichTextAttr code;
     code.SetTextColour(*wxBLACK);
-    SetStyle(start, end, code);
+    // A character typed after an Arabic word takes that word's style: the line is put
+    // back to code first (a style name is only replaced by another, never by none).
+    code.SetCharacterStyleName(LEFT_TO_RIGHT_RUN);
+    SetStyleEx(wxRichTextRange(start, end), code, wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
     wxRichTextAttr comment;
     comment.SetTextColour(*wxBLUE);
     for (const auto& range : ScriptCommentRanges(text)) {
         if (range.second <= start || range.first >= end) continue;
-        SetStyle(std::max(range.first, start), std::min(range.second, end), comment);
+        SetStyleEx(wxRichTextRange(std::max(range.first, start), std::min(range.second, end)), comment,
+                   wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
     }
+    // The control draws each run of one style apart, and the toolkit lays out each drawn
+    // run by its own first letter. A run of Arabic letters in a style of its own reads
+    // right to left in its place, while the numbers and names around it read left to
+    // right: "(جدار 0 0 1)" is not turned into "(1 0 0 جدار)". The style shows nothing.
+    wxRichTextAttr rightToLeft;
+    rightToLeft.SetCharacterStyleName(RIGHT_TO_LEFT_RUN);
+    for (const auto& run : CodeRightToLeftRuns(text, start, end)) {
+        SetStyleEx(wxRichTextRange(run.first, run.second), rightToLeft, wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
+    }
+    // The styles stay out of the control's undo history (a colouring is not an edit to
+    // take back), so the control does not lay them out itself: the runs they split are
+    // measured and drawn here.
+    if (end > start) GetFocusObject()->Invalidate(wxRichTextRange(start, end - 1));
+    LayoutContent();
+    Refresh(false);
 }
 
 void qoScriptCtrl::LoadScriptText()

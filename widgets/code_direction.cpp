@@ -67,3 +67,21 @@ long CodeCaretPastMarks(const std::wstring& shown, long caret, bool backwards)
     }
     return caret;
 }
+
+std::vector<std::pair<long, long>> CodeRightToLeftRuns(const std::wstring& text, long start, long end)
+{
+    std::vector<std::pair<long, long>> runs;
+    const long size = static_cast<long>(text.size());
+    start = start < 0 ? 0 : start;
+    end = end > size ? size : end;
+    for (long k = start; k < end;) {
+        if (!CodeCharacterIsRightToLeft(text[static_cast<size_t>(k)])) {
+            ++k;
+            continue;
+        }
+        const long from = k;
+        while (k < end && CodeCharacterIsRightToLeft(text[static_cast<size_t>(k)])) ++k;
+        runs.emplace_back(from, k);
+    }
+    return runs;
+}

@@ -3,11 +3,14 @@
 // interface language. The bidirectional algorithm would otherwise turn a line whose
 // first letter is Arabic right to left, and the numbers that follow an Arabic word into
 // Arabic numbers laid out with it, so that "(جدار 0 0 1 3)" would show its numbers in
-// reverse order. A left-to-right mark (U+200E, which shows nothing and which the script
-// reader passes over) on both sides of every run of right-to-left letters keeps each
-// word in its place among the numbers around it. The marks are the shown text's only:
-// what is stored, run and saved is the text without them.
+// reverse order. In the console, a left-to-right mark (U+200E, which shows nothing and
+// which the script reader passes over) on both sides of every run of right-to-left
+// letters keeps each word in its place among the numbers around it. The marks are the
+// shown text's only: what is stored, run and saved is the text without them. The editor,
+// which draws each styled run apart, gives each such run a style of its own instead.
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr wchar_t CODE_LEFT_TO_RIGHT_MARK = 0x200E;
 
@@ -32,3 +35,9 @@ long CodeStoredPosition(const std::wstring& shown, long position);
 // Where a Backspace (`backwards`) or a Delete pressed at `caret` of `shown` must start so
 // that it removes a character of the text, not one of the marks beside it.
 long CodeCaretPastMarks(const std::wstring& shown, long caret, bool backwards);
+
+// The runs of right-to-left characters of `text` within [start, end), as [from, to) pairs.
+// A control that draws each differently styled run of a line apart (the script editor)
+// gives each such run a style of its own, so that a word reads right to left in its place
+// and the rest of the line left to right, without a mark in its text.
+std::vector<std::pair<long, long>> CodeRightToLeftRuns(const std::wstring& text, long start, long end);

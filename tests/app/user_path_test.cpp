@@ -24,7 +24,9 @@
 #include "model/messages.h"
 #include "model/selection.h"
 #include "model/wall.h"
+#include "script/script_editing.h"
 #include "script_windows/qoPromptPage.h"
+#include "script_windows/qoScriptPage.h"
 #include "tests/gui_support/screen.h"
 #include "widgets/code_direction.h"
 #include "tests/gui_support/user_session.h"
@@ -311,8 +313,9 @@ class ScreenshotUserPath : public UserSessionTest {};
 
 }  // namespace
 
-// Script holding an Arabic word reads left to right, as typed, in the console's input line
-// and its transcript, in the Arabic interface and after a switch to English:
+// Script holding an Arabic word reads left to right, as typed, in the console's input line,
+// its transcript and the script editor, in the Arabic interface and after a switch to
+// English:
 // "(جدار 12 3456)" shows its numbers after the word, in their order.
 TEST_F(ScreenshotUserPath, CodeWithAnArabicWordReadsAsTyped)
 {
@@ -349,6 +352,51 @@ TEST_F(ScreenshotUserPath, CodeWithAnArabicWordReadsAsTyped)
             },
             line, "code_transcript_" + tongue);
 
+        // The project's script in the editor.
+        ASSERT_TRUE(session_.ChooseMenuItem(CMD_SCRIPT_PAGE));
+        qoScriptPage* page = desk->GetScriptPage();
+        ExpectDigitsDrawnInTypedOrder(
+            page->GetEditor(),
+            [page](const wxString& text) {
+                ASSERT_TRUE(ScriptDocumentTextStore(std::string(text.utf8_str())));
+                page->Reload();
+            },
+            line, "code_editor_" + tongue);
+        EXPECT_EQ(wxString::FromUTF8(g_document->scriptText), line);
+
         EXPECT_FALSE(session_.Screenshot("code_direction_" + tongue).empty());
     }
+}
+
+// What is typed after an Arabic word in the editor takes the code's direction, not the
+// word's: the numbers typed after "(جدار" read in their order, and the script holds
+// what was typed.
+TEST_F(RealInputUserPath, NumbersTypedAfterAnArabicWordInTheEditorReadAsTyped)
+{
+    qoDesk* desk = session_.Start();
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(session_.ChooseMenuItem(CMD_SCRIPT_PAGE));
+    qoScriptPage* page = desk->GetScriptPage();
+    qoScriptCtrl* editor = page->GetEditor();
+    const wxString start = "(" + kWall;
+    const wxString line = start + " " + kDigits + ")";
+    ExpectDigitsDrawnInTypedOrder(
+        editor,
+        [&](const wxString& text) {
+            ASSERT_TRUE(ScriptDocumentTextStore(std::string((text == kDigits ? text : start).utf8_str())));
+            page->Reload();
+            if (text == kDigits) return;
+            editor->SetInsertionPointEnd();
+            // With a slip put right: a space too many, taken back with Backspace.
+            session_.Type(editor, wxString(" ") + kDigits + " ");
+            session_.PressKey(editor, WXK_BACK);
+            session_.Type(editor, ")");
+        },
+        line, "code_editor_typed_arabic");
+    EXPECT_EQ(wxString::FromUTF8(g_document->scriptText), line);
+    // Nor does what was typed after the word share its style, which would draw them as one.
+    wxRichTextAttr word;
+    wxRichTextAttr digit;
+    ASSERT_TRUE(editor->GetStyle(1, word) && editor->GetStyle(static_cast<long>(start.length()) + 1, digit));
+    EXPECT_NE(word.GetCharacterStyleName(), digit.GetCharacterStyleName());
 }

@@ -1,9 +1,11 @@
 // Script text as the console and the editor show it: every run of right-to-left letters
 // between left-to-right marks, so that code reads left to right; what is stored is the
-// text without the marks, and positions pass between the two.
+// text without the marks, and positions pass between the two. The editor styles each run.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "widgets/code_direction.h"
 
@@ -66,6 +68,27 @@ TEST(CodeDirection, PositionsPassBetweenTheStoredAndTheShownText)
     EXPECT_EQ(CodeCaretPastMarks(shown, 10, false), 10);
     EXPECT_EQ(CodeCaretPastMarks(M + M, 2, true), 0);
     EXPECT_EQ(CodeCaretPastMarks(shown, 11, false), 11);
+}
+
+TEST(CodeDirection, RunsOfRightToLeftLettersWithinARange)
+{
+    using Runs = std::vector<std::pair<long, long>>;
+    const std::wstring line = L"(" + kWall + L" " + kDoor + L" 1)";  // word at 1..5, 6..9
+    const struct {
+        const char* what;
+        std::wstring text;
+        long start, end;
+        Runs runs;
+    } cases[] = {
+        {"none", L"(+ 1 2)", 0, 7, {}},
+        {"each word its own run", line, 0, 12, {{1, 5}, {6, 9}}},
+        {"cut by the range", line, 3, 7, {{3, 5}, {6, 7}}},
+        {"range past the text", kWall, -4, 99, {{0, 4}}},
+        {"empty range", line, 5, 5, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CodeRightToLeftRuns(c.text, c.start, c.end), c.runs) << c.what;
+    }
 }
 
 }  // namespace
