@@ -129,7 +129,9 @@ protected:
         // The log says it at length, once per connection.
         const std::wstring log = console->GetOutputLog()->GetValue().ToStdWstring();
         const std::wstring why = (MessageText(1342) + "\n").ToStdWstring();
-        if (connected) EXPECT_EQ(log.rfind(why), log.size() - why.size()) << wxString(log).utf8_string();
+        if (connected) {
+            EXPECT_EQ(log.rfind(why), log.size() - why.size()) << wxString(log).utf8_string();
+        }
         EXPECT_EQ(log.find(why), log.rfind(why));
         EXPECT_EQ(g_document->connected, connected ? 1 : 0);
     }
