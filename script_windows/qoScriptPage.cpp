@@ -87,10 +87,10 @@ void qoScriptCtrl::Colour(const std::wstring& text, long start, long end)
     }
     // The styles stay out of the control's undo history (a colouring is not an edit to
     // take back), so the control does not lay them out itself: the runs they split are
-    // measured and drawn here.
+    // measured here. The edit or load that asked for the colouring has already asked for
+    // the range to be drawn again.
     if (end > start) GetFocusObject()->Invalidate(wxRichTextRange(start, end - 1));
     LayoutContent();
-    Refresh(false);
 }
 
 void qoScriptCtrl::LoadScriptText()
