@@ -44,6 +44,8 @@ struct FrameClocks {
     void (*requestPhase)(void* clock, int phase) = nullptr;
     long long (*frameCounter)(void* clock) = nullptr;
     void (*freeList)(List* list) = nullptr;
+    void* (*ref)(void* object) = nullptr;
+    void (*unref)(void* object) = nullptr;
     bool ok = false;
 
     FrameClocks()
@@ -55,12 +57,14 @@ struct FrameClocks {
         Load(requestPhase, "gdk_frame_clock_request_phase");
         Load(frameCounter, "gdk_frame_clock_get_frame_counter");
         Load(freeList, "g_list_free");
+        Load(ref, "g_object_ref");
+        Load(unref, "g_object_unref");
         Load(userData, "gdk_window_get_user_data");
         Load(typeName, "g_type_name_from_instance");
         Load(frameExtents, "gdk_window_get_frame_extents");
         Load(respond, "gtk_dialog_response");
         ok = defaultScreen && toplevelWindows && isViewable && frameClock && requestPhase && frameCounter && freeList &&
-             userData && typeName && frameExtents && respond;
+             ref && unref && userData && typeName && frameExtents && respond;
     }
     template <typename F>
     static void Load(F& function, const char* name)
@@ -86,23 +90,50 @@ bool EventWaits()
     return wxTheApp->Pending();
 }
 
-// The frame clock of each window on screen with the number of its last frame, after
-// asking each for one more frame.
-std::vector<std::pair<void*, long long>> RequestFrames()
-{
-    const FrameClocks& f = GetFrameClocks();
-    constexpr int kAfterPaint = 1 << 6;  // GDK_FRAME_CLOCK_PHASE_AFTER_PAINT
-    std::vector<std::pair<void*, long long>> clocks;
-    FrameClocks::List* windows = f.toplevelWindows(f.defaultScreen());
-    for (FrameClocks::List* item = windows; item; item = item->next) {
-        void* clock = f.isViewable(item->data) ? f.frameClock(item->data) : nullptr;
-        if (!clock) continue;
-        clocks.emplace_back(clock, f.frameCounter(clock));
-        f.requestPhase(clock, kAfterPaint);
+// Each window on screen, held until the wait is over, with its frame clock and the number
+// of its last frame, after asking each for one more frame.
+class RequestedFrames {
+public:
+    RequestedFrames()
+    {
+        const FrameClocks& f = GetFrameClocks();
+        constexpr int kAfterPaint = 1 << 6;  // GDK_FRAME_CLOCK_PHASE_AFTER_PAINT
+        FrameClocks::List* windows = f.toplevelWindows(f.defaultScreen());
+        for (FrameClocks::List* item = windows; item; item = item->next) {
+            void* clock = f.isViewable(item->data) ? f.frameClock(item->data) : nullptr;
+            if (!clock) continue;
+            frames_.push_back({f.ref(item->data), clock, f.frameCounter(clock)});
+            f.requestPhase(clock, kAfterPaint);
+        }
+        f.freeList(windows);
     }
-    f.freeList(windows);
-    return clocks;
-}
+    ~RequestedFrames()
+    {
+        for (const Frame& frame : frames_) GetFrameClocks().unref(frame.window);
+    }
+    RequestedFrames(const RequestedFrames&) = delete;
+    RequestedFrames& operator=(const RequestedFrames&) = delete;
+
+    // True once every window still on screen has drawn the frame asked for. A window
+    // taken off the screen meanwhile (a popup put away by an event) draws no more frames
+    // and is not waited for; its clock is not read, since it may have gone with it.
+    bool Drawn() const
+    {
+        const FrameClocks& f = GetFrameClocks();
+        for (const Frame& frame : frames_) {
+            if (f.isViewable(frame.window) && f.frameCounter(frame.clock) <= frame.counter) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        void* window;
+        void* clock;
+        long long counter;
+    };
+    std::vector<Frame> frames_;
+};
 
 // One colour channel of an X pixel, scaled to eight bits.
 unsigned char Channel(unsigned long pixel, unsigned long mask)
@@ -133,13 +164,8 @@ bool RunEventsUntilSettled(int milliseconds)
     // frame led to (a size the display server answered, say) gets a second one.
     for (int round = 0; round < 2; ++round) {
         if (!RunEventsUntil([] { return !EventWaits(); }, left())) return false;
-        const auto clocks = RequestFrames();
-        auto drawn = [&clocks] {
-            for (const auto& [clock, counter] : clocks) {
-                if (GetFrameClocks().frameCounter(clock) <= counter) return false;
-            }
-            return !EventWaits();
-        };
+        const RequestedFrames frames;
+        auto drawn = [&frames] { return frames.Drawn() && !EventWaits(); };
         if (!RunEventsUntil(drawn, left())) return false;
     }
     return true;
