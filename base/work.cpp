@@ -1,0 +1,3 @@
+#include "base/work.h"
+
+bool (*g_workShouldStop)(uint64_t units) = nullptr;

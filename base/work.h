@@ -1,0 +1,39 @@
+#pragma once
+// Long loops of the kernel (the vertex index, terrain, smoothing, contour checks, joining
+// holes, booleans) ask one cheap seam, as they go, whether to stop: the work they did since
+// they last asked is charged to whoever runs them, and the answer is true when that one
+// wants the work stopped now (a spent budget, a passed deadline, Escape). The kernel knows
+// nothing of who that is; with no seam installed nothing ever stops.
+//
+// A loop that is told to stop leaves the rest of its work undone and returns what its
+// caller treats as a failure (null, 0): nothing half made is ever kept.
+#include <cstdint>
+
+// Charges `units` of work; true: stop now. Null: never stop.
+extern bool (*g_workShouldStop)(uint64_t units);
+
+inline bool WorkShouldStop(uint64_t units) { return g_workShouldStop && g_workShouldStop(units); }
+
+// A loop's own meter: it asks the seam once every kWorkMeterBatch units, so that the
+// question costs nothing next to the work, and keeps the answer once it is yes.
+constexpr uint64_t kWorkMeterBatch = 1024;
+
+struct WorkMeter {
+    uint64_t pending = 0;
+    bool stopped = false;
+    // Counts `units` more; true once the work must stop.
+    bool Step(uint64_t units = 1)
+    {
+        pending += units;
+        if (pending >= kWorkMeterBatch && !stopped) Flush();
+        return stopped;
+    }
+    // Charges what is pending now; true once the work must stop.
+    bool Flush()
+    {
+        const uint64_t units = pending;
+        pending = 0;
+        if (!stopped && units && WorkShouldStop(units)) stopped = true;
+        return stopped;
+    }
+};
