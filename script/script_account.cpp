@@ -1,12 +1,26 @@
 #include "script/script_account.h"
 
+#include <ctime>
+
+#include "base/services.h"
 #include "geometry/face.h"
 #include "geometry/point_node.h"
 #include "geometry/solid.h"
 #include "script/script_eval.h"
 #include "script/script_runner.h"
+#include "script/script_state.h"
 
 ScriptAccount* g_scriptAccount = nullptr;
+
+uint64_t ScriptThreadClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+uint64_t (*g_scriptClock)() = ScriptThreadClock;
+int64_t g_scriptPollCredit = SCRIPT_POLL_UNITS;
 
 namespace {
 
@@ -19,7 +33,46 @@ constexpr uint64_t kFaceBytes = sizeof(FaceRecord) + kBlockHeader + kListLink;
 
 uint64_t Count(const List* list) { return list ? list->count : 0; }
 
+// When Escape was last read; none since the outermost text began.
+uint64_t s_escapeReadAt = 0;
+bool s_escapeReadDue = true;
+
 }  // namespace
+
+uint64_t ScriptDeadline(uint64_t workLimit)
+{
+    const uint64_t now = g_scriptClock();
+    if (!workLimit || workLimit > (~0ull - now - SCRIPT_SHORTEST_DEADLINE_NS) / SCRIPT_NS_PER_UNIT) return 0;
+    const uint64_t span = workLimit * SCRIPT_NS_PER_UNIT;
+    return now + (span < SCRIPT_SHORTEST_DEADLINE_NS ? SCRIPT_SHORTEST_DEADLINE_NS : span);
+}
+
+void ScriptPollRestart()
+{
+    g_scriptPollCredit = 0;
+    s_escapeReadDue = true;
+}
+
+void ScriptPoll()
+{
+    g_scriptPollCredit = SCRIPT_POLL_UNITS;
+    ScriptState* state = g_scriptState;
+    if (!state) return;
+    const uint64_t now = g_scriptClock();
+    ScriptAccount* account = g_scriptAccount;
+    if (account && account->deadline && now > account->deadline && !account->spent) {
+        account->spent = true;
+        ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
+    }
+    if (account && account->spent) state->interrupted = true;
+    if (state->interrupted || (!s_escapeReadDue && now - s_escapeReadAt < SCRIPT_ESCAPE_READ_NS)) return;
+    s_escapeReadDue = false;
+    s_escapeReadAt = now;
+    if (IsKeyDown(1)) {
+        state->interrupted = true;
+        ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
+    }
+}
 
 uint64_t ScriptSolidWork(const SolidRecord* solid)
 {
@@ -37,16 +90,25 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
 {
     ScriptAccount* account = g_scriptAccount;
     if (!account) return true;
-    if (account->spent) return false;
-    account->work += work;
-    account->bytes += bytes;
-    const bool overWork = account->workLimit && account->work > account->workLimit;
-    const bool overBytes = account->byteLimit && account->bytes > account->byteLimit;
-    if (!overWork && !overBytes) return true;
-    account->spent = true;
-    // The evaluations under way see the spent account at their next step.
-    ReportInterpreterMessage(overBytes ? SCRIPT_MEMORY_BUDGET_NOTE : SCRIPT_STEP_BUDGET_NOTE, nullptr);
-    return false;
+    if (!account->spent) {
+        account->work += work;
+        account->bytes += bytes;
+        const bool overWork = account->workLimit && account->work > account->workLimit;
+        const bool overBytes = account->byteLimit && account->bytes > account->byteLimit;
+        if (overWork || overBytes) {
+            account->spent = true;
+            // The evaluations under way see the spent account at their next step.
+            ReportInterpreterMessage(overBytes ? SCRIPT_MEMORY_BUDGET_NOTE : SCRIPT_STEP_BUDGET_NOTE, nullptr);
+        }
+    }
+    g_scriptPollCredit -= static_cast<int64_t>(work > SCRIPT_POLL_UNITS ? SCRIPT_POLL_UNITS : work);
+    if (g_scriptPollCredit <= 0) ScriptPoll();
+    ScriptState* state = g_scriptState;
+    if (account->spent) {
+        if (state) state->interrupted = true;
+        return false;
+    }
+    return !(state && state->interrupted);
 }
 
 bool ScriptChargeSolid(const SolidRecord* solid) { return ScriptCharge(ScriptSolidWork(solid), ScriptSolidBytes(solid)); }

@@ -6,7 +6,11 @@
 // and elements it makes or compares), and memory (the bytes of the solids and elements it
 // makes; its cells are counted by its state's pool).
 //
-// Units, not the clock, decide: the same text stops at the same place on every machine.
+// Units decide first: the same text stops at the same place on every machine. An account
+// with a limit of work also has a deadline in processor time (the clock below), as a
+// backstop for work that is charged below its real cost; and whoever evaluates, with a
+// limit or without, reads Escape by the same clock while the work goes on, inside long
+// primitives as between steps.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +21,8 @@ struct ScriptAccount {
     uint64_t workLimit = 0;  // 0: bounded only by Escape
     uint64_t bytes = 0;
     uint64_t byteLimit = 0;  // 0: bounded only by the memory the system gives
+    // The clock's reading (g_scriptClock) past which the account is spent; 0: none.
+    uint64_t deadline = 0;
     // Set once a limit is passed: every evaluation under way stops at its next step.
     bool spent = false;
 };
@@ -42,6 +48,44 @@ constexpr uint64_t SCRIPT_OUTSIDE_WORK_LIMIT = 90000000;
 constexpr uint64_t SCRIPT_OUTSIDE_WORK_PER_BYTE = 64;
 constexpr uint64_t SCRIPT_OUTSIDE_BYTE_LIMIT = 480ull << 20;
 
+// The processor time of the evaluating thread, in nanoseconds: the clock of deadlines and
+// of reading Escape. A test may put its own clock in its place.
+extern uint64_t (*g_scriptClock)();
+uint64_t ScriptThreadClock();
+
+// Every this many units of work (evaluator steps, or units charged inside a primitive)
+// the clock is read: about 80 us of steps, so that reading it costs well under 1% of the
+// work it watches.
+constexpr uint64_t SCRIPT_POLL_UNITS = 4096;
+// Escape is read once this much processor time has passed since it was last read (and at
+// the first poll of a text): a held key stops the text within a small fraction of a second,
+// however heavy each step is, and asking the window system costs nothing next to the work.
+constexpr uint64_t SCRIPT_ESCAPE_READ_NS = 20000000;
+// The processor time an account with a work limit has: what its units stand for (the
+// unit's cost, below), but never less than 2 s, so that a small limit is still met by its
+// units first. A runaway of a short text stops within 2 s of one core, however little its
+// work is charged. Builds with sanitizers run everything several times slower, and get
+// that much more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint64_t SCRIPT_SLOWER_BUILD = 4;
+#else
+constexpr uint64_t SCRIPT_SLOWER_BUILD = 1;
+#endif
+constexpr uint64_t SCRIPT_NS_PER_UNIT = 20 * SCRIPT_SLOWER_BUILD;
+constexpr uint64_t SCRIPT_SHORTEST_DEADLINE_NS = 2000000000ull * SCRIPT_SLOWER_BUILD;
+// The deadline of an account whose work limit is `workLimit`, opened now; none (0) for no
+// limit, or one past the clock's range.
+uint64_t ScriptDeadline(uint64_t workLimit);
+
+// Reads the clock: a passed deadline spends the account (with the note of its steps), a
+// held Escape interrupts (with its note). The evaluator calls it every SCRIPT_POLL_UNITS
+// steps, ScriptCharge whenever that much has been charged since.
+void ScriptPoll();
+// Units of work left before the next poll.
+extern int64_t g_scriptPollCredit;
+// Makes the next poll come at once and read Escape (a new outermost text).
+void ScriptPollRestart();
+
 // What a solid costs: building one takes about 128 steps' time for each vertex and face
 // (a sphere of 65,536 vertices and 130,560 faces, 0.3-0.5 s in fresh memory), and it
 // holds its records with their list links and the allocator's headers (the count comes
@@ -64,9 +108,12 @@ constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
 constexpr int32_t SCRIPT_MEMORY_BUDGET_NOTE = 1203;
 
 // Charges the open account (none open: free). False, after writing the note of the limit
-// passed once and stopping every evaluation under way, when the charge does not fit;
-// the caller then leaves undone the work it was about to do.
+// passed once and stopping every evaluation under way, when the charge does not fit or the
+// evaluation is to stop (Escape, a passed deadline); the caller then leaves undone the work
+// it was about to do.
 bool ScriptCharge(uint64_t work, uint64_t bytes);
+// Charges `units` of work a primitive does as it goes (see script_walk.h); false: stop now.
+inline bool ScriptWork(uint64_t units) { return ScriptCharge(units, 0); }
 // Charges the solid to the open account before it is appended to the document; false
 // when it does not fit, and the caller destroys it instead.
 bool ScriptChargeSolid(const SolidRecord* solid);

@@ -108,7 +108,7 @@ void ScriptInterruptClear()
 {
     g_scriptState->interrupted = false;
     g_scriptState->outOfMemory = false;
-    g_scriptState->stepsSincePoll = 0;
+    ScriptPollRestart();
 }
 
 bool ScriptIsSelfEvaluating(const ScriptCell* c)
@@ -241,13 +241,8 @@ ScriptCell* ScriptEval(ScriptCell* x, ScriptCell* env)
     };
 
 eval:
-    if (++state.stepsSincePoll == SCRIPT_INTERRUPT_POLL_STEPS) {
-        state.stepsSincePoll = 0;
-        if (!state.interrupted && IsKeyDown(1)) {
-            state.interrupted = true;
-            ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
-        }
-    }
+    // The clock is read now and then: a passed deadline, a held Escape.
+    if (--g_scriptPollCredit <= 0) ScriptPoll();
     // Every step is charged to the text's account, whichever state takes it.
     if (ScriptAccount* account = g_scriptAccount) {
         if (++account->work > account->workLimit && account->workLimit && !account->spent) ScriptCharge(0, 0);

@@ -10,10 +10,10 @@ constexpr size_t SCRIPT_EVAL_DEPTH_LIMIT = 200000;
 // "Recursion too deep!"
 constexpr int32_t SCRIPT_RECURSION_NOTE = 1235;
 
-// The evaluator asks whether Escape is held (IsKeyDown(1)) once every this many steps.
-// When it is, every evaluation under way stops between two steps, so that no primitive
-// is left half done, and the interrupt note is written once.
-constexpr uint32_t SCRIPT_INTERRUPT_POLL_STEPS = 4096;
+// The evaluator asks whether Escape is held (IsKeyDown(1)) as the account's poll says
+// (script_account.h): by processor time, every few hundredths of a second of work. When it
+// is, every evaluation under way stops between two steps, or where a primitive's work is
+// charged, so that no primitive is left half done, and the interrupt note is written once.
 // "Interrupted by the user!"
 constexpr int32_t SCRIPT_INTERRUPT_NOTE = MSG_INTERRUPTED;
 // "A text from outside used up its steps and was stopped!": a text whose account
@@ -23,7 +23,7 @@ constexpr int32_t SCRIPT_STEP_BUDGET_NOTE = 1200;
 // True from an interrupt until ScriptInterruptClear: evaluations return the empty list
 // at once. The runner clears it around each outermost text.
 bool ScriptInterrupted();
-// Also restarts the count of steps to the next poll.
+// Also makes the next poll come at once and read Escape.
 void ScriptInterruptClear();
 
 // Never fails: every error writes a note and yields a cell.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/services.h"
+#include "base/work.h"
 #include "base/view_bits.h"
 #include "model/messages.h"
 #include "model/text.h"
@@ -134,6 +135,8 @@ void ChargedUpdateViews(int32_t mask, int32_t what)
     if (ScriptCharge(work, 0) && s_userUpdateViews) s_userUpdateViews(mask, what);
 }
 
+bool KernelShouldStop(uint64_t units) { return !ScriptWork(units); }
+
 // What an evaluation that ran out of memory leaves: its pending steps dropped, its note
 // written (if there is memory for it) and every evaluation under way stopped.
 void StopOutOfMemory(ScriptState& state, size_t frameCount, size_t operandCount)
@@ -182,6 +185,9 @@ void EvaluateText(const char* text, int32_t print)
     // The hook is read once: the end is told to whoever was told the beginning.
     void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptPorts.outermostEvaluation : nullptr;
     if (outermost) outermost(1);
+    // The kernel's long loops charge their work to the account open, and stop with it.
+    bool (*outerSeam)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = KernelShouldStop;
     ++s_evaluationDepth;
     wchar_t* outerText = state.text;
     const wchar_t* outerPos = state.readPos;
@@ -228,6 +234,7 @@ void EvaluateText(const char* text, int32_t print)
         ScriptReserveRefill();
     }
     --s_evaluationDepth;
+    g_workShouldStop = outerSeam;
     if (outermost) outermost(0);
 }
 
@@ -276,6 +283,7 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     if (s_outsideDepth == 0) {
         account.workLimit = g_scriptOutsideLimits.work + g_scriptOutsideLimits.workPerByte * std::strlen(text);
         account.byteLimit = g_scriptOutsideLimits.bytes;
+        account.deadline = ScriptDeadline(account.workLimit);
         g_scriptAccount = &account;
     }
     // The text may switch the view refresh off for its own work, not for the user's.

@@ -109,7 +109,6 @@ struct ScriptState {
     std::vector<ScriptEvalFrame> stack;
     std::vector<ScriptCell*> operands;
     bool interrupted = false;
-    uint32_t stepsSincePoll = 0;
 
     // How deep evaluations of texts are nested in this state.
     int32_t nesting = 0;

@@ -35,7 +35,7 @@ constexpr size_t kCells = 1u << 16;
 // A pool past its cap grows by a few cells at a time until the next safe point.
 constexpr size_t kCellSlack = kCells / 4;
 // What the account may pass its limit by: the steps to the next poll.
-constexpr uint64_t kWorkSlack = SCRIPT_INTERRUPT_POLL_STEPS;
+constexpr uint64_t kWorkSlack = SCRIPT_POLL_UNITS;
 constexpr auto kLongestStep = std::chrono::seconds(2);
 
 char s_host[SETTING_TEXT_SIZE];
