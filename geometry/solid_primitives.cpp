@@ -220,7 +220,8 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
             uint32_t h = hole[hk];
             std::vector<std::size_t> order;
             for (std::size_t k = 0; k < poly.size(); k++) {
-                if (meter->Step(poly.size())) return poly;
+                // Counting through the polygon runs some sixteen entries to a unit.
+                if (meter->Step(1 + poly.size() / 16)) return poly;
                 if (std::count(poly.begin(), poly.end(), poly[k]) == 1) order.push_back(k);
             }
             auto dist = [&](std::size_t k) {
