@@ -329,11 +329,14 @@ TEST_F(ScriptOutsideTest, ALinksModelProcedureBuildsOnTheRefreshesThatFollow)
     EXPECT_EQ(g_document->solids->count, solids + 2);
     EXPECT_EQ(User("(قبل runs) (model)"), L"2.00|built");
 
-    // Restricted and within its budget whoever refreshes, the user included.
+    // Restricted and within its share whoever refreshes, the user included; spending the
+    // share switches the links' model procedure off.
     ScriptEvaluateLink("(state model (function () (أمر 120) (مكعب 1) (spin 0))) (state (spin n) (spin (+ n 1)))");
     s_lines.clear();
     Refresh();
-    EXPECT_EQ(Joined(), Refused(L"أمر") + L"|[Note 1026] A text from outside used up its share of steps and was stopped!");
+    EXPECT_EQ(Joined(), Refused(L"أمر") + L"|[Note 1026] A text from outside used up its share of steps and was stopped!" +
+                            L"|[Note 1031] A model procedure from outside used up its share and was switched off. "
+                            L"Its source: a script link");
     EXPECT_TRUE(s_commands.empty());
     EXPECT_EQ(g_document->solids->count, solids + 3);
     EXPECT_EQ(User("(قبل runs) (+ 1 2)"), L"4.00|3.00") << "the user's procedure ran once more, for the (model) above";
