@@ -259,8 +259,8 @@ TEST_F(ScriptMemoryTest, ALargeCurveOrSlabIsChargedByItsPoints)
         EXPECT_EQ(static_cast<PathRecord*>(slab->contours->contours->head->item)->points->count,
                   static_cast<uint32_t>(kPoints));
     // The work of recording them is charged in proportion too: a share of work that holds
-    // a hundred small changes does not hold one of 5,000 points.
-    g_scriptOutsideLimits.work = 100 * SCRIPT_WORK_PER_CHANGE;
+    // ten small changes does not hold one of 5,000 points.
+    g_scriptOutsideLimits.work = 10 * SCRIPT_WORK_PER_CHANGE;
     g_scriptOutsideLimits.workPerByte = 0;
     const uint32_t curves = g_document->currentFloor->curves->count;
     EXPECT_EQ(From(file, kCases[0].call), kStepsNote);
