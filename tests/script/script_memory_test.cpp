@@ -54,6 +54,13 @@ size_t AddressSpaceInUse()
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Whether the process's growth by a text may be told from its resident set: not under
+// AddressSanitizer, whose redzones and quarantine of freed blocks add to it.
+constexpr bool kResidentSetTellsGrowth = OKF_ADDRESS_SPACE_TESTS != 0;
+
+// The growth of the resident set from `before` to the first note.
+size_t GrowthToFirstNote(size_t before) { return s_residentAtFirstNote > before ? s_residentAtFirstNote - before : 0; }
+
 // Runs `body` in a forked child whose processor time and address space (beyond what the
 // process uses now) are bounded: a hang or a blow-up ends the child, not the tests. The
 // child's exit status: 0 when body returned 0, its answer otherwise; a signal reads 100+.
@@ -168,12 +175,12 @@ TEST_F(ScriptMemoryTest, StringCopiesKeptByAnOutsideTextStopAtItsShareOfMemory)
                 std::fprintf(stderr, "%ls\n", Joined().c_str());
                 return 1;
             }
-            if (ResidentGrowth(resident) > kShare + (16u << 20)) return 2;
+            if (kResidentSetTellsGrowth && GrowthToFirstNote(resident) > kShare + (16u << 20)) return 2;
             if (!c.everyTextsShare) return User("(+ 1 2)") == L"3.00" ? 0 : 5;
             g_scriptOutsideLimits.bytes = SCRIPT_OUTSIDE_BYTE_LIMIT;
             resident = ResidentBytes();
             if (From(nullptr, text) != kMemoryNote) return 3;
-            if (s_residentAtFirstNote - std::min(resident, s_residentAtFirstNote) > OUTSIDE_TEXT_GROWTH_LIMIT) return 4;
+            if (kResidentSetTellsGrowth && GrowthToFirstNote(resident) > OUTSIDE_TEXT_GROWTH_LIMIT) return 4;
             return User("(+ 1 2)") == L"3.00" ? 0 : 5;
         });
         EXPECT_EQ(answer, 0);
@@ -196,7 +203,7 @@ TEST_F(ScriptMemoryTest, DeepParenthesesFromOutsideStopWithinTheirShare)
                 std::fprintf(stderr, "%ls\n", lines.c_str());
                 return 1;
             }
-            if (s_residentAtFirstNote - std::min(resident, s_residentAtFirstNote) > OUTSIDE_TEXT_GROWTH_LIMIT) return 2;
+            if (kResidentSetTellsGrowth && GrowthToFirstNote(resident) > OUTSIDE_TEXT_GROWTH_LIMIT) return 2;
             // A small share stops it early, its copy of the text included.
             g_scriptOutsideLimits.bytes = 8u << 20;
             if (From(source, std::string(size_t{1} << 20, '(')) != kMemoryNote) return 3;
