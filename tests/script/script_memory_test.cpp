@@ -232,7 +232,7 @@ std::string Polygon(int32_t n, double radius)
 // its share of memory after as many as the share holds, each whole.
 TEST_F(ScriptMemoryTest, ALargeCurveOrSlabIsChargedByItsPoints)
 {
-    constexpr int32_t kPoints = 5000;
+    constexpr int32_t kPoints = 2000;
     constexpr int32_t kCopies = 12;
     // The points are kept in the source's state by a text of their own, so that each text
     // below is short and its account is spent by what it records.
@@ -266,8 +266,8 @@ TEST_F(ScriptMemoryTest, ALargeCurveOrSlabIsChargedByItsPoints)
         EXPECT_EQ(static_cast<PathRecord*>(slab->contours->contours->head->item)->points->count,
                   static_cast<uint32_t>(kPoints));
     // The work of recording them is charged in proportion too: a share of work that holds
-    // ten small changes does not hold one of 5,000 points.
-    g_scriptOutsideLimits.work = 10 * SCRIPT_WORK_PER_CHANGE;
+    // five small changes does not hold one of 2,000 points.
+    g_scriptOutsideLimits.work = 5 * SCRIPT_WORK_PER_CHANGE;
     g_scriptOutsideLimits.workPerByte = 0;
     const uint32_t curves = g_document->currentFloor->curves->count;
     EXPECT_EQ(From(file, kCases[0].call), kStepsNote);
