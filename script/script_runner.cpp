@@ -79,6 +79,10 @@ int32_t s_outsideDepth = 0;
 // The innermost source's state under evaluation.
 ScriptState* s_sandbox = nullptr;
 
+// How many texts of a peer, or of no known source (ScriptEvaluateRestricted), are under
+// evaluation, whatever source's text set them off or they set off in turn.
+int32_t s_peerDepth = 0;
+
 // What the changes of the document that a text from outside makes go through while it
 // runs: the user's own hooks, charged to the text's account.
 ScriptDocumentHooks s_userHooks;
@@ -301,10 +305,13 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     s_sandbox = sandbox;
     const OutsideJournal outerJournal = s_outsideJournal;
     s_outsideJournal = OutsideJournal{JournalLastApplied(), 0};
+    const int32_t peer = sandbox->source == SCRIPT_SOURCE_PEER || sandbox->source == SCRIPT_SOURCE_ONCE ? 1 : 0;
     ++s_outsideDepth;
+    s_peerDepth += peer;
     ScriptState* previous = ScriptStateSelect(sandbox);
     EvaluateText(text, print);
     ScriptStateSelect(previous);
+    s_peerDepth -= peer;
     --s_outsideDepth;
     s_outsideJournal = outerJournal;
     s_sandbox = outerSandbox;
@@ -366,6 +373,13 @@ void ScriptEvaluateLink(const char* text)
 int32_t ScriptRefuseRestricted(const wchar_t* name)
 {
     if (s_outsideDepth == 0) return 0;
+    ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
+    return 1;
+}
+
+int32_t ScriptRefuseFromPeer(const wchar_t* name)
+{
+    if (s_peerDepth == 0) return 0;
     ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
     return 1;
 }

@@ -92,6 +92,13 @@ extern ScriptOutsideLimits g_scriptOutsideLimits;
 // For those primitives: 1, after writing the note with the primitive's name, while a
 // text from outside is under evaluation (or what it set off); else 0.
 int32_t ScriptRefuseRestricted(const wchar_t* name);
+// For the primitives that change the user's session without a journal step (the legend,
+// the selection, the inspector's record form and the current tool): 1, after writing the
+// restricted note with the primitive's name, while a peer's text, or a text of no known
+// source, is under evaluation, what it set off included (the user's next Delete would act
+// on a selection a peer made); else 0. A script link the user agreed to and a script file
+// the user imported keep them: they act for the user.
+int32_t ScriptRefuseFromPeer(const wchar_t* name);
 // For undo (redo 0) and redo (redo 1): 1, after writing the restricted note with the
 // primitive's name, when a script link or an imported file (not a peer) would undo or
 // redo a transaction its text did not make; else 0, the step counted as the text's.
