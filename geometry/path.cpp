@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/work.h"
+
 namespace {
 
 void FreePoint(void** slot) { PointNodeDestroy(reinterpret_cast<PointNode**>(slot)); }
@@ -187,7 +189,11 @@ int32_t PathSelfIntersects(const PathRecord* path)
 {
     const List* pts = path->points;
     if (!pts || !pts->head) return 0;
+    // Every pair of edges is compared: one unit of work each.
+    WorkMeter meter;
+    uint64_t later = pts->count;
     for (const ListNode* n1 = pts->head; n1->next; n1 = n1->next) {
+        if (meter.Step(--later)) return -1;
         SegmentRecord e1 = EdgeSegment(At(n1), At(n1->next));
         // Every later edge from the one starting at e1's end, the closing edge included.
         for (const ListNode* n2 = n1->next; n2; n2 = n2->next) {
@@ -203,6 +209,7 @@ int32_t PathSelfIntersects(const PathRecord* path)
                 return 1;
         }
     }
+    meter.Flush();
     return 0;
 }
 

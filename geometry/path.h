@@ -32,6 +32,9 @@ int32_t PathIntersectsSegment(const PathRecord* path, const SegmentRecord* segme
 // 2 when a is closed and a point of b is strictly inside a, else 1 when an edge of b meets
 // a, else 0.
 int32_t PathOverlap(const PathRecord* a, const PathRecord* b);
+// 1 when two edges of the path cross, else 0; -1 when the work seam (base/work.h) said
+// stop before the answer (about one unit per pair of edges), which callers take as a
+// crossing: a path they could not check is refused.
 int32_t PathSelfIntersects(const PathRecord* path);
 // A closed path on copies of the positions; null when memory runs out.
 PathRecord* PathCreateClosed(const Vec4* points, uint32_t count);

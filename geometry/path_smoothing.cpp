@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/work.h"
+
 namespace {
 
 void FreePath(void** slot) { PathDestroy(reinterpret_cast<PathRecord**>(slot)); }
@@ -80,16 +82,22 @@ Vec4 PointNormal(const std::vector<std::vector<const Vec4*>>& rows, size_t i, si
     return sum;
 }
 
-}  // namespace
-
-PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t n)
+// PathCurveThrough, one unit of work per sample on meter when there is one; null when the
+// meter says stop.
+PathRecord* CurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t n, WorkMeter* meter)
 {
     PathRecord* path = PathCreate();
     if (!path || !p0 || !p1) return path;
     n = Resolution(n);
+    auto stop = [&]() {
+        if (!meter || !meter->Step()) return false;
+        PathDestroy(&path);
+        return true;
+    };
     // Parameters come from the sample index, so t = 1 is always reached exactly.
     if (!p2) {
         for (int32_t j = 0; j <= n; j++) {
+            if (stop()) return nullptr;
             Vec4 s;
             Vec4Lerp(&s, p0, p1, double(j) / n);
             Append(path, s);
@@ -101,6 +109,7 @@ PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int
     Vec4Lerp(&r, &mid, p1, 2);
     const int32_t count = 2 * n;
     for (int32_t j = 0; j <= count; j++) {
+        if (stop()) return nullptr;
         double t = double(j) / count;
         Vec4 a, b, s;
         Vec4Lerp(&a, p0, &r, t);
@@ -111,13 +120,27 @@ PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int
     return path;
 }
 
+}  // namespace
+
+PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t n)
+{
+    return CurveThrough(p0, p1, p2, n, nullptr);
+}
+
 PathRecord* PathSmooth(const PathRecord* path, int32_t n)
 {
+    // One unit of work per sample (and per point read): a fine resolution asked of a long
+    // path is work that the stop seam may end, leaving no path.
+    WorkMeter meter;
     std::vector<const Vec4*> p = Positions(path);
     const size_t k = p.size();
+    meter.Step(k);
     if (k < 2) return PathCreate();
-    if (k == 2) return PathCurveThrough(p[0], p[1], nullptr, n);
-    if (k == 3) return PathCurveThrough(p[0], p[1], p[2], n);
+    if (k == 2 || k == 3) {
+        PathRecord* curve = CurveThrough(p[0], p[1], k == 3 ? p[2] : nullptr, n, &meter);
+        meter.Flush();
+        return curve;
+    }
     PathRecord* out = PathCreate();
     if (!out) return nullptr;
     n = Resolution(n);
@@ -125,6 +148,10 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
         const Vec4* a = p[i == 0 ? 0 : i - 1];
         const Vec4* d = p[i + 2 < k ? i + 2 : k - 1];
         for (int32_t j = 0; j < n; j++) {
+            if (meter.Step()) {
+                PathDestroy(&out);
+                return nullptr;
+            }
             Vec4 s;
             Vec4CatmullRom(&s, a, p[i], p[i + 1], d, double(j) / n);
             const Vec4* last = LastPosition(out);
@@ -133,13 +160,16 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
     }
     const Vec4* last = LastPosition(out);
     if (!last || Vec4Distance(p[k - 1], last) > EPSILON) Append(out, *p[k - 1]);
+    meter.Flush();
     return out;
 }
 
 PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
 {
+    WorkMeter meter;  // as PathSmooth
     std::vector<const Vec4*> p = Positions(path);
     const size_t k = p.size();
+    meter.Step(k);
     PathRecord* out = PathCreate();
     if (!out || k < 3) return out;
     n = Resolution(n);
@@ -149,6 +179,10 @@ PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
         const Vec4* c = p[(i + 1) % k];
         const Vec4* d = p[(i + 2) % k];
         for (int32_t j = 0; j < n; j++) {
+            if (meter.Step()) {
+                PathDestroy(&out);
+                return nullptr;
+            }
             Vec4 s;
             Vec4CatmullRom(&s, a, b, c, d, double(j) / n);
             const Vec4* last = LastPosition(out);
@@ -156,6 +190,7 @@ PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
             if (!last || (Vec4Distance(&s, last) > EPSILON && Vec4Distance(&s, first) > EPSILON)) Append(out, s);
         }
     }
+    meter.Flush();
     return out;
 }
 

@@ -12,10 +12,11 @@
 // midpoint and ends at p2. Without p2: n + 1 samples of the straight p0 -> p1.
 PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t n);
 // Open curve through the path's points: straight for 2, quadratic for 3, Catmull-Rom
-// with doubled ends for more; empty for fewer than 2.
+// with doubled ends for more; empty for fewer than 2. Null when memory runs out or the
+// work seam (base/work.h) says stop, about one unit per sample.
 PathRecord* PathSmooth(const PathRecord* path, int32_t n);
 // Closed Catmull-Rom ring through the points (empty below 3). The result is still marked
-// open; the caller marks it closed.
+// open; the caller marks it closed. Null as PathSmooth.
 PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n);
 // A grid is a list of transversal paths spanned between the guides (p0 p1 p2), (p3 p4 p5)
 // and, when p6 is given, (p6 p7 p8); a null third point makes its guide straight. The

@@ -141,7 +141,12 @@ RegionRecord* RegionSmooth(const RegionRecord* region, int32_t n)
     if (n < 1) n = 1;
     for (const PathRecord* c : ListItems<PathRecord>(region->contours)) {
         PathRecord* p = c->points->count >= 3 ? PathSmoothClosed(c, n) : PathCopy(c);
-        if (p) p->open = 0;
+        // A region with a contour missing would pass for a whole one.
+        if (!p) {
+            RegionDestroy(&out);
+            return nullptr;
+        }
+        p->open = 0;
         AppendContour(out, p);
     }
     return out;
@@ -168,7 +173,13 @@ RegionRecord* RegionInterpolateContours(const RegionRecord* region, int32_t n)
         for (const std::vector<const Vec4*>& s : stack) AppendCopy(rail, *s[i]);
         PathRecord* smooth = PathSmooth(rail, n);
         PathDestroy(&rail);
-        if (smooth) rails.push_back(smooth);
+        if (!smooth) {
+            // Stopped by the work seam (or out of memory): no half-made stack.
+            for (PathRecord*& r : rails) PathDestroy(&r);
+            RegionDestroy(&out);
+            return nullptr;
+        }
+        rails.push_back(smooth);
     }
     // Smoothing drops coincident samples, so rails may differ in length: take what all have.
     size_t m = rails.empty() ? 0 : rails[0]->points->count;
@@ -182,7 +193,14 @@ RegionRecord* RegionInterpolateContours(const RegionRecord* region, int32_t n)
         if (!contour) continue;
         contour->open = 0;
         for (const std::vector<const Vec4*>& r : samples) AppendCopy(contour, *r[j]);
-        if (contour->points->count < 3 || PathSelfIntersects(contour)) {
+        int32_t crossing = contour->points->count < 3 ? 1 : PathSelfIntersects(contour);
+        if (crossing < 0) {
+            PathDestroy(&contour);
+            for (PathRecord*& r : rails) PathDestroy(&r);
+            RegionDestroy(&out);
+            return nullptr;
+        }
+        if (crossing) {
             PathDestroy(&contour);
             continue;
         }

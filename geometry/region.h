@@ -30,7 +30,9 @@ int32_t RegionPointClass(const RegionRecord* region, const Vec4* point);
 int32_t RegionOverlapsPath(const RegionRecord* region, const PathRecord* path);
 // RegionOverlapsPath of a with the outline of b; 0 when b has no contours.
 int32_t RegionOverlapsRegion(const RegionRecord* a, const RegionRecord* b);
-// Every contour of 3 or more points smoothed into a closed ring, the others copied.
+// Every contour of 3 or more points smoothed into a closed ring, the others copied. Null
+// when memory runs out or the work seam (base/work.h) says stop.
 RegionRecord* RegionSmooth(const RegionRecord* region, int32_t n);
-// Counter-clockwise sections interpolated through a stack of corresponding contours.
+// Counter-clockwise sections interpolated through a stack of corresponding contours. Null
+// as RegionSmooth.
 RegionRecord* RegionInterpolateContours(const RegionRecord* region, int32_t n);

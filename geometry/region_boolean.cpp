@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/boolean_tolerance.h"
 #include "geometry/face.h"
 #include "geometry/path.h"
@@ -25,6 +26,16 @@ struct RegionBooleanContext {
     RegionRecord* b;
     List* vertices;  // the trace graph, by position; not owning
 };
+
+// Thrown inside a region boolean when the stop seam says stop, and caught where the
+// operation began, which frees what it made so far.
+struct RegionStopped {};
+
+// About one unit per pair of points or edges compared.
+inline void RegionCharge(WorkMeter* meter, uint64_t units)
+{
+    if (meter->Step(units)) throw RegionStopped();
+}
 
 Vec4 Along(const Vec4& p, const Vec4& q) { return Vec4Make(q.x - p.x, q.y - p.y, 0); }
 double Cross(const Vec4& u, const Vec4& v) { return u.x * v.y - u.y * v.x; }
@@ -55,9 +66,10 @@ const ListNode* Next(const PathRecord* path, const ListNode* n)
 // every point where their outlines meet: a point of c near a point of d moves onto it;
 // a point of d near an edge of c, and a crossing of two edges that pass no point within
 // tol, become new points of c. Points of c on d's outline are marked as boundary.
-void ContourSplitAtCrossings(PathRecord* c, const PathRecord* d, double tol)
+void ContourSplitAtCrossings(PathRecord* c, const PathRecord* d, double tol, WorkMeter* meter)
 {
     for (ListNode* n = c->points->head; n; n = n->next) {
+        RegionCharge(meter, d->points->count);
         PointNode* p = static_cast<PointNode*>(n->item);
         for (const ListNode* m = d->points->head; m; m = m->next) {
             const ListNode* mSucc = Next(d, m);
@@ -89,6 +101,7 @@ void ContourSplitAtCrossings(PathRecord* c, const PathRecord* d, double tol)
             pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(at), {along, x});
         };
         if (length > tol) {
+            RegionCharge(meter, d->points->count + pending.size());
             for (const ListNode* m = d->points->head; m; m = m->next) {
                 const Vec4& r = Position(m);
                 bool nearR = SegmentDistance(p, q, r) <= tol;
@@ -133,11 +146,11 @@ RegionEdge* RegionEdgeCreate(PointNode* start, PointNode* end)
 
 // Splits r's contours at o's and fills r's edge list: the outline counter-clockwise, the
 // holes clockwise, whichever way they were drawn.
-void RegionSplitEdges(RegionRecord* r, const RegionRecord* o, double tol)
+void RegionSplitEdges(RegionRecord* r, const RegionRecord* o, double tol, WorkMeter* meter)
 {
     bool outline = true;
     for (PathRecord* c : ListItems<PathRecord>(r->contours)) {
-        for (const PathRecord* d : ListItems<PathRecord>(o->contours)) ContourSplitAtCrossings(c, d, tol);
+        for (const PathRecord* d : ListItems<PathRecord>(o->contours)) ContourSplitAtCrossings(c, d, tol, meter);
         bool forward = (PathSignedArea(c) > 0) == outline;
         outline = false;
         for (ListNode* n = c->points->head; n; n = n->next) {
@@ -163,7 +176,7 @@ Vec4 RegionEdgeNormal(const RegionEdge* edge)
     return n;
 }
 
-int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other, double tol)
+int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other, double tol, WorkMeter* meter)
 {
     Vec4 origin;
     Vec4Lerp(&origin, &edge->start->position, &edge->end->position, 0.5);
@@ -171,6 +184,7 @@ int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other,
     // A ray along an edge of the other region is turned aside by a hair and cast again; a
     // bound keeps a pathological outline from holding the operation forever.
     for (int attempt = 0; attempt < 1000; attempt++) {
+        RegionCharge(meter, other->edges->count);
         const RegionEdge* best = nullptr;
         double bestDistance = DBL_MAX;
         bool again = false;
@@ -219,13 +233,14 @@ int32_t RegionEdgeRayClassify(const RegionEdge* edge, const RegionRecord* other,
 }
 
 // Marks the point and every unmarked point joined to it.
-void FloodMark(PointNode* point, int32_t mark)
+void FloodMark(PointNode* point, int32_t mark, WorkMeter* meter)
 {
     std::vector<PointNode*> todo = {point};
     point->mark = mark;
     while (!todo.empty()) {
         PointNode* p = todo.back();
         todo.pop_back();
+        RegionCharge(meter, 1 + p->neighbours->count);
         for (PointNode* n : ListItems<PointNode>(p->neighbours))
             if (n->mark == 0) {
                 n->mark = mark;
@@ -234,7 +249,7 @@ void FloodMark(PointNode* point, int32_t mark)
     }
 }
 
-void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o, double tol)
+void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o, double tol, WorkMeter* meter)
 {
     for (RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
         PointNodeAddNeighbour(e->start, e->end);
@@ -250,9 +265,9 @@ void RegionClassifyEdges(RegionRecord* r, const RegionRecord* o, double tol)
             e->status = e->end->mark;
             continue;
         }
-        e->status = RegionEdgeRayClassify(e, o, tol);
-        if (e->start->mark == 0 && e->status != 0) FloodMark(e->start, e->status);
-        if (e->end->mark == 0 && e->status != 0) FloodMark(e->end, e->status);
+        e->status = RegionEdgeRayClassify(e, o, tol, meter);
+        if (e->start->mark == 0 && e->status != 0) FloodMark(e->start, e->status, meter);
+        if (e->end->mark == 0 && e->status != 0) FloodMark(e->end, e->status, meter);
     }
     for (RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
         ListClear(e->start->neighbours);
@@ -273,7 +288,8 @@ void RegionBooleanContextDestroy(RegionBooleanContext* context)
     if (context->vertices) ListDestroy(&context->vertices);
 }
 
-bool RegionBooleanContextCreate(RegionBooleanContext* context, const RegionRecord* a, const RegionRecord* b)
+bool RegionBooleanContextCreate(RegionBooleanContext* context, const RegionRecord* a, const RegionRecord* b,
+                                WorkMeter* meter)
 {
     context->a = RegionCopy(a);
     context->b = RegionCopy(b);
@@ -288,10 +304,15 @@ bool RegionBooleanContextCreate(RegionBooleanContext* context, const RegionRecor
             for (const PointNode* p : ListItems<PointNode>(c->points))
                 magnitude = std::max({magnitude, std::fabs(p->position.x), std::fabs(p->position.y)});
     const double tol = BooleanTolerance(magnitude);
-    RegionSplitEdges(context->a, context->b, tol);
-    RegionSplitEdges(context->b, context->a, tol);
-    RegionClassifyEdges(context->a, context->b, tol);
-    RegionClassifyEdges(context->b, context->a, tol);
+    try {
+        RegionSplitEdges(context->a, context->b, tol, meter);
+        RegionSplitEdges(context->b, context->a, tol, meter);
+        RegionClassifyEdges(context->a, context->b, tol, meter);
+        RegionClassifyEdges(context->b, context->a, tol, meter);
+    } catch (const RegionStopped&) {
+        RegionBooleanContextDestroy(context);
+        return false;
+    }
     return true;
 }
 
@@ -332,7 +353,7 @@ double Azimuth(const Vec4& v)
 // Traces one loop from the lowest vertex, always taking the first edge counter-clockwise
 // from the way back, which keeps to the outside of the kept edges; its edges leave the
 // graph. Empty when the trace ends in a dead end, whose edges then leave the graph instead.
-std::vector<Vec4> TraceLoop(RegionBooleanContext* context)
+std::vector<Vec4> TraceLoop(RegionBooleanContext* context, WorkMeter* meter)
 {
     PointNode* current = nullptr;
     for (PointNode* v : ListItems<PointNode>(context->vertices))
@@ -341,6 +362,7 @@ std::vector<Vec4> TraceLoop(RegionBooleanContext* context)
     Vec4 reference = Vec4Make(1, 0, 0);
     std::vector<PointNode*> path;
     while (true) {
+        RegionCharge(meter, 1 + path.size() + current->neighbours->count);
         std::size_t seen = 0;
         while (seen < path.size() && Vec4Compare(&path[seen]->position, &current->position) != 0) seen++;
         if (seen < path.size()) {
@@ -379,52 +401,61 @@ std::vector<Vec4> TraceLoop(RegionBooleanContext* context)
     return loop;
 }
 
-void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_t s3, int32_t s4, List* out)
+// Adds the regions to out only once all of them are made: a compose told to stop adds none.
+void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_t s3, int32_t s4, List* out,
+                   WorkMeter* meter)
 {
     RegionCollectEdges(context, context->a, s1, s2);
     RegionCollectEdges(context, context->b, s3, s4);
     // Loops by signed area, largest first, in the order found among equals.
     std::vector<std::pair<double, PathRecord*>> loops;
-    // Every trace takes at least one edge or vertex off the graph; the bound only guards that.
-    std::size_t bound = context->vertices->count + 1;
-    for (const PointNode* v : ListItems<PointNode>(context->vertices)) bound += v->neighbours->count;
-    while (context->vertices->count > 0 && bound-- > 0) {
-        std::vector<Vec4> loop = TraceLoop(context);
-        if (loop.size() >= 3) {
-            PathRecord* path = PathCreateClosed(loop.data(), static_cast<uint32_t>(loop.size()));
-            if (path) {
-                double area = PathSignedArea(path);
-                std::size_t at = 0;
-                while (at < loops.size() && loops[at].first >= area) at++;
-                loops.insert(loops.begin() + static_cast<std::ptrdiff_t>(at), {area, path});
+    std::vector<RegionRecord*> made;
+    try {
+        // Every trace takes at least one edge or vertex off the graph; the bound only guards that.
+        std::size_t bound = context->vertices->count + 1;
+        for (const PointNode* v : ListItems<PointNode>(context->vertices)) bound += v->neighbours->count;
+        while (context->vertices->count > 0 && bound-- > 0) {
+            std::vector<Vec4> loop = TraceLoop(context, meter);
+            if (loop.size() >= 3) {
+                PathRecord* path = PathCreateClosed(loop.data(), static_cast<uint32_t>(loop.size()));
+                if (path) {
+                    double area = PathSignedArea(path);
+                    std::size_t at = 0;
+                    while (at < loops.size() && loops[at].first >= area) at++;
+                    loops.insert(loops.begin() + static_cast<std::ptrdiff_t>(at), {area, path});
+                }
             }
         }
+        while (!loops.empty()) {
+            RegionRecord* region = RegionCreate();
+            if (!region) break;
+            made.push_back(region);
+            ListAppend(region->contours, loops.front().second);
+            loops.erase(loops.begin());
+            for (std::size_t i = 0; i < loops.size();) {
+                // Points and edge midpoints: a hole may touch the outline at every one of its
+                // corners (the middle of two crossing bars left by their exclusion).
+                bool inside = false;
+                const List* pts = loops[i].second->points;
+                for (const ListNode* n = pts->head; n && !inside; n = n->next) {
+                    RegionCharge(meter, 2 * static_cast<uint64_t>(RegionPointCount(region)));
+                    Vec4 mid;
+                    Vec4Lerp(&mid, &Position(n), &Position(n->next ? n->next : pts->head), 0.5);
+                    inside = RegionPointClass(region, &Position(n)) == 1 || RegionPointClass(region, &mid) == 1;
+                }
+                if (inside && ListAppend(region->contours, loops[i].second)) {
+                    loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
+                } else {
+                    i++;
+                }
+            }
+        }
+    } catch (const RegionStopped&) {
+        for (RegionRecord*& r : made) RegionDestroy(&r);
+        made.clear();
     }
-    while (!loops.empty()) {
-        RegionRecord* region = RegionCreate();
-        if (!region || !ListAppend(out, region)) {
-            RegionDestroy(&region);
-            break;
-        }
-        ListAppend(region->contours, loops.front().second);
-        loops.erase(loops.begin());
-        for (std::size_t i = 0; i < loops.size();) {
-            // Points and edge midpoints: a hole may touch the outline at every one of its
-            // corners (the middle of two crossing bars left by their exclusion).
-            bool inside = false;
-            const List* pts = loops[i].second->points;
-            for (const ListNode* n = pts->head; n && !inside; n = n->next) {
-                Vec4 mid;
-                Vec4Lerp(&mid, &Position(n), &Position(n->next ? n->next : pts->head), 0.5);
-                inside = RegionPointClass(region, &Position(n)) == 1 || RegionPointClass(region, &mid) == 1;
-            }
-            if (inside && ListAppend(region->contours, loops[i].second)) {
-                loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                i++;
-            }
-        }
-    }
+    for (RegionRecord* r : made)
+        if (!ListAppend(out, r)) RegionDestroy(&r);
     for (auto& loop : loops) PathDestroy(&loop.second);
 }
 
@@ -432,8 +463,10 @@ template <typename Compose>
 void RegionBoolean(const RegionRecord* a, const RegionRecord* b, Compose compose)
 {
     RegionBooleanContext context = {};
-    if (!RegionBooleanContextCreate(&context, a, b)) return;
-    compose(&context);
+    WorkMeter meter;
+    if (!RegionBooleanContextCreate(&context, a, b, &meter)) return;
+    compose(&context, &meter);
+    meter.Flush();
     RegionBooleanContextDestroy(&context);
 }
 
@@ -441,24 +474,24 @@ void RegionBoolean(const RegionRecord* a, const RegionRecord* b, Compose compose
 
 void RegionIntersect(const RegionRecord* a, const RegionRecord* b, List* out)
 {
-    RegionBoolean(a, b, [&](RegionBooleanContext* c) { RegionCompose(c, FACE_INSIDE, FACE_SAME, FACE_INSIDE, FACE_INSIDE, out); });
+    RegionBoolean(a, b, [&](RegionBooleanContext* c, WorkMeter* m) { RegionCompose(c, FACE_INSIDE, FACE_SAME, FACE_INSIDE, FACE_INSIDE, out, m); });
 }
 
 void RegionSubtract(const RegionRecord* a, const RegionRecord* b, List* out)
 {
-    RegionBoolean(a, b, [&](RegionBooleanContext* c) {
+    RegionBoolean(a, b, [&](RegionBooleanContext* c, WorkMeter* m) {
         RegionInvertInsideEdges(c->b);
-        RegionCompose(c, FACE_OUTSIDE, FACE_OPPOSITE, FACE_INSIDE, FACE_INSIDE, out);
+        RegionCompose(c, FACE_OUTSIDE, FACE_OPPOSITE, FACE_INSIDE, FACE_INSIDE, out, m);
         RegionInvertInsideEdges(c->b);
     });
 }
 
 void RegionUnite(const RegionRecord* a, const RegionRecord* b, List* out)
 {
-    RegionBoolean(a, b, [&](RegionBooleanContext* c) { RegionCompose(c, FACE_OUTSIDE, FACE_SAME, FACE_OUTSIDE, FACE_OUTSIDE, out); });
+    RegionBoolean(a, b, [&](RegionBooleanContext* c, WorkMeter* m) { RegionCompose(c, FACE_OUTSIDE, FACE_SAME, FACE_OUTSIDE, FACE_OUTSIDE, out, m); });
 }
 
 void RegionExclude(const RegionRecord* a, const RegionRecord* b, List* out)
 {
-    RegionBoolean(a, b, [&](RegionBooleanContext* c) { RegionCompose(c, FACE_OUTSIDE, FACE_INSIDE, FACE_OUTSIDE, FACE_INSIDE, out); });
+    RegionBoolean(a, b, [&](RegionBooleanContext* c, WorkMeter* m) { RegionCompose(c, FACE_OUTSIDE, FACE_INSIDE, FACE_OUTSIDE, FACE_INSIDE, out, m); });
 }

@@ -8,9 +8,20 @@
 #include <new>
 #include <unordered_map>
 
+#include "base/work.h"
 #include "geometry/boolean_tolerance.h"
 
 namespace {
+
+// Thrown inside a boolean when the stop seam says stop, and caught where the operation
+// began: the context and every piece made so far are freed on the way out.
+struct BooleanStopped {};
+
+// Counts units of work on the operation's meter; leaves by BooleanStopped when told to stop.
+inline void BooleanCharge(WorkMeter* meter, uint64_t units)
+{
+    if (meter->Step(units)) throw BooleanStopped();
+}
 
 // The tolerance of a dense mesh, as a fraction of its coordinates per face of both operands.
 constexpr double DENSE_MESH_TOLERANCE = 0.01;
@@ -285,6 +296,7 @@ struct BooleanContext {
     std::vector<int32_t> pieces[2];                              // split triangles, three pool ids each
     std::vector<int32_t> status[2];                              // FaceStatus of every piece
     double tol = EPSILON;
+    WorkMeter meter;  // about one unit per face, pair of faces or triangle looked at
 };
 
 namespace {
@@ -353,6 +365,7 @@ void MeshLoad(BooleanContext* ctx, int side, const SolidRecord* solid)
     pool.parent.reserve(pool.parent.size() + vertices);
     pool.welded.reserve(pool.welded.size() + vertices);
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        BooleanCharge(&ctx->meter, 1);
         for (const PointNode* c : {f->a, f->b, f->c}) {
             int32_t fresh = static_cast<int32_t>(pool.points.size());
             int32_t id = ids.FindOrAdd(c, fresh);
@@ -556,6 +569,7 @@ void SolidSplitFaces(BooleanContext* ctx)
     while (!stack.empty()) {
         auto [ia, ib] = stack.back();
         stack.pop_back();
+        BooleanCharge(&ctx->meter, 1);
         const Bvh::Node& na = A.nodes[ia];
         const Bvh::Node& nb = B.nodes[ib];
         if (!BoxesOverlap(na.lo, na.hi, nb.lo, nb.hi, tol)) continue;
@@ -564,6 +578,7 @@ void SolidSplitFaces(BooleanContext* ctx)
                 int32_t fa = A.items[i];
                 double alo[3], ahi[3];
                 faceBox(0, fa, alo, ahi);
+                BooleanCharge(&ctx->meter, nb.count);
                 for (int32_t j = nb.first; j < nb.first + nb.count; j++) {
                     int32_t fb = B.items[j];
                     double blo[3], bhi[3];
@@ -592,7 +607,7 @@ void SolidSplitFaces(BooleanContext* ctx)
 // split along the same vertices.
 class FaceTriangulation {
 public:
-    FaceTriangulation(double tol) : tol_(tol) {}
+    FaceTriangulation(double tol, WorkMeter* meter) : tol_(tol), meter_(meter) {}
 
     void Start(const P3* corners, const int32_t* ids, P3 normal)
     {
@@ -619,6 +634,7 @@ public:
     {
         for (size_t i = 0; i < ids_.size(); i++)
             if (ids_[i] == id) return static_cast<int>(i);
+        BooleanCharge(meter_, ids_.size() + tris_.size());
         int k = AddRaw(p, id);
         size_t best = 0;
         double bestMin = -1e300;
@@ -666,6 +682,7 @@ public:
             auto [a, b] = work.back();
             work.pop_back();
             if (a == b) continue;
+            BooleanCharge(meter_, pts_.size());
             int through = -1;
             double len = Dist(a, b);
             for (int r = 0; r < static_cast<int>(pts_.size()); r++) {
@@ -789,6 +806,7 @@ private:
     {
         const size_t limit = 16 * tris_.size() + 64;  // flips; a cycle of rounding gives up
         for (size_t iter = 0; iter < limit; iter++) {
+            BooleanCharge(meter_, 2 * tris_.size());
             if (HasEdge(p, q)) {
                 fixed_.push_back({p, q});
                 return true;
@@ -822,6 +840,7 @@ private:
     }
 
     double tol_;
+    WorkMeter* meter_;
     int ax_ = 0, ay_ = 1;
     double mirror_ = 1.0;
     std::vector<std::array<double, 2>> pts_;
@@ -908,9 +927,10 @@ void SplitOperand(BooleanContext* ctx, int side)
     std::vector<int32_t>& out = ctx->pieces[side];
     out.clear();
     out.reserve(m.tri.size() + 6 * segs.size());
-    FaceTriangulation tri(ctx->tol);
+    FaceTriangulation tri(ctx->tol, &ctx->meter);
     size_t si = 0;
     for (int32_t f = 0; f < nf; f++) {
+        BooleanCharge(&ctx->meter, 1);
         const int32_t* t = &m.tri[3 * f];
         size_t sEnd = si;
         while (sEnd < segs.size() && segs[sEnd].face == f) sEnd++;
@@ -1080,6 +1100,7 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
             uint64_t key = BooleanEdgeKey(tri[i + e], tri[i + (e + 1) % 3]);
             if (onCut[tri[i + e]] && onCut[tri[i + (e + 1) % 3]] && otherEdges.count(key)) cut.insert(key);
         }
+    BooleanCharge(&ctx->meter, tri.size() / 3 + other.size() / 3);
     std::vector<int32_t> region;
     uint32_t regions = BooleanFloodRegions(tri, nv, &cut, &region);
     if (regions == 0 && !tri.empty()) throw std::bad_alloc();  // the flood ran out of memory
@@ -1100,6 +1121,7 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
     }
     std::vector<int32_t> regionStatus(regions, FACE_OUTSIDE);
     for (uint32_t r = 0; r < regions; r++) {
+        BooleanCharge(&ctx->meter, 64);  // a ray walks a few dozen nodes of the tree
         int32_t f = speaker[r];
         P3 a = pool.points[tri[3 * f]], b = pool.points[tri[3 * f + 1]], c = pool.points[tri[3 * f + 2]];
         P3 centroid = (a + b + c) * (1.0 / 3.0);
@@ -1147,7 +1169,7 @@ void BooleanContextDestroy(BooleanContext** ctx)
 
 // Assembles the pieces whose status the operation keeps into a new solid; the pieces of
 // b are turned over when flip is set.
-SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t keepA2, int32_t keepB, bool flip)
+SolidRecord* BooleanCompose(BooleanContext* ctx, int32_t keepA1, int32_t keepA2, int32_t keepB, bool flip)
 {
     SolidRecord* result = SolidCreate();
     if (!result) return nullptr;
@@ -1172,6 +1194,7 @@ SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t k
         for (int side = 0; side < 2; side++) {
             const std::vector<int32_t>& tri = ctx->pieces[side];
             for (size_t f = 0; f < ctx->status[side].size(); f++) {
+                BooleanCharge(&ctx->meter, 1);
                 int32_t s = ctx->status[side][f];
                 bool keep = side == 0 ? (s == keepA1 || s == keepA2) : s == keepB;
                 if (!keep) continue;
@@ -1187,6 +1210,9 @@ SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t k
     } catch (const std::bad_alloc&) {
         SolidDestroy(&result);
         return nullptr;
+    } catch (const BooleanStopped&) {
+        SolidDestroy(&result);
+        return nullptr;
     }
     if (result->vertices->count > 0) BoundingBoxFromPoints(&result->box, result->vertices);
     return result;
@@ -1195,15 +1221,18 @@ SolidRecord* BooleanCompose(const BooleanContext* ctx, int32_t keepA1, int32_t k
 SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t keepA1, int32_t keepA2, int32_t keepB,
                           bool flip, int32_t shapeCode)
 {
-    // Running out of memory gives no solid, as the other builders do; nothing is left
-    // half made.
+    // Running out of memory, or being told to stop, gives no solid, as the other builders
+    // do; nothing is left half made.
     BooleanContext* ctx = nullptr;
     try {
         ctx = BooleanContextCreate(a, b);
     } catch (const std::bad_alloc&) {
         return nullptr;
+    } catch (const BooleanStopped&) {
+        return nullptr;
     }
     SolidRecord* result = BooleanCompose(ctx, keepA1, keepA2, keepB, flip);
+    ctx->meter.Flush();
     BooleanContextDestroy(&ctx);
     if (result) {
         result->shapeCode = shapeCode;
@@ -1241,6 +1270,8 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
         MeshPrepare(&ctx, 1);
     } catch (const std::bad_alloc&) {
         return FACE_UNCLASSIFIED;  // out of memory: no answer
+    } catch (const BooleanStopped&) {
+        return FACE_UNCLASSIFIED;  // told to stop: no answer
     }
     const Vec4& a = face->a->position;
     const Vec4& b = face->b->position;

@@ -4,7 +4,8 @@
 // or on its surface facing the same or the opposite way), and the result is assembled
 // from the pieces the operation keeps. Points within BooleanTolerance
 // (boolean_tolerance.h) of the other solid's surface are taken to lie on it. The operands
-// are never changed; the caller owns the new solid, or null when memory ran out.
+// are never changed; the caller owns the new solid, or null when memory ran out or the
+// work seam (base/work.h) said stop (about one unit per face or pair of faces looked at).
 #include <cstdint>
 #include <unordered_set>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/bounding_box.h"
 #include "geometry/path_smoothing.h"
 #include "geometry/segment.h"
@@ -143,14 +144,15 @@ bool CutsOutside(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map,
 }
 
 // Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
-// counter-clockwise. False when it runs out of attempts.
-bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out)
+// counter-clockwise. False when it runs out of attempts, or when meter says stop (each
+// attempt compares the ear with every point: a unit each).
+bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vector<Triangle>* out, WorkMeter* meter)
 {
     uint32_t m = static_cast<uint32_t>(map.size());
     uint32_t attempts = 2 * m;
     uint32_t cursor = m - 1;
     while (m > 2) {
-        if (attempts == 0) return false;
+        if (attempts == 0 || meter->Step(2 * static_cast<uint64_t>(m))) return false;
         uint32_t i0 = cursor < m ? cursor : 0;
         uint32_t i1 = i0 + 1 == m ? 0 : i0 + 1;
         uint32_t i2 = i1 + 1 == m ? 0 : i1 + 1;
@@ -177,9 +179,11 @@ bool EarClip(const std::vector<Vec4>& pts, std::vector<uint32_t> map, std::vecto
 
 // Joins each clockwise hole into the counter-clockwise outline by a bridge to an outline
 // vertex that sees it, so that one polygon (with the bridge's two ends repeated) can be ear
-// clipped. A hole that no vertex sees is left out.
+// clipped. A hole that no vertex sees is left out. Each edge a bridge is tried against is a
+// unit of work on meter; told to stop, it returns what it has joined so far and the caller
+// reads the meter.
 std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint32_t> poly,
-                                  std::vector<std::vector<uint32_t>> holes)
+                                  std::vector<std::vector<uint32_t>> holes, WorkMeter* meter)
 {
     std::sort(holes.begin(), holes.end(), [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         auto maxX = [&](const std::vector<uint32_t>& h) {
@@ -194,6 +198,7 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
         // A bridge may cross no edge of the polygon so far nor of any hole not yet joined.
         auto blocked = [&](uint32_t from, uint32_t to) {
             auto crosses = [&](const std::vector<uint32_t>& ring) {
+                meter->Step(ring.size());
                 for (std::size_t k = 0; k < ring.size(); k++) {
                     uint32_t a = ring[k], b = ring[(k + 1) % ring.size()];
                     if (a == from || b == from || a == to || b == to) continue;
@@ -211,16 +216,21 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
         std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return pts[hole[a]].x > pts[hole[b]].x; });
         bool joined = false;
         for (std::size_t hk : byX) {
+            if (meter->stopped) return poly;
             uint32_t h = hole[hk];
             std::vector<std::size_t> order;
-            for (std::size_t k = 0; k < poly.size(); k++)
+            for (std::size_t k = 0; k < poly.size(); k++) {
+                // Counting through the polygon runs some sixteen entries to a unit.
+                if (meter->Step(1 + poly.size() / 16)) return poly;
                 if (std::count(poly.begin(), poly.end(), poly[k]) == 1) order.push_back(k);
+            }
             auto dist = [&](std::size_t k) {
                 return std::hypot(pts[poly[k]].x - pts[h].x, pts[poly[k]].y - pts[h].y);
             };
             std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dist(a) < dist(b); });
             for (std::size_t k : order) {
                 if (blocked(h, poly[k])) continue;
+                if (meter->stopped) return poly;
                 std::vector<uint32_t> spliced(poly.begin(), poly.begin() + k + 1);
                 if (SamePlan(pts[h], pts[poly[k]])) {
                     // The hole touches the outline here: pinched in at the common point.
@@ -282,10 +292,11 @@ std::vector<Vec4> CleanContour(const PathRecord* path, bool ccw)
 
 // A hole lies inside the outline, though it may touch it at corners (the middle of two
 // crossing bars that the region exclusion leaves).
-bool HoleInside(const std::vector<Vec4>& outline, const std::vector<Vec4>& hole)
+bool HoleInside(const std::vector<Vec4>& outline, const std::vector<Vec4>& hole, WorkMeter* meter)
 {
     bool within = false;
     for (std::size_t i = 0; i < hole.size(); i++) {
+        if (meter->Step(2 * outline.size())) return false;
         Vec4 mid;
         Vec4Lerp(&mid, &hole[i], &hole[(i + 1) % hole.size()], 0.5);
         auto at = [&](std::size_t k) -> const Vec4& { return outline[k]; };
@@ -302,11 +313,15 @@ bool HoleInside(const std::vector<Vec4>& outline, const std::vector<Vec4>& hole)
 SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double height, const Matrix4* t, int32_t shape,
                              int32_t holedShape)
 {
+    // Checking the holes and cutting the caps are the work that grows faster than the
+    // points: told to stop there, no solid.
+    WorkMeter meter;
     const std::vector<Vec4>& outline = contours[0];
     for (std::size_t k = 1; k < contours.size();) {
-        if (HoleInside(outline, contours[k])) k++;
+        if (HoleInside(outline, contours[k], &meter)) k++;
         else contours.erase(contours.begin() + k);
     }
+    if (meter.stopped) return nullptr;
     std::vector<Vec4> pts;
     std::vector<uint32_t> firsts;
     for (const std::vector<Vec4>& c : contours) {
@@ -321,13 +336,15 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
     std::vector<Triangle> cap;
     std::vector<std::vector<uint32_t>> holes;
     for (std::size_t k = 1; k < contours.size(); k++) holes.push_back(ring(k));
-    bool capped = EarClip(pts, BridgeHoles(pts, ring(0), holes), &cap);
-    if (!capped && !holes.empty()) {
+    std::vector<uint32_t> joined = BridgeHoles(pts, ring(0), holes, &meter);
+    bool capped = !meter.stopped && EarClip(pts, joined, &cap, &meter);
+    if (!capped && !holes.empty() && !meter.stopped) {
         // Rather the outline without its holes than no solid at all.
         cap.clear();
         contours.resize(1);
-        capped = EarClip(pts, ring(0), &cap);
+        capped = EarClip(pts, ring(0), &cap, &meter);
     }
+    meter.Flush();
     if (!capped) return nullptr;
 
     MeshBuilder mesh(contours.size() > 1 ? holedShape : shape);
@@ -497,7 +514,7 @@ std::vector<Vec4> Points(const PathRecord* path)
 
 // The triangles of a contour's cap, counter-clockwise, on indexes first + i.
 bool CapTriangles(const std::vector<Vec4>& pts, uint32_t first, const std::vector<uint32_t>& order,
-                  std::vector<Triangle>* out)
+                  std::vector<Triangle>* out, WorkMeter* meter)
 {
     double area = 0;
     for (std::size_t i = 0; i < order.size(); i++) {
@@ -508,7 +525,7 @@ bool CapTriangles(const std::vector<Vec4>& pts, uint32_t first, const std::vecto
     std::vector<uint32_t> map;
     for (std::size_t i = 0; i < order.size(); i++)
         map.push_back(first + order[area > 0 ? i : order.size() - 1 - i]);
-    return EarClip(pts, map, out);
+    return EarClip(pts, map, out, meter);
 }
 
 }  // namespace
@@ -887,7 +904,13 @@ SolidRecord* SolidCreateHemisphere(double radius, uint32_t n, uint32_t m)
     Vec4 centre = Vec4Make(0, 0, 0);
     for (std::size_t k = 0; k < ring.size() && ring.size() >= 3; k++)
         AddFace(index, centre, ring[(k + 1) % ring.size()], ring[k]);
+    bool stopped = VertexIndexStopped(index);
     VertexIndexDestroy(&index);
+    if (stopped) {
+        // Told to stop half way: a hemisphere with faces missing is no hemisphere.
+        SolidDestroy(&solid);
+        return nullptr;
+    }
     solid->shapeCode = SOLID_SHAPE_HEMISPHERE;
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     return solid;
@@ -926,6 +949,7 @@ SolidRecord* SolidCreateDome(double radius, double thickness, uint32_t n, uint32
             }
         solid->shapeCode = SOLID_SHAPE_DOME;
         BoundingBoxFromPoints(&solid->box, solid->vertices);
+        if (VertexIndexStopped(index) || VertexIndexStopped(hollowIndex)) SolidDestroy(&solid);
     } else {
         SolidDestroy(&solid);
     }
@@ -1123,8 +1147,15 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
     // The block spans z from 0 to t whichever side the shell's second surface lies on.
     if (solid->box.max.z < t / 2)
         for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->position.z += t;
+    // Every top vertex weighs every point of the region: a unit of work per pair.
+    const uint64_t points = static_cast<uint64_t>(RegionPointCount(region));
+    WorkMeter meter;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
         if (!(std::fabs(v->position.z - t) < EPSILON)) continue;
+        if (meter.Step(1 + points)) {
+            SolidDestroy(&solid);
+            return nullptr;
+        }
         double W = 0, Z = 0;
         for (const PathRecord* c : ListItems<PathRecord>(region->contours))
             for (const PointNode* q : ListItems<PointNode>(c->points)) {
@@ -1139,6 +1170,7 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
             }
         if (W != 0) v->position.z = Z / W;
     }
+    meter.Flush();
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     SolidUpdateFaces(solid);
     return solid;
@@ -1171,7 +1203,10 @@ SolidRecord* SolidCreateLoft(const RegionRecord* region)
     for (const auto& contour : contours) pts.insert(pts.end(), contour.begin(), contour.end());
     uint32_t lastFirst = static_cast<uint32_t>((contours.size() - 1) * c);
     std::vector<Triangle> bottom, top;
-    if (!CapTriangles(pts, 0, order, &bottom) || !CapTriangles(pts, lastFirst, order, &top)) return nullptr;
+    WorkMeter meter;
+    bool capped = CapTriangles(pts, 0, order, &bottom, &meter) && CapTriangles(pts, lastFirst, order, &top, &meter);
+    meter.Flush();
+    if (!capped) return nullptr;
     MeshBuilder mesh(SOLID_SHAPE_LOFT);
     for (const Vec4& p : pts) mesh.Point(p);
     std::size_t k = order.size();

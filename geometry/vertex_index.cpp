@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "base/work.h"
+
 // Vertices are hashed by the cube of a grid they fall in. Two points the merge takes as one
 // differ by less than EPSILON on each axis, so they lie in the same cube or in neighbouring
 // ones; a point near a face of its cube is looked for across that face too. The cubes are
@@ -16,6 +18,7 @@ struct VertexIndex {
     std::vector<uint64_t> keys;     // the hash of each node's cube
     std::vector<int32_t> next;      // the next node of the same bucket, or -1
     std::vector<int32_t> heads;     // the first node of each bucket, or -1; a power of two long
+    WorkMeter meter;                // a unit per vertex entered or compared
 };
 
 namespace {
@@ -111,8 +114,9 @@ void Enter(VertexIndex* index, PointNode* node)
     if (finite) Link(index, entry);
 }
 
-// The first node of the list within EPSILON of the point, or null.
-PointNode* Find(const VertexIndex* index, const Vec4& p)
+// The first node of the list within EPSILON of the point, or null; *looked counts the
+// nodes compared.
+PointNode* Find(const VertexIndex* index, const Vec4& p, uint64_t* looked)
 {
     if (!Finite(p) || index->heads.empty()) return nullptr;
     const Axis ax[3] = {AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)};
@@ -121,10 +125,12 @@ PointNode* Find(const VertexIndex* index, const Vec4& p)
         for (int dy = ax[1].low ? -1 : 0; dy <= (ax[1].high ? 1 : 0); dy++)
             for (int dz = ax[2].low ? -1 : 0; dz <= (ax[2].high ? 1 : 0); dz++) {
                 uint64_t key = CellKey(ax[0].cell + dx, ax[1].cell + dy, ax[2].cell + dz);
-                for (int32_t e = index->heads[key & (index->heads.size() - 1)]; e >= 0; e = index->next[e])
+                for (int32_t e = index->heads[key & (index->heads.size() - 1)]; e >= 0; e = index->next[e]) {
+                    ++*looked;
                     if (index->keys[e] == key && (best < 0 || e < best) &&
                         Vec4Compare(&index->nodes[e]->position, &p) == 0)
                         best = e;
+                }
             }
     return best < 0 ? nullptr : index->nodes[best];
 }
@@ -133,7 +139,7 @@ PointNode* Find(const VertexIndex* index, const Vec4& p)
 
 VertexIndex* VertexIndexCreate(SolidRecord* solid, uint32_t expected)
 {
-    VertexIndex* index = new (std::nothrow) VertexIndex{solid, {}, {}, {}, {}};
+    VertexIndex* index = new (std::nothrow) VertexIndex{solid, {}, {}, {}, {}, {}};
     if (!index) return nullptr;
     try {
         size_t n = static_cast<size_t>(solid->vertices->count) + expected;
@@ -141,6 +147,10 @@ VertexIndex* VertexIndexCreate(SolidRecord* solid, uint32_t expected)
         index->keys.reserve(n);
         index->next.reserve(n);
         for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+            if (index->meter.Step()) {
+                delete index;
+                return nullptr;
+            }
             MakeRoom(index);
             Enter(index, v);
         }
@@ -153,15 +163,21 @@ VertexIndex* VertexIndexCreate(SolidRecord* solid, uint32_t expected)
 
 void VertexIndexDestroy(VertexIndex** index)
 {
+    if (*index) (*index)->meter.Flush();
     delete *index;
     *index = nullptr;
 }
 
 SolidRecord* VertexIndexSolid(const VertexIndex* index) { return index->solid; }
 
+int32_t VertexIndexStopped(const VertexIndex* index) { return index->meter.stopped ? 1 : 0; }
+
 PointNode* VertexIndexAdd(VertexIndex* index, const Vec4* point, int32_t mark)
 {
-    PointNode* vertex = Find(index, *point);
+    if (index->meter.stopped) return nullptr;
+    uint64_t looked = 0;
+    PointNode* vertex = Find(index, *point, &looked);
+    if (index->meter.Step(1 + looked)) return nullptr;
     if (!vertex) {
         try {
             MakeRoom(index);

@@ -33,8 +33,6 @@ constexpr int32_t MSG_EXPORT_TITLE = 37;
 constexpr int32_t MSG_EXPORT_FAILED = 39;
 // "Unknown extension; the export writes only:", with the extensions it knows.
 constexpr int32_t MSG_UNKNOWN_EXTENSION = 1240;
-// "All importable files": the Import dialog's first file type.
-constexpr int32_t MSG_ALL_IMPORTABLE = 1361;
 
 wxString Wildcard(const ExchangeEntry* table, size_t count)
 {
@@ -44,14 +42,6 @@ wxString Wildcard(const ExchangeEntry* table, size_t count)
         wildcard += MessageText(table[k].filter);
     }
     return wildcard;
-}
-
-// Every importable file shows at once, whatever its format; one file type per format follows.
-wxString ImportWildcard()
-{
-    const wxString patterns(ImportPatterns());
-    return MessageText(MSG_ALL_IMPORTABLE) + " (" + patterns + ")|" + patterns + "|" +
-           Wildcard(g_importTable, g_importCount);
 }
 
 // The readers that make elements or solids; each reports its own failure.
@@ -87,7 +77,7 @@ void qoDesk::OnImport(wxCommandEvent&)
         const bool saved = answer == ANSWER_YES && SaveDocument();
         if (!SaveOfferGoesOn(true, answer, saved) || !g_document) return;
     }
-    const wxString path = ChooseFile(MSG_IMPORT_TITLE, ImportWildcard(), wxFD_OPEN);
+    const wxString path = ChooseFile(MSG_IMPORT_TITLE, Wildcard(g_importTable, g_importCount), wxFD_OPEN);
     if (path.empty() || !g_document) return;
     const ExchangeAction action = ImportActionOf(path.ToStdWstring());
     switch (action) {

@@ -67,16 +67,6 @@ ExchangeAction ExportActionOf(const std::wstring& path)
     return ActionOf(path, g_exportTable, g_exportCount, true);
 }
 
-std::string ImportPatterns()
-{
-    std::string patterns;
-    for (size_t k = 0; k < g_importCount; k++) {
-        if (k) patterns += ";";
-        patterns += std::string("*.") + g_importTable[k].extension;
-    }
-    return patterns;
-}
-
 std::string ExportExtensionList()
 {
     std::string list;

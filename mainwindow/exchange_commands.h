@@ -40,8 +40,6 @@ std::wstring ExchangeExtension(const std::wstring& path);
 // Either takes an extension in any case, and its alias ("html" for "htm").
 ExchangeAction ImportActionOf(const std::wstring& path);
 ExchangeAction ExportActionOf(const std::wstring& path);
-// The dialog patterns of every importable format, in the table's order: "*.qox;*.xyz;...".
-std::string ImportPatterns();
 // The extensions export knows, aliases included, as the user would type them: "png, ifc, ...".
 std::string ExportExtensionList();
 // The STL files are named from the path less its extension and dot.

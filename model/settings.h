@@ -29,7 +29,9 @@ extern double g_launchSpeed;  // m/s
 extern double g_projectileMass;  // kg; also the mass of a path asked for without one
 extern double g_projectileDiameter;  // metres
 extern double g_flightDuration;  // seconds
-// Far limit of the OpenGL views' projections, metres; not reset by a new document.
+// Far limit of the OpenGL views' projections, metres, at least 1; not reset by a new
+// document. The flight form edits it under this name ("Visibility"); the views and the
+// project file read and keep it as g_farDistance (model/io/project_file.h), the same value.
 extern double g_visibility;
 
 // Units offered by the origin form, kept for the session: 1..10.

@@ -111,4 +111,14 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
     return !(state && state->interrupted);
 }
 
+uint64_t ScriptPathPointBytes() { return kVertexBytes; }
+
+uint64_t ScriptListLinkBytes() { return kListLink; }
+
+bool ScriptChargeCharacters(size_t characters)
+{
+    const uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t) + kBlockHeader;
+    return ScriptCharge(1 + bytes / SCRIPT_STRING_BYTES_PER_UNIT, bytes);
+}
+
 bool ScriptChargeSolid(const SolidRecord* solid) { return ScriptCharge(ScriptSolidWork(solid), ScriptSolidBytes(solid)); }

@@ -100,9 +100,31 @@ uint64_t ScriptSolidBytes(const SolidRecord* solid);
 // about a kilobyte for a wall, measured on 100,000 of them.
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 1200;
 constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
+// A change also holds what it carries: each point of a curve's path or of a slab's
+// contours is a node with its (empty) neighbour list and its link in the path, and each
+// object or value of the step a link in the journal's lists. Building a curve's point and
+// recording it takes about 37 ns (a curve of 100,000 points, 3.7 ms): two units, and as
+// much again for the views that draw it.
+uint64_t ScriptPathPointBytes();
+uint64_t ScriptListLinkBytes();
+constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
 // A view refresh redraws the views besides running the model procedure, whose steps and
 // solids are charged as they are taken; the drawing is charged as about a millisecond.
 constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
+
+// A string or a symbol's name of `characters` characters: its buffer (with the terminator
+// and the allocator's header) is charged before it is made, and copying it as work. What
+// a collection gives back is not refunded: the account counts what was taken, so a text
+// that makes strings without end stops at its share even when it keeps none of them.
+bool ScriptChargeCharacters(size_t characters);
+constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
+// The reader's work for each character it reads: a text of lists of numbers is read and
+// evaluated at about 35 ns a character (10 MB in 0.38 s). It is well below the allowance
+// of a text from outside for each byte of its length (SCRIPT_OUTSIDE_WORK_PER_BYTE): a text
+// is never stopped for being read, however long.
+constexpr uint64_t SCRIPT_READ_WORK_PER_CHARACTER = 2;
+static_assert(SCRIPT_READ_WORK_PER_CHARACTER * 8 <= SCRIPT_OUTSIDE_WORK_PER_BYTE,
+              "reading a text takes a small part of what its length allows");
 
 // "[Note 1029] A text from outside used up its share of memory and was stopped!"
 constexpr int32_t SCRIPT_MEMORY_BUDGET_NOTE = 1203;

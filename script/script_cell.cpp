@@ -193,6 +193,9 @@ ScriptCell* ScriptMakeString(const wchar_t* text)
 {
     if (!text) text = L"";
     size_t length = wcslen(text);
+    // Charged to the text under evaluation before it is taken; one that does not fit
+    // stops the text (the account's note is written) and yields the empty list.
+    if (!ScriptChargeCharacters(length)) return g_scriptEmptyList;
     wchar_t* copy = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
     if (copy) {
         wmemcpy(copy, text, length + 1);
@@ -231,6 +234,16 @@ ScriptCell* ScriptIntern(const wchar_t* name)
     const auto& index = g_scriptState->symbolIndex;
     auto found = index.find(std::wstring_view(name));
     if (found != index.end()) return found->second;
+    return NewSymbol(name);
+}
+
+ScriptCell* ScriptInternCharged(const wchar_t* name)
+{
+    if (!name) name = L"";
+    const auto& index = g_scriptState->symbolIndex;
+    auto found = index.find(std::wstring_view(name));
+    if (found != index.end()) return found->second;
+    if (!ScriptChargeCharacters(wcslen(name))) return g_scriptEmptyList;
     return NewSymbol(name);
 }
 

@@ -120,6 +120,9 @@ ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands
 ScriptCell* ScriptMakeProcedure(ScriptCell* params, ScriptCell* body, ScriptCell* env);
 
 ScriptCell* ScriptIntern(const wchar_t* name);
+// The same for a name a text makes (the reader's, string->symbol): a new symbol's name is
+// charged to the text's account like a string; the empty list when it does not fit.
+ScriptCell* ScriptInternCharged(const wchar_t* name);
 
 ScriptCell* ScriptSetupEnvironment();
 ScriptCell* ScriptExtendEnvironment(ScriptCell* vars, ScriptCell* vals, ScriptCell* base);

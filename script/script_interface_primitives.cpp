@@ -65,6 +65,7 @@ void ShowContent(int32_t tool)
 
 ScriptCell* PrimSelectWhere(ScriptCell* a)
 {
+    if (ScriptRefuseFromPeer(L"انتقاء")) return g_scriptFalse;
     char texts[5][TEXT_FIELD];
     for (int32_t i = 0; i < 5; ++i)
         if (!IsString(Arg(a, i)) || !Field(Arg(a, i), texts[i])) return g_scriptFalse;
@@ -74,6 +75,7 @@ ScriptCell* PrimSelectWhere(ScriptCell* a)
 
 ScriptCell* PrimSelectByTag(ScriptCell* a)
 {
+    if (ScriptRefuseFromPeer(L"اختيار")) return g_scriptFalse;
     char text[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), text)) return g_scriptFalse;
     if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool(TOOL_SELECT_BY_TAG, text);
@@ -82,6 +84,7 @@ ScriptCell* PrimSelectByTag(ScriptCell* a)
 
 ScriptCell* PrimClearSelection(ScriptCell*)
 {
+    if (ScriptRefuseFromPeer(L"ترك")) return g_scriptFalse;
     if (g_document) SelectionClear();
     return g_scriptTrue;
 }
@@ -90,6 +93,7 @@ ScriptCell* PrimClearSelection(ScriptCell*)
 
 ScriptCell* PrimLegend(ScriptCell* a)
 {
+    if (ScriptRefuseFromPeer(L"مفتاح")) return g_scriptFalse;
     if (!g_document) return g_scriptFalse;
     LegendRecord* legend = g_document->legendTemplate;
     LegendClear(legend);
@@ -108,6 +112,7 @@ ScriptCell* PrimLegend(ScriptCell* a)
 
 ScriptCell* PrimWebForm(ScriptCell* a)
 {
+    if (ScriptRefuseFromPeer(L"تسجيل")) return g_scriptFalse;
     if (!g_document) return g_scriptFalse;
     ListClear(g_document->webFormFields);
     for (ScriptCell* rest = a; ScriptIsPair(rest); rest = ScriptCdr(ScriptCdr(rest))) {

@@ -130,7 +130,7 @@ ScriptCell* PrimSymbolToString(ScriptCell* a)
 ScriptCell* PrimStringToSymbol(ScriptCell* a)
 {
     ScriptCell* s = Arg(a, 0);
-    return s->type == SCRIPT_STRING ? ScriptIntern(s->string) : g_scriptEmptyList;
+    return s->type == SCRIPT_STRING ? ScriptInternCharged(s->string) : g_scriptEmptyList;
 }
 
 // ---- Arithmetic and comparison

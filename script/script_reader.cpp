@@ -1,5 +1,6 @@
 #include "script/script_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <clocale>
 #include <cwctype>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/script_account.h"
 #include "script/script_eval.h"
 #include "script/script_runner.h"
 
@@ -93,7 +95,7 @@ ScriptCell* ReadSymbol()
         Note(1105);
         return g_scriptEmptyList;
     }
-    return ScriptIntern(name.c_str());
+    return ScriptInternCharged(name.c_str());
 }
 
 ScriptCell* ReadString()
@@ -133,6 +135,67 @@ struct Level {
     std::vector<ScriptCell*> items;
 };
 
+// What one read costs the text's account: the characters it reads, as work, and the
+// memory of the lists it holds open (its stack of levels and each level's items), charged
+// as they grow. That memory is given back to the account when the read is over, since it
+// is freed then, unlike what the text goes on to keep.
+class ReadCharge {
+public:
+    ReadCharge() : account_(g_scriptAccount), charged_(g_scriptState->readPos) {}
+    ~ReadCharge()
+    {
+        Characters();
+        if (account_ && account_ == g_scriptAccount) account_->bytes -= std::min(held_, account_->bytes);
+    }
+    ReadCharge(const ReadCharge&) = delete;
+    ReadCharge& operator=(const ReadCharge&) = delete;
+
+    // The characters read since the last charge; false: the text stops.
+    bool Characters()
+    {
+        const wchar_t* place = g_scriptState->readPos;
+        if (!place || !charged_ || place <= charged_) return true;
+        const uint64_t count = static_cast<uint64_t>(place - charged_);
+        charged_ = place;
+        return ScriptWork(count * SCRIPT_READ_WORK_PER_CHARACTER);
+    }
+
+    // Makes room for one more element of `v`, the new block charged before it is taken and
+    // the old one given back once it is freed; false: the text stops.
+    template <typename T>
+    bool Room(std::vector<T>& v)
+    {
+        if (v.size() < v.capacity()) return true;
+        const size_t old = v.capacity();
+        const size_t grown = old < 4 ? 4 : 2 * old;
+        const uint64_t bytes = grown * sizeof(T);
+        if (!ScriptCharge(1 + bytes / SCRIPT_STRING_BYTES_PER_UNIT, bytes)) return false;
+        held_ += bytes;
+        v.reserve(grown);
+        Release(old * sizeof(T));
+        return true;
+    }
+
+    // A level's items, freed when the level is closed.
+    template <typename T>
+    void Freed(const std::vector<T>& v)
+    {
+        Release(v.capacity() * sizeof(T));
+    }
+
+private:
+    void Release(uint64_t bytes)
+    {
+        bytes = std::min(bytes, held_);
+        held_ -= bytes;
+        if (account_ && account_ == g_scriptAccount) account_->bytes -= std::min(bytes, account_->bytes);
+    }
+
+    ScriptAccount* account_;
+    const wchar_t* charged_;
+    uint64_t held_ = 0;
+};
+
 // Builds (items[0] ... items[n-1] . tail) after the list's end has been consumed.
 ScriptCell* BuildList(const std::vector<ScriptCell*>& items, size_t n, ScriptCell* tail)
 {
@@ -145,7 +208,19 @@ ScriptCell* BuildList(const std::vector<ScriptCell*>& items, size_t n, ScriptCel
 // long lists cannot exhaust the native stack.
 ScriptCell* ReadExpression(bool insideList)
 {
+    ReadCharge charge;
     std::vector<Level> stack;
+    // Opens a level, charged first; false: the text stops.
+    auto open = [&](Level::Kind kind) {
+        if (!charge.Characters() || !charge.Room(stack)) return false;
+        stack.push_back(Level{kind, {}});
+        return true;
+    };
+    // Closes the innermost level, giving back what its items held.
+    auto close = [&]() {
+        charge.Freed(stack.back().items);
+        stack.pop_back();
+    };
     ScriptCell* datum = nullptr;
     if (insideList) {
         ScriptSkipBlanks();
@@ -153,7 +228,7 @@ ScriptCell* ReadExpression(bool insideList)
             Advance();
             return g_scriptEmptyList;
         }
-        stack.push_back(Level{Level::LIST, {}});
+        if (!open(Level::LIST)) return nullptr;
     }
     bool needDatum = true;
 
@@ -196,13 +271,13 @@ ScriptCell* ReadExpression(bool insideList)
                     Advance();
                     datum = g_scriptEmptyList;
                 } else {
-                    stack.push_back(Level{Level::LIST, {}});
+                    if (!open(Level::LIST)) return nullptr;
                     needDatum = true;
                     continue;
                 }
             } else if (c == L'\'') {
                 Advance();
-                stack.push_back(Level{Level::QUOTE, {}});
+                if (!open(Level::QUOTE)) return nullptr;
                 needDatum = true;
                 continue;
             } else if (c == 0) {
@@ -218,12 +293,12 @@ ScriptCell* ReadExpression(bool insideList)
 
         // A datum is complete: hand it to the level that waits for it. A text whose
         // expression outgrew its state's pool stops here (the note is written).
-        if (ScriptInterrupted()) return nullptr;
+        if (!charge.Characters() || ScriptInterrupted()) return nullptr;
         if (stack.empty()) return datum;
         Level& level = stack.back();
         if (level.kind == Level::QUOTE) {
             datum = ScriptCons(g_scriptKeywords[SCRIPT_FORM_QUOTE - 1][0], ScriptCons(datum, g_scriptEmptyList));
-            stack.pop_back();
+            close();
             continue;
         }
         if (level.kind == Level::DOTTED) {
@@ -236,16 +311,17 @@ ScriptCell* ReadExpression(bool insideList)
                 // Only the pair that held the point fails: the elements before it stay.
                 datum = BuildList(level.items, level.items.size() - 1, g_scriptEmptyList);
             }
-            stack.pop_back();
+            close();
             continue;
         }
+        if (!charge.Room(level.items)) return nullptr;
         level.items.push_back(datum);
         ScriptSkipBlanks();
         if (Current() == L'.') {
             if (!ScriptIsDelimiter(ScriptPeek())) {
                 Note(1114);
                 datum = BuildList(level.items, level.items.size() - 1, g_scriptEmptyList);
-                stack.pop_back();
+                close();
                 continue;
             }
             Advance();
@@ -256,7 +332,7 @@ ScriptCell* ReadExpression(bool insideList)
         if (Current() == L')') {
             Advance();
             datum = BuildList(level.items, level.items.size(), g_scriptEmptyList);
-            stack.pop_back();
+            close();
             continue;
         }
         needDatum = true;

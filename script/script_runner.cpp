@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "base/services.h"
+#include "base/tool_ids.h"
 #include "base/work.h"
 #include "base/view_bits.h"
+#include "geometry/path.h"
+#include "geometry/region.h"
+#include "model/curve.h"
 #include "model/messages.h"
+#include "model/slab.h"
 #include "model/text.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
@@ -79,6 +84,10 @@ int32_t s_outsideDepth = 0;
 // The innermost source's state under evaluation.
 ScriptState* s_sandbox = nullptr;
 
+// How many texts of a peer, or of no known source (ScriptEvaluateRestricted), are under
+// evaluation, whatever source's text set them off or they set off in turn.
+int32_t s_peerDepth = 0;
+
 // What the changes of the document that a text from outside makes go through while it
 // runs: the user's own hooks, charged to the text's account.
 ScriptDocumentHooks s_userHooks;
@@ -107,9 +116,31 @@ OutsideJournal s_outsideJournal;
 // floor's index of ends, so that a change costs the same in a large document.
 bool ChargeChange() { return ScriptCharge(SCRIPT_WORK_PER_CHANGE, SCRIPT_BYTES_PER_CHANGE); }
 
+uint64_t PathPoints(const PathRecord* path) { return path && path->points ? path->points->count : 0; }
+
+// The points a recorded step carries: those of the curve or slab it creates.
+uint64_t ChangePoints(int32_t type, List* objects)
+{
+    if (!objects || !objects->head) return 0;
+    if (type == TOOL_CURVE) return PathPoints(static_cast<const CurveRecord*>(objects->head->item)->path);
+    if (type != TOOL_SLAB) return 0;
+    const SlabRecord* slab = static_cast<const SlabRecord*>(objects->head->item);
+    uint64_t points = 0;
+    if (slab->contours && slab->contours->contours)
+        for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += PathPoints(path);
+    return points;
+}
+
+// A recorded step is charged what it carries besides the change itself: a curve or a slab
+// of 100,000 points is not one kilobyte.
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
-    if (!ChargeChange() || !s_userHooks.recordStep) return 0;
+    const uint64_t points = ChangePoints(type, objects);
+    const uint64_t links = (objects ? objects->count : 0) + (values ? values->count : 0);
+    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points,
+                      SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links) ||
+        !s_userHooks.recordStep)
+        return 0;
     return s_userHooks.recordStep(type, objects, values);
 }
 
@@ -165,18 +196,21 @@ void EvaluateText(const char* text, int32_t print)
     }
     // A nested text (a refresh, a menu command, undo from a script) reads with a reader
     // state of its own; the outer text's is put back afterwards so that it goes on.
-    std::vector<wchar_t> buffer;
+    // Its wide copy is charged to the account open (a text from outside's) before it is
+    // made: four bytes for each byte of the text at most.
+    if (!ScriptCharge(0, (std::strlen(text) + 1) * sizeof(wchar_t)) && g_scriptAccount && g_scriptAccount->spent) return;
+    std::wstring buffer;
     try {
-        // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated.
-        std::wstring wide = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
-        size_t end = wide.size();
+        // A malformed byte reads as U+FFFD, so that the valid rest is still evaluated. The
+        // text is decoded once, in place: no second copy of it is made.
+        buffer = Utf8ToWide(text, UTF8_MALFORMED_REPLACE);
+        size_t end = buffer.size();
         // The marks that set the direction of a line copied from the console are blanks too: a
         // text that ends in one is not left unfinished.
-        while (end > 0 && (wide[end - 1] == L' ' || wide[end - 1] == L'\t' || wide[end - 1] == L'\n' ||
-                           wide[end - 1] == L'\r' || ScriptIsDirectionMark(wide[end - 1])))
+        while (end > 0 && (buffer[end - 1] == L' ' || buffer[end - 1] == L'\t' || buffer[end - 1] == L'\n' ||
+                           buffer[end - 1] == L'\r' || ScriptIsDirectionMark(buffer[end - 1])))
             --end;
-        buffer.assign(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(end));
-        buffer.push_back(0);
+        buffer.resize(end);
     } catch (const std::bad_alloc&) {
         // No room for the text's copy: nothing of it runs.
         ReportInterpreterMessage(SCRIPT_OUT_OF_MEMORY_NOTE, nullptr);
@@ -203,7 +237,7 @@ void EvaluateText(const char* text, int32_t print)
     const size_t frameCount = state.stack.size();
     const size_t operandCount = state.operands.size();
     try {
-        if (buffer.size() > 1) {
+        if (!buffer.empty()) {
             state.readPos = state.text;
             // An interrupt ends the outer texts as well as the one it stopped. A text whose
             // last content is a comment ends with the note of an incomplete expression: the
@@ -260,7 +294,12 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     ScriptStateDestroy(sandbox);
 }
 
-void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
+namespace {
+
+// Evaluates a text from outside in its source's state: charged to a fresh account, or to
+// `share` (a source's model procedure) when given, unless a text from outside is under
+// evaluation already (a refresh it set off), whose account holds all it sets off.
+void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptAccount* share)
 {
     if (!sandbox || sandbox->ended) return;
     ScriptState* home = ScriptStateHome();
@@ -280,7 +319,11 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     // procedure) is charged to the outer one's.
     ScriptAccount account;
     ScriptAccount* outerAccount = g_scriptAccount;
-    if (s_outsideDepth == 0) {
+    if (s_outsideDepth == 0 && share) {
+        // The deadline is the processor time of the work the share has left.
+        share->deadline = ScriptDeadline(share->workLimit > share->work ? share->workLimit - share->work : 1);
+        g_scriptAccount = share;
+    } else if (s_outsideDepth == 0) {
         account.workLimit = g_scriptOutsideLimits.work + g_scriptOutsideLimits.workPerByte * std::strlen(text);
         account.byteLimit = g_scriptOutsideLimits.bytes;
         account.deadline = ScriptDeadline(account.workLimit);
@@ -301,10 +344,13 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     s_sandbox = sandbox;
     const OutsideJournal outerJournal = s_outsideJournal;
     s_outsideJournal = OutsideJournal{JournalLastApplied(), 0};
+    const int32_t peer = sandbox->source == SCRIPT_SOURCE_PEER || sandbox->source == SCRIPT_SOURCE_ONCE ? 1 : 0;
     ++s_outsideDepth;
+    s_peerDepth += peer;
     ScriptState* previous = ScriptStateSelect(sandbox);
     EvaluateText(text, print);
     ScriptStateSelect(previous);
+    s_peerDepth -= peer;
     --s_outsideDepth;
     s_outsideJournal = outerJournal;
     s_sandbox = outerSandbox;
@@ -321,11 +367,20 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     g_viewRefreshEnabled = refresh;
 }
 
+}  // namespace
+
+void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
+{
+    EvaluateFrom(sandbox, text, print, nullptr);
+}
+
 ScriptState* ScriptSourceBegin(int32_t kind)
 {
     ScriptState* state = ScriptStateCreate();
     state->source = kind;
     state->home = ScriptStateHome();
+    state->modelShare.workLimit = g_scriptOutsideLimits.work;
+    state->modelShare.byteLimit = g_scriptOutsideLimits.bytes;
     s_sources.push_back(state);
     return state;
 }
@@ -366,6 +421,13 @@ void ScriptEvaluateLink(const char* text)
 int32_t ScriptRefuseRestricted(const wchar_t* name)
 {
     if (s_outsideDepth == 0) return 0;
+    ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
+    return 1;
+}
+
+int32_t ScriptRefuseFromPeer(const wchar_t* name)
+{
+    if (s_peerDepth == 0) return 0;
     ReportInterpreterMessage(SCRIPT_RESTRICTED_NOTE, name);
     return 1;
 }
@@ -461,6 +523,16 @@ int32_t BuildingModelProcedure()
     return -1;
 }
 
+// The name of a kind of source, in the interface language.
+std::wstring SourceName(int32_t kind)
+{
+    const int32_t message = kind == SCRIPT_SOURCE_PEER   ? SCRIPT_SOURCE_PEER_NAME
+                            : kind == SCRIPT_SOURCE_FILE ? SCRIPT_SOURCE_FILE_NAME
+                                                         : SCRIPT_SOURCE_LINK_NAME;
+    const wchar_t* text = g_scriptPorts.messageSource ? g_scriptPorts.messageSource(message) : nullptr;
+    return text ? text : L"";
+}
+
 }  // namespace
 
 void ScriptRunModelProcedure()
@@ -474,16 +546,25 @@ void ScriptRunModelProcedure()
     if (chosen < 0 && GlobalValue(kModelNames[g_language - 1])->type != SCRIPT_COMPOUND) chosen = g_language - 1;
     if (chosen >= 0) ScriptEvaluateScript(kModelCalls[chosen], 0);
     // Then the model procedure of each source that defined one, in the source's state,
-    // restricted and within the budget of a text from outside. A source may end while
-    // another's procedure runs: the list is walked as it stood.
+    // restricted and within the source's share for all the refreshes; one that spent it is
+    // switched off. A source may end while another's procedure (or its own) runs: the list
+    // is walked as it stood, and a source is looked at only while it is alive.
     ScriptState* user = ScriptStateHome();
     const std::vector<ScriptState*> sources = s_sources;
+    auto alive = [](ScriptState* source) {
+        return std::find(s_sources.begin(), s_sources.end(), source) != s_sources.end();
+    };
     for (ScriptState* source : sources) {
-        if (std::find(s_sources.begin(), s_sources.end(), source) == s_sources.end()) continue;
+        if (!alive(source) || source->modelSwitchedOff) continue;
         ScriptStateSelect(source);
         const int32_t own = BuildingModelProcedure();
         ScriptStateSelect(user);
-        if (own >= 0) ScriptEvaluateFrom(source, kModelCalls[own], 0);
+        if (own < 0) continue;
+        const bool shared = s_outsideDepth == 0;
+        EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
+        if (!shared || !alive(source) || !source->modelShare.spent) continue;
+        source->modelSwitchedOff = true;
+        ReportInterpreterMessage(SCRIPT_MODEL_SWITCHED_OFF_NOTE, SourceName(source->source).c_str());
     }
     ScriptStateSelect(previous);
 }

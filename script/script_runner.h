@@ -49,7 +49,9 @@ void ScriptEvaluateRestricted(const char* text, int32_t print);
 void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 // A source of texts from outside (a ScriptSourceKind): a restricted state that keeps what
 // the source's texts define for its later texts, and whose model procedure every refresh
-// runs after the user's, restricted and within the budget of a text from outside. Its
+// runs after the user's, restricted and within one share for all the refreshes (the budget
+// of one text from outside, ScriptState::modelShare): once the share is spent the procedure
+// is switched off, with SCRIPT_MODEL_SWITCHED_OFF_NOTE and the source's name. Its
 // owner ends it when the source ends (a peer's connection); a state still evaluating then
 // goes once its text is over.
 ScriptState* ScriptSourceBegin(int32_t kind);
@@ -92,12 +94,25 @@ extern ScriptOutsideLimits g_scriptOutsideLimits;
 // For those primitives: 1, after writing the note with the primitive's name, while a
 // text from outside is under evaluation (or what it set off); else 0.
 int32_t ScriptRefuseRestricted(const wchar_t* name);
+// For the primitives that change the user's session without a journal step (the legend,
+// the selection, the inspector's record form and the current tool): 1, after writing the
+// restricted note with the primitive's name, while a peer's text, or a text of no known
+// source, is under evaluation, what it set off included (the user's next Delete would act
+// on a selection a peer made); else 0. A script link the user agreed to and a script file
+// the user imported keep them: they act for the user.
+int32_t ScriptRefuseFromPeer(const wchar_t* name);
 // For undo (redo 0) and redo (redo 1): 1, after writing the restricted note with the
 // primitive's name, when a script link or an imported file (not a peer) would undo or
 // redo a transaction its text did not make; else 0, the step counted as the text's.
 int32_t ScriptRefuseJournalStep(const wchar_t* name, int32_t redo);
 // 1 while a text from outside is under evaluation, what it set off included.
 int32_t ScriptOutsideTextRunning();
+// "[Note 1031] A model procedure from outside used up its share and was switched off. Its
+// source: " and the source's name: a peer, an imported script file, a script link.
+constexpr int32_t SCRIPT_MODEL_SWITCHED_OFF_NOTE = 1205;
+constexpr int32_t SCRIPT_SOURCE_PEER_NAME = 1206;
+constexpr int32_t SCRIPT_SOURCE_FILE_NAME = 1207;
+constexpr int32_t SCRIPT_SOURCE_LINK_NAME = 1208;
 // "[Note 1027] Not allowed in a text from outside: "
 constexpr int32_t SCRIPT_RESTRICTED_NOTE = 1201;
 // "[Note 1002] String too long!", also for a text too long for its field.

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/script_account.h"
+
 struct ScriptCell;
 
 // Collections are due this often while the live set is small, which keeps the pool of
@@ -123,6 +125,12 @@ struct ScriptState {
     // Set when the source ended while one of its texts was still under evaluation: the
     // state goes once that evaluation is over.
     bool ended = false;
+    // A source's model procedure runs on every refresh of the user, without the user
+    // asking: all its runs are charged to this one account, which carries over from refresh
+    // to refresh with the limits of one text from outside. Once it is spent the procedure
+    // is switched off for the life of the source, with a note naming the source.
+    ScriptAccount modelShare;
+    bool modelSwitchedOff = false;
     // The live cells a text from outside may keep (0: no limit); its time and the rest of
     // its memory are held by its account (script/script_account.h).
     size_t cellLimit = 0;

@@ -12,6 +12,7 @@
 #include "model/text.h"
 #include "model/text_escape.h"
 #include "script/script_runner.h"
+#include "widgets/code_direction.h"
 #include "widgets/ports.h"
 #include "widgets/prompts.h"
 #include "widgets/report_html.h"
@@ -52,11 +53,10 @@ wxString ScriptQuestion(const std::wstring& shown) { return wxString(MessageStri
 namespace {
 
 // One character of a script as the question shows it: itself, or its code for one that
-// shows nothing; blanks and parentheses get a left-to-right mark before them.
+// shows nothing.
 struct ShownCharacter {
     std::wstring text;
     bool blank;
-    bool marked;
 };
 
 std::vector<ShownCharacter> ShownLine(const std::wstring& line)
@@ -64,8 +64,7 @@ std::vector<ShownCharacter> ShownLine(const std::wstring& line)
     std::vector<ShownCharacter> shown;
     shown.reserve(line.size());
     for (wchar_t c : line) {
-        ShownCharacter character{std::wstring(1, c), c == L' ' || c == L'\t', false};
-        character.marked = character.blank || c == L'(' || c == L')';
+        ShownCharacter character{std::wstring(1, c), c == L' ' || c == L'\t'};
         if (Invisible(c)) {
             wchar_t code[16];
             std::swprintf(code, 16, L"<U+%04X>", static_cast<unsigned>(c));
@@ -80,10 +79,12 @@ std::vector<ShownCharacter> ShownLine(const std::wstring& line)
 
 bool PluginScriptShown(const std::wstring& script, std::wstring* shown)
 {
-    // Script text is code, read left to right whatever the interface language: a
-    // left-to-right mark opens each line and closes each word, so that a word in a
-    // right-to-left script keeps its place among the numbers around it.
-    constexpr wchar_t kLeftToRight = L'\u200E';
+    // Script text is code, read left to right whatever the interface language, as the
+    // console and the editor show it: a left-to-right mark opens each line and stands on
+    // both sides of each run of right-to-left letters, so that a word keeps its place
+    // among the numbers, brackets and other words around it, whatever sign (a blank, a
+    // quote, an underscore) stands between them.
+    constexpr wchar_t kLeftToRight = CODE_LEFT_TO_RIGHT_MARK;
     // A line longer than the question is wide goes on in the next lines, cut after a
     // blank where it has one (a blank and a line end read the same in a script); a word
     // cut in its middle goes on after this sign, so that no one reads two numbers there.
@@ -98,10 +99,9 @@ bool PluginScriptShown(const std::wstring& script, std::wstring* shown)
             out += kLeftToRight;
         }
         if (continued) out += kContinued;
-        for (size_t k = from; k < to; k++) {
-            if (line[k].marked) out += kLeftToRight;
-            out += line[k].text;
-        }
+        std::wstring piece;
+        for (size_t k = from; k < to; k++) piece += line[k].text;
+        out += CodeShownText(piece);
         return true;
     };
     for (size_t at = 0; at <= script.size();) {

@@ -30,12 +30,13 @@ int32_t PluginQueryInformation(const std::string& value, const PluginLimits& lim
 int32_t PostPluginForm(const std::string& body, const PluginLimits& limits = PluginLimits());
 
 // The script of a link as the question before it runs shows it, whole and left to right
-// whatever the interface language (marks that keep words of right-to-left scripts in
-// their place; characters that show nothing written as <U+XXXX>), its lines wrapped at
-// the question's width; false for a script that does not fit in the question, which is
-// then refused instead of shown in part. The question's text is as wide as the toolkit's
-// question box lays it out without wrapping it again, and as tall as a small screen
-// shows whole: room for sixty calls that make a wall.
+// whatever the interface language (a mark opening each line and on both sides of each
+// run of right-to-left letters, as CodeShownText marks them; characters that show
+// nothing written as <U+XXXX>), its lines wrapped at the question's width; false for a
+// script that does not fit in the question, which is then refused instead of shown in
+// part. The question's text is as wide as the toolkit's question box lays it out without
+// wrapping it again, and as tall as a small screen shows whole: room for sixty calls
+// that make a wall.
 constexpr size_t PLUGIN_SCRIPT_SHOWN_LINES = 40;
 constexpr size_t PLUGIN_SCRIPT_SHOWN_COLUMNS = 56;
 bool PluginScriptShown(const std::wstring& script, std::wstring* shown);

@@ -53,7 +53,7 @@
 #include "model/wall.h"
 
 unsigned char g_thumbnail[PROJECT_THUMBNAIL_SIZE] = {};
-double g_farDistance = 100.0;
+double& g_farDistance = g_visibility;
 int32_t g_pageSetup[6] = {0, 0, 1, 1, 1, 1};
 
 ProjectIndexMap::ProjectIndexMap(const List* list)

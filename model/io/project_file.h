@@ -14,8 +14,10 @@ constexpr int32_t PROJECT_THUMBNAIL_SIZE = 12288;  // 64 x 64 pixels, red, green
 
 // The thumbnail saved with every project; MakeThumbnail fills it before a save.
 extern unsigned char g_thumbnail[PROJECT_THUMBNAIL_SIZE];
-// The far distance of the 3D view; kept across new documents.
-extern double g_farDistance;
+// The far distance of the views' projections; kept across new documents. Another name of
+// the setting g_visibility (model/settings.h), which the flight form edits: one value, so
+// that the user's edit reaches the views and is saved with the project.
+extern double& g_farDistance;
 // Page setup: paper index (0 A0 to 4 A4), orientation (0 landscape, 1 portrait), then the
 // top, left, bottom and right margins in whole centimetres.
 extern int32_t g_pageSetup[6];

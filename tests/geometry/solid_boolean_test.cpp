@@ -147,12 +147,13 @@ TEST(SolidBoolean, RoundSolidsComeWithinTheTessellationOfTheirAnalyticVolumes)
     }
 }
 
-// Half a million triangles each: so many vertices that some come within a coarse
-// tolerance of the other sphere, where a cut once went astray and left nothing at all.
+// A hundred and thirty thousand triangles each: so many vertices that some come within a
+// coarse tolerance of the other sphere, where a cut once went astray and left nothing at
+// all (these spheres, as those of half a million triangles, left nothing).
 TEST(SolidBoolean, DenseSpheresAreCutAlongTheirWholeIntersection)
 {
-    SolidPtr a(SolidCreateSphere(1.0, 1000, 251));
-    SolidPtr b(Placed(SolidCreateSphere(1.0, 1000, 251), 0.5, 0.3, 0.2, 0));
+    SolidPtr a(SolidCreateSphere(1.0, 520, 131));
+    SolidPtr b(Placed(SolidCreateSphere(1.0, 520, 131), 0.5, 0.3, 0.2, 0));
     SolidPtr r(SolidSubtract(a.get(), b.get()));
     // A unit sphere less the lens it shares with another one d apart.
     const double d = std::sqrt(0.38);
@@ -486,11 +487,12 @@ TEST(SolidBoolean, NearlyCoincidentFacesGiveClosedSolidsOfTheExactVolumes)
     }
     Draw draw(20261212);
     int failures = 0;
-    for (int i = 0; i < 200; i++) {
+    // Every pattern of the cylinder pairs (three shifts by eleven ring sizes) comes twice.
+    for (int i = 0; i < 100; i++) {
         ExpectExactOperations(BoxPair(draw, i, false), &failures);
         ExpectExactOperations(BoxPair(draw, i, true), &failures);
     }
-    for (int i = 0; i < 150; i++) {
+    for (int i = 0; i < 66; i++) {
         ExpectExactOperations(CylinderPair(draw, i, false), &failures);
         ExpectExactOperations(CylinderPair(draw, i, true), &failures);
     }

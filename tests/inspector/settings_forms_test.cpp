@@ -19,6 +19,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/io/project_file.h"
+#include "model/io/project_stream.h"
 #include "model/legend.h"
 #include "model/palette.h"
 #include "model/optimiser.h"
@@ -312,6 +313,23 @@ TEST_F(SettingsFormTest, WorkedExamples)
     const wchar_t* shown[] = {L"45.00", L"10.00", L"5.00", L"0.10", L"1.00", L"100.00"};
     for (int k = 0; k < 6; k++) EXPECT_EQ(f.rows[static_cast<size_t>(k)].value, shown[k]);
     EXPECT_EQ(f.rows[5].precision, 1);
+}
+
+// The flight form's "Visibility" is the far distance of the views: an edit reaches the
+// value the views project with and the project file saves, and an opened project's far
+// distance is what the form shows.
+TEST_F(SettingsFormTest, VisibilityIsTheViewsFarDistanceSavedWithTheProject)
+{
+    g_farDistance = 100;
+    ASSERT_EQ(InspectorEdit(Show(TOOL_FLIGHT), 6, L"250"), 0);
+    EXPECT_EQ(g_farDistance, 250);
+    ProjectOut saved;
+    ProjectFileEncode(&saved);
+    ASSERT_EQ(InspectorEdit(Show(TOOL_FLIGHT), 6, L"40"), 0);
+    EXPECT_EQ(g_farDistance, 40);
+    ASSERT_EQ(ProjectFileReadBytes(saved.bytes.data(), saved.bytes.size(), 0, L"/tmp/visibility.okf"), 1);
+    EXPECT_EQ(g_farDistance, 250);
+    EXPECT_EQ(Value(TOOL_FLIGHT, 6), L"250.00");
 }
 
 }  // namespace

@@ -517,11 +517,18 @@ TEST_F(CollabClientTest, AFloodingServerIsDisconnectedWithAMessageAndMemoryStays
     CollabLink* link = d->GetCollabLink();
     SetUserName("alice");
     d->WriteStatusField(1, "");
-    Connect(d, relay);
-    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    UseRelay(relay);
+    Choose(d, CMD_CONNECT);
+    // The flood may end the connection before a turn of the loop sees it made: the test
+    // waits for the end. "The connection was broken!" (30) is said only of a connection
+    // that was made, never of one that failed to be.
+    const wxString broken = MessageText(30) + " ";
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return !Connected() && link->State() == LINK_CLOSED && PromptLine(d) == broken; }, kBound))
+        << PromptLine(d).utf8_string();
     EXPECT_TRUE(Responsive(d));
     ExpectState(d, false);
-    EXPECT_EQ(PromptLine(d), MessageText(30) + " ");
+    EXPECT_EQ(PromptLine(d), broken);
     EXPECT_EQ(link->State(), LINK_CLOSED);
     EXPECT_EQ(link->Waiting(), 0u);
     // Reading stopped soon after what may wait was passed, far below the 256 MB the server

@@ -94,9 +94,9 @@ TEST_F(DeskExchangeTest, ImportsGoByExtensionInAnyCaseAndAreOneStepEach)
 }
 
 // The offer to save before an import can be cancelled: nothing is imported and nothing
-// more is asked, also when the save it agreed to did not happen. The dialog opens on
-// every importable file at once, then offers one file type per format.
-TEST_F(DeskExchangeTest, ImportCanBeCancelledAndItsDialogShowsEveryImportableFile)
+// more is asked, also when the save it agreed to did not happen. The dialog offers one
+// file type per format, in the import table's order, and no other.
+TEST_F(DeskExchangeTest, ImportCanBeCancelledAndItsDialogOffersOneFileTypePerFormat)
 {
     TestDesk desk;
     ScriptedPrompts prompts;
@@ -107,7 +107,6 @@ TEST_F(DeskExchangeTest, ImportCanBeCancelledAndItsDialogShowsEveryImportableFil
     Choose(d, CMD_IMPORT);
     ASSERT_EQ(prompts.wildcards.size(), 1u);
     EXPECT_EQ(prompts.wildcards[0],
-              "All importable files (*.qox;*.xyz;*.dxf;*.shp;*.3ds;*.ifc;*.csv)|*.qox;*.xyz;*.dxf;*.shp;*.3ds;*.ifc;*.csv|"
               "Interoperable file (*.qox)|*.qox|XYZ file (*.xyz)|*.xyz|DXF -12- file (*.dxf)|*.dxf|"
               "SHP file (*.shp)|*.shp|3DS file(*.3ds)|*.3ds|IFC -4- file (*.ifc)|*.ifc|CSV file (*.csv)|*.csv");
     ASSERT_EQ(Symbols(), symbols + 2);

@@ -12,12 +12,16 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/view_bits.h"
+#include "model/group.h"
 #include "model/lamp.h"
+#include "model/legend.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/symbol.h"
 #include "geometry/solid.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
@@ -329,11 +333,14 @@ TEST_F(ScriptOutsideTest, ALinksModelProcedureBuildsOnTheRefreshesThatFollow)
     EXPECT_EQ(g_document->solids->count, solids + 2);
     EXPECT_EQ(User("(قبل runs) (model)"), L"2.00|built");
 
-    // Restricted and within its budget whoever refreshes, the user included.
+    // Restricted and within its share whoever refreshes, the user included; spending the
+    // share switches the links' model procedure off.
     ScriptEvaluateLink("(state model (function () (أمر 120) (مكعب 1) (spin 0))) (state (spin n) (spin (+ n 1)))");
     s_lines.clear();
     Refresh();
-    EXPECT_EQ(Joined(), Refused(L"أمر") + L"|[Note 1026] A text from outside used up its share of steps and was stopped!");
+    EXPECT_EQ(Joined(), Refused(L"أمر") + L"|[Note 1026] A text from outside used up its share of steps and was stopped!" +
+                            L"|[Note 1031] A model procedure from outside used up its share and was switched off. "
+                            L"Its source: a script link");
     EXPECT_TRUE(s_commands.empty());
     EXPECT_EQ(g_document->solids->count, solids + 3);
     EXPECT_EQ(User("(قبل runs) (+ 1 2)"), L"4.00|3.00") << "the user's procedure ran once more, for the (model) above";
@@ -366,6 +373,83 @@ TEST_F(ScriptOutsideTest, RefusalsSayTheyAreNotAllowedFromOutside)
     // text did not set off.
     EXPECT_EQ(User("(أمر 12) (شمول)"), L"True|True");
     EXPECT_EQ(s_commands, (std::vector<int32_t>{12, 57}));
+}
+
+// The user's session that no journal step holds: the selection (which the user's next
+// Delete acts on), the legend, the record form and the current tool. A peer's text, and a
+// text of no known source, leaves it as it stands, also through its model procedure run
+// by the user's refresh; a script link the user agreed to fills the record form, and a
+// script file the user imported acts for the user.
+TEST_F(ScriptOutsideTest, APeersTextLeavesTheUsersSessionAsItStands)
+{
+    g_scriptPorts.document.postTool = PostedToolRun;
+    GroupRecord* group = GroupCreate();
+    std::strcpy(group->name, "doors");
+    ListAppend(g_document->groups, group);
+    char* field = static_cast<char*>(std::calloc(256, 1));
+    std::strcpy(field, "kind");
+    ListAppend(group->fields, field);
+    SymbolRecord* door = SymbolCopy(g_document->symbolTemplate);
+    ListClear(door->attributes);
+    char* tag = static_cast<char*>(std::calloc(256, 1));
+    std::strcpy(tag, "door");
+    ListAppend(door->attributes, tag);
+    door->group = group;
+    SymbolLink(door);
+    auto rows = [](List* list) {
+        std::vector<std::string> out;
+        for (ListNode* n = list->head; n; n = n->next) out.push_back(static_cast<const char*>(n->item));
+        return out;
+    };
+    auto session = [&] {
+        return std::make_tuple(host->selected, door->selected, rows(g_document->legendTemplate->entries),
+                               rows(g_document->webFormFields), g_document->currentTool);
+    };
+    // The user's own: the host wall selected, a legend of one entry, a form of one row.
+    auto userSession = [&] {
+        EXPECT_EQ(User("(ترك) (مفتاح 5 \"mine\") (تسجيل \"Name\" \"Ali\")"), L"True|True|True");
+        host->selected = 1;
+        g_document->currentTool = TOOL_SELECTION;
+    };
+    userSession();
+    const auto before = session();
+    const struct {
+        const char* text;
+        const wchar_t* name;
+    } cases[] = {
+        {"(ترك)", L"ترك"},
+        {"(انتقاء \"+\" \"doors\" \"kind\" \"*\" \"\")", L"انتقاء"},
+        {"(اختيار \"door\")", L"اختيار"},
+        {"(مفتاح 1 \"theirs\")", L"مفتاح"},
+        {"(تسجيل \"Name\" \"Eve\")", L"تسجيل"},
+    };
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    for (ScriptState* source : {peer, static_cast<ScriptState*>(nullptr)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " from source " + std::to_string(source ? source->source : 0));
+            EXPECT_EQ(FromEither(source, c.text), Refused(c.name));
+            EXPECT_EQ(session(), before);
+        }
+    }
+    From(peer, "(state model (function () (ترك) (مفتاح 1 \"theirs\") (تسجيل \"Name\" \"Eve\")))");
+    s_lines.clear();
+    Refresh();
+    EXPECT_EQ(Joined(), Refused(L"ترك") + L"|" + Refused(L"مفتاح") + L"|" + Refused(L"تسجيل"));
+    EXPECT_EQ(session(), before);
+    ScriptSourceEnd(peer);
+
+    for (ScriptState* source : {ScriptDocumentSource(SCRIPT_SOURCE_LINK), ScriptDocumentSource(SCRIPT_SOURCE_FILE)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " from source " + std::to_string(source->source));
+            EXPECT_EQ(From(source, c.text), L"");
+            EXPECT_NE(session(), before);
+            userSession();
+        }
+    }
+    // The link's record form is the inspector's content afterwards.
+    ScriptEvaluateLink("(تسجيل \"Name\" \"Eve\" \"Age\" \"7\")");
+    EXPECT_EQ(rows(g_document->webFormFields), (std::vector<std::string>{"Name\tEve", "Age\t7"}));
+    EXPECT_EQ(g_document->currentTool, TOOL_WEB_RECORD_FORM);
 }
 
 // The model primitives reach the document from outside as from the console; a runaway

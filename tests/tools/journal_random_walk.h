@@ -100,8 +100,11 @@ inline bool RecordSlab()
 }
 
 // Runs `steps` steps from the seed; a mismatch fails the test (check HasFatalFailure).
+// Every `period` steps the walk undoes everything, and half way between it redoes
+// everything: a walk whose every step is costly takes a shorter period, so that it
+// comes back to the start as often in fewer steps.
 inline JournalWalkCounts JournalRandomWalk(uint32_t seed, int steps, const std::vector<JournalRecorder>& recorders,
-                                           const std::function<std::string()>& print)
+                                           const std::function<std::string()>& print, int period = 700)
 {
     JournalWalkCounts counts;
     RandomSeed(seed);
@@ -110,7 +113,7 @@ inline JournalWalkCounts JournalRandomWalk(uint32_t seed, int steps, const std::
     for (int step = 0; step < steps; step++) {
         int32_t r = JournalRandomIn(100);
         int32_t pushShare = applied < 30 ? 50 : 20;
-        if (step % 700 == 699) {
+        if (step % period == period - 1) {
             while (applied > 0) {
                 UndoTransaction();
                 applied--;
@@ -119,7 +122,7 @@ inline JournalWalkCounts JournalRandomWalk(uint32_t seed, int steps, const std::
             EXPECT_EQ(JournalFindLastApplied(), nullptr);
             if (::testing::Test::HasFailure()) return counts;
             counts.undoAlls++;
-        } else if (step % 700 == 349 || step % 700 == 0) {
+        } else if (step % period == period / 2 - 1 || step % period == 0) {
             while (applied + 1 < states.size()) {
                 ApplyTransaction();
                 applied++;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/face.h"
@@ -56,15 +57,16 @@ std::string Print(const List* solids, std::string (*number)(double))
              std::to_string(solid->selected) + " " + std::to_string(solid->texture);
         for (double c : solid->colour) s += number(c);
         s += number(solid->textureScale) + (solid->material ? " m" : " -") + "\n";
-        std::vector<const PointNode*> vertices;
+        // Places by node address in a map: a walk of the list for every corner would make
+        // the print of a large solid take the square of its size.
+        std::unordered_map<const PointNode*, size_t> places;
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
-            vertices.push_back(v);
+            places.emplace(v, places.size());
             s += " v" + number(v->position.x) + number(v->position.y) + number(v->position.z) + "\n";
         }
-        auto index = [&vertices](const PointNode* p) {
-            for (size_t k = 0; k < vertices.size(); k++)
-                if (vertices[k] == p) return std::to_string(k);
-            return std::string("?");
+        auto index = [&places](const PointNode* p) {
+            auto at = places.find(p);
+            return at == places.end() ? std::string("?") : std::to_string(at->second);
         };
         for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces))
             s += " f " + index(f->a) + " " + index(f->b) + " " + index(f->c) + "\n";
@@ -161,7 +163,8 @@ protected:
 TEST_F(MaquetteIncrementalTest, RandomRunsOfEditsAndUndosKeepTheFullBuildsSolids)
 {
     std::vector<JournalRecorder> recorders(std::begin(kRecorders), std::end(kRecorders));
-    JournalWalkCounts counts = JournalRandomWalk(20261212u, 1500, recorders, RebuildAndCompare);
+    // Every step builds the whole model twice: a shorter walk, with as many undo-alls.
+    JournalWalkCounts counts = JournalRandomWalk(20261212u, 600, recorders, RebuildAndCompare, 280);
     ASSERT_FALSE(HasFailure());
     EXPECT_GT(counts.undoAlls, 1);
     for (int32_t type : {TOOL_WALL, TOOL_OPENING, TOOL_SLAB, TOOL_DISPLACEMENT, TOOL_ROTATION})

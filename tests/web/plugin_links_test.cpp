@@ -58,16 +58,21 @@ TEST(PluginPageText, EveryByteOfTheReplyIsShown)
     for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.bytes, UTF8_MALFORMED_REPLACE), c.text);
 }
 
-// The question shows the whole script, left to right: a left-to-right mark opens each
-// line and stands before each blank and parenthesis, so that a word in Arabic letters does
-// not carry the numbers after it into its own right-to-left run; characters that show
-// nothing are written by their code. Long lines go on in the next lines, cut after a blank
-// (a word cut in its middle goes on after a sign); what does not fit is refused, not cut.
+// The question shows the whole script, left to right as the console shows it: a
+// left-to-right mark opens each line and stands on both sides of each run of Arabic
+// letters, so that no sign between two words (a blank, a bracket, a quote, an underscore)
+// joins them into one right-to-left run that would show them in reverse order; characters
+// that show nothing are written by their code. Long lines go on in the next lines, cut
+// after a blank (a word cut in its middle goes on after a sign); what does not fit is
+// refused, not cut.
 TEST(PluginScriptShown, TheWholeScriptLeftToRightWrappedOrNothing)
 {
     const std::wstring lrm = L"\u200E";
     const std::wstring next = lrm + L"\n" + lrm;
     const std::wstring wall = L"\u062C\u062F\u0627\u0631";
+    const std::wstring define = L"\u0639\u0631\u0641", model = L"\u0645\u062C\u0633\u0645";
+    const std::wstring function = L"\u062F\u0627\u0644\u0629", drop = L"\u062A\u0631\u0643";
+    auto marked = [&](const std::wstring& word) { return lrm + word + lrm; };
     const std::wstring fits = std::wstring(PLUGIN_SCRIPT_SHOWN_COLUMNS, L'x');
     std::wstring tall;
     for (size_t k = 0; k < PLUGIN_SCRIPT_SHOWN_LINES; k++) tall += (k ? L"\n" : L"") + fits;
@@ -77,15 +82,21 @@ TEST(PluginScriptShown, TheWholeScriptLeftToRightWrappedOrNothing)
         bool shown;
         std::wstring text;
     } cases[] = {
-        {L"(" + wall + L" 0 24 0)", true,
-         lrm + lrm + L"(" + wall + lrm + L" 0" + lrm + L" 24" + lrm + L" 0" + lrm + L")" + lrm},
-        {L"(a\r\n\tb)", true, lrm + lrm + L"(a" + next + lrm + L"\tb" + lrm + L")" + lrm},
-        {L"(x \u202E1 2\u202C)\u200B", true,
-         lrm + lrm + L"(x" + lrm + L" <U+202E>1" + lrm + L" 2<U+202C>" + lrm + L")<U+200B>" + lrm},
-        {word + L" " + word + L" " + word, true, lrm + word + lrm + L" " + word + lrm + L" " + next + word + lrm},
+        {L"(" + wall + L" 0 24 0)", true, lrm + L"(" + marked(wall) + L" 0 24 0)" + lrm},
+        // Arabic words and brackets only.
+        {L"(" + define + L" " + model + L" (" + function + L" () (" + drop + L")))", true,
+         lrm + L"(" + marked(define) + L" " + marked(model) + L" (" + marked(function) + L" () (" + marked(drop) +
+             L")))" + lrm},
+        {L"(" + define + L"'" + model + L" " + model + L"_" + drop + L" \"" + drop + L"\")", true,
+         lrm + L"(" + marked(define) + L"'" + marked(model) + L" " + marked(model) + L"_" + marked(drop) + L" \"" +
+             marked(drop) + L"\")" + lrm},
+        {drop + L"\n(" + drop + L")", true, lrm + marked(drop) + next + L"(" + marked(drop) + L")" + lrm},
+        {L"(a\r\n\tb)", true, lrm + L"(a" + next + L"\tb)" + lrm},
+        {L"(x \u202E1 2\u202C)\u200B", true, lrm + L"(x <U+202E>1 2<U+202C>)<U+200B>" + lrm},
+        {word + L" " + word + L" " + word, true, lrm + word + L" " + word + L" " + next + word + lrm},
         // A word longer than a line is cut where the line ends and goes on after the sign,
         // which in the script itself is shown by its code.
-        {fits + L"yz \u21AA", true, lrm + fits + next + L"\u21AAyz" + lrm + L" <U+21AA>" + lrm},
+        {fits + L"yz \u21AA", true, lrm + fits + next + L"\u21AAyz <U+21AA>" + lrm},
         {tall, true, L""},
         // One line too many, also when a long line makes it, or a run of blanks.
         {tall + L"\n", false, L""},
@@ -434,7 +445,10 @@ TEST_F(PluginLinkTest, RelatedInformationReachesTheServerThroughTheReportPage)
 TEST(ScreenshotPluginScriptQuestion, ScriptReadsLeftToRightInEveryLanguage)
 {
     const int32_t language = g_language;
-    std::wstring script = L"(state x 12)\n";
+    // Lines of Arabic words and brackets only, one with words joined by a quote and an
+    // underscore, then calls with numbers among Arabic words.
+    std::wstring script = L"(state x 12)\n(\u0639\u0631\u0641 \u0645\u062C\u0633\u0645 (\u062F\u0627\u0644\u0629 () (\u062A\u0631\u0643)))\n"
+                          L"(\u0639\u0631\u0641'\u0645\u062C\u0633\u0645 \u0645\u062C\u0633\u0645_\u062A\u0631\u0643)\n";
     for (int k = 0; k < 5; k++)
         script += (k ? L" " : L"") + (L"(\u062C\u062F\u0627\u0631 0 0 1 0 3 2" + std::to_wstring(k) + L" 0 24 0)");
     static int32_t shownIn;
