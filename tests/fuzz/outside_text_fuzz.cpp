@@ -2,10 +2,10 @@
 // script link, an imported script file): whatever the text, no menu command runs, no
 // setting changes, the user's global definitions stay the very cells they were, the
 // user's model procedure stays the one that runs, and the text keeps to its account and
-// its cells (checked whenever the evaluator polls the keys). The process never ends
-// during an evaluation, and no single step (a primitive's work between two polls) takes
+// its cells (checked at every poll of the interpreter's clock, which comes every
+// SCRIPT_POLL_UNITS units of work, inside a primitive's walks as between steps). The
+// process never ends during an evaluation, and no stretch of work between two polls takes
 // more than 2 s; the fuzzer's timeout and memory limit catch the rest.
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,14 +36,16 @@ constexpr size_t kCells = 1u << 16;
 constexpr size_t kCellSlack = kCells / 4;
 // What the account may pass its limit by: the steps to the next poll.
 constexpr uint64_t kWorkSlack = SCRIPT_POLL_UNITS;
-constexpr auto kLongestStep = std::chrono::seconds(2);
+// Processor time, as the account's deadline counts it; this build runs under the address
+// sanitizer, which the account allows for (SCRIPT_SLOWER_BUILD) and so does the oracle.
+constexpr uint64_t kLongestStep = 2000000000ull * SCRIPT_SLOWER_BUILD;
 
 char s_host[SETTING_TEXT_SIZE];
 std::string s_path;
 char s_viewer[SETTING_TEXT_SIZE];
 int32_t s_flag = 0;
 bool s_evaluating = false;
-std::chrono::steady_clock::time_point s_lastPoll;
+uint64_t s_lastPoll = 0;
 
 // The account of the text under evaluation (or what it set off) within its limits.
 void CheckAccount()
@@ -54,17 +56,19 @@ void CheckAccount()
     if (account->work > account->workLimit + kWorkSlack && !account->spent) std::abort();
 }
 
-// Polled by the evaluator every few thousand steps: a sandbox past its budget that did
-// not stop, or a primitive that ran past 2 s, is a failure.
-int32_t KeyDown(int32_t)
+// The interpreter's clock, read at every poll: the real clock, after the checks. A
+// sandbox past its budget that did not stop, or work that ran 2 s of processor time
+// without a poll, is a failure. (Escape is read only every 20 ms of the clock, too seldom
+// for these checks.)
+uint64_t CheckedClock()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const uint64_t now = ScriptThreadClock();
     if (s_evaluating && now - s_lastPoll > kLongestStep) std::abort();
     s_lastPoll = now;
     const ScriptState* state = g_scriptState;
-    if (state->home && state->poolCells > kCells + kCellSlack) std::abort();
+    if (state && state->home && state->poolCells > kCells + kCellSlack) std::abort();
     CheckAccount();
-    return 0;
+    return now;
 }
 
 void RefreshViews(int32_t, int32_t what)
@@ -76,7 +80,8 @@ void Setup()
 {
     ScriptInitKeywords();
     ScriptInstallServices();
-    g_services.IsKeyDown = KeyDown;
+    g_services.IsKeyDown = [](int32_t) { return 0; };
+    g_scriptClock = CheckedClock;
     g_services.UpdateViews = RefreshViews;
     g_scriptOutsideLimits = ScriptOutsideLimits{kWork, 0, kBytes, kCells};
     // Whatever ends the process during an evaluation is a failure, exit() included.
@@ -123,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto before = GlobalBindings();
     const std::string text(reinterpret_cast<const char*>(data), size);
     s_evaluating = true;
-    s_lastPoll = std::chrono::steady_clock::now();
+    s_lastPoll = ScriptThreadClock();
     EvaluateRemoteScript(text.c_str(), 1);
-    if (std::chrono::steady_clock::now() - s_lastPoll > kLongestStep) std::abort();
+    if (ScriptThreadClock() - s_lastPoll > kLongestStep) std::abort();
     s_evaluating = false;
     if (g_scriptState != ScriptStateDefault()) std::abort();
     // What the text made and the process kept stays within its share of memory.

@@ -56,7 +56,8 @@ printf 'BM\0\0\0\0\0\0\0\0\66\0\0\0\50\0\0\0\3\0\0\0\2\0\0\0\1\0\30\0' > "$OUT/c
 "$OUT/collab_frames_seeds" "$OUT/corpus_collab"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/solid_primitives_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/solid_primitives_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/outside_text_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/outside_text_fuzz"
-# Texts that try to leave code behind, reach settings or outgrow their budget.
+# Texts that try to leave code behind, reach settings or outgrow their budget; lists made
+# circular with the list primitives, and target lists that name one solid many times.
 n=0
 for seed in '(عرف مجسم (دالة () (أمر 120)))' '(state + (function (a b) (منظار "/bin/sh")))' \
     '(change model (function () (خادوم "evil" "/x")))' '(state (f l) (f (ثنائي l l))) (f 1)' \
@@ -64,7 +65,12 @@ for seed in '(عرف مجسم (دالة () (أمر 120)))' '(state + (function (
     '(موضوع "شمول" "أمر") (متصفح 1) (شمول)' '(retiens maquette (fonction () (reten x 1)))' \
     $'(جدار 0 0 1 0 3 0 0 5 0)\n(_ 1 #q)' $'(state x 1)\n(state (f\n  (g x)' \
     '(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)' '(نسخ (كرة 1 256))' '(تناظر 1 0 0 0 (كرة 1 256))' \
-    '(عرف ح (دالة () (تجديد 1) (هرم 1) (ح)))(ح)'; do
+    '(عرف ح (دالة () (تجديد 1) (هرم 1) (ح)))(ح)' \
+    '(كرة 1 16) (عرف c (_ 1 1 1)) (غير-فضل! (فضل c 2) c) (إزاحة 1 0 0 c) (مساحة c) (نسخ c) (صبغ 3 50 c)' \
+    '(عرف p (_ (_ 0 0 0) (_ 1 0 0) (_ 1 1 0))) (غير-فضل! (فضل p 2) p) (مسافة p) (خط p 2) (تضاريس 10 10 0.01 p)' \
+    '(عرف n (_ 0 0 1 0 1 1)) (غير-فضل! (فضل n 5) n) (باثق 0.1 1 n) (بلاطة 0 0 0 0 0 n) (رتبة n 1000000)' \
+    '(كرة 1 64) (عرف (rep k l) (if (= k 0) l (rep (- k 1) (ثنائي 1 l)))) (عرف many (rep 100000 (_ 1))) (مساحة many) (إزاحة 1 0 0 many)' \
+    '(مكعب 1) (عرف (rep k l) (if (= k 0) l (rep (- k 1) (ثنائي 1 l)))) (نسخ (rep 5000 (_ 1))) (دمج (rep 300 (_ 1)))'; do
     n=$((n + 1))
     printf '%s' "$seed" > "$OUT/corpus_outside/seed$n"
 done

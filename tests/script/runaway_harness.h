@@ -67,6 +67,8 @@ struct Report {
     double escapeSeconds;  // from the key going down to the end of the text (a figure)
 };
 
+inline void PrintTo(Entry e, std::ostream* os) { *os << EntryName(e); }
+
 inline std::vector<std::wstring> s_lines;
 
 inline std::string Narrow(const std::wstring& wide)
@@ -290,6 +292,7 @@ protected:
         return r;
     }
 
+public:
     // Forks, bounds the child and runs the case there; the parent checks what it reports.
     void Run(const Case& c)
     {

@@ -32,4 +32,69 @@ TEST_F(RunawayTest, OrdinaryWorkPassesWhole)
              nullptr});
 }
 
+// A source's model procedure that never ends, then ten refreshes of the user: the source's
+// procedure is switched off with one note that names the source, after which it runs no
+// more, while the user's runs on every refresh.
+void LoopingModelProcedure(RunawayTest* test, Entry entry, const std::string& sourceName)
+{
+    auto check = [sourceName](ScriptState* source) -> std::string {
+        s_lines.clear();
+        double runsAtNote = -1;
+        int32_t refreshAtNote = 0;
+        for (int32_t refresh = 1; refresh <= 10; ++refresh) {
+            UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+            const double runs = Counter(source, L"runs");
+            if (refreshAtNote && runs != runsAtNote)
+                return "the source's procedure ran again at refresh " + std::to_string(refresh);
+            if (!refreshAtNote && Joined().find("[Note 1031]") != std::string::npos) {
+                refreshAtNote = refresh;
+                runsAtNote = runs;
+            }
+        }
+        const std::string notes = Joined();
+        const std::string note =
+            "[Note 1031] A model procedure from outside used up its share and was switched off. Its source: " + sourceName;
+        const size_t at = notes.find(note);
+        if (at == std::string::npos || notes.find("[Note 1031]", at + 1) != std::string::npos)
+            return "not one note naming the source: " + notes;
+        if (Counter(ScriptStateDefault(), L"userRuns") != 10) return "the user's procedure did not run on each refresh";
+        return "";
+    };
+    test->Run(Case{"a looping model procedure", entry,
+                   "(state userRuns (_ 0)) (state (model) (غير-قبل! userRuns (+ (قبل userRuns) 1)))",
+                   "(state runs (_ 0)) (state (spin) (spin)) "
+                   "(state model (function () (غير-قبل! runs (+ (قبل runs) 1)) (spin)))",
+                   {}, false, 0, false, check, nullptr});
+}
+
+TEST_F(RunawayTest, APeersRunawayModelProcedureIsSwitchedOffOnce)
+{
+    LoopingModelProcedure(this, Entry::Peer, "a peer of the shared session");
+}
+
+TEST_F(RunawayTest, AnImportedFilesRunawayModelProcedureIsSwitchedOffOnce)
+{
+    LoopingModelProcedure(this, Entry::File, "an imported script file");
+}
+
+TEST_F(RunawayTest, ALinksRunawayModelProcedureIsSwitchedOffOnce)
+{
+    LoopingModelProcedure(this, Entry::Link, "a script link");
+}
+
+// Memory taken where the account did not look: strings copied and kept, and a text of
+// nothing but opening parentheses, which the reader holds open level by level.
+TEST_F(RunawayTest, MemoryAnOutsideTextTakesIsCountedBeforeItGrowsFar)
+{
+    const std::string name(999, 'a');
+    for (Entry entry : kOutside)
+        Run(Case{"kept string copies", entry, "",
+                 "(state (keep l) (keep (ثنائي (رمز->جملة '" + name + ") l))) (keep (_ 0))", {kMemory}, false, 512 * kMB,
+                 false, nullptr, nullptr});
+    const std::string opening(size_t{16} << 20, '(');
+    for (Entry entry : {Entry::File, Entry::Peer})
+        Run(Case{"16 MiB of opening parentheses", entry, "", opening, {kSteps, kMemory}, true, 512 * kMB, false, nullptr,
+                 nullptr});
+}
+
 }  // namespace
