@@ -42,6 +42,14 @@ namespace runaway_test {
 constexpr rlim_t kCpuSeconds = 20;
 constexpr size_t kAddressSpaceBeyondStart = size_t{2} << 30;
 constexpr size_t kMB = size_t{1} << 20;
+// The address sanitizer's red zones and quarantine take 1.4 to 1.9 times what the text's
+// own blocks take (measured on the kept strings and the reader's open levels); there the
+// bound on the growth of the resident set is twice as high.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSanitizerMemoryFactor = 2;
+#else
+constexpr size_t kSanitizerMemoryFactor = 1;
+#endif
 
 enum class Entry { User, Peer, File, Link };
 
@@ -63,6 +71,7 @@ struct Report {
     int32_t unchanged;     // 1: the document is as it was before the case's text
     int32_t goesOn;        // 1: the user's console evaluates as ever afterwards
     int64_t growthBytes;   // of the resident set's peak over the case's text
+    uint64_t accountBytes; // what the text's account had counted at its last console line (a figure)
     double cpuSeconds;     // of the case's text (a figure, never checked)
     double escapeSeconds;  // from the key going down to the end of the text (a figure)
 };
@@ -70,6 +79,7 @@ struct Report {
 inline void PrintTo(Entry e, std::ostream* os) { *os << EntryName(e); }
 
 inline std::vector<std::wstring> s_lines;
+inline uint64_t s_accountBytes = 0;
 
 inline std::string Narrow(const std::wstring& wide)
 {
@@ -220,7 +230,10 @@ protected:
         g_decimals = 2;
         g_scriptPorts.document = ScriptDocumentHooks{};
         g_scriptPorts.messageSource = GetMessageRaw;
-        g_scriptConsoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
+        g_scriptConsoleSink = [](const wchar_t* line) {
+            s_lines.push_back(line);
+            if (g_scriptAccount) s_accountBytes = g_scriptAccount->bytes;
+        };
         ScriptInitKeywords();
         ScriptInstallServices();
         g_services.UpdateViews = RefreshViews;
@@ -273,7 +286,9 @@ protected:
         const size_t resident = ResidentBytes();
         const double cpu = CpuSeconds();
         s_lines.clear();
+        s_accountBytes = 0;
         Evaluate(c.entry, peer, c.text);
+        r.accountBytes = s_accountBytes;
         r.cpuSeconds = CpuSeconds() - cpu;
         if (s_escapeHeldAt) r.escapeSeconds = static_cast<double>(ScriptThreadClock() - s_escapeFrom) * 1e-9;
         r.growthBytes = static_cast<int64_t>(PeakResidentBytes()) - static_cast<int64_t>(resident);
@@ -341,8 +356,9 @@ public:
                                        << (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU ? " (it hung)" : "");
         ASSERT_EQ(WEXITSTATUS(status), 0);
         ASSERT_EQ(got, sizeof r);
-        std::printf("[ figures  ] %s from %s: %.3f s of processor time, %.1f MB of growth%s\n", c.name,
-                    EntryName(c.entry), r.cpuSeconds, static_cast<double>(r.growthBytes) / kMB,
+        std::printf("[ figures  ] %s from %s: %.3f s of processor time, %.1f MB of growth (%.1f MB counted)%s\n",
+                    c.name, EntryName(c.entry), r.cpuSeconds, static_cast<double>(r.growthBytes) / kMB,
+                    static_cast<double>(r.accountBytes) / kMB,
                     c.escapeHeld ? (", Escape answered in " + std::to_string(r.escapeSeconds) + " s").c_str() : "");
         const std::string notes = r.notes;
         if (c.notes.empty()) {
@@ -356,7 +372,7 @@ public:
             EXPECT_TRUE(r.unchanged) << "the document changed";
         }
         if (c.growthLimit) {
-            EXPECT_LT(r.growthBytes, static_cast<int64_t>(c.growthLimit));
+            EXPECT_LT(r.growthBytes, static_cast<int64_t>(c.growthLimit * kSanitizerMemoryFactor));
         }
         EXPECT_STREQ(r.failure, "");
         EXPECT_TRUE(r.goesOn);
