@@ -57,6 +57,49 @@ std::vector<SolidPrint> Solids()
     return all;
 }
 
+// Runs `body` in a child process bounded to 20 s of processor time and 4 GB of address
+// space, so that work that would run away (before the walks were charged) fails the test
+// instead of holding it. The body returns what went wrong, one line each; the answer is
+// that, or why the child did not end.
+template <class Body>
+std::string InChild(Body body)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        close(channel[0]);
+        const rlimit cpu{20, 20};
+        const rlimit memory{size_t{4} << 30, size_t{4} << 30};
+        if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_AS, &memory) != 0) _exit(2);
+        const std::string failures = body([&](const std::string& progress) {
+            if (write(channel[1], progress.data(), progress.size()) < 0) _exit(2);
+        });
+        if (write(channel[1], failures.data(), failures.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
+    close(channel[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return "lost the child";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) +
+               " after:\n" + report;
+    // Progress lines start with "case"; failures are indented.
+    std::string failures;
+    for (size_t at = 0, end; at < report.size(); at = end + 1) {
+        end = report.find('\n', at);
+        if (end == std::string::npos) end = report.size();
+        if (report.compare(at, 2, "  ") == 0) failures += report.substr(at, end - at) + "\n";
+    }
+    return failures;
+}
+
 class ScriptWalkTest : public script_test::ScriptSolidsTest {
 protected:
     void SetUp() override
@@ -121,19 +164,8 @@ TEST_F(ScriptWalkTest, EveryWalkOverACircularListStopsWithItsNoteAndChangesNothi
         {"(خط p 2)"},            {"(باثق 0.1 1 n)"},         {"(ملتف 8 1 n)"},        {"(متسق 1 1 p)"},
         {"(غير-فضل! (فضل (قبل q) 8) (قبل q)) (متسق 1 1 q)"},                {"(تضاريس 10 10 0.01 p)"}, {"(بلاطة 0 0 0 0 0 n)"},
     };
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        const rlimit cpu{20, 20};
-        const rlimit memory{size_t{4} << 30, size_t{4} << 30};
-        if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_AS, &memory) != 0) _exit(2);
-        auto say = [&](const std::string& line) {
-            if (write(channel[1], line.data(), line.size()) < 0) _exit(2);
-        };
+    const std::string failures = InChild([&](auto say) {
+        std::string wrong;
         Run("(كرة 1 8)", 0);
         for (const auto& c : kCases) {
             say(std::string("case ") + c.call + "\n");
@@ -141,24 +173,13 @@ TEST_F(ScriptWalkTest, EveryWalkOverACircularListStopsWithItsNoteAndChangesNothi
             const std::vector<std::wstring> roads = EveryRoad(rings + c.call);
             const char* kRoads[] = {"console", "peer", "file", "link"};
             for (size_t r = 0; r < roads.size(); ++r)
-                if (!Contains(roads[r], kCircular)) say(std::string("  no note from the ") + kRoads[r] + "\n");
-            if (Solids() != before) say("  the document changed\n");
-            if (Run("(+ 1 2)") != L"3.00") say("  the console does not go on\n");
+                if (!Contains(roads[r], kCircular)) wrong += std::string("  ") + c.call + ": no note from the " + kRoads[r] + "\n";
+            if (Solids() != before) wrong += std::string("  ") + c.call + ": the document changed\n";
+            if (Run("(+ 1 2)") != L"3.00") wrong += std::string("  ") + c.call + ": the console does not go on\n";
         }
-        say("done\n");
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << " after:\n" << report;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(report.find("  "), std::string::npos) << report;
-    EXPECT_NE(report.find("done"), std::string::npos) << report;
+        return wrong;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 // A text that builds a list naming solid 1 `count` times and hands it to `call`.
@@ -173,16 +194,21 @@ std::string Repeats(int count, const std::string& call)
 // moved or emptied so far put back.
 TEST_F(ScriptWalkTest, ManyRepeatsOfALargeSolidFromOutsideEndWithTheAccountNoteAndNoChange)
 {
-    g_scriptOutsideLimits.work = 20000000;
-    g_scriptOutsideLimits.workPerByte = 0;
-    Run("(كرة 1 64) (مكعب 1)", 0);
-    const std::vector<SolidPrint> before = Solids();
-    for (const char* call : {"(إزاحة 1 0 0 many)", "(دوران 0 0 30 many)", "(تحاك 1 2 -1 many)", "(شعاعي 1 1 10 1 many)",
-                             "(مساحة many)", "(حجم many)", "(مركز many)", "(تحطيم many)"}) {
-        SCOPED_TRACE(call);
-        EXPECT_EQ(Peer(Repeats(200000, call)), kSpent);
-        EXPECT_TRUE(Solids() == before);
-    }
+    const std::string failures = InChild([&](auto say) {
+        std::string wrong;
+        g_scriptOutsideLimits.work = 20000000;
+        g_scriptOutsideLimits.workPerByte = 0;
+        Run("(كرة 1 64) (مكعب 1)", 0);
+        const std::vector<SolidPrint> before = Solids();
+        for (const char* call : {"(إزاحة 1 0 0 many)", "(دوران 0 0 30 many)", "(تحاك 1 2 -1 many)",
+                                 "(شعاعي 1 1 10 1 many)", "(مساحة many)", "(حجم many)", "(مركز many)", "(تحطيم many)"}) {
+            say(std::string("case ") + call + "\n");
+            if (Peer(Repeats(200000, call)) != kSpent) wrong += std::string("  ") + call + ": not the account's note\n";
+            if (Solids() != before) wrong += std::string("  ") + call + ": the document changed\n";
+        }
+        return wrong;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 // A union charges its operands before each step: stopped at the sphere, the two cubes it had
@@ -204,21 +230,26 @@ TEST_F(ScriptWalkTest, AUnionStoppedHalfWayPutsBackTheSolidsItEmptied)
 // solid named many times, it stops the call, and the solids are put back.
 TEST_F(ScriptWalkTest, EscapeStopsOneCallOverManyRepeatsOnTheConsoleAndPutsTheSolidsBack)
 {
-    Run("(كرة 1 64)", 0);
-    Run(Repeats(20000, "0").c_str(), 0);
-    const std::vector<SolidPrint> before = Solids();
-    static uint64_t now = 0;
-    static int reads = 0;
-    g_scriptClock = [] { return now += 10000000; };
-    for (const char* call : {"(إزاحة 1 0 0 many)", "(تحاك 1 2 -1 many)", "(مساحة many)", "(نسخ (_ 1 1 1 1))"}) {
-        SCOPED_TRACE(call);
-        reads = 0;
-        // Escape is down from the third time it is read: the first is at the text's start.
-        g_services.IsKeyDown = [](int32_t) -> int32_t { return ++reads >= 3; };
-        EXPECT_EQ(Run(call, 0), kInterrupted);
-        EXPECT_GE(reads, 3);
-        EXPECT_TRUE(Solids() == before);
-    }
+    const std::string failures = InChild([&](auto say) {
+        std::string wrong;
+        Run("(كرة 1 64)", 0);
+        Run(Repeats(20000, "0").c_str(), 0);
+        const std::vector<SolidPrint> before = Solids();
+        static uint64_t now = 0;
+        static int reads = 0;
+        g_scriptClock = [] { return now += 10000000; };
+        for (const char* call : {"(إزاحة 1 0 0 many)", "(تحاك 1 2 -1 many)", "(مساحة many)", "(نسخ (_ 1 1 1 1))"}) {
+            say(std::string("case ") + call + "\n");
+            reads = 0;
+            // Escape is down from the third time it is read: the first is at the text's start.
+            g_services.IsKeyDown = [](int32_t) -> int32_t { return ++reads >= 3; };
+            if (Run(call, 0) != kInterrupted) wrong += std::string("  ") + call + ": not Escape's note\n";
+            if (reads < 3) wrong += std::string("  ") + call + ": Escape was not read while it ran\n";
+            if (Solids() != before) wrong += std::string("  ") + call + ": the solids were not put back\n";
+        }
+        return wrong;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 // Adding users is charged as a change of the document and finds an existing name through
