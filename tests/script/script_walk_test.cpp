@@ -215,9 +215,9 @@ TEST_F(ScriptWalkTest, ManyRepeatsOfALargeSolidFromOutsideEndWithTheAccountNoteA
 // already emptied into its first result are whole again and nothing is appended.
 TEST_F(ScriptWalkTest, AUnionStoppedHalfWayPutsBackTheSolidsItEmptied)
 {
-    Run("(كرة 1 64) (مكعب 1) (إزاحة 0.5 0 0 (مكعب 1))", 0);
+    Run("(كرة 1 128) (مكعب 1) (إزاحة 0.5 0 0 (مكعب 1))", 0);
     const std::vector<SolidPrint> before = Solids();
-    g_scriptOutsideLimits.work = 30000;
+    g_scriptOutsideLimits.work = 60000;
     g_scriptOutsideLimits.workPerByte = 0;
     EXPECT_EQ(Peer("(دمج (_ 2) (_ 3) (_ 1))"), kSpent);
     EXPECT_TRUE(Solids() == before);
