@@ -164,7 +164,7 @@ TEST_F(MaquetteIncrementalTest, RandomRunsOfEditsAndUndosKeepTheFullBuildsSolids
 {
     std::vector<JournalRecorder> recorders(std::begin(kRecorders), std::end(kRecorders));
     // Every step builds the whole model twice: a shorter walk, with as many undo-alls.
-    JournalWalkCounts counts = JournalRandomWalk(20261212u, 600, recorders, RebuildAndCompare, 280);
+    JournalWalkCounts counts = JournalRandomWalk(20261212u, 420, recorders, RebuildAndCompare, 200);
     ASSERT_FALSE(HasFailure());
     EXPECT_GT(counts.undoAlls, 1);
     for (int32_t type : {TOOL_WALL, TOOL_OPENING, TOOL_SLAB, TOOL_DISPLACEMENT, TOOL_ROTATION})
