@@ -18,9 +18,10 @@ namespace {
 struct BooleanStopped {};
 
 // Counts units of work on the operation's meter; leaves by BooleanStopped when told to stop.
+// What is counted (a face, a pair of faces, a triangle looked at) weighs about two units.
 inline void BooleanCharge(WorkMeter* meter, uint64_t units)
 {
-    if (meter->Step(units)) throw BooleanStopped();
+    if (meter->Step(2 * units)) throw BooleanStopped();
 }
 
 // The tolerance of a dense mesh, as a fraction of its coordinates per face of both operands.

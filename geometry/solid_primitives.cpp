@@ -198,7 +198,7 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
         // A bridge may cross no edge of the polygon so far nor of any hole not yet joined.
         auto blocked = [&](uint32_t from, uint32_t to) {
             auto crosses = [&](const std::vector<uint32_t>& ring) {
-                meter->Step(ring.size());
+                meter->Step(1 + ring.size() / 2);  // an edge tried is half a unit
                 for (std::size_t k = 0; k < ring.size(); k++) {
                     uint32_t a = ring[k], b = ring[(k + 1) % ring.size()];
                     if (a == from || b == from || a == to || b == to) continue;
@@ -1147,8 +1147,9 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
     // The block spans z from 0 to t whichever side the shell's second surface lies on.
     if (solid->box.max.z < t / 2)
         for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->position.z += t;
-    // Every top vertex weighs every point of the region: a unit of work per pair.
-    const uint64_t points = static_cast<uint64_t>(RegionPointCount(region));
+    // Every top vertex weighs every point of the region: a unit of work per three pairs
+    // (each pair is a distance and two divisions).
+    const uint64_t points = static_cast<uint64_t>(RegionPointCount(region)) / 3;
     WorkMeter meter;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
         if (!(std::fabs(v->position.z - t) < EPSILON)) continue;

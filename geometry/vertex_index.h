@@ -11,7 +11,8 @@
 struct VertexIndex;
 
 // An index of the solid's vertices as they stand; null when memory runs out or the work
-// seam (base/work.h) says stop (a unit per vertex entered or compared). Every vertex
+// seam (base/work.h) says stop (a unit per vertex entered or compared, some eight per
+// vertex added). Every vertex
 // added to the solid while the index lives must go through VertexIndexAdd, and no vertex may
 // be moved or removed meanwhile. expected, when
 // known, is how many vertices will be added, to size the index once.

@@ -119,7 +119,7 @@ const std::vector<LoopCase>& Cases()
              return o;
          }},
         {"vertex index (a hemisphere)", 24, [](int n) { return SolidOutcome(SolidCreateHemisphere(1, n, n)); }},
-        {"terrain", 40,
+        {"terrain", 64,
          [](int n) {
              RegionRecord* points = RegionOf({Circle(n, 10)});
              int i = 0;
