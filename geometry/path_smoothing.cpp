@@ -142,7 +142,7 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
     if (k < 2) return PathCreate();
     if (k == 2 || k == 3) {
         PathRecord* curve = CurveThrough(p[0], p[1], k == 3 ? p[2] : nullptr, n, &meter);
-        meter.Flush();
+        if (meter.Flush()) PathDestroy(&curve);
         return curve;
     }
     PathRecord* out = PathCreate();
@@ -164,7 +164,9 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
     }
     const Vec4* last = LastPosition(out);
     if (!last || Vec4Distance(p[k - 1], last) > EPSILON) Append(out, *p[k - 1]);
-    meter.Flush();
+    // What is charged last is asked about too: many short smoothings in a row stop as one
+    // long one does.
+    if (meter.Flush()) PathDestroy(&out);
     return out;
 }
 
@@ -194,7 +196,7 @@ PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
             if (!last || (Vec4Distance(&s, last) > EPSILON && Vec4Distance(&s, first) > EPSILON)) Append(out, s);
         }
     }
-    meter.Flush();
+    if (meter.Flush()) PathDestroy(&out);
     return out;
 }
 

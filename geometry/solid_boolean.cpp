@@ -1233,7 +1233,9 @@ SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t ke
         return nullptr;
     }
     SolidRecord* result = BooleanCompose(ctx, keepA1, keepA2, keepB, flip);
-    ctx->meter.Flush();
+    // What is charged last is asked about too: many small booleans in a row stop as one
+    // large one does.
+    if (ctx->meter.Flush()) SolidDestroy(&result);
     BooleanContextDestroy(&ctx);
     if (result) {
         result->shapeCode = shapeCode;

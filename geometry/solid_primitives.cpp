@@ -344,8 +344,7 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
         contours.resize(1);
         capped = EarClip(pts, ring(0), &cap, &meter);
     }
-    meter.Flush();
-    if (!capped) return nullptr;
+    if (meter.Flush() || !capped) return nullptr;
 
     MeshBuilder mesh(contours.size() > 1 ? holedShape : shape);
     std::vector<uint32_t> top(pts.size()), bottom(pts.size());
@@ -1171,7 +1170,10 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
             }
         if (W != 0) v->position.z = Z / W;
     }
-    meter.Flush();
+    if (meter.Flush()) {
+        SolidDestroy(&solid);
+        return nullptr;
+    }
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     SolidUpdateFaces(solid);
     return solid;
@@ -1206,8 +1208,7 @@ SolidRecord* SolidCreateLoft(const RegionRecord* region)
     std::vector<Triangle> bottom, top;
     WorkMeter meter;
     bool capped = CapTriangles(pts, 0, order, &bottom, &meter) && CapTriangles(pts, lastFirst, order, &top, &meter);
-    meter.Flush();
-    if (!capped) return nullptr;
+    if (meter.Flush() || !capped) return nullptr;
     MeshBuilder mesh(SOLID_SHAPE_LOFT);
     for (const Vec4& p : pts) mesh.Point(p);
     std::size_t k = order.size();

@@ -173,7 +173,7 @@ void VertexIndexDestroy(VertexIndex** index)
 
 SolidRecord* VertexIndexSolid(const VertexIndex* index) { return index->solid; }
 
-int32_t VertexIndexStopped(const VertexIndex* index) { return index->meter.stopped ? 1 : 0; }
+int32_t VertexIndexStopped(VertexIndex* index) { return index->meter.Flush() ? 1 : 0; }
 
 PointNode* VertexIndexAdd(VertexIndex* index, const Vec4* point, int32_t mark)
 {

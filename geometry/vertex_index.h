@@ -24,6 +24,6 @@ SolidRecord* VertexIndexSolid(const VertexIndex* index);
 // SolidAddVertex through the index: the same vertex found or appended, its mark set; null
 // when memory runs out or the work seam says stop (the solid then unchanged).
 PointNode* VertexIndexAdd(VertexIndex* index, const Vec4* point, int32_t mark);
-// 1 once the work seam has said stop to this index: every later add fails, and whatever
-// the solid was being filled with is to be thrown away; else 0.
-int32_t VertexIndexStopped(const VertexIndex* index);
+// Charges the work not yet charged; 1 once the work seam has said stop to this index: every
+// later add fails, and whatever the solid was being filled with is to be thrown away; else 0.
+int32_t VertexIndexStopped(VertexIndex* index);

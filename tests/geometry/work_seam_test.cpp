@@ -151,6 +151,19 @@ const std::vector<LoopCase>& Cases()
              RegionDestroy(&region);
              return o;
          }},
+        {"smoothing (a stack of sections)", 32,
+         [](int n) {
+             std::vector<PathRecord*> sections;
+             for (int k = 0; k < 3; k++) {
+                 PathRecord* c = Circle(n, 5 - k);
+                 for (PointNode* p : ListItems<PointNode>(c->points)) p->position.z = k;
+                 sections.push_back(c);
+             }
+             RegionRecord* stack = RegionOf(sections);
+             Outcome o = RegionOutcome(RegionInterpolateContours(stack, 64));
+             RegionDestroy(&stack);
+             return o;
+         }},
         {"contour check", 96,
          [](int n) {
              PathRecord* path = Circle(n, 5);
