@@ -209,8 +209,7 @@ int32_t PathSelfIntersects(const PathRecord* path)
                 return 1;
         }
     }
-    meter.Flush();
-    return 0;
+    return meter.Flush() ? -1 : 0;
 }
 
 PathRecord* PathCreateClosed(const Vec4* points, uint32_t count)

@@ -9,6 +9,9 @@ namespace {
 
 void FreePath(void** slot) { PathDestroy(reinterpret_cast<PathRecord**>(slot)); }
 
+// The work of one sample for the stop seam: a point made and listed.
+constexpr uint64_t SAMPLE_UNITS = 3;
+
 // A negative resolution would step the parameter backwards for ever.
 int32_t Resolution(int32_t n) { return n < 1 ? 1 : n; }
 
@@ -90,7 +93,7 @@ PathRecord* CurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t
     if (!path || !p0 || !p1) return path;
     n = Resolution(n);
     auto stop = [&]() {
-        if (!meter || !meter->Step()) return false;
+        if (!meter || !meter->Step(SAMPLE_UNITS)) return false;
         PathDestroy(&path);
         return true;
     };
@@ -129,8 +132,9 @@ PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int
 
 PathRecord* PathSmooth(const PathRecord* path, int32_t n)
 {
-    // One unit of work per sample (and per point read): a fine resolution asked of a long
-    // path is work that the stop seam may end, leaving no path.
+    // SAMPLE_UNITS of work per sample (a point made and listed) and one per point read: a
+    // fine resolution asked of a long path is work that the stop seam may end, leaving no
+    // path.
     WorkMeter meter;
     std::vector<const Vec4*> p = Positions(path);
     const size_t k = p.size();
@@ -138,7 +142,7 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
     if (k < 2) return PathCreate();
     if (k == 2 || k == 3) {
         PathRecord* curve = CurveThrough(p[0], p[1], k == 3 ? p[2] : nullptr, n, &meter);
-        meter.Flush();
+        if (meter.Flush()) PathDestroy(&curve);
         return curve;
     }
     PathRecord* out = PathCreate();
@@ -148,7 +152,7 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
         const Vec4* a = p[i == 0 ? 0 : i - 1];
         const Vec4* d = p[i + 2 < k ? i + 2 : k - 1];
         for (int32_t j = 0; j < n; j++) {
-            if (meter.Step()) {
+            if (meter.Step(SAMPLE_UNITS)) {
                 PathDestroy(&out);
                 return nullptr;
             }
@@ -160,7 +164,9 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
     }
     const Vec4* last = LastPosition(out);
     if (!last || Vec4Distance(p[k - 1], last) > EPSILON) Append(out, *p[k - 1]);
-    meter.Flush();
+    // What is charged last is asked about too: many short smoothings in a row stop as one
+    // long one does.
+    if (meter.Flush()) PathDestroy(&out);
     return out;
 }
 
@@ -179,7 +185,7 @@ PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
         const Vec4* c = p[(i + 1) % k];
         const Vec4* d = p[(i + 2) % k];
         for (int32_t j = 0; j < n; j++) {
-            if (meter.Step()) {
+            if (meter.Step(SAMPLE_UNITS)) {
                 PathDestroy(&out);
                 return nullptr;
             }
@@ -190,7 +196,7 @@ PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
             if (!last || (Vec4Distance(&s, last) > EPSILON && Vec4Distance(&s, first) > EPSILON)) Append(out, s);
         }
     }
-    meter.Flush();
+    if (meter.Flush()) PathDestroy(&out);
     return out;
 }
 

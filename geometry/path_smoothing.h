@@ -13,7 +13,7 @@
 PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t n);
 // Open curve through the path's points: straight for 2, quadratic for 3, Catmull-Rom
 // with doubled ends for more; empty for fewer than 2. Null when memory runs out or the
-// work seam (base/work.h) says stop, about one unit per sample.
+// work seam (base/work.h) says stop, a few units per sample.
 PathRecord* PathSmooth(const PathRecord* path, int32_t n);
 // Closed Catmull-Rom ring through the points (empty below 3). The result is still marked
 // open; the caller marks it closed. Null as PathSmooth.

@@ -450,6 +450,8 @@ void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_
                 }
             }
         }
+        // What is charged last is asked about too.
+        if (meter->Flush()) throw RegionStopped();
     } catch (const RegionStopped&) {
         for (RegionRecord*& r : made) RegionDestroy(&r);
         made.clear();
@@ -466,7 +468,6 @@ void RegionBoolean(const RegionRecord* a, const RegionRecord* b, Compose compose
     WorkMeter meter;
     if (!RegionBooleanContextCreate(&context, a, b, &meter)) return;
     compose(&context, &meter);
-    meter.Flush();
     RegionBooleanContextDestroy(&context);
 }
 

@@ -95,6 +95,8 @@ SolidRecord* SolidCopy(const SolidRecord* solid)
         }
         SolidAddFace(copy, a, b, c);
     }
+    // Told to stop by the last work charged: no copy, as when stopped half way.
+    if (copy && VertexIndexStopped(index)) SolidDestroy(&copy);
     VertexIndexDestroy(&index);
     return copy;
 }

@@ -18,9 +18,10 @@ namespace {
 struct BooleanStopped {};
 
 // Counts units of work on the operation's meter; leaves by BooleanStopped when told to stop.
+// What is counted (a face, a pair of faces, a triangle looked at) weighs about two units.
 inline void BooleanCharge(WorkMeter* meter, uint64_t units)
 {
-    if (meter->Step(units)) throw BooleanStopped();
+    if (meter->Step(2 * units)) throw BooleanStopped();
 }
 
 // The tolerance of a dense mesh, as a fraction of its coordinates per face of both operands.
@@ -1232,7 +1233,9 @@ SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t ke
         return nullptr;
     }
     SolidRecord* result = BooleanCompose(ctx, keepA1, keepA2, keepB, flip);
-    ctx->meter.Flush();
+    // What is charged last is asked about too: many small booleans in a row stop as one
+    // large one does.
+    if (ctx->meter.Flush()) SolidDestroy(&result);
     BooleanContextDestroy(&ctx);
     if (result) {
         result->shapeCode = shapeCode;

@@ -5,7 +5,7 @@
 // from the pieces the operation keeps. Points within BooleanTolerance
 // (boolean_tolerance.h) of the other solid's surface are taken to lie on it. The operands
 // are never changed; the caller owns the new solid, or null when memory ran out or the
-// work seam (base/work.h) said stop (about one unit per face or pair of faces looked at).
+// work seam (base/work.h) said stop (about two units per face or pair of faces looked at).
 #include <cstdint>
 #include <unordered_set>
 #include <vector>

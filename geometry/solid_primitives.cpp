@@ -198,7 +198,7 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, std::vector<uint
         // A bridge may cross no edge of the polygon so far nor of any hole not yet joined.
         auto blocked = [&](uint32_t from, uint32_t to) {
             auto crosses = [&](const std::vector<uint32_t>& ring) {
-                meter->Step(ring.size());
+                meter->Step(1 + ring.size() / 2);  // an edge tried is half a unit
                 for (std::size_t k = 0; k < ring.size(); k++) {
                     uint32_t a = ring[k], b = ring[(k + 1) % ring.size()];
                     if (a == from || b == from || a == to || b == to) continue;
@@ -344,8 +344,7 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
         contours.resize(1);
         capped = EarClip(pts, ring(0), &cap, &meter);
     }
-    meter.Flush();
-    if (!capped) return nullptr;
+    if (meter.Flush() || !capped) return nullptr;
 
     MeshBuilder mesh(contours.size() > 1 ? holedShape : shape);
     std::vector<uint32_t> top(pts.size()), bottom(pts.size());
@@ -1147,8 +1146,9 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
     // The block spans z from 0 to t whichever side the shell's second surface lies on.
     if (solid->box.max.z < t / 2)
         for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->position.z += t;
-    // Every top vertex weighs every point of the region: a unit of work per pair.
-    const uint64_t points = static_cast<uint64_t>(RegionPointCount(region));
+    // Every top vertex weighs every point of the region: a unit of work per three pairs
+    // (each pair is a distance and two divisions).
+    const uint64_t points = static_cast<uint64_t>(RegionPointCount(region)) / 3;
     WorkMeter meter;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
         if (!(std::fabs(v->position.z - t) < EPSILON)) continue;
@@ -1170,7 +1170,10 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
             }
         if (W != 0) v->position.z = Z / W;
     }
-    meter.Flush();
+    if (meter.Flush()) {
+        SolidDestroy(&solid);
+        return nullptr;
+    }
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     SolidUpdateFaces(solid);
     return solid;
@@ -1205,8 +1208,7 @@ SolidRecord* SolidCreateLoft(const RegionRecord* region)
     std::vector<Triangle> bottom, top;
     WorkMeter meter;
     bool capped = CapTriangles(pts, 0, order, &bottom, &meter) && CapTriangles(pts, lastFirst, order, &top, &meter);
-    meter.Flush();
-    if (!capped) return nullptr;
+    if (meter.Flush() || !capped) return nullptr;
     MeshBuilder mesh(SOLID_SHAPE_LOFT);
     for (const Vec4& p : pts) mesh.Point(p);
     std::size_t k = order.size();

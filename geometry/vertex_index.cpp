@@ -18,12 +18,15 @@ struct VertexIndex {
     std::vector<uint64_t> keys;     // the hash of each node's cube
     std::vector<int32_t> next;      // the next node of the same bucket, or -1
     std::vector<int32_t> heads;     // the first node of each bucket, or -1; a power of two long
-    WorkMeter meter;                // a unit per vertex entered or compared
+    WorkMeter meter;                // see VERTEX_ADD_UNITS
 };
 
 namespace {
 
 constexpr double CELL = 4 * EPSILON;
+// The work of one add, as the stop seam counts it: a vertex made and listed weighs some
+// eight comparisons of the lookup (each node compared is one more).
+constexpr uint64_t VERTEX_ADD_UNITS = 8;
 // From here out doubles are spaced wider than EPSILON (2^-32 apart): only equal coordinates
 // merge, and they fall in the same cube.
 constexpr double SPACED_WIDER = 1048576.0;  // 2^20
@@ -170,14 +173,14 @@ void VertexIndexDestroy(VertexIndex** index)
 
 SolidRecord* VertexIndexSolid(const VertexIndex* index) { return index->solid; }
 
-int32_t VertexIndexStopped(const VertexIndex* index) { return index->meter.stopped ? 1 : 0; }
+int32_t VertexIndexStopped(VertexIndex* index) { return index->meter.Flush() ? 1 : 0; }
 
 PointNode* VertexIndexAdd(VertexIndex* index, const Vec4* point, int32_t mark)
 {
     if (index->meter.stopped) return nullptr;
     uint64_t looked = 0;
     PointNode* vertex = Find(index, *point, &looked);
-    if (index->meter.Step(1 + looked)) return nullptr;
+    if (index->meter.Step(VERTEX_ADD_UNITS + looked)) return nullptr;
     if (!vertex) {
         try {
             MakeRoom(index);

@@ -11,7 +11,8 @@
 struct VertexIndex;
 
 // An index of the solid's vertices as they stand; null when memory runs out or the work
-// seam (base/work.h) says stop (a unit per vertex entered or compared). Every vertex
+// seam (base/work.h) says stop (a unit per vertex entered or compared, some eight per
+// vertex added). Every vertex
 // added to the solid while the index lives must go through VertexIndexAdd, and no vertex may
 // be moved or removed meanwhile. expected, when
 // known, is how many vertices will be added, to size the index once.
@@ -23,6 +24,6 @@ SolidRecord* VertexIndexSolid(const VertexIndex* index);
 // SolidAddVertex through the index: the same vertex found or appended, its mark set; null
 // when memory runs out or the work seam says stop (the solid then unchanged).
 PointNode* VertexIndexAdd(VertexIndex* index, const Vec4* point, int32_t mark);
-// 1 once the work seam has said stop to this index: every later add fails, and whatever
-// the solid was being filled with is to be thrown away; else 0.
-int32_t VertexIndexStopped(const VertexIndex* index);
+// Charges the work not yet charged; 1 once the work seam has said stop to this index: every
+// later add fails, and whatever the solid was being filled with is to be thrown away; else 0.
+int32_t VertexIndexStopped(VertexIndex* index);

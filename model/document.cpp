@@ -5,7 +5,9 @@
 #include <ctime>
 #include <initializer_list>
 #include <new>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -194,6 +196,85 @@ void UserDestroy(UserRecord** user)
 {
     std::free(*user);
     *user = nullptr;
+}
+
+namespace {
+
+// The users' names of g_document with the first user of each, and what the list looked
+// like when they were taken.
+struct UserIndex {
+    const DocumentState* document = nullptr;
+    const List* list = nullptr;
+    const ListNode* head = nullptr;
+    const ListNode* tail = nullptr;
+    uint32_t count = 0;
+    const UserRecord* current = nullptr;
+    std::string currentName;
+    std::unordered_map<std::string, UserRecord*> first;
+};
+UserIndex s_userIndex;
+
+void UserIndexNote(UserIndex& index, const DocumentState* d)
+{
+    index.document = d;
+    index.list = d->users;
+    index.head = d->users->head;
+    index.tail = d->users->tail;
+    index.count = d->users->count;
+    index.current = d->currentUser;
+    index.currentName = d->currentUser ? d->currentUser->name : "";
+}
+
+// The index of g_document's users as the list stands; null when memory runs out.
+UserIndex* UserIndexFresh()
+{
+    const DocumentState* d = g_document;
+    if (!d || !d->users) return nullptr;
+    UserIndex& index = s_userIndex;
+    const bool fresh = index.document == d && index.list == d->users && index.head == d->users->head &&
+                       index.tail == d->users->tail && index.count == d->users->count &&
+                       index.current == d->currentUser &&
+                       (!d->currentUser || index.currentName == d->currentUser->name);
+    if (fresh) return &index;
+    try {
+        index.first.clear();
+        for (UserRecord* u : ListItems<UserRecord>(d->users)) index.first.emplace(u->name, u);
+        UserIndexNote(index, d);
+    } catch (const std::bad_alloc&) {
+        index.document = nullptr;
+        index.first.clear();
+        return nullptr;
+    }
+    return &index;
+}
+
+}  // namespace
+
+UserRecord* UserFind(const char* name)
+{
+    if (UserIndex* index = UserIndexFresh()) {
+        auto found = index->first.find(name);
+        return found == index->first.end() ? nullptr : found->second;
+    }
+    if (!g_document || !g_document->users) return nullptr;
+    for (UserRecord* u : ListItems<UserRecord>(g_document->users))
+        if (std::strcmp(u->name, name) == 0) return u;
+    return nullptr;
+}
+
+int32_t UserAppend(UserRecord* user)
+{
+    if (!g_document || !g_document->users) return 0;
+    UserIndex* index = UserIndexFresh();
+    if (!ListAppend(g_document->users, user)) return 0;
+    if (!index) return 1;
+    try {
+        index->first.emplace(user->name, user);
+        UserIndexNote(*index, g_document);
+    } catch (const std::bad_alloc&) {
+        index->document = nullptr;
+    }
+    return 1;
 }
 
 NamedListRecord* NamedListCreate()

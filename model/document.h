@@ -214,6 +214,13 @@ extern List* DocumentState::*const g_documentLists[DOCUMENT_LIST_COUNT];
 
 UserRecord* UserCreate();
 void UserDestroy(UserRecord** user);
+// The first of the document's users that bears the name, or null. The names are held in
+// an index beside the users' list, so that adding many users one by one stays linear; the
+// index is rebuilt whenever the list was changed by another road than UserAppend (its
+// length or ends differ) or the current user, the one renamed in place, has another name.
+UserRecord* UserFind(const char* name);
+// Appends the user to the document's users and to the index; 0 when memory runs out.
+int32_t UserAppend(UserRecord* user);
 NamedListRecord* NamedListCreate();
 void NamedListDestroy(NamedListRecord** record);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/services.h"
+#include "base/work.h"
 #include "geometry/face.h"
 #include "geometry/point_node.h"
 #include "geometry/solid_primitives.h"
@@ -162,6 +163,42 @@ struct Cache {
     }
 };
 Cache s_cache;
+
+// A rebuild runs under the stop seam when a text's refresh sets it off. Told to stop, the
+// kernel leaves solids unmade; those elements must not be kept as if made, so a rebuild
+// watches the seam's answers and, after a stop, forgets what it kept.
+bool (*s_watchedSeam)(uint64_t) = nullptr;
+bool s_seamSaidStop = false;
+
+bool WatchedSeam(uint64_t units)
+{
+    const bool stop = s_watchedSeam(units);
+    if (stop) s_seamSaidStop = true;
+    return stop;
+}
+
+// Puts the watch around the seam for its lifetime; a rebuild inside a watched one (a
+// procedure's refresh) shares the outer watch and passes its answer on to it.
+struct SeamWatch {
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    bool (*savedWatched)(uint64_t) = s_watchedSeam;
+    bool savedStop = s_seamSaidStop;
+    SeamWatch()
+    {
+        s_seamSaidStop = false;
+        if (outer && outer != WatchedSeam) {
+            s_watchedSeam = outer;
+            g_workShouldStop = WatchedSeam;
+        }
+    }
+    ~SeamWatch()
+    {
+        g_workShouldStop = outer;
+        s_watchedSeam = savedWatched;
+        s_seamSaidStop = savedStop || s_seamSaidStop;
+    }
+    bool Stopped() const { return s_seamSaidStop; }
+};
 
 // The bytes of the values an element's solids are made from.
 struct Key {
@@ -727,7 +764,12 @@ void MaquetteRebuild()
     detached.kept.assign(detached.solids.size(), 0);
     s_cache.rebuilds++;
     s_cache.active = true;
-    MaquetteBuild();
+    bool stopped = false;
+    {
+        SeamWatch watch;
+        MaquetteBuild();
+        stopped = watch.Stopped();
+    }
     s_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
     size_t left = 0;
@@ -742,6 +784,8 @@ void MaquetteRebuild()
     // Elements the build did not reach (deleted, hidden, on a floor above) are forgotten.
     for (auto it = s_cache.units.begin(); it != s_cache.units.end();)
         it = it->second.seen == s_cache.rebuilds ? std::next(it) : s_cache.units.erase(it);
+    // Stopped half way: the next rebuild makes everything again.
+    if (stopped) s_cache.Forget();
 }
 
 uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }

@@ -14,6 +14,7 @@
 #include "model/optimiser.h"
 #include "model/selection.h"
 #include "model/settings.h"
+#include "script/script_account.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
@@ -206,8 +207,9 @@ ScriptCell* PrimAddUser(ScriptCell* a)
     if (!g_document || !IsString(Arg(a, 0)) || !ScriptReadNumbers(ScriptCdr(a), v, 4) || !Field(Arg(a, 0), name) ||
         !name[0])
         return g_scriptFalse;
-    for (ListNode* n = g_document->users->head; n; n = n->next)
-        if (std::strcmp(static_cast<UserRecord*>(n->item)->name, name) == 0) return g_scriptFalse;
+    // A user is a record of the document, charged as a change of it is.
+    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE, sizeof(UserRecord))) return g_scriptFalse;
+    if (UserFind(name)) return g_scriptFalse;
     UserRecord* user = UserCreate();
     if (!user) return g_scriptFalse;
     std::memcpy(user->name, name, sizeof name);
@@ -215,7 +217,10 @@ ScriptCell* PrimAddUser(ScriptCell* a)
     user->floorId = ScriptTruncate(v[1]);
     user->elevationId = ScriptTruncate(v[2]);
     user->cameraId = ScriptTruncate(v[3]);
-    ListAppend(g_document->users, user);
+    if (!UserAppend(user)) {
+        UserDestroy(&user);
+        return g_scriptFalse;
+    }
     if (g_document->currentUser && std::strcmp(g_document->currentUser->name, name) == 0)
         g_document->currentUser = user;
     RefreshUsers();

@@ -31,6 +31,7 @@
 #include "model/wall.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
+#include "script/script_walk.h"
 
 namespace {
 
@@ -305,9 +306,16 @@ ScriptCell* PrimSlab(ScriptCell* a)
     RegionRecord* region = RegionCreate();
     if (!region) return g_scriptFalse;
     for (size_t i = 5; i < cells.size(); ++i) {
-        std::vector<ScriptCell*> numbers = ScriptOperands(cells[i]);
-        PathRecord* path = cells[i]->type == SCRIPT_PAIR ? PairsPath(numbers, 0, 3) : nullptr;
-        if (!path || PathSelfIntersects(path)) {
+        // A contour's numbers are walked once (a circular list stops with its note), and the
+        // pairs of edges the check compares are charged before it runs.
+        std::vector<ScriptCell*> numbers;
+        const bool walked = ScriptWalkList(cells[i], [&numbers](ScriptCell* c) {
+            numbers.push_back(c);
+            return true;
+        });
+        PathRecord* path = walked && cells[i]->type == SCRIPT_PAIR ? PairsPath(numbers, 0, 3) : nullptr;
+        const uint64_t n = path ? path->points->count : 0;
+        if (!path || !ScriptVisitItems(n) || !ScriptWork(n * (n - 1) / 2) || PathSelfIntersects(path)) {
             PathDestroy(&path);
             RegionDestroy(&region);
             return g_scriptFalse;

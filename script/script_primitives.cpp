@@ -19,8 +19,10 @@
 #include "base/view_bits.h"
 #include "model/text.h"
 #include "script/script_primitive_args.h"
+#include "script/script_eval.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
+#include "script/script_walk.h"
 
 // The shell owns the switch; defined weakly here so that the kernel links on its own.
 
@@ -220,12 +222,21 @@ ScriptCell* PrimCons(ScriptCell* a)
     return ScriptCons(x, y);
 }
 
+// The list primitives take a circular list's distinct pairs once, each charged.
+size_t ChargedPairs(ScriptCell* list)
+{
+    const size_t pairs = ScriptListPairs(list);
+    return ScriptWork(pairs) ? pairs : 0;
+}
+
 ScriptCell* PrimAppend(ScriptCell* a)
 {
     std::vector<ScriptCell*> items;
     for (; ScriptIsPair(a); a = a->pair.cdr) {
         ScriptCell* l = a->pair.car;
-        for (size_t n = ScriptListPairs(l); n > 0; --n, l = l->pair.cdr) items.push_back(l->pair.car);
+        const size_t pairs = ChargedPairs(l);
+        if (ScriptInterrupted()) return g_scriptEmptyList;
+        for (size_t n = pairs; n > 0; --n, l = l->pair.cdr) items.push_back(l->pair.car);
     }
     return ListFrom(items);
 }
@@ -261,7 +272,7 @@ ScriptCell* PrimReverse(ScriptCell* a)
 {
     ScriptCell* list = Arg(a, 0);
     ScriptCell* result = g_scriptEmptyList;
-    for (size_t n = ScriptListPairs(list); n > 0; --n, list = list->pair.cdr) result = ScriptCons(list->pair.car, result);
+    for (size_t n = ChargedPairs(list); n > 0; --n, list = list->pair.cdr) result = ScriptCons(list->pair.car, result);
     return result;
 }
 
@@ -275,9 +286,11 @@ ScriptCell* PrimRotate(ScriptCell* a)
         list = Arg(a, 1);
     }
     if (!ScriptIsPair(list)) return g_scriptEmptyList;
+    const size_t pairs = ChargedPairs(list);
+    if (pairs == 0) return g_scriptEmptyList;
     List* items = ListCreate(nullptr, nullptr);
     ScriptCell* l = list;
-    for (size_t n = ScriptListPairs(list); n > 0; --n, l = l->pair.cdr) ListAppend(items, l->pair.car);
+    for (size_t n = pairs; n > 0; --n, l = l->pair.cdr) ListAppend(items, l->pair.car);
     double magnitude = std::fabs(std::trunc(n));
     if (magnitude > 0 && magnitude < static_cast<double>(items->count)) {
         uint32_t count = static_cast<uint32_t>(magnitude);
@@ -296,12 +309,32 @@ ScriptCell* PrimElementAt(ScriptCell* a)
     ScriptCell* k = Arg(a, 1);
     double index = IsNumber(k) ? std::trunc(k->number) : 0.0;
     if (!ScriptIsPair(list) || !(index >= 0)) return g_scriptEmptyList;
+    // An index before the end is reached by walking that far, charged as it goes, so that
+    // indexing a long list near its front costs the index, not the whole list. A walk that
+    // comes back to the front, or goes on long, counts the distinct pairs instead.
+    ScriptCell* at = list;
+    size_t step = 0;
+    while (static_cast<double>(step) != index) {
+        at = at->pair.cdr;
+        ++step;
+        if (!ScriptIsPair(at)) {
+            ScriptWork(step % SCRIPT_POLL_UNITS);
+            return g_scriptEmptyList;
+        }
+        if (step % SCRIPT_POLL_UNITS == 0 && !ScriptWork(SCRIPT_POLL_UNITS)) return g_scriptEmptyList;
+        if (at == list || step == (size_t{1} << 20)) {
+            at = nullptr;
+            break;
+        }
+    }
+    if (at) return ScriptWork(step % SCRIPT_POLL_UNITS + 1) ? at->pair.car : g_scriptEmptyList;
     // The walk is bounded by the list's distinct pairs: an index past them is past the
     // end, or on a circular list goes round the cycle. Indexes from 2^53 on are whole
     // numbers that a step of 1 no longer changes, so they are reduced, never counted down.
     bool cyclic = false;
     size_t cycle = 0;
     size_t pairs = ScriptListPairs(list, &cyclic, &cycle);
+    if (!ScriptWork(pairs)) return g_scriptEmptyList;
     size_t steps = 0;
     if (index < static_cast<double>(pairs)) {
         steps = static_cast<size_t>(index);

@@ -379,8 +379,6 @@ ScriptState* ScriptSourceBegin(int32_t kind)
     ScriptState* state = ScriptStateCreate();
     state->source = kind;
     state->home = ScriptStateHome();
-    state->modelShare.workLimit = g_scriptOutsideLimits.work;
-    state->modelShare.byteLimit = g_scriptOutsideLimits.bytes;
     s_sources.push_back(state);
     return state;
 }
@@ -546,7 +544,7 @@ void ScriptRunModelProcedure()
     if (chosen < 0 && GlobalValue(kModelNames[g_language - 1])->type != SCRIPT_COMPOUND) chosen = g_language - 1;
     if (chosen >= 0) ScriptEvaluateScript(kModelCalls[chosen], 0);
     // Then the model procedure of each source that defined one, in the source's state,
-    // restricted and within the source's share for all the refreshes; one that spent it is
+    // restricted and within the limits of a text from outside; one whose run spent them is
     // switched off. A source may end while another's procedure (or its own) runs: the list
     // is walked as it stood, and a source is looked at only while it is alive.
     ScriptState* user = ScriptStateHome();
@@ -561,6 +559,9 @@ void ScriptRunModelProcedure()
         ScriptStateSelect(user);
         if (own < 0) continue;
         const bool shared = s_outsideDepth == 0;
+        source->modelShare = ScriptAccount{};
+        source->modelShare.workLimit = g_scriptOutsideLimits.work;
+        source->modelShare.byteLimit = g_scriptOutsideLimits.bytes;
         EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
         if (!shared || !alive(source) || !source->modelShare.spent) continue;
         source->modelSwitchedOff = true;

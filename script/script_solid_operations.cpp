@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "geometry/face.h"
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
 #include "geometry/point_node.h"
@@ -25,9 +27,11 @@
 #include "model/palette.h"
 #include "model/settings.h"
 #include "script/script_account.h"
+#include "script/script_eval.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "script/script_walk.h"
 
 namespace {
 
@@ -95,15 +99,32 @@ private:
     uint32_t count_ = 0;
 };
 
-// The solids a target list names, in order, with repeats.
-std::vector<SolidRecord*> TargetSolids(ScriptCell* target)
+// The elements of a list, in order; false when the walk stopped (a circular list, with
+// its note, or the work must stop).
+bool Elements(ScriptCell* list, std::vector<ScriptCell*>* items)
+{
+    return ScriptWalkList(list, [items](ScriptCell* item) {
+        items->push_back(item);
+        return true;
+    });
+}
+
+// The solids a target list names, in order, with repeats; false when the walk stopped.
+bool TargetSolids(ScriptCell* target, std::vector<SolidRecord*>* solids)
 {
     SolidFinder solidOf;
-    std::vector<SolidRecord*> solids;
-    for (; ScriptIsPair(target); target = target->pair.cdr) {
-        if (SolidRecord* s = solidOf(target->pair.car)) solids.push_back(s);
-    }
-    return solids;
+    return ScriptWalkList(target, [&](ScriptCell* item) {
+        if (SolidRecord* s = solidOf(item)) solids->push_back(s);
+        return true;
+    });
+}
+
+// Charges a visit of each solid named (a solid named twice is read twice); false: stop.
+bool VisitSolids(const std::vector<SolidRecord*>& solids)
+{
+    for (const SolidRecord* s : solids)
+        if (!ScriptVisitSolid(s)) return false;
+    return true;
 }
 
 // Appends a new solid as a script solid; its number, or null when there is none.
@@ -124,6 +145,99 @@ void Empty(SolidRecord* s)
     ListClear(s->faces);
     ListClear(s->vertices);
 }
+
+// What a primitive did to the document so far, to be put back exactly when its work is
+// stopped half way (Escape, a spent account): the solids it moved or flipped as they were
+// before it first touched them, the vertices and faces of those it emptied, and the
+// solids it appended at the end of the list.
+class Changes {
+public:
+    ~Changes()
+    {
+        // Kept aside until now (or the empty lists the undo took back): freed as an
+        // emptied solid's are, faces first.
+        for (auto& e : emptied_) {
+            ListDestroy(&e.faces);
+            ListDestroy(&e.vertices);
+        }
+    }
+    // Before the solid is moved: keeps its vertices' positions and its faces as they are.
+    void Moving(SolidRecord* s)
+    {
+        if (moved_.count(s)) return;
+        Saved& saved = moved_[s];
+        saved.box = s->box;
+        saved.matrix = s->matrix;
+        saved.positions.reserve(s->vertices->count);
+        for (const PointNode* v : ListItems<PointNode>(s->vertices)) saved.positions.push_back(v->position);
+        saved.faces.reserve(s->faces->count);
+        for (const FaceRecord* f : ListItems<FaceRecord>(s->faces)) saved.faces.push_back(*f);
+        order_.push_back(s);
+    }
+    // Empties the solid (it keeps its place and number and draws nothing); its vertices
+    // and faces are kept aside until the work is done. False when memory runs out.
+    bool Empty(SolidRecord* s)
+    {
+        List* vertices = ListCreate(s->vertices->compare, s->vertices->free);
+        List* faces = ListCreate(s->faces->compare, s->faces->free);
+        if (!vertices || !faces) {
+            if (vertices) ListDestroy(&vertices);
+            if (faces) ListDestroy(&faces);
+            return false;
+        }
+        emptied_.push_back(Emptied{s, s->vertices, s->faces});
+        s->vertices = vertices;
+        s->faces = faces;
+        return true;
+    }
+    void Appended() { ++appended_; }
+    // Puts everything back as it was; the primitive's answer then is the empty list.
+    ScriptCell* Undo()
+    {
+        List* solids = g_document ? g_document->solids : nullptr;
+        for (; solids && appended_ > 0 && solids->tail; --appended_) {
+            SolidRecord* s = static_cast<SolidRecord*>(solids->tail->item);
+            ListRemoveTail(solids);
+            SolidDestroy(&s);
+        }
+        for (size_t i = emptied_.size(); i-- > 0;) {
+            Emptied& e = emptied_[i];
+            std::swap(e.solid->vertices, e.vertices);
+            std::swap(e.solid->faces, e.faces);
+        }
+        for (SolidRecord* s : order_) {
+            const Saved& saved = moved_[s];
+            size_t i = 0;
+            for (PointNode* v : ListItems<PointNode>(s->vertices))
+                if (i < saved.positions.size()) v->position = saved.positions[i++];
+            i = 0;
+            for (FaceRecord* f : ListItems<FaceRecord>(s->faces))
+                if (i < saved.faces.size()) *f = saved.faces[i++];
+            s->box = saved.box;
+            s->matrix = saved.matrix;
+        }
+        moved_.clear();
+        order_.clear();
+        return g_scriptEmptyList;
+    }
+
+private:
+    struct Saved {
+        std::vector<Vec4> positions;
+        std::vector<FaceRecord> faces;
+        BoundingBox box;
+        Matrix4 matrix;
+    };
+    struct Emptied {
+        SolidRecord* solid;
+        List* vertices;
+        List* faces;
+    };
+    std::unordered_map<SolidRecord*, Saved> moved_;
+    std::vector<SolidRecord*> order_;
+    std::vector<Emptied> emptied_;
+    uint32_t appended_ = 0;
+};
 
 // A transformation that turns space inside out (a negative scale) would leave the faces
 // facing inward: turn them back as the mirror does.
@@ -155,14 +269,21 @@ ScriptCell* Transform(ScriptCell* rest, const Matrix4* m)
 {
     ScriptCell* target = ScriptCar(rest);
     if (!ScriptIsPair(target)) return target;
+    std::vector<ScriptCell*> items;
+    if (!Elements(target, &items)) return g_scriptEmptyList;
+    // Each solid named is moved as often as it is named, each charged as it goes; stopped
+    // half way, the solids moved so far are put back.
     SolidFinder solidOf;
+    Changes changes;
     ListBuilder result;
-    for (; ScriptIsPair(target); target = target->pair.cdr) {
-        ScriptCell* item = target->pair.car;
+    for (ScriptCell* item : items) {
         Vec4 p;
         if (SolidRecord* s = solidOf(item)) {
+            if (!ScriptVisitSolid(s)) return changes.Undo();
+            changes.Moving(s);
             TransformSolid(s, m);
         } else if (IsPoint(item, &p)) {
+            if (!ScriptVisitItems(1)) return changes.Undo();
             Vec4Transform(&p, m);
             // What follows the three coordinates stays shared; only the numbers are new.
             ScriptCell* tail = item->pair.cdr->pair.cdr->pair.cdr;
@@ -241,11 +362,16 @@ bool CopiesFit(int64_t copies, const std::vector<SolidRecord*>& solids)
 
 ScriptCell* PrimCopy(ScriptCell* a)
 {
-    std::vector<SolidRecord*> solids = TargetSolids(ScriptCar(a));
-    if (!CopiesFit(1, solids)) return g_scriptEmptyList;
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(ScriptCar(a), &solids) || !CopiesFit(1, solids)) return g_scriptEmptyList;
+    Changes changes;
     ScriptCell* result = g_scriptEmptyList;
     for (SolidRecord* s : solids) {
-        if (ScriptCell* n = Append(SolidCopy(s))) result = ScriptCons(n, result);
+        if (!ScriptVisitSolid(s)) return changes.Undo();
+        ScriptCell* n = Append(SolidCopy(s));
+        if (n) changes.Appended();
+        else if (ScriptInterrupted()) return changes.Undo();
+        if (n) result = ScriptCons(n, result);
     }
     return result;
 }
@@ -258,21 +384,27 @@ ScriptCell* PrimLinearArray(ScriptCell* a)
     double v[3] = {1, 1, 1};
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 3));
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
-    if (!CopiesFit(count - 1, TargetSolids(target))) return g_scriptEmptyList;
+    std::vector<ScriptCell*> items;
+    std::vector<SolidRecord*> solids;
+    if (!Elements(target, &items) || !TargetSolids(target, &solids) || !CopiesFit(count - 1, solids))
+        return g_scriptEmptyList;
     if (axis < 1 || axis > 3) axis = 1;
     SolidFinder solidOf;
+    Changes changes;
     ScriptCell* result = g_scriptEmptyList;
-    for (; ScriptIsPair(target); target = target->pair.cdr) {
-        ScriptCell* item = target->pair.car;
+    for (ScriptCell* item : items) {
         if (item->type != SCRIPT_NUMBER) continue;
         result = ScriptCons(item, result);
         SolidRecord* s = solidOf(item);
+        if (s && !ScriptVisitSolid(s)) return changes.Undo();
         for (int32_t i = 1; s && i < count; ++i) {
             SolidRecord* c = SolidCopy(s);
             if (!c) break;
             double d = i * v[2];
             SolidTranslate(c, axis == 1 ? d : 0, axis == 2 ? d : 0, axis == 3 ? d : 0);
-            if (ScriptCell* n = Append(c)) result = ScriptCons(n, result);
+            ScriptCell* n = Append(c);
+            if (!n && ScriptInterrupted()) return changes.Undo();
+            if (n) changes.Appended(), result = ScriptCons(n, result);
         }
     }
     return result;
@@ -283,19 +415,26 @@ ScriptCell* PrimRadialArray(ScriptCell* a)
     double v[5] = {1, 1, 10, 1, NAN};
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 5));
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
-    if (!CopiesFit(count - 1, TargetSolids(target))) return g_scriptEmptyList;
+    std::vector<ScriptCell*> items;
+    std::vector<SolidRecord*> solids;
+    if (!Elements(target, &items) || !TargetSolids(target, &solids) || !CopiesFit(count - 1, solids))
+        return g_scriptEmptyList;
     if (axis < 1 || axis > 3) axis = 1;
     double step = DegToRad(v[2]);
     double r1 = std::fabs(v[3]), r2 = std::isnan(v[4]) ? r1 : std::fabs(v[4]);
     if (r1 < 1e-10 || r2 < 1e-10) r1 = r2 = 0;
     const Vec4 p0 = axis == 1 ? Vec4{0, r1, 0, 1} : Vec4{r1, 0, 0, 1};
     SolidFinder solidOf;
+    Changes changes;
     ScriptCell* result = g_scriptEmptyList;
-    for (; ScriptIsPair(target); target = target->pair.cdr) {
-        ScriptCell* item = target->pair.car;
+    for (ScriptCell* item : items) {
         if (item->type != SCRIPT_NUMBER) continue;
         SolidRecord* s = solidOf(item);
-        if (s) SolidTranslate(s, p0.x, p0.y, p0.z);
+        if (s && !ScriptVisitSolid(s)) return changes.Undo();
+        if (s) {
+            changes.Moving(s);
+            SolidTranslate(s, p0.x, p0.y, p0.z);
+        }
         result = ScriptCons(item, result);
         for (int32_t i = 1; s && i < count; ++i) {
             SolidRecord* c = SolidCopy(s);
@@ -315,7 +454,9 @@ ScriptCell* PrimRadialArray(ScriptCell* a)
                 SolidRotate(c, 0, 0, u);
                 SolidTranslate(c, r1 * cs, r2 * sn, 0);
             }
-            if (ScriptCell* n = Append(c)) result = ScriptCons(n, result);
+            ScriptCell* n = Append(c);
+            if (!n && ScriptInterrupted()) return changes.Undo();
+            if (n) changes.Appended(), result = ScriptCons(n, result);
         }
     }
     return result;
@@ -328,17 +469,21 @@ ScriptCell* PrimMirror(ScriptCell* a)
     double f[3];
     for (int i = 0; i < 3; ++i) f[i] = ScriptTruncate(v[i]) != 0 ? -1.0 : 1.0;
     bool remove = ScriptTruncate(v[3]) != 0;
-    std::vector<SolidRecord*> solids = TargetSolids(target);
-    if (!CopiesFit(1, solids)) return g_scriptEmptyList;
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(target, &solids) || !CopiesFit(1, solids)) return g_scriptEmptyList;
+    Changes changes;
     ScriptCell* result = g_scriptEmptyList;
     for (SolidRecord* s : solids) {
+        if (!ScriptVisitSolid(s)) return changes.Undo();
         SolidRecord* c = SolidCopy(s);
         if (!c) continue;
         SolidScale(c, f[0], f[1], f[2]);
         ScriptCell* n = Append(c);
+        if (!n && ScriptInterrupted()) return changes.Undo();
         if (!n) continue;
+        changes.Appended();
         result = ScriptCons(n, result);
-        if (remove) Empty(s);
+        if (remove && !changes.Empty(s)) Empty(s);
     }
     return result;
 }
@@ -353,24 +498,35 @@ ScriptCell* Combine(ScriptCell* a, SolidRecord* (*operation)(const SolidRecord*,
     SolidRecord* first = solidOf(firstNumber);
     SolidRecord* acc = first;
     if (!acc) return g_scriptEmptyList;
+    // The solids combined are emptied as the work goes, their vertices and faces kept aside
+    // until the result is in the list; the operands of each step are charged before it.
+    Changes changes;
     for (a = a->pair.cdr; ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR; a = a->pair.cdr) {
         SolidRecord* b = solidOf(ScriptCar(a->pair.car));
         if (!b) continue;
+        if (!ScriptVisitSolid(acc) || !ScriptVisitSolid(b)) {
+            if (acc != first) SolidDestroy(&acc);
+            return changes.Undo();
+        }
         SolidRecord* r = operation(acc, b);
+        if (!r && ScriptInterrupted()) {
+            if (acc != first) SolidDestroy(&acc);
+            return changes.Undo();
+        }
         if (!r) continue;
         r->originFlags = SOLID_ORIGIN_PROCEDURE;
         if (acc == first) {
-            Empty(first);
+            if (!changes.Empty(first)) Empty(first);
         } else {
             SolidDestroy(&acc);
         }
         acc = r;
-        Empty(b);
+        if (!changes.Empty(b)) Empty(b);
     }
     // Nothing combined: the first solid is already in the list and keeps its number.
     if (acc == first) return ScriptCons(firstNumber, g_scriptEmptyList);
     ScriptCell* n = Append(acc);
-    return n ? ScriptCons(n, g_scriptEmptyList) : g_scriptEmptyList;
+    return n ? ScriptCons(n, g_scriptEmptyList) : changes.Undo();
 }
 
 ScriptCell* PrimIntersect(ScriptCell* a) { return Combine(a, SolidIntersect); }
@@ -391,7 +547,9 @@ ScriptCell* PrimDesignate(ScriptCell* a)
     double t = std::trunc(std::fabs(tag));
     int32_t value = t < 67 ? static_cast<int32_t>(t) : 0;
     ScriptCell* target = ScriptCar(a);
-    for (SolidRecord* s : TargetSolids(target)) {
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(target, &solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) {
         s->tag = value;
         if (named) std::memcpy(s->name, name, sizeof name);
     }
@@ -404,7 +562,9 @@ ScriptCell* PrimTexture(ScriptCell* a)
     double index = 0;
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, &index, 1));
     int32_t texture = index >= 0 && index < 8 ? ScriptTruncate(index) : 0;
-    for (SolidRecord* s : TargetSolids(target)) s->texture = texture;
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(target, &solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) s->texture = texture;
     return target;
 }
 
@@ -418,7 +578,9 @@ ScriptCell* PrimColour(ScriptCell* a)
     double opacity = v[1] >= 0 && v[1] <= 100 ? v[1] : 100;
     uint8_t rgb[3];
     PaletteGetRgb(static_cast<uint32_t>(index), &rgb[0], &rgb[1], &rgb[2]);
-    for (SolidRecord* s : TargetSolids(target)) {
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(target, &solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) {
         // A full byte is full intensity.
         for (int i = 0; i < 3; ++i) s->colour[i] = rgb[i] / 255.0;
         s->colour[3] = opacity / 100.0;
@@ -428,28 +590,44 @@ ScriptCell* PrimColour(ScriptCell* a)
 
 ScriptCell* PrimSmash(ScriptCell* a)
 {
-    for (SolidRecord* s : TargetSolids(ScriptCar(a))) Empty(s);
+    // Emptying a solid frees each of its vertices and faces: charged before any is emptied.
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(ScriptCar(a), &solids) || !VisitSolids(solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) Empty(s);
     return g_scriptEmptyList;
 }
 
 ScriptCell* PrimArea(ScriptCell* a)
 {
     double sum = 0;
-    for (SolidRecord* s : TargetSolids(ScriptCar(a))) sum += SolidArea(s);
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(ScriptCar(a), &solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) {
+        if (!ScriptVisitSolid(s)) return g_scriptEmptyList;
+        sum += SolidArea(s);
+    }
     return ScriptMakeNumber(sum);
 }
 
 ScriptCell* PrimVolume(ScriptCell* a)
 {
     double sum = 0;
-    for (SolidRecord* s : TargetSolids(ScriptCar(a))) sum += SolidVolume(s);
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(ScriptCar(a), &solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) {
+        if (!ScriptVisitSolid(s)) return g_scriptEmptyList;
+        sum += SolidVolume(s);
+    }
     return ScriptMakeNumber(sum);
 }
 
 ScriptCell* PrimCentres(ScriptCell* a)
 {
     ScriptCell* result = g_scriptEmptyList;
-    for (SolidRecord* s : TargetSolids(ScriptCar(a))) {
+    std::vector<SolidRecord*> solids;
+    if (!TargetSolids(ScriptCar(a), &solids)) return g_scriptEmptyList;
+    for (SolidRecord* s : solids) {
+        if (!ScriptVisitSolid(s)) return g_scriptEmptyList;
         Vec4 c;
         SolidCentroid(&c, s);
         result = ScriptCons(PointCell(c), result);
@@ -462,16 +640,21 @@ ScriptCell* PrimPolylineLength(ScriptCell* a)
     double length = 0;
     bool started = false;
     Vec4 previous{0, 0, 0, 1};
-    for (ScriptCell* list = ScriptCar(a); ScriptIsPair(list); list = list->pair.cdr) {
-        int32_t type = list->pair.car->type;
-        if (type != SCRIPT_PAIR && type != SCRIPT_EMPTY) continue;
+    bool ended = false;
+    const bool walked = ScriptWalkList(ScriptCar(a), [&](ScriptCell* item) {
+        if (ended || (item->type != SCRIPT_PAIR && item->type != SCRIPT_EMPTY)) return true;
         Vec4 p;
-        if (!IsPoint(list->pair.car, &p)) break;
+        if (!IsPoint(item, &p)) {
+            ended = true;
+            return true;
+        }
+        if (!ScriptVisitItems(1)) return false;
         if (started) length += Vec4Distance(&previous, &p);
         previous = p;
         started = true;
-    }
-    return ScriptMakeNumber(length);
+        return true;
+    });
+    return walked ? ScriptMakeNumber(length) : g_scriptEmptyList;
 }
 
 // The points of a path as a list of points, in order.
@@ -487,17 +670,30 @@ ScriptCell* PrimSmoothLine(ScriptCell* a)
     PathRecord* path = PathCreate();
     if (!path) return g_scriptEmptyList;
     path->open = 1;
-    ScriptCell* list = ScriptCar(a);
-    for (; ScriptIsPair(list) && list->pair.car->type == SCRIPT_PAIR; list = list->pair.cdr) {
+    bool ended = false;
+    const bool walked = ScriptWalkList(ScriptCar(a), [&](ScriptCell* item) {
         Vec4 p;
-        if (!IsPoint(list->pair.car, &p)) continue;
+        if (ended || item->type != SCRIPT_PAIR) {
+            ended = true;
+            return true;
+        }
+        if (!IsPoint(item, &p)) return true;
+        if (!ScriptVisitItems(1)) return false;
         PointNode* node = PointNodeCreate();
-        if (!node) break;
+        if (!node) {
+            ended = true;
+            return true;
+        }
         node->position = p;
         if (!ListAppend(path->points, node)) {
             PointNodeDestroy(&node);
-            break;
+            ended = true;
         }
+        return true;
+    });
+    if (!walked) {
+        PathDestroy(&path);
+        return g_scriptEmptyList;
     }
     double samples = 1;
     ScriptReadOptional(ScriptCdr(a), &samples, 1);

@@ -16,6 +16,7 @@
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "script/script_walk.h"
 
 int32_t ScriptCountsFit(std::initializer_list<double> counts, double multiplied)
 {
@@ -64,38 +65,50 @@ void AppendPoint(PathRecord* path, const Vec4& p)
 }
 
 // A closed path of a list's numbers in pairs; non-numbers are skipped, with an unpaired
-// number before them.
-PathRecord* PairsContour(ScriptCell* list)
+// number before them. *stopped when the walk stopped (a circular list, the work).
+PathRecord* PairsContour(ScriptCell* list, bool* stopped)
 {
     PathRecord* path = PathCreate();
     if (!path) return nullptr;
     path->open = 0;
     bool half = false;
     double x = 0;
-    for (; ScriptIsPair(list); list = list->pair.cdr) {
-        ScriptCell* c = list->pair.car;
+    *stopped = !ScriptWalkList(list, [&](ScriptCell* c) {
         if (c->type != SCRIPT_NUMBER) {
             half = false;
         } else if (!half) {
             x = c->number;
             half = true;
         } else {
+            if (!ScriptVisitItems(1)) return false;
             AppendPoint(path, Vec4{x, c->number, 0, 1});
             half = false;
         }
-    }
+        return true;
+    });
+    if (*stopped) PathDestroy(&path);
     return path;
 }
 
 // A closed path of a list of lists of numbers read three at a time.
-PathRecord* TriplesContour(ScriptCell* list)
+PathRecord* TriplesContour(ScriptCell* list, bool* stopped)
 {
     PathRecord* path = PathCreate();
     if (!path) return nullptr;
     path->open = 0;
-    for (; ScriptIsPair(list); list = list->pair.cdr) {
-        std::vector<ScriptCell*> cells = ScriptOperands(list->pair.car);
-        for (size_t i = 0; i + 2 < cells.size();) {
+    std::vector<ScriptCell*> points;
+    *stopped = !ScriptWalkList(list, [&points](ScriptCell* c) {
+        points.push_back(c);
+        return true;
+    });
+    for (size_t p = 0; !*stopped && p < points.size(); ++p) {
+        std::vector<ScriptCell*> cells;
+        *stopped = !ScriptWalkList(points[p], [&cells](ScriptCell* c) {
+            cells.push_back(c);
+            return true;
+        });
+        if (!*stopped && !ScriptVisitItems(cells.size() / 3)) *stopped = true;
+        for (size_t i = 0; !*stopped && i + 2 < cells.size();) {
             if (cells[i]->type == SCRIPT_NUMBER && cells[i + 1]->type == SCRIPT_NUMBER &&
                 cells[i + 2]->type == SCRIPT_NUMBER) {
                 AppendPoint(path, Vec4{cells[i]->number, cells[i + 1]->number, cells[i + 2]->number, 1});
@@ -105,18 +118,33 @@ PathRecord* TriplesContour(ScriptCell* list)
             }
         }
     }
+    if (*stopped) PathDestroy(&path);
     return path;
 }
 
-// The kept contours of the list operands, counter-clockwise; null when none is kept.
-RegionRecord* Contours(ScriptCell* a, PathRecord* (*read)(ScriptCell*))
+// The kept contours of the list operands, counter-clockwise, in *kept (null when none is
+// kept). False, with *kept null, when the work stopped: a circular list, a contour past the
+// count limit, the account.
+bool Contours(ScriptCell* a, PathRecord* (*read)(ScriptCell*, bool*), RegionRecord** kept)
 {
+    *kept = nullptr;
     RegionRecord* region = RegionCreate();
-    if (!region) return nullptr;
+    if (!region) return true;
     for (; ScriptIsPair(a); a = a->pair.cdr) {
         if (a->pair.car->type != SCRIPT_PAIR) continue;
-        PathRecord* path = read(a->pair.car);
-        if (!path || path->points->count < 3 || PathSelfIntersects(path)) {
+        bool stopped = false;
+        PathRecord* path = read(a->pair.car, &stopped);
+        // The count limit and the charge of the pairs of edges the check compares both come
+        // before the check, which takes time in the square of the points.
+        const uint64_t n = path ? path->points->count : 0;
+        if (!stopped && n >= 3 && !ScriptCountsFit({}, double(RegionPointCount(region) + n) * SOLID_SQUARE_COST_WEIGHT))
+            stopped = true;
+        if (stopped || (n >= 3 && !ScriptWork(n * (n - 1) / 2))) {
+            PathDestroy(&path);
+            RegionDestroy(&region);
+            return false;
+        }
+        if (!path || n < 3 || PathSelfIntersects(path)) {
             PathDestroy(&path);
             continue;
         }
@@ -124,7 +152,8 @@ RegionRecord* Contours(ScriptCell* a, PathRecord* (*read)(ScriptCell*))
         ListAppend(region->contours, path);
     }
     if (region->contours->count == 0) RegionDestroy(&region);
-    return region;
+    *kept = region;
+    return true;
 }
 
 ScriptCell* PrimCube(ScriptCell* a)
@@ -252,7 +281,8 @@ ScriptCell* PrimArrow(ScriptCell* a)
 ScriptCell* PrimExtrusion(ScriptCell* a)
 {
     double v[2] = {0.01, 1};
-    RegionRecord* region = Contours(ScriptReadOptional(a, v, 2), PairsContour);
+    RegionRecord* region = nullptr;
+    if (!Contours(ScriptReadOptional(a, v, 2), PairsContour, &region)) return g_scriptEmptyList;
     if (!region) return Appended(SolidCreateBox(2, 1, 0.1, 0));
     // The smoothed outline is capped by cutting it into ears.
     if (!ScriptCountsFit({v[1]}, RegionPointCount(region) * double(SOLID_SQUARE_COST_WEIGHT))) {
@@ -270,8 +300,10 @@ ScriptCell* PrimRevolution(ScriptCell* a)
 {
     double v[2] = {32, 1};
     ScriptCell* rest = ScriptReadOptional(a, v, 2);
+    bool stopped = false;
     PathRecord* profile =
-        ScriptIsPair(rest) && rest->pair.car->type == SCRIPT_PAIR ? PairsContour(rest->pair.car) : PathCreate();
+        ScriptIsPair(rest) && rest->pair.car->type == SCRIPT_PAIR ? PairsContour(rest->pair.car, &stopped) : PathCreate();
+    if (stopped) return g_scriptEmptyList;
     if (profile) profile->open = 0;
     if (profile && !ScriptCountsFit({v[0], v[1]}, profile->points->count)) {
         PathDestroy(&profile);
@@ -285,7 +317,8 @@ ScriptCell* PrimRevolution(ScriptCell* a)
 ScriptCell* PrimLoft(ScriptCell* a)
 {
     double v[2] = {1, 1};
-    RegionRecord* region = Contours(ScriptReadOptional(a, v, 2), TriplesContour);
+    RegionRecord* region = nullptr;
+    if (!Contours(ScriptReadOptional(a, v, 2), TriplesContour, &region)) return g_scriptEmptyList;
     SolidRecord* s = nullptr;
     if (region && !ScriptCountsFit({v[0], v[1]}, RegionPointCount(region) * double(SOLID_SQUARE_COST_WEIGHT))) {
         RegionDestroy(&region);
@@ -337,13 +370,23 @@ ScriptCell* PrimTerrain(ScriptCell* a)
     }
     path->open = 1;
     ScriptCell* list = ScriptIsPair(rest) ? rest->pair.car : g_scriptEmptyList;
-    for (; ScriptIsPair(list); list = list->pair.cdr) {
-        if (list->pair.car->type != SCRIPT_PAIR) continue;
+    bool ended = false;
+    const bool walked = ScriptWalkList(list, [&](ScriptCell* item) {
+        if (ended || item->type != SCRIPT_PAIR) return true;
         double xyz[3];
-        if (!ScriptReadNumbers(list->pair.car, xyz, 3)) break;
+        if (!ScriptReadNumbers(item, xyz, 3)) {
+            ended = true;
+            return true;
+        }
+        if (!ScriptVisitItems(1)) return false;
         AppendPoint(path, Vec4{xyz[0], xyz[1], xyz[2], 1});
-    }
+        return true;
+    });
     ListAppend(region->contours, path);
+    if (!walked) {
+        RegionDestroy(&region);
+        return g_scriptEmptyList;
+    }
     SolidRecord* s = SolidCreateTerrain(region, ScriptTruncate(v[0]), ScriptTruncate(v[1]), v[2]);
     RegionDestroy(&region);
     return Appended(s);

@@ -126,9 +126,9 @@ struct ScriptState {
     // state goes once that evaluation is over.
     bool ended = false;
     // A source's model procedure runs on every refresh of the user, without the user
-    // asking: all its runs are charged to this one account, which carries over from refresh
-    // to refresh with the limits of one text from outside. Once it is spent the procedure
-    // is switched off for the life of the source, with a note naming the source.
+    // asking: each run is charged to this account, opened afresh with the limits of one
+    // text from outside. Once a run spends it, the procedure is switched off for the life of
+    // the source, with a note naming the source: a runaway taxes one refresh, not every one.
     ScriptAccount modelShare;
     bool modelSwitchedOff = false;
     // The live cells a text from outside may keep (0: no limit); its time and the rest of

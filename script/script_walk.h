@@ -19,7 +19,10 @@ constexpr int32_t SCRIPT_CIRCULAR_LIST_NOTE = 1204;
 
 // What visiting one vertex or face of an existing solid costs (reading it, moving it,
 // adding it to a sum): its share of the time of one pass over a solid, in evaluator steps.
-constexpr uint64_t SCRIPT_WORK_PER_VISITED_ITEM = 4;
+// Measured on a sphere of 195,842 vertices and faces, in processor time: moving it takes
+// 6-7.7 ms, its area 4.8-6.5 ms, its volume 7.4-8.9 ms, that is 25-45 ns an item, while a
+// step takes 17-20 ns (a loop of a million turns, 70-84 ms).
+constexpr uint64_t SCRIPT_WORK_PER_VISITED_ITEM = 2;
 
 // The pairs of `list` before its end (a list that does not end in the empty list ends at
 // its first non-pair), each charged one unit. False, after the circular-list note, when

@@ -119,7 +119,7 @@ const std::vector<LoopCase>& Cases()
              return o;
          }},
         {"vertex index (a hemisphere)", 24, [](int n) { return SolidOutcome(SolidCreateHemisphere(1, n, n)); }},
-        {"terrain", 40,
+        {"terrain", 64,
          [](int n) {
              RegionRecord* points = RegionOf({Circle(n, 10)});
              int i = 0;
@@ -149,6 +149,19 @@ const std::vector<LoopCase>& Cases()
              RegionRecord* region = RegionOf({Circle(n, 5), Circle(n, 1, 0, 0, true)});
              Outcome o = RegionOutcome(RegionSmooth(region, 64));
              RegionDestroy(&region);
+             return o;
+         }},
+        {"smoothing (a stack of sections)", 32,
+         [](int n) {
+             std::vector<PathRecord*> sections;
+             for (int k = 0; k < 3; k++) {
+                 PathRecord* c = Circle(n, 5 - k);
+                 for (PointNode* p : ListItems<PointNode>(c->points)) p->position.z = k;
+                 sections.push_back(c);
+             }
+             RegionRecord* stack = RegionOf(sections);
+             Outcome o = RegionOutcome(RegionInterpolateContours(stack, 64));
+             RegionDestroy(&stack);
              return o;
          }},
         {"contour check", 96,

@@ -276,12 +276,11 @@ TEST_F(ScriptMemoryTest, ALargeCurveOrSlabIsChargedByItsPoints)
     EXPECT_EQ(g_document->currentFloor->curves->count, curves + 1);
 }
 
-// A source's model procedure runs on every refresh of the user within one share for all
-// of them: one that loops spends it on the first refresh, is switched off with a note
-// naming its source, and the later refreshes run the user's procedure only. One that
-// takes a part of the share each time runs until the share is spent, and one that takes
-// little keeps running.
-TEST_F(ScriptMemoryTest, ASourcesModelProcedureRunsWithinOneShareAcrossRefreshes)
+// A source's model procedure runs on every refresh of the user within the limits of a text
+// from outside: one that loops spends them on the first refresh, is switched off with a
+// note naming its source, and the later refreshes run the user's procedure only. One that
+// takes a part of the limit each time keeps running.
+TEST_F(ScriptMemoryTest, ASourcesModelProcedureThatSpendsItsShareIsSwitchedOff)
 {
     constexpr uint64_t kShare = 3000000;
     g_scriptOutsideLimits.work = kShare;
@@ -317,28 +316,17 @@ TEST_F(ScriptMemoryTest, ASourcesModelProcedureRunsWithinOneShareAcrossRefreshes
         if (s.kind == SCRIPT_SOURCE_PEER) ScriptSourceEnd(source);
     }
 
-    // A procedure that takes about a fifth of the share on each run: the share carries over
-    // from refresh to refresh, and is spent after a few of them.
+    // A procedure that takes about a fifth of the limit on each run runs on every refresh:
+    // the limit holds each run, not the life of the document.
     ScriptDocumentSourcesEnd();
     ScriptState* file = ScriptDocumentSource(SCRIPT_SOURCE_FILE);
     const uint32_t lamps = g_document->lamps->count;
     From(file, "(state (spin n) (if (< n 120000) (spin (+ n 1)) n)) (state (model) (إنارة 0 1 2 3) (spin 0))");
     s_lines.clear();
     for (int32_t i = 0; i < 10; ++i) Refresh();
-    const uint32_t ran = g_document->lamps->count - lamps;
-    EXPECT_GE(ran, 2u);
-    EXPECT_LT(ran, 10u);
-    EXPECT_EQ(Joined(), kStepsNote + L"|" + switchedOff + L"an imported script file");
-
-    // A procedure that takes little runs on every refresh.
-    ScriptDocumentSourcesEnd();
-    file = ScriptDocumentSource(SCRIPT_SOURCE_FILE);
-    From(file, "(state (model) (إنارة 0 1 2 3))");
-    s_lines.clear();
-    const uint32_t before = g_document->lamps->count;
-    for (int32_t i = 0; i < 10; ++i) Refresh();
-    EXPECT_EQ(g_document->lamps->count, before + 10);
+    EXPECT_EQ(g_document->lamps->count - lamps, 10u);
     EXPECT_EQ(Joined(), L"");
+
 }
 
 }  // namespace

@@ -323,6 +323,8 @@ TEST_F(ScriptOutsideTest, EachSourceKeepsItsDefinitionsForItsOwnLaterTexts)
 // prelude's empty procedures, and a new document from none.
 TEST_F(ScriptOutsideTest, ALinksModelProcedureBuildsOnTheRefreshesThatFollow)
 {
+    // A small limit keeps the runaway procedure below short; its cubes fit well within it.
+    g_scriptOutsideLimits.work = 4000000;
     const uint32_t solids = g_document->solids->count;
     User("(غير-قبل! runs 0)");
     s_lines.clear();

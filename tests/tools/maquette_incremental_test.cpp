@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/face.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
@@ -164,7 +165,7 @@ TEST_F(MaquetteIncrementalTest, RandomRunsOfEditsAndUndosKeepTheFullBuildsSolids
 {
     std::vector<JournalRecorder> recorders(std::begin(kRecorders), std::end(kRecorders));
     // Every step builds the whole model twice: a shorter walk, with as many undo-alls.
-    JournalWalkCounts counts = JournalRandomWalk(20261212u, 600, recorders, RebuildAndCompare, 280);
+    JournalWalkCounts counts = JournalRandomWalk(20261212u, 420, recorders, RebuildAndCompare, 200);
     ASSERT_FALSE(HasFailure());
     EXPECT_GT(counts.undoAlls, 1);
     for (int32_t type : {TOOL_WALL, TOOL_OPENING, TOOL_SLAB, TOOL_DISPLACEMENT, TOOL_ROTATION})
@@ -293,6 +294,33 @@ TEST_F(MaquetteKeepTest, SolidsTheSectionCutAreMadeAgainWholeBeforeTheNextCut)
     g_document->currentElevation = e;
     e->a = kept.a;
     e->b = kept.b;
+}
+
+// A rebuild that the stop seam ends half way (the account of a text that set off the
+// refresh ran out) misses solids; the rebuild after it, with nothing to stop it, makes
+// what the full build makes, not the missing pieces kept as if made.
+uint64_t s_seamCalls = 0;
+bool StopAtOnce(uint64_t)
+{
+    s_seamCalls++;
+    return true;
+}
+
+TEST_F(MaquetteKeepTest, ARebuildThatWasToldToStopKeepsNothingHalfMade)
+{
+    // A finely smoothed slab: cutting its caps into ears is long work that asks the seam.
+    slab->smooth = 64;
+    RebuildAndCompare();
+    walls[1]->height += 0.5;
+    slab->height += 0.1;
+    s_seamCalls = 0;
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = StopAtOnce;
+    MaquetteRebuild();
+    g_workShouldStop = outer;
+    ASSERT_GT(s_seamCalls, 0u);
+    EXPECT_NE(Print(g_document->solids, Exact), FullBuild()) << "the stop took nothing away";
+    RebuildAndCompare();
 }
 
 }  // namespace

@@ -165,12 +165,16 @@ TEST(MaskPage, LegendRowsKeepTheirPlacesUnlessTheyWouldHideTheMask)
                     continue;
                 }
                 EXPECT_GT(shift, 0) << where;
-                // Where it went, the row hides none of the mask.
+                // Where it went, the row hides none of the mask: no patch of the mask's grey
+                // (a smoothed letter may have a pixel or two of that very grey, never a block).
+                const wxColour maskGrey(175, 175, 175);
                 int grey = 0;
                 for (int x = 50 + shift; x < 120 + shift; x++)
                     for (int dy = 0; dy < 12; dy++) {
                         const int px = arabic ? picture.GetWidth() - 1 - x : x;
-                        grey += NearColour(picture, px, y + dy, wxColour(175, 175, 175), 0);
+                        grey += NearColour(picture, px, y + dy, maskGrey, 0) && NearColour(picture, px + 1, y + dy, maskGrey, 0) &&
+                                NearColour(picture, px, y + dy + 1, maskGrey, 0) &&
+                                NearColour(picture, px + 1, y + dy + 1, maskGrey, 0);
                     }
                 EXPECT_EQ(grey, 0) << where;
             }
