@@ -6,6 +6,80 @@ namespace {
 
 using namespace runaway_test;
 
+// Each primitive that walks a list it is handed, given a circular one: the note at once,
+// the document as it was, and the interpreter goes on. The solid 1 is a cube the user made,
+// so that the walks that look for solids find one.
+TEST_F(RunawayTest, EveryListWalkStopsAtACircularListWithItsNote)
+{
+    const char* const walks[] = {
+        "(مساحة ring)",       "(حجم ring)",        "(مركز ring)", "(صبغ 3 50 ring)",       "(إزاحة 1 0 0 ring)",
+        "(تحاك 2 2 2 ring)",  "(نسخ ring)",        "(تحطيم ring)", "(تناظر 1 0 0 0 ring)", "(مسافة ring)",
+        "(خط ring)",          "(تضاريس 4 4 0.1 ring)",
+    };
+    for (Entry entry : kEvery)
+        for (const char* walk : walks)
+            Run(Case{walk, entry, "(مكعب 1)", kRing + walk, {kCircular}, true, 0, false, nullptr, nullptr});
+}
+
+// Work on existing data that one call, or a loop of calls, does without end: from outside
+// it stops with the account's note; the user's is answered by Escape. One test for each
+// work and entry point: a runaway from outside that the deadline stops takes 2 s of
+// processor time, and four times that under the sanitizers.
+struct LongWork {
+    const char* name;
+    const char* setup;
+    std::string text;
+};
+
+const LongWork kLongWorks[] = {
+    // One call naming one sphere of 65,536 vertices 200,000 times.
+    {"AreaOf200000Repeats", "(كرة 1 256)", kRepeat + "(مساحة (rep 199999 1 (_ 1)))"},
+    {"AreaInALoop", "(كرة 1 256)", kRepeat + "(state big (rep 999 1 (_ 1))) (state (loop) (مساحة big) (loop)) (loop)"},
+    {"TerrainInALoop", "",
+     "(state (pts n l) (if (= n 0) l (pts (- n 1) (ثنائي (_ n (* n 0.5) (% n 7)) l))))"
+     "(state big (pts 60000 (_ (_ 0 0 0)))) (state (loop) (تضاريس 10 10 0.01 big) (loop)) (loop)"},
+    {"ListIndexInALoop", "", kRepeat + "(state big (rep 499999 1 (_ 1))) (state (loop) (رتبة big 499999) (loop)) (loop)"},
+};
+
+class RunawayLongWorkTest : public RunawayTest, public ::testing::WithParamInterface<std::tuple<size_t, Entry>> {};
+
+TEST_P(RunawayLongWorkTest, StopsAtTheAccountOrEscape)
+{
+    const LongWork& work = kLongWorks[std::get<0>(GetParam())];
+    const Entry entry = std::get<1>(GetParam());
+    if (entry == Entry::User)
+        Run(Case{work.name, entry, work.setup, work.text, {kInterrupted}, false, 0, true, nullptr, nullptr});
+    else
+        Run(Case{work.name, entry, work.setup, work.text, {kSteps, kMemory}, false, 0, false, nullptr, nullptr});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntry, RunawayLongWorkTest,
+                         ::testing::Combine(::testing::Range(size_t{0}, std::size(kLongWorks)), ::testing::ValuesIn(kEvery)),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, Entry>>& info) {
+                             std::string entry = EntryName(std::get<1>(info.param));
+                             entry[0] = static_cast<char>(entry[0] - 'a' + 'A');
+                             return std::string(kLongWorks[std::get<0>(info.param)].name) + "From" + entry;
+                         });
+
+// The users' list: additions are charged and take time in proportion to their number.
+// 200,000 of them from the console finish well within the processor-time bound only when
+// an addition does not compare its name with every user before it.
+TEST_F(RunawayTest, UserAdditionsAreLinear)
+{
+    const auto adding = [](int32_t count) {
+        return "(state (add n) (ربط_مستخدم (عدد->جملة n) 0 0 0 0) (if (< n " + std::to_string(count) +
+               ") (add (+ n 1)) n)) (add 1)";
+    };
+    const auto added = [](uint32_t count) {
+        return [count](ScriptState*) -> std::string {
+            return g_document->users->count >= count ? "" : "only " + std::to_string(g_document->users->count) + " users";
+        };
+    };
+    Run(Case{"20,000 user additions", Entry::Peer, "", adding(20000), {}, false, 0, false, added(20000), nullptr});
+    Run(Case{"200,000 user additions", Entry::User, "", adding(200000), {}, false, 0, false, added(200000), nullptr});
+}
+
+// Ordinary work passes whole: walls from a file and from a peer, each a step of the
 // journal, and the user's array of cubes.
 TEST_F(RunawayTest, OrdinaryWorkPassesWhole)
 {
