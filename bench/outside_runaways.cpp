@@ -256,7 +256,10 @@ void CircularAreaOfTheUser(benchmark::State& state)
     Report(state, __func__, [] { return Measure(kUser, "(مكعب 1)", kRing + "(مساحة ring)", true); });
 }
 
-// The long works on existing data, from a peer and from the user (answered by Escape).
+// The long works on existing data, from a peer and from the user (answered by Escape), by
+// their argument: 0 one call naming a sphere of 65,536 vertices 200,000 times, 1 the area
+// of a list naming it 1,000 times in a loop, 2 a terrain over 60,000 points in a loop, 3
+// the last element of a list of 500,000 in a loop.
 const std::pair<const char*, std::string> kLongWorks[] = {
     {"(كرة 1 256)", kRepeat + "(مساحة (rep 199999 1 (_ 1)))"},
     {"(كرة 1 256)", kRepeat + "(state big (rep 999 1 (_ 1))) (state (loop) (مساحة big) (loop)) (loop)"},
@@ -278,9 +281,9 @@ void LongWorkOfTheUser(benchmark::State& state)
 
 // A source's model procedure that loops, then ten refreshes of the user; beside it, ten
 // refreshes with the user's procedure alone.
-void LoopingModelProcedure(benchmark::State& state, Entry entry, bool withSource)
+void LoopingModelProcedure(benchmark::State& state, const char* name, Entry entry, bool withSource)
 {
-    Report(state, __func__, [entry, withSource] {
+    Report(state, name, [entry, withSource] {
         const std::string text = withSource ? "(state (spin) (spin)) (state model (function () (spin)))" : "(+ 1 2)";
         return Measure(entry, "(state (spin n) (if (< n 20000) (spin (+ n 1)) n)) (state (model) (spin 0))", text,
                        false, [](Figures* f) {
@@ -294,9 +297,9 @@ void LoopingModelProcedure(benchmark::State& state, Entry entry, bool withSource
                        });
     });
 }
-void LoopingModelProcedureFromFile(benchmark::State& state) { LoopingModelProcedure(state, kFile, true); }
-void LoopingModelProcedureFromPeer(benchmark::State& state) { LoopingModelProcedure(state, kPeer, true); }
-void RefreshesWithoutASource(benchmark::State& state) { LoopingModelProcedure(state, kFile, false); }
+void LoopingModelProcedureFromFile(benchmark::State& state) { LoopingModelProcedure(state, __func__, kFile, true); }
+void LoopingModelProcedureFromPeer(benchmark::State& state) { LoopingModelProcedure(state, __func__, kPeer, true); }
+void RefreshesWithoutASource(benchmark::State& state) { LoopingModelProcedure(state, __func__, kFile, false); }
 
 void KeptStringCopiesFromPeer(benchmark::State& state)
 {
@@ -306,12 +309,12 @@ void KeptStringCopiesFromPeer(benchmark::State& state)
     });
 }
 
-void OpeningParentheses(benchmark::State& state, Entry entry)
+void OpeningParentheses(benchmark::State& state, const char* name, Entry entry)
 {
-    Report(state, __func__, [entry] { return Measure(entry, "", std::string(size_t{16} << 20, '('), false); });
+    Report(state, name, [entry] { return Measure(entry, "", std::string(size_t{16} << 20, '('), false); });
 }
-void OpeningParenthesesFromFile(benchmark::State& state) { OpeningParentheses(state, kFile); }
-void OpeningParenthesesFromPeer(benchmark::State& state) { OpeningParentheses(state, kPeer); }
+void OpeningParenthesesFromFile(benchmark::State& state) { OpeningParentheses(state, __func__, kFile); }
+void OpeningParenthesesFromPeer(benchmark::State& state) { OpeningParentheses(state, __func__, kPeer); }
 
 std::string Additions(int32_t count)
 {
