@@ -9,6 +9,7 @@
 #include "script/script_account.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "script/script_walk.h"
 
 namespace {
 
@@ -193,9 +194,11 @@ ScriptCell* ScriptApplyOperands(ScriptCell* operands)
     ScriptCell* list = operands->pair.car;  // the last operand, a list, is spliced in
     bool cyclic = false;
     size_t length = ScriptListPairs(list, &cyclic);
+    if (!ScriptWork(length + items.size())) return g_scriptEmptyList;
     if (cyclic) {
         // A circular list would make every primitive walk its arguments for ever: pass
-        // its distinct elements instead.
+        // its distinct elements instead, and say so.
+        ReportInterpreterMessage(SCRIPT_CIRCULAR_LIST_NOTE, nullptr);
         ScriptCell* l = list;
         for (size_t n = length; n > 0; --n, l = l->pair.cdr) items.push_back(l->pair.car);
         list = g_scriptEmptyList;

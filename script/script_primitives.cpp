@@ -222,10 +222,13 @@ ScriptCell* PrimCons(ScriptCell* a)
     return ScriptCons(x, y);
 }
 
-// The list primitives take a circular list's distinct pairs once, each charged.
+// The list primitives take a circular list's distinct pairs once, each charged, and say
+// where they stopped.
 size_t ChargedPairs(ScriptCell* list)
 {
-    const size_t pairs = ScriptListPairs(list);
+    bool cyclic = false;
+    const size_t pairs = ScriptListPairs(list, &cyclic);
+    if (cyclic) ReportInterpreterMessage(SCRIPT_CIRCULAR_LIST_NOTE, nullptr);
     return ScriptWork(pairs) ? pairs : 0;
 }
 

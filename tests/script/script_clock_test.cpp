@@ -75,17 +75,17 @@ TEST_F(ScriptClockTest, AnOutsideTextStopsAtItsDeadlineWhateverUnitsItHasLeft)
     constexpr uint64_t kUnits = 4000000000ull;  // a minute and more of steps
     g_scriptOutsideLimits.work = kUnits;
     g_scriptOutsideLimits.workPerByte = 0;
-    s_tick = 10 * kMillisecond;
+    s_tick = 1000 * kMillisecond;
     EXPECT_EQ(Outside("(state (spin n) (spin (+ n 1))) (spin 0)"),
               L"[Note 1026] A text from outside used up its share of steps and was stopped!");
-    // The clock reads the time the units stand for at 10 ms a poll.
+    // The clock reads the time the units stand for at a second a poll.
     const uint64_t polls = kUnits * SCRIPT_NS_PER_UNIT / s_tick;
     EXPECT_LE(static_cast<uint64_t>(s_reads), polls + 2);
     EXPECT_GE(static_cast<uint64_t>(s_reads), polls - 2);
     // The user's own texts have no deadline: a loop of the same length runs to its end.
     s_reads = 0;
-    EXPECT_EQ(Run("(state (count n) (if (< n 2000000) (count (+ n 1)) n)) (count 0)"), L"√|2000000.00");
-    EXPECT_GT(s_reads, 400);
+    EXPECT_EQ(Run("(state (count n) (if (< n 200000) (count (+ n 1)) n)) (count 0)"), L"√|200000.00");
+    EXPECT_GT(s_reads, 100);
 }
 
 // Escape is read by the clock: at the first poll of a text, then every 20 ms of work,

@@ -91,11 +91,14 @@ TEST_F(ScriptTest, OtherTypesAndDeepStructures)
     EXPECT_EQ(script_test::Joined(), L"1.00| . |2.00");
 }
 
-TEST_F(ScriptTest, CircularListsAreWrittenOnceAndWalkedOnce)
+TEST_F(ScriptTest, CircularListsAreWrittenOnceAndWalkedOnceWithANote)
 {
     EXPECT_EQ(Run("(state p (_ 1 2)) (غير-فضل! (فضل p) p) p"), L"√|√|(|1.00| |2.00| . |...|)");
     EXPECT_EQ(Run("(state q (_ 1)) (غير-قبل! q q) q"), L"√|√|(|...|)");
     EXPECT_EQ(Run("(state x (_ 'a)) (_ x x)"), L"√|(|(|a|)| |(|a|)|)");
+    // Each walk stops where the list comes back on itself, and says so.
+    const std::wstring circular = L"[Note 1030] A circular list: the walk stopped where the list comes back on itself!|";
     EXPECT_EQ(Run("(عكس p) (ضم p (_ 3)) (زيح 1 p) (تطبيق + p) (رتبة p 5)"),
-              L"(|2.00| |1.00|)|(|1.00| |2.00| |3.00|)|(|2.00| |1.00|)|3.00|2.00");
+              circular + L"(|2.00| |1.00|)|" + circular + L"(|1.00| |2.00| |3.00|)|" + circular +
+                  L"(|2.00| |1.00|)|" + circular + L"3.00|2.00");
 }

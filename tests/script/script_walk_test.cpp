@@ -17,6 +17,7 @@
 #include "script/script_runner.h"
 #include "script/script_state.h"
 #include "script/script_walk.h"
+#include "tests/support/failing_new.h"
 #include "tests/script/script_test_support.h"
 
 namespace {
@@ -72,8 +73,13 @@ std::string InChild(Body body)
     if (child == 0) {
         close(channel[0]);
         const rlimit cpu{20, 20};
+        if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(2);
+#if OKF_ADDRESS_SPACE_TESTS
+        // The address sanitizer reserves its shadow memory up front: there only the
+        // processor time is bounded.
         const rlimit memory{size_t{4} << 30, size_t{4} << 30};
-        if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_AS, &memory) != 0) _exit(2);
+        if (setrlimit(RLIMIT_AS, &memory) != 0) _exit(2);
+#endif
         const std::string failures = body([&](const std::string& progress) {
             if (write(channel[1], progress.data(), progress.size()) < 0) _exit(2);
         });
@@ -196,7 +202,9 @@ TEST_F(ScriptWalkTest, ManyRepeatsOfALargeSolidFromOutsideEndWithTheAccountNoteA
 {
     const std::string failures = InChild([&](auto say) {
         std::string wrong;
-        g_scriptOutsideLimits.work = 20000000;
+        // Enough for the list and some hundred visits of the sphere, no more: the point is
+        // where the call stops, not how long it takes.
+        g_scriptOutsideLimits.work = 4000000;
         g_scriptOutsideLimits.workPerByte = 0;
         Run("(كرة 1 64) (مكعب 1)", 0);
         const std::vector<SolidPrint> before = Solids();
