@@ -14,7 +14,7 @@ TEST_F(RunawayTest, EveryListWalkStopsAtACircularListWithItsNote)
     const char* const walks[] = {
         "(مساحة ring)",       "(حجم ring)",        "(مركز ring)", "(صبغ 3 50 ring)",       "(إزاحة 1 0 0 ring)",
         "(تحاك 2 2 2 ring)",  "(نسخ ring)",        "(تحطيم ring)", "(تناظر 1 0 0 0 ring)", "(مسافة ring)",
-        "(خط ring)",          "(تضاريس 4 4 0.1 ring)",
+        "(خط ring)",          "(تضاريس 4 4 0.1 ring)", "(ضم ring ring)", "(عكس ring)",
     };
     for (Entry entry : kEvery)
         for (const char* walk : walks)
