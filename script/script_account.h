@@ -62,9 +62,9 @@ constexpr uint64_t SCRIPT_POLL_UNITS = 4096;
 // however heavy each step is, and asking the window system costs nothing next to the work.
 constexpr uint64_t SCRIPT_ESCAPE_READ_NS = 20000000;
 // The processor time an account with a work limit has: what its units stand for (the
-// unit's cost, below), but never less than 2 s, so that a small limit is still met by its
-// units first. A runaway of a short text stops within 2 s of one core, however little its
-// work is charged. Builds with sanitizers run everything several times slower, and get
+// unit's cost, below), but never less than 1.8 s, what the limit of a short text stands
+// for, so that a small limit is still met by its units first. A runaway of a short text
+// stops within 2 s of one core, however little its work is charged. Builds with sanitizers run everything several times slower, and get
 // that much more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t SCRIPT_SLOWER_BUILD = 4;
@@ -72,7 +72,7 @@ constexpr uint64_t SCRIPT_SLOWER_BUILD = 4;
 constexpr uint64_t SCRIPT_SLOWER_BUILD = 1;
 #endif
 constexpr uint64_t SCRIPT_NS_PER_UNIT = 20 * SCRIPT_SLOWER_BUILD;
-constexpr uint64_t SCRIPT_SHORTEST_DEADLINE_NS = 2000000000ull * SCRIPT_SLOWER_BUILD;
+constexpr uint64_t SCRIPT_SHORTEST_DEADLINE_NS = 1800000000ull * SCRIPT_SLOWER_BUILD;
 // The deadline of an account whose work limit is `workLimit`, opened now; none (0) for no
 // limit, or one past the clock's range.
 uint64_t ScriptDeadline(uint64_t workLimit);
