@@ -91,17 +91,7 @@ protected:
         return session_.SwitchToEnglishThroughHelpMenu() ? session_.Desk() : nullptr;
     }
 
-    // Pastes `line` into the console's input line and presses Enter on the display
-    // server; what the console printed for it.
-    wxString Console(const wxString& line)
-    {
-        qoPromptPage* console = session_.Desk()->GetPromptPage();
-        const size_t before = console->GetTranscript().length();
-        console->GetInputLine()->SetValue(wxString());
-        console->GetInputLine()->WriteText(line);
-        session_.PressKey(console->GetInputLine(), WXK_RETURN);
-        return console->GetTranscript().Mid(before).Trim();
-    }
+    wxString Console(const wxString& line) { return session_.ConsoleLine(line); }
 };
 
 const wxString kSphere = wxString::FromUTF8("(كرة 1 64)");

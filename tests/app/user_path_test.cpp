@@ -35,17 +35,7 @@ namespace {
 
 class RealInputUserPath : public UserSessionTest {
 protected:
-    // Pastes `line` into the console's input line and presses Enter; what the console
-    // printed for it (the transcript's last line).
-    wxString Console(const wxString& line)
-    {
-        qoPromptPage* console = session_.Desk()->GetPromptPage();
-        const size_t before = console->GetTranscript().length();
-        console->GetInputLine()->SetValue(wxString());
-        console->GetInputLine()->WriteText(line);
-        session_.PressKey(console->GetInputLine(), WXK_RETURN);
-        return console->GetTranscript().Mid(before).Trim();
-    }
+    wxString Console(const wxString& line) { return session_.ConsoleLine(line); }
 
     // Clicks the middle of a cell of the inspector's grid, as the user selects it.
     void ClickCell(int row, int col)

@@ -187,6 +187,16 @@ bool UserSession::SwitchLanguageThroughHelpMenu(int32_t language)
     return rebuilt;
 }
 
+wxString UserSession::ConsoleLine(const wxString& line)
+{
+    qoPromptPage* console = Desk()->GetPromptPage();
+    const size_t before = console->GetTranscript().length();
+    console->GetInputLine()->SetValue(wxString());
+    console->GetInputLine()->WriteText(line);
+    PressKey(console->GetInputLine(), WXK_RETURN);
+    return console->GetTranscript().Mid(before).Trim();
+}
+
 void UserSession::PressKey(wxWindow* target, int key, int modifiers)
 {
     qoDesk* desk = Desk();

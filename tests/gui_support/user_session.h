@@ -59,6 +59,10 @@ public:
     // Types `text` (ASCII) into `target` key by key, as PressKey does.
     void Type(wxWindow* target, const wxString& text);
 
+    // Pastes `line` into the script console's input line and presses Enter on the display
+    // server; what the console printed for it.
+    wxString ConsoleLine(const wxString& line);
+
     // Clicks (or double-clicks) at `at`, a point of `target` in its own coordinates,
     // and waits until the display has settled.
     void Click(wxWindow* target, wxPoint at, bool twice = false);
