@@ -74,9 +74,14 @@ void ScriptPoll()
     }
 }
 
+uint64_t ScriptSolidItems(const SolidRecord* solid)
+{
+    return solid ? Count(solid->vertices) + Count(solid->faces) : 0;
+}
+
 uint64_t ScriptSolidWork(const SolidRecord* solid)
 {
-    return solid ? 1 + SCRIPT_WORK_PER_SOLID_ITEM * (Count(solid->vertices) + Count(solid->faces)) : 0;
+    return solid ? 1 + SCRIPT_WORK_PER_SOLID_ITEM * ScriptSolidItems(solid) : 0;
 }
 
 uint64_t ScriptSolidBytes(const SolidRecord* solid)

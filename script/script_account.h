@@ -64,8 +64,8 @@ constexpr uint64_t SCRIPT_ESCAPE_READ_NS = 20000000;
 // The processor time an account with a work limit has: what its units stand for (the
 // unit's cost, below), but never less than 1.8 s, what the limit of a short text stands
 // for, so that a small limit is still met by its units first. A runaway of a short text
-// stops within 2 s of one core, however little its work is charged. Builds with sanitizers run everything several times slower, and get
-// that much more.
+// stops within 2 s of one core, however little its work is charged. Builds with
+// sanitizers run everything several times slower, and get that much more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t SCRIPT_SLOWER_BUILD = 4;
 #else
@@ -92,6 +92,8 @@ void ScriptPollRestart();
 // within 15% of the growth of the resident set, above it).
 constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 128;
 uint64_t ScriptSolidWork(const SolidRecord* solid);
+// The vertices and faces of a solid, what its work and a visit of it count.
+uint64_t ScriptSolidItems(const SolidRecord* solid);
 uint64_t ScriptSolidBytes(const SolidRecord* solid);
 
 // What a change of the document costs (a recorded step, undo, redo, a posted tool): its

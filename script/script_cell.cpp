@@ -228,24 +228,24 @@ ScriptCell* ScriptMakeProcedure(ScriptCell* params, ScriptCell* body, ScriptCell
     return c;
 }
 
-ScriptCell* ScriptIntern(const wchar_t* name)
+namespace {
+
+// The symbol of that name, made (its name charged first when `charged`) when there is none.
+ScriptCell* Intern(const wchar_t* name, bool charged)
 {
     if (!name) name = L"";
     const auto& index = g_scriptState->symbolIndex;
     auto found = index.find(std::wstring_view(name));
     if (found != index.end()) return found->second;
+    if (charged && !ScriptChargeCharacters(wcslen(name))) return g_scriptEmptyList;
     return NewSymbol(name);
 }
 
-ScriptCell* ScriptInternCharged(const wchar_t* name)
-{
-    if (!name) name = L"";
-    const auto& index = g_scriptState->symbolIndex;
-    auto found = index.find(std::wstring_view(name));
-    if (found != index.end()) return found->second;
-    if (!ScriptChargeCharacters(wcslen(name))) return g_scriptEmptyList;
-    return NewSymbol(name);
-}
+}  // namespace
+
+ScriptCell* ScriptIntern(const wchar_t* name) { return Intern(name, false); }
+
+ScriptCell* ScriptInternCharged(const wchar_t* name) { return Intern(name, true); }
 
 ScriptCell* ScriptSetupEnvironment()
 {

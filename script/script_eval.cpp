@@ -192,13 +192,12 @@ ScriptCell* ScriptApplyOperands(ScriptCell* operands)
     std::vector<ScriptCell*> items;
     for (; ScriptIsPair(operands->pair.cdr); operands = operands->pair.cdr) items.push_back(operands->pair.car);
     ScriptCell* list = operands->pair.car;  // the last operand, a list, is spliced in
+    // A circular list would make every primitive walk its arguments for ever: its distinct
+    // elements are passed instead, and the walk says so.
     bool cyclic = false;
-    size_t length = ScriptListPairs(list, &cyclic);
-    if (!ScriptWork(length + items.size())) return g_scriptEmptyList;
+    size_t length = 0;
+    if (!ScriptWork(items.size()) || !ScriptWalkDistinctPairs(list, &length, &cyclic)) return g_scriptEmptyList;
     if (cyclic) {
-        // A circular list would make every primitive walk its arguments for ever: pass
-        // its distinct elements instead, and say so.
-        ReportInterpreterMessage(SCRIPT_CIRCULAR_LIST_NOTE, nullptr);
         ScriptCell* l = list;
         for (size_t n = length; n > 0; --n, l = l->pair.cdr) items.push_back(l->pair.car);
         list = g_scriptEmptyList;

@@ -309,10 +309,7 @@ ScriptCell* PrimSlab(ScriptCell* a)
         // A contour's numbers are walked once (a circular list stops with its note), and the
         // pairs of edges the check compares are charged before it runs.
         std::vector<ScriptCell*> numbers;
-        const bool walked = ScriptWalkList(cells[i], [&numbers](ScriptCell* c) {
-            numbers.push_back(c);
-            return true;
-        });
+        const bool walked = ScriptWalkElements(cells[i], &numbers);
         PathRecord* path = walked && cells[i]->type == SCRIPT_PAIR ? PairsPath(numbers, 0, 3) : nullptr;
         const uint64_t n = path ? path->points->count : 0;
         if (!path || !ScriptVisitItems(n) || !ScriptWork(n * (n - 1) / 2) || PathSelfIntersects(path)) {

@@ -223,13 +223,12 @@ ScriptCell* PrimCons(ScriptCell* a)
 }
 
 // The list primitives take a circular list's distinct pairs once, each charged, and say
-// where they stopped.
+// where they stopped; 0 when the work must stop.
 size_t ChargedPairs(ScriptCell* list)
 {
-    bool cyclic = false;
-    const size_t pairs = ScriptListPairs(list, &cyclic);
-    if (cyclic) ReportInterpreterMessage(SCRIPT_CIRCULAR_LIST_NOTE, nullptr);
-    return ScriptWork(pairs) ? pairs : 0;
+    size_t pairs = 0;
+    ScriptWalkDistinctPairs(list, &pairs);
+    return pairs;
 }
 
 ScriptCell* PrimAppend(ScriptCell* a)

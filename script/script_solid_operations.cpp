@@ -99,24 +99,24 @@ private:
     uint32_t count_ = 0;
 };
 
-// The elements of a list, in order; false when the walk stopped (a circular list, with
-// its note, or the work must stop).
-bool Elements(ScriptCell* list, std::vector<ScriptCell*>* items)
-{
-    return ScriptWalkList(list, [items](ScriptCell* item) {
-        items->push_back(item);
-        return true;
-    });
-}
-
-// The solids a target list names, in order, with repeats; false when the walk stopped.
-bool TargetSolids(ScriptCell* target, std::vector<SolidRecord*>* solids)
+// The solids a target list's elements name, in order, with repeats.
+std::vector<SolidRecord*> SolidsNamed(const std::vector<ScriptCell*>& items)
 {
     SolidFinder solidOf;
-    return ScriptWalkList(target, [&](ScriptCell* item) {
-        if (SolidRecord* s = solidOf(item)) solids->push_back(s);
-        return true;
-    });
+    std::vector<SolidRecord*> solids;
+    for (ScriptCell* item : items)
+        if (SolidRecord* s = solidOf(item)) solids.push_back(s);
+    return solids;
+}
+
+// The solids a target list names, in order, with repeats; false when the walk stopped (a
+// circular list, with its note, or the work must stop).
+bool TargetSolids(ScriptCell* target, std::vector<SolidRecord*>* solids)
+{
+    std::vector<ScriptCell*> items;
+    if (!ScriptWalkElements(target, &items)) return false;
+    *solids = SolidsNamed(items);
+    return true;
 }
 
 // Charges a visit of each solid named (a solid named twice is read twice); false: stop.
@@ -270,7 +270,7 @@ ScriptCell* Transform(ScriptCell* rest, const Matrix4* m)
     ScriptCell* target = ScriptCar(rest);
     if (!ScriptIsPair(target)) return target;
     std::vector<ScriptCell*> items;
-    if (!Elements(target, &items)) return g_scriptEmptyList;
+    if (!ScriptWalkElements(target, &items)) return g_scriptEmptyList;
     // Each solid named is moved as often as it is named, each charged as it goes; stopped
     // half way, the solids moved so far are put back.
     SolidFinder solidOf;
@@ -385,9 +385,7 @@ ScriptCell* PrimLinearArray(ScriptCell* a)
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 3));
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
     std::vector<ScriptCell*> items;
-    std::vector<SolidRecord*> solids;
-    if (!Elements(target, &items) || !TargetSolids(target, &solids) || !CopiesFit(count - 1, solids))
-        return g_scriptEmptyList;
+    if (!ScriptWalkElements(target, &items) || !CopiesFit(count - 1, SolidsNamed(items))) return g_scriptEmptyList;
     if (axis < 1 || axis > 3) axis = 1;
     SolidFinder solidOf;
     Changes changes;
@@ -416,9 +414,7 @@ ScriptCell* PrimRadialArray(ScriptCell* a)
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, v, 5));
     int32_t count = CopyCount(v[0]), axis = ScriptTruncate(v[1]);
     std::vector<ScriptCell*> items;
-    std::vector<SolidRecord*> solids;
-    if (!Elements(target, &items) || !TargetSolids(target, &solids) || !CopiesFit(count - 1, solids))
-        return g_scriptEmptyList;
+    if (!ScriptWalkElements(target, &items) || !CopiesFit(count - 1, SolidsNamed(items))) return g_scriptEmptyList;
     if (axis < 1 || axis > 3) axis = 1;
     double step = DegToRad(v[2]);
     double r1 = std::fabs(v[3]), r2 = std::isnan(v[4]) ? r1 : std::fabs(v[4]);

@@ -97,16 +97,10 @@ PathRecord* TriplesContour(ScriptCell* list, bool* stopped)
     if (!path) return nullptr;
     path->open = 0;
     std::vector<ScriptCell*> points;
-    *stopped = !ScriptWalkList(list, [&points](ScriptCell* c) {
-        points.push_back(c);
-        return true;
-    });
+    *stopped = !ScriptWalkElements(list, &points);
     for (size_t p = 0; !*stopped && p < points.size(); ++p) {
         std::vector<ScriptCell*> cells;
-        *stopped = !ScriptWalkList(points[p], [&cells](ScriptCell* c) {
-            cells.push_back(c);
-            return true;
-        });
+        *stopped = !ScriptWalkElements(points[p], &cells);
         if (!*stopped && !ScriptVisitItems(cells.size() / 3)) *stopped = true;
         for (size_t i = 0; !*stopped && i + 2 < cells.size();) {
             if (cells[i]->type == SCRIPT_NUMBER && cells[i + 1]->type == SCRIPT_NUMBER &&

@@ -8,6 +8,7 @@
 // list's); the primitive leaves its work undone and yields the empty list.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "script/script_account.h"
 #include "script/script_cell.h"
@@ -24,9 +25,15 @@ constexpr int32_t SCRIPT_CIRCULAR_LIST_NOTE = 1204;
 // step takes 17-20 ns (a loop of a million turns, 70-84 ms).
 constexpr uint64_t SCRIPT_WORK_PER_VISITED_ITEM = 2;
 
-// The pairs of `list` before its end (a list that does not end in the empty list ends at
-// its first non-pair), each charged one unit. False, after the circular-list note, when
-// the list comes back on itself, and false when the work must stop.
+// The distinct pairs of `list` before its end (a list that does not end in the empty list
+// ends at its first non-pair), each charged one unit; a list that comes back on itself is
+// taken once round, after the circular-list note, and *cyclic (when given) says so. False
+// when the work must stop.
+bool ScriptWalkDistinctPairs(ScriptCell* list, size_t* pairs, bool* cyclic = nullptr);
+
+// The pairs of `list` before its end, as ScriptWalkDistinctPairs. False, after the
+// circular-list note, when the list comes back on itself, and false when the work must
+// stop.
 bool ScriptWalkPairs(ScriptCell* list, size_t* pairs);
 
 // Calls `visit(element)` for each element of `list`, in order, after ScriptWalkPairs. The
@@ -41,6 +48,9 @@ bool ScriptWalkList(ScriptCell* list, Visit&& visit)
         if (!visit(list->pair.car)) return false;
     return true;
 }
+
+// The elements of `list`, in order, appended to *items; false when the walk stopped.
+bool ScriptWalkElements(ScriptCell* list, std::vector<ScriptCell*>* items);
 
 // Charges a pass over the vertices and faces of an existing solid; false: stop now.
 bool ScriptVisitSolid(const SolidRecord* solid);
