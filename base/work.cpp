@@ -1,3 +1,4 @@
 #include "base/work.h"
 
 bool (*g_workShouldStop)(uint64_t units) = nullptr;
+uint64_t g_workStops = 0;

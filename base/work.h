@@ -12,7 +12,16 @@
 // Charges `units` of work; true: stop now. Null: never stop.
 extern bool (*g_workShouldStop)(uint64_t units);
 
-inline bool WorkShouldStop(uint64_t units) { return g_workShouldStop && g_workShouldStop(units); }
+// How many times the seam has said stop, ever: a caller whose callees may have been
+// stopped (leaving their work undone) compares it before and after.
+extern uint64_t g_workStops;
+
+inline bool WorkShouldStop(uint64_t units)
+{
+    if (!g_workShouldStop || !g_workShouldStop(units)) return false;
+    ++g_workStops;
+    return true;
+}
 
 // A loop's own meter: it asks the seam once every kWorkMeterBatch units, so that the
 // question costs nothing next to the work, and keeps the answer once it is yes.

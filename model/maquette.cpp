@@ -164,42 +164,6 @@ struct Cache {
 };
 Cache s_cache;
 
-// A rebuild runs under the stop seam when a text's refresh sets it off. Told to stop, the
-// kernel leaves solids unmade; those elements must not be kept as if made, so a rebuild
-// watches the seam's answers and, after a stop, forgets what it kept.
-bool (*s_watchedSeam)(uint64_t) = nullptr;
-bool s_seamSaidStop = false;
-
-bool WatchedSeam(uint64_t units)
-{
-    const bool stop = s_watchedSeam(units);
-    if (stop) s_seamSaidStop = true;
-    return stop;
-}
-
-// Puts the watch around the seam for its lifetime; a rebuild inside a watched one (a
-// procedure's refresh) shares the outer watch and passes its answer on to it.
-struct SeamWatch {
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    bool (*savedWatched)(uint64_t) = s_watchedSeam;
-    bool savedStop = s_seamSaidStop;
-    SeamWatch()
-    {
-        s_seamSaidStop = false;
-        if (outer && outer != WatchedSeam) {
-            s_watchedSeam = outer;
-            g_workShouldStop = WatchedSeam;
-        }
-    }
-    ~SeamWatch()
-    {
-        g_workShouldStop = outer;
-        s_watchedSeam = savedWatched;
-        s_seamSaidStop = savedStop || s_seamSaidStop;
-    }
-    bool Stopped() const { return s_seamSaidStop; }
-};
-
 // The bytes of the values an element's solids are made from.
 struct Key {
     std::string& bytes;
@@ -764,12 +728,11 @@ void MaquetteRebuild()
     detached.kept.assign(detached.solids.size(), 0);
     s_cache.rebuilds++;
     s_cache.active = true;
-    bool stopped = false;
-    {
-        SeamWatch watch;
-        MaquetteBuild();
-        stopped = watch.Stopped();
-    }
+    // A rebuild runs under the stop seam when a text's refresh sets it off. Told to stop,
+    // the kernel leaves solids unmade; those elements must not be kept as if made.
+    const uint64_t stops = g_workStops;
+    MaquetteBuild();
+    const bool stopped = g_workStops != stops;
     s_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
     size_t left = 0;
