@@ -307,7 +307,10 @@ TEST_F(CollabClientTest, ConnectingWithLocalWorkRunsTheNewCommandAndKeepsTheUser
     const uint32_t lamps = Lamps();
     EvaluateScript("(إنارة 0 1 2 3)", 0);
     ASSERT_EQ(Lamps(), lamps + 1);
-    FloorRecord* oldFloor = g_document->currentFloor;
+    // The floor of the document the connection replaces, told apart by its level: a new
+    // document's floor may well take the old one's freed memory.
+    constexpr double kOldLevel = 7.25;
+    g_document->currentFloor->level = kOldLevel;
     ASSERT_GT(g_document->journal->count, 0u);
 
     // The offer to save has a way back: Cancel, or a save that does not happen (its file
@@ -356,7 +359,7 @@ TEST_F(CollabClientTest, ConnectingWithLocalWorkRunsTheNewCommandAndKeepsTheUser
     wxTreeCtrl* tree = d->GetBrowserPage()->GetTree();
     std::vector<BrowserRow> rows = BrowserBranchRows(g_document, BROWSER_FLOOR);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_NE(g_document->currentFloor, oldFloor);
+    EXPECT_NE(g_document->currentFloor->level, kOldLevel);
     wxTreeItemIdValue cookie;
     wxTreeItemId geometral = tree->GetFirstChild(tree->GetRootItem(), cookie);
     wxTreeItemId floors = tree->GetFirstChild(geometral, cookie);
