@@ -105,6 +105,17 @@ bool InTriangle(const Vec4& a, const Vec4& b, const Vec4& c, const Vec4& p)
     return true;
 }
 
+// Whether p stands in the way of cutting the ear a b c (counter-clockwise) off a polygon:
+// inside it, or on the cut a-c. A point on the sides a-b or b-c is where the polygon meets
+// itself: the other side of a bridge in line with holes' edges, whose own point on this side
+// went in a straight line. Nothing beyond it reaches into the ear, and the ear's side takes
+// the point that went (along its edge) as a corner.
+bool InEar(const Vec4& a, const Vec4& b, const Vec4& c, const Vec4& p)
+{
+    return InTriangle(a, b, c, p) && Turn(a, b, p) > EPSILON * std::hypot(b.x - a.x, b.y - a.y) &&
+           Turn(b, c, p) > EPSILON * std::hypot(c.x - b.x, c.y - b.y);
+}
+
 // How far beyond its box a point may lie and still be in the triangle for InTriangle, which
 // grows it by EPSILON on each side: farthest past its sharpest corner, EPSILON / sin(angle / 2).
 double TriangleReach(const Vec4& a, const Vec4& b, const Vec4& c)
@@ -353,12 +364,36 @@ bool ChargeLooks(WorkMeter* meter, uint64_t* looks)
     return meter->Step(units);
 }
 
+// Cuts the counter-clockwise triangle a b c, whose sides a-b, b-c and c-a hold the points
+// ab, bc and ca in order, into triangles on every one of them, none of them flat.
+template <typename Emit>
+void FanSides(uint32_t a, uint32_t b, uint32_t c, const std::vector<uint32_t>& ab, const std::vector<uint32_t>& bc,
+              const std::vector<uint32_t>& ca, Emit emit)
+{
+    if (!ca.empty()) {
+        // Split from b to the first point r of c-a: b c r holds points on one side, r a b on two.
+        uint32_t r = ca.front();
+        FanSides(b, c, r, bc, {}, {}, emit);
+        FanSides(r, a, b, std::vector<uint32_t>(ca.begin() + 1, ca.end()), ab, {}, emit);
+        return;
+    }
+    // Fanned from the first point y of b-c (or from c) over a-b, then from a over y-c.
+    uint32_t y = bc.empty() ? c : bc.front();
+    uint32_t from = a;
+    for (uint32_t p : ab) {
+        emit(from, p, y);
+        from = p;
+    }
+    emit(from, b, y);
+    for (std::size_t k = 0; k < bc.size(); k++) emit(bc[k], k + 1 < bc.size() ? bc[k + 1] : c, a);
+}
+
 // Ear clipping of the polygon that map runs over counter-clockwise; the triangles come out
 // counter-clockwise. False when it runs out of attempts, or when meter says stop. An ear is
 // compared only with the corners filed near it, and whether its cut leaves the polygon (its
-// midpoint lies outside: only a hole pinched in where it touches the outline, whose corners
-// the ear test passes over as they coincide with the ear's, lets an ear test pass such a
-// cut) is told by the edges filed along the midpoint's row.
+// midpoint lies outside: only where the polygon meets itself, at points the ear test passes
+// over as they coincide with the ear's corners or lie on its sides, can an ear test pass
+// such a cut) is told by the edges filed along the midpoint's row.
 bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std::vector<Triangle>* out,
              WorkMeter* meter)
 {
@@ -436,7 +471,7 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
                 const Vec4& p = at(j);
                 // The repeated ends of a hole's bridge are the corners themselves, not obstacles.
                 if (SamePlan(p, A) || SamePlan(p, B) || SamePlan(p, C)) return false;
-                return InTriangle(A, B, C, p);
+                return InEar(A, B, C, p);
             });
         };
         bool ear = turn >= EPSILON &&
@@ -448,20 +483,10 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
             a = b;
             continue;
         }
-        if (along[a].empty() && along[b].empty()) {
-            out->push_back(Triangle{map[a], map[b], map[c]});
-        } else {
-            // The ear with points on its sides a-b and b-c: fanned from the first point y of
-            // b-c (or from c) over a-b, then from a over y-c.
-            std::vector<uint32_t> ab = {a}, bc = {b};
-            ab.insert(ab.end(), along[a].begin(), along[a].end());
-            ab.push_back(b);
-            bc.insert(bc.end(), along[b].begin(), along[b].end());
-            bc.push_back(c);
-            for (std::size_t k = 0; k + 1 < ab.size(); k++) out->push_back(Triangle{map[ab[k]], map[ab[k + 1]], map[bc[1]]});
-            for (std::size_t k = 1; k + 1 < bc.size(); k++) out->push_back(Triangle{map[bc[k]], map[bc[k + 1]], map[a]});
-            along[a].clear();
-        }
+        // The last triangle closes on the edge c-a too, with what lies on it.
+        FanSides(a, b, c, along[a], along[b], m == 3 ? along[c] : std::vector<uint32_t>(),
+                 [&](uint32_t p, uint32_t q, uint32_t r) { out->push_back(Triangle{map[p], map[q], map[r]}); });
+        along[a].clear();
         drop(b);
     }
     return !meter->Step(looks / GRID_LOOKS_PER_UNIT);
@@ -524,20 +549,38 @@ private:
     std::vector<std::pair<double, uint32_t>> heap_;
 };
 
-// Joins each clockwise hole into the counter-clockwise outline by a bridge to an outline
-// vertex that sees it, so that one polygon (with the bridge's two ends repeated) can be ear
-// clipped. A hole that no vertex sees is left out. The holes go from the right, each trying
-// its vertices from the right, and each of those the vertices of the polygon so far from
-// the nearest; a bridge may cross no edge of the polygon so far nor of any hole not yet
-// joined, and is tried against the edges filed in the cells it passes. The cells and edges
-// looked at are charged on meter; told to stop, it returns what it has joined so far and
-// the caller reads the meter.
+// Whether a bridge from o towards d leaves o strictly inside the polygon's corner there,
+// the polygon coming from p to o and going on to q with its inside on the left: along
+// none of the corner's edges, and where o is met more than once (the end of an earlier
+// bridge), in the one of its corners that it really leaves from.
+bool InsideCorner(const Vec4& p, const Vec4& o, const Vec4& q, const Vec4& d)
+{
+    bool leftOfNext = Turn(o, q, d) > EPSILON * std::hypot(q.x - o.x, q.y - o.y);
+    bool rightOfPrev = Turn(o, p, d) < -EPSILON * std::hypot(p.x - o.x, p.y - o.y);
+    // A convex corner is the wedge between its edges; any other, everything but the wedge
+    // on their outside.
+    return Turn(p, o, q) > 0 ? leftOfNext && rightOfPrev : leftOfNext || rightOfPrev;
+}
+
+// Joins each clockwise hole into the counter-clockwise outline by a bridge to a vertex of
+// the polygon so far that sees it, so that one polygon (with the bridge's two ends
+// repeated) can be ear clipped. The holes go from the right, each trying its vertices from
+// the right, and each of those the vertices of the polygon so far from the nearest; a
+// bridge may cross or touch no edge of the polygon so far nor of any hole not yet joined
+// (it is tried against the edges filed in the cells it passes), and must leave both its
+// ends into the inside: where holes line up, a bridge along a hole's edge or an earlier
+// bridge would fold the polygon onto itself. Several bridges may end at one vertex, each in
+// the corner it leaves from. A hole that no vertex sees is left out, and marked so in
+// leftOutHoles.
+// The cells and edges looked at are charged on meter; told to stop, it returns what it has
+// joined so far and the caller reads the meter.
 std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, const std::vector<uint32_t>& outline,
-                                  const std::vector<std::vector<uint32_t>>& holes, WorkMeter* meter)
+                                  const std::vector<std::vector<uint32_t>>& holes, std::vector<char>* leftOutHoles,
+                                  WorkMeter* meter)
 {
     // Each hole's rightmost point (the first of them). Holes level on the right go from the
     // lowest up, so that each finds the one joined just before it beside it: in any other
-    // order a hole may find every vertex it would see hidden by holes still to come, or used.
+    // order a hole may find every vertex it would see hidden by holes still to come.
     std::vector<const Vec4*> right(holes.size());
     std::vector<std::size_t> order(holes.size());
     for (std::size_t k = 0; k < holes.size(); k++) {
@@ -551,14 +594,24 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, const std::vecto
         return right[a]->y != right[b]->y ? right[a]->y < right[b]->y : a < b;
     });
 
-    // The polygon so far: a ring of nodes from the outline's first point, and how many times
-    // each point is in it (only a point met once may take a bridge).
-    std::vector<uint32_t> nodePoint(outline.begin(), outline.end()), nodeNext;
-    std::vector<uint32_t> count(pts.size(), 0), nodeOf(pts.size(), 0);
+    // The polygon so far: a ring of nodes from the outline's first point, and for each point
+    // the chain of its nodes (a bridge's ends are met twice, or more).
+    constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<uint32_t> nodePoint, nodeNext, nodePrev, nodeSame;
+    std::vector<uint32_t> firstNode(pts.size(), NONE);
+    auto newNode = [&](uint32_t point) {
+        uint32_t node = static_cast<uint32_t>(nodePoint.size());
+        nodePoint.push_back(point);
+        nodeNext.push_back(node);
+        nodePrev.push_back(node);
+        nodeSame.push_back(firstNode[point]);
+        firstNode[point] = node;
+        return node;
+    };
     for (uint32_t k = 0; k < outline.size(); k++) {
-        nodeNext.push_back(k + 1 == outline.size() ? 0 : k + 1);
-        count[outline[k]]++;
-        nodeOf[outline[k]] = k;
+        newNode(outline[k]);
+        nodeNext[k] = k + 1 == outline.size() ? 0 : k + 1;
+        nodePrev[k] = k == 0 ? static_cast<uint32_t>(outline.size() - 1) : k - 1;
     }
     auto polygon = [&] {
         std::vector<uint32_t> poly;
@@ -570,7 +623,7 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, const std::vecto
         return poly;
     };
 
-    // The polygon's points that may take a bridge, and every edge a bridge may not cross:
+    // The polygon's points, which bridges may reach, and every edge a bridge may not cross:
     // the outline's, the holes' (those of a hole left out no longer count) and the bridges'.
     struct Wall {
         uint32_t a, b;
@@ -594,6 +647,8 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, const std::vecto
     std::vector<char> leftOut(holes.size() + 1, 0);
     Visits visits(walls.size() + holes.size());
 
+    // An edge that merely ends where the bridge does is no obstacle: whether the bridge
+    // runs along it is told by the corners it leaves.
     auto blocked = [&](uint32_t from, uint32_t to) {
         visits.Next();
         return grid.Along(pts[from], pts[to], [&](int col, int row) {
@@ -605,24 +660,29 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, const std::vecto
             });
         });
     };
-    auto join = [&](const std::vector<uint32_t>& hole, std::size_t hk, uint32_t t) {
+    // The node of t whose corner a bridge towards d leaves from, or NONE.
+    auto cornerOf = [&](uint32_t t, const Vec4& d) {
+        for (uint32_t node = firstNode[t]; node != NONE; node = nodeSame[node]) {
+            looks++;
+            if (InsideCorner(pts[nodePoint[nodePrev[node]]], pts[t], pts[nodePoint[nodeNext[node]]], d)) return node;
+        }
+        return NONE;
+    };
+    auto join = [&](const std::vector<uint32_t>& hole, std::size_t hk, uint32_t node, bool pinched) {
         std::size_t n = hole.size();
-        uint32_t h = hole[hk];
-        // The hole touches the outline at t: pinched in at the common point.
-        bool pinched = SamePlan(pts[h], pts[t]);
-        uint32_t node = nodeOf[t], after = nodeNext[node];
+        uint32_t h = hole[hk], t = nodePoint[node], after = nodeNext[node];
         auto add = [&](uint32_t point) {
-            uint32_t added = static_cast<uint32_t>(nodePoint.size());
-            nodePoint.push_back(point);
-            nodeNext.push_back(after);
+            if (firstNode[point] == NONE) targets.File(point, pts[point]);
+            uint32_t added = newNode(point);
             nodeNext[node] = added;
+            nodePrev[added] = node;
+            nodeNext[added] = after;
+            nodePrev[after] = added;
             node = added;
-            if (count[point]++ == 0) nodeOf[point] = added;
         };
+        // A hole that touches the polygon at t is pinched in at the common point.
         for (std::size_t j = pinched ? 1 : 0; j <= (pinched ? n - 1 : n); j++) add(hole[(hk + j) % n]);
         add(t);
-        for (uint32_t i : hole)
-            if (count[i] == 1) targets.File(i, pts[i]);
         if (!pinched) {
             looks += grid.FileAlong(static_cast<uint32_t>(walls.size()), pts[h], pts[t]);
             walls.push_back(Wall{h, t, holes.size()});
@@ -631,23 +691,33 @@ std::vector<uint32_t> BridgeHoles(const std::vector<Vec4>& pts, const std::vecto
 
     for (std::size_t hi = 0; hi < order.size(); hi++) {
         const std::vector<uint32_t>& hole = holes[order[hi]];
-        std::vector<std::size_t> byX(hole.size());
-        for (std::size_t k = 0; k < byX.size(); k++) byX[k] = k;
+        std::size_t n = hole.size();
+        std::vector<std::size_t> byX(n);
+        for (std::size_t k = 0; k < n; k++) byX[k] = k;
         std::stable_sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return pts[hole[a]].x > pts[hole[b]].x; });
         bool joined = false;
-        for (std::size_t k = 0; k < byX.size() && !joined; k++) {
-            uint32_t h = hole[byX[k]];
-            NearestFirst nearest(targets, pts, pts[h]);
+        for (std::size_t k = 0; k < n && !joined; k++) {
+            std::size_t hk = byX[k];
+            const Vec4& h = pts[hole[hk]];
+            const Vec4& behind = pts[hole[(hk + n - 1) % n]];
+            const Vec4& ahead = pts[hole[(hk + 1) % n]];
+            NearestFirst nearest(targets, pts, h);
             uint32_t t = 0;
-            while (!joined && nearest.Next([&](uint32_t i) { return count[i] == 1; }, &t, &looks)) {
+            while (!joined && nearest.Next([&](uint32_t i) { return firstNode[i] != NONE; }, &t, &looks)) {
                 if (ChargeLooks(meter, &looks)) return polygon();
-                if (blocked(h, t)) continue;
-                join(hole, byX[k], t);
+                bool pinched = SamePlan(h, pts[t]);
+                // Pinched in, the hole goes in the corner its first edge leaves into.
+                uint32_t node = cornerOf(t, pinched ? ahead : h);
+                if (pinched && node == NONE) node = firstNode[t];
+                if (node == NONE || (!pinched && !InsideCorner(behind, h, ahead, pts[t])) || blocked(hole[hk], t))
+                    continue;
+                join(hole, hk, node, pinched);
                 joined = true;
             }
         }
         if (!joined) leftOut[hi] = 1;
     }
+    for (std::size_t hi = 0; hi < order.size(); hi++) (*leftOutHoles)[order[hi]] = leftOut[hi];
     meter->Step(looks / GRID_LOOKS_PER_UNIT);
     return polygon();
 }
@@ -760,7 +830,17 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
     std::vector<Triangle> cap;
     std::vector<std::vector<uint32_t>> holes;
     for (std::size_t k = 1; k < contours.size(); k++) holes.push_back(ring(k));
-    std::vector<uint32_t> joined = BridgeHoles(pts, ring(0), holes, &meter);
+    std::vector<char> leftOut(holes.size(), 0);
+    std::vector<uint32_t> joined = BridgeHoles(pts, ring(0), holes, &leftOut, &meter);
+    // A hole left out of the cap is left out of the walls too, so that the slab is closed.
+    std::size_t kept = 1;
+    for (std::size_t k = 1; k < contours.size(); k++) {
+        if (leftOut[k - 1]) continue;
+        firsts[kept] = firsts[k];
+        if (kept != k) contours[kept] = std::move(contours[k]);
+        kept++;
+    }
+    contours.resize(kept);
     bool capped = !meter.stopped && EarClip(pts, joined, &cap, &meter);
     if (!capped && !holes.empty() && !meter.stopped) {
         // Rather the outline without its holes than no solid at all.

@@ -1,12 +1,15 @@
 // libFuzzer target of the script primitives that build or list by count, as a remote text
 // reaches them (the restricted evaluation): whatever the numbers, a call ends, builds no
 // more vertices than the count limits allow, copies no more than the copy limit allows,
-// and leaves the model's records alone.
+// and leaves the model's records alone; an extrusion comes out closed.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "base/services.h"
 #include "geometry/solid.h"
@@ -34,6 +37,9 @@ const char* const kCalls[] = {
     "(تضاريس %s '((0 0 0) (5 0 1) (5 5 2)))",
     "(ملتف %s '(1 0 2 0 2 1))",
     "(باثق %s '(0 0 4 0 4 3 0 3))",
+    // A square whose holes line up on a lattice of 0.1: bridges along holes' edges.
+    "(باثق %s '(0 0 2 0 2 2 0 2) '(0.3 0.2 0.7 0.2 0.7 0.7 0.3 0.7) '(1.2 0.3 1.6 0.3 1.6 0.9 1.2 0.9) "
+    "'(0.3 1.3 0.7 1.3 0.7 1.9 0.3 1.9) '(1.4 1.4 1.9 1.4 1.9 1.8 1.4 1.8))",
     "(متسق %s '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))",
     "(إهليلج %s)",
     "(لفيف %s)",
@@ -51,6 +57,39 @@ uint64_t BuiltVertices()
 {
     const List* solids = g_document->solids;
     return solids->count ? static_cast<const SolidRecord*>(solids->head->item)->vertices->count : 0;
+}
+
+// Every edge of the built solid's faces, its corners taken by position, is used as often in
+// one direction as in the other: walls and caps meet everywhere. Only for a solid of an
+// ordinary height: a wall face millions of times taller than wide (its area is taken from
+// the angle at a corner), or of less than EPSILON of area, is refused as flat.
+bool BuiltClosed()
+{
+    const List* solids = g_document->solids;
+    if (!solids->count) return true;
+    const SolidRecord* solid = static_cast<const SolidRecord*>(solids->head->item);
+    const double height = solid->box.max.z - solid->box.min.z;
+    if (!(height >= 1e-3 && height <= 1e3)) return true;
+    // By the bits of the coordinates: a position read twice is the same, whatever its value.
+    auto key = [](const PointNode* p) {
+        std::array<uint64_t, 3> k;
+        std::memcpy(&k[0], &p->position.x, 8);
+        std::memcpy(&k[1], &p->position.y, 8);
+        std::memcpy(&k[2], &p->position.z, 8);
+        return k;
+    };
+    std::map<std::pair<std::array<uint64_t, 3>, std::array<uint64_t, 3>>, int64_t> uses;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const PointNode* corners[3] = {f->a, f->b, f->c};
+        for (int k = 0; k < 3; k++) {
+            auto from = key(corners[k]), to = key(corners[(k + 1) % 3]);
+            uses[{from, to}]++;
+            uses[{to, from}]--;
+        }
+    }
+    for (const auto& use : uses)
+        if (use.second != 0) return false;
+    return true;
 }
 
 uint64_t CopiesCost()
@@ -101,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (BuiltVertices() > 2 * static_cast<uint64_t>(SOLID_VERTEX_LIMIT) + 8 * SOLID_SEGMENT_LIMIT) std::abort();
     if (CopiesCost() > static_cast<uint64_t>(SOLID_COPY_LIMIT)) std::abort();
     if (g_document->elementIds->count != ids) std::abort();
+    if (std::strncmp(call, "(باثق", std::strlen("(باثق")) == 0 && !BuiltClosed()) std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,11 +19,17 @@ inline ::testing::AssertionResult SolidIsClosed(const SolidRecord* solid, bool w
     if (!solid) return ::testing::AssertionFailure() << "no solid";
     if (solid->faces->count == 0) return ::testing::AssertionFailure() << "no faces";
     std::vector<const PointNode*> distinct;
+    // Each node is looked for along the distinct positions once: a slab of many holes has
+    // thousands of faces on a few hundred nodes.
+    std::unordered_map<const PointNode*, int> known;
     auto id = [&](const PointNode* p) {
-        for (std::size_t i = 0; i < distinct.size(); i++)
-            if (Vec4Compare(&distinct[i]->position, &p->position) == 0) return static_cast<int>(i);
-        distinct.push_back(p);
-        return static_cast<int>(distinct.size() - 1);
+        auto found = known.find(p);
+        if (found != known.end()) return found->second;
+        int i = 0;
+        while (i < static_cast<int>(distinct.size()) && Vec4Compare(&distinct[i]->position, &p->position) != 0) i++;
+        if (i == static_cast<int>(distinct.size())) distinct.push_back(p);
+        known.emplace(p, i);
+        return i;
     };
     std::map<std::pair<int, int>, int> uses;
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "geometry/solid_primitives.h"
 #include "solid_checks.h"
 
@@ -55,6 +59,119 @@ std::vector<std::vector<Vec4>> HoledSquare(int side, int holes)
     std::vector<std::vector<Vec4>> contours = {Square(0, 0, side)};
     for (int k = 0; k < holes; k++) contours.push_back(CellTriangle(k % side, k / side));
     return contours;
+}
+
+// A slab whose holes lie on the lattice of 0.1, lengths counted in tenths: its area, in
+// hundredths, is exact (twice it, as a triangle's may be a half).
+struct LatticeSlab {
+    std::vector<std::vector<Vec4>> contours;
+    int64_t twiceArea;
+    uint32_t points;
+};
+
+Vec4 Tenths(int x, int y) { return Vec4Make(x / 10.0, y / 10.0, 0); }
+
+// Cuts the hole with the given corners of the lattice (in tenths) out of the slab, starting
+// from corner `turn` and the other way round if reversed.
+void CutLatticeHole(LatticeSlab* slab, std::vector<std::array<int, 2>> corners, int turn = 0, bool reversed = false)
+{
+    int64_t twice = 0;
+    for (std::size_t i = 0; i < corners.size(); i++) {
+        const auto& p = corners[i];
+        const auto& q = corners[(i + 1) % corners.size()];
+        twice += p[0] * q[1] - p[1] * q[0];
+    }
+    slab->twiceArea -= twice < 0 ? -twice : twice;
+    std::rotate(corners.begin(), corners.begin() + turn % corners.size(), corners.end());
+    if (reversed) std::reverse(corners.begin(), corners.end());
+    std::vector<Vec4> hole;
+    for (const auto& p : corners) hole.push_back(Tenths(p[0], p[1]));
+    slab->points += static_cast<uint32_t>(hole.size());
+    slab->contours.push_back(std::move(hole));
+}
+
+// The box x0..x1 by y0..y1 of the lattice (kind 4), or the triangle with its base on side
+// kind of the box and its apex on the opposite side, at apex steps along it.
+std::vector<std::array<int, 2>> LatticeBoxHole(int x0, int y0, int x1, int y1, int kind, int apex)
+{
+    int w = x1 - x0, h = y1 - y0;
+    switch (kind) {
+        case 0: return {{x0, y0}, {x1, y0}, {x0 + apex % (w + 1), y1}};
+        case 1: return {{x1, y0}, {x1, y1}, {x0, y0 + apex % (h + 1)}};
+        case 2: return {{x1, y1}, {x0, y1}, {x0 + apex % (w + 1), y0}};
+        case 3: return {{x0, y1}, {x0, y0}, {x1, y0 + apex % (h + 1)}};
+        default: return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    }
+}
+
+// A square slab of side tenths, not cut yet.
+LatticeSlab LatticeSquare(int side)
+{
+    return LatticeSlab{{{Tenths(0, 0), Tenths(side, 0), Tenths(side, side), Tenths(0, side)}}, 2 * side * side, 4};
+}
+
+// A square of 2, 3 or 4 m with up to some forty holes of up to 0.6 by 0.6, on the lattice:
+// each in a box of its own, a step inside the outline and a step at least from every other
+// box across or along, so that holes never meet but often line up on the same x or y, and
+// a hole's corner often lies on the line of another's edge.
+LatticeSlab RandomLatticeSlab()
+{
+    int side = 10 * (2 + RandomNext() % 3);
+    LatticeSlab slab = LatticeSquare(side);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (int tries = 0; tries < 80; tries++) {
+        int w = 1 + RandomNext() % 6, h = 1 + RandomNext() % 6;
+        int x0 = 1 + RandomNext() % (side - 1 - w), y0 = 1 + RandomNext() % (side - 1 - h);
+        Box b{x0, y0, x0 + w, y0 + h};
+        int kind = RandomNext() % 5, apex = RandomNext(), turn = RandomNext() % 4;
+        bool reversed = RandomNext() % 2;
+        bool apart = true;
+        for (const Box& o : boxes) apart = apart && (b.x1 < o.x0 || o.x1 < b.x0 || b.y1 < o.y0 || o.y1 < b.y0);
+        if (!apart) continue;
+        boxes.push_back(b);
+        CutLatticeHole(&slab, LatticeBoxHole(b.x0, b.y0, b.x1, b.y1, kind, apex), turn, reversed);
+    }
+    return slab;
+}
+
+// The plan area of the faces whose corners all stand at height z, counter-clockwise seen
+// from above counting positive; and the same with every face counting positive, which is
+// larger where faces fold back over each other.
+void CapArea(const SolidRecord* s, double z, double* area, double* unsignedArea)
+{
+    *area = *unsignedArea = 0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(s->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        if (std::fabs(a.z - z) > 1e-9 || std::fabs(b.z - z) > 1e-9 || std::fabs(c.z - z) > 1e-9) continue;
+        double twice = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        *area += twice / 2;
+        *unsignedArea += std::fabs(twice) / 2;
+    }
+}
+
+// What a holed slab of height 1 must be: closed, of the slab's volume, on every point of
+// its contours, each cap covering the slab's area once.
+::testing::AssertionResult HoldsLatticeSlab(const SolidRecord* s, const LatticeSlab& slab)
+{
+    const double area = static_cast<double>(slab.twiceArea) / 200;
+    if (!s) return ::testing::AssertionFailure() << "no solid";
+    ::testing::AssertionResult closed = SolidIsClosed(s);
+    if (!closed) return closed;
+    if (std::fabs(SolidVolume(s) - area) > 1e-9)
+        return ::testing::AssertionFailure() << "volume " << SolidVolume(s) << " for an area of " << area;
+    if (s->vertices->count != 2 * slab.points)
+        return ::testing::AssertionFailure() << s->vertices->count << " vertices for " << slab.points << " points";
+    for (double z : {0.0, 1.0}) {
+        double cap, folded;
+        CapArea(s, z, &cap, &folded);
+        if (std::fabs(std::fabs(cap) - area) > 1e-9 || std::fabs(folded - area) > 1e-9)
+            return ::testing::AssertionFailure() << "cap at " << z << " of area " << cap << ", " << folded
+                                                 << " counting every face positive, for an area of " << area;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -373,6 +490,8 @@ TEST(SolidPrimitives, HoledRegionsKeepTheirArea)
         {"holes touching each other", {Square(0, 0, 4), Square(1, 1, 1), Square(2, 2, 1)}, 14, 12, true, true},
         {"a hole outside", {Square(0, 0, 1), Square(5, 5, 1)}, 1, 4, false, false},
         {"a hole across the outline", {Square(0, 0, 2), Square(1.5, 1.5, 1)}, 4, 4, false, false},
+        {"a hole inside another hole, which no bridge reaches",
+         {Square(0, 0, 4), Square(1, 1, 2), Square(1.5, 1.5, 1)}, 12, 8, true, false},
         {"holes in a grid", grid, 100 - 100 * CELL_TRIANGLE_AREA, 4 + 300, true, false},
         {"a concave outline with holes, one in its notch", u, 18 - 3 * CELL_TRIANGLE_AREA, 8 + 9, true, false},
     };
@@ -402,6 +521,70 @@ TEST(SolidPrimitives, ThousandsOfHolesExtrude)
     EXPECT_EQ(s->faces->count, 2 * (points + 2 * holes - 2) + 2 * points);
     EXPECT_NEAR(SolidVolume(s.get()), 0.5 * (side * side - holes * CELL_TRIANGLE_AREA), 1e-6);
     RegionDestroy(&region);
+}
+
+// Holes lined up on the lattice of 0.1 (lengths in tenths): bridges run in line with holes'
+// edges and meet at corners already bridged; the caps still cover the slab once and meet
+// the walls at every point.
+TEST(SolidPrimitives, LinedUpHolesKeepTheirArea)
+{
+    auto slab = [](int side, std::initializer_list<std::vector<std::array<int, 2>>> holes) {
+        LatticeSlab s = LatticeSquare(side);
+        for (const auto& h : holes) CutLatticeHole(&s, h);
+        return s;
+    };
+    auto box = [](int x0, int y0, int x1, int y1) { return LatticeBoxHole(x0, y0, x1, y1, 4, 0); };
+    LatticeSlab grid = LatticeSquare(100);
+    for (int k = 0; k < 100; k++) CutLatticeHole(&grid, box(k % 10 * 10 + 2, k / 10 * 10 + 2, k % 10 * 10 + 6, k / 10 * 10 + 7));
+    struct Case {
+        const char* name;
+        LatticeSlab slab;
+    } cases[] = {
+        // The last ear closes along a hole's edge that holds a corner of another ear.
+        {"four rectangles in a 2 x 2 square", slab(20, {box(3, 2, 7, 7), box(12, 3, 16, 9), box(3, 13, 7, 19), box(14, 14, 19, 18)})},
+        {"a column of rectangles", slab(20, {box(3, 2, 7, 7), box(3, 8, 7, 10), box(3, 13, 7, 19)})},
+        // A bridge in line with an edge of each hole it joins: the ears on either side of it
+        // have corners of the other side on their edges.
+        {"two rectangles on one line", slab(30, {box(12, 16, 17, 18), box(4, 14, 6, 16)})},
+        {"a rectangle and a triangle on one line", slab(40, {box(26, 38, 30, 39), {{15, 38}, {15, 36}, {20, 38}}})},
+        // The one corner the first triangle sees has taken the bridge of the second already.
+        {"two bridges to one corner",
+         slab(40, {{{35, 10}, {30, 12}, {35, 12}}, {{35, 22}, {38, 18}, {33, 18}}, {{15, 4}, {16, 4}, {16, 3}}})},
+        {"a grid of rectangles, all in line", grid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionRecord* region = MakeRegion(c.slab.contours);
+        SolidPtr s(SolidExtrude(region, 1, 1, 0));
+        EXPECT_TRUE(HoldsLatticeSlab(s.get(), c.slab));
+        RegionDestroy(&region);
+    }
+}
+
+// Five hundred squares with random holes on the lattice of 0.1, drawn from fixed seeds; the
+// failures are counted, the first few shown.
+TEST(SolidPrimitives, RandomHolesOnALatticeKeepTheirArea)
+{
+    const uint32_t seeds[] = {1, 2024, 31337, 65521, 777777};
+    const int squaresPerSeed = 100;
+    int failed = 0, open = 0, wrongVolume = 0;
+    for (uint32_t seed : seeds) {
+        RandomSeed(seed);
+        for (int k = 0; k < squaresPerSeed; k++) {
+            LatticeSlab slab = RandomLatticeSlab();
+            RegionRecord* region = MakeRegion(slab.contours);
+            SolidPtr s(SolidExtrude(region, 1, 1, 0));
+            RegionDestroy(&region);
+            ::testing::AssertionResult holds = HoldsLatticeSlab(s.get(), slab);
+            if (holds) continue;
+            failed++;
+            if (!s.get() || !SolidIsClosed(s.get())) open++;
+            if (!s.get() || std::fabs(SolidVolume(s.get()) - slab.twiceArea / 200.0) > 1e-9) wrongVolume++;
+            if (failed <= 3) ADD_FAILURE() << "seed " << seed << ", square " << k << ": " << holds.message();
+        }
+    }
+    EXPECT_EQ(failed, 0) << failed << " of " << std::size(seeds) * squaresPerSeed << " squares fail: " << open
+                         << " open, " << wrongVolume << " of the wrong volume";
 }
 
 TEST(SolidPrimitives, RevolutionLeavesTheProfileAlone)
