@@ -52,7 +52,8 @@ void SendRemoteCommand(const wchar_t* text)
     // Not connected: nothing is sent and nothing is said.
     if (!link || !link->IsOpen()) return;
     // A refused write also ends the connection, which says so on the prompt line.
-    if (!link->Send(RemoteCommandFrame(text))) g_ports.showAlert("Unable to write signature.", "Alert !");
+    const wxString wide(text ? text : L"");
+    if (!desk->SendCollabText(wide.utf8_string())) g_ports.showAlert("Unable to write signature.", "Alert !");
 }
 
 void RunMenuCommand(int32_t id)

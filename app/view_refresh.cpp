@@ -1,10 +1,12 @@
 #include "app/view_refresh.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <wx/app.h>
 #include <wx/glcanvas.h>
+#include <wx/timer.h>
 
 #include "app/application.h"
 #include "base/list.h"
@@ -16,6 +18,7 @@
 #include "model/document.h"
 #include "model/maquette.h"
 #include "model/settings.h"
+#include "script/script_account.h"
 #include "script/script_runner.h"
 #include "widgets/ports.h"
 
@@ -111,44 +114,142 @@ void RebuildMaquette(List* solids)
 // The requests that change the solids before the repaint.
 constexpr int32_t MODEL_WORK = REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE;
 
-// A refresh that a text from outside asks for leaves the model procedure's solids as they
-// are: the user's model procedure runs after the text, as the user's (its rights, its own
-// evaluation that Escape stops, charged to nobody else), at most once a pass of the event
-// loop however many texts asked. The sources' procedures follow it, each within its share.
-int32_t s_userModelMask = 0;
-bool s_userModelPosted = false;
+// What a text from outside asks of the views besides its own elements' solids (the user's
+// model procedure, the user's procedures that the maquette runs, the repaint) is done after
+// the text, as the user's: with the user's rights, whole, in an evaluation of its own that
+// Escape stops and no account cuts. Each source's requests are merged, and run only while
+// its share of time is not spent; their processor time counts against that share, so that
+// however often a source asks, what it sets off costs the window about one share, and the
+// last request still runs after its last text.
+struct SourceRequest {
+    ScriptState* source;
+    int32_t mask;
+    int32_t what;
+};
+std::vector<SourceRequest> s_requests;
+bool s_requestsPosted = false;
+// Set while a source's request runs.
+bool s_inSourceRequest = false;
+// Set when Escape stopped the user's procedures: a source's request does not start them
+// again until the user's own next refresh.
+bool s_userStopped = false;
 
 void RunRefresh(int32_t viewMask, int32_t what);
+void RunRequests();
 
-void RunUserModelLater(int32_t viewMask)
+// Looks again at the requests that wait for their source's share to renew.
+class RequestTimer : public wxTimer {
+public:
+    void Notify() override { RunRequests(); }
+};
+RequestTimer* s_requestTimer = nullptr;
+
+void PostRequests()
 {
-    s_userModelMask |= viewMask;
-    if (s_userModelPosted || !wxTheApp) return;
-    s_userModelPosted = true;
+    if (s_requestsPosted || !wxTheApp) return;
+    s_requestsPosted = true;
     wxTheApp->CallAfter([] {
-        s_userModelPosted = false;
-        const int32_t mask = s_userModelMask;
-        s_userModelMask = 0;
-        RunRefresh(mask, REFRESH_PLAIN | REFRESH_MODEL_PROCEDURE);
+        s_requestsPosted = false;
+        RunRequests();
     });
+}
+
+void RequestAfterText(ScriptState* source, int32_t viewMask, int32_t what)
+{
+    for (SourceRequest& request : s_requests)
+        if (request.source == source) {
+            request.mask |= viewMask;
+            request.what |= what;
+            PostRequests();
+            return;
+        }
+    s_requests.push_back(SourceRequest{source, viewMask, what});
+    PostRequests();
+}
+
+void RunRequests()
+{
+    // The shortest wait of a source whose share is spent, on the source clock.
+    uint64_t wait = 0;
+    for (size_t k = 0; k < s_requests.size();) {
+        SourceRequest request = s_requests[k];
+        const bool alive = ScriptSourceAlive(request.source);
+        const uint64_t left = alive ? ScriptSourceWait(request.source) : 0;
+        if (left) {
+            wait = wait ? std::min(wait, left) : left;
+            ++k;
+            continue;
+        }
+        s_requests.erase(s_requests.begin() + static_cast<ptrdiff_t>(k));
+        if (s_userStopped) request.what &= ~(REFRESH_MODEL_PROCEDURE | REFRESH_MAQUETTE);
+        // The user's work runs whole: the account only counts what it takes.
+        ScriptAccount measure;
+        ScriptAccount* outer = g_scriptAccount;
+        g_scriptAccount = &measure;
+        const uint64_t began = g_scriptClock();
+        s_inSourceRequest = true;
+        RunRefresh(request.mask, request.what);
+        s_inSourceRequest = false;
+        const uint64_t took = g_scriptClock() - began;
+        g_scriptAccount = outer;
+        if (alive) ScriptSourceCharge(request.source, measure.work, took);
+    }
+    if (!wait || !wxTheApp) return;
+    if (!s_requestTimer) s_requestTimer = new RequestTimer;
+    // The source clock may be a test's: looked at again at least once a second.
+    const int ms = static_cast<int>(std::clamp<uint64_t>(wait / 1000000, 20, 1000));
+    if (!s_requestTimer->IsRunning()) s_requestTimer->StartOnce(ms);
+}
+
+// The document's own builder makes the solids of what a text from outside changed, within
+// the text's account, and leaves the user's procedures' solids as they are; true when those
+// must be made again, which is the user's to do after the text.
+bool OutsideMaquette(List* solids)
+{
+    if (g_ports.maquetteBuilder != MaquetteBuild) {
+        RebuildMaquette(solids);
+        return false;
+    }
+    return MaquetteRebuildOutside() != 0;
+}
+
+void ForgetFreedProcedureSolids(List* solids)
+{
+    // Forget solids that something else has freed since (a new document, an undo).
+    if (s_maquetteProcedureSolids.empty()) return;
+    std::unordered_set<SolidRecord*> present = SolidsNow(solids);
+    for (auto it = s_maquetteProcedureSolids.begin(); it != s_maquetteProcedureSolids.end();) {
+        it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
+    }
 }
 
 void ModelWork(int32_t what)
 {
     if (!g_document || !g_document->solids) return;
     List* solids = g_document->solids;
-    // Forget solids that something else has freed since (a new document, an undo).
-    if (!s_maquetteProcedureSolids.empty()) {
-        std::unordered_set<SolidRecord*> present = SolidsNow(solids);
-        for (auto it = s_maquetteProcedureSolids.begin(); it != s_maquetteProcedureSolids.end();) {
-            it = present.count(it->first) ? std::next(it) : s_maquetteProcedureSolids.erase(it);
-        }
-    }
+    ForgetFreedProcedureSolids(solids);
+    const uint64_t escapes = g_scriptEscapeStops;
     s_inModelWork = true;
     if (what & REFRESH_MODEL_PROCEDURE) RerunModelProcedure(solids);
     if ((what & REFRESH_MAQUETTE) && g_document && g_document->solids == solids) RebuildMaquette(solids);
     s_inModelWork = false;
+    if (g_scriptEscapeStops != escapes) s_userStopped = true;
     if (what & MODEL_WORK) MaquetteClipAtElevation();
+}
+
+// The model work a text from outside asks for: the solids of what it changed now, the rest
+// after it (RequestAfterText); the model work to ask for then.
+int32_t OutsideModelWork(int32_t what)
+{
+    int32_t later = what & REFRESH_MODEL_PROCEDURE;
+    if (!(what & REFRESH_MAQUETTE) || !g_document || !g_document->solids) return later;
+    List* solids = g_document->solids;
+    ForgetFreedProcedureSolids(solids);
+    s_inModelWork = true;
+    if (OutsideMaquette(solids)) later |= REFRESH_MAQUETTE;
+    s_inModelWork = false;
+    MaquetteClipAtElevation();
+    return later;
 }
 
 // While a script runs, the model work its primitives ask for waits for the end of the
@@ -218,12 +319,14 @@ namespace {
 
 void RunRefresh(int32_t viewMask, int32_t what)
 {
-    const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
-    if ((what & REFRESH_MODEL_PROCEDURE) && !s_inModelWork && ScriptOutsideTextRunning()) {
-        RunUserModelLater(viewMask);
-        what &= ~REFRESH_MODEL_PROCEDURE;
+    if (!s_inModelWork && ScriptOutsideTextRunning()) {
+        const int32_t later = (what & MODEL_WORK) ? OutsideModelWork(what) : 0;
+        RequestAfterText(ScriptOutsideSource(), viewMask, (what & ~MODEL_WORK) | later | REFRESH_PLAIN);
+        return;
     }
-
+    // The user's own refresh starts again what the user stopped.
+    if ((what & MODEL_WORK) && !s_inSourceRequest) s_userStopped = false;
+    const int32_t savedKind = g_document ? g_document->activeViewKind : 0;
     if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
 
     if (qoDesk* desk = CurrentDesk()) {
@@ -235,6 +338,10 @@ void RunRefresh(int32_t viewMask, int32_t what)
 }
 
 }  // namespace
+
+size_t RefreshRequestsWaiting() { return s_requests.size(); }
+
+bool RefreshRequestsPosted() { return s_requestsPosted; }
 
 std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
 {

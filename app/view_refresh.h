@@ -1,6 +1,7 @@
 #pragma once
 // The view refresh: the model work that a change asks for, then a repaint of the views
 // and pages that show it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,11 @@ void RefreshViews(int32_t viewMask, int32_t what);
 void RefreshOutermostEvaluation(int32_t begins);
 // Does the model work that waits for the end of the script now.
 void RefreshDeferredWorkNow();
+// What the texts from outside asked of the views runs after them, as the user's, paced to
+// each source's share: the sources whose requests have not run yet, and whether a pass over
+// them is posted to run at the next turn of the event loop.
+size_t RefreshRequestsWaiting();
+bool RefreshRequestsPosted();
 // The windows that RefreshViews(viewMask, ...) acts on, in its order: the desk's
 // refreshable views and shown pages named in the mask.
 std::vector<wxWindow*> RefreshedWindows(int32_t viewMask);

@@ -19,7 +19,7 @@ bool CollabCommandAllowed(int32_t id, int32_t connected)
 
 int32_t CollabEndMessage(CollabLinkEnd why, bool wasConnected)
 {
-    if (wasConnected) return 30;
+    if (wasConnected) return why == LINK_END_SHARE_FULL ? 1347 : 30;
     return why == LINK_END_WRITE_FAILED ? 31 : 29;
 }
 

@@ -12,6 +12,7 @@ enum CollabLinkEnd : int32_t {
     LINK_END_BAD_FRAME,     // the server sent what is no frame (too long, no NUL)
     LINK_END_WRITE_FAILED,  // the socket refused what was written
     LINK_END_FLOODED,       // the server sent more than the window could apply
+    LINK_END_SHARE_FULL,    // what the session's texts left in the document filled their share of memory
 };
 
 // New, Open, Save, Connection and Import: off while connected; Disconnection the other way.
@@ -26,7 +27,8 @@ bool CollabCommandAllowed(int32_t id, int32_t connected);
 // The prompt-line message when the link ends by itself (CollabLinkEnd): before the
 // connection was made "Can't connect to the specified host" (29), or for a failed
 // announcement "Unable to write authentification" (31); once connected "The connection
-// was broken!" (30), which also says that the document stays as it is, no longer shared.
+// was broken!" (30), which also says that the document stays as it is, no longer shared;
+// for a session whose texts filled their share of memory, 1347, which says so and the same.
 int32_t CollabEndMessage(CollabLinkEnd why, bool wasConnected);
 
 // What follows "the document is now shared on the server" (1340): the server as

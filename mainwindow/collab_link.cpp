@@ -12,6 +12,12 @@ namespace {
 
 // How often a wait under way is looked at; the waits themselves are measured on the clock.
 constexpr int kCheckMilliseconds = 250;
+constexpr int kWaitsTimer = 1;
+constexpr int kPauseTimer = 2;
+// A text that waits is looked at again after its wait, but at least once a second: what it
+// waits for may end sooner.
+constexpr int64_t kShortestPauseMs = 20;
+constexpr int64_t kLongestPauseMs = 1000;
 
 }  // namespace
 
@@ -23,10 +29,11 @@ bool CollabWaitExpired(const CollabWaits& waits, int64_t now)
 
 wxBEGIN_EVENT_TABLE(CollabLink, wxEvtHandler)
     EVT_SOCKET(WINDOW_SOCKET, CollabLink::OnSocketEvent)
-    EVT_TIMER(wxID_ANY, CollabLink::OnTimer)
+    EVT_TIMER(kWaitsTimer, CollabLink::OnTimer)
+    EVT_TIMER(kPauseTimer, CollabLink::OnPauseOver)
 wxEND_EVENT_TABLE()
 
-CollabLink::CollabLink() : m_timer(this)
+CollabLink::CollabLink() : m_timer(this, kWaitsTimer), m_pauseTimer(this, kPauseTimer)
 {
     m_socket = new wxSocketClient(wxSOCKET_NOWAIT);
     m_socket->SetEventHandler(*this, WINDOW_SOCKET);
@@ -39,6 +46,7 @@ CollabLink::~CollabLink()
 {
     if (wxTheApp) wxTheApp->Unbind(wxEVT_IDLE, &CollabLink::OnIdle, this);
     m_timer.Stop();
+    m_pauseTimer.Stop();
     m_socket->Notify(false);
     m_socket->Destroy();
 }
@@ -58,6 +66,7 @@ bool CollabLink::Open(const std::string& hostSetting)
     m_bytesRead = 0;
     m_readMore = false;
     m_ending = false;
+    m_paused = false;
     m_state = LINK_CONNECTING;
     m_socket->SetFlags(wxSOCKET_NOWAIT);
     m_waits = CollabWaits();
@@ -77,6 +86,8 @@ void CollabLink::Close()
     m_inboxBytes = 0;
     m_readMore = false;
     m_ending = false;
+    m_paused = false;
+    m_pauseTimer.Stop();
     CollabDecoderReset(&m_decoder);
     FollowWaits();
 }
@@ -168,7 +179,7 @@ void CollabLink::Turn(bool input)
     // between two turns however fast the server sends. (An event posted from a posted
     // event would run before any of that, in the same drain.) Texts that wait behind one
     // being applied are the outer turn's to go on with.
-    if (m_readMore || (!m_held && !m_delivering && !m_inbox.empty())) {
+    if (m_readMore || (!m_held && !m_delivering && !m_paused && !m_inbox.empty())) {
         m_turnAsked = true;
         wxWakeUpIdle();
     }
@@ -233,8 +244,18 @@ void CollabLink::Deliver()
     // Each text may run up to its interpreter's limit: after a slow one the window paints
     // and answers (Escape, Disconnection) before the next.
     const int64_t start = g_ports.collabClock();
-    for (uint32_t n = 0; n < COLLAB_TEXTS_PER_TURN && !m_held && !m_inbox.empty(); ++n) {
+    for (uint32_t n = 0; n < COLLAB_TEXTS_PER_TURN && !m_held && !m_paused && !m_inbox.empty(); ++n) {
         if (n > 0 && g_ports.collabClock() - start >= COLLAB_APPLY_MS_PER_TURN) break;
+        if (m_listener.wait) {
+            const int64_t wait = m_listener.wait(m_inbox.front());
+            // The listener may have closed the link.
+            if (m_state != LINK_OPEN || m_inbox.empty()) break;
+            if (wait > 0) {
+                m_paused = true;
+                m_pauseTimer.StartOnce(static_cast<int>(std::clamp(wait, kShortestPauseMs, kLongestPauseMs)));
+                break;
+            }
+        }
         const std::string text = std::move(m_inbox.front());
         m_inbox.pop_front();
         m_inboxBytes -= text.size();
@@ -268,3 +289,9 @@ void CollabLink::CheckWaits()
 }
 
 void CollabLink::OnTimer(wxTimerEvent&) { CheckWaits(); }
+
+void CollabLink::OnPauseOver(wxTimerEvent&)
+{
+    m_paused = false;
+    Turn(false);
+}

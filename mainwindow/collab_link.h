@@ -47,6 +47,9 @@ public:
         std::function<void()> opened;                    // the connection is made
         std::function<void(const std::string&)> text;    // one script text received
         std::function<void(CollabLinkEnd)> ended;        // the link closed by itself
+        // Asked before each text is handed over: how many milliseconds it must wait, 0 for
+        // none. A text that must wait stays first, and those behind it wait in order.
+        std::function<int64_t(const std::string&)> wait;
     };
 
     CollabLink();
@@ -81,10 +84,15 @@ public:
 
     // What the timer does: closes the link when its wait has run out.
     void CheckWaits();
+    // Closes the link as if it had ended by itself: the listener hears `ended` with `why`.
+    void End(CollabLinkEnd why) { Fail(why); }
+    // A text waits for the listener to let it through.
+    bool Paused() const { return m_paused; }
 
 private:
     void OnSocketEvent(wxSocketEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnPauseOver(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
     // One turn: a piece read (when input waits), a few texts applied, the next turn asked
     // for while more waits.
@@ -97,6 +105,7 @@ private:
 
     wxSocketClient* m_socket = nullptr;
     wxTimer m_timer;
+    wxTimer m_pauseTimer;  // the end of a text's wait
     CollabLinkState m_state = LINK_CLOSED;
     CollabDecoder m_decoder;
     std::string m_out;  // written but not yet taken by the socket
@@ -107,6 +116,7 @@ private:
     bool m_held = false;
     bool m_readMore = false;     // the last read filled its piece: more may wait
     bool m_turnAsked = false;    // a turn is asked for at idle time and has not run yet
+    bool m_paused = false;       // the first text waits for the listener (Listener::wait)
     bool m_ending = false;       // the server closed or broke the stream: apply what came, then end
     CollabLinkEnd m_end = LINK_END_LOST;
     int64_t m_connectStart = 0;

@@ -97,7 +97,8 @@ qoDesk::qoDesk()
     BuildInterface();
     m_collab = new CollabLink();
     m_collab->SetListener({[this] { OnLinkOpened(); }, [this](const std::string& text) { OnLinkText(text); },
-                           [this](CollabLinkEnd why) { OnLinkEnded(why); }});
+                           [this](CollabLinkEnd why) { OnLinkEnded(why); },
+                           [this](const std::string& text) { return LinkTextWait(text); }});
 }
 
 qoDesk::~qoDesk()

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,10 @@ public:
     // The connection to the collaboration server, made with the window and kept across
     // connections.
     CollabLink* GetCollabLink() const { return m_collab; }
+    // Sends a text of the user's tools to the server while connected; the server returns it
+    // in its place among the peers' texts, where it is applied as the user's own. False
+    // when it was not sent.
+    bool SendCollabText(const std::string& text);
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
     // The box that shows a prompt too wide for the prompt line; null until one was.
     qoPromptBox* GetPromptBox() const { return m_promptBox; }
@@ -232,6 +237,7 @@ private:
     void OnLinkOpened();
     void OnLinkText(const std::string& text);
     void OnLinkEnded(CollabLinkEnd why);
+    int64_t LinkTextWait(const std::string& text);
     void ShowConnectionState(bool connected);
 
     wxAuiManager m_auiManager;
@@ -242,6 +248,8 @@ private:
     // The restricted script state of the peer's texts, for as long as the connection lasts.
     ScriptState* m_peerScript = nullptr;
     void EndPeerScript();
+    // The texts the user's tools sent on this connection that the server has not returned yet, oldest first.
+    std::deque<std::string> m_sentTexts;
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;

@@ -1,5 +1,6 @@
 // The collaboration client of the main window: Connection, Disconnection, the texts the
 // server sends, and the menus and console of the connected state.
+#include <algorithm>
 #include <cstring>
 
 #include <wx/menu.h>
@@ -9,6 +10,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "model/document.h"
+#include "model/io/collab_frames.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
 #include "tools/journal.h"
@@ -92,18 +94,54 @@ void qoDesk::OnLinkOpened()
     m_collab->Hold(false);
 }
 
+bool qoDesk::SendCollabText(const std::string& text)
+{
+    if (!m_collab || !m_collab->IsOpen()) return false;
+    if (!m_collab->Send(CollabCommandFrame(text.c_str()))) return false;
+    m_sentTexts.push_back(CollabCommandText(text.c_str()));
+    return true;
+}
+
+int64_t qoDesk::LinkTextWait(const std::string& text)
+{
+    // The user's own texts never wait for the peers' share.
+    if (!m_sentTexts.empty() && m_sentTexts.front() == text) return 0;
+    if (!g_document || g_document->connected != 1 || !m_peerScript) return 0;
+    switch (ScriptSourceShareState(m_peerScript)) {
+    case SCRIPT_SHARE_MEMORY_SPENT:
+        // No wait renews it: the peers' texts can no longer be applied here as they are on
+        // the other copies, so the connection ends, and says why.
+        m_collab->End(LINK_END_SHARE_FULL);
+        return 0;
+    case SCRIPT_SHARE_TIME_SPENT: return std::max<int64_t>(1, static_cast<int64_t>(ScriptSourceWait(m_peerScript) / 1000000));
+    default: return 0;
+    }
+}
+
 void qoDesk::OnLinkText(const std::string& text)
 {
+    if (!g_document || g_document->connected != 1) return;
+    // A text the user's tools sent comes back in its place in the server's order: the
+    // user's own step, with the user's rights, charged to no share. A peer's text that
+    // happens to be the same does just what the user's would have done.
+    if (!m_sentTexts.empty() && m_sentTexts.front() == text) {
+        m_sentTexts.pop_front();
+        ScriptEvaluateScript(text.c_str(), 0);
+        return;
+    }
     // Texts from a peer run in a state of the connection's own: they cannot launch
     // programs, change settings or servers or run menu commands, and what they define
     // reaches the peer's later texts only.
-    if (g_document && g_document->connected == 1 && m_peerScript) ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+    if (!m_peerScript) return;
+    ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+    if (ScriptSourceShareState(m_peerScript) == SCRIPT_SHARE_MEMORY_SPENT) m_collab->End(LINK_END_SHARE_FULL);
 }
 
 void qoDesk::EndPeerScript()
 {
     ScriptSourceEnd(m_peerScript);
     m_peerScript = nullptr;
+    m_sentTexts.clear();
 }
 
 void qoDesk::OnLinkEnded(CollabLinkEnd why)

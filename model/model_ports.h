@@ -15,6 +15,10 @@ struct ModelPorts {
     // keep it and leaves the part's script solids out.
     void* (*keepModelProcedure)();
     void (*restoreModelProcedure)(void* token);
+    // 1 while a text from outside the user's own console, editor and project (a peer's, an
+    // imported file's, a script link's) is under evaluation, what it set off included.
+    // Null: none is.
+    int32_t (*outsideTextRunning)();
 };
 
 extern ModelPorts g_modelPorts;

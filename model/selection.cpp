@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/services.h"
 #include "base/view_bits.h"
 #include "geometry/segment.h"
 #include "model/beam.h"
@@ -16,6 +17,7 @@
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/maquette.h"
+#include "model/model_ports.h"
 #include "model/opening.h"
 #include "model/raster.h"
 #include "model/task.h"
@@ -25,6 +27,8 @@ int32_t g_variableCount = 12;
 double* g_variables = nullptr;
 
 namespace {
+
+bool OutsideText() { return g_modelPorts.outsideTextRunning && g_modelPorts.outsideTextRunning(); }
 
 void SetFloorOf(void* element, FloorRecord* floor)
 {
@@ -121,10 +125,26 @@ void DocumentSetCurrentElevation(ElevationRecord* elevation)
 void DocumentSetCurrentCamera(CameraRecord* camera)
 {
     g_document->currentCamera = camera;
+    ListClear(g_document->segments2);
+    // A text from outside (a peer's step) leaves the user's procedures' solids to the
+    // refresh after it, which makes the maquette again as the user's.
+    if (OutsideText()) {
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        return;
+    }
     // Only what the build makes again: imported and script-made solids would be lost.
     MaquetteRemove();
-    ListClear(g_document->segments2);
     MaquetteBuild();
+}
+
+void DocumentRemakeSolids()
+{
+    if (OutsideText()) {
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+        return;
+    }
+    ListClear(g_document->solids);
+    RunModelProcedure();
 }
 
 void DocumentSetCurrentSkill(SkillRecord* skill) { g_document->currentSkill = skill; }

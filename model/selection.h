@@ -27,6 +27,10 @@ void DocumentSetCurrentSkill(SkillRecord* skill);
 void DocumentSetCurrentSpace(SpaceRecord* space);
 void DocumentSetCurrentTask(TaskRecord* task);
 void DocumentSetCurrentGroup(GroupRecord* group);
+// The floors changed: every solid is made again, the model procedure's too. A change made
+// by a text from outside leaves the solids as they are and asks the views for the model
+// work, which the user's procedures do after the text, as the user's.
+void DocumentRemakeSolids();
 
 void SelectionClear();
 // Appends every selected element whose kind bit is in the mask.

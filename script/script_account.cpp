@@ -30,6 +30,7 @@ uint64_t ScriptMonotonicClock()
 
 uint64_t (*g_scriptSourceClock)() = ScriptMonotonicClock;
 int64_t g_scriptPollCredit = SCRIPT_POLL_UNITS;
+uint64_t g_scriptEscapeStops = 0;
 
 namespace {
 
@@ -95,6 +96,7 @@ void ScriptPoll()
     s_escapeReadAt = now;
     if (IsKeyDown(1)) {
         state->interrupted = true;
+        ++g_scriptEscapeStops;
         ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
     }
 }

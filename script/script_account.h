@@ -100,6 +100,9 @@ uint64_t ScriptMonotonicClock();
 // held Escape interrupts (with its note). The evaluator calls it every SCRIPT_POLL_UNITS
 // steps, ScriptCharge whenever that much has been charged since.
 void ScriptPoll();
+// How many evaluations Escape has stopped, ever: whoever runs the user's work compares it
+// before and after.
+extern uint64_t g_scriptEscapeStops;
 // Units of work left before the next poll.
 extern int64_t g_scriptPollCredit;
 // Makes the next poll come at once and read Escape (a new outermost text).

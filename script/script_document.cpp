@@ -117,6 +117,7 @@ void DocumentInstallScriptHooks()
     g_scriptPorts.document.siteDate = SiteDate;
     g_modelPorts.keepModelProcedure = KeepModelProcedure;
     g_modelPorts.restoreModelProcedure = RestoreModelProcedure;
+    g_modelPorts.outsideTextRunning = ScriptOutsideTextRunning;
 }
 
 void DocumentRemoveScriptHooks()
@@ -129,6 +130,7 @@ void DocumentRemoveScriptHooks()
     g_scriptPorts.document.siteDate = nullptr;
     g_modelPorts.keepModelProcedure = nullptr;
     g_modelPorts.restoreModelProcedure = nullptr;
+    g_modelPorts.outsideTextRunning = nullptr;
 }
 
 void DocumentFollowScriptHooks()

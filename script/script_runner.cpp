@@ -333,30 +333,52 @@ WindowSpent SpentInWindow(const ScriptState::Share& share, uint64_t second)
 
 uint64_t Left(uint64_t whole, uint64_t spent) { return spent < whole ? whole - spent : 0; }
 
-// Opens a text's account with what its source's share has left: the work and processor
-// time of one text from outside less what its texts spent in the window, and the memory
-// share less what its texts left in the document. A source whose share is spent (less than
-// a sixteenth left) has the text refused, with a note said once until a text of it runs.
+// What the texts of the document's peers have left in it, over every connection: a new
+// connection to the same document goes on from there, until the document is replaced.
+uint64_t s_peerBytes = 0;
+
+// Where a source's kept bytes are counted: a peer's in the document's, the others' in their own.
+uint64_t& KeptBytes(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER ? s_peerBytes : source->share.bytes; }
+
+// A source's share of time is spent once less than a sixteenth of it is left.
+bool TimeSpent(const WindowSpent& spent)
+{
+    const uint64_t work = g_scriptOutsideLimits.work;
+    const uint64_t ns = ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
+    return Left(work, spent.work) < work / SCRIPT_SHARE_FLOOR || Left(ns, spent.ns) < ns / SCRIPT_SHARE_FLOOR;
+}
+
+bool MemorySpent(ScriptState* source)
+{
+    const uint64_t bytes = g_scriptOutsideLimits.bytes;
+    return source->source == SCRIPT_SOURCE_PEER && Left(bytes, KeptBytes(source)) < bytes / SCRIPT_SHARE_FLOOR;
+}
+
+// Opens a text's account with the limits of one text from outside. A peer's text may start
+// only while the session's share is not spent (its client waits for the share to renew, and
+// ends the connection once the memory share is spent): one that comes anyway is refused,
+// with a note said once until a text of it runs. Its memory is what the share has left. A
+// file or a link the user chose to run is never refused: each has its own limits, and more
+// for its length.
 bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t now)
 {
     ScriptState::Share& share = sandbox->share;
     const uint64_t work = g_scriptOutsideLimits.work;
-    const uint64_t ns = ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
     const uint64_t bytes = g_scriptOutsideLimits.bytes;
-    const WindowSpent spent = SpentInWindow(share, SourceSecond());
-    const uint64_t workLeft = Left(work, spent.work), nsLeft = Left(ns, spent.ns), bytesLeft = Left(bytes, share.bytes);
-    const bool memory = bytesLeft < bytes / SCRIPT_SHARE_FLOOR;
-    if (memory || workLeft < work / SCRIPT_SHARE_FLOOR || nsLeft < ns / SCRIPT_SHARE_FLOOR) {
-        if (!share.refusalSaid)
-            ReportInterpreterMessage(memory ? SCRIPT_SOURCE_FULL_NOTE : SCRIPT_SOURCE_REFUSED_NOTE,
-                                     SourceName(sandbox->source).c_str());
-        share.refusalSaid = true;
-        return false;
+    if (sandbox->source == SCRIPT_SOURCE_PEER) {
+        const int32_t state = ScriptSourceShareState(sandbox);
+        if (state != SCRIPT_SHARE_OPEN) {
+            if (!share.refusalSaid)
+                ReportInterpreterMessage(state == SCRIPT_SHARE_MEMORY_SPENT ? SCRIPT_SOURCE_FULL_NOTE : SCRIPT_SOURCE_REFUSED_NOTE,
+                                         SourceName(sandbox->source).c_str());
+            share.refusalSaid = true;
+            return false;
+        }
     }
     share.refusalSaid = false;
-    account->workLimit = workLeft;
-    account->byteLimit = bytesLeft;
-    account->deadline = now + nsLeft;
+    account->workLimit = work;
+    account->byteLimit = sandbox->source == SCRIPT_SOURCE_PEER ? Left(bytes, KeptBytes(sandbox)) : bytes;
+    account->deadline = now + ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
     // A file or a link the user chose to run earns more for its length; a peer's texts,
     // which nobody chose, do not.
     if (sandbox->source == SCRIPT_SOURCE_FILE || sandbox->source == SCRIPT_SOURCE_LINK)
@@ -364,21 +386,28 @@ bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t no
     return true;
 }
 
-// Adds what the text spent to its source's share: its work and processor time beyond the
-// allowance for its length to the window's current second, what it left to the memory.
-void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint64_t began)
+// The slot of the window's current second, emptied when it held an older second.
+int CurrentSlot(ScriptState::Share& share)
 {
-    ScriptState::Share& share = sandbox->share;
     const uint64_t second = SourceSecond();
     const int k = static_cast<int>(second % ScriptState::Share::SLOTS);
     if (share.second[k] != second + 1) {
         share.second[k] = second + 1;
         share.work[k] = share.ns[k] = 0;
     }
+    return k;
+}
+
+// Adds what the text spent to its source's share: its work and processor time beyond the
+// allowance for its length to the window's current second, what it left to the memory.
+void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint64_t began)
+{
+    ScriptState::Share& share = sandbox->share;
+    const int k = CurrentSlot(share);
     const uint64_t now = g_scriptClock();
     share.work[k] += Left(account.work, account.granted);
     share.ns[k] += Left(now > began ? now - began : 0, account.granted * SCRIPT_NS_PER_UNIT);
-    share.bytes += account.bytes;
+    KeptBytes(sandbox) += account.bytes;
 }
 
 // Evaluates a text from outside in its source's state: charged to a fresh account, or to
@@ -462,6 +491,51 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     EvaluateFrom(sandbox, text, print, nullptr);
 }
 
+int32_t ScriptSourceShareState(ScriptState* source)
+{
+    if (!source) return SCRIPT_SHARE_OPEN;
+    if (MemorySpent(source)) return SCRIPT_SHARE_MEMORY_SPENT;
+    return TimeSpent(SpentInWindow(source->share, SourceSecond())) ? SCRIPT_SHARE_TIME_SPENT : SCRIPT_SHARE_OPEN;
+}
+
+uint64_t ScriptSourceWait(ScriptState* source)
+{
+    if (!source || MemorySpent(source)) return 0;
+    const uint64_t now = g_scriptSourceClock();
+    const uint64_t second = now / 1000000000ull;
+    const ScriptState::Share& share = source->share;
+    WindowSpent spent = SpentInWindow(share, second);
+    if (!TimeSpent(spent)) return 0;
+    // The seconds still in the window, oldest first: each leaves it a window after it began.
+    std::vector<int> slots;
+    for (int k = 0; k < ScriptState::Share::SLOTS; ++k)
+        if (share.second[k] && share.second[k] - 1 + SCRIPT_SHARE_WINDOW_SECONDS > second) slots.push_back(k);
+    std::sort(slots.begin(), slots.end(), [&share](int a, int b) { return share.second[a] < share.second[b]; });
+    for (int k : slots) {
+        spent.work -= share.work[k];
+        spent.ns -= share.ns[k];
+        if (TimeSpent(spent)) continue;
+        const uint64_t leaves = (share.second[k] - 1 + SCRIPT_SHARE_WINDOW_SECONDS) * 1000000000ull;
+        return leaves > now ? leaves - now : 1;
+    }
+    return 1;
+}
+
+void ScriptSourceCharge(ScriptState* source, uint64_t work, uint64_t ns)
+{
+    if (!source || !ScriptSourceAlive(source)) return;
+    const int k = CurrentSlot(source->share);
+    source->share.work[k] += work;
+    source->share.ns[k] += ns;
+}
+
+ScriptState* ScriptOutsideSource() { return s_outsideDepth > 0 ? s_sandbox : nullptr; }
+
+bool ScriptSourceAlive(const ScriptState* source)
+{
+    return source && std::find(s_sources.begin(), s_sources.end(), source) != s_sources.end();
+}
+
 ScriptState* ScriptSourceBegin(int32_t kind)
 {
     ScriptState* state = ScriptStateCreate();
@@ -495,6 +569,7 @@ void ScriptDocumentSourcesEnd()
 {
     ScriptSourceEnd(s_linkSource);
     ScriptSourceEnd(s_fileSource);
+    s_peerBytes = 0;
 }
 
 void ScriptEvaluateLink(const char* text)
@@ -637,9 +712,7 @@ void ScriptRunModelProcedure()
     // is walked as it stood, and a source is looked at only while it is alive.
     ScriptState* user = ScriptStateHome();
     const std::vector<ScriptState*> sources = s_sources;
-    auto alive = [](ScriptState* source) {
-        return std::find(s_sources.begin(), s_sources.end(), source) != s_sources.end();
-    };
+    auto alive = [](ScriptState* source) { return ScriptSourceAlive(source); };
     for (ScriptState* source : sources) {
         if (!alive(source) || source->modelSwitchedOff) continue;
         ScriptStateSelect(source);
@@ -649,7 +722,7 @@ void ScriptRunModelProcedure()
         const bool shared = s_outsideDepth == 0;
         source->modelShare = ScriptAccount{};
         source->modelShare.workLimit = g_scriptOutsideLimits.modelWork;
-        source->modelShare.byteLimit = Left(g_scriptOutsideLimits.bytes, source->share.bytes);
+        source->modelShare.byteLimit = Left(g_scriptOutsideLimits.bytes, KeptBytes(source));
         EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
         if (!shared || !alive(source) || !source->modelShare.spent) continue;
         source->modelSwitchedOff = true;

@@ -51,17 +51,22 @@ void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 // A source of texts from outside (a ScriptSourceKind): a restricted state that keeps what
 // the source's texts define for its later texts, and one share that lasts across them
 // (ScriptState::share):
-// - time: its texts, with all they set off, may spend at most one text's limit of work
-//   (g_scriptOutsideLimits.work) and of processor time in any SCRIPT_SHARE_WINDOW_SECONDS of
-//   the source clock (g_scriptSourceClock); each text's account opens with what is left of
-//   it. What a file or a link earns for its length (granted as the reader reaches its bytes)
-//   comes on top and is not counted against the share;
-// - memory: what its texts leave (the bytes of what they make and record, their strings and
-//   names) counts against g_scriptOutsideLimits.bytes for the source's life;
-// - once less than a sixteenth of either is left, its texts are refused before they are
-//   read, with SCRIPT_SOURCE_REFUSED_NOTE (time, until the window moves on) or
-//   SCRIPT_SOURCE_FULL_NOTE (memory, for good) and the source's name, said once until a text
-//   of it runs again.
+// - time: what its texts spend, and what they set off after them (ScriptSourceCharge),
+//   is counted in one-second slots of the source clock (g_scriptSourceClock); once it comes
+//   within a sixteenth of one text's limit of work (g_scriptOutsideLimits.work) or of
+//   processor time in any SCRIPT_SHARE_WINDOW_SECONDS, the share is spent until the window
+//   moves on (ScriptSourceShareState, ScriptSourceWait). What a file or a link earns for its
+//   length (granted as the reader reaches its bytes) is not counted;
+// - memory: what a peer's texts leave (the bytes of what they make and record, their strings
+//   and names) counts against g_scriptOutsideLimits.bytes until the document is replaced,
+//   over every connection of the document.
+// Each text's account opens with the limits of one text from outside. A peer's texts wait
+// while the share is spent: the collaboration client holds them in order and ends the
+// connection once the memory share is spent; one that comes anyway is refused before it is
+// read, with SCRIPT_SOURCE_REFUSED_NOTE or SCRIPT_SOURCE_FULL_NOTE and the source's name,
+// said once until a text of it runs again. An imported file or a script link runs because
+// the user chose it: within its own limits, never refused for what earlier ones spent; the
+// share paces only what its texts set off.
 // Its model procedure runs on each refresh after the user's, restricted and within a share
 // of its own for that run (ScriptState::modelShare: g_scriptOutsideLimits.modelWork, about
 // 0.2 s, and what is left of the memory share); the first run that spends it switches the
@@ -70,6 +75,20 @@ void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 // text is over.
 ScriptState* ScriptSourceBegin(int32_t kind);
 void ScriptSourceEnd(ScriptState* source);
+enum ScriptShareState : int32_t { SCRIPT_SHARE_OPEN, SCRIPT_SHARE_TIME_SPENT, SCRIPT_SHARE_MEMORY_SPENT };
+// Where the source's share stands now (null: open).
+int32_t ScriptSourceShareState(ScriptState* source);
+// How long, on the source clock, until a source whose share of time is spent may go on; 0
+// when it may now (or when its memory, which no wait renews, is spent).
+uint64_t ScriptSourceWait(ScriptState* source);
+// Counts the work and processor time of what the source set off outside its texts (the
+// refresh it asked for, run as the user's) against its share of time; nothing for a source
+// that ended.
+void ScriptSourceCharge(ScriptState* source, uint64_t work, uint64_t ns);
+// The innermost source whose text is under evaluation, what it set off included; else null.
+ScriptState* ScriptOutsideSource();
+// True while the source has begun and not ended.
+bool ScriptSourceAlive(const ScriptState* source);
 // The document's source of script links (SCRIPT_SOURCE_LINK) or of imported script files
 // (SCRIPT_SOURCE_FILE), begun on first use; ScriptDocumentSourcesEnd ends both when the
 // document is replaced (new, opened, dropped) or destroyed.

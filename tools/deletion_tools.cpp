@@ -64,8 +64,7 @@ void RelinkFloor(FloorRecord* floor, bool in)
     FloorRelinkComposites(floor, flag);
     if (in) FloorLink(floor);
     else FloorUnlink(floor);
-    ListClear(g_document->solids);
-    RunModelProcedure();
+    DocumentRemakeSolids();
     g_toolPorts.refreshBrowserBranches(KIND_FLOOR, 1);
 }
 

@@ -17,8 +17,7 @@ void FloorResort(FloorRecord* floor)
 {
     DocumentState* d = g_document;
     if (ListRemoveItemFromTail(d->floors, floor)) ListInsertAt(d->floors, floor, static_cast<uint32_t>(FloorInsertIndex(floor)));
-    ListClear(d->solids);
-    RunModelProcedure();
+    DocumentRemakeSolids();
     g_toolViews.RefreshBrowserBranches(KIND_FLOOR, 1);
 }
 
@@ -78,8 +77,7 @@ int32_t FloorRelink(void* element, int32_t link)
             else d->currentFloor = nullptr;
         }
     }
-    ListClear(d->solids);
-    RunModelProcedure();
+    DocumentRemakeSolids();
     return 1;
 }
 

@@ -26,14 +26,20 @@ std::string CollabAnnouncementFrame(const char* name)
     return Frame(COLLAB_ANNOUNCEMENT, name, std::strlen(name));
 }
 
-std::string CollabCommandFrame(const char* utf8Text)
+std::string CollabCommandText(const char* utf8Text)
 {
     if (!utf8Text) utf8Text = "";
     size_t first = 0;
     size_t last = std::strlen(utf8Text);
     while (first < last && IsBlank(utf8Text[first])) ++first;
     while (last > first && IsBlank(utf8Text[last - 1])) --last;
-    return Frame(COLLAB_COMMAND, utf8Text + first, last - first);
+    return std::string(utf8Text + first, last - first);
+}
+
+std::string CollabCommandFrame(const char* utf8Text)
+{
+    const std::string text = CollabCommandText(utf8Text);
+    return Frame(COLLAB_COMMAND, text.data(), text.size());
 }
 
 void CollabDecoderReset(CollabDecoder* decoder) { *decoder = CollabDecoder(); }

@@ -24,6 +24,8 @@ constexpr uint32_t COLLAB_PAYLOAD_LIMIT = 16u * 1024u * 1024u;
 std::string CollabAnnouncementFrame(const char* name);
 // 0xBF, n and the text, stripped of blanks at both ends, with its NUL.
 std::string CollabCommandFrame(const char* utf8Text);
+// The text such a frame carries: the script text without the blanks around it.
+std::string CollabCommandText(const char* utf8Text);
 
 enum CollabDecodeError : int32_t {
     COLLAB_DECODE_OK = 0,

@@ -14,21 +14,29 @@
 #include <wx/menu.h>
 
 #include "app/forwarders.h"
+#include "app/view_refresh.h"
 #include "inspector/inspector_form.h"
 #include "inspector/qoParameterPage.h"
 #include "desk_commands_support.h"
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/display_commands.h"
+#include "geometry/path.h"
+#include "model/element.h"
 #include "model/floor.h"
+#include "model/group.h"
 #include "model/io/collab_frames.h"
 #include "model/lamp.h"
+#include "geometry/region.h"
+#include "model/slab.h"
+#include "model/symbol.h"
 #include "model/wall.h"
 #include "model/settings.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
 #include "tests/support/outside_runaway.h"
+#include "tests/support/source_clock.h"
 #include "tests/support/work_clock.h"
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
@@ -120,6 +128,8 @@ protected:
     }
     void TearDown() override
     {
+        g_scriptSourceClock = savedSourceClock_;
+        g_scriptOutsideLimits = savedLimits_;
         g_ports.collabClock = savedClock_;
         g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
         g_toolPorts.refreshBrowserBranches = [](int32_t, int32_t) {};
@@ -187,10 +197,27 @@ protected:
 
     uint32_t Lamps() const { return g_document->lamps->count; }
 
+    // Sends a peer's text and waits until the window has read and applied it, and has run
+    // what it asked of the views (or left it waiting for the peer's share, when `waits`).
+    static bool PeerText(CollabRelay& relay, CollabLink* link, const std::string& text, bool waits = false)
+    {
+        const uint64_t read = link->BytesRead();
+        const std::string frame = CollabCommandFrame(text.c_str());
+        relay.SendToAll(frame);
+        return RunEventsUntil(
+            [&] {
+                return link->BytesRead() >= read + frame.size() && link->Waiting() == 0 && !link->InFrame() &&
+                       !link->Paused() && !RefreshRequestsPosted() && (waits || RefreshRequestsWaiting() == 0);
+            },
+            kBound);
+    }
+
 private:
     char savedHost_[sizeof g_pluginHost] = {};
     ScriptDocumentHooks savedHooks_;
     int64_t (*savedClock_)() = g_ports.collabClock;
+    uint64_t (*savedSourceClock_)() = g_scriptSourceClock;
+    ScriptOutsideLimits savedLimits_ = g_scriptOutsideLimits;
 };
 
 }  // namespace
@@ -856,10 +883,11 @@ TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
 // slow machine takes for them; the same peer's runaway (the sphere loop: a solid of 65,536
 // vertices a turn) then stops with a note in the console, the program grows by less than the
 // peer's share and stays connected, and the journal keeps only completed steps; the peer's
-// next text is refused with one note naming the peer, since its share is spent.
+// next text waits while the share is spent, and arrives once it renews.
 TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
 {
     WorkClockInPlace clock;
+    StillSourceClock();
     CollabRelay relay;
     ASSERT_TRUE(relay.Listening());
     TestDesk desk;
@@ -884,15 +912,513 @@ TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
     const size_t resident = ResidentBytes();
     relay.SendToAll(CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)"));
     relay.SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
-    ASSERT_TRUE(RunEventsUntil([&] { return lines.size() >= 2; }, kBound));
+    CollabLink* link = d->GetCollabLink();
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(IsOutsideBudgetNote(lines[0])) << wxString(lines[0]).utf8_string();
-    EXPECT_NE(lines[1].find(L"Its source: a peer of the shared session"), std::wstring::npos)
-        << wxString(lines[1]).utf8_string();
     EXPECT_EQ(Lamps(), lamps);
     EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
     EXPECT_EQ(g_document->journal->count, journal);
     EXPECT_TRUE(Connected());
+    EXPECT_TRUE(Responsive(d));
+    NextSourceWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + 1; }, kBound)) << "the lamp after the runaway was lost";
+    EXPECT_EQ(lines.size(), 1u) << wxString(lines.back()).utf8_string();
     ListClear(g_document->solids);
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+}
+
+namespace {
+
+// "(إنارة 0 x 2 3)": a lamp at x.
+std::string LampText(int x) { return "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 " + std::to_string(x) + " 2 3)"; }
+
+// The lamps' x, in the document's order.
+std::vector<double> LampXs()
+{
+    std::vector<double> xs;
+    for (LampRecord* lamp : ListItems<LampRecord>(g_document->lamps)) xs.push_back(lamp->position.x);
+    return xs;
+}
+
+bool Said(const std::vector<std::wstring>& lines, const wchar_t* note)
+{
+    for (const std::wstring& line : lines)
+        if (line.find(note) != std::wstring::npos) return true;
+    return false;
+}
+
+const char kLoop[] = "(state (spin) (spin)) (spin)";
+
+}  // namespace
+
+// A peer's looping text spends the session's share: the texts that come after it, twenty
+// lamps of other peers and then the user's own undo, wait in the order the server sent them
+// (the window answering meanwhile), and run once the share renews: every lamp, in order,
+// and the undo, in its place, takes out the last of them. Nothing is refused.
+TEST_F(CollabClientTest, TextsAfterASpentShareWaitInOrderWithTheUsersUndoInItsPlace)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    ConsoleCapture console;
+    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+    const uint32_t lamps = Lamps();
+    relay.SendToAll(CollabCommandFrame(kLoop));
+    std::string burst;
+    for (int i = 0; i < 20; ++i) burst += CollabCommandFrame(LampText(i).c_str());
+    relay.SendToAll(burst);
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 20; }, kBound));
+    EXPECT_EQ(Lamps(), lamps);
+    EXPECT_TRUE(Responsive(d));
+    // The user's undo goes to the server, behind the lamps, and comes back there.
+    RunToolOnce(TOOL_UNDO);
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 21; }, kBound));
+    EXPECT_EQ(Lamps(), lamps);
+
+    NextSourceWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 0 && !link->Paused(); }, kBound));
+    std::vector<double> expected(lamps, 0.0);
+    for (uint32_t k = 0; k < lamps; ++k) expected[k] = LampXs()[k];
+    for (int i = 0; i < 19; ++i) expected.push_back(i);
+    EXPECT_EQ(LampXs(), expected);
+    Transaction* undone = nullptr;
+    for (Transaction* t : ListItems<Transaction>(g_document->journal)) undone = t->applied ? undone : t;
+    ASSERT_NE(undone, nullptr) << "the undo was lost";
+    EXPECT_TRUE(Said(lines, L"[Note 1026]"));
+    EXPECT_FALSE(Said(lines, L"[Note 1032]"));
+    EXPECT_TRUE(Connected());
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+}
+
+// Every text a tool of the user sends while connected comes back as the user's own: after a
+// peer spent the session's share it is applied at once, in its place, neither refused nor
+// waiting, and charged to nothing.
+TEST_F(CollabClientTest, EveryToolTextComesBackAsTheUsersOwnWhileThePeersShareIsSpent)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    const auto slabPoints = [] {
+        const List* slabs = g_document->currentFloor->slabs;
+        const SlabRecord* slab = slabs->tail ? static_cast<const SlabRecord*>(slabs->tail->item) : nullptr;
+        return slab ? ListItemAs<PathRecord>(slab->contours->contours, 0)->points->count : 0u;
+    };
+    const auto otherFloor = [] {
+        for (FloorRecord* f : ListItems<FloorRecord>(g_document->floors))
+            if (f != g_document->currentFloor) return f;
+        return static_cast<FloorRecord*>(nullptr);
+    };
+    struct Row {
+        const char* tool;
+        std::vector<std::string> peerFirst;        // what peers made before
+        std::function<void()> userFirst;           // what the user did before (sent and back)
+        std::function<void()> act;                 // the user's tool
+        std::function<bool(uint32_t)> done;        // what the tool's text did once back, given the lamps before it
+    };
+    const Row rows[] = {
+        {"undo", {LampText(7)}, nullptr, [] { RunToolOnce(TOOL_UNDO); },
+         [](uint32_t lamps) { return g_document->lamps->count == lamps - 1; }},
+        {"redo", {LampText(7)}, [] { RunToolOnce(TOOL_UNDO); }, [] { RunToolOnce(TOOL_REDO); },
+         [](uint32_t lamps) { return g_document->lamps->count == lamps + 1; }},
+        {"deletion", {LampText(7)}, nullptr,
+         [] {
+             SelectAlone(static_cast<ElementHeader*>(g_document->lamps->tail->item));
+             RunToolOnce(TOOL_DELETION);
+         },
+         [](uint32_t lamps) { return g_document->lamps->count == lamps - 1; }},
+        {"vertex deletion", {"(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 (_ 0 0 4 0 4 4 0 4))"}, nullptr,
+         [] {
+             DocumentState* doc = g_document;
+             doc->currentTool = TOOL_DELETE_VERTEX;
+             doc->pointed = static_cast<ElementHeader*>(doc->currentFloor->slabs->tail->item);
+             doc->pickedVertex = 1;
+             for (int32_t phase : {0, 2}) {
+                 doc->toolPhase = phase;
+                 ToolTable[TOOL_DELETE_VERTEX]();
+             }
+             doc->currentTool = TOOL_SELECTION;
+         },
+         [&slabPoints](uint32_t) { return slabPoints() == 3; }},
+        {"make current", {"(\xD8\xB7\xD8\xA7\xD8\xA8\xD9\x82 0 -3 1 1)"}, nullptr,
+         [&otherFloor] {
+             std::snprintf(g_toolText, TOOL_TEXT_SIZE, "0 128 %d %d", otherFloor()->id, g_document->currentFloor->id);
+             RunToolOnce(TOOL_GEOMETRAL);
+         },
+         [](uint32_t) { return g_document->currentFloor->level == -3.0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        StillSourceClock();
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        CollabLink* link = d->GetCollabLink();
+        SetUserName("alice");
+        Connect(d, relay);
+        ConsoleCapture console;
+        const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+        size_t echoed = 0;
+        const auto settle = [&] {
+            echoed = relay.Echoed().size();
+            return RunEventsUntil([&] { return link->Waiting() == 0 && !link->Paused() && !link->InFrame(); }, kBound);
+        };
+        for (const std::string& text : row.peerFirst) ASSERT_TRUE(PeerText(relay, link, text));
+        ASSERT_TRUE(settle());
+        if (row.userFirst) {
+            row.userFirst();
+            ASSERT_TRUE(RunEventsUntil([&] { return relay.Echoed().size() == echoed + 1; }, kBound));
+            ASSERT_TRUE(settle());
+        }
+        ASSERT_TRUE(PeerText(relay, link, kLoop));
+        ASSERT_TRUE(Said(lines, L"[Note 1026]"));
+        ASSERT_TRUE(settle());
+        const uint32_t lamps = Lamps();
+        row.act();
+        ASSERT_TRUE(RunEventsUntil([&] { return relay.Echoed().size() == echoed + 1; }, kBound)) << "nothing sent";
+        EXPECT_TRUE(RunEventsUntil([&] { return row.done(lamps); }, kBound)) << "the tool's text was not applied";
+        EXPECT_FALSE(link->Paused());
+        EXPECT_FALSE(Said(lines, L"[Note 1032]"));
+        EXPECT_FALSE(Said(lines, L"[Note 1027]"));
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
+}
+
+// What the session's texts leave in the document counts against one share of memory, the
+// document's: once it is spent, the connection ends with a message saying why and the
+// document stays as it stands; connecting again to the same document does not begin a new
+// share, so that however often the user reconnects, the peers' texts leave one share at most.
+TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndReconnectingBeginsNoNewShare)
+{
+    constexpr uint64_t kShare = 8u << 20;
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.bytes = kShare;
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    ConsoleCapture console;
+    const auto keptBytes = [] {
+        uint64_t bytes = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) bytes += ScriptSolidBytes(s);
+        return bytes;
+    };
+    // Spheres kept without a journal step, as the solid primitives make them.
+    const char filler[] = "(عرف ح (دالة (ن) (كرة 1 32) (ح (+ ن 1))))(ح 0)";
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        NextSourceWindow();
+        Connect(d, relay);
+        const uint32_t lamps = Lamps();
+        relay.SendToAll(CollabCommandFrame(filler));
+        relay.SendToAll(CollabCommandFrame(LampText(1).c_str()));
+        ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+        ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
+        EXPECT_TRUE(d->GetMenuBar()->IsEnabled(CMD_CONNECT));
+        EXPECT_TRUE(JournalIsModified());
+        EXPECT_EQ(Lamps(), lamps) << "a text was applied past the share";
+        EXPECT_LE(keptBytes(), kShare);
+        EXPECT_GT(keptBytes(), kShare / 2);
+        SetUserName("alice");
+    }
+}
+
+namespace {
+
+// "(تجديد 1)": a refresh of the views, the model procedure included.
+const char kRefresh[] = "(\xD8\xAA\xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF 1)";
+
+// The number a one-element list of the user's state holds.
+double UserCounter(const char* name)
+{
+    static std::wstring value;
+    void (*outer)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = [](const wchar_t* line) { value = line; };
+    EvaluateScript((std::string("(\xD9\x82\xD8\xA8\xD9\x84 ") + name + ")").c_str(), 1);
+    g_scriptConsoleSink = outer;
+    return std::wcstod(value.c_str(), nullptr);
+}
+
+// The user's model procedure, counting its runs in `runs` and then doing `body`.
+std::string CountingModel(const char* body)
+{
+    return std::string("(state runs (_ 0)) (state (model) (\xD8\xBA\xD9\x8A\xD8\xB1-\xD9\x82\xD8\xA8\xD9\x84! runs "
+                       "(+ (\xD9\x82\xD8\xA8\xD9\x84 runs) 1)) ") +
+           body + ")";
+}
+
+// Escape as the user presses it once the user's procedure has been working a while: down
+// for an evaluation of the user's that has spent more than a few steps.
+bool s_escapeHeld = false;
+int32_t EscapeWhenHeld(int32_t which)
+{
+    if (which != 1 || !s_escapeHeld || ScriptOutsideTextRunning()) return 0;
+    return g_scriptAccount && g_scriptAccount->work > 100000 ? 1 : 0;
+}
+void HoldEscape(bool held) { s_escapeHeld = held; }
+
+}  // namespace
+
+// A peer asking for a refresh five times a second for a minute, while the user's model
+// procedure takes a tenth of the peer's share: the user's procedure runs whole, as the
+// user's, but only as often as the peer's share allows (its runs are charged to it), never
+// more than about a share in any window, and the last request still runs after the peer's
+// last text, once the share renews.
+TEST_F(CollabClientTest, APeersRefreshesArePacedToItsShareAndTheLastOneRuns)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    constexpr uint64_t kShare = 4000000;
+    g_scriptOutsideLimits.work = kShare;
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    ConsoleCapture console;
+    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+    EvaluateScript("(state (spin n) (if (< n 40000) (spin (+ n 1)) n))", 0);
+    EvaluateScript(CountingModel("(spin 0)").c_str(), 0);
+    // What one run of the user's procedure costs, run by the user.
+    ScriptAccount measure;
+    g_scriptAccount = &measure;
+    UpdateViews(VIEW_MODEL, REFRESH_MODEL_PROCEDURE);
+    g_scriptAccount = nullptr;
+    const uint64_t cost = measure.work;
+    ASSERT_GT(cost, kShare / 40);
+    ASSERT_LT(cost, kShare / 4);
+    const double before = UserCounter("runs");
+
+    // One text every 200 ms of the source clock for 20 s; while the peer's share is
+    // spent its texts wait in the link, in order, as the server keeps sending.
+    constexpr int kTexts = 100;
+    const uint64_t start = s_sourceNow;
+    const std::string frame = CollabCommandFrame(kRefresh);
+    for (int k = 0; k < kTexts; ++k) {
+        const uint64_t read = link->BytesRead();
+        relay.SendToAll(frame);
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                return link->BytesRead() >= read + frame.size() && !link->InFrame() && !RefreshRequestsPosted() &&
+                       (link->Paused() || link->Waiting() == 0);
+            },
+            kBound));
+        s_sourceNow += 200000000ull;
+    }
+    // Then the clock goes on until every text is applied and the last request has run.
+    while (link->Waiting() > 0 || RefreshRequestsWaiting() > 0) {
+        NextSourceWindow();
+        RunEventsUntil([&] { return link->Waiting() == 0 && RefreshRequestsWaiting() == 0; }, 1500);
+        ASSERT_LT(s_sourceNow - start, 400000000000ull) << "the peer's texts never all came through";
+    }
+    const double runs = UserCounter("runs") - before;
+    const double windows = double(s_sourceNow - start) / (SCRIPT_SHARE_WINDOW_SECONDS * 1e9);
+    // At most a share in each window, and one more for the window a run straddles.
+    EXPECT_LE(runs, (windows + 1.0) * (double(kShare) / double(cost) + 1.0))
+        << "the peer's refreshes ran the user's procedure beyond its share";
+    EXPECT_GE(runs, 2.0) << "the peer's requests were starved";
+    EXPECT_LT(runs, kTexts / 4);
+    EXPECT_EQ(link->Waiting(), 0u);
+    EXPECT_FALSE(Said(lines, L"[Note"));
+    ScriptedPrompts prompts;
+    if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+}
+
+// The user's model procedure loops (a bug of the user's), and Escape stops it when a peer's
+// refresh has started it: the peer's next refreshes do not start it again, and the user's
+// own next refresh does.
+TEST_F(CollabClientTest, AProcedureTheUserStoppedIsNotStartedAgainByAPeer)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    ConsoleCapture console;
+    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+    g_services.IsKeyDown = EscapeWhenHeld;
+    EvaluateScript("(state (loop) (loop))", 0);
+    EvaluateScript(CountingModel("(loop)").c_str(), 0);
+    const auto peerRefresh = [&] { return PeerText(relay, link, kRefresh); };
+    HoldEscape(true);
+    ASSERT_TRUE(peerRefresh());
+    HoldEscape(false);
+    EXPECT_EQ(UserCounter("runs"), 1.0);
+    EXPECT_TRUE(Said(lines, L"[Note 1024]"));
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(peerRefresh());
+    EXPECT_EQ(UserCounter("runs"), 1.0) << "a peer started the stopped procedure again";
+    EXPECT_TRUE(Responsive(d));
+    // The user's own refresh, stopped again.
+    HoldEscape(true);
+    UpdateViews(VIEW_MODEL, REFRESH_MODEL_PROCEDURE);
+    HoldEscape(false);
+    EXPECT_EQ(UserCounter("runs"), 2.0);
+    ScriptedPrompts prompts;
+    if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+}
+
+// A peer's texts pay for the elements they make and their maquette, and leave the user's
+// own things the user's: the solids the user's element procedures made stay as they are,
+// the procedures run neither inside the peer's text nor under its restrictions (the legend
+// the user's procedure sets is not refused), a peer's new floor leaves every solid of the
+// user's in place, and what a peer's change calls for (a symbol deleted, a floor) is made
+// after the text, as the user's.
+TEST_F(CollabClientTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    ConsoleCapture console;
+    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+    GroupRecord* group = g_document->currentGroup;
+    ASSERT_NE(group, nullptr);
+    char* field = static_cast<char*>(std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
+    std::strcpy(field, "Procedure");
+    ListAppend(group->fields, field);
+    // The user's: a tree procedure that sets the legend, three symbols built by it, two walls
+    // and a model procedure of two spheres.
+    EvaluateScript("(state treeRuns (_ 0)) (state (tree) (\xD8\xBA\xD9\x8A\xD8\xB1-\xD9\x82\xD8\xA8\xD9\x84! treeRuns "
+                   "(+ (\xD9\x82\xD8\xA8\xD9\x84 treeRuns) 1)) (\xD9\x85\xD9\x81\xD8\xAA\xD8\xA7\xD8\xAD 1 \"mine\") "
+                   "(\xD9\x83\xD8\xB1\xD8\xA9 0.5 8))",
+                   0);
+    EvaluateScript(CountingModel("(\xD9\x83\xD8\xB1\xD8\xA9 1 8) (\xD9\x83\xD8\xB1\xD8\xA9 2 8)").c_str(), 0);
+    EvaluateScript("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 -5 10 -5) (\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 10 -5 10 -15)", 0);
+    for (int k = 0; k < 3; ++k)
+        EvaluateScript(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)").c_str(), 0);
+    for (SymbolRecord* symbol : ListItems<SymbolRecord>(g_document->currentFloor->symbols)) {
+        symbol->group = group;
+        while (symbol->attributes->count < group->fields->count) ListAppend(symbol->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
+        std::strcpy(ElementGetAttribute(symbol, "Procedure"), "tree");
+    }
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    const auto solidsOf = [](int32_t origin) {
+        std::vector<SolidRecord*> of;
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->originFlags == origin) of.push_back(s);
+        return of;
+    };
+    const std::vector<SolidRecord*> trees = solidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
+    ASSERT_EQ(trees.size(), 3u);
+    ASSERT_EQ(solidsOf(SOLID_ORIGIN_PROCEDURE).size(), 2u);
+    const size_t walls = solidsOf(SOLID_ORIGIN_MAQUETTE).size();
+    ASSERT_GE(walls, 2u);
+    const double treeRuns = UserCounter("treeRuns"), modelRuns = UserCounter("runs");
+    ConsoleCapture::Lines().clear();
+    const auto peer = [&](const std::string& text) { return PeerText(relay, link, text); };
+
+    // A wall: its solid is made, the user's trees are left as they are.
+    ASSERT_TRUE(peer("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 20 0 25 0)"));
+    EXPECT_EQ(solidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE), trees);
+    EXPECT_EQ(solidsOf(SOLID_ORIGIN_MAQUETTE).size(), walls + 1);
+    EXPECT_EQ(UserCounter("treeRuns"), treeRuns);
+
+    // A new floor, then the floor deleted: nothing of the user's is cleared; the model
+    // procedure runs after the text, as the user's.
+    ASSERT_TRUE(peer("(\xD8\xB7\xD8\xA7\xD8\xA8\xD9\x82 0 3 1 1)"));
+    const FloorRecord* added = static_cast<const FloorRecord*>(g_document->floors->tail->item);
+    ASSERT_EQ(added->level, 3.0);
+    ASSERT_TRUE(peer("(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(added->id) + ")"));
+    EXPECT_EQ(solidsOf(SOLID_ORIGIN_PROCEDURE).size(), 2u);
+    EXPECT_EQ(solidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE).size(), 3u);
+    EXPECT_EQ(solidsOf(SOLID_ORIGIN_MAQUETTE).size(), walls + 1);
+    EXPECT_GT(UserCounter("runs"), modelRuns);
+
+    // A symbol deleted: the trees are made again after the text, as the user's.
+    const int32_t gone = ListItemAs<SymbolRecord>(g_document->currentFloor->symbols, 0)->id;
+    ASSERT_TRUE(peer("(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(gone) + ")"));
+    EXPECT_EQ(solidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE).size(), 2u);
+    EXPECT_GT(UserCounter("treeRuns"), treeRuns);
+    EXPECT_FALSE(Said(lines, L"[Note 1027]")) << "the user's procedure ran under the peer's restrictions";
+    EXPECT_FALSE(Said(lines, L"[Note"));
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+}
+
+// Ordinary work in a large model never meets the share: a peer's wall a second for a minute
+// of the source clock, in a model of 20,000 walls and 1,000 symbols built by the user's
+// element procedure, with the maquette the application builds: every wall is built at
+// once, no text waits, nothing is said, and every symbol keeps its solid.
+TEST_F(CollabClientTest, APeersWallASecondInALargeModelIsNeverHeld)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    CollabRelay relay;
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    ConsoleCapture console;
+    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+    GroupRecord* group = g_document->currentGroup;
+    ASSERT_NE(group, nullptr);
+    char* field = static_cast<char*>(std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
+    std::strcpy(field, "Procedure");
+    ListAppend(group->fields, field);
+    EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
+    std::string model;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string x = std::to_string(i % 200), y = std::to_string(2 * (i / 200));
+        model += "(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 " + x + " " + y + " " + x + ".8 " + y + ")";
+    }
+    for (int i = 0; i < 1000; ++i)
+        model += "(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(i % 100) + " " + std::to_string(-1 - i / 100) + ")";
+    EvaluateScript(model.c_str(), 0);
+    FloorRecord* floor = g_document->currentFloor;
+    ASSERT_EQ(floor->walls->count, 20000u);
+    ASSERT_EQ(floor->symbols->count, 1000u);
+    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) {
+        symbol->group = group;
+        while (symbol->attributes->count < group->fields->count) ListAppend(symbol->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
+        std::strcpy(ElementGetAttribute(symbol, "Procedure"), "tree");
+    }
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    const auto trees = [] {
+        std::vector<SolidRecord*> of;
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->originFlags == SOLID_ORIGIN_ELEMENT_PROCEDURE) of.push_back(s);
+        return of;
+    };
+    const std::vector<SolidRecord*> before = trees();
+    ASSERT_EQ(before.size(), 1000u);
+    ConsoleCapture::Lines().clear();
+
+    constexpr int kTexts = 60;
+    for (int k = 0; k < kTexts; ++k) {
+        SCOPED_TRACE(k);
+        s_sourceNow += 1000000000ull;
+        const std::string y = std::to_string(1000 + k);
+        ASSERT_TRUE(PeerText(relay, link, "(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 " + y + " 1 " + y + ")"));
+        ASSERT_FALSE(link->Paused());
+        ASSERT_EQ(floor->walls->count, 20000u + k + 1);
+    }
+    EXPECT_EQ(trees(), before) << "the symbols' solids were made again or lost";
+    EXPECT_TRUE(lines.empty()) << wxString(lines.empty() ? L"" : lines[0]).utf8_string();
     ScriptedPrompts prompts;
     prompts.answers = {ANSWER_NO};
     Choose(d, CMD_DISCONNECT);
@@ -955,9 +1481,13 @@ TEST_F(CollabClientTest, CreationToolsSayTheyAreNotAvailableWhileConnected)
 
 // A peer's text that asks for a refresh and then spends its share leaves the user's model
 // as the user has it: the solids of the user's model procedure stay in place, and the
-// procedure runs once after the text, as the user's (the legend it sets is not refused).
+// procedure runs once after the text, as the user's (the legend it sets is not refused),
+// when the peer's share has renewed.
 TEST_F(CollabClientTest, APeersRefreshLeavesTheUsersModelTheUsers)
 {
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
     CollabRelay relay;
     ASSERT_TRUE(relay.Listening());
     TestDesk desk;
@@ -988,6 +1518,10 @@ TEST_F(CollabClientTest, APeersRefreshLeavesTheUsersModelTheUsers)
     ASSERT_EQ(ran(), L"1.00");
     // (تجديد 1), then a loop that spends the peer's share.
     relay.SendToAll(CollabCommandFrame("(\xD8\xAA\xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF 1) (state (spin) (spin)) (spin)"));
+    ASSERT_TRUE(RunEventsUntil([&] { return RefreshRequestsWaiting() == 1 && !RefreshRequestsPosted(); }, kBound));
+    EXPECT_EQ(ran(), L"1.00") << "the user's procedure ran while the peer's share was spent";
+    EXPECT_EQ(modelSolids(), 2u);
+    NextSourceWindow();
     ASSERT_TRUE(RunEventsUntil([&] { return ran() == L"2.00"; }, kBound)) << "the user's model procedure did not run";
     EXPECT_EQ(modelSolids(), 2u);
     bool stopped = false, refused = false;

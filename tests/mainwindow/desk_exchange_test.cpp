@@ -285,8 +285,8 @@ TEST_F(DeskExchangeTest, InteroperableFileCannotLeaveCodeOrReachSettings)
 // An imported script file is a text from outside: a file of 100,000 wall calls, ordinary
 // work, builds every wall as one step each, however long a slow machine takes for them; the
 // sphere loop (a solid of 65,536 vertices a turn) then stops with a note, the program grows
-// by less than the imported files' share and goes on, and the journal is untouched; the
-// next file is refused at once with one note, since the share is spent.
+// by less than a text's share of memory and goes on, and the journal is untouched; the next
+// file the user imports runs, within its own limits.
 TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPasses)
 {
     WorkClockInPlace clock;
@@ -329,10 +329,8 @@ TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPa
     prompts.answers.push_back(ANSWER_NO);
     prompts.files.push_back(folder_.File("lamp.qox"));
     Choose(d, CMD_IMPORT);
-    EXPECT_EQ(g_document->lamps->count, lamps);
-    ASSERT_EQ(ConsoleLines().size(), 1u);
-    EXPECT_NE(ConsoleLines()[0].find(L"Its source: an imported script file"), std::wstring::npos)
-        << wxString(ConsoleLines()[0]).utf8_string();
+    EXPECT_EQ(g_document->lamps->count, lamps + 1) << "a file the user chose was refused for an earlier one";
+    EXPECT_TRUE(ConsoleLines().empty()) << wxString(ConsoleLines()[0]).utf8_string();
     g_scriptConsoleSink = sink;
 }
 

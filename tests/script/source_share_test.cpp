@@ -59,26 +59,51 @@ protected:
     }
 };
 
-// Eight looping texts of one source, one after another: the first stops at its limit, the
-// seven others are refused at once with one note naming the source; once the window has
-// moved on, the source's texts run again.
-TEST_F(SourceShareTest, ARunOfLoopingTextsSpendsOneShare)
+// Eight looping texts of a peer, one after another: the first stops at its limit; the
+// share is spent, which the collaboration client waits out, and the seven that come anyway
+// are refused with one note naming the peer; once the window has moved on, the peer's texts
+// run again.
+TEST_F(SourceShareTest, ARunOfLoopingPeerTextsSpendsOneShare)
 {
     const std::string loop = "(state (spin) (spin)) (spin)";
-    for (Entry entry : kOutside) {
-        const auto check = [entry, loop](ScriptState* source) -> std::string {
-            Again(entry, source, loop, 7);
+    const auto check = [loop](ScriptState* source) -> std::string {
+        if (ScriptSourceShareState(source) != SCRIPT_SHARE_TIME_SPENT) return "the share is not spent";
+        const uint64_t wait = ScriptSourceWait(source);
+        if (wait == 0 || wait > SCRIPT_SHARE_WINDOW_SECONDS * 1000000000ull) return "a wait of " + std::to_string(wait);
+        Again(Entry::Peer, source, loop, 7);
+        const std::string notes = Joined();
+        if (Occurrences(notes, kSteps) != 1) return "not one note of steps: " + notes;
+        if (Occurrences(notes, "[Note 1032]") != 1 || notes.find(TimeRefused(Entry::Peer)) == std::string::npos)
+            return "not one refusal naming the source: " + notes;
+        s_lines.clear();
+        s_sourceNow += wait;
+        if (ScriptSourceWait(source) != 0) return "still spent once its wait is over";
+        Evaluate(Entry::Peer, source, "(state back (_ 1))");
+        if (Counter(source, L"back") != 1) return "the source's texts did not run again: " + Joined();
+        return "";
+    };
+    Run(Case{"eight looping texts", Entry::Peer, "", loop, {kSteps}, true, 0, false, check,
+             StillClockAndATenthOfTheShare});
+}
+
+// A file the user imports and a link the user agreed to run because the user chose them:
+// after one that looped, each of the next ones runs within its own limits, never refused
+// for what the earlier one spent.
+TEST_F(SourceShareTest, EachFileOrLinkTheUserStartsRunsWithinItsOwnLimits)
+{
+    const std::string loop = "(state (spin) (spin)) (spin)";
+    for (Entry entry : {Entry::File, Entry::Link}) {
+        const auto check = [entry, loop](ScriptState*) -> std::string {
+            Again(entry, nullptr, loop, 2);
+            Evaluate(entry, nullptr, "(state back (_ 1))");
             const std::string notes = Joined();
-            if (Occurrences(notes, kSteps) != 1) return "not one note of steps: " + notes;
-            if (Occurrences(notes, "[Note 1032]") != 1 || notes.find(TimeRefused(entry)) == std::string::npos)
-                return "not one refusal naming the source: " + notes;
-            s_lines.clear();
-            NextSourceWindow();
-            Evaluate(entry, source, "(state back (_ 1))");
-            if (Counter(source, L"back") != 1) return "the source's texts did not run again: " + Joined();
+            if (Occurrences(notes, kSteps) != 3) return "not a note of steps for each loop: " + notes;
+            if (notes.find("[Note 1032]") != std::string::npos) return "refused: " + notes;
+            ScriptState* source = ScriptDocumentSource(entry == Entry::File ? SCRIPT_SOURCE_FILE : SCRIPT_SOURCE_LINK);
+            if (Counter(source, L"back") != 1) return "the text after the loops did not run: " + notes;
             return "";
         };
-        Run(Case{"eight looping texts", entry, "", loop, {kSteps}, true, 0, false, check,
+        Run(Case{"a looping text, then more", entry, "", loop, {kSteps}, true, 0, false, check,
                  StillClockAndATenthOfTheShare});
     }
 }
@@ -125,34 +150,59 @@ TEST_F(SourceShareTest, ALongTextEarnsItsLengthOnlyAsItIsRead)
     }
 }
 
-// Ten texts of one source, each building walls without end: what they leave counts against
-// one share of memory, however the source's time is spent (the clock moves on ten seconds
-// between texts), and once that is spent its texts are refused with one note.
+// Ten texts of a peer, each building walls without end: what they leave counts against one
+// share of memory, however the peer's time is spent (the clock moves on ten seconds between
+// texts), and once that is spent its texts are refused with one note. The share is the
+// document's: a peer of a new connection to the same document finds it spent, until the
+// document is replaced. An imported file has its own limits every time.
 TEST_F(SourceShareTest, WhatTheTextsOfASourceLeaveCountsAgainstOneShare)
 {
     constexpr uint64_t kShare = 4u << 20;
     const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
     const std::string builder = "(state (g n) (جدار 0 0 1 " + index + " 3 n 0 (+ n 1) 0) (g (+ n 1))) (g 0)";
-    for (Entry entry : {Entry::Peer, Entry::File}) {
-        const uint32_t walls = floor->walls->count;
-        const auto check = [entry, builder, walls](ScriptState* source) -> std::string {
-            for (int k = 0; k < 9; ++k) {
-                NextSourceWindow();
-                Evaluate(entry, source, builder);
-            }
-            const std::string notes = Joined();
-            const uint32_t built = g_document->currentFloor->walls->count - walls;
-            if (built > kShare / SCRIPT_BYTES_PER_CHANGE) return std::to_string(built) + " walls built: " + notes;
-            if (Occurrences(notes, "[Note 1033]") != 1 || notes.find(MemoryRefused(entry)) == std::string::npos)
-                return "not one refusal naming the source: " + notes;
-            return "";
-        };
-        const auto prepare = [] {
-            StillSourceClock();
-            g_scriptOutsideLimits.bytes = kShare;
-        };
-        Run(Case{"ten texts building walls", entry, "", builder, {kMemory, kSteps}, false, 0, false, check, prepare});
-    }
+    const auto prepare = [] {
+        StillSourceClock();
+        g_scriptOutsideLimits.bytes = kShare;
+    };
+    const uint32_t walls = floor->walls->count;
+    const auto peer = [builder, walls](ScriptState* source) -> std::string {
+        for (int k = 0; k < 9; ++k) {
+            NextSourceWindow();
+            Evaluate(Entry::Peer, source, builder);
+        }
+        std::string notes = Joined();
+        const uint32_t built = g_document->currentFloor->walls->count - walls;
+        if (built > kShare / SCRIPT_BYTES_PER_CHANGE) return std::to_string(built) + " walls built: " + notes;
+        if (Occurrences(notes, "[Note 1033]") != 1 || notes.find(MemoryRefused(Entry::Peer)) == std::string::npos)
+            return "not one refusal naming the source: " + notes;
+        if (ScriptSourceShareState(source) != SCRIPT_SHARE_MEMORY_SPENT) return "the share is not spent";
+        // The next connection to the same document.
+        ScriptState* next = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        s_lines.clear();
+        NextSourceWindow();
+        Evaluate(Entry::Peer, next, builder);
+        notes = Joined();
+        const bool spent = ScriptSourceShareState(next) == SCRIPT_SHARE_MEMORY_SPENT;
+        ScriptSourceEnd(next);
+        if (!spent || g_document->currentFloor->walls->count - walls != built)
+            return "a new connection began a new share: " + notes;
+        // A new document, a new share.
+        ScriptDocumentSourcesEnd();
+        next = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        const int32_t state = ScriptSourceShareState(next);
+        ScriptSourceEnd(next);
+        return state == SCRIPT_SHARE_OPEN ? "" : "the replaced document kept the peers' share";
+    };
+    Run(Case{"ten texts building walls", Entry::Peer, "", builder, {kMemory, kSteps}, false, 0, false, peer, prepare});
+    const auto file = [builder, walls](ScriptState* source) -> std::string {
+        for (int k = 0; k < 2; ++k) Evaluate(Entry::File, source, builder);
+        const std::string notes = Joined();
+        const uint32_t built = g_document->currentFloor->walls->count - walls;
+        if (built <= 2 * kShare / (SCRIPT_BYTES_PER_CHANGE * 2)) return std::to_string(built) + " walls built: " + notes;
+        if (notes.find("[Note 1033]") != std::string::npos) return "refused: " + notes;
+        return "";
+    };
+    Run(Case{"three files building walls", Entry::File, "", builder, {kMemory, kSteps}, false, 0, false, file, prepare});
 }
 
 // A source's model procedure that takes a few tenths of a second, under the share of a

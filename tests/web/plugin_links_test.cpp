@@ -330,7 +330,7 @@ TEST_F(PluginLinkTest, ScriptLinkRunawaysStopWithANoteAndTheProgramGoesOn)
         ++runs;
         RunModelProcedure();
     };
-    const uint32_t journal = g_document->journal->count;
+    uint32_t journal = g_document->journal->count;
     const size_t resident = ResidentBytes();
     const std::wstring outOfTime = MessageString(SCRIPT_STEP_BUDGET_NOTE);
     {
@@ -343,14 +343,15 @@ TEST_F(PluginLinkTest, ScriptLinkRunawaysStopWithANoteAndTheProgramGoesOn)
         EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
         EXPECT_EQ(g_document->journal->count, journal);
         ListClear(g_document->solids);
-        // That spent the links' share: the next link is refused at once, with one note.
+        // The next link the user agrees to runs within its own limits, whatever the last spent.
         lines.clear();
+        const uint32_t lamps = g_document->lamps->count;
         prompts.answers.push_back(ANSWER_YES);
         PluginFollowLink(L"(إنارة 0 1 2 3)", L"script");
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(L"Its source: a script link"), std::wstring::npos) << Utf8FromWide(lines[0]);
+        EXPECT_TRUE(lines.empty()) << Utf8FromWide(lines[0]);
+        EXPECT_EQ(g_document->lamps->count, lamps + 1);
+        journal = g_document->journal->count;
     }
-    // A new document's links have a share of their own.
     ScriptDocumentSourcesEnd();
     {
         // A model procedure of half a million steps, some 10 ms.
