@@ -62,7 +62,7 @@ void BM_MaquetteFirstBuild(benchmark::State& state)
     state.SetComplexityN(n);
 }
 
-// Symbols in a row beside the rooms, each with the procedure `tree`, which makes a box.
+// Symbols in rows of 100 beside the rooms, each with the procedure `tree`, which makes a box.
 void ProcedureSymbols(int count)
 {
     g_language = 2;  // the procedure field is "Procedure"
