@@ -152,10 +152,20 @@ struct Cache {
     std::unordered_set<SolidRecord*> altered;  // changed since they were made (the section)
     uint64_t rebuilds = 0;
     std::string scratch;  // the key being made, kept for its capacity
+    // The keys of the elements whose solids their procedures made at the last full rebuild,
+    // and whether those solids are all in the list as that rebuild left them: a rebuild
+    // that runs no procedure compares with them.
+    std::unordered_map<const void*, std::string> procedures;
+    bool proceduresKnown = false;
+    size_t procedureSolids = 0;  // how many that rebuild left in the list
+    std::unordered_map<const void*, std::string> recording;  // a full rebuild's, as it goes
+    std::string procedureScratch;  // made while an element's own key is being made
 
     void Forget()
     {
         units.clear();
+        procedures.clear();
+        proceduresKnown = false;
         altered.clear();
         detached.solids.clear();
         detached.kept.clear();
@@ -168,6 +178,7 @@ Cache s_cache;
 struct Key {
     std::string& bytes;
     Key() : bytes(s_cache.scratch) { bytes.clear(); }
+    explicit Key(std::string& into) : bytes(into) { bytes.clear(); }
     template <typename T>
     Key& operator<<(const T& value)
     {
@@ -176,6 +187,13 @@ struct Key {
         return *this;
     }
     Key& operator<<(const Vec4& v) { return *this << v.x << v.y << v.z << v.w; }
+    Key& Text(const char* text, size_t length)
+    {
+        *this << length;
+        bytes.append(text, length);
+        return *this;
+    }
+    Key& Text(const std::string& text) { return Text(text.data(), text.size()); }
     Key& Path(const PathRecord* path)
     {
         if (!path) return *this << -1;
@@ -263,6 +281,31 @@ struct Build {
     // The stop seam's count when the build began: once it has said stop, the build makes
     // nothing more.
     uint64_t stops = g_workStops;
+    // A rebuild for a text from outside runs no procedure: it leaves their solids as they
+    // are and only tells whether their elements are as the last full rebuild found them.
+    bool outside = false;
+    size_t matched = 0;  // procedure elements found unchanged
+    bool stale = false;  // one was added or changed
+
+    // An element whose solids its procedure makes, with describe(key) adding every value
+    // those solids depend on. A full keeping rebuild records the key; an outside one
+    // compares it with the record. True when the procedure is to run.
+    template <typename Describe>
+    bool Runs(const void* element, Describe describe)
+    {
+        if (!s_cache.active) return true;
+        if (outside && stale) return false;
+        Key key(s_cache.procedureScratch);
+        describe(key);
+        if (!outside) {
+            s_cache.recording[element] = key.bytes;
+            return true;
+        }
+        auto it = s_cache.procedures.find(element);
+        if (it != s_cache.procedures.end() && it->second == key.bytes) matched++;
+        else stale = true;
+        return false;
+    }
 
     std::string Procedure(const void* element) const
     {
@@ -347,6 +390,31 @@ struct Build {
         });
     }
 
+    // Makes the element whatever its key, as a full rebuild does when procedures make some
+    // of its pieces, and records the solids of its own under the key for a rebuild that runs
+    // none (Unit then keeps them).
+    template <typename Make>
+    void Remake(const void* element, Key& key, Make make) const
+    {
+        key << level;
+        uint32_t before = solids->count;
+        make();
+        CachedUnit& unit = s_cache.units[element];
+        unit.solids.clear();
+        unit.contents.clear();
+        if (g_workStops != stops) {
+            unit.key.clear();
+            return;
+        }
+        unit.key = key.bytes;
+        unit.seen = s_cache.rebuilds;
+        ForNew(before, [&unit](SolidRecord* s) {
+            if (s->originFlags != SOLID_ORIGIN_MAQUETTE) return;
+            unit.solids.push_back(s);
+            unit.contents.push_back(Contents(s));
+        });
+    }
+
     void Walls(FloorRecord* floor);
     void Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame);
     void Beams(FloorRecord* floor);
@@ -395,23 +463,37 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
 }
 
 // A wall's key, with its visible openings'; false when an opening runs a procedure,
-// whose solids no key can tell.
-bool WallKey(const Build& build, const WallRecord* wall, Key* key)
+// whose solids no key can tell, unless the build runs none: then the key tells the
+// wall's own solids. The openings' procedures are described to the build on the way.
+bool WallKey(Build& build, const WallRecord* wall, Key* key)
 {
     key->Element(wall) << wall->start << wall->end << wall->height << wall->inclination;
     for (const Vec4& corner : wall->corners) *key << corner;
     if (g_displayFlags.radiation) key->Palette(MaquetteSunHoursColour(WallSunHours(wall)));
+    bool plain = true;
     for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
         if (!Visible(o)) continue;
-        if (!build.Procedure(o).empty()) return false;
-        *key << o->id << o->selected << o->style << o->startOffset << o->endOffset << o->frameWidth << o->apron
-             << o->height << (o->task ? o->task->completion : -1.0) << (o->task != nullptr);
+        const std::string procedure = build.Procedure(o);
+        *key << procedure.empty() << o->id << o->selected << o->style << o->startOffset << o->endOffset
+             << o->frameWidth << o->apron << o->height << (o->task ? o->task->completion : -1.0)
+             << (o->task != nullptr);
         for (const CompositeRecord* c : {o->frame, o->glazing}) {
             *key << c << (c ? CompositeThickness(c) : 0.0);
             key->Material(FirstMaterial(c));
         }
+        if (procedure.empty()) continue;
+        plain = false;
+        if (o->style < 0 || o->style > 2) continue;  // Openings makes nothing of it
+        // What places the procedure's solids: the opening in the wall's frame.
+        build.Runs(o, [&](Key& k) {
+            k.Text(procedure) << o->id << o->selected << o->startOffset << o->endOffset << o->apron << o->height
+                              << o->frame << (o->frame ? CompositeThickness(o->frame) : 0.0);
+            k << wall->id << wall->start << wall->end << wall->composite
+              << (wall->composite ? CompositeThickness(wall->composite) : 0.0) << build.level;
+            for (const Vec4& corner : wall->corners) k << corner;
+        });
     }
-    return true;
+    return plain || build.outside;
 }
 
 void Build::Walls(FloorRecord* floor)
@@ -429,8 +511,9 @@ void Build::Walls(FloorRecord* floor)
             Append(box, wall->id);
         };
         Key key;
-        if (s_cache.active && WallKey(*this, wall, &key)) Unit(wall, key, make);
-        else make();
+        if (!s_cache.active) make();
+        else if (WallKey(*this, wall, &key)) Unit(wall, key, make);
+        else Remake(wall, key, make);
     }
 }
 
@@ -457,6 +540,7 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
         }
         const double x = wall->start.x, y = wall->start.y, z = level + wall->start.z;
         if (!procedure.empty()) {
+            if (outside) continue;
             double width = opening->endOffset - opening->startOffset;
             double tf = opening->frame ? CompositeThickness(opening->frame) : 0.0;
             std::string text = "(" + procedure + " " + Number(width) + " 0.05 " + Number(opening->height) + " 0.05)";
@@ -588,12 +672,19 @@ void Build::Posts(FloorRecord* floor)
                 s->material = material;
             });
         };
+        auto describe = [&](Key& key) {
+            key.Element(post) << post->length << post->height << post->angle << post->position;
+        };
         if (!procedure.empty()) {
-            make();
+            if (Runs(post, [&](Key& key) {
+                    describe(key);
+                    key.Text(procedure) << level;
+                }))
+                make();
             continue;
         }
         Key key;
-        key.Element(post) << post->length << post->height << post->angle << post->position;
+        describe(key);
         Unit(post, key, make);
     }
 }
@@ -604,6 +695,12 @@ void Build::Symbols(FloorRecord* floor)
         if (!Visible(symbol)) continue;
         std::string procedure = Procedure(symbol);
         if (procedure.empty()) continue;
+        if (!Runs(symbol, [&](Key& key) {
+                key.Text(procedure) << symbol->id << symbol->selected << Sequenced(symbol->task)
+                                    << symbol->position << level;
+                key.Palette(symbol->flood);
+            }))
+            continue;
         double alpha = Sequenced(symbol->task) ? 0.5 : 1.0;
         uint32_t before = Evaluate("(" + procedure + ")", symbol->id);
         ForNew(before, [&](SolidRecord* s) {
@@ -619,6 +716,16 @@ void Build::Parts(FloorRecord* floor)
     for (PartRecord* part : ListItems<PartRecord>(floor->parts)) {
         if (!Visible(part)) continue;
         std::string procedure = Procedure(part);
+        if (procedure.empty() && !part->script) continue;
+        if (!Runs(part, [&](Key& key) {
+                if (!procedure.empty()) key.Text(procedure);
+                else key.Text(part->script, std::strlen(part->script));
+                const int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
+                key << count;
+                for (int32_t k = 0; k < count; k++) key << part->values[k];
+                key << part->id << part->selected << Sequenced(part->task) << part->position << level;
+            }))
+            continue;
         uint32_t before = solids->count;
         if (!procedure.empty()) {
             Evaluate("(" + procedure + ")", part->id);
@@ -627,9 +734,7 @@ void Build::Parts(FloorRecord* floor)
             // part's values as the script variables, then give the project its own
             // definition back. Re-running the project's script instead would repeat its
             // top-level effects on every rebuild.
-            if (!part->script || !g_modelPorts.keepModelProcedure ||
-                !g_modelPorts.restoreModelProcedure)
-                continue;
+            if (!g_modelPorts.keepModelProcedure || !g_modelPorts.restoreModelProcedure) continue;
             void* kept = g_modelPorts.keepModelProcedure();
             int32_t savedCount = g_variableCount;
             double* saved = g_variables;
@@ -667,6 +772,7 @@ void Build::Tasks()
         if (procedure.empty()) continue;
         double v = task->completion;
         if (g_displayFlags.demo) v = LinearMap(g_animationDay, task->start.x, task->end.x, 0.0, 100.0);
+        if (!Runs(task, [&](Key& key) { key.Text(procedure) << task->id << v; })) continue;
         Evaluate("(" + procedure + " " + Number(v) + ")", task->id);
     }
 }
@@ -697,12 +803,11 @@ void MaquetteSpaceBoxes(const int32_t* genes, int32_t geneCount)
     }
 }
 
-void MaquetteBuild()
+namespace {
+
+// Appends the solids of the floors up to the current one, the space boxes and the tasks'.
+void BuildAll(Build& build)
 {
-    if (!g_document || !g_document->solids) return;
-    // A build outside a keeping rebuild makes solids the kept record knows nothing of.
-    if (!s_cache.active && g_document->solids == s_cache.list) s_cache.Forget();
-    Build build;
     build.solids = g_document->solids;
     build.field = ProcedureField();
     for (FloorRecord* floor : ListItems<FloorRecord>(g_document->floors)) {
@@ -722,9 +827,12 @@ void MaquetteBuild()
     MaquetteSortTranslucent();
 }
 
-void MaquetteRebuild()
+// The solids procedures make: a rebuild that runs none leaves them where they are.
+constexpr int32_t PROCEDURE_ORIGINS = SOLID_ORIGIN_ELEMENT_PROCEDURE | SOLID_ORIGIN_PART_SCRIPT;
+
+int32_t Rebuild(bool outside)
 {
-    if (!g_document || !g_document->solids) return;
+    if (!g_document || !g_document->solids) return 0;
     if (s_cache.document != g_document) s_cache.Forget();
     s_cache.document = g_document;
     List* solids = g_document->solids;
@@ -732,10 +840,13 @@ void MaquetteRebuild()
     s_cache.list = solids;
     Detached& detached = s_cache.detached;
     detached.solids.clear();
+    size_t procedureSolids = 0;
     for (ListNode* node = solids->head; node;) {
         ListNode* next = node->next;
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
-        if (solid->originFlags & MAQUETTE_ORIGINS) {
+        if (outside && (solid->originFlags & PROCEDURE_ORIGINS)) {
+            procedureSolids++;
+        } else if (solid->originFlags & MAQUETTE_ORIGINS) {
             ListRemoveNode(solids, node);
             // Procedures' solids are made again on every build: only element solids are kept.
             if (solid->originFlags == SOLID_ORIGIN_MAQUETTE) detached.solids.push_back(solid);
@@ -746,10 +857,13 @@ void MaquetteRebuild()
     std::sort(detached.solids.begin(), detached.solids.end());
     detached.kept.assign(detached.solids.size(), 0);
     s_cache.rebuilds++;
+    s_cache.recording.clear();
     s_cache.active = true;
     // A rebuild runs under the stop seam when a text from outside sets it off; told to stop,
     // it keeps what it has and makes nothing more (Build::Unit).
-    MaquetteBuild();
+    Build build;
+    build.outside = outside;
+    BuildAll(build);
     s_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
     size_t left = 0;
@@ -765,7 +879,37 @@ void MaquetteRebuild()
     // a stop) are forgotten.
     for (auto it = s_cache.units.begin(); it != s_cache.units.end();)
         it = it->second.seen == s_cache.rebuilds ? std::next(it) : s_cache.units.erase(it);
+    if (outside) {
+        // Unchanged only when every element of the record was found as it was, and no other,
+        // and none of their solids was taken out of the list since (by a script, say).
+        const bool current = s_cache.proceduresKnown && !build.stale &&
+                             build.matched == s_cache.procedures.size() && procedureSolids == s_cache.procedureSolids;
+        return current ? 0 : 1;
+    }
+    s_cache.procedures.swap(s_cache.recording);
+    s_cache.recording.clear();
+    // A procedure that a stop cut short may have left its solids half made.
+    s_cache.proceduresKnown = g_workStops == build.stops;
+    for (const SolidRecord* solid : ListItems<SolidRecord>(solids))
+        procedureSolids += (solid->originFlags & PROCEDURE_ORIGINS) != 0;
+    s_cache.procedureSolids = procedureSolids;
+    return 0;
 }
+
+}  // namespace
+
+void MaquetteBuild()
+{
+    if (!g_document || !g_document->solids) return;
+    // A build outside a keeping rebuild makes solids the kept record knows nothing of.
+    if (!s_cache.active && g_document->solids == s_cache.list) s_cache.Forget();
+    Build build;
+    BuildAll(build);
+}
+
+void MaquetteRebuild() { Rebuild(false); }
+
+int32_t MaquetteRebuildOutside() { return Rebuild(true); }
 
 uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }
 

@@ -18,6 +18,14 @@ void MaquetteBuild();
 // solids of every element whose inputs are as they were at the last MaquetteRebuild:
 // only what an edit changed, and what is joined to it, is made again.
 void MaquetteRebuild();
+// MaquetteRebuild for a change a text from outside made, which must not run the user's
+// procedures: it makes and keeps the elements' own solids as MaquetteRebuild does, but
+// evaluates no procedure or part script and leaves the solids they made (element
+// procedure and part script origins) in the list as they are. 1 when an element whose
+// solids a procedure makes was added, changed or removed since the last MaquetteRebuild
+// that ran to its end (or when there was none since the kept record was forgotten): the
+// caller then runs MaquetteRebuild as the user's; 0 when they are all up to date.
+int32_t MaquetteRebuildOutside();
 // Tells the rebuild that a solid of the maquette was changed or destroyed in place, so
 // that it is not kept.
 void MaquetteAltered(SolidRecord* solid);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/services.h"
+#include "base/work.h"
 #include "geometry/solid_primitives.h"
 #include "model/elevation.h"
 #include "geometry/path.h"
@@ -94,6 +98,19 @@ protected:
         while (header->attributes->count < group->fields->count)
             ListAppend(header->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
         std::strcpy(ElementGetAttribute(element, "Procedure"), text);
+    }
+    // A window 1.2 m wide and high, 1 m along the wall and 0.9 m above its floor.
+    OpeningRecord* AddOpening(WallRecord* wall, const char* procedure)
+    {
+        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+        o->wall = wall;
+        o->startOffset = 1;
+        o->endOffset = 2.2;
+        o->apron = 0.9;
+        o->height = 1.2;
+        OpeningLink(o);
+        SetProcedure(o, procedure);
+        return o;
     }
     static std::vector<SolidRecord*> Solids()
     {
@@ -317,15 +334,7 @@ TEST_F(MaquetteTest, ColourBySelectionSequenceRadiationOrMaterial)
 
 TEST_F(MaquetteTest, ProcedureTextsAndPlacementOfTheirSolids)
 {
-    WallRecord* w = AddWall(0, 0, 4, 0);
-    OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-    o->wall = w;
-    o->startOffset = 1;
-    o->endOffset = 2.2;
-    o->apron = 0.9;
-    o->height = 1.2;
-    OpeningLink(o);
-    SetProcedure(o, "window");
+    OpeningRecord* o = AddOpening(AddWall(0, 0, 4, 0), "window");
     PostRecord* p = PostCopy(g_document->postTemplate);
     p->position = Vec4Make(8, 0, 0);
     p->length = 0.4;
@@ -664,6 +673,333 @@ TEST_F(MaquetteTest, OpeningsCutTheirWallAndPrecedeIt)
             EXPECT_NEAR(SolidVolume(s), 4 * tw * 3, 1e-9);
         }
     }
+}
+
+// How often the part scripts' runs kept and gave back the project's model procedure.
+struct ModelProcedureHooks {
+    int kept = 0, restored = 0;
+};
+ModelProcedureHooks s_hooks;
+
+// A document of plain walls beside elements whose solids procedures make: symbols, a
+// post, a window, a part with a procedure, a part with a script and the root task's.
+class MaquetteOutsideTest : public MaquetteTest {
+public:
+    using MaquetteTest::SetProcedure;
+    using ModelTest::AddWall;
+    using ModelTest::floor;
+    using ModelTest::root;
+    std::vector<WallRecord*> ring;
+    WallRecord* lone = nullptr;        // a plain wall apart from the others
+    WallRecord* windowWall = nullptr;  // holds the window with a procedure
+    OpeningRecord* window = nullptr;
+    std::vector<SymbolRecord*> symbols;
+    PostRecord* post = nullptr;
+    PartRecord* scripted = nullptr;
+    SlabRecord* slab = nullptr;
+    std::vector<void*> removed;  // unlinked in a case, destroyed at the end
+
+    void SetUp() override
+    {
+        MaquetteTest::SetUp();
+        s_hooks = ModelProcedureHooks{};
+        g_modelPorts.keepModelProcedure = []() -> void* {
+            s_hooks.kept++;
+            return &s_hooks;
+        };
+        g_modelPorts.restoreModelProcedure = [](void*) { s_hooks.restored++; };
+        g_services.RunModelProcedure = [] { FakeEvaluate("(model)", 0); };
+        script.makes = true;
+
+        const double corners[5][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
+        for (int k = 0; k < 4; k++)
+            ring.push_back(AddWall(corners[k][0], corners[k][1], corners[k + 1][0], corners[k + 1][1]));
+        AddOpening(ring[0], "");
+        lone = AddWall(0, -10, 4, -10);
+        windowWall = AddWall(0, 20, 4, 20);
+        window = AddOpening(windowWall, "window");
+        slab = AddSlab(10, 0, 14, 3);
+        for (int k = 0; k < 3; k++) symbols.push_back(AddSymbol(20.0 + 2 * k, 0, "tree"));
+        post = PostCopy(g_document->postTemplate);
+        post->position = Vec4Make(8, 8, 0);
+        post->length = 0.4;
+        post->height = 2.5;
+        PostLink(post);
+        SetProcedure(post, "column");
+        AddPart(Vec4Make(30, 0, 0), nullptr, "chair");
+        scripted = AddPart(Vec4Make(32, 0, 0), "(part script)", "");
+        SetProcedure(root, "grow");
+    }
+    void TearDown() override
+    {
+        g_modelPorts.keepModelProcedure = nullptr;
+        g_modelPorts.restoreModelProcedure = nullptr;
+        for (void* element : removed) {
+            switch (static_cast<ElementHeader*>(element)->kind) {
+            case KIND_WALL: {
+                auto* w = static_cast<WallRecord*>(element);
+                WallDestroy(&w);
+                break;
+            }
+            case KIND_SYMBOL: {
+                auto* s = static_cast<SymbolRecord*>(element);
+                SymbolDestroy(&s);
+                break;
+            }
+            default: ADD_FAILURE() << "unexpected kind";
+            }
+        }
+        MaquetteTest::TearDown();
+    }
+
+    SlabRecord* AddSlab(double x0, double y0, double x1, double y1)
+    {
+        SlabRecord* s = SlabCopy(g_document->slabTemplate);
+        PathRecord* contour = PathCreate();
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+            PointNode* n = PointNodeCreate();
+            n->position = Vec4Make(x, y, 0);
+            ListAppend(contour->points, n);
+        }
+        ListAppend(s->contours->contours, contour);
+        SlabLink(s);
+        SetProcedure(s, "");
+        return s;
+    }
+    SymbolRecord* AddSymbol(double x, double y, const char* procedure)
+    {
+        SymbolRecord* s = SymbolCopy(g_document->symbolTemplate);
+        s->position = Vec4Make(x, y, 0);
+        SymbolLink(s);
+        SetProcedure(s, procedure);
+        return s;
+    }
+    PartRecord* AddPart(const Vec4& position, const char* text, const char* procedure)
+    {
+        PartRecord* part = PartCreate();
+        part->group = group;
+        part->task = root;
+        part->floor = floor;
+        part->position = position;
+        if (text) {
+            part->script = strdup(text);
+            part->valueCount = 1;
+            part->values = static_cast<double*>(std::malloc(sizeof(double)));
+            part->values[0] = 7;
+        }
+        ListAppend(floor->parts, part);
+        SetProcedure(part, procedure);
+        return part;
+    }
+    void MoveWall(WallRecord* w, double dx, double dy)
+    {
+        Vec4 a = w->start, b = w->end;
+        a.x += dx, b.x += dx, a.y += dy, b.y += dy;
+        WallDetachJunctions(w);
+        WallSetEnds(w, &a, &b);
+        WallJoinEnds(w);
+    }
+    void RemoveWall(WallRecord* w)
+    {
+        UndoWall(w);
+        removed.push_back(w);
+    }
+
+    static bool FromProcedure(const SolidRecord* s)
+    {
+        return (s->originFlags & (SOLID_ORIGIN_ELEMENT_PROCEDURE | SOLID_ORIGIN_PART_SCRIPT)) != 0;
+    }
+    // A procedure solid as a reader sees it.
+    struct Seen {
+        SolidRecord* solid;
+        int32_t owner, origin;
+        Matrix4 matrix;
+        BoundingBox box;
+        uint32_t faces;
+    };
+    static std::vector<Seen> ProcedureSolids()
+    {
+        std::vector<Seen> seen;
+        for (SolidRecord* s : Solids())
+            if (FromProcedure(s)) seen.push_back({s, s->ownerId, s->originFlags, s->matrix, s->box, s->faces->count});
+        return seen;
+    }
+    static void ExpectUntouched(const std::vector<Seen>& before)
+    {
+        const std::vector<SolidRecord*> now = Solids();
+        size_t procedures = 0;
+        for (SolidRecord* s : now) procedures += FromProcedure(s);
+        EXPECT_EQ(procedures, before.size());
+        for (const Seen& b : before) {
+            ASSERT_NE(std::find(now.begin(), now.end(), b.solid), now.end()) << "owner " << b.owner;
+            EXPECT_EQ(b.solid->ownerId, b.owner);
+            EXPECT_EQ(b.solid->originFlags, b.origin);
+            EXPECT_EQ(std::memcmp(&b.solid->matrix, &b.matrix, sizeof b.matrix), 0) << "owner " << b.owner;
+            EXPECT_EQ(std::memcmp(&b.solid->box, &b.box, sizeof b.box), 0) << "owner " << b.owner;
+            EXPECT_EQ(b.solid->faces->count, b.faces);
+        }
+    }
+    // The solids of the list that no procedure made, printed exactly in list order.
+    static std::string ElementSolids(const List* solids)
+    {
+        std::string printed;
+        char line[160];
+        for (const SolidRecord* s : ListItems<SolidRecord>(solids)) {
+            if (FromProcedure(s)) continue;
+            std::snprintf(line, sizeof line, "solid %d %d %a %a %a %a faces %u\n", s->ownerId, s->originFlags,
+                          s->colour[0], s->colour[1], s->colour[2], s->colour[3], s->faces->count);
+            printed += line;
+            for (const PointNode* v : ListItems<PointNode>(s->vertices)) {
+                std::snprintf(line, sizeof line, " %a %a %a\n", v->position.x, v->position.y, v->position.z);
+                printed += line;
+            }
+        }
+        return printed;
+    }
+    // What a full build of the present document makes, besides the procedures' solids.
+    static std::string FullBuildElementSolids()
+    {
+        List* kept = g_document->solids;
+        g_document->solids = ListCreate(ListComparePointer, ListFreeAs<SolidRecord, SolidDestroy>);
+        MaquetteBuild();
+        std::string printed = ElementSolids(g_document->solids);
+        ListDestroy(&g_document->solids);
+        g_document->solids = kept;
+        return printed;
+    }
+    // What procedures ran: their texts, and the part scripts' keeping of the model procedure.
+    size_t Evaluations() const { return script.texts.size() + static_cast<size_t>(s_hooks.kept + s_hooks.restored); }
+    void ForgetEvaluations()
+    {
+        script.texts.clear();
+        s_hooks = ModelProcedureHooks{};
+    }
+};
+
+TEST_F(MaquetteOutsideTest, RunsNoProcedureKeepsTheirSolidsAndTellsWhetherTheyAreStale)
+{
+    struct Case {
+        const char* change;
+        std::function<void(MaquetteOutsideTest*)> apply;
+        int32_t stale;
+    };
+    const Case cases[] = {
+        {"nothing", [](MaquetteOutsideTest*) {}, 0},
+        {"a plain wall added", [](MaquetteOutsideTest* t) { t->AddWall(0, -20, 5, -20); }, 0},
+        {"a plain wall moved", [](MaquetteOutsideTest* t) { t->MoveWall(t->lone, 0, -1); }, 0},
+        {"a ring wall moved", [](MaquetteOutsideTest* t) { t->MoveWall(t->ring[2], 0, 0.5); }, 0},
+        {"a plain wall deleted", [](MaquetteOutsideTest* t) { t->RemoveWall(t->lone); }, 0},
+        {"a slab raised", [](MaquetteOutsideTest* t) { t->slab->height += 0.2; }, 0},
+        {"a symbol with a procedure added",
+         [](MaquetteOutsideTest* t) { t->symbols.push_back(t->AddSymbol(40, 0, "tree")); }, 1},
+        {"a symbol moved", [](MaquetteOutsideTest* t) { t->symbols[0]->position.x += 1; }, 1},
+        {"a symbol's procedure text", [](MaquetteOutsideTest* t) { t->SetProcedure(t->symbols[1], "bush"); }, 1},
+        {"a symbol deleted",
+         [](MaquetteOutsideTest* t) {
+             SymbolUnlink(t->symbols[2]);
+             t->removed.push_back(t->symbols[2]);
+         },
+         1},
+        {"the floor's level", [](MaquetteOutsideTest* t) { t->floor->level = 0.5; }, 1},
+        {"an opening's procedure", [](MaquetteOutsideTest* t) { t->SetProcedure(t->window, "door"); }, 1},
+        {"the wall of a window with a procedure moved",
+         [](MaquetteOutsideTest* t) { t->MoveWall(t->windowWall, 1, 0); }, 1},
+        {"a post's height", [](MaquetteOutsideTest* t) { t->post->height = 2; }, 1},
+        {"a part script's value", [](MaquetteOutsideTest* t) { t->scripted->values[0] = 8; }, 1},
+        {"a symbol selected", [](MaquetteOutsideTest* t) { t->symbols[0]->selected = 1; }, 1},
+        {"the root task's completion", [](MaquetteOutsideTest* t) { t->root->completion = 30; }, 1},
+    };
+    MaquetteRebuild();
+    // Three symbols, the post, the window, the parts (the scripted one makes two) and the task.
+    ASSERT_EQ(ProcedureSolids().size(), 9u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::vector<Seen> before = ProcedureSolids();
+        ForgetEvaluations();
+        c.apply(this);
+        EXPECT_EQ(MaquetteRebuildOutside(), c.stale);
+        EXPECT_EQ(Evaluations(), 0u);
+        ExpectUntouched(before);
+        EXPECT_EQ(ElementSolids(g_document->solids), FullBuildElementSolids());
+        // The user's rebuild brings the procedures' solids up to date; with nothing changed
+        // since, they are current.
+        MaquetteRebuild();
+        EXPECT_GT(Evaluations(), 0u);
+        ForgetEvaluations();
+        const std::vector<Seen> rebuilt = ProcedureSolids();
+        EXPECT_EQ(MaquetteRebuildOutside(), 0);
+        EXPECT_EQ(Evaluations(), 0u);
+        ExpectUntouched(rebuilt);
+    }
+}
+
+// Until a full rebuild has recorded the procedures' elements, nothing says their solids
+// are current; nor once one of them has left the list, nor after a full rebuild that a
+// stop cut short.
+TEST_F(MaquetteOutsideTest, CurrentOnlyAfterAFullRebuildThatRanToItsEnd)
+{
+    EXPECT_EQ(MaquetteRebuildOutside(), 1);
+    MaquetteRebuild();
+    EXPECT_EQ(MaquetteRebuildOutside(), 0);
+    // A script destroys a symbol's solid.
+    for (ListNode* node = g_document->solids->head; node; node = node->next) {
+        SolidRecord* s = static_cast<SolidRecord*>(node->item);
+        if (s->ownerId != symbols[1]->id) continue;
+        ListRemoveNode(g_document->solids, node);
+        SolidDestroy(&s);
+        break;
+    }
+    EXPECT_EQ(MaquetteRebuildOutside(), 1);
+    MaquetteRebuild();
+    EXPECT_EQ(MaquetteRebuildOutside(), 0);
+    MaquetteRemove();
+    EXPECT_EQ(MaquetteRebuildOutside(), 1);
+    MaquetteRebuild();
+    static int stops;
+    stops = 0;
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = [](uint64_t) { return ++stops > 0; };
+    slab->smooth = 64;
+    MaquetteRebuild();
+    g_workShouldStop = outer;
+    ASSERT_GT(stops, 0);
+    EXPECT_EQ(MaquetteRebuildOutside(), 1);
+}
+
+// Told to stop half way, the outside rebuild keeps what it has: the procedures' solids and
+// those of the elements the change left alone; what it had still to make goes without
+// until the next rebuild.
+TEST_F(MaquetteOutsideTest, StoppedHalfWayItKeepsTheProcedureAndUnchangedSolids)
+{
+    MaquetteRebuild();
+    const std::vector<Seen> procedures = ProcedureSolids();
+    std::vector<SolidRecord*> unchanged;
+    for (SolidRecord* s : Solids())
+        if (!FromProcedure(s) && s->ownerId != slab->id && s->ownerId != lone->id) unchanged.push_back(s);
+    // A finely smoothed slab asks the seam while its caps are cut into ears; the lone wall
+    // comes after it in the build.
+    slab->smooth = 64;
+    MoveWall(lone, 0, -1);
+    static uint64_t seamCalls;
+    seamCalls = 0;
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = [](uint64_t) { return ++seamCalls > 0; };
+    ForgetEvaluations();
+    EXPECT_EQ(MaquetteRebuildOutside(), 0);
+    g_workShouldStop = outer;
+    ASSERT_GT(seamCalls, 0u);
+    EXPECT_EQ(Evaluations(), 0u);
+    ExpectUntouched(procedures);
+    const std::vector<SolidRecord*> now = Solids();
+    for (SolidRecord* s : unchanged) EXPECT_NE(std::find(now.begin(), now.end(), s), now.end());
+    for (SolidRecord* s : now) {
+        EXPECT_NE(s->ownerId, slab->id);
+        EXPECT_NE(s->ownerId, lone->id);
+    }
+    // Nothing stops the next one: it makes what is missing.
+    EXPECT_EQ(MaquetteRebuildOutside(), 0);
+    EXPECT_EQ(ElementSolids(g_document->solids), FullBuildElementSolids());
+    ExpectUntouched(procedures);
 }
 
 }  // namespace
