@@ -24,6 +24,7 @@
 #include <string>
 
 #include "base/services.h"
+#include "bench/bench_script.h"
 #include "base/view_bits.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -117,14 +118,9 @@ void Start()
 {
     static bool started = false;
     if (!started) {
-        ScriptInitKeywords();
-        ScriptInstallServices();
-        JournalInstall();
-        g_scriptConsoleSink = [](const wchar_t* line) {
+        BenchScriptSetUp([](const wchar_t* line) {
             if (std::wcsstr(line, L"[Note")) s_lastNote = line;
-        };
-        g_scriptPorts.messageSource = GetMessageRaw;
-        g_language = 2;
+        });
         started = true;
     }
     g_services.UpdateViews = RefreshViews;

@@ -19,6 +19,7 @@
 
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "bench/bench_script.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/floor.h"
@@ -74,12 +75,7 @@ void Start()
 {
     static bool started = false;
     if (!started) {
-        ScriptInitKeywords();
-        ScriptInstallServices();
-        JournalInstall();
-        g_scriptConsoleSink = [](const wchar_t* line) { s_lastNote = line; };
-        g_scriptPorts.messageSource = GetMessageRaw;
-        g_language = 2;
+        BenchScriptSetUp([](const wchar_t* line) { s_lastNote = line; });
         started = true;
     }
     g_services.UpdateViews = RefreshViews;

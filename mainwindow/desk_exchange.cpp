@@ -5,8 +5,6 @@
 #include <wx/file.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -93,33 +91,24 @@ void qoDesk::OnImport(wxCommandEvent&)
 
 void qoDesk::ImportScriptFile(const wxString& path)
 {
-    std::string bytes;
     wxFile file;
+    size_t left = 0;
     if (file.Open(path)) {
         const wxFileOffset length = file.Length();
         // Measured before any of it is read: a huge file would take the memory first.
         if (!ScriptFileSizeFits(length)) return;
-        if (length > 0) {
-            bytes.resize(static_cast<size_t>(length));
-            bytes.resize(static_cast<size_t>(std::max<ssize_t>(file.Read(&bytes[0], bytes.size()), 0)));
-        }
+        left = length > 0 ? static_cast<size_t>(length) : 0;
     }
-    // A damaged file runs nothing, and the console names its first bad line.
-    if (!ScriptFileIsText(bytes.data(), bytes.size())) return;
-    std::vector<std::string> lines;
-    for (size_t start = 0; start <= bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (end < bytes.size() || !line.empty()) lines.push_back(line);
-        start = end + 1;
-    }
-    // The file comes from outside: it runs in the restricted state of the document's
-    // imported files, without the primitives that reach files, programs, settings or
-    // servers. Its edits go through transactions that refresh the views; its definitions
-    // stay out of the user's reach.
-    ScriptEvaluateFrom(ScriptDocumentSource(SCRIPT_SOURCE_FILE), InteroperableScript(lines).c_str(), 0);
+    // No more than the size that was measured is read, even of a file that grows meanwhile.
+    const size_t length = left;
+    InteroperableFileRun(
+        [&](char* into, size_t room) {
+            const ssize_t got = left ? file.Read(into, std::min(room, left)) : 0;
+            if (got <= 0) return size_t{0};
+            left -= static_cast<size_t>(got);
+            return static_cast<size_t>(got);
+        },
+        length);
 }
 
 void qoDesk::ImportGroupTable(const wxString& path)

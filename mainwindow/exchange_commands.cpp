@@ -1,9 +1,14 @@
 #include "mainwindow/exchange_commands.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "base/services.h"
 #include "base/view_bits.h"
 #include "mainwindow/analysis_pages.h"
+#include "script/script_eval.h"
+#include "script/script_runner.h"
 
 namespace {
 
@@ -35,6 +40,81 @@ ExchangeAction ActionOf(const std::wstring& path, const ExchangeEntry* table, si
 }
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The script of an interoperable file as its bytes come: the line ends before the "(" that
+// starts it and those after it up to its first token are counted (they are put back
+// before the "(", so that a place in the script is on the file's own line); from the token
+// on the bytes are kept, less the "\r" of each "\r\n".
+struct ScriptMaking {
+    std::string* script;
+    enum { BEFORE_OPEN, AFTER_OPEN, BODY } stage = BEFORE_OPEN;
+    size_t endsBefore = 0;  // line ends before the "("
+    size_t endsAfter = 0;   // and between it and the first token
+    bool heldReturn = false;  // the last piece ended in "\r"
+};
+
+void ScriptMakingAdd(ScriptMaking* m, const char* bytes, size_t size)
+{
+    const char* at = bytes;
+    const char* const end = bytes + size;
+    if (m->stage == ScriptMaking::BEFORE_OPEN) {
+        const char* open = static_cast<const char*>(std::memchr(at, '(', size));
+        m->endsBefore += static_cast<size_t>(std::count(at, open ? open : end, '\n'));
+        if (!open) return;
+        m->stage = ScriptMaking::AFTER_OPEN;
+        at = open + 1;
+    }
+    if (m->stage == ScriptMaking::AFTER_OPEN) {
+        for (; at < end && Blank(*at); ++at) m->endsAfter += *at == '\n' ? 1 : 0;
+        if (at == end) return;
+        m->script->assign(m->endsBefore + m->endsAfter, '\n');
+        m->script->push_back('(');
+        m->stage = ScriptMaking::BODY;
+    }
+    if (at < end && m->heldReturn) {
+        if (*at != '\n') m->script->push_back('\r');
+        m->heldReturn = false;
+    }
+    while (at < end) {
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
+        m->script->append(at, cr ? cr : end);
+        if (!cr) break;
+        if (cr + 1 == end) {
+            m->heldReturn = true;
+        } else if (cr[1] != '\n') {
+            m->script->push_back('\r');
+        }
+        at = cr + 1;
+    }
+}
+
+void ScriptMakingEnd(ScriptMaking* m)
+{
+    std::string& script = *m->script;
+    if (m->stage == ScriptMaking::BEFORE_OPEN) {
+        script = "(";
+    } else if (m->stage == ScriptMaking::AFTER_OPEN) {
+        // Nothing after the "(": the line ends after it are blanks at the end.
+        script.assign(m->endsBefore, '\n');
+        script.push_back('(');
+    } else {
+        // The first token is no blank: it ends the trimming.
+        while (Blank(script.back())) script.pop_back();
+    }
+}
+
+// How many of the `size` bytes hold whole characters, the rest being the start of one the
+// next piece ends; a piece cut there is checked as text as the whole file would be.
+size_t WholeCharacters(const char* bytes, size_t size)
+{
+    for (size_t back = 1; back <= 3 && back <= size; ++back) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[size - back]);
+        if ((lead & 0xC0) == 0x80) continue;
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
 
 }  // namespace
 
@@ -82,22 +162,46 @@ std::string ExportExtensionList()
 
 std::wstring StlStem(const std::wstring& path) { return path.substr(0, path.size() >= 4 ? path.size() - 4 : 0); }
 
-std::string InteroperableScript(const std::vector<std::string>& lines)
+int32_t InteroperableScript(const std::function<size_t(char*, size_t)>& read, size_t length, std::string* script)
 {
-    std::string text;
-    for (size_t k = 0; k < lines.size(); k++) {
-        if (k) text += '\n';
-        text += lines[k];
+    script->clear();
+    script->reserve(length + 1);
+    ScriptMaking making{script};
+    std::vector<char> piece(INTEROPERABLE_PIECE_BYTES);
+    size_t held = 0;
+    int32_t line = 1;
+    for (;;) {
+        if (IsKeyDown(1)) {
+            ReportInterpreterMessage(SCRIPT_INTERRUPT_NOTE, nullptr);
+            script->clear();
+            return 0;
+        }
+        const size_t got = read(piece.data() + held, piece.size() - held);
+        const size_t have = held + got;
+        const size_t whole = got ? WholeCharacters(piece.data(), have) : have;
+        if (!ScriptFileIsText(piece.data(), whole, line)) {
+            script->clear();
+            return 0;
+        }
+        line += static_cast<int32_t>(std::count(piece.data(), piece.data() + whole, '\n'));
+        ScriptMakingAdd(&making, piece.data(), whole);
+        held = have - whole;
+        std::memmove(piece.data(), piece.data() + whole, held);
+        if (!got) break;
     }
-    const size_t open = text.find('(');
-    if (open == std::string::npos) return "(";
-    size_t end = text.size();
-    while (end > open + 1 && Blank(text[end - 1])) end--;
-    size_t start = open + 1;
-    while (start < end && Blank(text[start])) start++;
-    // The lines before the first token stay, so that a place in the text is on the file's own line.
-    const std::string before(static_cast<size_t>(std::count(text.begin(), text.begin() + start, '\n')), '\n');
-    return before + "(" + text.substr(start, end - start);
+    ScriptMakingEnd(&making);
+    return 1;
+}
+
+void InteroperableFileRun(const std::function<size_t(char*, size_t)>& read, size_t length)
+{
+    std::string script;
+    if (!InteroperableScript(read, length, &script)) return;
+    // The file comes from outside: it runs in the restricted state of the document's
+    // imported files, without the primitives that reach files, programs, settings or
+    // servers. Its edits go through transactions that refresh the views; its definitions
+    // stay out of the user's reach.
+    ScriptEvaluateFrom(ScriptDocumentSource(SCRIPT_SOURCE_FILE), script.c_str(), 0);
 }
 
 int32_t PictureSourceOf(uint32_t maximised, int32_t page)

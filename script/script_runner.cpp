@@ -600,9 +600,9 @@ int32_t ScriptFileSizeFits(int64_t size)
     return 0;
 }
 
-int32_t ScriptFileIsText(const char* bytes, size_t size)
+int32_t ScriptFileIsText(const char* bytes, size_t size, int32_t firstLine)
 {
-    int32_t line = 1;
+    int32_t line = firstLine;
     for (size_t at = 0; at < size;) {
         if (bytes[at] == '\n') {
             ++line;

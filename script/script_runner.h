@@ -101,14 +101,15 @@ void ScriptEvaluateLink(const char* text);
 constexpr size_t SCRIPT_OUTSIDE_CELL_LIMIT = 1u << 20;
 // A script file from outside is text only if every line is UTF-8 without NUL bytes: 1
 // when it is; else 0, after writing the note SCRIPT_NOT_TEXT_NOTE with the number of the
-// first line that is not (from 1), so that nothing of a damaged file runs.
-int32_t ScriptFileIsText(const char* bytes, size_t size);
+// first line that is not (from 1), so that nothing of a damaged file runs. A file checked a
+// piece at a time gives the number of each piece's first line; a piece ends after a whole
+// character (or at the end of the file).
+int32_t ScriptFileIsText(const char* bytes, size_t size, int32_t firstLine = 1);
 // "[Note 1028] This line of the file is not UTF-8 text, so nothing of the file was run: line "
 constexpr int32_t SCRIPT_NOT_TEXT_NOTE = 1202;
-// A script file is read whole and held several times over while it is decoded and read
-// (its bytes, its lines, its wide text: a file of 128 MB took 554 MB before any of it
-// ran): past this size it is refused before any of it is read. A model of 100,000 walls
-// is a file of about 3 MB.
+// A script file is held more than once while it is decoded and read (its script, its
+// wide text of four bytes a character): past this size it is refused before any of it is
+// read. A model of 100,000 walls is a file of about 3 MB.
 constexpr int64_t SCRIPT_FILE_SIZE_LIMIT = int64_t{16} << 20;
 // 1 when a script file of that many bytes may be read; else 0, after writing the note
 // SCRIPT_FILE_TOO_LARGE_NOTE with the limit in megabytes. A negative size (a file whose

@@ -36,13 +36,29 @@ std::wstring StatusText(int32_t status) { return status > 0 ? L" " + std::to_wst
 
 // Characters that show nothing or turn the order of what follows, and the sign that the
 // question puts where it cuts a word: they are shown by their code instead, so that the
-// user approves what really runs.
+// user approves what really runs. Besides the controls and the marks of direction, that is
+// every code point Unicode lets a font draw as nothing (a filler such as U+3164 is read as a
+// name: a call of it would look like an empty list) and every space but the tab and the
+// ASCII blank (a no-break space is part of a name, yet looks like a blank).
+struct CodeRange {
+    uint32_t first, last;
+};
+constexpr CodeRange kInvisible[] = {
+    {0x0000, 0x0008}, {0x000A, 0x001F}, {0x007F, 0x009F}, {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
+    {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},   {0x180B, 0x180F},
+    {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F}, {0x21AA, 0x21AA},   {0x2800, 0x2800},
+    {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
 bool Invisible(wchar_t c)
 {
     const uint32_t u = static_cast<uint32_t>(c);
-    return (u < 0x20 && c != L'\t') || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x180E ||
-           (u >= 0x200B && u <= 0x200F) || (u >= 0x2028 && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F) ||
-           u == 0xFEFF || (u >= 0xFFF9 && u <= 0xFFFB) || u == 0x21AA;
+    for (const CodeRange& range : kInvisible) {
+        if (u < range.first) return false;
+        if (u <= range.last) return true;
+    }
+    return false;
 }
 
 // The question before a server's page runs script text: the text itself, whole.

@@ -13,6 +13,7 @@
 #include "desk_commands_support.h"
 #include "tests/support/scene_builders.h"
 #include "tests/pages/physics/physics_page_support.h"
+#include "mainwindow/exchange_commands.h"
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
 #include "model/group.h"
@@ -23,8 +24,10 @@
 #include "pages/physics/qoCompositePage.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "script/script_state.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
+#include "tests/mainwindow/script_of_lines.h"
 #include "tests/support/outside_runaway.h"
 #include "tests/support/work_clock.h"
 #include "views/model_canvas.h"
@@ -344,7 +347,7 @@ TEST_F(ImportedFileTest, InteroperableFileThatIsNotTextRunsNothing)
     } cases[] = {
         {"latin1.qox", lamp + "(state x \"caf\xE9\")\n", L"2"},
         {"cut.qox", "\n\n(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3) \xD8", L"3"},
-        {"nul.qox", std::string("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\0", 33), L"1"},
+        {"nul.qox", std::string("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\0", 21), L"1"},
     };
     const uint32_t lamps = g_document->lamps->count;
     for (const auto& c : cases) {
@@ -390,6 +393,153 @@ TEST_F(ImportedFileTest, InteroperableFileOverTheSizeLimitIsRefusedBeforeItIsRea
         EXPECT_EQ(g_document->lamps->count, lamps);
     }
     EXPECT_NE(MessageText(1210).Find("[Note 1036]"), wxNOT_FOUND);
+}
+
+// What an imported file did: the console's lines, the places of the lamps it made, and the
+// text the interpreter read, as it stood when the first lamp was made.
+struct FileOutcome {
+    std::vector<std::wstring> notes;
+    std::vector<double> lamps;
+    std::wstring read;
+    bool operator==(const FileOutcome& o) const { return notes == o.notes && lamps == o.lamps && read == o.read; }
+};
+
+std::wstring& TextRead()
+{
+    static std::wstring read;
+    return read;
+}
+
+// Records each step as the program does, after taking the text under evaluation.
+int32_t RecordStepReadingTheText(int32_t type, List* objects, List* values)
+{
+    if (TextRead().empty() && g_scriptState && g_scriptState->text) TextRead() = g_scriptState->text;
+    return PostedStepRecord(type, objects, values);
+}
+
+FileOutcome Outcome(const std::function<void()>& import)
+{
+    g_scriptPorts.document.recordStep = RecordStepReadingTheText;
+    TextRead().clear();
+    const uint32_t lamps = g_document->lamps->count;
+    FileOutcome outcome;
+    import();
+    outcome.notes = ConsoleLines();
+    for (const LampRecord* lamp : ListItems<LampRecord>(g_document->lamps)) {
+        if (ListIndexOf(g_document->lamps, lamp) < static_cast<int32_t>(lamps)) continue;
+        outcome.lamps.insert(outcome.lamps.end(), {lamp->position.x, lamp->position.y, lamp->position.z});
+    }
+    outcome.read = TextRead();
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    return outcome;
+}
+
+// The file imported as the user imports it (in one pass) does what it did when the import
+// split it into lines, joined them and ran the script, to the text the interpreter reads:
+// line ends of every kind, blanks at either end, a last line without a line end, a very
+// long line, characters and line ends cut by the end of a piece of the reading, bytes that
+// are not text on the line the console names.
+TEST_F(ImportedFileTest, InteroperableFileRunsAsItsJoinedLinesDid)
+{
+    const std::string lamp2 = "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 5 6 7)";
+    // `tail` placed so that it begins `before` bytes ahead of the end of the first piece.
+    const auto atCut = [&](size_t before, const std::string& tail) {
+        return lamp + std::string(INTEROPERABLE_PIECE_BYTES - before - lamp.size(), ' ') + tail;
+    };
+    const struct {
+        std::string bytes;
+        size_t lamps;
+    } cases[] = {
+        {"", 0},
+        {"\n\n\n", 0},
+        {"\r\n\r\n" + lamp + "\r\n(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9\r\n0 5\r\n6 7)\r\n", 2},
+        {lamp.substr(0, lamp.size() - 1), 1},
+        {lamp.substr(0, lamp.size() - 1) + "\r", 1},
+        {"(\n\n  \xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)\n\n", 1},
+        {"exported by another program (state x 7)\n(state y\nx)\n(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 y)\n", 1},
+        {"; (a comment first\n" + lamp, 0},
+        {lamp + std::string(3 << 20, ' ') + lamp2 + "\n", 2},
+        {atCut(2, lamp2), 2},
+        {atCut(1, "\r\n" + lamp2), 2},
+        {atCut(1, "\r" + lamp2), 2},
+        {lamp + "(state x \"caf\xE9\")\n", 0},
+        {"\n\n" + lamp + std::string(1, '\0'), 0},
+        {lamp + " \xD8", 0},
+        {atCut(1, "\xD8" "A"), 0},
+        {std::string(1000, '\n') + std::string(INTEROPERABLE_PIECE_BYTES, ' ') + "\xFF", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes.size() << " bytes from " << c.bytes.substr(0, 32));
+        std::ofstream(folder_.File("case.qox").fn_str(), std::ios::binary) << c.bytes;
+        const FileOutcome onePass = Outcome([&] { Import("case.qox"); });
+        const FileOutcome lines = Outcome([&] {
+            ConsoleLines().clear();
+            const std::string script = ScriptOfLines(c.bytes);
+            if (!script.empty()) ScriptEvaluateFrom(ScriptDocumentSource(SCRIPT_SOURCE_FILE), script.c_str(), 0);
+        });
+        EXPECT_EQ(onePass.lamps.size(), 3 * c.lamps);
+        EXPECT_TRUE(onePass == lines) << "console: " << wxString(onePass.notes.empty() ? L"" : onePass.notes[0]).utf8_string()
+                                      << " / " << wxString(lines.notes.empty() ? L"" : lines.notes[0]).utf8_string();
+    }
+}
+
+// The bytes this process has read from files so far.
+size_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    size_t count = 0;
+    io >> field >> count;
+    return field == "rchar:" ? count : 0;
+}
+
+// A file at the size limit, all blank lines but a lamp at its end, is read in one pass:
+// the lamp is made, and the program takes no more than a few times the file's size meanwhile
+// (its script, and the interpreter's copy of four bytes a character), not memory for each
+// of its lines. A first import makes the document's state of imported files beforehand.
+TEST_F(ImportedFileTest, BlankLinesUpToTheSizeLimitTakeNoMemoryForEachLine)
+{
+    folder_.Write("lamp.qox", lamp.c_str());
+    Import("lamp.qox");
+    const std::string bytes = std::string(static_cast<size_t>(SCRIPT_FILE_SIZE_LIMIT) - lamp.size(), '\n') + lamp;
+    std::ofstream(folder_.File("blank.qox").fn_str(), std::ios::binary) << bytes;
+    const uint32_t lamps = g_document->lamps->count;
+    ResidentPeakReset();
+    const size_t before = ResidentBytes();
+    EXPECT_EQ(Import("blank.qox"), std::vector<std::wstring>{});
+    const size_t growth = ResidentPeakBytes() - before;
+    EXPECT_EQ(g_document->lamps->count, lamps + 1);
+    EXPECT_LT(growth, 8 * bytes.size()) << growth / (1 << 20) << " MB";
+}
+
+// Escape held when the import starts stops it before any of the file is read; going down
+// once the interpreter has worked on the script, it stops the reader before the lamp after
+// the file's 16 MB of blank lines. Nothing is made, and the console says the user
+// interrupted.
+TEST_F(ImportedFileTest, EscapeStopsTheImportWithNothingMade)
+{
+    const std::string bytes = std::string(static_cast<size_t>(SCRIPT_FILE_SIZE_LIMIT) - lamp.size(), '\n') + lamp;
+    std::ofstream(folder_.File("blank.qox").fn_str(), std::ios::binary) << bytes;
+    static bool evaluating;
+    int32_t (*keys)(int32_t) = g_services.IsKeyDown;
+    for (bool once : {false, true}) {
+        SCOPED_TRACE(once ? "once the script runs" : "from the start");
+        evaluating = once;
+        g_services.IsKeyDown = [](int32_t which) {
+            return which == 1 && (!evaluating || (g_scriptAccount && g_scriptAccount->work > 0)) ? 1 : 0;
+        };
+        const uint32_t lamps = g_document->lamps->count;
+        const uint32_t journal = g_document->journal->count;
+        const size_t before = BytesRead();
+        EXPECT_EQ(Import("blank.qox"), std::vector<std::wstring>{MessageText(MSG_INTERRUPTED).ToStdWstring()});
+        const size_t read = BytesRead() - before;
+        g_services.IsKeyDown = keys;
+        EXPECT_EQ(g_document->lamps->count, lamps);
+        EXPECT_EQ(g_document->journal->count, journal);
+        if (!once) {
+            EXPECT_LT(read, INTEROPERABLE_PIECE_BYTES) << read << " bytes read";
+        }
+    }
 }
 
 TEST_F(DeskExchangeTest, GroupTableGoesThroughItsCommandAndARefusalPutsTheToolBack)

@@ -19,6 +19,19 @@ inline size_t ResidentBytes()
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The peak of the resident set since the last reset: memory taken and given back before
+// the peak is read counts as much as memory kept.
+inline void ResidentPeakReset() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+inline size_t ResidentPeakBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
 // A text from outside grows the process by this much at most: its share of memory.
 constexpr size_t OUTSIDE_TEXT_GROWTH_LIMIT = size_t{512} << 20;
 

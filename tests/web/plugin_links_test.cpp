@@ -130,6 +130,38 @@ TEST(PluginScriptShown, TheWholeScriptLeftToRightWrappedOrNothing)
     }
 }
 
+// Every code point a font may draw as nothing, and every space but the tab and the ASCII
+// blank, is shown by its code: a filler is read as a name, so that a call of one would look
+// like an empty list. The characters just beside each range show as they are.
+TEST(PluginScriptShown, CharactersThatDrawNothingAreShownByTheirCode)
+{
+    const std::wstring lrm = L"\u200E";
+    const uint32_t byCode[] = {
+        0x00A0,  0x00AD,  0x034F,  0x115F,  0x1160,  0x17B4,  0x17B5,  0x180B, 0x180F,  0x2000,  0x200A,
+        0x200B,  0x200F,  0x202A,  0x202E,  0x202F,  0x205F,  0x2060,  0x206F, 0x2800,  0x3000,  0x3164,
+        0xFE00,  0xFE0F,  0xFEFF,  0xFFA0,  0xFFF0,  0xFFF8,  0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0000,
+        0xE0001, 0xE0100, 0xE0FFF,
+    };
+    for (uint32_t code : byCode) {
+        wchar_t name[16];
+        std::swprintf(name, 16, L"<U+%04X>", static_cast<unsigned>(code));
+        std::wstring shown;
+        ASSERT_TRUE(PluginScriptShown(L"(a" + std::wstring(1, static_cast<wchar_t>(code)) + L"b)", &shown));
+        EXPECT_EQ(shown, lrm + L"(a" + name + L"b)" + lrm) << Utf8FromWide(name);
+    }
+    const uint32_t asThey[] = {L'\t', L' ', 0x00A1, 0x00AC, 0x00AE, 0x17B3, 0x17B6, 0x2801, 0x3001,
+                               0x3165, 0xFFA1, 0x1BC9F, 0x1D172, 0x1D17B, 0xE1000};
+    for (uint32_t code : asThey) {
+        const std::wstring script = L"(a" + std::wstring(1, static_cast<wchar_t>(code)) + L"b)";
+        std::wstring shown;
+        ASSERT_TRUE(PluginScriptShown(script, &shown));
+        EXPECT_EQ(shown, lrm + script + lrm) << code;
+    }
+    std::wstring shown;
+    ASSERT_TRUE(PluginScriptShown(L"(state (\u3164) (+ 40 2)) (\u3164)", &shown));
+    EXPECT_EQ(shown, lrm + L"(state (<U+3164>) (+ 40 2)) (<U+3164>)" + lrm);
+}
+
 // What the user's own console prints for a text.
 std::wstring UserPrinted(const char* text)
 {
