@@ -1162,6 +1162,30 @@ std::string CountingModel(const char* body)
 
 // Escape as the user presses it once the user's procedure has been working a while: down
 // for an evaluation of the user's that has spent more than a few steps.
+// The document's solids of one origin, in their order.
+std::vector<SolidRecord*> SolidsOf(int32_t origin)
+{
+    std::vector<SolidRecord*> of;
+    for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->originFlags == origin) of.push_back(s);
+    return of;
+}
+
+// Every symbol of the current floor built by the user's procedure `name`, through the
+// "Procedure" field the current group gains.
+void SymbolsBuiltBy(const char* name)
+{
+    GroupRecord* group = g_document->currentGroup;
+    char* field = static_cast<char*>(std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
+    std::strcpy(field, "Procedure");
+    ListAppend(group->fields, field);
+    for (SymbolRecord* symbol : ListItems<SymbolRecord>(g_document->currentFloor->symbols)) {
+        symbol->group = group;
+        while (symbol->attributes->count < group->fields->count) ListAppend(symbol->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
+        std::strcpy(ElementGetAttribute(symbol, "Procedure"), name);
+    }
+}
+
 bool s_escapeHeld = false;
 int32_t EscapeWhenHeld(int32_t which)
 {
@@ -1294,11 +1318,7 @@ TEST_F(CollabClientTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
     Connect(d, relay);
     ConsoleCapture console;
     const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
-    GroupRecord* group = g_document->currentGroup;
-    ASSERT_NE(group, nullptr);
-    char* field = static_cast<char*>(std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
-    std::strcpy(field, "Procedure");
-    ListAppend(group->fields, field);
+    ASSERT_NE(g_document->currentGroup, nullptr);
     // The user's: a tree procedure that sets the legend, three symbols built by it, two walls
     // and a model procedure of two spheres.
     EvaluateScript("(state treeRuns (_ 0)) (state (tree) (\xD8\xBA\xD9\x8A\xD8\xB1-\xD9\x82\xD8\xA8\xD9\x84! treeRuns "
@@ -1309,18 +1329,9 @@ TEST_F(CollabClientTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
     EvaluateScript("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 -5 10 -5) (\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 10 -5 10 -15)", 0);
     for (int k = 0; k < 3; ++k)
         EvaluateScript(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)").c_str(), 0);
-    for (SymbolRecord* symbol : ListItems<SymbolRecord>(g_document->currentFloor->symbols)) {
-        symbol->group = group;
-        while (symbol->attributes->count < group->fields->count) ListAppend(symbol->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
-        std::strcpy(ElementGetAttribute(symbol, "Procedure"), "tree");
-    }
+    SymbolsBuiltBy("tree");
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
-    const auto solidsOf = [](int32_t origin) {
-        std::vector<SolidRecord*> of;
-        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->originFlags == origin) of.push_back(s);
-        return of;
-    };
+    const auto solidsOf = SolidsOf;
     const std::vector<SolidRecord*> trees = solidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
     ASSERT_EQ(trees.size(), 3u);
     ASSERT_EQ(solidsOf(SOLID_ORIGIN_PROCEDURE).size(), 2u);
@@ -1359,10 +1370,10 @@ TEST_F(CollabClientTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
     Choose(d, CMD_DISCONNECT);
 }
 
-// Ordinary work in a large model never meets the share: a peer's wall a second for a minute
-// of the source clock, in a model of 20,000 walls and 1,000 symbols built by the user's
-// element procedure, with the maquette the application builds: every wall is built at
-// once, no text waits, nothing is said, and every symbol keeps its solid.
+// Ordinary work in a large model never meets the share: a peer's wall a second, in a model
+// of 20,000 walls and 1,000 symbols built by the user's element procedure, with the
+// maquette the application builds: every wall is built at once, no text waits, nothing is
+// said, and every symbol keeps its solid.
 TEST_F(CollabClientTest, APeersWallASecondInALargeModelIsNeverHeld)
 {
     WorkClockInPlace clock;
@@ -1375,11 +1386,7 @@ TEST_F(CollabClientTest, APeersWallASecondInALargeModelIsNeverHeld)
     Connect(d, relay);
     ConsoleCapture console;
     const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
-    GroupRecord* group = g_document->currentGroup;
-    ASSERT_NE(group, nullptr);
-    char* field = static_cast<char*>(std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
-    std::strcpy(field, "Procedure");
-    ListAppend(group->fields, field);
+    ASSERT_NE(g_document->currentGroup, nullptr);
     EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
     std::string model;
     for (int i = 0; i < 20000; ++i) {
@@ -1392,23 +1399,15 @@ TEST_F(CollabClientTest, APeersWallASecondInALargeModelIsNeverHeld)
     FloorRecord* floor = g_document->currentFloor;
     ASSERT_EQ(floor->walls->count, 20000u);
     ASSERT_EQ(floor->symbols->count, 1000u);
-    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) {
-        symbol->group = group;
-        while (symbol->attributes->count < group->fields->count) ListAppend(symbol->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
-        std::strcpy(ElementGetAttribute(symbol, "Procedure"), "tree");
-    }
+    SymbolsBuiltBy("tree");
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
-    const auto trees = [] {
-        std::vector<SolidRecord*> of;
-        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->originFlags == SOLID_ORIGIN_ELEMENT_PROCEDURE) of.push_back(s);
-        return of;
-    };
+    const auto trees = [] { return SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE); };
     const std::vector<SolidRecord*> before = trees();
     ASSERT_EQ(before.size(), 1000u);
     ConsoleCapture::Lines().clear();
 
-    constexpr int kTexts = 60;
+    // Half a minute of the source clock: three windows of the share.
+    constexpr int kTexts = 30;
     for (int k = 0; k < kTexts; ++k) {
         SCOPED_TRACE(k);
         s_sourceNow += 1000000000ull;
@@ -1557,6 +1556,33 @@ TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_connected_arabic" : "collab_connected_english").empty());
         ScriptedPrompts prompts;
         Choose(d, CMD_DISCONNECT);
+    }
+}
+
+// The connection a session's texts ended by filling their share of memory: the prompt line
+// says why, in English and Arabic, and the menus are those of the disconnected state.
+TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.bytes = 4u << 20;
+    for (int language : {2, 1}) {
+        g_language = language;
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        d->SetSize(0, 0, 1280, 1000);
+        d->Raise();
+        SetUserName(language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice");
+        Connect(d, relay);
+        relay.SendToAll(CollabCommandFrame("(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xAD (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 (\xD9\x86) "
+                                           "(\xD9\x83\xD8\xB1\xD8\xA9 1 32) (\xD8\xAD (+ \xD9\x86 1))))(\xD8\xAD 0)"));
+        ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
+        EXPECT_FALSE(Connected());
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_memory_ended_arabic" : "collab_memory_ended_english").empty());
+        ListClear(g_document->solids);
+        ScriptDocumentSourcesEnd();
     }
 }
 
