@@ -932,6 +932,45 @@ TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
 
 namespace {
 
+// A session under way: the interpreter's clock running by the work charged, the source clock
+// standing unless a test moves it, the main window connected to the relay as "alice", and the
+// console's lines captured; disconnected at the end.
+class SharedSessionTest : public CollabClientTest {
+protected:
+    void SetUp() override
+    {
+        CollabClientTest::SetUp();
+        StillSourceClock();
+        desk_.reset(new TestDesk());
+        d = desk_->desk;
+        link = d->GetCollabLink();
+        SetUserName("alice");
+        Connect(d, relay);
+        console_.reset(new ConsoleCapture());
+    }
+    void TearDown() override
+    {
+        console_.reset();
+        if (Connected()) {
+            ScriptedPrompts prompts;
+            if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+            Choose(d, CMD_DISCONNECT);
+        }
+        desk_.reset();
+        CollabClientTest::TearDown();
+    }
+
+    WorkClockInPlace clock;
+    CollabRelay relay;
+    qoDesk* d = nullptr;
+    CollabLink* link = nullptr;
+    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+
+private:
+    std::unique_ptr<TestDesk> desk_;
+    std::unique_ptr<ConsoleCapture> console_;
+};
+
 // "(إنارة 0 x 2 3)": a lamp at x.
 std::string LampText(int x) { return "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 " + std::to_string(x) + " 2 3)"; }
 
@@ -958,19 +997,9 @@ const char kLoop[] = "(state (spin) (spin)) (spin)";
 // lamps of other peers and then the user's own undo, wait in the order the server sent them
 // (the window answering meanwhile), and run once the share renews: every lamp, in order,
 // and the undo, in its place, takes out the last of them. Nothing is refused.
-TEST_F(CollabClientTest, TextsAfterASpentShareWaitInOrderWithTheUsersUndoInItsPlace)
+TEST_F(SharedSessionTest, TextsAfterASpentShareWaitInOrderWithTheUsersUndoInItsPlace)
 {
-    WorkClockInPlace clock;
-    StillSourceClock();
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    CollabLink* link = d->GetCollabLink();
-    SetUserName("alice");
-    Connect(d, relay);
-    ConsoleCapture console;
-    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
     const uint32_t lamps = Lamps();
     relay.SendToAll(CollabCommandFrame(kLoop));
     std::string burst;
@@ -996,9 +1025,6 @@ TEST_F(CollabClientTest, TextsAfterASpentShareWaitInOrderWithTheUsersUndoInItsPl
     EXPECT_TRUE(Said(lines, L"[Note 1026]"));
     EXPECT_FALSE(Said(lines, L"[Note 1032]"));
     EXPECT_TRUE(Connected());
-    ScriptedPrompts prompts;
-    prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
 }
 
 // Every text a tool of the user sends while connected comes back as the user's own: after a
@@ -1201,20 +1227,10 @@ void HoldEscape(bool held) { s_escapeHeld = held; }
 // user's, but only as often as the peer's share allows (its runs are charged to it), never
 // more than about a share in any window, and the last request still runs after the peer's
 // last text, once the share renews.
-TEST_F(CollabClientTest, APeersRefreshesArePacedToItsShareAndTheLastOneRuns)
+TEST_F(SharedSessionTest, APeersRefreshesArePacedToItsShareAndTheLastOneRuns)
 {
-    WorkClockInPlace clock;
-    StillSourceClock();
     constexpr uint64_t kShare = 4000000;
     g_scriptOutsideLimits.work = kShare;
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    CollabLink* link = d->GetCollabLink();
-    SetUserName("alice");
-    Connect(d, relay);
-    ConsoleCapture console;
-    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
     EvaluateScript("(state (spin n) (if (< n 40000) (spin (+ n 1)) n))", 0);
     EvaluateScript(CountingModel("(spin 0)").c_str(), 0);
     // What one run of the user's procedure costs, run by the user.
@@ -1258,26 +1274,13 @@ TEST_F(CollabClientTest, APeersRefreshesArePacedToItsShareAndTheLastOneRuns)
     EXPECT_LT(runs, kTexts / 4);
     EXPECT_EQ(link->Waiting(), 0u);
     EXPECT_FALSE(Said(lines, L"[Note"));
-    ScriptedPrompts prompts;
-    if (JournalIsModified()) prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
 }
 
 // The user's model procedure loops (a bug of the user's), and Escape stops it when a peer's
 // refresh has started it: the peer's next refreshes do not start it again, and the user's
 // own next refresh does.
-TEST_F(CollabClientTest, AProcedureTheUserStoppedIsNotStartedAgainByAPeer)
+TEST_F(SharedSessionTest, AProcedureTheUserStoppedIsNotStartedAgainByAPeer)
 {
-    WorkClockInPlace clock;
-    StillSourceClock();
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    CollabLink* link = d->GetCollabLink();
-    SetUserName("alice");
-    Connect(d, relay);
-    ConsoleCapture console;
-    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
     g_services.IsKeyDown = EscapeWhenHeld;
     EvaluateScript("(state (loop) (loop))", 0);
     EvaluateScript(CountingModel("(loop)").c_str(), 0);
@@ -1295,9 +1298,6 @@ TEST_F(CollabClientTest, AProcedureTheUserStoppedIsNotStartedAgainByAPeer)
     UpdateViews(VIEW_MODEL, REFRESH_MODEL_PROCEDURE);
     HoldEscape(false);
     EXPECT_EQ(UserCounter("runs"), 2.0);
-    ScriptedPrompts prompts;
-    if (JournalIsModified()) prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
 }
 
 // A peer's texts pay for the elements they make and their maquette, and leave the user's
@@ -1306,18 +1306,8 @@ TEST_F(CollabClientTest, AProcedureTheUserStoppedIsNotStartedAgainByAPeer)
 // the user's procedure sets is not refused), a peer's new floor leaves every solid of the
 // user's in place, and what a peer's change calls for (a symbol deleted, a floor) is made
 // after the text, as the user's.
-TEST_F(CollabClientTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
+TEST_F(SharedSessionTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
 {
-    WorkClockInPlace clock;
-    StillSourceClock();
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    CollabLink* link = d->GetCollabLink();
-    SetUserName("alice");
-    Connect(d, relay);
-    ConsoleCapture console;
-    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
     ASSERT_NE(g_document->currentGroup, nullptr);
     // The user's: a tree procedure that sets the legend, three symbols built by it, two walls
     // and a model procedure of two spheres.
@@ -1365,27 +1355,14 @@ TEST_F(CollabClientTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
     EXPECT_GT(UserCounter("treeRuns"), treeRuns);
     EXPECT_FALSE(Said(lines, L"[Note 1027]")) << "the user's procedure ran under the peer's restrictions";
     EXPECT_FALSE(Said(lines, L"[Note"));
-    ScriptedPrompts prompts;
-    prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
 }
 
 // Ordinary work in a large model never meets the share: a peer's wall a second, in a model
 // of 20,000 walls and 1,000 symbols built by the user's element procedure, with the
 // maquette the application builds: every wall is built at once, no text waits, nothing is
 // said, and every symbol keeps its solid.
-TEST_F(CollabClientTest, APeersWallASecondInALargeModelIsNeverHeld)
+TEST_F(SharedSessionTest, APeersWallASecondInALargeModelIsNeverHeld)
 {
-    WorkClockInPlace clock;
-    StillSourceClock();
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    CollabLink* link = d->GetCollabLink();
-    SetUserName("alice");
-    Connect(d, relay);
-    ConsoleCapture console;
-    const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
     ASSERT_NE(g_document->currentGroup, nullptr);
     EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
     std::string model;
@@ -1418,9 +1395,6 @@ TEST_F(CollabClientTest, APeersWallASecondInALargeModelIsNeverHeld)
     }
     EXPECT_EQ(trees(), before) << "the symbols' solids were made again or lost";
     EXPECT_TRUE(lines.empty()) << wxString(lines.empty() ? L"" : lines[0]).utf8_string();
-    ScriptedPrompts prompts;
-    prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
 }
 
 namespace {
