@@ -141,12 +141,15 @@ struct Level {
 // is freed then, unlike what the text goes on to keep.
 class ReadCharge {
 public:
-    ReadCharge() : account_(g_scriptAccount), charged_(g_scriptState->readPos) {}
+    ReadCharge() : account_(g_scriptAccount), charged_(g_scriptState->readPos), outer_(s_current) { s_current = this; }
     ~ReadCharge()
     {
+        s_current = outer_;
         Characters();
         if (account_ && account_ == g_scriptAccount) account_->bytes -= std::min(held_, account_->bytes);
     }
+    // The charge of the innermost read under way; null between reads.
+    static ReadCharge* Current() { return s_current; }
     ReadCharge(const ReadCharge&) = delete;
     ReadCharge& operator=(const ReadCharge&) = delete;
 
@@ -201,6 +204,8 @@ private:
     ScriptAccount* account_;
     const wchar_t* charged_;
     uint64_t held_ = 0;
+    ReadCharge* outer_;
+    static inline ReadCharge* s_current = nullptr;
 };
 
 // Builds (items[0] ... items[n-1] . tail) after the list's end has been consumed.
@@ -243,6 +248,7 @@ ScriptCell* ReadExpression(bool insideList)
         if (needDatum) {
             needDatum = false;
             ScriptSkipBlanks();
+            if (ScriptInterrupted()) return nullptr;
             wchar_t c = Current();
             if (c == L'#') {
                 wchar_t next = ScriptPeek();
@@ -391,14 +397,37 @@ wchar_t ScriptPeek()
     return *p ? p[1] : 0;
 }
 
+namespace {
+
+// A run of blanks and comments is charged every this many characters, so that a text of
+// megabytes of blank lines stops when the user asks (or its account is spent), not at its end.
+constexpr uint32_t kBlanksBetweenPolls = 65536;
+
+// Counts a character skipped; true when the skip is to stop because the text is. What was
+// skipped is charged as it goes, which reads Escape when it is due.
+bool SkipStops(uint32_t* skipped)
+{
+    if (++*skipped < kBlanksBetweenPolls) return false;
+    *skipped = 0;
+    ReadCharge* charge = ReadCharge::Current();
+    return (charge && !charge->Characters()) || ScriptInterrupted();
+}
+
+}  // namespace
+
 void ScriptSkipBlanks()
 {
+    uint32_t skipped = 0;
     for (;;) {
         wchar_t c = Current();
         if (ScriptIsBlank(c)) {
             Advance();
+            if (SkipStops(&skipped)) return;
         } else if (c == L';' || c == 0x061B) {
-            while (Current() && Current() != L'\n') Advance();
+            while (Current() && Current() != L'\n') {
+                Advance();
+                if (SkipStops(&skipped)) return;
+            }
         } else {
             return;
         }
