@@ -285,6 +285,7 @@ void qoDesk::ReadStartupDocument()
     if (InterfaceNeedsRebuild(language, viewMode, g_language, g_viewMode)) RebuildInterface();
     UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     if (m_promptPage) m_promptPage->ClearConsoleOutput();
+    ShowDocumentScale();
 }
 
 void qoDesk::OnSelection(wxCommandEvent&)

@@ -215,6 +215,9 @@ private:
     // The prompt box follows the prompt line: shown over it while its text is too wide
     // for it, put away otherwise.
     void FollowPromptBox();
+    // Writes into the scale field the scale of the active view when it is the plan or the
+    // facade, else the plan's.
+    void ShowDocumentScale();
     void ReadStartupDocument();
 
     // Sections of BuildInterface, in build order.

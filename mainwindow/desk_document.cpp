@@ -178,7 +178,7 @@ void qoDesk::FinishDocumentCommand(DocumentCommand command, int32_t languageBefo
     if (reset.steps & RESET_INSPECTOR) {
         if (g_document) g_document->currentTool = TOOL_SELECTION;
         UpdateParameterPage();
-        WriteStatusField(4, ZoomScaleReadout());
+        ShowDocumentScale();
     }
     // What the document's set-up printed belongs to no command of the user.
     if (m_promptPage) m_promptPage->ClearConsoleOutput();

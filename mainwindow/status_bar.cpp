@@ -40,15 +40,10 @@ wxString DistanceReadout(double distance)
     return wxString::Format(ReadoutLabel(678) + ReadoutPrecision(": %%.%df"), distance);
 }
 
-wxString ZoomScaleReadout()
+wxString ScaleReadout(const Matrix4& view)
 {
-    Matrix4 matrix;
-    Mat4Identity(&matrix);
-    const int32_t kind = g_document ? g_document->activeViewKind : 0;
-    if (kind == static_cast<int32_t>(VIEW_PLAN)) matrix = g_document->transforms[0].view;
-    if (kind == static_cast<int32_t>(VIEW_FACADE)) matrix = g_document->transforms[1].view;
     double scale[3];
-    Mat4GetScale(scale, &matrix);
+    Mat4GetScale(scale, &view);
     double s = scale[0];
     double q = 13.7 / s;
     wxString text;
@@ -60,6 +55,16 @@ wxString ZoomScaleReadout()
         text = wxString::Format("1/%d", static_cast<int>(denominator));
     }
     return MessageText(807) + " " + text;
+}
+
+wxString ZoomScaleReadout()
+{
+    Matrix4 matrix;
+    Mat4Identity(&matrix);
+    const int32_t kind = g_document ? g_document->activeViewKind : 0;
+    if (kind == static_cast<int32_t>(VIEW_PLAN)) matrix = g_document->transforms[0].view;
+    if (kind == static_cast<int32_t>(VIEW_FACADE)) matrix = g_document->transforms[1].view;
+    return ScaleReadout(matrix);
 }
 
 // Five fields: the progress gauge, the prompt line, the pointer read-out, the distance and
@@ -77,6 +82,7 @@ void qoDesk::BuildStatusBar()
     SetStatusText(CoordinatesReadout(0.0, 0.0, 0.0), 2);
     SetStatusText(DistanceReadout(0.0), 3);
     SetStatusText(MessageText(807) + " 1/100", 4);
+    ShowDocumentScale();
     // Placed by fixed numbers, not by field 0's rectangle; nothing moves it afterwards.
     m_progressGauge = new wxGauge(GetStatusBar(), wxID_ANY, 100, wxPoint(2, 2), wxSize(gaugeWidth, 20),
                                   wxGA_HORIZONTAL | wxNO_BORDER, wxDefaultValidator, wxGaugeNameStr);
@@ -84,6 +90,18 @@ void qoDesk::BuildStatusBar()
     m_progressGauge->Show(false);
     bar->OnPromptChange([this] { FollowPromptBox(); });
     FollowPromptBox();
+}
+
+// The scale field gives the scale of the view the user draws in from the start, not the
+// fixed "1/100" (or, after New or Open, the scale of no view, while the schedule is the
+// document's active view) until the pointer first moves over the plan: a read-out that
+// changes under the user's first drag reads as the plan zooming when nothing moved.
+void qoDesk::ShowDocumentScale()
+{
+    if (!g_document) return;
+    const int32_t kind = g_document->activeViewKind;
+    const bool scaled = kind == static_cast<int32_t>(VIEW_PLAN) || kind == static_cast<int32_t>(VIEW_FACADE);
+    WriteStatusField(4, scaled ? ZoomScaleReadout() : ScaleReadout(g_document->transforms[0].view));
 }
 
 void qoDesk::FollowPromptBox()

@@ -10,6 +10,10 @@ wxString DistanceReadout(double distance);
 // Field 4: the drawing scale of the plan or facade view when one is active ("Scale 1/100"),
 // else of an unscaled view.
 wxString ZoomScaleReadout();
+// Message 807 and the scale the view matrix `view` draws at: "1/%d" of 13.7 over its x
+// scale, or "x%0.2f" when it draws larger than 1/1.
+struct Matrix4;
+wxString ScaleReadout(const Matrix4& view);
 
 // A catalogue text that becomes part of a format: a stray percent sign must not be read
 // as a conversion.

@@ -10,10 +10,12 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <wx/glcanvas.h>
+#include <wx/statusbr.h>
 
 #include "base/list.h"
 #include "base/tool_ids.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/status_bar.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/wall.h"
@@ -95,8 +97,9 @@ protected:
 
 }  // namespace
 
-// A room of 4 x 3 m drawn corner to corner by four drags with the Wall tool: the first
-// wall moves neither the plan's view nor its pane, every corner stays drawn where it was
+// A room of 4 x 3 m drawn corner to corner by four drags with the Wall tool: the scale field
+// reads the plan's own scale before and after, the first wall moves neither the plan's view
+// nor its pane, every corner stays drawn where it was
 // aimed at, and each wall starts where the one before it ends, the last one closing the
 // room where the first began, within the reach of the pointer's snap.
 TEST_F(RealInputUserPlan, ARoomDrawnByDragsClosesAndThePlanStaysStill)
@@ -116,12 +119,19 @@ TEST_F(RealInputUserPlan, ARoomDrawnByDragsClosesAndThePlanStaysStill)
         std::vector<wxPoint> aims;
         for (const auto& c : corners) aims.push_back(OnScreen(plan, c[0], c[1]));
         ASSERT_TRUE(before.window.Contains(aims[2])) << "the room lies in the plan";
+        // The pointer over the plan: the scale field reads the plan's scale, and goes on
+        // reading it through the room.
+        const wxString scaleField = ScaleReadout(before.view);
+        wxUIActionSimulator().MouseMove(aims[0]);
+        RunEventsUntilSettled();
+        EXPECT_EQ(desk->GetStatusBar()->GetStatusText(4), scaleField) << "before the first wall";
 
         Drag(aims[0], aims[1]);
         ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
         ExpectSamePlace(plan, before, aims, "by the first wall");
         for (int k = 1; k < 4; ++k) Drag(aims[static_cast<size_t>(k)], aims[static_cast<size_t>((k + 1) % 4)]);
         ExpectSamePlace(plan, before, aims, "by the room");
+        EXPECT_EQ(desk->GetStatusBar()->GetStatusText(4), scaleField) << "after the room";
 
         // The snap's reach in model units, as the Wall tool's pointer has it.
         double scale[3];

@@ -2,10 +2,12 @@
 #include <functional>
 #include <iterator>
 
+#include <wx/statusbr.h>
 #include <wx/weakref.h>
 
 #include "desk_commands_support.h"
 #include "window_language.h"
+#include "base/view_bits.h"
 #include "mainwindow/command_ids.h"
 #include "reports/qo_report_page.h"
 
@@ -80,6 +82,29 @@ TEST_F(DeskCommandsTest, NewSaveOpenAndMergeThroughTheMenusAndToolbar)
     EXPECT_NE(Slurp(file), before);
     EXPECT_EQ(JournalIsModified(), 0);
     EXPECT_EQ(prompts.asked.size(), 3u);  // three file dialogs and no question
+}
+
+// After New and Open the scale field reads the plan's scale, the view the user draws in,
+// while the document's active view is one without a scale of its own (the schedule).
+TEST_F(DeskCommandsTest, NewAndOpenShowThePlansScale)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    const auto scaleField = [d] { return d->GetStatusBar()->GetStatusText(4); };
+    Choose(d, wxID_NEW);
+    EXPECT_EQ(scaleField(), "Scale 1/136");
+    // Saved zoomed in twice as far, then a new document and the saved one opened again.
+    Mat4Scaling(&g_document->transforms[0].view, 0.2, 0.2, 0.2);
+    const wxString file = folder_.File("zoomed.okf");
+    prompts.files.push_back(file);
+    Choose(d, wxID_SAVE);
+    Choose(d, wxID_NEW);
+    EXPECT_EQ(scaleField(), "Scale 1/136");
+    prompts.files.push_back(file);
+    Choose(d, wxID_OPEN);
+    EXPECT_NE(g_document->activeViewKind, static_cast<int32_t>(VIEW_PLAN));
+    EXPECT_EQ(scaleField(), "Scale 1/68");
 }
 
 // Unsaved work survives every way a save offer can fail to save: a cancelled dialog and

@@ -22,6 +22,8 @@ protected:
         savedLanguage_ = g_language;
         savedDecimals_ = g_decimals;
         InstallInterfaceServices();
+        // The plan drawn at a tenth, as a new document's: 13.7 / 0.1 reads 1/136.
+        Mat4Scaling(&document_.document->transforms[0].view, 0.1, 0.1, 0.1);
     }
     void TearDown() override
     {
@@ -39,6 +41,8 @@ private:
 
 }  // namespace
 
+// The read-outs start at the origin, a distance of nothing and the plan's own scale (never a
+// fixed scale the plan is not drawn at).
 TEST_F(StatusBarTest, FieldsWidthsAndPlaceholders)
 {
     const struct {
@@ -49,14 +53,14 @@ TEST_F(StatusBarTest, FieldsWidthsAndPlaceholders)
         const char* distance;
         const char* scale;
     } cases[] = {
-        {2, 2, "Welcome to Oskel", "x:0.00, y:0.00, z:0.00", "Distance: 0.00", "Scale 1/100"},
-        {2, 0, "Welcome to Oskel", "x:0, y:0, z:0", "Distance: 0", "Scale 1/100"},
-        {3, 3, "Bienvenue dans Oskel", "x:0.000, y:0.000, z:0.000", "Distance: 0.000", "\xC3\x89" "chelle 1/100"},
+        {2, 2, "Welcome to Oskel", "x:0.00, y:0.00, z:0.00", "Distance: 0.00", "Scale 1/136"},
+        {2, 0, "Welcome to Oskel", "x:0, y:0, z:0", "Distance: 0", "Scale 1/136"},
+        {3, 3, "Bienvenue dans Oskel", "x:0.000, y:0.000, z:0.000", "Distance: 0.000", "\xC3\x89" "chelle 1/136"},
         {1, 2, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD9\x8B\xD8\xA7 \xD8\xA8\xD9\x83\xD9\x85 \xD9\x81\xD9\x8A "
                "\xD8\xA7\xD9\x84\xD8\xA3\xD9\x88\xD8\xB3\xD9\x83\xD9\x84",
          "\xD8\xB3:0.00\xD8\x8C \xD8\xB5:0.00\xD8\x8C \xD8\xB9:0.00",
          "\xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xA7\xD9\x81\xD8\xA9: 0.00",
-         "\xD8\xA7\xD9\x84\xD9\x85\xD9\x82\xD9\x8A\xD8\xA7\xD8\xB3 1/100"},
+         "\xD8\xA7\xD9\x84\xD9\x85\xD9\x82\xD9\x8A\xD8\xA7\xD8\xB3 1/136"},
     };
     for (const auto& c : cases) {
         g_language = c.language;
@@ -142,7 +146,7 @@ TEST_F(StatusBarTest, LanguageSwitchMakesANewBarAndGauge)
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->IsShown());
     EXPECT_EQ(bar->GetStatusText(1), "Bienvenido a Oskel");
-    EXPECT_EQ(bar->GetStatusText(4), "Escala 1/100");
+    EXPECT_EQ(bar->GetStatusText(4), "Escala 1/136");
     EXPECT_NE(desk.desk->GetProgressGauge(), firstGauge);
     EXPECT_EQ(desk.desk->GetProgressGauge()->GetValue(), 0);
     ShowProgress(30);
