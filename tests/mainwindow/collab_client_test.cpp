@@ -36,6 +36,7 @@
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
 #include "tests/support/outside_runaway.h"
+#include "tests/support/shared_session_texts.h"
 #include "tests/support/source_clock.h"
 #include "tests/support/work_clock.h"
 #include "tools/interface_seams.h"
@@ -971,9 +972,6 @@ private:
     std::unique_ptr<ConsoleCapture> console_;
 };
 
-// "(إنارة 0 x 2 3)": a lamp at x.
-std::string LampText(int x) { return "(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 " + std::to_string(x) + " 2 3)"; }
-
 // The lamps' x, in the document's order.
 std::vector<double> LampXs()
 {
@@ -1164,54 +1162,10 @@ TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndReconnectingBeg
 
 namespace {
 
-// "(تجديد 1)": a refresh of the views, the model procedure included.
-const char kRefresh[] = "(\xD8\xAA\xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF 1)";
-
-// The number a one-element list of the user's state holds.
-double UserCounter(const char* name)
-{
-    static std::wstring value;
-    void (*outer)(const wchar_t*) = g_scriptConsoleSink;
-    g_scriptConsoleSink = [](const wchar_t* line) { value = line; };
-    EvaluateScript((std::string("(\xD9\x82\xD8\xA8\xD9\x84 ") + name + ")").c_str(), 1);
-    g_scriptConsoleSink = outer;
-    return std::wcstod(value.c_str(), nullptr);
-}
-
-// The user's model procedure, counting its runs in `runs` and then doing `body`.
-std::string CountingModel(const char* body)
-{
-    return std::string("(state runs (_ 0)) (state (model) (\xD8\xBA\xD9\x8A\xD8\xB1-\xD9\x82\xD8\xA8\xD9\x84! runs "
-                       "(+ (\xD9\x82\xD8\xA8\xD9\x84 runs) 1)) ") +
-           body + ")";
-}
+const char* const kRefresh = kRefreshText;
 
 // Escape as the user presses it once the user's procedure has been working a while: down
 // for an evaluation of the user's that has spent more than a few steps.
-// The document's solids of one origin, in their order.
-std::vector<SolidRecord*> SolidsOf(int32_t origin)
-{
-    std::vector<SolidRecord*> of;
-    for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-        if (s->originFlags == origin) of.push_back(s);
-    return of;
-}
-
-// Every symbol of the current floor built by the user's procedure `name`, through the
-// "Procedure" field the current group gains.
-void SymbolsBuiltBy(const char* name)
-{
-    GroupRecord* group = g_document->currentGroup;
-    char* field = static_cast<char*>(std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
-    std::strcpy(field, "Procedure");
-    ListAppend(group->fields, field);
-    for (SymbolRecord* symbol : ListItems<SymbolRecord>(g_document->currentFloor->symbols)) {
-        symbol->group = group;
-        while (symbol->attributes->count < group->fields->count) ListAppend(symbol->attributes, std::calloc(ATTRIBUTE_TEXT_SIZE, 1));
-        std::strcpy(ElementGetAttribute(symbol, "Procedure"), name);
-    }
-}
-
 bool s_escapeHeld = false;
 int32_t EscapeWhenHeld(int32_t which)
 {
@@ -1365,14 +1319,7 @@ TEST_F(SharedSessionTest, APeersWallASecondInALargeModelIsNeverHeld)
 {
     ASSERT_NE(g_document->currentGroup, nullptr);
     EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
-    std::string model;
-    for (int i = 0; i < 20000; ++i) {
-        const std::string x = std::to_string(i % 200), y = std::to_string(2 * (i / 200));
-        model += "(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 " + x + " " + y + " " + x + ".8 " + y + ")";
-    }
-    for (int i = 0; i < 1000; ++i)
-        model += "(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(i % 100) + " " + std::to_string(-1 - i / 100) + ")";
-    EvaluateScript(model.c_str(), 0);
+    EvaluateScript(LargeModelText().c_str(), 0);
     FloorRecord* floor = g_document->currentFloor;
     ASSERT_EQ(floor->walls->count, 20000u);
     ASSERT_EQ(floor->symbols->count, 1000u);

@@ -1,0 +1,423 @@
+// A shared session with the program's own clocks: the main window wired as the application
+// wires it, connected through its Connection menu item to the test relay as "alice", other
+// peers' texts sent by the relay. Cases (counters):
+// - LoopThenLamps: a peer's looping text, then twenty lamps of other peers and the user's
+//   Undo from the Edit menu: seconds from the loop's frame until every text is applied
+//   (all_s), the lamps applied, whether the undo took out the last lamp, texts refused.
+// - WallASecondInALargeModel: a peer's one-wall text each second of the source clock for ten
+//   minutes (600 texts), in a model of 20,000 walls and 1,000 symbols the user's element
+//   procedure builds: the time of a text from its frame to its wall built, its solids made and
+//   what it asked of the views done (max_ms, mean_ms), then the main thread's time drawing the
+//   views again (views_max_ms, views_mean_ms), the walls built, the texts held, the notes
+//   said, the symbols whose solid was made again or lost.
+// - RefreshEvery200ms: a peer's refresh every 200 ms for 60 s (sent by a thread of the
+//   bench), the user's model procedure taking about a second: the main thread's processor
+//   time over that minute (busy_s), the procedure's runs, and its runs after the last text.
+// - TenReconnections: ten connections to one document, each sent texts that keep spheres
+//   until the connection ends for memory: what the texts left (kept_MB) against the share
+//   (share_MB), the resident set's growth, the connections ended with their message.
+// Each case runs once (a minute or more for the longer ones). Needs a display: run under
+// xvfb-run.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+
+#include "app/application.h"
+#include "app/ports.h"
+#include "app/status_services.h"
+#include "app/view_refresh.h"
+#include "geometry/solid.h"
+#include "base/memory.h"
+#include "base/services.h"
+#include "base/tool_ids.h"
+#include "base/view_bits.h"
+#include "mainwindow/collab_link.h"
+#include "mainwindow/command_ids.h"
+#include "mainwindow/desk.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/floor.h"
+#include "model/group.h"
+#include "model/io/collab_frames.h"
+#include "model/lamp.h"
+#include "model/messages.h"
+#include "model/settings.h"
+#include "model/symbol.h"
+#include "script/script_account.h"
+#include "script/script_runner.h"
+#include "tests/support/collab_relay.h"
+#include "tests/support/shared_session_texts.h"
+#include "tools/journal.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
+
+namespace {
+
+class BenchApplication : public qoApplication {
+public:
+    bool OnInit() override { return true; }
+    int OnExit() override { return 0; }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs the window's events, as its own loop does, until `done` holds or `seconds` have
+// passed; the thread sleeps while nothing comes.
+bool RunUntil(const std::function<bool()>& done, double seconds)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (SecondsSince(start) > seconds) return false;
+        loop.DispatchTimeout(5);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    return true;
+}
+
+// The main thread's processor time, in milliseconds, of a fifth of a second of the window's
+// events with nothing to do: its idle work.
+double IdleSliceMs()
+{
+    const double before = ThreadSeconds();
+    RunUntil([] { return false; }, 0.2);
+    return (ThreadSeconds() - before) * 1e3;
+}
+
+// Runs the window's events until a fifth of a second passes in which the main thread does
+// little more than its idle work (`idleMs` a slice): the repaints the last change asked for
+// are done. Returns the main thread's processor time meanwhile beyond its idle work, in
+// milliseconds.
+double RunUntilQuiet(double idleMs)
+{
+    double busy = 0;
+    for (int k = 0; k < 100; ++k) {
+        const double slice = IdleSliceMs();
+        busy += std::max(0.0, slice - idleMs);
+        if (slice < idleMs + 5) break;
+    }
+    return busy;
+}
+
+// The console's lines of the session.
+std::vector<std::wstring> s_lines;
+void KeepLine(const wchar_t* line) { s_lines.push_back(line); }
+
+size_t Said(const wchar_t* what)
+{
+    return std::count_if(s_lines.begin(), s_lines.end(),
+                         [what](const std::wstring& line) { return line.find(what) != std::wstring::npos; });
+}
+
+// A fresh document in a fresh main window, shown, connected to its own relay as "alice";
+// disconnected (the shared work not saved) and closed at the end.
+class Session {
+public:
+    Session()
+    {
+        DocumentDestroy();
+        DocumentCreate(0);
+        ScriptDocumentSourcesEnd();
+        s_lines.clear();
+        desk = new qoDesk();
+        CurrentApplication()->SetDesk(desk);
+        desk->SetSize(1000, 700);
+        desk->Show(true);
+        link = desk->GetCollabLink();
+        connected = Connect();
+    }
+    ~Session()
+    {
+        if (Connected()) Choose(CMD_DISCONNECT);
+        desk->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    static bool Connected() { return g_document && g_document->connected == 1; }
+
+    bool Connect()
+    {
+        std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "alice");
+        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", relay.HostSetting().c_str());
+        Choose(CMD_CONNECT);
+        return RunUntil(Connected, 30);
+    }
+
+    // Command `id` from its menu item, as a click sends it.
+    void Choose(int id)
+    {
+        wxMenuItem* item = desk->GetMenuBar()->FindItem(id);
+        if (item) item->GetMenu()->SendEvent(id, -1);
+    }
+
+    // Nothing of the session's texts left to do: none waiting or being read, no request
+    // of the views posted or waiting.
+    bool Settled() const
+    {
+        return link->Waiting() == 0 && !link->InFrame() && !link->Paused() && !RefreshRequestsPosted() &&
+               RefreshRequestsWaiting() == 0;
+    }
+
+    CollabRelay relay;
+    qoDesk* desk = nullptr;
+    CollabLink* link = nullptr;
+    bool connected = false;
+};
+
+uint32_t Lamps() { return g_document->lamps->count; }
+
+void LoopThenLamps(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        const uint32_t lamps = Lamps();
+        const Clock::time_point start = Clock::now();
+        s.relay.SendToAll(CollabCommandFrame("(state (spin) (spin)) (spin)"));
+        std::string burst;
+        for (int i = 0; i < 20; ++i) burst += CollabCommandFrame(LampText(i).c_str());
+        s.relay.SendToAll(burst);
+        // The user's Undo once the lamps are in: it goes to the server behind them.
+        RunUntil([&] { return s.link->Waiting() >= 20 || Lamps() >= lamps + 20; }, 60);
+        const size_t echoed = s.relay.Echoed().size();
+        s.Choose(TOOL_UNDO);
+        RunUntil([&] { return s.relay.Echoed().size() > echoed; }, 60);
+        const bool all = RunUntil([&] { return Lamps() == lamps + 19 && s.Settled(); }, 120);
+        state.counters["all_s"] = SecondsSince(start);
+        // Twenty lamps, less the one the undo took out.
+        state.counters["lamps_kept"] = double(Lamps() - lamps);
+        state.counters["all_applied"] = all ? 1 : 0;
+        state.counters["refused"] = double(Said(L"[Note 1032]") + Said(L"[Note 1033]"));
+    }
+}
+
+uint64_t s_sourceNow = 1000000000000ull;
+uint64_t SourceNow() { return s_sourceNow; }
+
+void WallASecondInALargeModel(benchmark::State& state)
+{
+    const int texts = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected || !g_document->currentGroup) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
+        EvaluateScript(LargeModelText().c_str(), 0);
+        FloorRecord* floor = g_document->currentFloor;
+        SymbolsBuiltBy("tree");
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        const std::vector<SolidRecord*> trees = SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
+        s_lines.clear();
+
+        uint64_t (*savedClock)() = g_scriptSourceClock;
+        g_scriptSourceClock = SourceNow;
+        double longest = 0, total = 0, longestViews = 0, totalViews = 0;
+        int held = 0;
+        double idle = 1e9;
+        for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
+        RunUntilQuiet(idle);
+        for (int k = 0; k < texts; ++k) {
+            s_sourceNow += 1000000000ull;
+            const std::string y = std::to_string(1000 + k);
+            const uint32_t walls = floor->walls->count;
+            const Clock::time_point start = Clock::now();
+            s.relay.SendToAll(CollabCommandFrame(WallText("0", y, "1", y).c_str()));
+            if (!RunUntil([&] { return floor->walls->count > walls && s.Settled(); }, 60)) break;
+            const double ms = SecondsSince(start) * 1e3;
+            longest = std::max(longest, ms);
+            total += ms;
+            held += s.link->Paused() ? 1 : 0;
+            // Then the views draw the change, as the window's own events.
+            const double views = RunUntilQuiet(idle);
+            longestViews = std::max(longestViews, views);
+            totalViews += views;
+        }
+        g_scriptSourceClock = savedClock;
+        const std::vector<SolidRecord*> after = SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
+        size_t changed = after.size() > trees.size() ? after.size() - trees.size() : trees.size() - after.size();
+        for (size_t i = 0; i < std::min(after.size(), trees.size()); ++i) changed += after[i] != trees[i];
+        state.counters["walls_built"] = double(floor->walls->count - 20000);
+        state.counters["max_ms"] = longest;
+        state.counters["mean_ms"] = total / texts;
+        state.counters["views_max_ms"] = longestViews;
+        state.counters["views_mean_ms"] = totalViews / texts;
+        state.counters["held"] = held;
+        state.counters["idle_ms_per_200ms"] = idle;
+        state.counters["notes"] = double(Said(L"[Note"));
+        state.counters["symbols_remade"] = double(changed);
+    }
+}
+
+void RefreshEvery200ms(benchmark::State& state)
+{
+    const double seconds = double(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        // The user's model procedure, counting its runs; its loop made to take about a second.
+        const auto procedure = [](long steps) {
+            EvaluateScript(("(state (spin n) (if (< n " + std::to_string(steps) + ") (spin (+ n 1)) n))").c_str(), 0);
+        };
+        EvaluateScript(CountingModel("(spin 0)").c_str(), 0);
+        long steps = 200000;
+        procedure(steps);
+        const Clock::time_point probe = Clock::now();
+        UpdateViews(VIEW_MODEL, REFRESH_MODEL_PROCEDURE);
+        steps = std::max(1L, long(double(steps) / std::max(SecondsSince(probe), 1e-3)));
+        procedure(steps);
+        const Clock::time_point second = Clock::now();
+        UpdateViews(VIEW_MODEL, REFRESH_MODEL_PROCEDURE);
+        state.counters["procedure_s"] = SecondsSince(second);
+        const double before = UserCounter("runs");
+        s_lines.clear();
+
+        std::atomic<bool> sending{true};
+        std::atomic<double> lastSent{0};
+        double runsAtLast = 0;
+        const std::string frame = CollabCommandFrame(kRefreshText);
+        const Clock::time_point start = Clock::now();
+        std::thread peer([&] {
+            for (int k = 0; SecondsSince(start) < seconds; ++k) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(200 * k));
+                s.relay.SendToAll(frame);
+            }
+            lastSent = SecondsSince(start);
+            sending = false;
+        });
+        const double cpu = ThreadSeconds();
+        RunUntil([&] { return !sending; }, seconds + 30);
+        peer.join();
+        // Once the relay has written the last text it reaches the window at once.
+        RunUntil([&] { return s.link->Waiting() > 0 || s.link->InFrame() || RefreshRequestsPosted(); }, 0.2);
+        runsAtLast = UserCounter("runs");
+        const double busy = ThreadSeconds() - cpu;
+        const double window = SecondsSince(start);
+        RunUntil([&] { return s.Settled(); }, 120);
+        state.counters["busy_s"] = busy;
+        state.counters["over_s"] = window;
+        state.counters["runs"] = UserCounter("runs") - before;
+        state.counters["runs_after_last"] = UserCounter("runs") - runsAtLast;
+        state.counters["settled_after_last_s"] = SecondsSince(start) - lastSent;
+        state.counters["notes"] = double(Said(L"[Note"));
+    }
+}
+
+uint64_t KeptBytes()
+{
+    uint64_t bytes = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) bytes += ScriptSolidBytes(s);
+    return bytes;
+}
+
+void TenReconnections(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        const size_t resident = ResidentBytes();
+        const uint64_t kept = KeptBytes();
+        // Spheres kept without a journal step, as the solid primitives make them.
+        const std::string filler = CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 64) (ح (+ ن 1))))(ح 0)");
+        int ended = 0, applied = 0;
+        for (int k = 0; k < 10; ++k) {
+            if (k > 0 && !s.Connect()) break;
+            const uint32_t lamps = Lamps();
+            // Texts until the connection ends, one more each time the last has been read.
+            while (Session::Connected()) {
+                s.relay.SendToAll(filler + CollabCommandFrame(LampText(1).c_str()));
+                RunUntil([&] { return !Session::Connected() || Lamps() > lamps + applied; }, 120);
+                if (Session::Connected()) ++applied;
+            }
+            ended += s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347)) ? 1 : 0;
+        }
+        state.counters["connections_ended_for_memory"] = ended;
+        state.counters["kept_MB"] = double(KeptBytes() - kept) / (1 << 20);
+        state.counters["share_MB"] = double(g_scriptOutsideLimits.bytes) / (1 << 20);
+        state.counters["resident_growth_MB"] = double(ResidentBytes() - std::min(resident, ResidentBytes())) / (1 << 20);
+    }
+}
+
+BENCHMARK(LoopThenLamps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(WallASecondInALargeModel)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RefreshEvery200ms)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(TenReconnections)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new BenchApplication());
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    // The application's wiring, as its start-up makes it, then a console that keeps its lines
+    // and questions answered as a user who keeps nothing of the shared work.
+    setlocale(LC_NUMERIC, "C");
+    g_language = 2;
+    MemoryKeepFreed();
+    InstallInterfaceServices();
+    ScriptInstallServices();
+    InstallPorts();
+    DocumentCreate(0);
+    JournalInstall();
+    g_scriptConsoleSink = KeepLine;
+    g_deskPrompts.ask = [](const wxString&, const wxString&, bool, SaveAnswer) { return ANSWER_NO; };
+    g_deskPrompts.tell = [](const wxString& text, const wxString&) { std::fprintf(stderr, "%s\n", text.utf8_str().data()); };
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}
