@@ -12,10 +12,12 @@
 //   said, the symbols whose solid was made again or lost.
 // - RefreshEvery200ms: a peer's refresh every 200 ms for 60 s (sent by a thread of the
 //   bench), the user's model procedure taking about a second: the main thread's processor
-//   time over that minute (busy_s), the procedure's runs, and its runs after the last text.
+//   time over that minute (busy_s, of which idle_s is this bench's loop waiting), the
+//   procedure's runs, and its runs after the last text.
 // - TenReconnections: ten connections to one document, each sent texts that keep spheres
 //   until the connection ends for memory: what the texts left (kept_MB) against the share
-//   (share_MB), the resident set's growth, the connections ended with their message.
+//   (share_MB), the resident set's growth, the connections ended with their message, the
+//   texts applied in all.
 // Each case runs once (a minute or more for the longer ones). Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
@@ -315,6 +317,8 @@ void RefreshEvery200ms(benchmark::State& state)
         state.counters["procedure_s"] = SecondsSince(second);
         const double before = UserCounter("runs");
         s_lines.clear();
+        double idle = 1e9;
+        for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
 
         std::atomic<bool> sending{true};
         std::atomic<double> lastSent{0};
@@ -339,6 +343,8 @@ void RefreshEvery200ms(benchmark::State& state)
         const double window = SecondsSince(start);
         RunUntil([&] { return s.Settled(); }, 120);
         state.counters["busy_s"] = busy;
+        // What this bench's own event loop costs while idle, which the program's does not.
+        state.counters["idle_s"] = idle * 1e-3 * window / 0.2;
         state.counters["over_s"] = window;
         state.counters["runs"] = UserCounter("runs") - before;
         state.counters["runs_after_last"] = UserCounter("runs") - runsAtLast;
@@ -364,20 +370,28 @@ void TenReconnections(benchmark::State& state)
         }
         const size_t resident = ResidentBytes();
         const uint64_t kept = KeptBytes();
+        const Clock::time_point start = Clock::now();
         // Spheres kept without a journal step, as the solid primitives make them.
         const std::string filler = CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 64) (ح (+ ن 1))))(ح 0)");
-        int ended = 0, applied = 0;
+        int ended = 0, texts = 0;
         for (int k = 0; k < 10; ++k) {
+            // A document with steps in its journal would be offered for saving and replaced
+            // by a new one on connecting: the fillers leave none, so every connection is to
+            // the same document.
             if (k > 0 && !s.Connect()) break;
-            const uint32_t lamps = Lamps();
-            // Texts until the connection ends, one more each time the last has been read.
+            // Texts until the connection ends, one more each time the last has been applied.
             while (Session::Connected()) {
-                s.relay.SendToAll(filler + CollabCommandFrame(LampText(1).c_str()));
-                RunUntil([&] { return !Session::Connected() || Lamps() > lamps + applied; }, 120);
-                if (Session::Connected()) ++applied;
+                const uint64_t read = s.link->BytesRead();
+                s.relay.SendToAll(filler);
+                RunUntil([&] { return !Session::Connected() || (s.link->BytesRead() >= read + filler.size() && s.Settled()); },
+                         120);
+                texts += Session::Connected() ? 1 : 0;
             }
             ended += s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347)) ? 1 : 0;
+            std::fprintf(stderr, "connection %d ended: %.0f MB kept, %.1f s\n", k + 1, double(KeptBytes() - kept) / (1 << 20),
+                         SecondsSince(start));
         }
+        state.counters["texts_applied"] = texts;
         state.counters["connections_ended_for_memory"] = ended;
         state.counters["kept_MB"] = double(KeptBytes() - kept) / (1 << 20);
         state.counters["share_MB"] = double(g_scriptOutsideLimits.bytes) / (1 << 20);
