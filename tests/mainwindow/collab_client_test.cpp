@@ -188,6 +188,20 @@ protected:
         ASSERT_TRUE(RunEventsUntil(Connected, kBound));
     }
 
+    // A main window of its own and a relay of its own, for one row of a table.
+    struct OwnSession {
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* const d = desk.desk;
+        CollabLink* const link = d->GetCollabLink();
+    };
+    // Connects the session's window to its relay as "alice".
+    void ConnectAsAlice(OwnSession& session)
+    {
+        SetUserName("alice");
+        Connect(session.d, session.relay);
+    }
+
     // True when an event posted now is handled: nothing holds the window.
     static bool Responsive(qoDesk* d)
     {
@@ -659,20 +673,17 @@ TEST_F(CollabClientTest, APeersSlowTextsLeaveTheWindowAnsweringBetweenThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CollabRelay relay;
-        TestDesk desk;
-        qoDesk* d = desk.desk;
-        CollabLink* link = d->GetCollabLink();
-        SetUserName("alice");
-        Connect(d, relay);
+        OwnSession session;
+        ConnectAsAlice(session);
+        CollabRelay& relay = session.relay;
+        qoDesk* d = session.d;
+        CollabLink* link = session.link;
         g_ports.collabClock = c.clock;
         const uint32_t lamps = Lamps();
         // All of them wait in the link, as they do behind a text that ran long.
         link->Hold(true);
         std::string burst;
-        for (uint32_t i = 0; i < kTexts; ++i)
-            burst += CollabCommandFrame(
-                ("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 " + std::to_string(i) + " 2 3)").c_str());
+        for (uint32_t i = 0; i < kTexts; ++i) burst += CollabCommandFrame(LampText(static_cast<int>(i)).c_str());
         relay.SendToAll(burst);
         ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == kTexts; }, kBound));
         link->Hold(false);
@@ -1084,12 +1095,11 @@ TEST_F(CollabClientTest, EveryToolTextComesBackAsTheUsersOwnWhileThePeersShareIs
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tool);
         StillSourceClock();
-        CollabRelay relay;
-        TestDesk desk;
-        qoDesk* d = desk.desk;
-        CollabLink* link = d->GetCollabLink();
-        SetUserName("alice");
-        Connect(d, relay);
+        OwnSession session;
+        ConnectAsAlice(session);
+        CollabRelay& relay = session.relay;
+        qoDesk* d = session.d;
+        CollabLink* link = session.link;
         ConsoleCapture console;
         const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
         size_t echoed = 0;
