@@ -3,6 +3,8 @@
 // services write them as the pointer moves; the builder shows them as placeholders.
 #include <wx/string.h>
 
+struct Matrix4;
+
 // The texts of fields 2 and 3 with g_decimals decimals, in the current language:
 // "x:1.00, y:2.00, z:3.00" and "Distance: 3.74".
 wxString CoordinatesReadout(double x, double y, double z);
@@ -12,7 +14,6 @@ wxString DistanceReadout(double distance);
 wxString ZoomScaleReadout();
 // Message 807 and the scale the view matrix `view` draws at: "1/%d" of 13.7 over its x
 // scale, or "x%0.2f" when it draws larger than 1/1.
-struct Matrix4;
 wxString ScaleReadout(const Matrix4& view);
 
 // A catalogue text that becomes part of a format: a stray percent sign must not be read

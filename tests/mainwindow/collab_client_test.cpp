@@ -1468,7 +1468,19 @@ TEST_F(CollabClientTest, APeersRefreshLeavesTheUsersModelTheUsers)
 // Pictures of the connected window, in English and Arabic: the prompt line saying with
 // whom the document is shared, and the console resting, its input line saying why. They
 // are looked at, not compared.
-class ScreenshotCollabConnected : public CollabClientTest {};
+class ScreenshotCollabConnected : public CollabClientTest {
+protected:
+    // The user's name in the picture's language: "سلمى" in Arabic.
+    static const char* UserIn(int language) { return language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice"; }
+    // The window at the pictures' size and in front, connected to `relay` as the language's user.
+    void ConnectForPicture(qoDesk* d, const CollabRelay& relay, int language)
+    {
+        d->SetSize(0, 0, 1280, 1000);
+        d->Raise();
+        SetUserName(UserIn(language));
+        Connect(d, relay);
+    }
+};
 
 TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)
 {
@@ -1477,13 +1489,10 @@ TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        d->SetSize(0, 0, 1280, 1000);
-        d->Raise();
-        SetUserName(language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice");
-        Connect(d, relay);
+        ConnectForPicture(d, relay, language);
         qoPromptPage* console = d->GetPromptPage();
         console->AppendConsoleOutput("(+ 1 2): 3.00\n");
-        EXPECT_EQ(PromptLine(d), SharedLine(relay, language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice"));
+        EXPECT_EQ(PromptLine(d), SharedLine(relay, UserIn(language)));
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_connected_arabic" : "collab_connected_english").empty());
         ScriptedPrompts prompts;
         Choose(d, CMD_DISCONNECT);
@@ -1502,10 +1511,7 @@ TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
         CollabRelay relay;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        d->SetSize(0, 0, 1280, 1000);
-        d->Raise();
-        SetUserName(language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice");
-        Connect(d, relay);
+        ConnectForPicture(d, relay, language);
         relay.SendToAll(CollabCommandFrame("(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xAD (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 (\xD9\x86) "
                                            "(\xD9\x83\xD8\xB1\xD8\xA9 1 32) (\xD8\xAD (+ \xD9\x86 1))))(\xD8\xAD 0)"));
         ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
