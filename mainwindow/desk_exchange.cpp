@@ -77,6 +77,9 @@ void qoDesk::OnImport(wxCommandEvent&)
     }
     const wxString path = ChooseFile(MSG_IMPORT_TITLE, Wildcard(g_importTable, g_importCount), wxFD_OPEN);
     if (path.empty() || !g_document) return;
+    // Each reader says why it failed, and nothing when it succeeds: what an earlier file
+    // work left on the prompt line must not stand for this one.
+    WriteStatusField(1, wxString());
     const ExchangeAction action = ImportActionOf(path.ToStdWstring());
     switch (action) {
     case EXCHANGE_SCRIPT: ImportScriptFile(path); return;
@@ -127,6 +130,7 @@ void qoDesk::OnExport(wxCommandEvent&)
     const wxString path = ChooseFile(MSG_EXPORT_TITLE, Wildcard(g_exportTable, g_exportCount),
                                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
+    WriteStatusField(1, wxString());
     // Every writer writes beside the chosen file and replaces it only once complete: a
     // failed export leaves the file the user had.
     const std::wstring wide = path.ToStdWstring();

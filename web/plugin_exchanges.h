@@ -29,9 +29,10 @@ int32_t PluginQueryInformation(const std::string& value, const PluginLimits& lim
 // told and leaves the page and the kept reply alone. 1 on success.
 int32_t PostPluginForm(const std::string& body, const PluginLimits& limits = PluginLimits());
 
-// The script of a link as the question before it runs shows it, whole and left to right
-// whatever the interface language (a mark opening each line and on both sides of each
-// run of right-to-left letters, as CodeShownText marks them; characters that show
+// The script of a link as the question before it runs shows it, whole, marked to read left
+// to right whatever the interface language (a mark opening each line and on both sides of
+// each run of right-to-left letters, as CodeShownText marks them; the toolkit's question
+// box still lays a line that holds Arabic words right to left; characters that show
 // nothing written as <U+XXXX>), its lines wrapped at the question's width; false for a
 // script that does not fit in the question, which is then refused instead of shown in
 // part. The question's text is as wide as the toolkit's question box lays it out without

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include <shapefil.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 
@@ -171,6 +172,58 @@ TEST_F(DeskExchangeTest, AnImportThatAddsNothingSaysSo)
         EXPECT_EQ(g_document->journal->count, 0u);
         EXPECT_EQ(Symbols(), symbols);
         EXPECT_EQ(g_document->solids->count, solids);
+    }
+}
+
+// A file work that succeeds leaves nothing of an earlier one's failure on the prompt line:
+// the failure said there was about another file.
+TEST_F(DeskExchangeTest, FileWorkThatSucceedsLeavesNoEarlierFailureOnThePromptLine)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("letter.dxf", "Dear reader,\nthis is no drawing.\n");
+    folder_.Write("letter.shp", "Dear reader,\nthis is no map.\n");
+    folder_.Write("far.xyz", "1 2 3\n1e308 0 0\n");
+    folder_.Write("points.xyz", "1 2 3\n4 5 6\n");
+    folder_.Write("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    {
+        const std::string stem = folder_.File("wells").utf8_string();
+        SHPHandle h = SHPCreate(stem.c_str(), SHPT_POINT);
+        ASSERT_NE(h, nullptr);
+        double x = 3, y = 4, z = 0;
+        SHPObject* o = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, &z);
+        SHPWriteObject(h, -1, o);
+        SHPDestroyObject(o);
+        SHPClose(h);
+    }
+    const struct {
+        int command;
+        const char* failing;
+        wxString failure;
+        const char* succeeding;
+    } cases[] = {
+        {CMD_IMPORT, "letter.shp", MessageText(17) + " ", "wells.shp"},
+        {CMD_IMPORT, "letter.dxf", MessageText(1250) + " ", "lines.dxf"},
+        {CMD_IMPORT, "far.xyz", MessageText(1251) + " 2", "points.xyz"},
+        {CMD_EXPORT, "mine.txt", MessageText(1240) + " png, ifc, dxf, stl, csv, htm, html", "plan.dxf"},
+        {CMD_EXPORT, "house.html", MessageText(1239) + " ", "plan2.dxf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.succeeding);
+        for (const char* file : {c.failing, c.succeeding}) {
+            if (c.command == CMD_IMPORT && g_document->journal->count > 0) prompts.answers.push_back(ANSWER_NO);
+            prompts.files.push_back(folder_.File(file));
+            const size_t steps = g_document->journal->count;
+            Choose(d, c.command);
+            if (file == c.failing) {
+                EXPECT_EQ(PromptLine(d).utf8_string(), c.failure.utf8_string());
+                continue;
+            }
+            EXPECT_EQ(PromptLine(d).utf8_string(), "");
+            if (c.command == CMD_IMPORT) EXPECT_EQ(g_document->journal->count, steps + 1) << "the import added nothing";
+            else EXPECT_TRUE(wxFileExists(folder_.File(file)));
+        }
     }
 }
 
