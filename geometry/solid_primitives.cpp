@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -788,9 +790,270 @@ bool HoleInside(const std::vector<Vec4>& outline, const PlanGrid& grid, Visits* 
     return within;
 }
 
+// The region's boundary where its contours touch (a corner on another contour's corner or
+// edge, edges along each other): each contour's edges split at the points of other contours
+// that lie on them, the edges that two contours share (which run opposite ways, the inside
+// on their left) dropped, and what is left walked again into rings, taking at each point
+// the edge that leaves the same stretch of the inside as the edge it came in by: the
+// counter-clockwise rings are outlines, the clockwise ones holes, each hole with the
+// smallest outline around it. A ring then meets itself or another only at points, as a
+// hole pinched in by the bridges does, and the walls that follow the rings meet the caps
+// edge for edge. groups gets each outline with its holes; false when no contours touch (or
+// the walk does not close, which contours that touch without crossing never give), and
+// groups is left alone. Told to stop, true with nothing in groups.
+bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
+                              std::vector<std::vector<std::vector<Vec4>>>* groups, WorkMeter* meter)
+{
+    std::vector<Vec4> pts;
+    std::vector<uint32_t> ringOf, nextOf;
+    PlanBounds box;
+    for (std::size_t k = 0; k < contours.size(); k++) {
+        uint32_t first = static_cast<uint32_t>(pts.size());
+        for (std::size_t i = 0; i < contours[k].size(); i++) {
+            pts.push_back(contours[k][i]);
+            box.Add(contours[k][i]);
+            ringOf.push_back(static_cast<uint32_t>(k));
+            nextOf.push_back(i + 1 == contours[k].size() ? first : static_cast<uint32_t>(pts.size()));
+        }
+    }
+    const uint32_t n = static_cast<uint32_t>(pts.size());
+    // Edge i runs from point i to the next of its contour.
+    PlanGrid edges(box, n);
+    uint64_t looks = 0;
+    for (uint32_t i = 0; i < n; i++) looks += 1 + edges.FileAlong(i, pts[i], pts[nextOf[i]]);
+    if (ChargeLooks(meter, &looks)) return true;
+    // The points of other contours on each edge, by how far along it.
+    std::vector<std::vector<std::pair<double, uint32_t>>> splits(n);
+    bool touching = false;
+    Visits visits(n);
+    for (uint32_t j = 0; j < n; j++) {
+        const Vec4& p = pts[j];
+        visits.Next();
+        // An edge that meets p passes near it, so is filed in p's cell.
+        edges.Items(edges.Col(p.x), edges.Row(p.y), &looks, [&](uint32_t e) {
+            if (ringOf[e] == ringOf[j] || !visits.First(e)) return false;
+            const Vec4& a = pts[e];
+            const Vec4& b = pts[nextOf[e]];
+            if (!SegmentsMeet(a, b, p, p)) return false;
+            touching = true;
+            if (!SamePlan(a, p) && !SamePlan(b, p)) {
+                double dx = b.x - a.x, dy = b.y - a.y;
+                splits[e].emplace_back(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), j);
+            }
+            return false;
+        });
+        if (ChargeLooks(meter, &looks)) return true;
+    }
+    if (!touching) return false;
+
+    // Each point's first point at the same place.
+    std::vector<uint32_t> same(n);
+    PlanGrid points(box, n);
+    for (uint32_t j = 0; j < n; j++) {
+        const Vec4& p = pts[j];
+        same[j] = j;
+        points.InBox(p.x, p.y, p.x, p.y, GRID_MARGIN, [&](int col, int row) {
+            return points.Items(col, row, &looks, [&](uint32_t k) {
+                if (same[k] != k || !SamePlan(pts[k], p)) return false;
+                same[j] = k;
+                return true;
+            });
+        });
+        points.File(j, p);
+        if (ChargeLooks(meter, &looks)) return true;
+    }
+
+    // The edges between places (first points), those shared by two contours dropped.
+    struct Edge {
+        uint32_t from, to;
+        bool live;
+    };
+    std::vector<Edge> all;
+    std::vector<uint32_t> ring;
+    auto addRing = [&]() {
+        std::vector<uint32_t> kept;
+        for (uint32_t p : ring)
+            if (kept.empty() || kept.back() != p) kept.push_back(p);
+        while (kept.size() > 1 && kept.front() == kept.back()) kept.pop_back();
+        if (kept.size() < 2) return;
+        for (std::size_t i = 0; i < kept.size(); i++) all.push_back(Edge{kept[i], kept[(i + 1) % kept.size()], true});
+    };
+    for (uint32_t i = 0; i < n; i++) {
+        if (i > 0 && ringOf[i] != ringOf[i - 1]) {
+            addRing();
+            ring.clear();
+        }
+        ring.push_back(same[i]);
+        std::sort(splits[i].begin(), splits[i].end());
+        for (const auto& s : splits[i]) ring.push_back(same[s.second]);
+        looks += 1 + splits[i].size();
+    }
+    addRing();
+    std::unordered_map<uint64_t, std::vector<uint32_t>> unmatched;
+    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+    for (uint32_t e = 0; e < all.size(); e++) {
+        auto back = unmatched.find(key(all[e].to, all[e].from));
+        if (back != unmatched.end() && !back->second.empty()) {
+            all[back->second.back()].live = false;
+            all[e].live = false;
+            back->second.pop_back();
+        } else {
+            unmatched[key(all[e].from, all[e].to)].push_back(e);
+        }
+    }
+    std::vector<std::vector<uint32_t>> leaving(n);
+    for (uint32_t e = 0; e < all.size(); e++)
+        if (all[e].live) leaving[all[e].from].push_back(e);
+
+    // The walk: from an edge coming in from u, the first edge leaving clockwise from the
+    // way back to u bounds the same stretch of the inside.
+    std::vector<char> used(all.size(), 0);
+    std::vector<std::vector<Vec4>> outlines, holes;
+    std::vector<double> outlineAreas;
+    for (uint32_t start = 0; start < all.size(); start++) {
+        if (!all[start].live || used[start]) continue;
+        std::vector<Vec4> walked;
+        uint32_t e = start;
+        used[e] = 1;
+        for (;;) {
+            walked.push_back(pts[all[e].from]);
+            const Vec4& u = pts[all[e].from];
+            const Vec4& v = pts[all[e].to];
+            double back = std::atan2(u.y - v.y, u.x - v.x);
+            uint32_t best = UINT32_MAX;
+            double bestTurn = HUGE_VAL;
+            for (uint32_t f : leaving[all[e].to]) {
+                looks++;
+                if (used[f] && f != start) continue;
+                const Vec4& w = pts[all[f].to];
+                double turn = back - std::atan2(w.y - v.y, w.x - v.x);
+                while (turn <= 0) turn += FULL_TURN;
+                while (turn > FULL_TURN) turn -= FULL_TURN;
+                if (turn < bestTurn) bestTurn = turn, best = f;
+            }
+            if (best == UINT32_MAX) return false;
+            if (best == start) break;
+            used[best] = 1;
+            e = best;
+        }
+        if (ChargeLooks(meter, &looks)) return true;
+        if (walked.size() < 3) continue;
+        double area = 0;
+        for (std::size_t i = 0; i < walked.size(); i++) area += Turn(Vec4Make(0, 0, 0), walked[i], walked[(i + 1) % walked.size()]);
+        if (area > 0) {
+            outlines.push_back(std::move(walked));
+            outlineAreas.push_back(area);
+        } else if (area < 0) {
+            holes.push_back(std::move(walked));
+        }
+    }
+
+    // Each hole in the smallest outline around it: one of its points strictly inside, or,
+    // all of them on the outline, the middle of one of its edges.
+    std::vector<std::vector<std::vector<Vec4>>> found(outlines.size());
+    for (std::size_t k = 0; k < outlines.size(); k++) found[k].push_back(outlines[k]);
+    std::vector<PlanBounds> bounds(outlines.size());
+    for (std::size_t k = 0; k < outlines.size(); k++)
+        for (const Vec4& p : outlines[k]) bounds[k].Add(p);
+    std::vector<std::unique_ptr<PlanGrid>> grids(outlines.size());
+    std::vector<std::unique_ptr<Visits>> marks(outlines.size());
+    auto inside = [&](std::size_t k, const std::vector<Vec4>& hole) {
+        const std::vector<Vec4>& outline = outlines[k];
+        if (!grids[k]) {
+            grids[k] = std::make_unique<PlanGrid>(bounds[k], outline.size());
+            for (std::size_t i = 0; i < outline.size(); i++)
+                looks += 1 + grids[k]->FileAlong(static_cast<uint32_t>(i), outline[i], outline[i == 0 ? outline.size() - 1 : i - 1]);
+            marks[k] = std::make_unique<Visits>(outline.size());
+        }
+        auto edge = [&](uint32_t i, const Vec4** a, const Vec4** b) {
+            *a = &outline[i];
+            *b = &outline[i == 0 ? outline.size() - 1 : i - 1];
+            return true;
+        };
+        for (const Vec4& p : hole) {
+            int place = PlanClass(*grids[k], marks[k].get(), edge, p, &looks);
+            if (place != 3) return place == 1;
+        }
+        for (std::size_t i = 0; i < hole.size(); i++) {
+            Vec4 mid;
+            Vec4Lerp(&mid, &hole[i], &hole[(i + 1) % hole.size()], 0.5);
+            int place = PlanClass(*grids[k], marks[k].get(), edge, mid, &looks);
+            if (place != 3) return place == 1;
+        }
+        return false;
+    };
+    for (std::vector<Vec4>& hole : holes) {
+        PlanBounds hb;
+        for (const Vec4& p : hole) hb.Add(p);
+        std::size_t home = outlines.size();
+        for (std::size_t k = 0; k < outlines.size(); k++) {
+            looks++;
+            const PlanBounds& b = bounds[k];
+            if (hb.x0 < b.x0 || hb.y0 < b.y0 || hb.x1 > b.x1 || hb.y1 > b.y1) continue;
+            if (home < outlines.size() && outlineAreas[home] <= outlineAreas[k]) continue;
+            if (outlines.size() == 1 || inside(k, hole)) home = k;
+        }
+        if (ChargeLooks(meter, &looks)) return true;
+        if (home < outlines.size()) found[home].push_back(std::move(hole));
+    }
+    *groups = std::move(found);
+    return true;
+}
+
+// Cuts the cap of an outline (counter-clockwise) and its holes (clockwise), appending their
+// points to pts, the rings it keeps (as indexes into pts) to rings and the cap's triangles
+// to cap. A hole the bridges can not join is left out of the walls too, so that the slab
+// is closed. False when the cap can not be cut, or when meter says stop.
+bool CapContours(std::vector<std::vector<Vec4>>* group, std::vector<Vec4>* allPts,
+                 std::vector<std::vector<uint32_t>>* rings, std::vector<Triangle>* allCap, WorkMeter* meter)
+{
+    std::vector<std::vector<Vec4>>& contours = *group;
+    std::vector<Vec4> pts;
+    std::vector<uint32_t> firsts;
+    for (const std::vector<Vec4>& c : contours) {
+        firsts.push_back(static_cast<uint32_t>(pts.size()));
+        pts.insert(pts.end(), c.begin(), c.end());
+    }
+    auto ring = [&](std::size_t k) {
+        std::vector<uint32_t> r(contours[k].size());
+        for (std::size_t i = 0; i < r.size(); i++) r[i] = firsts[k] + static_cast<uint32_t>(i);
+        return r;
+    };
+    std::vector<Triangle> cap;
+    std::vector<std::vector<uint32_t>> holes;
+    for (std::size_t k = 1; k < contours.size(); k++) holes.push_back(ring(k));
+    std::vector<char> leftOut(holes.size(), 0);
+    std::vector<uint32_t> joined = BridgeHoles(pts, ring(0), holes, &leftOut, meter);
+    std::size_t kept = 1;
+    for (std::size_t k = 1; k < contours.size(); k++) {
+        if (leftOut[k - 1]) continue;
+        firsts[kept] = firsts[k];
+        if (kept != k) contours[kept] = std::move(contours[k]);
+        kept++;
+    }
+    contours.resize(kept);
+    bool capped = !meter->stopped && EarClip(pts, joined, &cap, meter);
+    if (!capped && !holes.empty() && !meter->stopped) {
+        // Rather the outline without its holes than no solid at all.
+        cap.clear();
+        contours.resize(1);
+        capped = EarClip(pts, ring(0), &cap, meter);
+    }
+    if (!capped) return false;
+    const uint32_t offset = static_cast<uint32_t>(allPts->size());
+    allPts->insert(allPts->end(), pts.begin(), pts.end());
+    for (std::size_t k = 0; k < contours.size(); k++) {
+        rings->push_back(ring(k));
+        for (uint32_t& i : rings->back()) i += offset;
+    }
+    for (const Triangle& tri : cap) allCap->push_back(Triangle{tri.a + offset, tri.b + offset, tri.c + offset});
+    return true;
+}
+
 // The extrusion of an outline (counter-clockwise) and its holes (clockwise), every point
 // taken through t and then raised by height for the top. Null when the caps can not be
-// triangulated; holes that do not lie inside the outline are left out.
+// triangulated; holes that do not lie inside the outline are left out, and holes that touch
+// the outline or each other take their area out of the slab with what they touch.
 SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double height, const Matrix4* t, int32_t shape,
                              int32_t holedShape)
 {
@@ -816,57 +1079,33 @@ SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double hei
         contours.resize(kept);
     }
     if (meter.stopped) return nullptr;
+    std::vector<std::vector<std::vector<Vec4>>> groups;
+    bool untangled = contours.size() > 1 && UntangleTouchingContours(contours, &groups, &meter);
+    if (meter.stopped) return nullptr;
+    if (!untangled) groups.push_back(std::move(contours));
     std::vector<Vec4> pts;
-    std::vector<uint32_t> firsts;
-    for (const std::vector<Vec4>& c : contours) {
-        firsts.push_back(static_cast<uint32_t>(pts.size()));
-        pts.insert(pts.end(), c.begin(), c.end());
-    }
-    auto ring = [&](std::size_t k) {
-        std::vector<uint32_t> r(contours[k].size());
-        for (std::size_t i = 0; i < r.size(); i++) r[i] = firsts[k] + static_cast<uint32_t>(i);
-        return r;
-    };
+    std::vector<std::vector<uint32_t>> rings;
     std::vector<Triangle> cap;
-    std::vector<std::vector<uint32_t>> holes;
-    for (std::size_t k = 1; k < contours.size(); k++) holes.push_back(ring(k));
-    std::vector<char> leftOut(holes.size(), 0);
-    std::vector<uint32_t> joined = BridgeHoles(pts, ring(0), holes, &leftOut, &meter);
-    // A hole left out of the cap is left out of the walls too, so that the slab is closed.
-    std::size_t kept = 1;
-    for (std::size_t k = 1; k < contours.size(); k++) {
-        if (leftOut[k - 1]) continue;
-        firsts[kept] = firsts[k];
-        if (kept != k) contours[kept] = std::move(contours[k]);
-        kept++;
-    }
-    contours.resize(kept);
-    bool capped = !meter.stopped && EarClip(pts, joined, &cap, &meter);
-    if (!capped && !holes.empty() && !meter.stopped) {
-        // Rather the outline without its holes than no solid at all.
-        cap.clear();
-        contours.resize(1);
-        capped = EarClip(pts, ring(0), &cap, &meter);
-    }
-    if (meter.Flush() || !capped) return nullptr;
+    for (std::vector<std::vector<Vec4>>& group : groups)
+        if (!CapContours(&group, &pts, &rings, &cap, &meter)) return nullptr;
+    if (meter.Flush() || rings.empty()) return nullptr;
 
-    MeshBuilder mesh(contours.size() > 1 ? holedShape : shape);
+    MeshBuilder mesh(untangled || rings.size() > 1 ? holedShape : shape);
     std::vector<uint32_t> top(pts.size()), bottom(pts.size());
-    for (std::size_t k = 0; k < contours.size(); k++) {
-        for (uint32_t i : ring(k)) {
+    for (const std::vector<uint32_t>& r : rings) {
+        for (uint32_t i : r) {
             Vec4 p = pts[i];
             Vec4Transform(&p, t);
             p.z += height;
             top[i] = mesh.Point(p);
         }
-        for (uint32_t i : ring(k)) {
+        for (uint32_t i : r) {
             Vec4 p = pts[i];
             Vec4Transform(&p, t);
             bottom[i] = mesh.Point(p);
         }
     }
-    for (std::size_t k = 0; k < contours.size(); k++) {
-        std::vector<uint32_t> r = ring(k);
+    for (const std::vector<uint32_t>& r : rings) {
         for (std::size_t i = 0; i < r.size(); i++) {
             uint32_t a = r[i], b = r[(i + 1) % r.size()];
             mesh.Face(top[a], bottom[a], bottom[b]);

@@ -88,8 +88,9 @@ SolidRecord* SolidExtrudePath(const PathRecord* path, double height, const Matri
 // the left of it, extruded by thickness along z. Null as SolidExtrudePath, and for a
 // vertical slope.
 SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double slope);
-// The region (outline and holes) extruded by height, sloped as SolidExtrudeSloped. Null for
-// a height of 0 or less, or when the outline fails.
+// The region (outline and holes) extruded by height, sloped as SolidExtrudeSloped. Holes
+// may touch the outline and each other, at points or along edges, but not cross them. Null
+// for a height of 0 or less, or when the outline fails.
 SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope);
 // A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
 SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);

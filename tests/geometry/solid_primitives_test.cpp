@@ -137,6 +137,34 @@ LatticeSlab RandomLatticeSlab()
     return slab;
 }
 
+// A square of 2, 3 or 4 m with up to some forty holes of up to 0.6 by 0.6, on the lattice,
+// each in a box of its own; the boxes may touch each other and the outline, so that holes
+// meet at corners, a corner meets the middle of an edge, and edges run along each other.
+// Dense, a square of 1 m packed with holes of up to 0.3 by 0.3, which close rings of holes
+// around islands and chains of holes across the square.
+LatticeSlab RandomTouchingLatticeSlab(bool dense)
+{
+    int side = dense ? 10 : 10 * (2 + RandomNext() % 3), largest = dense ? 3 : 6;
+    LatticeSlab slab = LatticeSquare(side);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (int tries = 0; tries < (dense ? 300 : 80); tries++) {
+        int w = 1 + RandomNext() % largest, h = 1 + RandomNext() % largest;
+        int x0 = RandomNext() % (side - w + 1), y0 = RandomNext() % (side - h + 1);
+        Box b{x0, y0, x0 + w, y0 + h};
+        int kind = RandomNext() % 5, apex = RandomNext(), turn = RandomNext() % 4;
+        bool reversed = RandomNext() % 2;
+        bool apart = true;
+        for (const Box& o : boxes) apart = apart && (b.x1 <= o.x0 || o.x1 <= b.x0 || b.y1 <= o.y0 || o.y1 <= b.y0);
+        if (!apart) continue;
+        boxes.push_back(b);
+        CutLatticeHole(&slab, LatticeBoxHole(b.x0, b.y0, b.x1, b.y1, kind, apex), turn, reversed);
+    }
+    return slab;
+}
+
 // The plan area of the faces whose corners all stand at height z, counter-clockwise seen
 // from above counting positive; and the same with every face counting positive, which is
 // larger where faces fold back over each other.
@@ -153,16 +181,18 @@ void CapArea(const SolidRecord* s, double z, double* area, double* unsignedArea)
 }
 
 // What a holed slab of height 1 must be: closed, of the slab's volume, on every point of
-// its contours, each cap covering the slab's area once.
-::testing::AssertionResult HoldsLatticeSlab(const SolidRecord* s, const LatticeSlab& slab)
+// its contours, each cap covering the slab's area once. Where holes touch, walls meet along
+// the edge over the common point (SolidIsClosed's watertight), and the contours' points are
+// those of the region's boundary, not of the contours given.
+::testing::AssertionResult HoldsLatticeSlab(const SolidRecord* s, const LatticeSlab& slab, bool touching = false)
 {
     const double area = static_cast<double>(slab.twiceArea) / 200;
     if (!s) return ::testing::AssertionFailure() << "no solid";
-    ::testing::AssertionResult closed = SolidIsClosed(s);
+    ::testing::AssertionResult closed = SolidIsClosed(s, touching);
     if (!closed) return closed;
     if (std::fabs(SolidVolume(s) - area) > 1e-9)
         return ::testing::AssertionFailure() << "volume " << SolidVolume(s) << " for an area of " << area;
-    if (s->vertices->count != 2 * slab.points)
+    if (!touching && s->vertices->count != 2 * slab.points)
         return ::testing::AssertionFailure() << s->vertices->count << " vertices for " << slab.points << " points";
     for (double z : {0.0, 1.0}) {
         double cap, folded;
@@ -585,6 +615,101 @@ TEST(SolidPrimitives, RandomHolesOnALatticeKeepTheirArea)
     }
     EXPECT_EQ(failed, 0) << failed << " of " << std::size(seeds) * squaresPerSeed << " squares fail: " << open
                          << " open, " << wrongVolume << " of the wrong volume";
+}
+
+// Holes that touch the outline or each other still take their area out, and the slab is
+// closed: at a corner, on an edge's middle, along an edge.
+TEST(SolidPrimitives, TouchingHolesKeepTheirArea)
+{
+    auto slab = [](int side, std::initializer_list<std::vector<std::array<int, 2>>> holes) {
+        LatticeSlab s = LatticeSquare(side);
+        for (const auto& h : holes) CutLatticeHole(&s, h);
+        return s;
+    };
+    auto box = [](int x0, int y0, int x1, int y1) { return LatticeBoxHole(x0, y0, x1, y1, 4, 0); };
+    struct Case {
+        const char* name;
+        LatticeSlab slab;
+    } cases[] = {
+        {"a hole at a corner of the outline", slab(20, {{{0, 0}, {5, 2}, {2, 5}}})},
+        {"a hole's corner on the middle of the outline's edge", slab(20, {{{10, 0}, {12, 5}, {8, 5}}})},
+        {"a hole along part of the outline's edge", slab(20, {box(5, 0, 9, 4)})},
+        {"a hole along a whole side of the outline", slab(20, {box(0, 0, 20, 3)})},
+        {"a hole in a corner of the outline, along two sides", slab(20, {box(0, 0, 4, 3)})},
+        {"two holes sharing a corner", slab(20, {box(3, 3, 6, 6), box(6, 6, 9, 9)})},
+        {"two holes sharing part of an edge", slab(20, {box(3, 3, 6, 6), box(6, 4, 9, 8)})},
+        {"two holes sharing a whole edge", slab(20, {box(3, 3, 6, 6), box(6, 3, 9, 6)})},
+        {"a hole's corner on the middle of another's edge", slab(20, {box(3, 3, 9, 6), {{6, 6}, {8, 9}, {4, 9}}})},
+        {"four holes around an island, meeting at its corners",
+         slab(20, {box(2, 5, 5, 8), box(8, 5, 11, 8), box(5, 2, 8, 5), box(5, 8, 8, 11)})},
+        {"a chain of holes from the outline's edge to another's",
+         slab(20, {box(0, 8, 4, 10), box(4, 9, 8, 12), box(8, 10, 12, 11), box(12, 8, 16, 10), box(16, 9, 20, 10)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionRecord* region = MakeRegion(c.slab.contours);
+        SolidPtr s(SolidExtrude(region, 1, 1, 0));
+        EXPECT_TRUE(HoldsLatticeSlab(s.get(), c.slab, true));
+        if (s.get()) {
+            EXPECT_EQ(s->shapeCode, 8);
+        }
+        RegionDestroy(&region);
+    }
+}
+
+// The triangle whose corner stands on the middle of the outline's edge, on each side of a
+// 2 x 2 square, the outline and the hole each given either way round: 4 - 0.17 = 3.83.
+TEST(SolidPrimitives, AHoleOnEachSideOfTheOutlineKeepsItsArea)
+{
+    for (int side = 0; side < 4; side++) {
+        std::vector<std::array<int, 2>> triangle = {{7, 0}, {5, 6}, {10, 8}};
+        for (int k = 0; k < side; k++)
+            for (auto& p : triangle) p = {20 - p[1], p[0]};
+        for (bool outlineReversed : {false, true}) {
+            for (bool holeReversed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "side " << side << (outlineReversed ? ", outline clockwise" : "")
+                                                  << (holeReversed ? ", hole reversed" : ""));
+                LatticeSlab slab = LatticeSquare(20);
+                if (outlineReversed) std::reverse(slab.contours[0].begin(), slab.contours[0].end());
+                CutLatticeHole(&slab, triangle, 0, holeReversed);
+                ASSERT_EQ(slab.twiceArea, 2 * 383);
+                RegionRecord* region = MakeRegion(slab.contours);
+                SolidPtr s(SolidExtrude(region, 1, 1, 0));
+                EXPECT_TRUE(HoldsLatticeSlab(s.get(), slab, true));
+                RegionDestroy(&region);
+            }
+        }
+    }
+}
+
+// Squares with random holes on the lattice of 0.1 that may touch each other and the
+// outline, three hundred of each kind, drawn from fixed seeds; the failures are counted,
+// the first few shown.
+TEST(SolidPrimitives, RandomTouchingHolesOnALatticeKeepTheirArea)
+{
+    const uint32_t seeds[] = {3, 4242, 27183, 65537, 999331};
+    const int squaresPerSeed = 60;
+    for (bool dense : {false, true}) {
+        SCOPED_TRACE(dense ? "dense" : "sparse");
+        int failed = 0, open = 0, wrongVolume = 0;
+        for (uint32_t seed : seeds) {
+            RandomSeed(seed);
+            for (int k = 0; k < squaresPerSeed; k++) {
+                LatticeSlab slab = RandomTouchingLatticeSlab(dense);
+                RegionRecord* region = MakeRegion(slab.contours);
+                SolidPtr s(SolidExtrude(region, 1, 1, 0));
+                RegionDestroy(&region);
+                ::testing::AssertionResult holds = HoldsLatticeSlab(s.get(), slab, true);
+                if (holds) continue;
+                failed++;
+                if (!s.get() || !SolidIsClosed(s.get(), true)) open++;
+                if (!s.get() || std::fabs(SolidVolume(s.get()) - slab.twiceArea / 200.0) > 1e-9) wrongVolume++;
+                if (failed <= 3) ADD_FAILURE() << "seed " << seed << ", square " << k << ": " << holds.message();
+            }
+        }
+        EXPECT_EQ(failed, 0) << failed << " of " << std::size(seeds) * squaresPerSeed << " squares fail: " << open
+                             << " open, " << wrongVolume << " of the wrong volume";
+    }
 }
 
 TEST(SolidPrimitives, RevolutionLeavesTheProfileAlone)
