@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
+#include <wx/popupwin.h>
+
 #include "app/escape_key.h"
+#include "app_test_support.h"
 
 TEST(EscapeKeyState, AnEscapeThatClosesAWindowIsThatWindowsUntilReleased)
 {
@@ -31,3 +35,25 @@ TEST(EscapeKeyState, AnEscapeThatClosesAWindowIsThatWindowsUntilReleased)
     for (const auto& s : steps) EXPECT_EQ(EscapeKeyStep(&state, s[0], s[1]), s[2]);
 }
 
+
+// A popup of ours holds Escape off while it is shown, and only then; the watch forgets it
+// once destroyed.
+TEST(EscapeKeyWatch, APopupHoldsEscapeOffWhileShown)
+{
+    EscapeKeyWatch();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    frame->Show();
+    ASSERT_TRUE(RunEventsUntil([] { return !EscapeClosableWindowUp(); }));
+    wxPopupWindow* popup = new wxPopupWindow(frame);
+    popup->SetSize(40, 20);
+    popup->Show();
+    EXPECT_TRUE(RunEventsUntil(EscapeClosableWindowUp)) << "a shown popup was not seen";
+    popup->Hide();
+    EXPECT_FALSE(EscapeClosableWindowUp());
+    popup->Show();
+    EXPECT_TRUE(RunEventsUntil(EscapeClosableWindowUp));
+    popup->Destroy();
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(EscapeClosableWindowUp());
+}
