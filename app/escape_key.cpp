@@ -56,8 +56,8 @@ public:
             if (wxPopupWindow* popup = dynamic_cast<wxPopupWindow*>(event.GetEventObject())) {
                 if (type == wxEVT_SHOW && !static_cast<wxShowEvent&>(event).IsShown()) Closing();
                 Prune();
-                if (std::none_of(m_popups.begin(), m_popups.end(), [popup](const wxWeakRef<wxPopupWindow>& p) { return p.get() == popup; }))
-                    m_popups.emplace_back(popup);
+                const auto same = [popup](const wxWeakRef<wxPopupWindow>& p) { return p.get() == popup; };
+                if (std::none_of(m_popups.begin(), m_popups.end(), same)) m_popups.emplace_back(popup);
             }
         }
         return Event_Skip;

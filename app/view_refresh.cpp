@@ -129,7 +129,10 @@ void EndAside(List* solids, Aside& aside, bool stopped, Made made)
     }
 }
 
-bool ModelProcedureSolid(SolidRecord* s) { return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s); }
+bool ModelProcedureSolid(SolidRecord* s)
+{
+    return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s);
+}
 
 void RerunModelProcedure(List* solids, Aside* aside = nullptr)
 {
@@ -326,9 +329,9 @@ void ModelWork(int32_t what)
         RebuildMaquette(solids, aside ? &old : nullptr);
         if (aside) {
             const bool stopped = g_scriptEscapeStops != before && g_document && g_document->solids == solids;
-            EndAside(solids, old, stopped, [keeping](SolidRecord* s) {
-                return (s->originFlags & (keeping ? PROCEDURE_MADE : MAQUETTE_ORIGINS)) != 0 || FromMaquetteProcedure(s);
-            });
+            const int32_t made = keeping ? PROCEDURE_MADE : MAQUETTE_ORIGINS;
+            EndAside(solids, old, stopped,
+                     [made](SolidRecord* s) { return (s->originFlags & made) != 0 || FromMaquetteProcedure(s); });
             if (stopped) {
                 // The stop may have cut the elements' own solids short too: those the
                 // builder makes again without running a procedure.

@@ -50,7 +50,8 @@ std::string Slowly()
 // grow with each run, so that solids of two runs differ.
 std::string SlowSpheres()
 {
-    return CountingModel((Sphere(kRuns) + Sphere("(+ " + kRuns + " 1)") + Slowly() + Sphere("(+ " + kRuns + " 2)")).c_str());
+    const std::string body = Sphere(kRuns) + Sphere("(+ " + kRuns + " 1)") + Slowly() + Sphere("(+ " + kRuns + " 2)");
+    return CountingModel(body.c_str());
 }
 
 // The boxes of the user's model-procedure solids, in their order.
@@ -128,7 +129,9 @@ protected:
     {
         relay.SendToAll(CollabCommandFrame(text.c_str()));
         ASSERT_TRUE(RunEventsUntil(
-            [&] { return UserCounter("runs") == runsAfter && !RefreshRequestsPosted() && RefreshRequestsWaiting() == 0; },
+            [&] {
+                return UserCounter("runs") == runsAfter && !RefreshRequestsPosted() && RefreshRequestsWaiting() == 0;
+            },
             kBound));
     }
 
@@ -172,6 +175,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     ASSERT_EQ(UserCounter("runs"), 1.0);
     const std::vector<std::vector<double>> spheres = ModelBoxes();
     ASSERT_EQ(spheres.size(), 3u);
+    const std::vector<SolidRecord*> mine = SolidsOf(SOLID_ORIGIN_PROCEDURE);
     const std::vector<SolidRecord*> trees = SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
     ASSERT_EQ(trees.size(), 3u);
     const size_t walls = SolidsOf(SOLID_ORIGIN_MAQUETTE).size();
@@ -183,6 +187,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     s_escapeHeld = false;
     EXPECT_TRUE(Said(L"[Note 1024]")) << "Escape did not stop the run";
     EXPECT_EQ(ModelBoxes(), spheres) << "the stopped run left the user's model half built";
+    EXPECT_EQ(SolidsOf(SOLID_ORIGIN_PROCEDURE), mine) << "the user's own solids were not put back";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE), trees);
 
     // The user's own refresh starts the procedures again, whole.
@@ -201,7 +206,10 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     s_escapeHeld = true;
     relay.SendToAll(CollabCommandFrame(("(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(gone) + ")").c_str()));
     ASSERT_TRUE(RunEventsUntil(
-        [&] { return g_document->currentFloor->symbols->count == 2 && !RefreshRequestsPosted() && RefreshRequestsWaiting() == 0; },
+        [&] {
+            return g_document->currentFloor->symbols->count == 2 && !RefreshRequestsPosted() &&
+                   RefreshRequestsWaiting() == 0;
+        },
         kBound));
     s_escapeHeld = false;
     EXPECT_TRUE(Said(L"[Note 1024]")) << "Escape did not stop the run";
