@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/application.h"
+#include "app/escape_key.h"
 #include "app/forwarders.h"
 #include "app/ports.h"
 #include "app/raster_pictures.h"
@@ -166,7 +167,7 @@ int32_t KeyboardIsKeyDown(int32_t which)
 {
     switch (which) {
     case 0: return wxGetKeyState(WXK_CONTROL) ? 1 : 0;
-    case 1: return wxGetKeyState(WXK_ESCAPE) ? 1 : 0;
+    case 1: return EscapeReadsDown(wxGetKeyState(WXK_ESCAPE)) ? 1 : 0;
     case 2: return wxGetKeyState(WXK_SHIFT) ? 1 : 0;
     default: return 0;
     }
@@ -178,6 +179,7 @@ void InstallInterfaceServices()
     g_services.ShowPointerReadout = DeskShowPointerReadout;
     g_services.ShowProgress = DeskShowProgress;
     g_services.IsKeyDown = KeyboardIsKeyDown;
+    EscapeKeyWatch();
     g_services.UpdateViews = RefreshViews;
     g_services.UpdateParameterPage = RefreshParameterPage;
     PointMarkersInstall();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/glcanvas.h>
@@ -11,6 +13,7 @@
 #include "app/application.h"
 #include "base/list.h"
 #include "base/services.h"
+#include "base/work.h"
 #include "base/view_bits.h"
 #include "geometry/solid.h"
 #include "geometry/vector.h"
@@ -64,14 +67,90 @@ void RemoveSolids(List* solids, Test test)
     }
 }
 
-void RerunModelProcedure(List* solids)
+// What a run of the user's procedures that a source set off takes out of the list: kept
+// aside until the run ends, destroyed when it ends whole, put back in place of what it made
+// when Escape cuts it, so that a stop never leaves the user's model half built.
+struct Aside {
+    std::vector<SolidRecord*> solids;
+    std::vector<std::pair<SolidRecord*, int32_t>> procedureOwners;  // s_maquetteProcedureSolids'
+    std::vector<void*> csgTrees;
+    ListFreeFn csgFree = nullptr;
+};
+
+// The run ended whole, or took the document away: what was kept aside goes.
+void DropAside(Aside& aside)
 {
-    RemoveSolids(solids, [](SolidRecord* s) {
-        return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s);
-    });
+    for (SolidRecord* solid : aside.solids) SolidDestroy(&solid);
+    if (aside.csgFree)
+        for (void* tree : aside.csgTrees) aside.csgFree(&tree);
+}
+
+// Takes out of the list the solids that `test` picks: destroyed at once, or kept in `aside`.
+template <typename Test>
+void TakeSolids(List* solids, Aside* aside, Test test)
+{
+    if (!aside) {
+        RemoveSolids(solids, test);
+        return;
+    }
+    ListNode* node = solids->head;
+    while (node) {
+        ListNode* next = node->next;
+        SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+        if (test(solid)) {
+            ListRemoveNode(solids, node);
+            auto owner = s_maquetteProcedureSolids.find(solid);
+            if (owner != s_maquetteProcedureSolids.end()) {
+                aside->procedureOwners.emplace_back(owner->first, owner->second);
+                s_maquetteProcedureSolids.erase(owner);
+            }
+            aside->solids.push_back(solid);
+        }
+        node = next;
+    }
+}
+
+// Ends a run that kept `aside`: the old solids go when the run ended whole; on a stop, what
+// `made` picks goes instead and the old solids come back.
+template <typename Made>
+void EndAside(List* solids, Aside& aside, bool stopped, Made made)
+{
+    List* csg = g_document ? g_document->csgTrees : nullptr;
+    if (!stopped || !g_document || g_document->solids != solids) {
+        DropAside(aside);
+        return;
+    }
+    RemoveSolids(solids, made);
+    for (SolidRecord* solid : aside.solids) ListAppend(solids, solid);
+    for (const auto& owner : aside.procedureOwners) s_maquetteProcedureSolids[owner.first] = owner.second;
+    if (csg && !aside.csgTrees.empty()) {
+        ListClear(csg);
+        for (void* tree : aside.csgTrees) ListAppend(csg, tree);
+    }
+}
+
+bool ModelProcedureSolid(SolidRecord* s)
+{
+    return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s);
+}
+
+void RerunModelProcedure(List* solids, Aside* aside = nullptr)
+{
+    TakeSolids(solids, aside, ModelProcedureSolid);
     // The renderer's quadrics come from the script alone: rebuilt with its solids rather
     // than piling up one more set on every refresh.
-    if (g_document && g_document->csgTrees) ListClear(g_document->csgTrees);
+    if (g_document && g_document->csgTrees) {
+        List* csg = g_document->csgTrees;
+        if (aside) {
+            for (void* tree : ListItems<void>(csg)) aside->csgTrees.push_back(tree);
+            aside->csgFree = csg->free;
+            csg->free = nullptr;
+            ListClear(csg);
+            csg->free = aside->csgFree;
+        } else {
+            ListClear(csg);
+        }
+    }
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);
     RunModelProcedure();
     if (!g_document || g_document->solids != solids) return;
@@ -86,13 +165,18 @@ void RerunModelProcedure(List* solids)
     }
 }
 
-void RebuildMaquette(List* solids)
+// The solids a procedure of the maquette made.
+constexpr int32_t PROCEDURE_MADE = SOLID_ORIGIN_ELEMENT_PROCEDURE | SOLID_ORIGIN_PART_SCRIPT;
+
+void RebuildMaquette(List* solids, Aside* aside = nullptr)
 {
     // The document's own builder keeps the solids of the elements an edit left alone;
-    // it takes out, and destroys, what it does not keep itself.
+    // it takes out, and destroys, what it does not keep itself. Kept aside, the procedures'
+    // solids are out of its reach.
     const bool keeping = g_ports.maquetteBuilder == MaquetteBuild;
-    RemoveSolids(solids, [keeping](SolidRecord* s) {
-        return (!keeping && (s->originFlags & MAQUETTE_ORIGINS) != 0) || FromMaquetteProcedure(s);
+    TakeSolids(solids, aside, [keeping, aside](SolidRecord* s) {
+        const int32_t taken = keeping && !aside ? 0 : keeping ? PROCEDURE_MADE : MAQUETTE_ORIGINS;
+        return (s->originFlags & taken) != 0 || FromMaquetteProcedure(s);
     });
     s_maquetteProcedureSolids.clear();
     if (keeping) {
@@ -230,8 +314,32 @@ void ModelWork(int32_t what)
     ForgetFreedProcedureSolids(solids);
     const uint64_t escapes = g_scriptEscapeStops;
     s_inModelWork = true;
-    if (what & REFRESH_MODEL_PROCEDURE) RerunModelProcedure(solids);
-    if ((what & REFRESH_MAQUETTE) && g_document && g_document->solids == solids) RebuildMaquette(solids);
+    // A run the user did not start replaces the user's solids only when it ends whole.
+    const bool aside = s_inSourceRequest;
+    if (what & REFRESH_MODEL_PROCEDURE) {
+        Aside old;
+        const uint64_t before = g_scriptEscapeStops;
+        RerunModelProcedure(solids, aside ? &old : nullptr);
+        if (aside) EndAside(solids, old, g_scriptEscapeStops != before, ModelProcedureSolid);
+    }
+    if ((what & REFRESH_MAQUETTE) && g_document && g_document->solids == solids) {
+        Aside old;
+        const uint64_t before = g_scriptEscapeStops, stops = g_workStops;
+        const bool keeping = g_ports.maquetteBuilder == MaquetteBuild;
+        RebuildMaquette(solids, aside ? &old : nullptr);
+        if (aside) {
+            const bool stopped = g_scriptEscapeStops != before && g_document && g_document->solids == solids;
+            const int32_t made = keeping ? PROCEDURE_MADE : MAQUETTE_ORIGINS;
+            EndAside(solids, old, stopped,
+                     [made](SolidRecord* s) { return (s->originFlags & made) != 0 || FromMaquetteProcedure(s); });
+            if (stopped) {
+                // The stop may have cut the elements' own solids short too: those the
+                // builder makes again without running a procedure.
+                if (keeping && g_workStops != stops) MaquetteRebuildOutside();
+                MaquetteSortTranslucent();
+            }
+        }
+    }
     s_inModelWork = false;
     if (g_scriptEscapeStops != escapes) s_userStopped = true;
     if (what & MODEL_WORK) MaquetteClipAtElevation();

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/popupwin.h>
+
+#include "app/escape_key.h"
+#include "app_test_support.h"
+
+TEST(EscapeKeyState, AnEscapeThatClosesAWindowIsThatWindowsUntilReleased)
+{
+    // held, a window up, swallowed before -> reads down, swallowed after
+    const struct {
+        bool held, windowUp, swallowed, down, swallowedAfter;
+    } cases[] = {
+        {false, false, false, false, false},  // nothing pressed
+        {true, false, false, true, false},    // the user stops work
+        {false, true, false, false, false},   // a menu open, no key
+        {true, true, false, false, true},     // the press goes to the menu
+        {true, false, true, false, true},     // the same press, held after the menu went
+        {false, false, true, false, false},   // released: the next press is the user's
+        {false, true, true, false, false},
+        {true, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        EscapeKeyState state;
+        state.swallowed = c.swallowed;
+        EXPECT_EQ(EscapeKeyStep(&state, c.held, c.windowUp), c.down)
+            << c.held << c.windowUp << c.swallowed;
+        EXPECT_EQ(state.swallowed, c.swallowedAfter) << c.held << c.windowUp << c.swallowed;
+    }
+    // A press, a menu over it that the press closes, the key held, released, pressed again.
+    EscapeKeyState state;
+    const bool steps[][3] = {{true, false, true}, {true, true, false}, {true, false, false},
+                             {false, false, false}, {true, false, true}};
+    for (const auto& s : steps) EXPECT_EQ(EscapeKeyStep(&state, s[0], s[1]), s[2]);
+}
+
+
+// A popup of ours holds Escape off while it is shown, and only then; the watch forgets it
+// once destroyed.
+TEST(EscapeKeyWatch, APopupHoldsEscapeOffWhileShown)
+{
+    EscapeKeyWatch();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    frame->Show();
+    ASSERT_TRUE(RunEventsUntil([] { return !EscapeClosableWindowUp(); }));
+    wxPopupWindow* popup = new wxPopupWindow(frame);
+    popup->SetSize(40, 20);
+    popup->Show();
+    EXPECT_TRUE(RunEventsUntil(EscapeClosableWindowUp)) << "a shown popup was not seen";
+    popup->Hide();
+    EXPECT_FALSE(EscapeClosableWindowUp());
+    popup->Show();
+    EXPECT_TRUE(RunEventsUntil(EscapeClosableWindowUp));
+    popup->Destroy();
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(EscapeClosableWindowUp());
+}
