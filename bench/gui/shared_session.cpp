@@ -409,7 +409,7 @@ BENCHMARK(TenReconnections)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 // - MakeAndDropStrings: a peer's text that makes strings without end and keeps none, each
 //   stopped at its limit, 100 times (the source clock moved a window on between texts): the
 //   texts applied, whether the session is still on, the resident set's growth.
-// - KeepStringsPastTheShare: texts that each keep 1,000 strings of 40 KB in a variable of the
+// - KeepStringsPastTheShare: texts that each keep 10,000 strings of 4 KB in a variable of the
 //   peer's state until the session ends: with 1347 or not, what the texts that ran whole kept
 //   against the share (kept_MB of share_MB), the resident set's growth.
 // - PairsForAMinute: a text that spends three quarters of a text's work, then a loop, every
@@ -486,11 +486,12 @@ void KeepStringsPastTheShare(benchmark::State& state)
         uint64_t (*savedClock)() = g_scriptSourceClock;
         g_scriptSourceClock = SourceNow;
         const size_t resident = ResidentBytes();
-        // A symbol of 10,000 letters, whose name each call copies into 1,000 strings it keeps.
-        const std::string keeper = "(state big '" + std::string(10000, 'a') +
+        // A symbol of 998 letters (a token holds 999), whose name each call copies into 10,000
+        // strings it keeps.
+        const std::string keeper = "(state big '" + std::string(998, 'a') +
                                    ") (state kept (_ 0)) (state (k n) (\xD8\xBA\xD9\x8A\xD8\xB1-\xD9\x82\xD8\xA8\xD9\x84! kept "
                                    "(\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (\xD8\xB1\xD9\x85\xD8\xB2->\xD8\xAC\xD9\x85\xD9\x84\xD8\xA9 big) "
-                                   "(\xD9\x82\xD8\xA8\xD9\x84 kept))) (if (< n 999) (k (+ n 1)) n))";
+                                   "(\xD9\x82\xD8\xA8\xD9\x84 kept))) (if (< n 9999) (k (+ n 1)) n))";
         SendAndApply(s, keeper, 120);
         int whole = 0;
         const Clock::time_point start = Clock::now();
@@ -501,7 +502,7 @@ void KeepStringsPastTheShare(benchmark::State& state)
         }
         g_scriptSourceClock = savedClock;
         // Each string: its block and two cells.
-        const double perText = 1000.0 * double(ScriptCharactersBytes(10000) + 2 * 32);
+        const double perText = 10000.0 * double(ScriptCharactersBytes(998) + 2 * 32);
         const bool said = s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347));
         state.counters["ended_with_1347"] = said ? 1 : 0;
         state.counters["texts_whole"] = whole;
