@@ -28,7 +28,8 @@ bool CollabCommandAllowed(int32_t id, int32_t connected);
 // connection was made "Can't connect to the specified host" (29), or for a failed
 // announcement "Unable to write authentification" (31); once connected "The connection
 // was broken!" (30), which also says that the document stays as it is, no longer shared;
-// for a session whose texts filled their share of memory, 1347, which says so and the same.
+// for a session whose texts filled their share of memory, 1347, which says so and the same,
+// and how to share again (a new document).
 int32_t CollabEndMessage(CollabLinkEnd why, bool wasConnected);
 
 // What follows "the document is now shared on the server" (1340): the server as

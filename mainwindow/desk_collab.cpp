@@ -24,6 +24,7 @@ constexpr int32_t MSG_AS_USER = 1341;
 constexpr int32_t MSG_CONSOLE_WHILE_CONNECTED = 1342;
 constexpr int32_t MSG_NO_SCRIPTS_WHILE_CONNECTED = 1346;
 constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
+constexpr int32_t MSG_SHARE_SPENT = 1348;
 
 }  // namespace
 
@@ -52,6 +53,13 @@ void qoDesk::ShowConnectionState(bool connected)
 void qoDesk::OnConnect(wxCommandEvent&)
 {
     if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;
+    // What earlier sessions' texts left here spent the peers' share: a connection would end
+    // at the first peer's text. Said at once, with what the user can do instead.
+    if (ScriptPeerMemorySpent()) {
+        ShowConnectionState(false);
+        ShowPrompt(MSG_SHARE_SPENT, "");
+        return;
+    }
     m_collabName = g_document->currentUser ? g_document->currentUser->name : "";
     m_collabHost = g_pluginHost;
     // A user without a name cannot announce itself: no need to reach the server.

@@ -152,10 +152,17 @@ uint64_t ScriptPathPointBytes() { return kVertexBytes; }
 
 uint64_t ScriptListLinkBytes() { return kListLink; }
 
+uint64_t ScriptCharactersBytes(size_t characters)
+{
+    return (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t) + kBlockHeader;
+}
+
 bool ScriptChargeCharacters(size_t characters)
 {
-    const uint64_t bytes = (static_cast<uint64_t>(characters) + 1) * sizeof(wchar_t) + kBlockHeader;
-    return ScriptCharge(1 + bytes / SCRIPT_STRING_BYTES_PER_UNIT, bytes);
+    const uint64_t bytes = ScriptCharactersBytes(characters);
+    if (!ScriptCharge(1 + bytes / SCRIPT_STRING_BYTES_PER_UNIT, bytes)) return false;
+    if (g_scriptAccount) g_scriptAccount->passing += bytes;
+    return true;
 }
 
 bool ScriptChargeSolid(const SolidRecord* solid) { return ScriptCharge(ScriptSolidWork(solid), ScriptSolidBytes(solid)); }

@@ -33,6 +33,11 @@ struct ScriptAccount {
     uint64_t workPerByte = 0;
     const wchar_t* lengthText = nullptr;
     uint64_t granted = 0;
+    // Of `bytes`, what the text makes in its own state (strings, names): held against its
+    // limit while it runs, but what stays of it is measured in the state once it ends.
+    uint64_t passing = 0;
+    // What the text's deletions gave back, by the estimate the deleted elements are charged.
+    uint64_t freed = 0;
 };
 
 // The account of the outermost text under evaluation; null between texts.
@@ -139,8 +144,12 @@ constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
 // A string or a symbol's name of `characters` characters: its buffer (with the terminator
 // and the allocator's header) is charged before it is made, and copying it as work. What
 // a collection gives back is not refunded: the account counts what was taken, so a text
-// that makes strings without end stops at its share even when it keeps none of them.
+// that makes strings without end stops at its limit even when it keeps none of them. Those
+// bytes pass (ScriptAccount::passing): a source's share counts what of them its state
+// still holds once the text ends.
 bool ScriptChargeCharacters(size_t characters);
+// The block a string or a name of that many characters takes.
+uint64_t ScriptCharactersBytes(size_t characters);
 constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
 // The reader's work for each character it reads: a text of lists of numbers is read and
 // evaluated at about 35 ns a character (10 MB in 0.38 s). It is well below the allowance

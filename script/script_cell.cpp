@@ -43,11 +43,21 @@ constexpr size_t kReserveCells = 4096;
 // A string that could not be copied reads as empty; it is never freed.
 wchar_t kNoText[1] = {0};
 
-void FreeCellContents(ScriptCell* c)
+// What a string or a name held by the pool is counted (ScriptState::stringBytes).
+void Uncount(ScriptState& state, const wchar_t* text)
+{
+    uint64_t& held = state.stringBytes;
+    held -= std::min<uint64_t>(held, ScriptCharactersBytes(wcslen(text)));
+}
+
+void FreeCellContents(ScriptState& state, ScriptCell* c)
 {
     if (c->type == SCRIPT_STRING) {
-        if (c->string != kNoText) free(c->string);
+        if (c->string == kNoText) return;
+        Uncount(state, c->string);
+        free(c->string);
     } else if (c->type == SCRIPT_SYMBOL) {
+        Uncount(state, c->symbol.name);
         free(c->symbol.name);  // only symbols of a discarded table
     }
 }
@@ -118,6 +128,7 @@ ScriptCell* NewSymbol(const wchar_t* name)
         return g_scriptOk ? static_cast<ScriptCell*>(g_scriptOk) : g_scriptEmptyList;
     }
     wmemcpy(copy, name, length + 1);
+    g_scriptState->stringBytes += ScriptCharactersBytes(length);
     ScriptCell* symbol = ScriptCellNew();
     symbol->type = SCRIPT_SYMBOL;
     symbol->symbol.name = copy;
@@ -148,7 +159,7 @@ ScriptCell* ScriptCellNew()
             c = state.sweepAt++;
             if (state.sweepEnd - c > 8) __builtin_prefetch(c + 8, 1);
             if (c->mark == state.epoch) continue;
-            if (c->type == SCRIPT_STRING || c->type == SCRIPT_SYMBOL) FreeCellContents(c);
+            if (c->type == SCRIPT_STRING || c->type == SCRIPT_SYMBOL) FreeCellContents(state, c);
             c->type = -1;
             goto found;
         }
@@ -199,6 +210,7 @@ ScriptCell* ScriptMakeString(const wchar_t* text)
     wchar_t* copy = static_cast<wchar_t*>(malloc((length + 1) * sizeof(wchar_t)));
     if (copy) {
         wmemcpy(copy, text, length + 1);
+        g_scriptState->stringBytes += ScriptCharactersBytes(length);
     } else {
         ScriptOutOfMemory();
         copy = kNoText;
@@ -651,11 +663,25 @@ size_t ScriptLiveCells() { return g_scriptState->liveAfterCollect + g_scriptStat
 
 size_t ScriptPoolCells() { return g_scriptState->poolCells; }
 
+uint64_t ScriptLiveBytes()
+{
+    ScriptCollect();
+    ScriptState& state = *g_scriptState;
+    // The lazy sweep would free a dead string only when its cell is handed out again.
+    for (const ScriptPoolSegment& segment : state.segments)
+        for (ScriptCell* c = segment.cells, *end = UsedEnd(state, segment); c != end; ++c)
+            if (c->mark != state.epoch && (c->type == SCRIPT_STRING || c->type == SCRIPT_SYMBOL)) {
+                FreeCellContents(state, c);
+                c->type = -1;
+            }
+    return static_cast<uint64_t>(state.marked) * sizeof(ScriptCell) + state.stringBytes;
+}
+
 void ScriptPoolRelease(ScriptState& state)
 {
     for (const ScriptPoolSegment& segment : state.segments) {
         for (ScriptCell* c = segment.cells, *end = UsedEnd(state, segment); c != end; ++c)
-            if (c->type >= 0) FreeCellContents(c);
+            if (c->type >= 0) FreeCellContents(state, c);
     }
     for (const ScriptPoolSegment& segment : state.segments) free(segment.cells);
     free(state.reserve);
@@ -667,4 +693,5 @@ void ScriptPoolRelease(ScriptState& state)
     state.sweepSegment = 0;
     state.sweepAt = state.sweepEnd = nullptr;
     state.liveAfterCollect = state.allocatedSince = 0;
+    state.stringBytes = 0;
 }

@@ -179,6 +179,10 @@ void ScriptGcSetMinimumInterval(size_t cells);
 size_t ScriptLiveCells();
 // Cells the pool has taken from the system; it gives them back only with its state.
 size_t ScriptPoolCells();
+// What the current state really holds: a collection, the strings of the dead cells freed at
+// once, then the live cells and the blocks of their strings and of the symbols' names. Its
+// cost follows the pool, not what the state made and dropped. Only between evaluations.
+uint64_t ScriptLiveBytes();
 // Gives a state's whole pool back to the system, strings and symbol names included.
 void ScriptPoolRelease(ScriptState& state);
 

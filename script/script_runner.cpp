@@ -15,6 +15,9 @@
 #include "base/view_bits.h"
 #include "geometry/path.h"
 #include "geometry/region.h"
+#include "geometry/solid.h"
+#include "model/document.h"
+#include "model/element.h"
 #include "model/curve.h"
 #include "model/messages.h"
 #include "model/slab.h"
@@ -120,21 +123,47 @@ bool ChargeChange() { return ScriptCharge(SCRIPT_WORK_PER_CHANGE, SCRIPT_BYTES_P
 
 uint64_t PathPoints(const PathRecord* path) { return path && path->points ? path->points->count : 0; }
 
-// The points a recorded step carries: those of the curve or slab it creates.
-uint64_t ChangePoints(int32_t type, List* objects)
+// The points a curve (TOOL_CURVE) or a slab (TOOL_SLAB) carries; none for another element.
+uint64_t ElementPoints(int32_t type, const void* element)
 {
-    if (!objects || !objects->head) return 0;
-    if (type == TOOL_CURVE) return PathPoints(static_cast<const CurveRecord*>(objects->head->item)->path);
+    if (type == TOOL_CURVE) return PathPoints(static_cast<const CurveRecord*>(element)->path);
     if (type != TOOL_SLAB) return 0;
-    const SlabRecord* slab = static_cast<const SlabRecord*>(objects->head->item);
+    const SlabRecord* slab = static_cast<const SlabRecord*>(element);
     uint64_t points = 0;
     if (slab->contours && slab->contours->contours)
         for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += PathPoints(path);
     return points;
 }
 
+// The points a recorded step carries: those of the curve or slab it creates.
+uint64_t ChangePoints(int32_t type, List* objects)
+{
+    return objects && objects->head ? ElementPoints(type, objects->head->item) : 0;
+}
+
+// What an element was charged when it was made: its change, the points of its path or
+// contours, and the solids it owns (one walk of the document's solids for all of them).
+uint64_t DeletedBytes(List* objects)
+{
+    if (!objects || !objects->head) return 0;
+    uint64_t bytes = 0;
+    std::vector<int32_t> ids;
+    for (ElementHeader* e : ListItems<ElementHeader>(objects)) {
+        const int32_t type = e->kind == KIND_CURVE ? TOOL_CURVE : e->kind == KIND_SLAB ? TOOL_SLAB : 0;
+        bytes += SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * ElementPoints(type, e);
+        ids.push_back(e->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    if (g_document && g_document->solids)
+        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
+            if (solid->ownerId && std::binary_search(ids.begin(), ids.end(), solid->ownerId))
+                bytes += ScriptSolidBytes(solid);
+    return bytes;
+}
+
 // A recorded step is charged what it carries besides the change itself: a curve or a slab
-// of 100,000 points is not one kilobyte.
+// of 100,000 points is not one kilobyte. A deletion gives back what the elements it deletes
+// were charged (the step itself, kept for undo, is charged as any other).
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
     const uint64_t points = ChangePoints(type, objects);
@@ -143,7 +172,10 @@ int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
                       SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links) ||
         !s_userHooks.recordStep)
         return 0;
-    return s_userHooks.recordStep(type, objects, values);
+    const uint64_t freed = type == TOOL_DELETION ? DeletedBytes(objects) : 0;
+    const int32_t recorded = s_userHooks.recordStep(type, objects, values);
+    if (recorded && freed && g_scriptAccount) g_scriptAccount->freed += freed;
+    return recorded;
 }
 
 void ChargedUndo()
@@ -337,8 +369,22 @@ uint64_t Left(uint64_t whole, uint64_t spent) { return spent < whole ? whole - s
 // connection to the same document goes on from there, until the document is replaced.
 uint64_t s_peerBytes = 0;
 
-// Where a source's kept bytes are counted: a peer's in the document's, the others' in their own.
-uint64_t& KeptBytes(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER ? s_peerBytes : source->share.bytes; }
+// Where the bytes a source's texts left in the document are counted: a peer's in the
+// document's, the others' in their own.
+uint64_t& ModelBytes(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER ? s_peerBytes : source->share.bytes; }
+
+// What a source keeps: what its texts left in the document, and what its state holds of
+// theirs (which goes with the state).
+uint64_t KeptBytes(ScriptState* source) { return ModelBytes(source) + source->share.stateBytes; }
+
+// The live bytes of a source's state, measured in it.
+uint64_t StateLiveBytes(ScriptState* source)
+{
+    ScriptState* previous = ScriptStateSelect(source);
+    const uint64_t bytes = ScriptLiveBytes();
+    ScriptStateSelect(previous);
+    return bytes;
+}
 
 // A source's share of time is spent once less than a sixteenth of it is left.
 bool TimeSpent(const WindowSpent& spent)
@@ -348,18 +394,21 @@ bool TimeSpent(const WindowSpent& spent)
     return Left(work, spent.work) < work / SCRIPT_SHARE_FLOOR || Left(ns, spent.ns) < ns / SCRIPT_SHARE_FLOOR;
 }
 
-bool MemorySpent(ScriptState* source)
+bool BytesSpent(uint64_t kept)
 {
     const uint64_t bytes = g_scriptOutsideLimits.bytes;
-    return source->source == SCRIPT_SOURCE_PEER && Left(bytes, KeptBytes(source)) < bytes / SCRIPT_SHARE_FLOOR;
+    return Left(bytes, kept) < bytes / SCRIPT_SHARE_FLOOR;
 }
+
+bool MemorySpent(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER && BytesSpent(KeptBytes(source)); }
 
 // Opens a text's account with the limits of one text from outside. A peer's text may start
 // only while the session's share is not spent (its client waits for the share to renew, and
 // ends the connection once the memory share is spent): one that comes anyway is refused,
-// with a note said once until a text of it runs. Its memory is what the share has left. A
-// file or a link the user chose to run is never refused: each has its own limits, and more
-// for its length.
+// with a note said once until a text of it runs. Its limits are what the share has left, of
+// work, processor time and memory, never more than one text's: texts that follow each
+// other closely spend one share between them. A file or a link the user chose to run is
+// never refused: each has its own limits, and more for its length.
 bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t now)
 {
     ScriptState::Share& share = sandbox->share;
@@ -376,9 +425,16 @@ bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t no
         }
     }
     share.refusalSaid = false;
+    const uint64_t ns = ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
     account->workLimit = work;
-    account->byteLimit = sandbox->source == SCRIPT_SOURCE_PEER ? Left(bytes, KeptBytes(sandbox)) : bytes;
-    account->deadline = now + ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
+    account->deadline = now + ns;
+    account->byteLimit = bytes;
+    if (sandbox->source == SCRIPT_SOURCE_PEER) {
+        const WindowSpent spent = SpentInWindow(share, SourceSecond());
+        account->workLimit = std::max<uint64_t>(1, Left(work, spent.work));  // 0 would be no limit
+        account->deadline = now + Left(ns, spent.ns);
+        account->byteLimit = Left(bytes, KeptBytes(sandbox));
+    }
     // A file or a link the user chose to run earns more for its length; a peer's texts,
     // which nobody chose, do not.
     if (sandbox->source == SCRIPT_SOURCE_FILE || sandbox->source == SCRIPT_SOURCE_LINK)
@@ -399,7 +455,10 @@ int CurrentSlot(ScriptState::Share& share)
 }
 
 // Adds what the text spent to its source's share: its work and processor time beyond the
-// allowance for its length to the window's current second, what it left to the memory.
+// allowance for its length to the window's current second; to the memory, what it left in
+// the document less what its deletions gave back (never below nothing), and what the
+// source's state holds now beyond what it held when the source began. What the text made
+// and dropped in its state counts for nothing once it ends.
 void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint64_t began)
 {
     ScriptState::Share& share = sandbox->share;
@@ -407,7 +466,10 @@ void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint
     const uint64_t now = g_scriptClock();
     share.work[k] += Left(account.work, account.granted);
     share.ns[k] += Left(now > began ? now - began : 0, account.granted * SCRIPT_NS_PER_UNIT);
-    KeptBytes(sandbox) += account.bytes;
+    uint64_t& model = ModelBytes(sandbox);
+    model = Left(model + Left(account.bytes, account.passing), account.freed);
+    if (!sandbox->ended && ScriptSourceAlive(sandbox))
+        share.stateBytes = Left(StateLiveBytes(sandbox), share.stateBaseline);
 }
 
 // Evaluates a text from outside in its source's state: charged to a fresh account, or to
@@ -491,6 +553,10 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     EvaluateFrom(sandbox, text, print, nullptr);
 }
 
+bool ScriptPeerMemorySpent() { return BytesSpent(s_peerBytes); }
+
+uint64_t ScriptSourceKeptBytes(ScriptState* source) { return source ? KeptBytes(source) : 0; }
+
 int32_t ScriptSourceShareState(ScriptState* source)
 {
     if (!source) return SCRIPT_SHARE_OPEN;
@@ -541,6 +607,7 @@ ScriptState* ScriptSourceBegin(int32_t kind)
     ScriptState* state = ScriptStateCreate();
     state->source = kind;
     state->home = ScriptStateHome();
+    state->share.stateBaseline = StateLiveBytes(state);
     s_sources.push_back(state);
     return state;
 }

@@ -57,13 +57,18 @@ void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 //   processor time in any SCRIPT_SHARE_WINDOW_SECONDS, the share is spent until the window
 //   moves on (ScriptSourceShareState, ScriptSourceWait). What a file or a link earns for its
 //   length (granted as the reader reaches its bytes) is not counted;
-// - memory: what a peer's texts leave (the bytes of what they make and record, their strings
-//   and names) counts against g_scriptOutsideLimits.bytes until the document is replaced,
-//   over every connection of the document.
-// Each text's account opens with the limits of one text from outside. A peer's texts wait
-// while the share is spent: the collaboration client holds them in order and ends the
-// connection once the memory share is spent; one that comes anyway is refused before it is
-// read, with SCRIPT_SOURCE_REFUSED_NOTE or SCRIPT_SOURCE_FULL_NOTE and the source's name,
+// - memory: what a peer's texts leave in the document (the bytes of what they make and
+//   record, less what their deletions free) counts against g_scriptOutsideLimits.bytes until
+//   the document is replaced, over every connection of the document; and with it, for the
+//   connection's life, what the source's state holds of theirs after each text (cells,
+//   strings, names: measured after a collection, above what the state held when it began).
+//   What a text makes and drops while it runs counts against that text's limit only.
+// Each text's account opens with the limits of one text from outside; a peer's with what
+// the share has left of them, so that texts in close succession spend one share between
+// them. A peer's texts wait while the share is spent: the collaboration client holds them
+// in order and ends the connection once the memory share is spent (and refuses to connect
+// while the document's is, ScriptPeerMemorySpent); one that comes anyway is refused before
+// it is read, with SCRIPT_SOURCE_REFUSED_NOTE or SCRIPT_SOURCE_FULL_NOTE and the source's name,
 // said once until a text of it runs again. An imported file or a script link runs because
 // the user chose it: within its own limits, never refused for what earlier ones spent; the
 // share paces only what its texts set off.
@@ -78,6 +83,11 @@ void ScriptSourceEnd(ScriptState* source);
 enum ScriptShareState : int32_t { SCRIPT_SHARE_OPEN, SCRIPT_SHARE_TIME_SPENT, SCRIPT_SHARE_MEMORY_SPENT };
 // Where the source's share stands now (null: open).
 int32_t ScriptSourceShareState(ScriptState* source);
+// What counts against the source's share of memory now (0 for null).
+uint64_t ScriptSourceKeptBytes(ScriptState* source);
+// True when what the peers' texts left in the document has spent its share of memory: no
+// connection to it can apply a peer's text until the document is replaced.
+bool ScriptPeerMemorySpent();
 // How long, on the source clock, until a source whose share of time is spent may go on; 0
 // when it may now (or when its memory, which no wait renews, is spent).
 uint64_t ScriptSourceWait(ScriptState* source);

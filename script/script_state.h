@@ -94,6 +94,8 @@ struct ScriptState {
     size_t allocatedSince = 0;
     size_t minCollectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
     size_t collectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
+    // The blocks of the strings and symbol names the pool holds, until they are swept.
+    uint64_t stringBytes = 0;
 
     // The collector's roots besides the cells above and the evaluator's stack.
     std::vector<ScriptCell**> rootStack;
@@ -133,15 +135,18 @@ struct ScriptState {
     ScriptAccount modelShare;
     bool modelSwitchedOff = false;
     // What the source's texts have spent, across texts (script_runner.h): their work and
-    // processor time in each of the last seconds of the source clock, and the bytes they
-    // left in the document over the source's life; and whether the refusal of its texts has
-    // been said since a text of it last ran.
+    // processor time in each of the last seconds of the source clock, the bytes they left in
+    // the document over the source's life, and what its own state holds beyond what it held
+    // when the source began (measured after each text); and whether the refusal of its texts
+    // has been said since a text of it last ran.
     struct Share {
         static constexpr int SLOTS = 10;  // one a second of the window
         uint64_t second[SLOTS] = {};  // the clock's second each slot holds, plus one; 0: none
         uint64_t work[SLOTS] = {};
         uint64_t ns[SLOTS] = {};
         uint64_t bytes = 0;
+        uint64_t stateBaseline = 0;
+        uint64_t stateBytes = 0;
         bool refusalSaid = false;
     } share;
     // The live cells a text from outside may keep (0: no limit); its time and the rest of

@@ -179,7 +179,8 @@ public:
         std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "alice");
         std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", relay.HostSetting().c_str());
         Choose(CMD_CONNECT);
-        return RunUntil(Connected, 30);
+        // A document whose peers' share is spent is refused at once.
+        return !ScriptPeerMemorySpent() && RunUntil(Connected, 30);
     }
 
     // Command `id` from its menu item, as a click sends it.
@@ -403,6 +404,167 @@ BENCHMARK(LoopThenLamps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()
 BENCHMARK(WallASecondInALargeModel)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RefreshEvery200ms)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(TenReconnections)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- Shares of memory and time over a peer's texts:
+// - MakeAndDropStrings: a peer's text that makes strings without end and keeps none, each
+//   stopped at its limit, 100 times (the source clock moved a window on between texts): the
+//   texts applied, whether the session is still on, the resident set's growth.
+// - KeepStringsPastTheShare: texts that each keep 10,000 strings of 4 KB in a variable of the
+//   peer's state until the session ends: with 1347 or not, what the texts that ran whole kept
+//   against the share (kept_MB of share_MB), the resident set's growth.
+// - PairsForAMinute: a text that spends three quarters of a text's work, then a loop, every
+//   two seconds for 60 s (sent by a thread of the bench): the main thread's processor time
+//   over that minute (busy_s, of which idle_s is this bench's loop waiting) and its longest
+//   stretch without returning to the event loop (longest_s).
+
+// Runs the window's events until `done` holds or `seconds` have passed, as RunUntil does; the
+// longest turn of the loop, in seconds, goes to `longest`.
+bool RunMeasuringTurns(const std::function<bool()>& done, double seconds, double* longest)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (SecondsSince(start) > seconds) return false;
+        const Clock::time_point turn = Clock::now();
+        loop.DispatchTimeout(5);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        *longest = std::max(*longest, SecondsSince(turn));
+    }
+    return true;
+}
+
+// Sends a peer's text and waits until it is applied or the session has ended.
+bool SendAndApply(Session& s, const std::string& text, double seconds)
+{
+    const uint64_t read = s.link->BytesRead();
+    const std::string frame = CollabCommandFrame(text.c_str());
+    s.relay.SendToAll(frame);
+    return RunUntil([&] { return !Session::Connected() || (s.link->BytesRead() >= read + frame.size() && s.Settled()); },
+                    seconds);
+}
+
+void MakeAndDropStrings(benchmark::State& state)
+{
+    const int texts = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        uint64_t (*savedClock)() = g_scriptSourceClock;
+        g_scriptSourceClock = SourceNow;
+        const size_t resident = ResidentBytes();
+        const Clock::time_point start = Clock::now();
+        int applied = 0;
+        for (int k = 0; k < texts && Session::Connected(); ++k) {
+            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            if (!SendAndApply(s, "(state (g n) (\xD8\xB9\xD8\xAF\xD8\xAF->\xD8\xAC\xD9\x85\xD9\x84\xD8\xA9 n) (g (+ n 1))) (g 0)",
+                              120))
+                break;
+            applied += Session::Connected() ? 1 : 0;
+        }
+        g_scriptSourceClock = savedClock;
+        state.counters["texts_applied"] = applied;
+        state.counters["session_on"] = Session::Connected() ? 1 : 0;
+        state.counters["seconds"] = SecondsSince(start);
+        state.counters["resident_growth_MB"] = double(ResidentBytes() - std::min(resident, ResidentBytes())) / (1 << 20);
+        state.counters["notes_1033"] = double(Said(L"[Note 1033]"));
+    }
+}
+
+void KeepStringsPastTheShare(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        uint64_t (*savedClock)() = g_scriptSourceClock;
+        g_scriptSourceClock = SourceNow;
+        const size_t resident = ResidentBytes();
+        // A symbol of 998 letters (a token holds 999), whose name each call copies into 10,000
+        // strings it keeps.
+        const std::string keeper = "(state big '" + std::string(998, 'a') +
+                                   ") (state kept (_ 0)) (state (k n) (\xD8\xBA\xD9\x8A\xD8\xB1-\xD9\x82\xD8\xA8\xD9\x84! kept "
+                                   "(\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (\xD8\xB1\xD9\x85\xD8\xB2->\xD8\xAC\xD9\x85\xD9\x84\xD8\xA9 big) "
+                                   "(\xD9\x82\xD8\xA8\xD9\x84 kept))) (if (< n 9999) (k (+ n 1)) n))";
+        SendAndApply(s, keeper, 120);
+        int whole = 0;
+        const Clock::time_point start = Clock::now();
+        while (Session::Connected() && whole < 1000) {
+            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            if (!SendAndApply(s, "(k 0)", 120)) break;
+            whole += Session::Connected() ? 1 : 0;
+        }
+        g_scriptSourceClock = savedClock;
+        // Each string: its block and two cells.
+        const double perText = 10000.0 * double(ScriptCharactersBytes(998) + 2 * 32);
+        const bool said = s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347));
+        state.counters["ended_with_1347"] = said ? 1 : 0;
+        state.counters["texts_whole"] = whole;
+        state.counters["kept_MB"] = whole * perText / (1 << 20);
+        state.counters["share_MB"] = double(g_scriptOutsideLimits.bytes) / (1 << 20);
+        state.counters["seconds"] = SecondsSince(start);
+        state.counters["resident_growth_MB"] = double(ResidentBytes() - std::min(resident, ResidentBytes())) / (1 << 20);
+        std::fprintf(stderr, "ended %s after %d whole texts: %.0f MB kept of a share of %.0f MB\n",
+                     said ? "with 1347" : "otherwise", whole, whole * perText / (1 << 20),
+                     double(g_scriptOutsideLimits.bytes) / (1 << 20));
+    }
+}
+
+void PairsForAMinute(benchmark::State& state)
+{
+    const double seconds = double(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        // The turns of a counting loop that take three quarters of a text's work, measured on
+        // a peer of its own.
+        ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        ScriptEvaluateFrom(measure, "(state (c n) (if (< n 100000) (c (+ n 1)) n)) (c 0)", 0);
+        uint64_t spent = 0;
+        for (uint64_t work : measure->share.work) spent += work;
+        ScriptSourceEnd(measure);
+        const uint64_t turns = g_scriptOutsideLimits.work / 4 * 3 / std::max<uint64_t>(spent, 1) * 100000;
+        const std::string pair = CollabCommandFrame(("(state (c n) (if (< n " + std::to_string(turns) + ") (c (+ n 1)) n)) (c 0)").c_str()) +
+                                 CollabCommandFrame("(state (spin) (spin)) (spin)");
+        s_lines.clear();
+        double idle = 1e9;
+        for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
+        std::atomic<bool> sending{true};
+        const Clock::time_point start = Clock::now();
+        std::thread peer([&] {
+            for (int k = 0; SecondsSince(start) < seconds; ++k) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(2000 * k));
+                s.relay.SendToAll(pair);
+            }
+            sending = false;
+        });
+        double longest = 0;
+        const double cpu = ThreadSeconds();
+        RunMeasuringTurns([&] { return !sending; }, seconds + 30, &longest);
+        peer.join();
+        const double busy = ThreadSeconds() - cpu;
+        const double window = SecondsSince(start);
+        state.counters["busy_s"] = busy;
+        state.counters["idle_s"] = idle * 1e-3 * window / 0.2;
+        state.counters["over_s"] = window;
+        state.counters["longest_s"] = longest;
+        state.counters["turns_of_the_first"] = double(turns);
+        state.counters["notes_1026"] = double(Said(L"[Note 1026]"));
+    }
+}
+
+BENCHMARK(MakeAndDropStrings)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(KeepStringsPastTheShare)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PairsForAMinute)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

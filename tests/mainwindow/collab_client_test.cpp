@@ -17,6 +17,7 @@
 #include "app/view_refresh.h"
 #include "inspector/inspector_form.h"
 #include "inspector/qoParameterPage.h"
+#include "collab_client_fixture.h"
 #include "desk_commands_support.h"
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/collab_link.h"
@@ -51,31 +52,6 @@ namespace {
 const char kUndo[] = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
 const wchar_t kUndoWide[] = L"(\u0625\u0644\u063A\u0627\u0621)";
 
-// A bound that only a hang reaches.
-constexpr int kBound = 20000;
-
-int64_t s_now = 0;
-int64_t FakeClock() { return s_now; }
-
-// The console's lines, in order, while it lives; the sink it found is put back after it,
-// whatever assertion ends the test.
-struct ConsoleCapture {
-    static std::vector<std::wstring>& Lines()
-    {
-        static std::vector<std::wstring> lines;
-        return lines;
-    }
-    void (*saved)(const wchar_t*) = g_scriptConsoleSink;
-    ConsoleCapture()
-    {
-        Lines().clear();
-        g_scriptConsoleSink = [](const wchar_t* line) { Lines().push_back(line); };
-    }
-    ~ConsoleCapture() { g_scriptConsoleSink = saved; }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-};
-
 std::string Bytes(std::initializer_list<int> values)
 {
     std::string s;
@@ -107,132 +83,6 @@ struct OfferRecorder {
 
 private:
     SaveAnswer (*inner_)(const wxString&, const wxString&, bool, SaveAnswer);
-};
-
-// The interpreter, the tools and the clock wired as the program wires them, the relay's
-// address in the host setting.
-class CollabClientTest : public DeskCommandsTest {
-protected:
-    void SetUp() override
-    {
-        DeskCommandsTest::SetUp();
-        std::memcpy(savedHost_, g_pluginHost, sizeof savedHost_);
-        savedHooks_ = g_scriptPorts.document;
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-        g_scriptPorts.document.undo = UndoTransaction;
-        g_scriptPorts.document.redo = ApplyTransaction;
-        g_toolPorts.sendRemoteCommand = SendRemoteCommand;
-        g_toolPorts.refreshBrowserBranches = RefreshBrowserBranches;
-        g_ports.collabClock = FakeClock;
-        s_now = 1000000;
-    }
-    void TearDown() override
-    {
-        g_scriptSourceClock = savedSourceClock_;
-        g_scriptOutsideLimits = savedLimits_;
-        g_ports.collabClock = savedClock_;
-        g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
-        g_toolPorts.refreshBrowserBranches = [](int32_t, int32_t) {};
-        g_scriptPorts.document = savedHooks_;
-        std::memcpy(g_pluginHost, savedHost_, sizeof savedHost_);
-        DeskCommandsTest::TearDown();
-    }
-
-    static void UseRelay(const CollabRelay& relay)
-    {
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", relay.HostSetting().c_str());
-    }
-    static void SetUserName(const char* name)
-    {
-        std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "%s", name);
-    }
-    static bool Connected() { return g_document && g_document->connected == 1; }
-
-    // The menus and console of one state, as the user sees them.
-    static void ExpectState(qoDesk* d, bool connected)
-    {
-        wxMenuBar* bar = d->GetMenuBar();
-        for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)})
-            EXPECT_EQ(bar->IsEnabled(id), !connected) << id;
-        EXPECT_EQ(bar->IsEnabled(CMD_DISCONNECT), connected);
-        // The whole console rests while connected, its log with its input line; the input
-        // line says why.
-        qoPromptPage* console = d->GetPromptPage();
-        EXPECT_EQ(console->IsEnabled(), !connected);
-        EXPECT_EQ(console->GetOutputLog()->IsEnabled(), !connected);
-        EXPECT_EQ(console->GetInputLine()->IsEnabled(), !connected);
-        EXPECT_EQ(console->GetInputLine()->GetHint(), connected ? MessageText(1346) : wxString());
-        // The log says it at length, once per connection.
-        const std::wstring log = console->GetOutputLog()->GetValue().ToStdWstring();
-        const std::wstring why = (MessageText(1342) + "\n").ToStdWstring();
-        if (connected) {
-            EXPECT_EQ(log.rfind(why), log.size() - why.size()) << wxString(log).utf8_string();
-        }
-        EXPECT_EQ(log.find(why), log.rfind(why));
-        EXPECT_EQ(g_document->connected, connected ? 1 : 0);
-    }
-
-    // What the prompt line says once connected to the relay as `name`.
-    static wxString SharedLine(const CollabRelay& relay, const char* name)
-    {
-        return MessageText(1340) + " " +
-               wxString::FromUTF8(CollabSharedWith(relay.HostSetting().c_str(), name, MessageText(1341).utf8_string()));
-    }
-
-    // Connects through the menu and waits for the connected state.
-    void Connect(qoDesk* d, const CollabRelay& relay)
-    {
-        UseRelay(relay);
-        Choose(d, CMD_CONNECT);
-        ASSERT_TRUE(RunEventsUntil(Connected, kBound));
-    }
-
-    // A main window of its own and a relay of its own, for one row of a table.
-    struct OwnSession {
-        CollabRelay relay;
-        TestDesk desk;
-        qoDesk* const d = desk.desk;
-        CollabLink* const link = d->GetCollabLink();
-    };
-    // Connects the session's window to its relay as "alice".
-    void ConnectAsAlice(OwnSession& session)
-    {
-        SetUserName("alice");
-        Connect(session.d, session.relay);
-    }
-
-    // True when an event posted now is handled: nothing holds the window.
-    static bool Responsive(qoDesk* d)
-    {
-        bool handled = false;
-        d->CallAfter([&handled] { handled = true; });
-        return RunEventsUntil([&] { return handled; }, kBound);
-    }
-
-    uint32_t Lamps() const { return g_document->lamps->count; }
-
-    // Sends a peer's text and waits until the window has read and applied it, and has run
-    // what it asked of the views (or left it waiting for the peer's share, when `waits`).
-    static bool PeerText(CollabRelay& relay, CollabLink* link, const std::string& text, bool waits = false)
-    {
-        const uint64_t read = link->BytesRead();
-        const std::string frame = CollabCommandFrame(text.c_str());
-        relay.SendToAll(frame);
-        return RunEventsUntil(
-            [&] {
-                return link->BytesRead() >= read + frame.size() && link->Waiting() == 0 && !link->InFrame() &&
-                       !link->Paused() && !RefreshRequestsPosted() && (waits || RefreshRequestsWaiting() == 0);
-            },
-            kBound);
-    }
-
-private:
-    char savedHost_[sizeof g_pluginHost] = {};
-    ScriptDocumentHooks savedHooks_;
-    int64_t (*savedClock_)() = g_ports.collabClock;
-    uint64_t (*savedSourceClock_)() = g_scriptSourceClock;
-    ScriptOutsideLimits savedLimits_ = g_scriptOutsideLimits;
 };
 
 }  // namespace
@@ -1131,10 +981,11 @@ TEST_F(CollabClientTest, EveryToolTextComesBackAsTheUsersOwnWhileThePeersShareIs
 }
 
 // What the session's texts leave in the document counts against one share of memory, the
-// document's: once it is spent, the connection ends with a message saying why and the
-// document stays as it stands; connecting again to the same document does not begin a new
-// share, so that however often the user reconnects, the peers' texts leave one share at most.
-TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndReconnectingBeginsNoNewShare)
+// document's: once it is spent, the connection ends with a message saying why and how to
+// share again, and the document stays as it stands; a Connection to the same document then
+// says at once that its share is spent, without reaching the server, so that however often
+// the user tries, the peers' texts leave one share at most.
+TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndConnectingAgainIsRefusedAtOnce)
 {
     constexpr uint64_t kShare = 8u << 20;
     WorkClockInPlace clock;
@@ -1152,22 +1003,30 @@ TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndReconnectingBeg
     };
     // Spheres kept without a journal step, as the solid primitives make them.
     const char filler[] = "(عرف ح (دالة (ن) (كرة 1 32) (ح (+ ن 1))))(ح 0)";
-    for (int k = 0; k < 4; ++k) {
+    Connect(d, relay);
+    const uint32_t lamps = Lamps();
+    relay.SendToAll(CollabCommandFrame(filler));
+    relay.SendToAll(CollabCommandFrame(LampText(1).c_str()));
+    ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
+    ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
+    EXPECT_TRUE(d->GetMenuBar()->IsEnabled(CMD_CONNECT));
+    EXPECT_TRUE(JournalIsModified());
+    EXPECT_EQ(Lamps(), lamps) << "a text was applied past the share";
+    EXPECT_LE(keptBytes(), kShare);
+    EXPECT_GT(keptBytes(), kShare / 2);
+    for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        NextSourceWindow();
-        Connect(d, relay);
-        const uint32_t lamps = Lamps();
-        relay.SendToAll(CollabCommandFrame(filler));
-        relay.SendToAll(CollabCommandFrame(LampText(1).c_str()));
-        ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
-        ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
-        EXPECT_TRUE(d->GetMenuBar()->IsEnabled(CMD_CONNECT));
-        EXPECT_TRUE(JournalIsModified());
-        EXPECT_EQ(Lamps(), lamps) << "a text was applied past the share";
-        EXPECT_LE(keptBytes(), kShare);
-        EXPECT_GT(keptBytes(), kShare / 2);
         SetUserName("alice");
+        UseRelay(relay);
+        Choose(d, CMD_CONNECT);
+        EXPECT_EQ(PromptLine(d), MessageText(1348) + " ");
+        EXPECT_FALSE(Connected());
+        EXPECT_EQ(d->GetCollabLink()->State(), LINK_CLOSED);
+        EXPECT_TRUE(d->GetMenuBar()->IsEnabled(CMD_CONNECT));
     }
+    // The relay never heard of the later attempts.
+    EXPECT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(relay.Clients().size(), 1u);
 }
 
 namespace {
@@ -1464,23 +1323,6 @@ TEST_F(CollabClientTest, APeersRefreshLeavesTheUsersModelTheUsers)
     ScriptedPrompts prompts;
     Choose(d, CMD_DISCONNECT);
 }
-
-// Pictures of the connected window, in English and Arabic: the prompt line saying with
-// whom the document is shared, and the console resting, its input line saying why. They
-// are looked at, not compared.
-class ScreenshotCollabConnected : public CollabClientTest {
-protected:
-    // The user's name in the picture's language: "سلمى" in Arabic.
-    static const char* UserIn(int language) { return language == 1 ? "\xD8\xB3\xD9\x84\xD9\x85\xD9\x89" : "alice"; }
-    // The window at the pictures' size and in front, connected to `relay` as the language's user.
-    void ConnectForPicture(qoDesk* d, const CollabRelay& relay, int language)
-    {
-        d->SetSize(0, 0, 1280, 1000);
-        d->Raise();
-        SetUserName(UserIn(language));
-        Connect(d, relay);
-    }
-};
 
 TEST_F(ScreenshotCollabConnected, ThePromptLineAndTheConsoleInEnglishAndArabic)
 {

@@ -6,6 +6,8 @@
 // nothing depends on how fast the machine is.
 #include "tests/script/runaway_harness.h"
 
+#include "model/curve.h"
+#include "model/floor.h"
 #include "model/maquette.h"
 #include "model/slab.h"
 #include "model/wall.h"
@@ -274,6 +276,158 @@ TEST_F(SourceShareTest, TheMaquetteATextSetsOffIsTheTexts)
     Run(Case{"a slab of 1,600 holes", Entry::Peer,
              "(جدار 0 0 1 " + index + " 3 0 -5 10 -5) (جدار 0 0 1 " + index + " 3 10 -5 10 -15)", slab, {kSteps}, false, 0,
              false, check, prepare});
+}
+
+// The share of memory counts what a peer's texts keep, not what they make and drop: a text
+// that makes 2,000 strings and keeps none, a hundred times over (twice the share made), leaves
+// the share as it was, and every one runs.
+TEST_F(SourceShareTest, WhatAPeersTextsMakeAndDropLeavesItsShareOfMemory)
+{
+    constexpr uint64_t kShare = 4u << 20;
+    const std::string text = "(state (g n) (عدد->جملة n) (if (< n 2000) (g (+ n 1)) n)) (g 0)";
+    const auto prepare = [] {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.bytes = kShare;
+    };
+    const auto check = [text](ScriptState* source) -> std::string {
+        for (int k = 1; k < 100; ++k) {
+            Evaluate(Entry::Peer, source, text);
+            const uint64_t kept = ScriptSourceKeptBytes(source);
+            if (kept > 16384 || ScriptSourceShareState(source) != SCRIPT_SHARE_OPEN)
+                return "after " + std::to_string(k + 1) + " texts " + std::to_string(kept) + " bytes kept: " + Joined();
+        }
+        return "";
+    };
+    Run(Case{"a hundred texts making and dropping strings", Entry::Peer, "", text, {}, false, 0, false, check, prepare});
+}
+
+namespace {
+
+// A peer's procedure that keeps one string of each ten it makes in `kept`, counting those it
+// keeps in `count`, 500 times a call.
+const std::string kKeeper =
+    "(state kept (_ 0)) (state count (_ 0)) "
+    "(state (k n) (عدد->جملة n) (عدد->جملة n) (عدد->جملة n) (عدد->جملة n) (عدد->جملة n) (عدد->جملة n) (عدد->جملة n) "
+    "(عدد->جملة n) (عدد->جملة n) (غير-قبل! kept (ثنائي (عدد->جملة n) (قبل kept))) "
+    "(غير-قبل! count (+ (قبل count) 1)) (if (< n 499) (k (+ n 1)) n))";
+// What a call keeps: 500 strings, each its block (four bytes a character of "0.00" to
+// "499.00" and of the terminator, and the allocator's header) and two cells (the string's and
+// the list's pair).
+constexpr uint64_t kKeptString = 2 * 32 + 16;
+constexpr uint64_t kKeptACall = 500 * kKeptString + 4 * (10 * 5 + 90 * 6 + 400 * 7);
+
+}  // namespace
+
+// Texts that keep strings in a variable of the peer's state spend the share when what they
+// keep reaches it, not before (the nine strings each drops for each one it keeps count for
+// nothing); then the peer's texts are refused.
+TEST_F(SourceShareTest, WhatAPeersTextsKeepSpendsTheShareAtTheShare)
+{
+    constexpr uint64_t kShare = 4u << 20;
+    const auto prepare = [] {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.bytes = kShare;
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        int texts = 0;
+        while (ScriptSourceShareState(source) != SCRIPT_SHARE_MEMORY_SPENT && texts < 400) {
+            NextSourceWindow();
+            Evaluate(Entry::Peer, source, "(k 0)");
+            ++texts;
+        }
+        const double strings = Counter(source, L"count");
+        const uint64_t calls = static_cast<uint64_t>(strings) / 500, more = static_cast<uint64_t>(strings) % 500;
+        const uint64_t held = calls * kKeptACall + more * (kKeptString + 4 * 5);
+        if (ScriptSourceShareState(source) != SCRIPT_SHARE_MEMORY_SPENT) return "never spent: " + Joined();
+        if (held < kShare / 10 * 9 || held > kShare)
+            return "spent with " + std::to_string(held) + " bytes of strings kept after " + std::to_string(texts) + " texts";
+        s_lines.clear();
+        NextSourceWindow();
+        Evaluate(Entry::Peer, source, "(k 0)");
+        if (Counter(source, L"count") != strings || Joined().find("[Note 1033]") == std::string::npos)
+            return "a text ran past the share: " + Joined();
+        return "";
+    };
+    Run(Case{"texts keeping strings", Entry::Peer, "", kKeeper, {}, false, 0, false, check, prepare});
+}
+
+// What a later text frees is given back to the share: a variable's dropped value, and an
+// element the peer made and then deleted (less what the deletion's own step keeps).
+TEST_F(SourceShareTest, WhatALaterTextFreesIsGivenBack)
+{
+    constexpr uint64_t kShare = 64u << 20;
+    std::string curve = "(منحنى 0 0 1 1";
+    for (int i = 0; i < 20000; ++i) curve += " " + std::to_string(i % 100) + " " + std::to_string(i / 100);
+    curve += ")";
+    const auto prepare = [] {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.bytes = kShare;
+    };
+    const auto check = [curve](ScriptState* source) -> std::string {
+        const uint64_t before = ScriptSourceKeptBytes(source);
+        for (int k = 0; k < 10; ++k) Evaluate(Entry::Peer, source, "(k 0)");
+        const uint64_t keeping = ScriptSourceKeptBytes(source);
+        if (keeping < before + 10 * kKeptACall) return "the kept strings did not count: " + std::to_string(keeping);
+        Evaluate(Entry::Peer, source, "(غير-قبل! kept 0)");
+        const uint64_t dropped = ScriptSourceKeptBytes(source);
+        if (dropped > before + 4096) return "the dropped strings still count: " + std::to_string(dropped - before);
+        Evaluate(Entry::Peer, source, curve);
+        const uint64_t drawn = ScriptSourceKeptBytes(source);
+        if (drawn < dropped + 20000 * ScriptPathPointBytes()) return "the curve did not count: " + std::to_string(drawn);
+        const CurveRecord* made = static_cast<const CurveRecord*>(g_document->currentFloor->curves->tail->item);
+        Evaluate(Entry::Peer, source, "(حذف " + std::to_string(made->id) + ")");
+        const uint64_t deleted = ScriptSourceKeptBytes(source);
+        if (deleted > dropped + 2 * SCRIPT_BYTES_PER_CHANGE)
+            return "the deleted curve still counts: " + std::to_string(deleted - dropped) + " " + Joined();
+        return "";
+    };
+    Run(Case{"a dropped value and a deleted curve", Entry::Peer, "", kKeeper, {}, false, 0, false, check, prepare});
+}
+
+// A text that spends three quarters of a peer's share of time, then a loop, in one window:
+// the loop gets what the share has left, not a whole text's limits, and stops with the note
+// of its steps; the share is then spent, and its wait brings the peer's texts back.
+TEST_F(SourceShareTest, APairOfTextsSpendsNoMoreThanOneShare)
+{
+    static uint64_t s_turns = 0;
+    const auto prepare = [] {
+        StillClockAndATenthOfTheShare();
+        // The turns of a counting loop that take three quarters of the share, measured on a
+        // peer of its own.
+        ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        ScriptEvaluateFrom(measure, "(state (c n) (if (< n 10000) (c (+ n 1)) n)) (c 0)", 0);
+        uint64_t spent = 0;
+        for (uint64_t work : measure->share.work) spent += work;
+        ScriptSourceEnd(measure);
+        s_turns = g_scriptOutsideLimits.work / 4 * 3 / spent * 10000;
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        const auto spent = [source] {
+            uint64_t work = 0;
+            for (uint64_t w : source->share.work) work += w;
+            return work;
+        };
+        NextSourceWindow();
+        s_lines.clear();
+        Evaluate(Entry::Peer, source, "(state (c n) (if (< n " + std::to_string(s_turns) + ") (c (+ n 1)) n)) (c 0)");
+        const uint64_t first = spent();
+        if (first < g_scriptOutsideLimits.work / 2 || Joined().find("[Note") != std::string::npos)
+            return "the first text spent " + std::to_string(first) + ": " + Joined();
+        Evaluate(Entry::Peer, source, "(state (spin) (spin)) (spin)");
+        if (spent() > g_scriptOutsideLimits.work + SCRIPT_POLL_UNITS)
+            return "the pair spent " + std::to_string(spent()) + " of a share of " + std::to_string(g_scriptOutsideLimits.work);
+        if (Joined().find(kSteps) == std::string::npos) return "the loop did not stop with its note: " + Joined();
+        if (ScriptSourceShareState(source) != SCRIPT_SHARE_TIME_SPENT) return "the share is not spent";
+        const uint64_t wait = ScriptSourceWait(source);
+        if (wait == 0 || wait > SCRIPT_SHARE_WINDOW_SECONDS * 1000000000ull) return "a wait of " + std::to_string(wait);
+        s_sourceNow += wait;
+        Evaluate(Entry::Peer, source, "(state back (_ 1))");
+        return Counter(source, L"back") == 1 ? "" : "the peer's texts did not run again: " + Joined();
+    };
+    Run(Case{"three quarters of a share, then a loop", Entry::Peer, "", "(+ 1 2)", {}, false, 0, false, check, prepare});
 }
 
 }  // namespace
