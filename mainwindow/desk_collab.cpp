@@ -182,10 +182,10 @@ void qoDesk::OnDisconnect(wxCommandEvent&)
 {
     m_collab->Close();
     EndPeerScript();
-    // New, as ever: it offers to save what the session made, and then replaces it with an
-    // empty document, so a declined save drops the shared copy. Only a save that was chosen
-    // and did not happen (its file chooser cancelled, or the writing failed) leaves the
-    // document as it stands, no longer shared.
+    // New, as designed: it offers to save the session's work when it changed, and then
+    // replaces it with an empty document, so a declined save drops the shared copy. Only a
+    // save that was chosen and did not happen (its file chooser cancelled, or the writing
+    // failed) leaves the document as it stands, no longer shared.
     RunNewCommand();
     if (g_document) g_document->connected = 0;
     ShowConnectionState(false);
