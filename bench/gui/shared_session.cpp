@@ -316,7 +316,7 @@ void PasteOfWalls(benchmark::State& state)
         double longest = 0;
         const Clock::time_point start = Clock::now();
         s.relay.SendToAll(burst);
-        RunUntil([&] { return !Session::Connected() || (s.link->BytesRead() >= read + burst.size() && s.Settled()); }, 600,
+        RunUntil([&] { return !Session::Connected() || (s.link->BytesRead() >= read + burst.size() && s.Settled()); }, 3600,
                  &longest);
         state.counters["all_s"] = SecondsSince(start);
         state.counters["longest_pass_s"] = longest;
@@ -327,6 +327,8 @@ void PasteOfWalls(benchmark::State& state)
             if (i >= 0 && (wall->start.x != double(i % 200) || wall->start.y != double(2 * (i / 200)))) inOrder = 0;
         }
         state.counters["in_order"] = inOrder;
+        // The times the peers' share was spent and texts waited for it to renew.
+        state.counters["share_spent_notes"] = double(Said(L"[Note 1026]"));
         state.counters["connected"] = Session::Connected() ? 1 : 0;
     }
 }
