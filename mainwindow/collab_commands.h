@@ -11,7 +11,7 @@ enum CollabLinkEnd : int32_t {
     LINK_END_TIMED_OUT,     // a frame stayed incomplete, or the server took nothing, too long
     LINK_END_BAD_FRAME,     // the server sent what is no frame (too long, no NUL)
     LINK_END_WRITE_FAILED,  // the socket refused what was written
-    LINK_END_FLOODED,       // the server sent more than the window could apply
+    LINK_END_FLOODED,       // no longer given (a link reads no further than it can apply); its value stays
     LINK_END_SHARE_FULL,    // what the session's texts left in the document filled their share of memory
 };
 

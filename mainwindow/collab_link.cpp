@@ -18,6 +18,9 @@ constexpr int kPauseTimer = 2;
 // waits for may end sooner.
 constexpr int64_t kShortestPauseMs = 20;
 constexpr int64_t kLongestPauseMs = 1000;
+// The fewest bytes a frame takes (0xBF, its length, a NUL): what is taken apart at once for
+// n more texts completes n of them at most.
+constexpr size_t kShortestFrame = 6;
 
 }  // namespace
 
@@ -64,6 +67,9 @@ bool CollabLink::Open(const std::string& hostSetting)
     m_inbox.clear();
     m_inboxBytes = 0;
     m_bytesRead = 0;
+    m_unread.clear();
+    m_unreadAt = 0;
+    m_stoppedAt = -1;
     m_readMore = false;
     m_ending = false;
     m_paused = false;
@@ -84,6 +90,9 @@ void CollabLink::Close()
     m_out.clear();
     m_inbox.clear();
     m_inboxBytes = 0;
+    m_unread.clear();
+    m_unreadAt = 0;
+    m_stoppedAt = -1;
     m_readMore = false;
     m_ending = false;
     m_paused = false;
@@ -161,14 +170,20 @@ void CollabLink::OnSocketEvent(wxSocketEvent& event)
     }
 }
 
+bool CollabLink::Reading() const
+{
+    return m_state == LINK_OPEN && m_inbox.size() < COLLAB_WAITING_TEXTS_LIMIT && m_inboxBytes < COLLAB_WAITING_BYTES_LIMIT;
+}
+
 void CollabLink::Turn(bool input)
 {
     if (m_state != LINK_OPEN) return;
-    if (input || m_readMore) ReadPiece();
+    if (input) m_readMore = true;
+    Fill();
     if (m_state != LINK_OPEN) return;
     Deliver();
     if (m_state != LINK_OPEN) return;
-    if (m_ending && !m_readMore && m_inbox.empty()) {
+    if (m_ending && !m_readMore && Undecoded() == 0 && m_inbox.empty()) {
         Fail(m_end);
         return;
     }
@@ -178,10 +193,28 @@ void CollabLink::Turn(bool input)
     // The rest waits for the next turn, at idle time: the window paints and answers
     // between two turns however fast the server sends. (An event posted from a posted
     // event would run before any of that, in the same drain.) Texts that wait behind one
-    // being applied are the outer turn's to go on with.
-    if (m_readMore || (!m_held && !m_delivering && !m_paused && !m_inbox.empty())) {
+    // being applied are the outer turn's to go on with. While texts wait for a reason (held,
+    // paused) and no more may be read, nothing is asked: the end of that reason turns again.
+    const bool canRead = Reading() && (m_readMore || Undecoded() > 0);
+    if (canRead || (!m_held && !m_delivering && !m_paused && !m_inbox.empty())) {
         m_turnAsked = true;
         wxWakeUpIdle();
+    }
+}
+
+void CollabLink::Fill()
+{
+    // One piece from the socket a turn at most, and none while it would not be taken apart.
+    bool read = false;
+    while (m_state == LINK_OPEN && Reading()) {
+        if (Undecoded() > 0) {
+            Decode();
+        } else if (m_readMore && !read) {
+            ReadPiece();
+            read = true;
+        } else {
+            break;
+        }
     }
 }
 
@@ -201,32 +234,39 @@ void CollabLink::ReadPiece()
         m_readMore = false;
         return;
     }
-    char buffer[COLLAB_READ_PER_TURN];
-    m_socket->Read(buffer, sizeof buffer);
+    m_unread.resize(COLLAB_READ_PER_TURN);
+    m_unreadAt = 0;
+    m_socket->Read(&m_unread[0], COLLAB_READ_PER_TURN);
     const wxUint32 got = m_socket->Error() && m_socket->LastError() != wxSOCKET_WOULDBLOCK ? 0 : m_socket->LastReadCount();
+    m_unread.resize(got);
     // Once the server has closed, what remains is read to its end; else a full piece
     // says that more may wait.
-    m_readMore = m_ending ? got > 0 : got == sizeof buffer;
-    if (got == 0) return;
+    m_readMore = m_ending ? got > 0 : got == COLLAB_READ_PER_TURN;
     m_bytesRead += got;
+}
+
+void CollabLink::Decode()
+{
+    // No more at once than can complete the texts there is room for.
+    const size_t room = COLLAB_WAITING_TEXTS_LIMIT - m_inbox.size();
+    const size_t size = std::min(Undecoded(), room * kShortestFrame);
     const bool wasInFrame = m_decoder.inFrame;
     std::vector<std::string> texts;
-    CollabDecoderFeed(&m_decoder, buffer, got, &texts);
+    CollabDecoderFeed(&m_decoder, m_unread.data() + m_unreadAt, size, &texts);
+    m_unreadAt += size;
     // A frame is timed from its first byte, however its bytes trickle in.
     if (m_decoder.inFrame && (!wasInFrame || !texts.empty())) m_frameStart = g_ports.collabClock();
     for (std::string& text : texts) {
         m_inboxBytes += text.size();
         m_inbox.push_back(std::move(text));
     }
-    if (m_inbox.size() > COLLAB_WAITING_TEXTS_LIMIT || m_inboxBytes > COLLAB_WAITING_BYTES_LIMIT) {
-        Fail(LINK_END_FLOODED);
-        return;
-    }
     if (m_decoder.error != COLLAB_DECODE_OK) {
         // The texts that came whole before the fault are still the server's.
         m_ending = true;
         m_end = LINK_END_BAD_FRAME;
         m_readMore = false;
+        m_unread.clear();
+        m_unreadAt = 0;
     }
 }
 
@@ -266,8 +306,19 @@ void CollabLink::Deliver()
 
 void CollabLink::FollowWaits()
 {
+    // A frame's wait counts only while the link reads: the time it stopped for the texts
+    // that wait is not the server's.
+    const bool reading = Reading();
+    if (m_state != LINK_OPEN) {
+        m_stoppedAt = -1;
+    } else if (!reading && m_stoppedAt < 0) {
+        m_stoppedAt = g_ports.collabClock();
+    } else if (reading && m_stoppedAt >= 0) {
+        m_frameStart += g_ports.collabClock() - m_stoppedAt;
+        m_stoppedAt = -1;
+    }
     m_waits.connecting = m_state == LINK_CONNECTING;
-    m_waits.inFrame = m_state == LINK_OPEN && m_decoder.inFrame && !m_ending;
+    m_waits.inFrame = reading && m_decoder.inFrame && !m_ending && Undecoded() == 0;
     m_waits.writing = m_state == LINK_OPEN && !m_out.empty();
     // The oldest wait under way decides.
     int64_t since = INT64_MAX;

@@ -17,7 +17,8 @@
 #include "model/io/collab_frames.h"
 
 // The longest any wait of the link may last, each measured as a whole: the connection
-// from its start, a frame from its first byte, what is written from when it was queued.
+// from its start, a frame from its first byte (counting only while the link reads), what
+// is written from when it was queued.
 constexpr int64_t COLLAB_WAIT_LIMIT_MS = 10000;
 // What one turn of the event loop does for the link: read at most this many bytes and
 // apply at most this many texts, and no further text once the texts applied have taken
@@ -25,9 +26,13 @@ constexpr int64_t COLLAB_WAIT_LIMIT_MS = 10000;
 constexpr uint32_t COLLAB_READ_PER_TURN = 65536;
 constexpr uint32_t COLLAB_TEXTS_PER_TURN = 32;
 constexpr int64_t COLLAB_APPLY_MS_PER_TURN = 100;
-// The most that may wait to be applied; a server that sends more floods the link.
-constexpr uint32_t COLLAB_WAITING_TEXTS_LIMIT = 16384;
-constexpr uint64_t COLLAB_WAITING_BYTES_LIMIT = 2ull * COLLAB_PAYLOAD_LIMIT;
+// The link reads no further while this many texts, or this many bytes of them, wait to be
+// applied: the rest stays in the socket and the server, whose pace then follows the
+// window's. A few turns' worth, so that reading never holds up applying; however fast the
+// server sends, the link holds no more than this, one frame under way and one piece read.
+// No count of waiting texts ends a connection.
+constexpr uint32_t COLLAB_WAITING_TEXTS_LIMIT = 256;
+constexpr uint64_t COLLAB_WAITING_BYTES_LIMIT = 4ull << 20;
 
 enum CollabLinkState { LINK_CLOSED, LINK_CONNECTING, LINK_OPEN };
 
@@ -67,6 +72,11 @@ public:
     // Bytes read from the server on this connection, and texts waiting to be applied.
     uint64_t BytesRead() const { return m_bytesRead; }
     size_t Waiting() const { return m_inbox.size(); }
+    uint64_t WaitingBytes() const { return m_inboxBytes; }
+    // Bytes read from the socket and not yet taken apart into texts.
+    size_t Undecoded() const { return m_unread.size() - m_unreadAt; }
+    // The link takes more from the server: few enough texts wait to be applied.
+    bool Reading() const;
 
     // Starts connecting to "host" or "host:port" without waiting; the listener hears
     // `opened` or `ended`. False (nothing started) for a host setting that names no
@@ -94,9 +104,11 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnPauseOver(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
-    // One turn: a piece read (when input waits), a few texts applied, the next turn asked
-    // for while more waits.
+    // One turn: what was read taken apart and a piece read while few texts wait, a few
+    // texts applied, the next turn asked for while more can be done.
     void Turn(bool input);
+    void Fill();
+    void Decode();
     void ReadPiece();
     bool Flush();
     void Deliver();
@@ -112,15 +124,20 @@ private:
     std::deque<std::string> m_inbox;
     uint64_t m_inboxBytes = 0;
     uint64_t m_bytesRead = 0;
+    std::string m_unread;  // the last piece read, taken apart from m_unreadAt on
+    size_t m_unreadAt = 0;
     bool m_delivering = false;
     bool m_held = false;
-    bool m_readMore = false;     // the last read filled its piece: more may wait
+    // The socket may hold more than was read: input was announced and not read (the
+    // toolkit announces it again only after a read), or the last read filled its piece.
+    bool m_readMore = false;
     bool m_turnAsked = false;    // a turn is asked for at idle time and has not run yet
     bool m_paused = false;       // the first text waits for the listener (Listener::wait)
     bool m_ending = false;       // the server closed or broke the stream: apply what came, then end
     CollabLinkEnd m_end = LINK_END_LOST;
     int64_t m_connectStart = 0;
     int64_t m_frameStart = 0;
+    int64_t m_stoppedAt = -1;  // when the link stopped reading for the texts that wait; -1 while it reads
     int64_t m_writeStart = 0;
     CollabWaits m_waits;
     Listener m_listener;

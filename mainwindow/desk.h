@@ -93,6 +93,8 @@ public:
     // in its place among the peers' texts, where it is applied as the user's own. False
     // when it was not sent.
     bool SendCollabText(const std::string& text);
+    // How many of the user's texts the client still looks out for among the server's.
+    size_t SentTextsAwaited() const { return m_sentTexts.size(); }
     wxGauge* GetProgressGauge() const { return m_progressGauge; }
     // The box that shows a prompt too wide for the prompt line; null until one was.
     qoPromptBox* GetPromptBox() const { return m_promptBox; }

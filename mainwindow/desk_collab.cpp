@@ -1,7 +1,10 @@
 // The collaboration client of the main window: Connection, Disconnection, the texts the
 // server sends, and the menus and console of the connected state.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include <wx/menu.h>
 
@@ -25,6 +28,20 @@ constexpr int32_t MSG_CONSOLE_WHILE_CONNECTED = 1342;
 constexpr int32_t MSG_NO_SCRIPTS_WHILE_CONNECTED = 1346;
 constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
 constexpr int32_t MSG_SHARE_SPENT = 1348;
+
+// The user's texts the client looks out for, the latest ones. The server returns each in
+// its place behind what it had before, and the user's tools send one text an action: one
+// not back while the user did a thousand more actions was dropped by the server, and a
+// server that returns none must not make the record grow.
+constexpr size_t kSentTextsKept = 1024;
+
+// Where `text` is among the user's texts not returned yet, oldest first; -1 when it is
+// none of them.
+ptrdiff_t SentTextIndex(const std::deque<std::string>& sent, const std::string& text)
+{
+    const auto found = std::find(sent.begin(), sent.end(), text);
+    return found == sent.end() ? -1 : found - sent.begin();
+}
 
 }  // namespace
 
@@ -107,13 +124,14 @@ bool qoDesk::SendCollabText(const std::string& text)
     if (!m_collab || !m_collab->IsOpen()) return false;
     if (!m_collab->Send(CollabCommandFrame(text.c_str()))) return false;
     m_sentTexts.push_back(CollabCommandText(text.c_str()));
+    if (m_sentTexts.size() > kSentTextsKept) m_sentTexts.pop_front();
     return true;
 }
 
 int64_t qoDesk::LinkTextWait(const std::string& text)
 {
     // The user's own texts never wait for the peers' share.
-    if (!m_sentTexts.empty() && m_sentTexts.front() == text) return 0;
+    if (SentTextIndex(m_sentTexts, text) >= 0) return 0;
     if (!g_document || g_document->connected != 1 || !m_peerScript) return 0;
     switch (ScriptSourceShareState(m_peerScript)) {
     case SCRIPT_SHARE_MEMORY_SPENT:
@@ -131,9 +149,11 @@ void qoDesk::OnLinkText(const std::string& text)
     if (!g_document || g_document->connected != 1) return;
     // A text the user's tools sent comes back in its place in the server's order: the
     // user's own step, with the user's rights, charged to no share. A peer's text that
-    // happens to be the same does just what the user's would have done.
-    if (!m_sentTexts.empty() && m_sentTexts.front() == text) {
-        m_sentTexts.pop_front();
+    // happens to be the same does just what the user's would have done. The user's texts
+    // before it that the server passed over will not come back.
+    const ptrdiff_t sent = SentTextIndex(m_sentTexts, text);
+    if (sent >= 0) {
+        m_sentTexts.erase(m_sentTexts.begin(), m_sentTexts.begin() + sent + 1);
         ScriptEvaluateScript(text.c_str(), 0);
         return;
     }
@@ -170,8 +190,10 @@ void qoDesk::OnDisconnect(wxCommandEvent&)
 {
     m_collab->Close();
     EndPeerScript();
-    // New offers to save what the server's texts made; declined, the document stays but
-    // is no longer shared.
+    // New, as designed: it offers to save the session's work when it changed, and then
+    // replaces it with an empty document, so a declined save drops the shared copy. Only a
+    // save that was chosen and did not happen (its file chooser cancelled, or the writing
+    // failed) leaves the document as it stands, no longer shared.
     RunNewCommand();
     if (g_document) g_document->connected = 0;
     ShowConnectionState(false);

@@ -14,6 +14,12 @@
 //   bench), the user's model procedure taking about a second: the main thread's processor
 //   time over that minute (busy_s, of which idle_s is this bench's loop waiting), the
 //   procedure's runs, and its runs after the last text.
+// - BurstThenUndo: 40,000 texts sent at once, sums with twenty lamps among them, then the
+//   user's Undo: seconds until all are applied (all_s), the longest pass of the window's loop
+//   meanwhile (longest_pass_s), whether the lamps came in order with the undo in its place,
+//   the connection kept, the most texts waiting in the link.
+// - PasteOfWalls: a peer's paste of 20,000 one-wall texts sent at once: seconds until all are
+//   applied, the longest pass, the walls applied, whether in order, the connection kept.
 // - TenReconnections: ten connections to one document, each sent texts that keep spheres
 //   until the connection ends for memory: what the texts left (kept_MB) against the share
 //   (share_MB), the resident set's growth, the connections ended with their message, the
@@ -63,6 +69,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/symbol.h"
+#include "model/wall.h"
 #include "script/script_account.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
@@ -99,17 +106,20 @@ size_t ResidentBytes()
 }
 
 // Runs the window's events, as its own loop does, until `done` holds or `seconds` have
-// passed; the thread sleeps while nothing comes.
-bool RunUntil(const std::function<bool()>& done, double seconds)
+// passed; the thread sleeps while nothing comes. With `longest`, the longest pass of the
+// loop (what the window takes before it answers again), in seconds, is kept there.
+bool RunUntil(const std::function<bool()>& done, double seconds, double* longest = nullptr)
 {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
     const Clock::time_point start = Clock::now();
     while (!done()) {
         if (SecondsSince(start) > seconds) return false;
+        const Clock::time_point pass = Clock::now();
         loop.DispatchTimeout(5);
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
+        if (longest) *longest = std::max(*longest, SecondsSince(pass));
     }
     return true;
 }
@@ -231,6 +241,96 @@ void LoopThenLamps(benchmark::State& state)
         state.counters["lamps_kept"] = double(Lamps() - lamps);
         state.counters["all_applied"] = all ? 1 : 0;
         state.counters["refused"] = double(Said(L"[Note 1032]") + Said(L"[Note 1033]"));
+    }
+}
+
+// The lamps' x from the `from`th lamp on, in the document's order.
+std::vector<double> LampXsFrom(uint32_t from)
+{
+    std::vector<double> xs;
+    for (LampRecord* lamp : ListItems<LampRecord>(g_document->lamps)) xs.push_back(lamp->position.x);
+    xs.erase(xs.begin(), xs.begin() + std::min<size_t>(from, xs.size()));
+    return xs;
+}
+
+void BurstThenUndo(benchmark::State& state)
+{
+    const int texts = static_cast<int>(state.range(0));
+    const int every = texts / 20;
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        const uint32_t lamps = Lamps();
+        std::string burst;
+        for (int i = 0; i < texts; ++i)
+            burst += CollabCommandFrame(i % every == every - 1 ? LampText(i / every).c_str() : "(+ 1 2)");
+        const uint64_t read = s.link->BytesRead();
+        double longest = 0;
+        const Clock::time_point start = Clock::now();
+        s.relay.SendToAll(burst);
+        // The user's Undo as soon as the burst begins to arrive: the server has it behind.
+        RunUntil([&] { return s.link->BytesRead() > read; }, 60, &longest);
+        s.Choose(TOOL_UNDO);
+        size_t most = 0;
+        const bool all = RunUntil(
+            [&] {
+                most = std::max(most, s.link->Waiting());
+                return !Session::Connected() || (s.relay.Echoed().size() == 1 &&
+                                                 s.link->BytesRead() >= read + burst.size() + CollabCommandFrame("(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)").size() &&
+                                                 s.Settled());
+            },
+            300, &longest);
+        state.counters["all_s"] = SecondsSince(start);
+        state.counters["longest_pass_s"] = longest;
+        std::vector<double> expected;
+        for (int i = 0; i < 19; ++i) expected.push_back(i);
+        // Twenty lamps in order, the last taken out by the undo.
+        state.counters["lamps_in_order_undo_in_place"] = all && LampXsFrom(lamps) == expected ? 1 : 0;
+        state.counters["connected"] = Session::Connected() ? 1 : 0;
+        state.counters["most_waiting"] = double(most);
+    }
+}
+
+void PasteOfWalls(benchmark::State& state)
+{
+    const int texts = static_cast<int>(state.range(0));
+    const auto at = [](int i, bool end) {
+        return std::to_string(i % 200) + (end ? ".5" : "");
+    };
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        FloorRecord* floor = g_document->currentFloor;
+        const uint32_t walls = floor->walls->count;
+        std::string burst;
+        for (int i = 0; i < texts; ++i) {
+            const std::string y = std::to_string(2 * (i / 200));
+            burst += CollabCommandFrame(WallText(at(i, false), y, at(i, true), y).c_str());
+        }
+        const uint64_t read = s.link->BytesRead();
+        double longest = 0;
+        const Clock::time_point start = Clock::now();
+        s.relay.SendToAll(burst);
+        RunUntil([&] { return !Session::Connected() || (s.link->BytesRead() >= read + burst.size() && s.Settled()); }, 3600,
+                 &longest);
+        state.counters["all_s"] = SecondsSince(start);
+        state.counters["longest_pass_s"] = longest;
+        state.counters["walls_applied"] = double(floor->walls->count - walls);
+        int inOrder = 1, k = 0;
+        for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
+            const int i = k++ - int(walls);
+            if (i >= 0 && (wall->start.x != double(i % 200) || wall->start.y != double(2 * (i / 200)))) inOrder = 0;
+        }
+        state.counters["in_order"] = inOrder;
+        // The times the peers' share was spent and texts waited for it to renew.
+        state.counters["share_spent_notes"] = double(Said(L"[Note 1026]"));
+        state.counters["connected"] = Session::Connected() ? 1 : 0;
     }
 }
 
@@ -401,6 +501,8 @@ void TenReconnections(benchmark::State& state)
 }
 
 BENCHMARK(LoopThenLamps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BurstThenUndo)->Arg(40000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PasteOfWalls)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(WallASecondInALargeModel)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RefreshEvery200ms)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(TenReconnections)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

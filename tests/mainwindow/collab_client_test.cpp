@@ -430,31 +430,162 @@ TEST_F(CollabClientTest, AServerThatClosesAtOnceOrSendsStrayBytes)
     }
 }
 
-TEST_F(CollabClientTest, AFloodingServerIsDisconnectedWithAMessageAndMemoryStaysBounded)
+namespace {
+
+// Runs the window's events, pass after pass with no pause between them, until `done` holds;
+// bounded by what only a hang reaches.
+bool RunPassesUntil(const std::function<bool()>& done)
 {
-    CollabRelay relay(RELAY_FLOOD);
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        loop.Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+    return true;
+}
+
+// The lamps' x from the `from`th lamp on, in the document's order.
+std::vector<double> LampXsFrom(uint32_t from)
+{
+    std::vector<double> xs;
+    for (LampRecord* lamp : ListItems<LampRecord>(g_document->lamps)) xs.push_back(lamp->position.x);
+    xs.erase(xs.begin(), xs.begin() + std::min<size_t>(from, xs.size()));
+    return xs;
+}
+
+}  // namespace
+
+// A server that sends without pause is read at the window's pace: the link takes no more
+// than a few turns' texts ahead, the rest stays with the server, every text is applied in
+// order, the window answers between turns, and the session goes on.
+TEST_F(CollabClientTest, AFloodingServerIsReadAtTheWindowsPaceAndTheSessionGoesOn)
+{
+    CollabRelay relay(RELAY_FLOOD, [](uint64_t k) { return LampText(static_cast<int>(k)); });
     TestDesk desk;
     qoDesk* d = desk.desk;
     CollabLink* link = d->GetCollabLink();
     SetUserName("alice");
-    d->WriteStatusField(1, "");
-    UseRelay(relay);
-    Choose(d, CMD_CONNECT);
-    // The flood may end the connection before a turn of the loop sees it made: the test
-    // waits for the end. "The connection was broken!" (30) is said only of a connection
-    // that was made, never of one that failed to be.
-    const wxString broken = MessageText(30) + " ";
-    ASSERT_TRUE(RunEventsUntil(
-        [&] { return !Connected() && link->State() == LINK_CLOSED && PromptLine(d) == broken; }, kBound))
-        << PromptLine(d).utf8_string();
-    EXPECT_TRUE(Responsive(d));
+    Connect(d, relay);
+    const uint32_t lamps = Lamps();
+    size_t mostWaiting = 0, mostUndecoded = 0;
+    uint64_t mostWaitingBytes = 0, readAhead = 0;
+    const auto watch = [&] {
+        mostWaiting = std::max(mostWaiting, link->Waiting());
+        mostWaitingBytes = std::max(mostWaitingBytes, link->WaitingBytes());
+        mostUndecoded = std::max(mostUndecoded, link->Undecoded());
+        // What was read beyond the texts applied.
+        uint64_t applied = 0;
+        for (uint32_t k = 0; k < Lamps() - lamps; ++k) applied += CollabCommandFrame(LampText(int(k)).c_str()).size();
+        if (link->BytesRead() > applied) readAhead = std::max(readAhead, link->BytesRead() - applied);
+    };
+    // Several times over what may wait, each time with an event posted that must run
+    // within a couple of turns.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t before = Lamps();
+        bool handled = false;
+        uint32_t atMarker = 0;
+        d->CallAfter([&] {
+            handled = true;
+            atMarker = Lamps();
+        });
+        ASSERT_TRUE(RunPassesUntil([&] {
+            watch();
+            return handled && Lamps() >= before + COLLAB_WAITING_TEXTS_LIMIT;
+        })) << Lamps() - lamps << " lamps";
+        EXPECT_LE(atMarker, before + 2 * COLLAB_TEXTS_PER_TURN);
+        EXPECT_TRUE(Connected());
+        EXPECT_TRUE(link->IsOpen());
+    }
+    EXPECT_LE(mostWaiting, size_t(COLLAB_WAITING_TEXTS_LIMIT));
+    EXPECT_LE(mostWaitingBytes, COLLAB_WAITING_BYTES_LIMIT);
+    EXPECT_LE(mostUndecoded, size_t(COLLAB_READ_PER_TURN));
+    // A few turns' texts and one piece at most were ever read ahead of what was applied.
+    EXPECT_LE(readAhead, uint64_t(COLLAB_WAITING_TEXTS_LIMIT) * CollabCommandFrame(LampText(99999).c_str()).size() +
+                             COLLAB_READ_PER_TURN);
+    const std::vector<double> xs = LampXsFrom(lamps);
+    for (size_t k = 0; k < xs.size(); ++k) ASSERT_EQ(xs[k], double(k)) << "lamp " << k << " out of order";
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
     ExpectState(d, false);
-    EXPECT_EQ(PromptLine(d), broken);
-    EXPECT_EQ(link->State(), LINK_CLOSED);
-    EXPECT_EQ(link->Waiting(), 0u);
-    // Reading stopped soon after what may wait was passed, far below the 256 MB the server
-    // had to send.
-    EXPECT_LT(link->BytesRead(), uint64_t(16) << 20);
+}
+
+// A burst the server sends at once, more than ever waits in the link, is applied whole and
+// in order, the window answering between turns, and the user's undo, sent while the burst
+// comes in, is applied in its place behind it: sums with twenty lamps among them, and a
+// peer's paste of one-wall texts.
+TEST_F(CollabClientTest, ABurstIsAppliedWholeInOrderWithTheUsersUndoInItsPlace)
+{
+    // The full counts (40,000 texts, a paste of 20,000 walls) are the benchmark's; the walls
+    // here are still more than may wait in the link.
+    constexpr int kSums = 20000, kWalls = 600;
+    const struct {
+        const char* what;
+        int texts;
+        std::string (*text)(int);
+    } rows[] = {
+        {"sums and lamps", kSums,
+         [](int i) { return i % (kSums / 20) == kSums / 20 - 1 ? LampText(i / (kSums / 20)) : std::string("(+ 1 2)"); }},
+        {"walls", kWalls,
+         [](int i) { return WallText(std::to_string(i % 200), std::to_string(2 * (i / 200)), std::to_string(i % 200) + ".5",
+                                     std::to_string(2 * (i / 200))); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnSession session;
+        ConnectAsAlice(session);
+        CollabLink* link = session.link;
+        const uint32_t lamps = Lamps();
+        FloorRecord* floor = g_document->currentFloor;
+        const uint32_t walls = floor->walls->count;
+        std::string burst;
+        for (int i = 0; i < row.texts; ++i) burst += CollabCommandFrame(row.text(i).c_str());
+        const uint64_t read = link->BytesRead();
+        session.relay.SendToAll(burst);
+        // The user's undo once the burst has begun to arrive: the server has it behind.
+        ASSERT_TRUE(RunPassesUntil([&] { return link->BytesRead() > read; }));
+        RunToolOnce(TOOL_UNDO);
+        // How far the burst has come: the lamps or walls it made.
+        const auto progress = [&] { return Lamps() - lamps + floor->walls->count - walls; };
+        bool handled = false;
+        uint32_t atMarker = 0;
+        session.d->CallAfter([&] {
+            handled = true;
+            atMarker = progress();
+        });
+        ASSERT_TRUE(RunPassesUntil([&] { return session.relay.Echoed().size() == 1 && Connected() && link->IsOpen() &&
+                                                link->BytesRead() >= read + burst.size() + CollabCommandFrame(kUndo).size() && link->Waiting() == 0 &&
+                                                !link->InFrame(); }))
+            << link->BytesRead() - read << " bytes of " << burst.size() << ", connected " << Connected();
+        EXPECT_TRUE(handled);
+        EXPECT_LT(atMarker, progress() / 2) << "the window waited for the burst";
+        EXPECT_TRUE(Responsive(session.d));
+        EXPECT_TRUE(Connected());
+        if (row.texts == kSums) {
+            // Twenty lamps in order, the last taken out by the undo.
+            std::vector<double> expected;
+            for (int i = 0; i < 19; ++i) expected.push_back(i);
+            EXPECT_EQ(LampXsFrom(lamps), expected);
+        } else {
+            ASSERT_EQ(floor->walls->count, walls + kWalls - 1) << "every wall but the one the undo took out";
+            uint32_t k = 0;
+            for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
+                if (k >= walls) {
+                    const int i = int(k - walls);
+                    ASSERT_EQ(wall->start.x, double(i % 200)) << "wall " << i;
+                    ASSERT_EQ(wall->start.y, double(2 * (i / 200))) << "wall " << i;
+                }
+                ++k;
+            }
+        }
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Choose(session.d, CMD_DISCONNECT);
+    }
 }
 
 TEST_F(CollabClientTest, TextsThatArriveTogetherAreAppliedAFewPerTurnInOrder)
@@ -472,7 +603,10 @@ TEST_F(CollabClientTest, TextsThatArriveTogetherAreAppliedAFewPerTurnInOrder)
     std::string burst;
     for (size_t i = 0; i < kTexts; ++i) burst += CollabCommandFrame(std::to_string(i).c_str());
     relay.SendToAll(burst);
-    ASSERT_TRUE(RunEventsUntil([&] { return link.Waiting() == kTexts; }, kBound));
+    // The link reads no further than what may wait; the rest stays with the socket.
+    ASSERT_TRUE(RunEventsUntil([&] { return link.Waiting() == COLLAB_WAITING_TEXTS_LIMIT; }, kBound));
+    EXPECT_TRUE(Responsive(desk.desk));
+    EXPECT_EQ(link.Waiting(), size_t(COLLAB_WAITING_TEXTS_LIMIT));
     EXPECT_TRUE(applied.empty());
     link.Hold(false);
     EXPECT_EQ(applied.size(), size_t(COLLAB_TEXTS_PER_TURN));
@@ -1027,6 +1161,99 @@ TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndConnectingAgain
     // The relay never heard of the later attempts.
     EXPECT_TRUE(RunEventsUntilSettled());
     EXPECT_EQ(relay.Clients().size(), 1u);
+}
+
+// A frame half read while the texts before it wait for the share is no delay of the
+// server's: the link stops reading while they wait, and a frame's ten seconds count only
+// while it reads.
+TEST_F(SharedSessionTest, AFrameHalfReadWhileTextsWaitIsNotCutOff)
+{
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    const uint32_t lamps = Lamps();
+    constexpr int kLamps = COLLAB_WAITING_TEXTS_LIMIT + 20;
+    std::string burst = CollabCommandFrame(kLoop);
+    for (int i = 0; i < kLamps; ++i) burst += CollabCommandFrame(LampText(i).c_str());
+    const std::string last = CollabCommandFrame(LampText(kLamps).c_str());
+    relay.SendToAll(burst + last.substr(0, last.size() / 2));
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() >= COLLAB_WAITING_TEXTS_LIMIT; }, kBound));
+    EXPECT_EQ(link->Waiting(), size_t(COLLAB_WAITING_TEXTS_LIMIT));
+    EXPECT_FALSE(link->Reading());
+    s_now += 3 * COLLAB_WAIT_LIMIT_MS;
+    link->CheckWaits();
+    EXPECT_TRUE(Responsive(d));
+    EXPECT_TRUE(link->IsOpen());
+    EXPECT_TRUE(Connected());
+
+    // The share renews: the link reads again, and the rest of the frame arrives in time.
+    relay.SendToAll(last.substr(last.size() / 2));
+    NextSourceWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + kLamps + 1 || !link->IsOpen(); }, kBound));
+    std::vector<double> expected;
+    for (int i = 0; i <= kLamps; ++i) expected.push_back(i);
+    EXPECT_EQ(LampXsFrom(lamps), expected);
+    EXPECT_TRUE(Connected());
+}
+
+// A server that drops one of the user's texts: the user's later texts are still known as the
+// user's when they come back, applied at once though the peers' share is spent, and the
+// dropped one is given up. A server that returns none leaves a bounded record of them.
+TEST_F(CollabClientTest, TheUsersTextsAreKnownThoughTheServerDropsOne)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    {
+        CollabRelay relay(RELAY_DROP_FIRST);
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        CollabLink* link = d->GetCollabLink();
+        SetUserName("alice");
+        Connect(d, relay);
+        ConsoleCapture console;
+        const std::vector<std::wstring>& lines = ConsoleCapture::Lines();
+        ASSERT_TRUE(PeerText(relay, link, LampText(7)));
+        const uint32_t lamps = Lamps();
+        // The user deletes the lamp; the server drops the text.
+        SelectAlone(static_cast<ElementHeader*>(g_document->lamps->tail->item));
+        RunToolOnce(TOOL_DELETION);
+        ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients()[0].frames.size() == 1; }, kBound));
+        EXPECT_EQ(d->SentTextsAwaited(), 1u);
+        // A peer's loop spends the share.
+        ASSERT_TRUE(PeerText(relay, link, kLoop));
+        ASSERT_TRUE(Said(lines, L"[Note 1026]"));
+        // The user's undo comes back and is applied as the user's, at once.
+        RunToolOnce(TOOL_UNDO);
+        ASSERT_TRUE(RunEventsUntil([&] { return relay.Echoed().size() == 1; }, kBound));
+        EXPECT_TRUE(RunEventsUntil([&] { return Lamps() == lamps - 1 || link->Paused(); }, kBound));
+        EXPECT_EQ(Lamps(), lamps - 1) << "the user's undo waited for the peers' share";
+        EXPECT_FALSE(link->Paused());
+        EXPECT_EQ(d->SentTextsAwaited(), 0u) << "the dropped text is still looked out for";
+        EXPECT_FALSE(Said(lines, L"[Note 1032]"));
+        EXPECT_FALSE(Said(lines, L"[Note 1027]"));
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
+    {
+        // A server that returns nothing of the user's.
+        CollabRelay relay(RELAY_STALL);
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        SetUserName("alice");
+        Connect(d, relay);
+        size_t awaited[2] = {};
+        for (size_t& after : awaited) {
+            for (int k = 0; k < 2000; ++k) RunToolOnce(TOOL_UNDO);
+            after = d->SentTextsAwaited();
+        }
+        EXPECT_GT(awaited[0], 0u);
+        EXPECT_LT(awaited[0], 2000u);
+        EXPECT_EQ(awaited[1], awaited[0]);
+        EXPECT_TRUE(Connected());
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
 }
 
 namespace {

@@ -26,6 +26,13 @@ std::string Frame(uint32_t length, const std::string& payload)
 
 }  // namespace
 
+CollabRelay::CollabRelay(RelayFault fault, std::function<std::string(uint64_t)> floodText)
+    : CollabRelay(fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_floodText = std::move(floodText);
+}
+
 CollabRelay::CollabRelay(RelayFault fault) : m_fault(fault)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -214,28 +221,42 @@ void CollabRelay::Parse(Connection& c, const char* bytes, size_t size)
                 record.frames.push_back(text);
             }
         }
-        if (type == 0xBF) Echo(c.payload);
+        if (type == 0xBF) Echo(c.payload, c);
         if (type == 0xBE && m_fault == RELAY_FLOOD) Flood(c);
     }
 }
 
 void CollabRelay::Flood(Connection& c)
 {
-    // Frames of the text "1", a megabyte at a time.
-    const std::string frame = Frame(2, std::string("1\0", 2));
-    std::string piece;
-    while (piece.size() < (1u << 20)) piece += frame;
-    for (size_t sent = 0; c.fd >= 0 && sent < (256u << 20); sent += piece.size()) {
+    // Frames of the text "1", or of the texts asked for, a megabyte at a time.
+    std::function<std::string(uint64_t)> text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        text = m_floodText;
+    }
+    const std::string one = Frame(2, std::string("1\0", 2));
+    std::string ones;
+    while (ones.size() < (1u << 20)) ones += one;
+    uint64_t k = 0;
+    for (size_t sent = 0; c.fd >= 0 && sent < (256u << 20);) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop) return;
         }
+        std::string piece;
+        if (!text) piece = ones;
+        while (text && piece.size() < (1u << 20)) {
+            const std::string payload = text(k++) + '\0';
+            piece += Frame(static_cast<uint32_t>(payload.size()), payload);
+        }
         SendTo(c, piece);
+        sent += piece.size();
     }
 }
 
-void CollabRelay::Echo(const std::string& payload)
+void CollabRelay::Echo(const std::string& payload, Connection& sender)
 {
+    if (m_fault == RELAY_DROP_FIRST && ++sender.commands == 1) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_echoed.push_back(payload.c_str());

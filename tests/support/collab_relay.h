@@ -6,6 +6,7 @@
 // spoils what it sends (or how it treats a new client) the way a broken server would.
 // It runs on a thread of its own; every wait in it is bounded.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ enum RelayFault {
     RELAY_GREET,            // a new client gets RELAY_GREETING frames the moment it is accepted,
                             // before it can have announced itself
     RELAY_GREET_AND_CLOSE,  // the same greeting, then the connection is closed
+    RELAY_DROP_FIRST,       // a client's first remote command is not sent back to anyone
 };
 
 // How many frames a greeting relay writes to a new client, all in one write: the texts
@@ -44,6 +46,8 @@ struct RelayClient {
 class CollabRelay {
 public:
     explicit CollabRelay(RelayFault fault = RELAY_PLAIN);
+    // A flooding relay whose frames carry floodText(0), floodText(1), ... in that order.
+    CollabRelay(RelayFault fault, std::function<std::string(uint64_t)> floodText);
     ~CollabRelay();
     CollabRelay(const CollabRelay&) = delete;
     CollabRelay& operator=(const CollabRelay&) = delete;
@@ -66,6 +70,7 @@ private:
         int fd = -1;
         size_t record = 0;  // index in m_clients
         bool muted = false;
+        uint64_t commands = 0;  // remote commands read from the client
         // The incremental reader of the client's stream.
         int type = -1;  // the frame under way (0xBE or 0xBF), -1 between frames
         std::string header;
@@ -78,13 +83,14 @@ private:
     void Accept();
     void ReadFrom(Connection& c);
     void Parse(Connection& c, const char* bytes, size_t size);
-    void Echo(const std::string& text);
+    void Echo(const std::string& payload, Connection& sender);
     void Flood(Connection& c);
     void Greet(Connection& c);
     void SendTo(Connection& c, const std::string& bytes);
     void CloseConnection(Connection& c);
 
     RelayFault m_fault;
+    std::function<std::string(uint64_t)> m_floodText;
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;

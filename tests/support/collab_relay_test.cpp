@@ -158,6 +158,26 @@ TEST(CollabRelay, EachFaultModeSpoilsTheStreamItsOwnWay)
         for (int i = 0; i < 1000; ++i) expected += one;
         EXPECT_EQ(client.bytes.substr(0, expected.size()), expected);
     }
+    {
+        // A flood of the texts asked for, in their order.
+        CollabRelay relay(RELAY_FLOOD, [](uint64_t k) { return std::to_string(k); });
+        RawClient client(relay.Port());
+        ASSERT_GE(client.fd, 0);
+        client.Send(CollabAnnouncementFrame("a"));
+        EXPECT_TRUE(client.ReadUntil([&] { return client.texts.size() >= 1000; }));
+        for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(client.texts[i], std::to_string(i));
+    }
+    {
+        // A client's first command is sent back to nobody, its next ones are.
+        CollabRelay relay(RELAY_DROP_FIRST);
+        RawClient client(relay.Port());
+        ASSERT_GE(client.fd, 0);
+        client.Send(CollabAnnouncementFrame("a") + CollabCommandFrame("(first)") + CollabCommandFrame("(second)"));
+        EXPECT_TRUE(client.ReadUntil([&] { return client.texts.size() == 1; }));
+        EXPECT_EQ(client.texts, std::vector<std::string>{"(second)"});
+        EXPECT_EQ(relay.Echoed(), std::vector<std::string>{"(second)"});
+        EXPECT_TRUE(WaitFor([&] { return relay.Clients()[0].frames.size() == 2; }));
+    }
 
     for (RelayFault fault : {RELAY_CLOSE_AT_ONCE, RELAY_STALL}) {
         CollabRelay relay(fault);
