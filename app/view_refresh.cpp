@@ -51,8 +51,9 @@ std::unordered_set<SolidRecord*> SolidsNow(List* solids)
     return present;
 }
 
-template <typename Test>
-void RemoveSolids(List* solids, Test test)
+// Takes out of the list each solid that `test` picks and hands it to `taken`.
+template <typename Test, typename Taken>
+void TakeOut(List* solids, Test test, Taken taken)
 {
     ListNode* node = solids->head;
     while (node) {
@@ -60,11 +61,19 @@ void RemoveSolids(List* solids, Test test)
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
         if (test(solid)) {
             ListRemoveNode(solids, node);
-            s_maquetteProcedureSolids.erase(solid);
-            SolidDestroy(&solid);
+            taken(solid);
         }
         node = next;
     }
+}
+
+template <typename Test>
+void RemoveSolids(List* solids, Test test)
+{
+    TakeOut(solids, test, [](SolidRecord* solid) {
+        s_maquetteProcedureSolids.erase(solid);
+        SolidDestroy(&solid);
+    });
 }
 
 // What a run of the user's procedures that a source set off takes out of the list: kept
@@ -93,21 +102,14 @@ void TakeSolids(List* solids, Aside* aside, Test test)
         RemoveSolids(solids, test);
         return;
     }
-    ListNode* node = solids->head;
-    while (node) {
-        ListNode* next = node->next;
-        SolidRecord* solid = static_cast<SolidRecord*>(node->item);
-        if (test(solid)) {
-            ListRemoveNode(solids, node);
-            auto owner = s_maquetteProcedureSolids.find(solid);
-            if (owner != s_maquetteProcedureSolids.end()) {
-                aside->procedureOwners.emplace_back(owner->first, owner->second);
-                s_maquetteProcedureSolids.erase(owner);
-            }
-            aside->solids.push_back(solid);
+    TakeOut(solids, test, [aside](SolidRecord* solid) {
+        auto owner = s_maquetteProcedureSolids.find(solid);
+        if (owner != s_maquetteProcedureSolids.end()) {
+            aside->procedureOwners.emplace_back(owner->first, owner->second);
+            s_maquetteProcedureSolids.erase(owner);
         }
-        node = next;
-    }
+        aside->solids.push_back(solid);
+    });
 }
 
 // Ends a run that kept `aside`: the old solids go when the run ended whole; on a stop, what

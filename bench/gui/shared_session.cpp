@@ -519,24 +519,6 @@ BENCHMARK(TenReconnections)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 //   over that minute (busy_s, of which idle_s is this bench's loop waiting) and its longest
 //   stretch without returning to the event loop (longest_s).
 
-// Runs the window's events until `done` holds or `seconds` have passed, as RunUntil does; the
-// longest turn of the loop, in seconds, goes to `longest`.
-bool RunMeasuringTurns(const std::function<bool()>& done, double seconds, double* longest)
-{
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (SecondsSince(start) > seconds) return false;
-        const Clock::time_point turn = Clock::now();
-        loop.DispatchTimeout(5);
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        *longest = std::max(*longest, SecondsSince(turn));
-    }
-    return true;
-}
-
 // Sends a peer's text and waits until it is applied or the session has ended.
 bool SendAndApply(Session& s, const std::string& text, double seconds)
 {
@@ -651,7 +633,7 @@ void PairsForAMinute(benchmark::State& state)
         });
         double longest = 0;
         const double cpu = ThreadSeconds();
-        RunMeasuringTurns([&] { return !sending; }, seconds + 30, &longest);
+        RunUntil([&] { return !sending; }, seconds + 30, &longest);
         peer.join();
         const double busy = ThreadSeconds() - cpu;
         const double window = SecondsSince(start);

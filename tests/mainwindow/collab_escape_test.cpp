@@ -13,6 +13,7 @@
 #include "app/forwarders.h"
 #include "app/view_refresh.h"
 #include "desk_commands_support.h"
+#include "tests/mainwindow/collab_client_fixture.h"
 #include "model/io/collab_frames.h"
 #include "model/settings.h"
 #include "script/script_account.h"
@@ -27,9 +28,6 @@
 #include "widgets/ports.h"
 
 namespace {
-
-// A bound that only a hang reaches.
-constexpr int kBound = 20000;
 
 // "(كرة r 8)": a sphere of radius r.
 std::string Sphere(const std::string& radius) { return "(\xD9\x83\xD8\xB1\xD8\xA9 " + radius + " 8)"; }
@@ -64,40 +62,27 @@ std::vector<std::vector<double>> ModelBoxes()
     return boxes;
 }
 
-// The console's lines while a fixture lives.
-std::vector<std::wstring>* s_lines = nullptr;
-
 bool Said(const wchar_t* note)
 {
-    for (const std::wstring& line : *s_lines)
+    for (const std::wstring& line : ConsoleCapture::Lines())
         if (line.find(note) != std::wstring::npos) return true;
     return false;
 }
 
 // The main window connected to the relay as "alice", the interpreter's clock running by
 // the work charged and the source clock standing; the console's lines captured.
-class CollabEscapeTest : public DeskCommandsTest {
+class CollabEscapeTest : public CollabClientTest {
 protected:
     void SetUp() override
     {
-        DeskCommandsTest::SetUp();
+        CollabClientTest::SetUp();
         g_language = Language();
-        std::memcpy(savedHost_, g_pluginHost, sizeof savedHost_);
-        savedHooks_ = g_scriptPorts.document;
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-        g_scriptPorts.document.undo = UndoTransaction;
-        g_scriptPorts.document.redo = ApplyTransaction;
-        g_toolPorts.sendRemoteCommand = SendRemoteCommand;
-        g_toolPorts.refreshBrowserBranches = RefreshBrowserBranches;
         StillSourceClock();
-        s_lines = &lines_;
-        savedSink_ = g_scriptConsoleSink;
-        g_scriptConsoleSink = [](const wchar_t* line) { s_lines->push_back(line); };
+        console_.reset(new ConsoleCapture());
         desk_.reset(new TestDesk());
         d = desk_->desk;
-        std::snprintf(g_document->currentUser->name, sizeof g_document->currentUser->name, "alice");
-        std::snprintf(g_pluginHost, sizeof g_pluginHost, "%s", relay.HostSetting().c_str());
+        SetUserName("alice");
+        UseRelay(relay);
         Choose(d, CMD_CONNECT);
         ASSERT_TRUE(RunEventsUntil(Connected, kBound));
         EvaluateScript(kSpin, 0);
@@ -111,18 +96,11 @@ protected:
             Choose(d, CMD_DISCONNECT);
         }
         desk_.reset();
-        g_scriptConsoleSink = savedSink_;
-        s_lines = nullptr;
-        g_scriptSourceClock = savedSourceClock_;
-        g_toolPorts.sendRemoteCommand = [](const wchar_t*) {};
-        g_toolPorts.refreshBrowserBranches = [](int32_t, int32_t) {};
-        g_scriptPorts.document = savedHooks_;
-        std::memcpy(g_pluginHost, savedHost_, sizeof savedHost_);
-        DeskCommandsTest::TearDown();
+        console_.reset();
+        CollabClientTest::TearDown();
     }
     virtual int Language() const { return 2; }
 
-    static bool Connected() { return g_document && g_document->connected == 1; }
     // Sends a peer's text and waits until the window has applied it and run what it asked
     // for after it, as the user's.
     void Peer(const std::string& text, double runsAfter)
@@ -140,12 +118,8 @@ protected:
     qoDesk* d = nullptr;
 
 private:
-    std::vector<std::wstring> lines_;
+    std::unique_ptr<ConsoleCapture> console_;
     std::unique_ptr<TestDesk> desk_;
-    void (*savedSink_)(const wchar_t*) = nullptr;
-    char savedHost_[sizeof g_pluginHost] = {};
-    ScriptDocumentHooks savedHooks_;
-    uint64_t (*savedSourceClock_)() = g_scriptSourceClock;
 };
 
 // Escape as the user presses it once the user's procedure has been working a while.
@@ -201,7 +175,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
 
     // A peer deletes a symbol: the trees are made again after its text, and Escape stops
     // that run too.
-    s_lines->clear();
+    ConsoleCapture::Lines().clear();
     const int32_t gone = ListItemAs<SymbolRecord>(g_document->currentFloor->symbols, 0)->id;
     s_escapeHeld = true;
     relay.SendToAll(CollabCommandFrame(("(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(gone) + ")").c_str()));
