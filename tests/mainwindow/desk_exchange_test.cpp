@@ -227,6 +227,40 @@ TEST_F(DeskExchangeTest, FileWorkThatSucceedsLeavesNoEarlierFailureOnThePromptLi
     }
 }
 
+// The window after an import that fails and then one that succeeds, in English and Arabic:
+// the prompt line says nothing of the failure once the second file is in. Looked at, not
+// compared.
+class ScreenshotFileWork : public DeskExchangeTest {};
+
+TEST_F(ScreenshotFileWork, AnImportAfterAFailureLeavesThePromptLineClearInEnglishAndArabic)
+{
+    folder_.Write("letter.dxf", "Dear reader,\nthis is no drawing.\n");
+    folder_.Write("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    for (int32_t language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        ScriptedPrompts prompts;
+        qoDesk* d = desk.desk;
+        d->SetSize(0, 0, 1280, 1000);
+        d->Raise();
+        const wxString suffix = language == 1 ? "_arabic" : "_english";
+        // The first language's import is in the journal: each import offers to save it.
+        const size_t steps = g_document->journal->count;
+        if (steps > 0) prompts.answers = {ANSWER_NO, ANSWER_NO};
+        prompts.files.push_back(folder_.File("letter.dxf"));
+        Choose(d, CMD_IMPORT);
+        EXPECT_EQ(PromptLine(d), MessageText(1250) + " ");
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, "import_failed" + suffix).empty());
+        prompts.files.push_back(folder_.File("lines.dxf"));
+        Choose(d, CMD_IMPORT);
+        EXPECT_EQ(PromptLine(d), "");
+        EXPECT_EQ(g_document->journal->count, steps + 1);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, "import_after_failure" + suffix).empty());
+    }
+}
+
 // The model primitives record their steps as the program wires them, for one test.
 struct RecordedSteps {
     ScriptDocumentHooks saved = g_scriptPorts.document;
