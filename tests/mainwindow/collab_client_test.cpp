@@ -468,8 +468,10 @@ TEST_F(CollabClientTest, AFloodingServerIsReadAtTheWindowsPaceAndTheSessionGoesO
     qoDesk* d = desk.desk;
     CollabLink* link = d->GetCollabLink();
     SetUserName("alice");
-    Connect(d, relay);
+    // Counted before the connection: the relay floods as soon as it hears the announcement,
+    // and lamps may be in by the time the connection is seen made.
     const uint32_t lamps = Lamps();
+    Connect(d, relay);
     size_t mostWaiting = 0, mostUndecoded = 0;
     uint64_t mostWaitingBytes = 0, readAhead = 0;
     const auto watch = [&] {
