@@ -99,11 +99,14 @@ qoDesk::qoDesk()
     m_collab->SetListener({[this] { OnLinkOpened(); }, [this](const std::string& text) { OnLinkText(text); },
                            [this](CollabLinkEnd why) { OnLinkEnded(why); },
                            [this](const std::string& text) { return LinkTextWait(text); }});
+    m_sentWaitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FollowSentWait(); });
 }
 
 qoDesk::~qoDesk()
 {
     m_auiManager.UnInit();
+    m_sentWaitTimer.Stop();
+    m_sentWaitSaid = false;
     delete m_collab;
     EndPeerScript();
     delete m_demoTimer;

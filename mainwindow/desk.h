@@ -253,8 +253,18 @@ private:
     // The restricted script state of the peer's texts, for as long as the connection lasts.
     ScriptState* m_peerScript = nullptr;
     void EndPeerScript();
-    // The texts the user's tools sent on this connection that the server has not returned yet, oldest first.
-    std::deque<std::string> m_sentTexts;
+    // The texts the user's tools sent on this connection that the server has not returned
+    // yet, oldest first, each with when it was sent (the link's clock).
+    struct SentText {
+        std::string text;
+        int64_t at;
+    };
+    std::deque<SentText> m_sentTexts;
+    // While one of them has waited more than a second, the prompt line says that the user's
+    // change waits; looked at again every few hundred milliseconds until none waits.
+    wxTimer m_sentWaitTimer;
+    bool m_sentWaitSaid = false;
+    void FollowSentWait();
     qoBrowserPage* m_browserPage = nullptr;
     qoPromptPage* m_promptPage = nullptr;
     qoScriptPage* m_scriptPage = nullptr;

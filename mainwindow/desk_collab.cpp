@@ -7,6 +7,7 @@
 #include <string>
 
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 #include "base/services.h"
 #include "mainwindow/collab_commands.h"
@@ -17,6 +18,7 @@
 #include "model/settings.h"
 #include "script/script_runner.h"
 #include "tools/journal.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -28,6 +30,12 @@ constexpr int32_t MSG_CONSOLE_WHILE_CONNECTED = 1342;
 constexpr int32_t MSG_NO_SCRIPTS_WHILE_CONNECTED = 1346;
 constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
 constexpr int32_t MSG_SHARE_SPENT = 1348;
+constexpr int32_t MSG_CHANGE_WAITS = 1349;
+
+// A text of the user's that the server has not returned after this long waits behind the
+// session's texts (the peers' share paces them), and the prompt line says so.
+constexpr int64_t kSentWaitNoticeMs = 1000;
+constexpr int kSentWaitCheckMs = 250;
 
 // The user's texts the client looks out for, the latest ones. The server returns each in
 // its place behind what it had before, and the user's tools send one text an action: one
@@ -37,9 +45,10 @@ constexpr size_t kSentTextsKept = 1024;
 
 // Where `text` is among the user's texts not returned yet, oldest first; -1 when it is
 // none of them.
-ptrdiff_t SentTextIndex(const std::deque<std::string>& sent, const std::string& text)
+template <typename Sent>
+ptrdiff_t SentTextIndex(const std::deque<Sent>& sent, const std::string& text)
 {
-    const auto found = std::find(sent.begin(), sent.end(), text);
+    const auto found = std::find_if(sent.begin(), sent.end(), [&text](const Sent& s) { return s.text == text; });
     return found == sent.end() ? -1 : found - sent.begin();
 }
 
@@ -123,9 +132,25 @@ bool qoDesk::SendCollabText(const std::string& text)
 {
     if (!m_collab || !m_collab->IsOpen()) return false;
     if (!m_collab->Send(CollabCommandFrame(text.c_str()))) return false;
-    m_sentTexts.push_back(CollabCommandText(text.c_str()));
+    m_sentTexts.push_back(SentText{CollabCommandText(text.c_str()), g_ports.collabClock()});
     if (m_sentTexts.size() > kSentTextsKept) m_sentTexts.pop_front();
+    if (!m_sentWaitTimer.IsRunning()) m_sentWaitTimer.Start(kSentWaitCheckMs);
     return true;
+}
+
+void qoDesk::FollowSentWait()
+{
+    const bool waits = !m_sentTexts.empty() && g_ports.collabClock() - m_sentTexts.front().at > kSentWaitNoticeMs;
+    if (waits && !m_sentWaitSaid) {
+        ShowPrompt(MSG_CHANGE_WAITS, "");
+        m_sentWaitSaid = true;
+    } else if (!waits && m_sentWaitSaid) {
+        m_sentWaitSaid = false;
+        // Whatever was said since (the connection's end, the change's own message) stays.
+        if (wxStatusBar* bar = GetStatusBar())
+            if (bar->GetStatusText(1) == MessageText(MSG_CHANGE_WAITS) + " ") WriteStatusField(1, wxString());
+    }
+    if (m_sentTexts.empty()) m_sentWaitTimer.Stop();
 }
 
 int64_t qoDesk::LinkTextWait(const std::string& text)
@@ -154,6 +179,7 @@ void qoDesk::OnLinkText(const std::string& text)
     const ptrdiff_t sent = SentTextIndex(m_sentTexts, text);
     if (sent >= 0) {
         m_sentTexts.erase(m_sentTexts.begin(), m_sentTexts.begin() + sent + 1);
+        FollowSentWait();
         ScriptEvaluateScript(text.c_str(), 0);
         return;
     }
@@ -170,6 +196,7 @@ void qoDesk::EndPeerScript()
     ScriptSourceEnd(m_peerScript);
     m_peerScript = nullptr;
     m_sentTexts.clear();
+    FollowSentWait();
 }
 
 void qoDesk::OnLinkEnded(CollabLinkEnd why)

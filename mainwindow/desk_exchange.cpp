@@ -77,19 +77,20 @@ void qoDesk::OnImport(wxCommandEvent&)
     }
     const wxString path = ChooseFile(MSG_IMPORT_TITLE, Wildcard(g_importTable, g_importCount), wxFD_OPEN);
     if (path.empty() || !g_document) return;
-    // Each reader says why it failed, and nothing when it succeeds: what an earlier file
-    // work left on the prompt line must not stand for this one.
-    WriteStatusField(1, wxString());
     const ExchangeAction action = ImportActionOf(path.ToStdWstring());
+    int32_t (*read)(const wchar_t*) = ReaderOf(action);
+    // A name of no known extension imports nothing and says nothing. Otherwise each reader
+    // says why it failed, and nothing when it succeeds: what an earlier file work left on
+    // the prompt line must not stand for this one.
+    if (action != EXCHANGE_SCRIPT && action != EXCHANGE_CSV && !read) return;
+    WriteStatusField(1, wxString());
     switch (action) {
     case EXCHANGE_SCRIPT: ImportScriptFile(path); return;
     case EXCHANGE_CSV: ImportGroupTable(path); return;
     default: break;
     }
-    if (int32_t (*read)(const wchar_t*) = ReaderOf(action)) {
-        read(path.ToStdWstring().c_str());
-        UpdateViews(VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT, REFRESH_MAQUETTE);
-    }
+    read(path.ToStdWstring().c_str());
+    UpdateViews(VIEW_MODEL | VIEW_SHADING_MASK | VIEW_LAYOUT, REFRESH_MAQUETTE);
 }
 
 void qoDesk::ImportScriptFile(const wxString& path)
@@ -130,11 +131,13 @@ void qoDesk::OnExport(wxCommandEvent&)
     const wxString path = ChooseFile(MSG_EXPORT_TITLE, Wildcard(g_exportTable, g_exportCount),
                                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
-    WriteStatusField(1, wxString());
     // Every writer writes beside the chosen file and replaces it only once complete: a
-    // failed export leaves the file the user had.
+    // failed export leaves the file the user had. Each says why it failed, and nothing when
+    // it succeeds: the line is cleared only for one that runs.
     const std::wstring wide = path.ToStdWstring();
-    switch (ExportActionOf(wide)) {
+    const ExchangeAction action = ExportActionOf(wide);
+    if (action != EXCHANGE_NONE) WriteStatusField(1, wxString());
+    switch (action) {
     case EXCHANGE_PNG: ExportPicture(path); break;
     case EXCHANGE_IFC: ExportIfc(wide.c_str()); break;
     case EXCHANGE_DXF: ExportDxf(wide.c_str()); break;

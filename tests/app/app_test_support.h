@@ -45,6 +45,32 @@ inline bool RunEventsUntil(const std::function<bool()>& done, int milliseconds =
     return done();
 }
 
+// Dispatches the toolkit's events until `done` holds; false only once `progress` (a count
+// that moves while the awaited work goes on: bytes read, texts applied) has stood still for
+// `milliseconds`. A loaded machine slows much work down without failing its wait; a hang
+// still ends it. `rest` sleeps between passes (none: as fast as the loop turns).
+inline bool RunEventsWhileProgressing(const std::function<bool()>& done, const std::function<uint64_t()>& progress,
+                                      int milliseconds = 20000, bool rest = true)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    uint64_t last = progress();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        const uint64_t now = progress();
+        if (now != last) {
+            last = now;
+            end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        } else if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        loop.Yield(true);
+        wxTheApp->ProcessIdle();
+        if (rest) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Selects `e` alone, as the selection tool selects it, and has the inspector show it.
 inline void SelectAlone(ElementHeader* e)
 {

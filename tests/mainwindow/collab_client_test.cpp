@@ -433,18 +433,10 @@ TEST_F(CollabClientTest, AServerThatClosesAtOnceOrSendsStrayBytes)
 namespace {
 
 // Runs the window's events, pass after pass with no pause between them, until `done` holds;
-// bounded by what only a hang reaches.
-bool RunPassesUntil(const std::function<bool()>& done)
+// bounded by what only a hang reaches: a time in which `progress` did not move.
+bool RunPassesUntil(const std::function<bool()>& done, const std::function<uint64_t()>& progress = [] { return 0; })
 {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        loop.Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-    return true;
+    return RunEventsWhileProgressing(done, progress, kBound, false);
 }
 
 // The lamps' x from the `from`th lamp on, in the document's order.
@@ -494,10 +486,13 @@ TEST_F(CollabClientTest, AFloodingServerIsReadAtTheWindowsPaceAndTheSessionGoesO
             handled = true;
             atMarker = Lamps();
         });
-        ASSERT_TRUE(RunPassesUntil([&] {
-            watch();
-            return handled && Lamps() >= before + COLLAB_WAITING_TEXTS_LIMIT;
-        })) << Lamps() - lamps << " lamps";
+        ASSERT_TRUE(RunPassesUntil(
+            [&] {
+                watch();
+                return handled && Lamps() >= before + COLLAB_WAITING_TEXTS_LIMIT;
+            },
+            [&] { return link->BytesRead() + Lamps(); }))
+            << Lamps() - lamps << " lamps";
         EXPECT_LE(atMarker, before + 2 * COLLAB_TEXTS_PER_TURN);
         EXPECT_TRUE(Connected());
         EXPECT_TRUE(link->IsOpen());
@@ -559,9 +554,13 @@ TEST_F(CollabClientTest, ABurstIsAppliedWholeInOrderWithTheUsersUndoInItsPlace)
             handled = true;
             atMarker = progress();
         });
-        ASSERT_TRUE(RunPassesUntil([&] { return session.relay.Echoed().size() == 1 && Connected() && link->IsOpen() &&
-                                                link->BytesRead() >= read + burst.size() + CollabCommandFrame(kUndo).size() && link->Waiting() == 0 &&
-                                                !link->InFrame(); }))
+        ASSERT_TRUE(RunPassesUntil(
+            [&] {
+                return session.relay.Echoed().size() == 1 && Connected() && link->IsOpen() &&
+                       link->BytesRead() >= read + burst.size() + CollabCommandFrame(kUndo).size() && link->Waiting() == 0 &&
+                       !link->InFrame();
+            },
+            [&] { return link->BytesRead() + progress(); }))
             << link->BytesRead() - read << " bytes of " << burst.size() << ", connected " << Connected();
         EXPECT_TRUE(handled);
         EXPECT_LT(atMarker, progress() / 2) << "the window waited for the burst";
@@ -1022,6 +1021,31 @@ TEST_F(SharedSessionTest, TextsAfterASpentShareWaitInOrderWithTheUsersUndoInItsP
     EXPECT_TRUE(Connected());
 }
 
+// The user's change that waits behind the session's texts (a peer spent the share) for more
+// than a second is said on the prompt line, with the window answering; the line is cleared
+// once the change is applied in its place.
+TEST_F(SharedSessionTest, AChangeOfTheUsersThatWaitsIsSaidUntilItIsApplied)
+{
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    const uint32_t lamps = Lamps();
+    relay.SendToAll(CollabCommandFrame(kLoop) + CollabCommandFrame(LampText(0).c_str()));
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
+    RunToolOnce(TOOL_UNDO);
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 2; }, kBound));
+    const wxString waits = MessageText(1349) + " ";
+    EXPECT_NE(PromptLine(d), waits) << "said before the change waited a second";
+    s_now += 1500;
+    ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == waits; }, kBound)) << PromptLine(d);
+    EXPECT_TRUE(Responsive(d));
+
+    NextSourceWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 0 && !link->Paused() && d->SentTextsAwaited() == 0; },
+                               kBound));
+    EXPECT_EQ(Lamps(), lamps) << "the undo took out the lamp before it";
+    EXPECT_NE(PromptLine(d), waits);
+    EXPECT_TRUE(Connected());
+}
+
 // Every text a tool of the user sends while connected comes back as the user's own: after a
 // peer spent the session's share it is applied at once, in its place, neither refused nor
 // waiting, and charged to nothing.
@@ -1189,7 +1213,8 @@ TEST_F(SharedSessionTest, AFrameHalfReadWhileTextsWaitIsNotCutOff)
     // The share renews: the link reads again, and the rest of the frame arrives in time.
     relay.SendToAll(last.substr(last.size() / 2));
     NextSourceWindow();
-    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps + kLamps + 1 || !link->IsOpen(); }, kBound));
+    ASSERT_TRUE(RunEventsWhileProgressing([&] { return Lamps() == lamps + kLamps + 1 || !link->IsOpen(); },
+                                          [this] { return uint64_t{Lamps()}; }, kBound));
     std::vector<double> expected;
     for (int i = 0; i <= kLamps; ++i) expected.push_back(i);
     EXPECT_EQ(LampXsFrom(lamps), expected);
@@ -1591,6 +1616,36 @@ TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_memory_ended_arabic" : "collab_memory_ended_english").empty());
         ListClear(g_document->solids);
         ScriptDocumentSourcesEnd();
+    }
+}
+
+// The user's change waiting behind the session's texts, as the prompt line says it in
+// English and Arabic.
+TEST_F(ScreenshotCollabConnected, TheUsersChangeThatWaitsInEnglishAndArabic)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    for (int language : {2, 1}) {
+        g_language = language;
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        ConnectForPicture(d, relay, language);
+        CollabLink* link = d->GetCollabLink();
+        relay.SendToAll(CollabCommandFrame(kLoop) + CollabCommandFrame(LampText(0).c_str()));
+        ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
+        RunToolOnce(TOOL_UNDO);
+        ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 2; }, kBound));
+        s_now += 1500;
+        ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1349) + " "; }, kBound)) << PromptLine(d);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_change_waits_arabic" : "collab_change_waits_english").empty());
+        NextSourceWindow();
+        ASSERT_TRUE(RunEventsUntil([&] { return d->SentTextsAwaited() == 0; }, kBound));
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
     }
 }
 

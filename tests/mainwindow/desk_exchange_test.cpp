@@ -227,6 +227,25 @@ TEST_F(DeskExchangeTest, FileWorkThatSucceedsLeavesNoEarlierFailureOnThePromptLi
     }
 }
 
+// A name of no known extension imports nothing and says nothing: the prompt line keeps what
+// the file work before it said, and the document is as it was.
+TEST_F(DeskExchangeTest, AnImportOfNoKnownExtensionLeavesThePromptLineAsItWas)
+{
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    folder_.Write("letter.dxf", "Dear reader,\nthis is no drawing.\n");
+    folder_.Write("notes.txt", "1 2 3\n");
+    prompts.files = {folder_.File("letter.dxf"), folder_.File("notes.txt")};
+    Choose(d, CMD_IMPORT);
+    const wxString failure = MessageText(1250) + " ";
+    ASSERT_EQ(PromptLine(d).utf8_string(), failure.utf8_string());
+    const size_t steps = g_document->journal->count;
+    Choose(d, CMD_IMPORT);
+    EXPECT_EQ(PromptLine(d).utf8_string(), failure.utf8_string());
+    EXPECT_EQ(g_document->journal->count, steps);
+}
+
 // The window after an import that fails and then one that succeeds, in English and Arabic:
 // the prompt line says nothing of the failure once the second file is in. Looked at, not
 // compared.
