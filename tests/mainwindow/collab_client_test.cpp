@@ -985,6 +985,21 @@ bool Said(const std::vector<std::wstring>& lines, const wchar_t* note)
 
 const char kLoop[] = "(state (spin) (spin)) (spin)";
 
+// A peer's loop spends the session's share and a peer's lamp waits behind it; the user's
+// undo, sent then, waits behind the lamp for more than a second on the link's clock, until
+// the prompt line says so.
+bool UndoWaitsBehindASpentShare(CollabRelay& relay, qoDesk* d)
+{
+    CollabLink* link = d->GetCollabLink();
+    relay.SendToAll(CollabCommandFrame(kLoop) + CollabCommandFrame(LampText(0).c_str()));
+    if (!RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound)) return false;
+    RunToolOnce(TOOL_UNDO);
+    if (!RunEventsUntil([&] { return link->Waiting() == 2; }, kBound)) return false;
+    EXPECT_NE(d->GetStatusBar()->GetStatusText(1), MessageText(1349) + " ") << "said before the change waited a second";
+    s_now += 1500;
+    return RunEventsUntil([&] { return d->GetStatusBar()->GetStatusText(1) == MessageText(1349) + " "; }, kBound);
+}
+
 }  // namespace
 
 // A peer's looping text spends the session's share: the texts that come after it, twenty
@@ -1028,15 +1043,9 @@ TEST_F(SharedSessionTest, AChangeOfTheUsersThatWaitsIsSaidUntilItIsApplied)
 {
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
     const uint32_t lamps = Lamps();
-    relay.SendToAll(CollabCommandFrame(kLoop) + CollabCommandFrame(LampText(0).c_str()));
-    ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
-    RunToolOnce(TOOL_UNDO);
-    ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 2; }, kBound));
-    const wxString waits = MessageText(1349) + " ";
-    EXPECT_NE(PromptLine(d), waits) << "said before the change waited a second";
-    s_now += 1500;
-    ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == waits; }, kBound)) << PromptLine(d);
+    ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptLine(d);
     EXPECT_TRUE(Responsive(d));
+    const wxString waits = MessageText(1349) + " ";
 
     NextSourceWindow();
     ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 0 && !link->Paused() && d->SentTextsAwaited() == 0; },
@@ -1632,13 +1641,7 @@ TEST_F(ScreenshotCollabConnected, TheUsersChangeThatWaitsInEnglishAndArabic)
         TestDesk desk;
         qoDesk* d = desk.desk;
         ConnectForPicture(d, relay, language);
-        CollabLink* link = d->GetCollabLink();
-        relay.SendToAll(CollabCommandFrame(kLoop) + CollabCommandFrame(LampText(0).c_str()));
-        ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
-        RunToolOnce(TOOL_UNDO);
-        ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 2; }, kBound));
-        s_now += 1500;
-        ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1349) + " "; }, kBound)) << PromptLine(d);
+        ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptLine(d);
         EXPECT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_change_waits_arabic" : "collab_change_waits_english").empty());
         NextSourceWindow();
