@@ -111,8 +111,3 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
 // The solid through a stack of contours of equal point count, capped at both ends. Null
 // for fewer than 2 contours or unequal counts.
 SolidRecord* SolidCreateLoft(const RegionRecord* region);
-
-// The ear test of the cap triangulation: 1 when the mapped points i0 i1 i2 of the first
-// count entries of map turn left in plan and no other of those points lies in their
-// triangle or on its boundary (points coinciding with a corner do not count).
-int32_t PolygonIsEar(const Vec4* points, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t count, const uint32_t* map);
