@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,11 +76,13 @@ bool SegmentsMeet(const Vec4& p, const Vec4& q, const Vec4& r, const Vec4& s)
            (o4 == 0 && within(r, s, q));
 }
 
-// Whether the edge a-b crosses the ray from p towards +x: the crossings that tell inside
-// from outside.
-bool CrossesRightOf(const Vec4& a, const Vec4& b, const Vec4& p)
+// Whether the edge a-b crosses the ray from p towards +x (or towards -x): the crossings
+// that tell inside from outside.
+bool CrossesBeside(const Vec4& a, const Vec4& b, const Vec4& p, bool toLeft)
 {
-    return (a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if ((a.y > p.y) == (b.y > p.y)) return false;
+    double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    return toLeft ? x < p.x : p.x < x;
 }
 
 // How far from a point or a segment the grid below looks for what may touch it: well past
@@ -128,16 +132,31 @@ public:
     int Col(double x) const { return Clamp((x - x0_) / cell_, nx_); }
     int Row(double y) const { return Clamp((y - y0_) / cell_, ny_); }
     // Calls f(id) for the ids filed in a cell, the last filed first, until it returns true:
-    // then true. looks counts the cell and its items.
+    // then true. looks counts the cell and its items. The items of forgotten ids are unlinked
+    // as they are met, so that a cell that many passing items were filed in is looked at for
+    // those still there.
     template <typename F>
     bool Items(int col, int row, uint64_t* looks, F f) const
     {
         ++*looks;
-        for (uint32_t e = first_[Index(col, row)]; e != NONE; e = entries_[e].next) {
+        for (uint32_t* link = &first_[Index(col, row)]; *link != NONE;) {
+            const Entry& e = entries_[*link];
             ++*looks;
-            if (f(entries_[e].id)) return true;
+            if (e.id < forgotten_.size() && forgotten_[e.id]) {
+                *link = e.next;
+                continue;
+            }
+            if (f(e.id)) return true;
+            link = &entries_[*link].next;
         }
         return false;
+    }
+
+    // Forgets id: whatever was filed for it is gone.
+    void Forget(uint32_t id)
+    {
+        if (forgotten_.size() <= id) forgotten_.resize(id + 1, 0);
+        forgotten_[id] = 1;
     }
 
     void File(uint32_t id, const Vec4& p) { Add(Index(Col(p.x), Row(p.y)), id); }
@@ -194,12 +213,47 @@ public:
         return false;
     }
 
-    // The same for the cells of p's row from p's column to the right.
+    // The same for the cells within reach of the triangle a b c, column by column: a long
+    // thin triangle across the grid passes near far fewer cells than its box holds.
     template <typename Visit>
-    bool RightOf(const Vec4& p, Visit visit) const
+    bool NearTriangle(const Vec4& a, const Vec4& b, const Vec4& c, double reach, Visit visit) const
     {
-        int r = Row(p.y);
-        for (int c = Col(p.x); c < nx_; c++)
+        double xa = std::min({a.x, b.x, c.x}) - reach, xb = std::max({a.x, b.x, c.x}) + reach;
+        if (!(reach < HUGE_VAL)) return InBox(xa, 0, xb, 0, reach, visit);
+        const Vec4* corner[3] = {&a, &b, &c};
+        int c0 = Col(xa), c1 = Col(xb);
+        for (int col = c0; col <= c1; col++) {
+            // The sides over the column's width, widened by the reach: a point within reach of
+            // the triangle lies within reach of a point of the triangle there.
+            double lx = (col == c0 ? xa : x0_ + col * cell_) - reach;
+            double rx = (col == c1 ? xb : x0_ + (col + 1) * cell_) + reach;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (int k = 0; k < 3; k++) {
+                const Vec4& p = *corner[k];
+                const Vec4& q = *corner[(k + 1) % 3];
+                double from = std::max(lx, std::min(p.x, q.x)), to = std::min(rx, std::max(p.x, q.x));
+                if (from > to) continue;
+                double dx = q.x - p.x;
+                double ya = dx == 0 ? p.y : p.y + (from - p.x) / dx * (q.y - p.y);
+                double yb = dx == 0 ? q.y : p.y + (to - p.x) / dx * (q.y - p.y);
+                lo = std::min({lo, ya, yb});
+                hi = std::max({hi, ya, yb});
+            }
+            if (lo > hi) continue;
+            for (int r = Row(lo - reach), r1 = Row(hi + reach); r <= r1; r++)
+                if (visit(col, r)) return true;
+        }
+        return false;
+    }
+
+    // The same for the cells of p's row from p's column to the nearer end of the row.
+    // toLeft tells which.
+    template <typename Visit>
+    bool Beside(const Vec4& p, bool* toLeft, Visit visit) const
+    {
+        int r = Row(p.y), col = Col(p.x);
+        *toLeft = col < nx_ - 1 - col;
+        for (int c = col; c >= 0 && c < nx_; c += *toLeft ? -1 : 1)
             if (visit(c, r)) return true;
         return false;
     }
@@ -229,8 +283,10 @@ private:
 
     double x0_, y0_, cell_;
     int nx_ = 1, ny_ = 1;
-    std::vector<uint32_t> first_;
-    std::vector<Entry> entries_;
+    // A question unlinks the items of forgotten ids.
+    mutable std::vector<uint32_t> first_;
+    mutable std::vector<Entry> entries_;
+    std::vector<char> forgotten_;
 };
 
 // Marks the ids met during one question, so that an item filed in several cells counts once.
@@ -268,12 +324,14 @@ int PlanClass(const PlanGrid& grid, Visits* visits, Edge edge, const Vec4& p, ui
     if (grid.Items(grid.Col(p.x), grid.Row(p.y), looks,
                    [&](uint32_t id) { return edge(id, &a, &b) && SegmentsMeet(*a, *b, p, p); }))
         return 3;
-    // An edge that crosses the ray to the right of p does so in a cell of p's row.
-    bool inside = false;
+    // An edge that crosses the ray from p along its row does so in a cell of that row. The
+    // ray runs to the nearer end of the row: from the rim of a fan of edges (holes that share
+    // a point), the way across crosses most of them and the way out few.
+    bool inside = false, toLeft = false;
     visits->Next();
-    grid.RightOf(p, [&](int col, int row) {
+    grid.Beside(p, &toLeft, [&](int col, int row) {
         return grid.Items(col, row, looks, [&](uint32_t id) {
-            if (visits->First(id) && edge(id, &a, &b) && CrossesRightOf(*a, *b, p)) inside = !inside;
+            if (visits->First(id) && edge(id, &a, &b) && CrossesBeside(*a, *b, p, toLeft)) inside = !inside;
             return false;
         });
     });
@@ -329,27 +387,69 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
     PlanGrid corners(box, m), edges(box, m);
     std::vector<uint32_t> next(m), prev(m);
     std::vector<char> alive(m, 1);
+    // The corners at one position are filed once, the first of them standing for all, with
+    // the count of them still alive: where many rings pass through one point, an ear near it
+    // looks at one corner there, not at each.
+    std::vector<uint32_t> standIn(m), aliveAt(m, 0);
+    std::unordered_map<uint64_t, uint32_t> firstAt;
     uint64_t looks = 0;
     for (uint32_t i = 0; i < m; i++) {
         next[i] = i + 1 == m ? 0 : i + 1;
         prev[i] = i == 0 ? m - 1 : i - 1;
-        corners.File(i, at(i));
-        // Each corner stands for the edge that ends at it.
+        uint64_t x, y;
+        std::memcpy(&x, &at(i).x, sizeof x);
+        std::memcpy(&y, &at(i).y, sizeof y);
+        auto known = firstAt.emplace(x * 0x9E3779B97F4A7C15ull ^ y, i);
+        uint32_t first = known.first->second;
+        standIn[i] = !known.second && at(first).x == at(i).x && at(first).y == at(i).y ? first : i;
+        if (standIn[i] == i) corners.File(i, at(i));
+        aliveAt[standIn[i]]++;
+        // Each corner stands for the edge that ends at it, filed under the corner's index
+        // until the edge changes; then under a new id, the old one forgotten, so that cut
+        // edges leave the cells they were filed in.
         looks += 1 + edges.FileAlong(i, at(i), at(prev[i]));
     }
+    std::vector<uint32_t> edgeId(m), cornerOf(m);
+    for (uint32_t i = 0; i < m; i++) edgeId[i] = cornerOf[i] = i;
     auto edge = [&](uint32_t id, const Vec4** a, const Vec4** b) {
-        if (!alive[id]) return false;
-        *a = &at(id);
-        *b = &at(prev[id]);
+        uint32_t i = cornerOf[id];
+        if (!alive[i] || edgeId[i] != id) return false;
+        *a = &at(i);
+        *b = &at(prev[i]);
         return true;
     };
-    Visits visits(m);
+    Visits visits(2 * m);
     uint32_t attempts = 2 * m;
     uint32_t a = m - 1;
     // The points dropped without a triangle that lie on the edge from each corner to the
     // next, in order: the ear cut from that edge takes them as corners too, so that the cap
     // meets the walls at every point they share.
     std::vector<std::vector<uint32_t>> along(m);
+    // The corners that turn right are no ears and no straight points either: the walk passes
+    // a run of them at once, each still an attempt. Cutting ears keeps the corners in the
+    // order of their indexes, so that the next corner that may be an ear is the next index
+    // of those that may, and a run's length is the count of live corners between, kept in a
+    // Fenwick tree: a hole of thousands of corners turning right, walked round for each ear
+    // cut elsewhere, costs no more than a handful.
+    const uint32_t total = m;
+    std::set<uint32_t> mayBeEars;
+    std::vector<uint32_t> live(total + 1, 0);
+    for (uint32_t i = 1; i <= total; i++) {
+        live[i] += 1;
+        if (i + (i & -i) <= total) live[i + (i & -i)] += live[i];
+    }
+    auto liveBefore = [&](uint32_t i) {
+        uint32_t count = 0;
+        for (; i > 0; i -= i & -i) count += live[i];
+        return count;
+    };
+    auto refresh = [&](uint32_t b) {
+        double turn = Turn(at(prev[b]), at(b), at(next[b]));
+        if (std::fabs(turn) < EPSILON || turn >= EPSILON) mayBeEars.insert(b);
+        else mayBeEars.erase(b);
+        looks += GRID_LOOKS_PER_UNIT;
+    };
+    for (uint32_t i = 0; i < total; i++) refresh(i);
     // Drops corner b; the walk goes on from the corner after it.
     auto drop = [&](uint32_t b) {
         uint32_t before = prev[b], after = next[b];
@@ -357,19 +457,50 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
         next[before] = after;
         prev[after] = before;
         alive[b] = 0;
-        looks += edges.FileAlong(after, at(after), at(before));
+        if (--aliveAt[standIn[b]] == 0) corners.Forget(standIn[b]);
+        edges.Forget(edgeId[b]);
+        edges.Forget(edgeId[after]);
+        edgeId[after] = static_cast<uint32_t>(cornerOf.size());
+        cornerOf.push_back(after);
+        mayBeEars.erase(b);
+        for (uint32_t i = b + 1; i <= total; i += i & -i) live[i]--;
+        refresh(before);
+        refresh(after);
+        looks += edges.FileAlong(edgeId[after], at(after), at(before));
         m--;
         attempts = 2 * m;
         a = after;
     };
     while (m > 2) {
         if (attempts == 0 || ChargeLooks(meter, &looks)) return false;
-        uint32_t b = next[a], c = next[b];
+        uint32_t b = next[a];
+        if (!mayBeEars.count(b)) {
+            if (mayBeEars.empty()) return false;
+            auto found = mayBeEars.upper_bound(b);
+            uint32_t to = found == mayBeEars.end() ? *mayBeEars.begin() : *found;
+            uint32_t run = to > b ? liveBefore(to) - liveBefore(b) : m - (liveBefore(b) - liveBefore(to));
+            if (attempts <= run) return false;
+            attempts -= run;
+            looks += run;
+            b = to;
+            a = prev[b];
+        }
+        uint32_t c = next[b];
         const Vec4& A = at(a);
         const Vec4& B = at(b);
         const Vec4& C = at(c);
         double turn = Turn(A, B, C);
-        if (std::fabs(turn) < EPSILON) {
+        // A corner within EPSILON of the line a-c that lies beyond c or before a is a sliver
+        // that goes out and comes back, not a straight point: it bounds the walls' edges a-b
+        // and b-c, so that the cap cuts it as an ear (when it turns left at all) rather than
+        // lose it.
+        bool sliver = false;
+        if (std::fabs(turn) < EPSILON && !SamePlan(A, C) && !SamePlan(B, A) && !SamePlan(B, C)) {
+            double dx = C.x - A.x, dy = C.y - A.y;
+            double t = ((B.x - A.x) * dx + (B.y - A.y) * dy) / (dx * dx + dy * dy);
+            sliver = !(t > 0 && t < 1);
+        }
+        if (std::fabs(turn) < EPSILON && !sliver) {
             // A point in a straight line with its neighbours, or back on itself, where a
             // touching hole is pinched in: it bounds no area, so it goes without a triangle.
             // What lay on a-b, b and what lay on b-c now lie on a-c where they lie within it.
@@ -391,16 +522,15 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
         }
         auto holds = [&](int col, int row) {
             return corners.Items(col, row, &looks, [&](uint32_t j) {
-                if (!alive[j] || j == a || j == b || j == c) return false;
+                if (aliveAt[j] == 0) return false;
                 const Vec4& p = at(j);
-                // The repeated ends of a hole's bridge are the corners themselves, not obstacles.
+                // The repeated ends of a hole's bridge are the corners themselves, not obstacles
+                // (and so are a, b and c, which stand at their own positions).
                 if (SamePlan(p, A) || SamePlan(p, B) || SamePlan(p, C)) return false;
                 return InEar(A, B, C, p);
             });
         };
-        bool ear = turn >= EPSILON &&
-                   !corners.InBox(std::min({A.x, B.x, C.x}), std::min({A.y, B.y, C.y}), std::max({A.x, B.x, C.x}),
-                                  std::max({A.y, B.y, C.y}), GRID_MARGIN + TriangleReach(A, B, C), holds) &&
+        bool ear = (turn >= EPSILON || (sliver && turn > 0)) && !corners.NearTriangle(A, B, C, GRID_MARGIN + TriangleReach(A, B, C), holds) &&
                    PlanClass(edges, &visits, edge, Vec4Make((A.x + C.x) / 2, (A.y + C.y) / 2, 0), &looks) != 2;
         if (!ear) {
             attempts--;
@@ -671,17 +801,78 @@ bool HoleInside(const std::vector<Vec4>& outline, const PlanGrid& grid, Visits* 
     return within;
 }
 
+// How near contours come before they touch: points nearer each other than this are one
+// place, and a point nearer another contour's edge than this lies on it. One tolerance for
+// both, so that what the touch test joins the merge of points joins too; well inside
+// GRID_MARGIN, so that what touches a point is filed in its cell.
+constexpr double TOUCH = 1e-7;
+
+bool NearPoint(const Vec4& a, const Vec4& p) { return std::hypot(p.x - a.x, p.y - a.y) <= TOUCH; }
+
+bool NearSegment(const Vec4& a, const Vec4& b, const Vec4& p)
+{
+    double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y) <= TOUCH;
+}
+
+// Points filed by squares of TOUCH a side, so that every point within TOUCH of a place lies
+// in its square or one of the eight around it, however many points crowd one spot.
+class TouchSquares {
+public:
+    // Calls f(id) for the ids filed in the squares around p, until it returns true: then true.
+    template <typename F>
+    bool Around(const Vec4& p, uint64_t* looks, F f) const
+    {
+        int64_t cx = Cell(p.x), cy = Cell(p.y);
+        for (int64_t dy = -1; dy <= 1; dy++)
+            for (int64_t dx = -1; dx <= 1; dx++) {
+                ++*looks;
+                auto found = ids_.find(Key(cx + dx, cy + dy));
+                if (found == ids_.end()) continue;
+                for (uint32_t id : found->second) {
+                    ++*looks;
+                    if (f(id)) return true;
+                }
+            }
+        return false;
+    }
+    void File(uint32_t id, const Vec4& p) { ids_[Key(Cell(p.x), Cell(p.y))].push_back(id); }
+
+private:
+    // Far out (or NaN) every square falls in one of two: such points are never within
+    // TOUCH of another anyway.
+    static int64_t Cell(double v)
+    {
+        double c = std::floor(v / TOUCH);
+        return c > -1e18 && c < 1e18 ? static_cast<int64_t>(c) : (c > 0 ? INT64_C(2000000000000000000) : 0);
+    }
+    static uint64_t Key(int64_t x, int64_t y)
+    {
+        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+    }
+    // Squares whose keys collide share a list: a false neighbour is told apart by distance.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> ids_;
+};
+
 // The region's boundary where its contours touch (a corner on another contour's corner or
-// edge, edges along each other): each contour's edges split at the points of other contours
-// that lie on them, the edges that two contours share (which run opposite ways, the inside
-// on their left) dropped, and what is left walked again into rings, taking at each point
-// the edge that leaves the same stretch of the inside as the edge it came in by: the
-// counter-clockwise rings are outlines, the clockwise ones holes, each hole with the
-// smallest outline around it. A ring then meets itself or another only at points, as a
-// hole pinched in by the bridges does, and the walls that follow the rings meet the caps
-// edge for edge. groups gets each outline with its holes; false when no contours touch (or
-// the walk does not close, which contours that touch without crossing never give), and
-// groups is left alone. Told to stop, true with nothing in groups.
+// edge, edges along each other, within TOUCH): the points within TOUCH of each other merged
+// into places, each contour's edges split at the places of other contours that lie on them,
+// and the slab's material (inside the outline and outside every hole, a hole inside another
+// hole included) bounded again. Each edge between two places counts the contours along it,
+// one way less the other, which is how much the winding number steps across it; the winding
+// number is 0 outside the contours that touch the outline and 1 outside any other touching
+// group, and the material is where it is 1. Its boundary is walked into rings, taking at each
+// place the edge that leaves the same stretch of material as the edge it came in by: the
+// counter-clockwise rings are outlines, the clockwise ones holes, each hole with the smallest
+// outline around it. A ring then meets itself or another only at points, as a hole pinched in
+// by the bridges does, and the walls that follow the rings meet the caps edge for edge. The
+// edges around each place are sorted by angle once, so that a place that many rings pass
+// through costs no more than as many places. groups gets each outline with its holes; false
+// when no contours touch (or the winding or the walk does not close, which contours that
+// touch without crossing never give), and groups is left alone. Told to stop, true with
+// nothing in groups.
 bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
                               std::vector<std::vector<std::vector<Vec4>>>* groups, WorkMeter* meter)
 {
@@ -698,26 +889,46 @@ bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
         }
     }
     const uint32_t n = static_cast<uint32_t>(pts.size());
-    // Edge i runs from point i to the next of its contour.
-    PlanGrid edges(box, n);
+    constexpr uint32_t NONE = UINT32_MAX;
     uint64_t looks = 0;
+
+    // Each point's place: the first point within TOUCH of it that is a place itself. A place
+    // knows the ring of its first point and whether points of other rings stand there too.
+    std::vector<uint32_t> same(n);
+    std::vector<char> shared(n, 0);
+    TouchSquares squares;
+    for (uint32_t j = 0; j < n; j++) {
+        const Vec4& p = pts[j];
+        same[j] = j;
+        squares.Around(p, &looks, [&](uint32_t k) {
+            if (k < same[j] && NearPoint(pts[k], p)) same[j] = k;
+            return false;
+        });
+        if (same[j] == j) squares.File(j, p);
+        else if (ringOf[same[j]] != ringOf[j]) shared[same[j]] = 1;
+        if (ChargeLooks(meter, &looks)) return true;
+    }
+
+    // Edge i runs from point i to the next of its contour; the places of other contours on
+    // each edge, by how far along it.
+    PlanGrid edges(box, n);
     for (uint32_t i = 0; i < n; i++) looks += 1 + edges.FileAlong(i, pts[i], pts[nextOf[i]]);
     if (ChargeLooks(meter, &looks)) return true;
-    // The points of other contours on each edge, by how far along it.
     std::vector<std::vector<std::pair<double, uint32_t>>> splits(n);
     bool touching = false;
     Visits visits(n);
     for (uint32_t j = 0; j < n; j++) {
+        if (same[j] != j) continue;
         const Vec4& p = pts[j];
         visits.Next();
         // An edge that meets p passes near it, so is filed in p's cell.
         edges.Items(edges.Col(p.x), edges.Row(p.y), &looks, [&](uint32_t e) {
-            if (ringOf[e] == ringOf[j] || !visits.First(e)) return false;
+            if ((ringOf[e] == ringOf[j] && !shared[j]) || !visits.First(e)) return false;
             const Vec4& a = pts[e];
             const Vec4& b = pts[nextOf[e]];
-            if (!SegmentsMeet(a, b, p, p)) return false;
+            if (!NearSegment(a, b, p)) return false;
             touching = true;
-            if (!SamePlan(a, p) && !SamePlan(b, p)) {
+            if (!NearPoint(a, p) && !NearPoint(b, p)) {
                 double dx = b.x - a.x, dy = b.y - a.y;
                 splits[e].emplace_back(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), j);
             }
@@ -725,97 +936,210 @@ bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
         });
         if (ChargeLooks(meter, &looks)) return true;
     }
+    for (uint32_t j = 0; j < n; j++) touching = touching || shared[same[j]];
     if (!touching) return false;
 
-    // Each point's first point at the same place.
-    std::vector<uint32_t> same(n);
-    PlanGrid points(box, n);
-    for (uint32_t j = 0; j < n; j++) {
-        const Vec4& p = pts[j];
-        same[j] = j;
-        points.InBox(p.x, p.y, p.x, p.y, GRID_MARGIN, [&](int col, int row) {
-            return points.Items(col, row, &looks, [&](uint32_t k) {
-                if (same[k] != k || !SamePlan(pts[k], p)) return false;
-                same[j] = k;
-                return true;
-            });
-        });
-        points.File(j, p);
-        if (ChargeLooks(meter, &looks)) return true;
-    }
-
-    // The edges between places (first points), those shared by two contours dropped.
+    // The contours again on places, each edge split at the places on it.
     struct Edge {
         uint32_t from, to;
-        bool live;
+        bool outline;
     };
     std::vector<Edge> all;
     std::vector<uint32_t> ring;
-    auto addRing = [&]() {
+    auto addRing = [&](bool outline) {
         std::vector<uint32_t> kept;
         for (uint32_t p : ring)
             if (kept.empty() || kept.back() != p) kept.push_back(p);
         while (kept.size() > 1 && kept.front() == kept.back()) kept.pop_back();
         if (kept.size() < 2) return;
-        for (std::size_t i = 0; i < kept.size(); i++) all.push_back(Edge{kept[i], kept[(i + 1) % kept.size()], true});
+        for (std::size_t i = 0; i < kept.size(); i++) all.push_back(Edge{kept[i], kept[(i + 1) % kept.size()], outline});
     };
     for (uint32_t i = 0; i < n; i++) {
         if (i > 0 && ringOf[i] != ringOf[i - 1]) {
-            addRing();
+            addRing(ringOf[i - 1] == 0);
             ring.clear();
         }
         ring.push_back(same[i]);
         std::sort(splits[i].begin(), splits[i].end());
-        for (const auto& s : splits[i]) ring.push_back(same[s.second]);
+        for (const auto& s : splits[i]) ring.push_back(s.second);
         looks += 1 + splits[i].size();
     }
-    addRing();
-    std::unordered_map<uint64_t, std::vector<uint32_t>> unmatched;
-    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
-    for (uint32_t e = 0; e < all.size(); e++) {
-        auto back = unmatched.find(key(all[e].to, all[e].from));
-        if (back != unmatched.end() && !back->second.empty()) {
-            all[back->second.back()].live = false;
-            all[e].live = false;
-            back->second.pop_back();
-        } else {
-            unmatched[key(all[e].from, all[e].to)].push_back(e);
+    addRing(ringOf[n - 1] == 0);
+
+    // The edges between two places, each once: its count of contours from the lower place to
+    // the higher less the other way, the first edge of the contours each way, and whether the
+    // outline runs along it.
+    struct Link {
+        uint32_t lo, hi;
+        int32_t count;
+        uint32_t firstUp, firstDown;
+        bool outline;
+    };
+    std::vector<Link> links;
+    std::vector<uint32_t> linkOf(all.size());
+    {
+        std::unordered_map<uint64_t, uint32_t> known;
+        for (uint32_t e = 0; e < all.size(); e++) {
+            uint32_t lo = std::min(all[e].from, all[e].to), hi = std::max(all[e].from, all[e].to);
+            auto found = known.emplace(static_cast<uint64_t>(lo) << 32 | hi, static_cast<uint32_t>(links.size()));
+            if (found.second) links.push_back(Link{lo, hi, 0, NONE, NONE, false});
+            Link& link = links[found.first->second];
+            link.outline = link.outline || all[e].outline;
+            bool up = all[e].from == lo;
+            link.count += up ? 1 : -1;
+            uint32_t& first = up ? link.firstUp : link.firstDown;
+            if (first == NONE) first = e;
+            linkOf[e] = found.first->second;
+        }
+        looks += all.size();
+    }
+    // Around each place, the links it ends, by angle counter-clockwise: the sectors between
+    // them are the stretches the winding number is counted on, sector i lying
+    // counter-clockwise of link i. The links the contours cancel step it by nothing, but they
+    // still join the places of the contours that touch, so that the material they enclose
+    // together is counted from outside them all.
+    std::vector<uint32_t> aroundFirst(n + 1, 0);
+    for (const Link& link : links) aroundFirst[link.lo + 1]++, aroundFirst[link.hi + 1]++;
+    for (uint32_t p = 0; p < n; p++) aroundFirst[p + 1] += aroundFirst[p];
+    struct Spoke {
+        double angle;
+        uint32_t link, place;
+    };
+    std::vector<Spoke> around(aroundFirst[n]);
+    {
+        std::vector<uint32_t> fill(aroundFirst.begin(), aroundFirst.end() - 1);
+        for (uint32_t l = 0; l < links.size(); l++) {
+            const Link& link = links[l];
+            const Vec4& a = pts[link.lo];
+            const Vec4& b = pts[link.hi];
+            around[fill[link.lo]++] = Spoke{std::atan2(b.y - a.y, b.x - a.x), l, link.lo};
+            around[fill[link.hi]++] = Spoke{std::atan2(a.y - b.y, a.x - b.x), l, link.hi};
         }
     }
-    std::vector<std::vector<uint32_t>> leaving(n);
-    for (uint32_t e = 0; e < all.size(); e++)
-        if (all[e].live) leaving[all[e].from].push_back(e);
+    for (uint32_t p = 0; p < n; p++) {
+        std::sort(around.begin() + aroundFirst[p], around.begin() + aroundFirst[p + 1], [](const Spoke& a, const Spoke& b) {
+            return a.angle != b.angle ? a.angle < b.angle : a.link < b.link;
+        });
+        looks += aroundFirst[p + 1] - aroundFirst[p];
+    }
+    if (ChargeLooks(meter, &looks)) return true;
+    // Where each link stands around its lower and its higher place.
+    std::vector<uint32_t> atLo(links.size(), NONE), atHi(links.size(), NONE);
+    for (uint32_t p = 0; p < n; p++)
+        for (uint32_t s = aroundFirst[p]; s < aroundFirst[p + 1]; s++) (links[around[s].link].lo == p ? atLo : atHi)[around[s].link] = s;
+    // How much the winding number steps crossing spoke s counter-clockwise: the count of the
+    // link leaving its place there.
+    auto step = [&](uint32_t p, uint32_t s) {
+        const Link& link = links[around[s].link];
+        return link.lo == p ? link.count : -link.count;
+    };
 
-    // The walk: from an edge coming in from u, the first edge leaving clockwise from the
-    // way back to u bounds the same stretch of the inside.
-    std::vector<char> used(all.size(), 0);
+    // The winding number of each sector, group by group of places joined by links: the
+    // sector below the lowest place of a group (the last, as every link leaves it upwards)
+    // lies outside the group: outside the outline where the outline runs along one of the
+    // group's links (a place of a hole's point on the outline is the hole's), else outside
+    // holes that touch each other only.
+    const int32_t UNKNOWN = INT32_MIN;
+    std::vector<int32_t> winding(around.size(), UNKNOWN);
+    std::vector<char> seen(n, 0);
+    std::vector<uint32_t> group, queue;
+    auto fill = [&](uint32_t p, uint32_t s, int32_t w) {
+        // Sector s of place p has winding w; the rest of p's follow. False if they were told
+        // otherwise already or do not close around p.
+        uint32_t first = aroundFirst[p], count = aroundFirst[p + 1] - first;
+        if (winding[s] != UNKNOWN) return winding[s] == w;
+        winding[s] = w;
+        for (uint32_t k = 1; k <= count; k++) {
+            uint32_t at = first + (s - first + k) % count;
+            w += step(p, at);
+            if (winding[at] != UNKNOWN && winding[at] != w) return false;
+            winding[at] = w;
+        }
+        looks += count;
+        return true;
+    };
+    for (uint32_t start = 0; start < n; start++) {
+        if (seen[start] || aroundFirst[start] == aroundFirst[start + 1]) continue;
+        group.assign(1, start);
+        seen[start] = 1;
+        bool outlineTouched = false;
+        for (std::size_t g = 0; g < group.size(); g++) {
+            uint32_t p = group[g];
+            for (uint32_t s = aroundFirst[p]; s < aroundFirst[p + 1]; s++) {
+                const Link& link = links[around[s].link];
+                outlineTouched = outlineTouched || link.outline;
+                uint32_t q = link.lo == p ? link.hi : link.lo;
+                if (!seen[q]) seen[q] = 1, group.push_back(q);
+            }
+        }
+        uint32_t lowest = start;
+        for (uint32_t p : group) {
+            if (pts[p].y < pts[lowest].y || (pts[p].y == pts[lowest].y && pts[p].x < pts[lowest].x)) lowest = p;
+        }
+        queue.assign(1, lowest);
+        if (!fill(lowest, aroundFirst[lowest + 1] - 1, outlineTouched ? 0 : 1)) return false;
+        for (std::size_t g = 0; g < queue.size(); g++) {
+            uint32_t p = queue[g];
+            for (uint32_t s = aroundFirst[p]; s < aroundFirst[p + 1]; s++) {
+                // The sector clockwise of the spoke lies on its right, which is the left of
+                // the way back, counter-clockwise of the spoke at the other end.
+                uint32_t l = around[s].link;
+                uint32_t q = links[l].lo == p ? links[l].hi : links[l].lo;
+                uint32_t back = links[l].lo == p ? atHi[l] : atLo[l];
+                uint32_t right = s == aroundFirst[p] ? aroundFirst[p + 1] - 1 : s - 1;
+                bool known = winding[back] != UNKNOWN;
+                if (!fill(q, back, winding[right])) return false;
+                if (!known) queue.push_back(q);
+            }
+        }
+        if (ChargeLooks(meter, &looks)) return true;
+    }
+
+    // The material's boundary: the links with winding 1 on one side only, taken the way that
+    // has it on the left. Coming in along a link, the walk leaves by the first such link
+    // clockwise from the way back: the material's stretches and the rest take turns around a
+    // place, so that one bounds the stretch the walk came along.
+    std::vector<char> leaves(around.size(), 0);
+    for (uint32_t l = 0; l < links.size(); l++) {
+        if (links[l].count == 0) continue;
+        int32_t left = winding[atLo[l]], right = left - links[l].count;
+        if (left == 1) leaves[atLo[l]] = 1;
+        else if (right == 1) leaves[atHi[l]] = 1;
+    }
+    std::vector<uint32_t> nextOut(around.size(), NONE);
+    for (uint32_t p = 0; p < n; p++) {
+        uint32_t first = aroundFirst[p], count = aroundFirst[p + 1] - first, last = NONE;
+        for (uint32_t k = 0; k < 2 * count; k++) {
+            uint32_t at = first + k % count;
+            if (k >= count) nextOut[at] = last;
+            if (leaves[at]) last = at;
+        }
+        looks += count;
+    }
+    auto otherEnd = [&](uint32_t s) {
+        uint32_t l = around[s].link;
+        return links[l].lo == around[s].place ? atHi[l] : atLo[l];
+    };
+    std::vector<char> used(around.size(), 0);
     std::vector<std::vector<Vec4>> outlines, holes;
     std::vector<double> outlineAreas;
-    for (uint32_t start = 0; start < all.size(); start++) {
-        if (!all[start].live || used[start]) continue;
+    for (uint32_t e = 0; e < all.size(); e++) {
+        const Link& link = links[linkOf[e]];
+        bool up = all[e].from == link.lo;
+        if ((up ? link.firstUp : link.firstDown) != e) continue;
+        uint32_t start = up ? atLo[linkOf[e]] : atHi[linkOf[e]];
+        if (link.count == 0 || !leaves[start] || used[start]) continue;
         std::vector<Vec4> walked;
-        uint32_t e = start;
-        used[e] = 1;
-        for (;;) {
-            walked.push_back(pts[all[e].from]);
-            const Vec4& u = pts[all[e].from];
-            const Vec4& v = pts[all[e].to];
-            double back = std::atan2(u.y - v.y, u.x - v.x);
-            uint32_t best = UINT32_MAX;
-            double bestTurn = HUGE_VAL;
-            for (uint32_t f : leaving[all[e].to]) {
-                looks++;
-                if (used[f] && f != start) continue;
-                const Vec4& w = pts[all[f].to];
-                double turn = back - std::atan2(w.y - v.y, w.x - v.x);
-                while (turn <= 0) turn += FULL_TURN;
-                while (turn > FULL_TURN) turn -= FULL_TURN;
-                if (turn < bestTurn) bestTurn = turn, best = f;
-            }
-            if (best == UINT32_MAX) return false;
-            if (best == start) break;
-            used[best] = 1;
-            e = best;
+        used[start] = 1;
+        for (uint32_t s = start;;) {
+            walked.push_back(pts[around[s].place]);
+            looks++;
+            uint32_t next = nextOut[otherEnd(s)];
+            if (next == NONE) return false;
+            if (next == start) break;
+            if (used[next]) return false;
+            used[next] = 1;
+            s = next;
         }
         if (ChargeLooks(meter, &looks)) return true;
         if (walked.size() < 3) continue;
