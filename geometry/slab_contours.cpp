@@ -811,6 +811,10 @@ bool NearPoint(const Vec4& a, const Vec4& p) { return std::hypot(p.x - a.x, p.y 
 
 bool NearSegment(const Vec4& a, const Vec4& b, const Vec4& p)
 {
+    // Most edges a question meets are far off: told by their box first.
+    if (p.x < std::min(a.x, b.x) - TOUCH || p.x > std::max(a.x, b.x) + TOUCH || p.y < std::min(a.y, b.y) - TOUCH ||
+        p.y > std::max(a.y, b.y) + TOUCH)
+        return false;
     double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
     double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);

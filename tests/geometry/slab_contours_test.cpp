@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -64,4 +65,111 @@ TEST(SlabContours, HolesApartComeOutAsBefore)
     extrude(HoledSquare(10, 100));
     extrude(HoledSquare(55, 3000));
     EXPECT_EQ(hash, 1065004774220436374ull);
+}
+
+namespace {
+
+// A slab of 40 x 40 with count thin triangles of the given length cut out around its
+// middle, all sharing that point, each half as wide as its share of the turn.
+struct SharedPointSlab {
+    std::vector<std::vector<Vec4>> contours;
+    double area;
+};
+
+SharedPointSlab TrianglesAroundTheMiddle(int count, double length)
+{
+    SharedPointSlab slab{{Square(0, 0, 40)}, 1600};
+    const double turn = 6.283185307179586 / count;
+    for (int k = 0; k < count; k++) {
+        double a = k * turn, b = a + turn / 2;
+        slab.contours.push_back({Vec4Make(20, 20, 0), Vec4Make(20 + length * std::cos(a), 20 + length * std::sin(a), 0),
+                                 Vec4Make(20 + length * std::cos(b), 20 + length * std::sin(b), 0)});
+        slab.area -= length * length * std::sin(turn / 2) / 2;
+    }
+    return slab;
+}
+
+::testing::AssertionResult ExtrudesClosed(const std::vector<std::vector<Vec4>>& contours, double area, double tolerance)
+{
+    RegionRecord* region = MakeRegion(contours);
+    SolidPtr s(SolidExtrude(region, 1, 1, 0));
+    RegionDestroy(&region);
+    if (!s.get()) return ::testing::AssertionFailure() << "no solid";
+    ::testing::AssertionResult closed = SolidIsClosed(s.get(), true);
+    if (!closed) return closed;
+    if (std::fabs(SolidVolume(s.get()) - area) > tolerance)
+        return ::testing::AssertionFailure() << "volume " << SolidVolume(s.get()) << " for an area of " << area;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Thousands of thin triangles that all share one point come out as one hole pinched in at
+// it, closed and of the slab's area, however short they are: the fan of cap triangles out
+// to the slab's corners keeps every face, however thin.
+TEST(SlabContours, TrianglesSharingOnePointLeaveAClosedSlab)
+{
+    struct Case {
+        int count;
+        double length;
+    } cases[] = {{2000, 0.1}, {2000, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.count << " triangles of " << c.length);
+        SharedPointSlab slab = TrianglesAroundTheMiddle(c.count, c.length);
+        EXPECT_TRUE(ExtrudesClosed(slab.contours, slab.area, 1e-7));
+    }
+}
+
+// Holes nearer each other or the outline than the points of contours are told apart touch,
+// and are joined as touching holes are: the slab is closed and the holes take their area
+// out (less the slivers between them, which are thinner than a micrometre).
+TEST(SlabContours, HolesAHairApartTouch)
+{
+    auto box = [](double x0, double y0, double x1, double y1) {
+        return std::vector<Vec4>{Vec4Make(x0, y0, 0), Vec4Make(x1, y0, 0), Vec4Make(x1, y1, 0), Vec4Make(x0, y1, 0)};
+    };
+    struct Case {
+        const char* name;
+        double gap;
+        bool outline;  // the hole a gap from the outline, else from another hole
+    } cases[] = {
+        {"holes 1e-8 apart", 1e-8, false},   {"holes 1e-9 apart", 1e-9, false},
+        {"holes 3e-10 apart", 3e-10, false}, {"holes 1e-10 apart", 1e-10, false},
+        {"a hole 1e-8 from the outline", 1e-8, true}, {"a hole 1e-10 from the outline", 1e-10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<Vec4>> contours = {Square(0, 0, 2)};
+        double area = 4;
+        if (c.outline) {
+            contours.push_back(box(0.5, c.gap, 1, 0.5 + c.gap));
+            area -= 0.25;
+        } else {
+            contours.push_back(box(0.5, 0.5, 1, 1));
+            contours.push_back(box(1 + c.gap, 0.5, 1.5, 1));
+            area -= 0.5;
+        }
+        EXPECT_TRUE(ExtrudesClosed(contours, area, 1e-7));
+    }
+}
+
+// A hole inside another hole takes no more than the outer one's area out, whether it shares
+// edges with it, a corner or nothing.
+TEST(SlabContours, AHoleInsideAnotherTakesOutTheOuterOnesArea)
+{
+    struct Case {
+        const char* name;
+        std::vector<Vec4> inner;
+    } cases[] = {
+        {"sharing two edges", Square(0.5, 0.5, 0.5)},
+        {"sharing three edges", {Vec4Make(0.5, 0.5, 0), Vec4Make(1.5, 0.5, 0), Vec4Make(1.5, 1, 0), Vec4Make(0.5, 1, 0)}},
+        {"sharing a corner", {Vec4Make(0.5, 0.5, 0), Vec4Make(1, 0.7, 0), Vec4Make(0.7, 1, 0)}},
+        {"sharing nothing", Square(0.75, 0.75, 0.25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ExtrudesClosed({Square(0, 0, 2), Square(0.5, 0.5, 1), c.inner}, 3, 1e-9));
+        // The inner one first, too.
+        EXPECT_TRUE(ExtrudesClosed({Square(0, 0, 2), c.inner, Square(0.5, 0.5, 1)}, 3, 1e-9));
+    }
 }
