@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -219,9 +217,12 @@ public:
     bool NearTriangle(const Vec4& a, const Vec4& b, const Vec4& c, double reach, Visit visit) const
     {
         double xa = std::min({a.x, b.x, c.x}) - reach, xb = std::max({a.x, b.x, c.x}) + reach;
-        if (!(reach < HUGE_VAL)) return InBox(xa, 0, xb, 0, reach, visit);
-        const Vec4* corner[3] = {&a, &b, &c};
         int c0 = Col(xa), c1 = Col(xb);
+        // Over a column or two the box is as near.
+        if (!(reach < HUGE_VAL) || c1 - c0 < 2)
+            return InBox(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                         std::max({a.y, b.y, c.y}), reach, visit);
+        const Vec4* corner[3] = {&a, &b, &c};
         for (int col = c0; col <= c1; col++) {
             // The sides over the column's width, widened by the reach: a point within reach of
             // the triangle lies within reach of a point of the triangle there.
@@ -391,18 +392,18 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
     // the count of them still alive: where many rings pass through one point, an ear near it
     // looks at one corner there, not at each.
     std::vector<uint32_t> standIn(m), aliveAt(m, 0);
-    std::unordered_map<uint64_t, uint32_t> firstAt;
     uint64_t looks = 0;
     for (uint32_t i = 0; i < m; i++) {
         next[i] = i + 1 == m ? 0 : i + 1;
         prev[i] = i == 0 ? m - 1 : i - 1;
-        uint64_t x, y;
-        std::memcpy(&x, &at(i).x, sizeof x);
-        std::memcpy(&y, &at(i).y, sizeof y);
-        auto known = firstAt.emplace(x * 0x9E3779B97F4A7C15ull ^ y, i);
-        uint32_t first = known.first->second;
-        standIn[i] = !known.second && at(first).x == at(i).x && at(first).y == at(i).y ? first : i;
-        if (standIn[i] == i) corners.File(i, at(i));
+        const Vec4& p = at(i);
+        standIn[i] = i;
+        corners.Items(corners.Col(p.x), corners.Row(p.y), &looks, [&](uint32_t j) {
+            if (at(j).x != p.x || at(j).y != p.y) return false;
+            standIn[i] = j;
+            return true;
+        });
+        if (standIn[i] == i) corners.File(i, p);
         aliveAt[standIn[i]]++;
         // Each corner stands for the edge that ends at it, filed under the corner's index
         // until the edge changes; then under a new id, the old one forgotten, so that cut
@@ -432,7 +433,21 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
     // Fenwick tree: a hole of thousands of corners turning right, walked round for each ear
     // cut elsewhere, costs no more than a handful.
     const uint32_t total = m;
-    std::set<uint32_t> mayBeEars;
+    // One bit a corner, set for those that may be ears.
+    std::vector<uint64_t> mayBeEars((total + 63) / 64, 0);
+    auto mayBeEar = [&](uint32_t b) { return (mayBeEars[b / 64] >> (b % 64) & 1) != 0; };
+    // The next corner after b that may be an ear, round the end; NONE if there is none.
+    auto nextMayBeEar = [&](uint32_t b) {
+        const uint32_t words = static_cast<uint32_t>(mayBeEars.size());
+        uint32_t w = b / 64;
+        uint64_t bits = (b % 64 == 63 ? 0 : mayBeEars[w] >> (b % 64 + 1) << (b % 64 + 1));
+        for (uint32_t k = 0; k <= words; k++) {
+            if (bits) return w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+            w = w + 1 == words ? 0 : w + 1;
+            bits = mayBeEars[w];
+        }
+        return static_cast<uint32_t>(UINT32_MAX);
+    };
     std::vector<uint32_t> live(total + 1, 0);
     for (uint32_t i = 1; i <= total; i++) {
         live[i] += 1;
@@ -445,8 +460,8 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
     };
     auto refresh = [&](uint32_t b) {
         double turn = Turn(at(prev[b]), at(b), at(next[b]));
-        if (std::fabs(turn) < EPSILON || turn >= EPSILON) mayBeEars.insert(b);
-        else mayBeEars.erase(b);
+        if (std::fabs(turn) < EPSILON || turn >= EPSILON) mayBeEars[b / 64] |= uint64_t(1) << (b % 64);
+        else mayBeEars[b / 64] &= ~(uint64_t(1) << (b % 64));
         looks += GRID_LOOKS_PER_UNIT;
     };
     for (uint32_t i = 0; i < total; i++) refresh(i);
@@ -462,7 +477,7 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
         edges.Forget(edgeId[after]);
         edgeId[after] = static_cast<uint32_t>(cornerOf.size());
         cornerOf.push_back(after);
-        mayBeEars.erase(b);
+        mayBeEars[b / 64] &= ~(uint64_t(1) << (b % 64));
         for (uint32_t i = b + 1; i <= total; i += i & -i) live[i]--;
         refresh(before);
         refresh(after);
@@ -474,10 +489,9 @@ bool EarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std
     while (m > 2) {
         if (attempts == 0 || ChargeLooks(meter, &looks)) return false;
         uint32_t b = next[a];
-        if (!mayBeEars.count(b)) {
-            if (mayBeEars.empty()) return false;
-            auto found = mayBeEars.upper_bound(b);
-            uint32_t to = found == mayBeEars.end() ? *mayBeEars.begin() : *found;
+        if (!mayBeEar(b)) {
+            uint32_t to = nextMayBeEar(b);
+            if (to == UINT32_MAX) return false;
             uint32_t run = to > b ? liveBefore(to) - liveBefore(b) : m - (liveBefore(b) - liveBefore(to));
             if (attempts <= run) return false;
             attempts -= run;
