@@ -63,11 +63,9 @@ void ReportRatio(benchmark::State& state, int n, double seconds, bool linedUp)
     state.SetComplexityN(n);
 }
 
-void ExtrudeSquare(benchmark::State& state, bool linedUp)
+// Extrudes the region once an iteration, and frees it; gives the seconds the extrusions took.
+double ExtrudeEachIteration(benchmark::State& state, RegionRecord* region)
 {
-    int n = static_cast<int>(state.range(0));
-    RegionRecord* region = RegionCreate();
-    FillHoledSquare(region, n, linedUp);
     double seconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -78,10 +76,19 @@ void ExtrudeSquare(benchmark::State& state, bool linedUp)
         SolidDestroy(&solid);
     }
     RegionDestroy(&region);
-    ReportRatio(state, n, seconds, linedUp);
+    return seconds;
+}
+
+void ExtrudeSquare(benchmark::State& state, bool linedUp)
+{
+    int n = static_cast<int>(state.range(0));
+    RegionRecord* region = RegionCreate();
+    FillHoledSquare(region, n, linedUp);
+    ReportRatio(state, n, ExtrudeEachIteration(state, region), linedUp);
 }
 
 void BM_ExtrudeHoledSquare(benchmark::State& state) { ExtrudeSquare(state, false); }
+void BM_ExtrudeLinedUpSquare(benchmark::State& state) { ExtrudeSquare(state, true); }
 
 // A slab of 40 x 40 with n thin triangles cut out, 9.7 long: apart, side by side in four
 // rows; or all sharing the slab's middle point, each half as wide as its share of the turn.
@@ -109,17 +116,7 @@ void ExtrudeTriangles(benchmark::State& state, bool sharing)
     int n = static_cast<int>(state.range(0));
     RegionRecord* region = RegionCreate();
     FillTriangles(region, n, sharing);
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        SolidRecord* solid = SolidExtrude(region, 1, 1, 0);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!solid) state.SkipWithError("no solid");
-        benchmark::DoNotOptimize(solid);
-        SolidDestroy(&solid);
-    }
-    RegionDestroy(&region);
-    double each = seconds / static_cast<double>(state.iterations());
+    double each = ExtrudeEachIteration(state, region) / static_cast<double>(state.iterations());
     if (!sharing) apart[n] = each;
     else if (apart.count(n)) state.counters["vs_apart"] = each / apart[n];
     state.SetComplexityN(n);
@@ -127,7 +124,6 @@ void ExtrudeTriangles(benchmark::State& state, bool sharing)
 
 void BM_ExtrudeTrianglesApart(benchmark::State& state) { ExtrudeTriangles(state, false); }
 void BM_ExtrudeTrianglesSharingAPoint(benchmark::State& state) { ExtrudeTriangles(state, true); }
-void BM_ExtrudeLinedUpSquare(benchmark::State& state) { ExtrudeSquare(state, true); }
 
 // The maquette of a document holding one such slab, as opening the document builds it.
 void BM_MaquetteOfHoledSlab(benchmark::State& state)
