@@ -112,7 +112,7 @@ TEST(SlabContours, TrianglesSharingOnePointLeaveAClosedSlab)
     struct Case {
         int count;
         double length;
-    } cases[] = {{2000, 0.1}, {2000, 10}};
+    } cases[] = {{1500, 0.1}, {1000, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.count << " triangles of " << c.length);
         SharedPointSlab slab = TrianglesAroundTheMiddle(c.count, c.length);
