@@ -89,8 +89,9 @@ SolidRecord* SolidExtrudePath(const PathRecord* path, double height, const Matri
 // vertical slope.
 SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double slope);
 // The region (outline and holes) extruded by height, sloped as SolidExtrudeSloped. Holes
-// may touch the outline and each other, at points or along edges, but not cross them. Null
-// for a height of 0 or less, or when the outline fails.
+// may touch the outline and each other, at points or along edges (nearer than 1e-7 counts as
+// touching), but not cross them; a hole inside another takes out no more than the outer one.
+// Null for a height of 0 or less, or when the outline fails.
 SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope);
 // A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
 SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);
