@@ -880,8 +880,8 @@ private:
 // and the slab's material (inside the outline and outside every hole, a hole inside another
 // hole included) bounded again. Each edge between two places counts the contours along it,
 // one way less the other, which is how much the winding number steps across it; the winding
-// number is 0 outside the contours that touch the outline and 1 outside any other touching
-// group, and the material is where it is 1. Its boundary is walked into rings, taking at each
+// number is 0 outside the contours that touch the outline, and outside any other group of
+// touching holes 1 less the holes around it, and the material is where it is 1. Its boundary is walked into rings, taking at each
 // place the edge that leaves the same stretch of material as the edge it came in by: the
 // counter-clockwise rings are outlines, the clockwise ones holes, each hole with the smallest
 // outline around it. A ring then meets itself or another only at points, as a hole pinched in
@@ -1055,11 +1055,13 @@ bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
     // The winding number of each sector, group by group of places joined by links: the
     // sector below the lowest place of a group (the last, as every link leaves it upwards)
     // lies outside the group: outside the outline where the outline runs along one of the
-    // group's links (a place of a hole's point on the outline is the hole's), else outside
-    // holes that touch each other only.
+    // group's links (a place of a hole's point on the outline is the hole's).
     const int32_t UNKNOWN = INT32_MIN;
     std::vector<int32_t> winding(around.size(), UNKNOWN);
-    std::vector<char> seen(n, 0);
+    std::vector<uint32_t> groupOf(n, NONE), firstOfRing(contours.size(), 0), crossed;
+    for (std::size_t k = 1; k < contours.size(); k++)
+        firstOfRing[k] = firstOfRing[k - 1] + static_cast<uint32_t>(contours[k - 1].size());
+    std::vector<char> odd(contours.size(), 0);
     std::vector<uint32_t> group, queue;
     auto fill = [&](uint32_t p, uint32_t s, int32_t w) {
         // Sector s of place p has winding w; the rest of p's follow. False if they were told
@@ -1077,9 +1079,9 @@ bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
         return true;
     };
     for (uint32_t start = 0; start < n; start++) {
-        if (seen[start] || aroundFirst[start] == aroundFirst[start + 1]) continue;
+        if (groupOf[start] != NONE || aroundFirst[start] == aroundFirst[start + 1]) continue;
         group.assign(1, start);
-        seen[start] = 1;
+        groupOf[start] = start;
         bool outlineTouched = false;
         for (std::size_t g = 0; g < group.size(); g++) {
             uint32_t p = group[g];
@@ -1087,15 +1089,37 @@ bool UntangleTouchingContours(const std::vector<std::vector<Vec4>>& contours,
                 const Link& link = links[around[s].link];
                 outlineTouched = outlineTouched || link.outline;
                 uint32_t q = link.lo == p ? link.hi : link.lo;
-                if (!seen[q]) seen[q] = 1, group.push_back(q);
+                if (groupOf[q] == NONE) groupOf[q] = start, group.push_back(q);
             }
         }
         uint32_t lowest = start;
         for (uint32_t p : group) {
             if (pts[p].y < pts[lowest].y || (pts[p].y == pts[lowest].y && pts[p].x < pts[lowest].x)) lowest = p;
         }
+        // Holes that touch only each other lie inside the outline, and inside the holes of
+        // other groups around them: their lowest place tells which, by the other contours its
+        // ray crosses an odd number of times. Each ring's places are all in one group.
+        int32_t outside = 0;
+        if (!outlineTouched) {
+            const Vec4& p = pts[lowest];
+            bool toLeft = false;
+            crossed.clear();
+            visits.Next();
+            edges.Beside(p, &toLeft, [&](int col, int row) {
+                return edges.Items(col, row, &looks, [&](uint32_t e) {
+                    uint32_t r = ringOf[e];
+                    if (!visits.First(e) || groupOf[same[firstOfRing[r]]] == start) return false;
+                    if (CrossesBeside(pts[e], pts[nextOf[e]], p, toLeft)) odd[r] ^= 1, crossed.push_back(r);
+                    return false;
+                });
+            });
+            for (uint32_t r : crossed) {
+                if (odd[r]) outside += r == 0 ? 1 : -1;
+                odd[r] = 0;
+            }
+        }
         queue.assign(1, lowest);
-        if (!fill(lowest, aroundFirst[lowest + 1] - 1, outlineTouched ? 0 : 1)) return false;
+        if (!fill(lowest, aroundFirst[lowest + 1] - 1, outside)) return false;
         for (std::size_t g = 0; g < queue.size(); g++) {
             uint32_t p = queue[g];
             for (uint32_t s = aroundFirst[p]; s < aroundFirst[p + 1]; s++) {

@@ -172,4 +172,13 @@ TEST(SlabContours, AHoleInsideAnotherTakesOutTheOuterOnesArea)
         // The inner one first, too.
         EXPECT_TRUE(ExtrudesClosed({Square(0, 0, 2), c.inner, Square(0.5, 0.5, 1)}, 3, 1e-9));
     }
+    // Four holes that touch each other around an island, inside a hole they do not touch:
+    // the island lies inside that hole too.
+    auto box = [](double x0, double y0, double x1, double y1) {
+        return std::vector<Vec4>{Vec4Make(x0, y0, 0), Vec4Make(x1, y0, 0), Vec4Make(x1, y1, 0), Vec4Make(x0, y1, 0)};
+    };
+    SCOPED_TRACE("an island inside a hole");
+    EXPECT_TRUE(ExtrudesClosed({Square(0, 0, 4), Square(0.5, 0.5, 3), box(1, 1, 3, 1.5), box(1, 2.5, 3, 3),
+                                box(1, 1.5, 1.5, 2.5), box(2.5, 1.5, 3, 2.5)},
+                               7, 1e-9));
 }
