@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double FULL_TURN = 6.283185307179586;
-
 double Turn(const Vec4& a, const Vec4& b, const Vec4& c) { return SlabContoursTurn(a, b, c); }
 bool SamePlan(const Vec4& a, const Vec4& b) { return SlabContoursSamePlan(a, b); }
 
