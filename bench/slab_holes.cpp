@@ -1,6 +1,8 @@
 // A slab whose outline holds many small triangular holes: extruding it (joining the holes
 // into the outline and cutting the caps) should grow gently with the number of holes, and
-// so should the maquette build that makes it again each time the document is opened.
+// so should the maquette build that makes it again each time the document is opened. Thin
+// triangles that all share the slab's middle point should cost within a few times what as
+// many triangles apart cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,11 +63,9 @@ void ReportRatio(benchmark::State& state, int n, double seconds, bool linedUp)
     state.SetComplexityN(n);
 }
 
-void ExtrudeSquare(benchmark::State& state, bool linedUp)
+// Extrudes the region once an iteration, and frees it; gives the seconds the extrusions took.
+double ExtrudeEachIteration(benchmark::State& state, RegionRecord* region)
 {
-    int n = static_cast<int>(state.range(0));
-    RegionRecord* region = RegionCreate();
-    FillHoledSquare(region, n, linedUp);
     double seconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -76,11 +76,54 @@ void ExtrudeSquare(benchmark::State& state, bool linedUp)
         SolidDestroy(&solid);
     }
     RegionDestroy(&region);
-    ReportRatio(state, n, seconds, linedUp);
+    return seconds;
+}
+
+void ExtrudeSquare(benchmark::State& state, bool linedUp)
+{
+    int n = static_cast<int>(state.range(0));
+    RegionRecord* region = RegionCreate();
+    FillHoledSquare(region, n, linedUp);
+    ReportRatio(state, n, ExtrudeEachIteration(state, region), linedUp);
 }
 
 void BM_ExtrudeHoledSquare(benchmark::State& state) { ExtrudeSquare(state, false); }
 void BM_ExtrudeLinedUpSquare(benchmark::State& state) { ExtrudeSquare(state, true); }
+
+// A slab of 40 x 40 with n thin triangles cut out, 9.7 long: apart, side by side in four
+// rows; or all sharing the slab's middle point, each half as wide as its share of the turn.
+// The same count of edges of the same lengths: only the shared point differs.
+void FillTriangles(RegionRecord* region, int n, bool sharing)
+{
+    ListAppend(region->contours, Contour({Vec4Make(0, 0, 0), Vec4Make(40, 0, 0), Vec4Make(40, 40, 0), Vec4Make(0, 40, 0)}));
+    const double length = 9.7, turn = 6.283185307179586 / n;
+    int perRow = (n + 3) / 4;
+    double step = 39.0 / perRow;
+    for (int k = 0; k < n; k++) {
+        double x = 0.5 + k % perRow * step, y = 0.25 + k / perRow * 9.9, a = k * turn, b = a + turn / 2;
+        ListAppend(region->contours,
+                   sharing ? Contour({Vec4Make(20, 20, 0), Vec4Make(20 + length * std::cos(a), 20 + length * std::sin(a), 0),
+                                      Vec4Make(20 + length * std::cos(b), 20 + length * std::sin(b), 0)})
+                           : Contour({Vec4Make(x, y, 0), Vec4Make(x + step / 2, y, 0), Vec4Make(x + step / 4, y + length, 0)}));
+    }
+}
+
+// Apart first: each count's time apart is kept, and the time sharing a point is given as a
+// multiple of it ("vs_apart").
+void ExtrudeTriangles(benchmark::State& state, bool sharing)
+{
+    static std::map<int, double> apart;
+    int n = static_cast<int>(state.range(0));
+    RegionRecord* region = RegionCreate();
+    FillTriangles(region, n, sharing);
+    double each = ExtrudeEachIteration(state, region) / static_cast<double>(state.iterations());
+    if (!sharing) apart[n] = each;
+    else if (apart.count(n)) state.counters["vs_apart"] = each / apart[n];
+    state.SetComplexityN(n);
+}
+
+void BM_ExtrudeTrianglesApart(benchmark::State& state) { ExtrudeTriangles(state, false); }
+void BM_ExtrudeTrianglesSharingAPoint(benchmark::State& state) { ExtrudeTriangles(state, true); }
 
 // The maquette of a document holding one such slab, as opening the document builds it.
 void BM_MaquetteOfHoledSlab(benchmark::State& state)
@@ -106,4 +149,6 @@ void BM_MaquetteOfHoledSlab(benchmark::State& state)
 
 BENCHMARK(BM_ExtrudeHoledSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeLinedUpSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ExtrudeTrianglesApart)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ExtrudeTrianglesSharingAPoint)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);

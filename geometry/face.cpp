@@ -100,12 +100,16 @@ void FaceUpdateBox(BoundingBox* box, const FaceRecord* face)
     BoundingBoxExtend(box, &face->c->position);
 }
 
+// Half the cross product's length: the sine of an angle taken back from its cosine is 0 for
+// a long thin face, whose angle at a corner is below what the cosine's last bit can tell,
+// and such a face (a slab's cap fanned out to a far corner) is no less real.
 double FaceArea(const FaceRecord* face)
 {
-    Vec4 u, v;
+    Vec4 u, v, n;
     Vec4Subtract(&u, &face->b->position, &face->a->position);
     Vec4Subtract(&v, &face->c->position, &face->a->position);
-    return 0.5 * Vec4Length(&u) * Vec4Length(&v) * std::sin(Vec4AngleBetween(&u, &v));
+    Vec4Cross(&n, &u, &v);
+    return 0.5 * Vec4Length(&n);
 }
 
 void FaceCentroid(Vec4* out, const FaceRecord* face)

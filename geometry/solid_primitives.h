@@ -89,8 +89,9 @@ SolidRecord* SolidExtrudePath(const PathRecord* path, double height, const Matri
 // vertical slope.
 SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double slope);
 // The region (outline and holes) extruded by height, sloped as SolidExtrudeSloped. Holes
-// may touch the outline and each other, at points or along edges, but not cross them. Null
-// for a height of 0 or less, or when the outline fails.
+// may touch the outline and each other, at points or along edges (nearer than 1e-7 counts as
+// touching), but not cross them; a hole inside another takes out no more than the outer one.
+// Null for a height of 0 or less, or when the outline fails.
 SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope);
 // A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
 SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);
@@ -111,8 +112,3 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
 // The solid through a stack of contours of equal point count, capped at both ends. Null
 // for fewer than 2 contours or unequal counts.
 SolidRecord* SolidCreateLoft(const RegionRecord* region);
-
-// The ear test of the cap triangulation: 1 when the mapped points i0 i1 i2 of the first
-// count entries of map turn left in plan and no other of those points lies in their
-// triangle or on its boundary (points coinciding with a corner do not count).
-int32_t PolygonIsEar(const Vec4* points, uint32_t i0, uint32_t i1, uint32_t i2, uint32_t count, const uint32_t* map);

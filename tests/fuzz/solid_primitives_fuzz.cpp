@@ -1,7 +1,8 @@
 // libFuzzer target of the script primitives that build or list by count, as a remote text
 // reaches them (the restricted evaluation): whatever the numbers, a call ends, builds no
 // more vertices than the count limits allow, copies no more than the copy limit allows,
-// and leaves the model's records alone; an extrusion comes out closed.
+// and leaves the model's records alone; an extrusion comes out closed, its holes touching,
+// sharing a point, inside one another or a hair apart.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,13 @@ const char* const kCalls[] = {
     // A square whose holes line up on a lattice of 0.1: bridges along holes' edges.
     "(باثق %s '(0 0 2 0 2 2 0 2) '(0.3 0.2 0.7 0.2 0.7 0.7 0.3 0.7) '(1.2 0.3 1.6 0.3 1.6 0.9 1.2 0.9) "
     "'(0.3 1.3 0.7 1.3 0.7 1.9 0.3 1.9) '(1.4 1.4 1.9 1.4 1.9 1.8 1.4 1.8))",
+    // Holes that share one point, a hole inside another sharing two of its edges, and holes
+    // a hair apart and from the outline: closed, whatever the height and slope.
+    "(باثق %s '(0 0 2 0 2 2 0 2) '(1 1 1.6 1.1 1.6 1.2) '(1 1 1.1 1.6 1.2 1.6) '(1 1 0.4 0.9 0.4 0.8) "
+    "'(1 1 0.9 0.4 0.8 0.4))",
+    "(باثق %s '(0 0 2 0 2 2 0 2) '(0.5 0.5 1.5 0.5 1.5 1.5 0.5 1.5) '(0.5 0.5 1 0.5 1 1 0.5 1))",
+    "(باثق %s '(0 0 2 0 2 2 0 2) '(0.5 0.5 1 0.5 1 1 0.5 1) '(1.000000001 0.5 1.5 0.5 1.5 1 1.000000001 1) "
+    "'(0.5 0.0000000001 1 0.0000000001 1 0.4 0.5 0.4))",
     "(متسق %s '((0 0 0) (1 0 0) (1 1 0)) '((0 0 1) (1 0 1) (1 1 1)))",
     "(إهليلج %s)",
     "(لفيف %s)",

@@ -39,6 +39,15 @@ TEST(Face, MeasuresOfRightTriangle)
     EXPECT_EQ(t.face->box.max.z, 1);
 }
 
+// A long thin face keeps its area, and its place in a solid, whatever its sharpest angle:
+// 28 long and 2.8e-7 wide at its far end, its angle at the near corner is 1e-8.
+TEST(Face, LongThinTriangleKeepsItsArea)
+{
+    OneFace t(Vec4Make(0, 0, 1), Vec4Make(28, 0, 1), Vec4Make(28, 2.8e-7, 1));
+    ASSERT_NE(t.face, nullptr);
+    EXPECT_NEAR(FaceArea(t.face), 3.92e-6, 1e-15);
+}
+
 TEST(Face, ContainsPoint)
 {
     struct Case {
