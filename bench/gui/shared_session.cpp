@@ -397,13 +397,18 @@ void WallASecondInALargeModel(benchmark::State& state)
 
 // The main thread's processor time, in microseconds, of each of `texts` peer's one-wall
 // texts, from its frame sent to its wall built, its solids made and what it asked of the
-// views done; the source clock moves a share's window on between texts, so that none waits.
-// The middle of the sorted times.
+// views done (the views drawing it afterwards, as WallASecondInALargeModel measures them,
+// are not counted); the source clock moves a share's window on between texts, so that none
+// waits. The middle of the sorted times.
 double OneWallTextMicroseconds(Session& s, int texts)
 {
     FloorRecord* floor = g_document->currentFloor;
     std::vector<double> times;
+    double idle = 1e9;
+    for (int k = 0; k < 3; ++k) idle = std::min(idle, IdleSliceMs());
     for (int k = 0; k < texts; ++k) {
+        // The views have drawn the last change: their repaint is not this text's.
+        RunUntilQuiet(idle);
         s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
         const std::string y = std::to_string(1000 + 2 * k);
         const uint32_t walls = floor->walls->count;
@@ -417,7 +422,7 @@ double OneWallTextMicroseconds(Session& s, int texts)
     return times[times.size() / 2];
 }
 
-// 200 texts in each model, the first five apart (the first rebuilds walk what the user's left).
+// 60 texts in each model, the first five apart (the first rebuilds walk what the user's left).
 void OneWallText(benchmark::State& state)
 {
     const int walls = static_cast<int>(state.range(0));
@@ -441,7 +446,7 @@ void OneWallText(benchmark::State& state)
             uint64_t (*savedClock)() = g_scriptSourceClock;
             g_scriptSourceClock = SourceNow;
             OneWallTextMicroseconds(s, 5);
-            us[k] = OneWallTextMicroseconds(s, 200);
+            us[k] = OneWallTextMicroseconds(s, 60);
             g_scriptSourceClock = savedClock;
         }
         state.counters["empty_us"] = us[0];

@@ -18,14 +18,6 @@ std::string UsersWalls(int count)
     return walls;
 }
 
-// The maquette's count of keys made and solids looked at over one peer's text.
-uint64_t VisitsOf(CollabRelay& relay, CollabLink* link, const std::string& text)
-{
-    const uint64_t before = MaquetteVisits();
-    EXPECT_TRUE(CollabClientTest::PeerText(relay, link, text));
-    return MaquetteVisits() - before;
-}
-
 struct Texts {
     const char* what;
     std::string text;
@@ -35,8 +27,14 @@ struct Texts {
 // model of one wall as in a model of 2,000, whether the peer's wall stands alone or joins the
 // user's first wall at its end.
 class CollabRebuildTest : public CollabClientTest {
-public:
-    using CollabClientTest::PeerText;
+protected:
+    // The maquette's count of keys made and solids looked at over one peer's text.
+    static uint64_t VisitsOf(CollabRelay& relay, CollabLink* link, const std::string& text)
+    {
+        const uint64_t before = MaquetteVisits();
+        EXPECT_TRUE(PeerText(relay, link, text));
+        return MaquetteVisits() - before;
+    }
 };
 
 TEST_F(CollabRebuildTest, APeersTextLooksAtWhatItChangesWhateverTheSizeOfTheModel)

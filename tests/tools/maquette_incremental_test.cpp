@@ -352,7 +352,9 @@ std::string NotedRebuildAndCompare()
     s_patched += MaquettePatchedNodes() != nullptr;
     MaquetteClipAtElevation();
     EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
-    return Print(g_document->solids, Rounded);
+    std::string blocks;
+    for (const std::string& block : Blocks(Print(g_document->solids, Rounded))) blocks += block;
+    return blocks;
 }
 
 // A step of a peer's text: a wall of the floor moved by the journal's displacement step.
