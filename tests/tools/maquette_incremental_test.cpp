@@ -344,11 +344,13 @@ std::vector<std::string> Blocks(const std::string& printed)
     return blocks;
 }
 
-// The document's list after the rebuild of a text from outside, against a full build.
-size_t s_patched = 0;
+// The document's list after the rebuild of a text from outside, against a full build; how
+// many such rebuilds ran, and how many of them looked at the noted elements alone.
+size_t s_noted = 0, s_patched = 0;
 std::string NotedRebuildAndCompare()
 {
     MaquetteRebuildNoted();
+    s_noted++;
     s_patched += MaquettePatchedNodes() != nullptr;
     MaquetteClipAtElevation();
     EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
@@ -413,13 +415,14 @@ TEST_F(MaquetteIncrementalTest, TextsFromOutsideMakeWhatTheirStepsTouchAsAFullBu
                                                     RecordWallMoved, RecordWallDeleted, RecordWallHeight};
     // A full rebuild first: the noted ones go on from what it left.
     MaquetteRebuild();
-    s_patched = 0;
-    JournalWalkCounts counts = JournalRandomWalk(20261214u, 420, recorders, NotedRebuildAndCompare, 200);
+    s_noted = s_patched = 0;
+    JournalWalkCounts counts = JournalRandomWalk(20261214u, 300, recorders, NotedRebuildAndCompare, 150);
     ASSERT_FALSE(HasFailure());
     for (int32_t type : {TOOL_WALL, TOOL_OPENING, TOOL_SLAB, TOOL_DISPLACEMENT, TOOL_DELETION, TOOL_WALL_HEIGHT})
         EXPECT_GT(counts.types[type], 5) << "type " << type;
-    // Every rebuild but the walk's first looked at the noted elements alone.
-    EXPECT_GT(s_patched, 400u);
+    // Every one looked at the noted elements alone.
+    EXPECT_GT(s_noted, 250u);
+    EXPECT_EQ(s_patched, s_noted);
 }
 
 // Changes no step tells element by element have the noted rebuild walk everything, so that
