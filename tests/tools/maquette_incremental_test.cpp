@@ -359,32 +359,31 @@ std::string NotedRebuildAndCompare()
     return blocks;
 }
 
-// A step of a peer's text: a wall of the floor moved by the journal's displacement step.
-bool RecordWallMoved()
+// A step of `type` on a random wall of the floor, with the value block it takes, if any.
+bool RecordOnAWall(int32_t type, void* value)
 {
     WallRecord* w = RandomItem<WallRecord>(g_document->currentFloor->walls);
-    if (!w) return false;
+    if (!w) {
+        std::free(value);
+        return false;
+    }
     Recorded recorded;
-    auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
-    value->vector = Vec4Make(0.5 * (JournalRandomIn(5) - 2), 0.5 * (JournalRandomIn(5) - 2), 0, 0);
-    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+    Transaction* t = CommitBegin(type);
     CommitAdd(t, w);
-    CommitAddValue(t, value);
+    if (value) CommitAddValue(t, value);
     CommitPush(t);
     return recorded();
 }
 
-// A wall of the floor deleted, with its openings, as the deletion primitive records it.
-bool RecordWallDeleted()
+// Steps of a peer's text: a wall of the floor moved by the journal's displacement step, and
+// one deleted, with its openings, as the deletion primitive records it.
+bool RecordWallMoved()
 {
-    WallRecord* w = RandomItem<WallRecord>(g_document->currentFloor->walls);
-    if (!w) return false;
-    Recorded recorded;
-    Transaction* t = CommitBegin(TOOL_DELETION);
-    CommitAdd(t, w);
-    CommitPush(t);
-    return recorded();
+    auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    value->vector = Vec4Make(0.5 * (JournalRandomIn(5) - 2), 0.5 * (JournalRandomIn(5) - 2), 0, 0);
+    return RecordOnAWall(TOOL_DISPLACEMENT, value);
 }
+bool RecordWallDeleted() { return RecordOnAWall(TOOL_DELETION, nullptr); }
 
 // The walls' height, as the inspector's property edit records it.
 bool RecordWallHeight()
