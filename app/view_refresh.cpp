@@ -187,6 +187,8 @@ void RebuildMaquette(List* solids, Aside* aside = nullptr)
         MaquetteRebuild();
         return;
     }
+    // Another builder took the document's solids out of the list behind its back.
+    MaquetteNoteUnknown();
     std::unordered_set<SolidRecord*> before = SolidsNow(solids);
     if (g_ports.maquetteBuilder) g_ports.maquetteBuilder();
     if (!g_document || g_document->solids != solids) return;
@@ -296,7 +298,9 @@ bool OutsideMaquette(List* solids)
         RebuildMaquette(solids);
         return false;
     }
-    return MaquetteRebuildOutside() != 0;
+    // Every change a text makes goes through the journal's steps: only what they touched is
+    // made again, whatever the size of the model.
+    return MaquetteRebuildNoted() != 0;
 }
 
 void ForgetFreedProcedureSolids(List* solids)

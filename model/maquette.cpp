@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/services.h"
+#include "base/tool_ids.h"
 #include "base/work.h"
 #include "geometry/face.h"
 #include "geometry/point_node.h"
@@ -21,6 +22,8 @@
 #include "model/beam.h"
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/element_id.h"
+#include "model/elevation.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/junction.h"
@@ -126,8 +129,21 @@ std::string ProcedureField()
 struct CachedUnit {
     std::string key;
     std::vector<SolidRecord*> solids;
+    std::vector<ListNode*> nodes;    // each solid's node in the list, which outlives a section's cut
     std::vector<uint64_t> contents;  // Contents() of each solid as it was made
     uint64_t seen = 0;               // the rebuild that last built or kept it
+};
+
+// What a step of the journal acted on, for a rebuild that makes only what changed: the
+// element with its id (a freed element's id no longer leads to it) and whether the step
+// left it in the model; a neighbour (a member of a junction it joins, an opening's wall)
+// is noted without a say on that.
+enum Linkage : uint8_t { LINK_NEIGHBOUR, LINK_IN, LINK_OUT };
+struct Note {
+    const void* element;
+    int32_t id;
+    uint32_t kind;
+    Linkage linkage;
 };
 
 // The previous maquette, taken out of the list: sorted, so that a rebuild looks a solid
@@ -151,6 +167,7 @@ struct Cache {
     Detached detached;
     std::unordered_set<SolidRecord*> altered;  // changed since they were made (the section)
     uint64_t rebuilds = 0;
+    uint64_t visits = 0;  // keys made and solids of the list looked at, for the tests
     std::string scratch;  // the key being made, kept for its capacity
     // The keys of the elements whose solids their procedures made at the last full rebuild,
     // and whether those solids are all in the list as that rebuild left them: a rebuild
@@ -161,8 +178,31 @@ struct Cache {
     std::unordered_map<const void*, std::string> recording;  // a full rebuild's, as it goes
     std::string procedureScratch;  // made while an element's own key is being made
 
+    // What the steps since the last rebuild acted on; `unknown` when one of them (or a
+    // change outside the journal) cannot be told element by element: the next rebuild then
+    // looks at every element.
+    std::vector<Note> notes;
+    std::vector<const JunctionRecord*> junctions;
+    bool unknown = true;
+    // What every key reads besides the element (switches, floors, the current elevation):
+    // a rebuild that looks only at the noted elements needs it as the last rebuild left it.
+    std::string digest;
+    std::string digestScratch;
+    // The first translucent solid of the maquette after the last sort: new opaque solids go
+    // before it, so that translucent ones still blend over everything.
+    ListNode* translucent = nullptr;
+    // The nodes of the solids the last rebuild made when it looked only at noted elements.
+    std::vector<ListNode*> made;
+    bool patched = false;
+
     void Forget()
     {
+        notes.clear();
+        junctions.clear();
+        unknown = true;
+        translucent = nullptr;
+        made.clear();
+        patched = false;
         units.clear();
         procedures.clear();
         proceduresKnown = false;
@@ -262,6 +302,63 @@ uint64_t Contents(const SolidRecord* s)
     return h;
 }
 
+// The solid is gone from the list: the section no longer counts it as kept.
+void Forgotten(const SolidRecord* solid)
+{
+    const ptrdiff_t at = s_cache.detached.Find(solid);
+    if (at >= 0) s_cache.detached.kept[at] = 0;
+    if (!s_cache.altered.empty()) s_cache.altered.erase(const_cast<SolidRecord*>(solid));
+}
+
+// Inserts the node before `before` in the same list.
+void MoveBefore(List* list, ListNode* node, ListNode* before)
+{
+    if (node == before || node->next == before) return;
+    if (node->prev) node->prev->next = node->next;
+    else list->head = node->next;
+    if (node->next) node->next->prev = node->prev;
+    else list->tail = node->prev;
+    node->prev = before->prev;
+    node->next = before;
+    if (before->prev) before->prev->next = node;
+    else list->head = node;
+    before->prev = node;
+}
+
+// Takes the unit's solids out of the list, through the nodes it keeps, and destroys them.
+void RemoveUnitSolids(List* solids, CachedUnit& unit)
+{
+    for (size_t k = 0; k < unit.nodes.size(); k++) {
+        ListNode* node = unit.nodes[k];
+        SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+        Forgotten(unit.solids[k]);
+        Forgotten(solid);
+        if (node == s_cache.translucent) {
+            ListNode* next = node->next;
+            s_cache.translucent = next && static_cast<SolidRecord*>(next->item)->colour[3] != 1.0 &&
+                                          static_cast<SolidRecord*>(next->item)->originFlags == SOLID_ORIGIN_MAQUETTE
+                                      ? next
+                                      : nullptr;
+        }
+        ListRemoveNode(solids, node);
+        SolidDestroy(&solid);
+    }
+    unit.solids.clear();
+    unit.nodes.clear();
+    unit.contents.clear();
+}
+
+// The unit's solids are in the list as they were made (no section cut them since).
+bool Intact(const CachedUnit& unit)
+{
+    for (size_t k = 0; k < unit.solids.size(); k++) {
+        SolidRecord* s = unit.solids[k];
+        if (unit.nodes[k]->item != s || (!s_cache.altered.empty() && s_cache.altered.count(s))) return false;
+        if (Contents(s) != unit.contents[k]) return false;
+    }
+    return true;
+}
+
 bool Reusable(const CachedUnit& unit)
 {
     for (size_t k = 0; k < unit.solids.size(); k++) {
@@ -286,6 +383,11 @@ struct Build {
     bool outside = false;
     size_t matched = 0;  // procedure elements found unchanged
     bool stale = false;  // one was added or changed
+    // A rebuild of the noted elements alone: an element's solids are taken out and made
+    // again in place of the list's walk, and what it makes is listed in `made`.
+    bool patch = false;
+    std::vector<ListNode*>* made = nullptr;
+    std::unordered_set<const void*> compared;  // procedure elements Runs looked at
 
     // An element whose solids its procedure makes, with describe(key) adding every value
     // those solids depend on. A full keeping rebuild records the key; an outside one
@@ -294,6 +396,8 @@ struct Build {
     bool Runs(const void* element, Describe describe)
     {
         if (!s_cache.active) return true;
+        s_cache.visits++;
+        if (patch) compared.insert(element);
         if (outside && stale) return false;
         Key key(s_cache.procedureScratch);
         describe(key);
@@ -314,14 +418,36 @@ struct Build {
         return text ? std::string(text) : std::string();
     }
 
-    // Calls f on every solid appended since the count was `before`, oldest first.
+    // Calls f on the node of every solid appended since the count was `before`, oldest first.
     template <typename F>
-    void ForNew(uint32_t before, F f) const
+    void ForNewNodes(uint32_t before, F f) const
     {
         if (solids->count <= before) return;
         ListNode* node = solids->tail;
         for (uint32_t k = solids->count - before; k > 1 && node->prev; --k) node = node->prev;
-        for (; node; node = node->next) f(static_cast<SolidRecord*>(node->item));
+        for (; node; node = node->next) f(node);
+    }
+    // Calls f on every solid appended since the count was `before`, oldest first.
+    template <typename F>
+    void ForNew(uint32_t before, F f) const
+    {
+        ForNewNodes(before, [&f](ListNode* node) { f(static_cast<SolidRecord*>(node->item)); });
+    }
+
+    // Records the solids appended since `before` as the unit's.
+    void Record(CachedUnit& unit, uint32_t before, bool ownOnly) const
+    {
+        ForNewNodes(before, [&](ListNode* node) {
+            SolidRecord* s = static_cast<SolidRecord*>(node->item);
+            if (ownOnly && s->originFlags != SOLID_ORIGIN_MAQUETTE) return;
+            unit.solids.push_back(s);
+            unit.nodes.push_back(node);
+            unit.contents.push_back(Contents(s));
+            if (made) {
+                made->push_back(node);
+                if (!s_cache.altered.empty()) s_cache.altered.erase(s);
+            }
+        });
     }
 
     // Evaluates a procedure expression and tags what it made as the element's.
@@ -353,10 +479,24 @@ struct Build {
             return;
         }
         key << level;
+        s_cache.visits++;
+        if (patch) {
+            // The element's solids stay where they are in the list when its key is unchanged.
+            auto it = s_cache.units.find(element);
+            if (it != s_cache.units.end() && it->second.seen != s_cache.rebuilds && it->second.key == key.bytes &&
+                Intact(it->second)) {
+                it->second.seen = s_cache.rebuilds;
+                return;
+            }
+            if (g_workStops != stops) return;
+            if (it != s_cache.units.end()) RemoveUnitSolids(solids, it->second);
+        }
         CachedUnit& unit = s_cache.units[element];
-        if (unit.seen != s_cache.rebuilds && unit.key == key.bytes && Reusable(unit)) {
-            for (SolidRecord* s : unit.solids) {
-                ListAppend(solids, s);
+        if (!patch && unit.seen != s_cache.rebuilds && unit.key == key.bytes && Reusable(unit)) {
+            unit.nodes.resize(unit.solids.size());
+            for (size_t k = 0; k < unit.solids.size(); k++) {
+                SolidRecord* s = unit.solids[k];
+                unit.nodes[k] = ListAppend(solids, s);
                 s_cache.detached.kept[s_cache.detached.Find(s)] = 1;
             }
             unit.seen = s_cache.rebuilds;
@@ -377,17 +517,16 @@ struct Build {
             }
             unit.key.clear();
             unit.solids.clear();
+            unit.nodes.clear();
             unit.contents.clear();
             return;
         }
         unit.key = key.bytes;
         unit.solids.clear();
+        unit.nodes.clear();
         unit.contents.clear();
         unit.seen = s_cache.rebuilds;
-        ForNew(before, [&unit](SolidRecord* s) {
-            unit.solids.push_back(s);
-            unit.contents.push_back(Contents(s));
-        });
+        Record(unit, before, false);
     }
 
     // Makes the element whatever its key, as a full rebuild does when procedures make some
@@ -397,10 +536,12 @@ struct Build {
     void Remake(const void* element, Key& key, Make make) const
     {
         key << level;
+        s_cache.visits++;
         uint32_t before = solids->count;
         make();
         CachedUnit& unit = s_cache.units[element];
         unit.solids.clear();
+        unit.nodes.clear();
         unit.contents.clear();
         if (g_workStops != stops) {
             unit.key.clear();
@@ -408,15 +549,20 @@ struct Build {
         }
         unit.key = key.bytes;
         unit.seen = s_cache.rebuilds;
-        ForNew(before, [&unit](SolidRecord* s) {
-            if (s->originFlags != SOLID_ORIGIN_MAQUETTE) return;
-            unit.solids.push_back(s);
-            unit.contents.push_back(Contents(s));
-        });
+        Record(unit, before, true);
     }
 
-    void Walls(FloorRecord* floor);
+    // Each element's own part of the build; false when the full build passes it over.
+    bool Wall(WallRecord* wall);
     void Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame);
+    bool Beam(BeamRecord* beam);
+    bool Slab(SlabRecord* slab, MaterialRecord* air);
+    bool Junction(JunctionRecord* junction);
+    bool Post(PostRecord* post);
+    bool Symbol(SymbolRecord* symbol);
+    bool Part(PartRecord* part);
+
+    void Walls(FloorRecord* floor);
     void Beams(FloorRecord* floor);
     void Slabs(FloorRecord* floor);
     void Junctions(FloorRecord* floor);
@@ -498,23 +644,27 @@ bool WallKey(Build& build, const WallRecord* wall, Key* key)
 
 void Build::Walls(FloorRecord* floor)
 {
-    for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
-        if (!Visible(wall)) continue;
-        auto make = [&] {
-            MaquetteAxisFrame frame;
-            SolidRecord* box = AxisBoxOf(wall, &frame);
-            if (!box) return;
-            MaquetteIncline(box, frame, wall->inclination);
-            Openings(wall, &box, frame);
-            ColourAxisBox(box, wall, WallSunHours);
-            Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
-            Append(box, wall->id);
-        };
-        Key key;
-        if (!s_cache.active) make();
-        else if (WallKey(*this, wall, &key)) Unit(wall, key, make);
-        else Remake(wall, key, make);
-    }
+    for (WallRecord* wall : ListItems<WallRecord>(floor->walls)) Wall(wall);
+}
+
+bool Build::Wall(WallRecord* wall)
+{
+    if (!Visible(wall)) return false;
+    auto make = [&] {
+        MaquetteAxisFrame frame;
+        SolidRecord* box = AxisBoxOf(wall, &frame);
+        if (!box) return;
+        MaquetteIncline(box, frame, wall->inclination);
+        Openings(wall, &box, frame);
+        ColourAxisBox(box, wall, WallSunHours);
+        Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
+        Append(box, wall->id);
+    };
+    Key key;
+    if (!s_cache.active) make();
+    else if (WallKey(*this, wall, &key)) Unit(wall, key, make);
+    else Remake(wall, key, make);
+    return true;
 }
 
 void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame)
@@ -563,206 +713,235 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
 
 void Build::Beams(FloorRecord* floor)
 {
-    for (BeamRecord* beam : ListItems<BeamRecord>(floor->beams)) {
-        if (!Visible(beam)) continue;
-        Key key;
-        key.Element(beam) << beam->start << beam->end << beam->height;
-        for (const Vec4& corner : beam->corners) key << corner;
-        if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(BeamSunHours(beam)));
-        Unit(beam, key, [&] {
-            MaquetteAxisFrame frame;
-            SolidRecord* box = AxisBoxOf(beam, &frame);
-            if (!box) return;
-            ColourAxisBox(box, beam, BeamSunHours);
-            // A beam hangs below its floor's level whatever the height of its ends.
-            Place(box, frame.azimuth, beam->start.x, beam->start.y, level - beam->height);
-            Append(box, beam->id);
-        });
-    }
+    for (BeamRecord* beam : ListItems<BeamRecord>(floor->beams)) Beam(beam);
+}
+
+bool Build::Beam(BeamRecord* beam)
+{
+    if (!Visible(beam)) return false;
+    Key key;
+    key.Element(beam) << beam->start << beam->end << beam->height;
+    for (const Vec4& corner : beam->corners) key << corner;
+    if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(BeamSunHours(beam)));
+    Unit(beam, key, [&] {
+        MaquetteAxisFrame frame;
+        SolidRecord* box = AxisBoxOf(beam, &frame);
+        if (!box) return;
+        ColourAxisBox(box, beam, BeamSunHours);
+        // A beam hangs below its floor's level whatever the height of its ends.
+        Place(box, frame.azimuth, beam->start.x, beam->start.y, level - beam->height);
+        Append(box, beam->id);
+    });
+    return true;
+}
+
+// The air layer: the materials' first.
+MaterialRecord* Air()
+{
+    return g_document->materials ? static_cast<MaterialRecord*>(ListItemAt(g_document->materials, 0)) : nullptr;
 }
 
 void Build::Slabs(FloorRecord* floor)
 {
-    MaterialRecord* air = g_document->materials ? static_cast<MaterialRecord*>(ListItemAt(g_document->materials, 0))
-                                                : nullptr;
-    for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) {
-        if (!Visible(slab) || !slab->contours) continue;
-        Key key;
-        key.Element(slab) << slab->smooth << slab->height << slab->inclination << air;
-        key.Palette(slab->flood);
-        if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(SlabSunHours(slab)));
-        key << (slab->contours->contours ? slab->contours->contours->count : 0u);
-        if (slab->contours->contours)
-            for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) key.Path(contour);
-        Unit(slab, key, [&] {
-            double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
-            double smooth = slab->smooth > 0 ? slab->smooth : 1;
-            SolidRecord* solid = SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t,
-                                              slab->inclination);
-            if (!solid) return;
-            SolidTranslate(solid, 0.0, 0.0, level - t);
-            MaterialRecord* material = FirstMaterial(slab->composite);
-            double alpha = Opacity(slab->task, material);
-            if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
-                // The air layer stands for no build-up: the slab shows its fill colour.
-                if (material && material == air) SetRgb(solid, slab->flood, alpha);
-                else SetMaterialColour(solid, material, alpha);
-            }
-            Append(solid, slab->id);
-        });
-    }
+    MaterialRecord* air = Air();
+    for (SlabRecord* slab : ListItems<SlabRecord>(floor->slabs)) Slab(slab, air);
+}
+
+bool Build::Slab(SlabRecord* slab, MaterialRecord* air)
+{
+    if (!Visible(slab) || !slab->contours) return false;
+    Key key;
+    key.Element(slab) << slab->smooth << slab->height << slab->inclination << air;
+    key.Palette(slab->flood);
+    if (g_displayFlags.radiation) key.Palette(MaquetteSunHoursColour(SlabSunHours(slab)));
+    key << (slab->contours->contours ? slab->contours->contours->count : 0u);
+    if (slab->contours->contours)
+        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) key.Path(contour);
+    Unit(slab, key, [&] {
+        double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
+        double smooth = slab->smooth > 0 ? slab->smooth : 1;
+        SolidRecord* solid = SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t,
+                                          slab->inclination);
+        if (!solid) return;
+        SolidTranslate(solid, 0.0, 0.0, level - t);
+        MaterialRecord* material = FirstMaterial(slab->composite);
+        double alpha = Opacity(slab->task, material);
+        if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
+            // The air layer stands for no build-up: the slab shows its fill colour.
+            if (material && material == air) SetRgb(solid, slab->flood, alpha);
+            else SetMaterialColour(solid, material, alpha);
+        }
+        Append(solid, slab->id);
+    });
+    return true;
 }
 
 void Build::Junctions(FloorRecord* floor)
 {
-    for (JunctionRecord* junction : ListItems<JunctionRecord>(floor->junctions)) {
-        if (!junction->walls || !junction->walls->head || !junction->outline) continue;
-        // Walls and beams share the leading fields the junction needs.
-        auto* first = static_cast<ElementTaskFloorComposite*>(junction->walls->head->item);
-        if (!first || !Visible(first)) continue;
-        Key key;
-        key.Element(first) << junction->height << ElementKindOf(first);
-        if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
-        key.Path(junction->outline);
-        for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
-        Unit(junction, key, [&] {
-            SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
-            if (!solid) return;
-            MaterialRecord* material = FirstMaterial(first->composite);
-            double alpha = Opacity(first->task, material);
-            SetMaterialColour(solid, material, alpha);
-            double z = level;
-            if (ElementKindOf(first) == KIND_BEAM) z -= static_cast<BeamRecord*>(first)->height;
-            SolidTranslate(solid, 0.0, 0.0, z);
-            for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) {
-                if (member->selected) SetSelectionColour(solid, alpha);
-            }
-            Append(solid, first->id);
-        });
-    }
+    for (JunctionRecord* junction : ListItems<JunctionRecord>(floor->junctions)) Junction(junction);
+}
+
+bool Build::Junction(JunctionRecord* junction)
+{
+    if (!junction->walls || !junction->walls->head || !junction->outline) return false;
+    // Walls and beams share the leading fields the junction needs.
+    auto* first = static_cast<ElementTaskFloorComposite*>(junction->walls->head->item);
+    if (!first || !Visible(first)) return false;
+    Key key;
+    key.Element(first) << junction->height << ElementKindOf(first);
+    if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
+    key.Path(junction->outline);
+    for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
+    Unit(junction, key, [&] {
+        SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
+        if (!solid) return;
+        MaterialRecord* material = FirstMaterial(first->composite);
+        double alpha = Opacity(first->task, material);
+        SetMaterialColour(solid, material, alpha);
+        double z = level;
+        if (ElementKindOf(first) == KIND_BEAM) z -= static_cast<BeamRecord*>(first)->height;
+        SolidTranslate(solid, 0.0, 0.0, z);
+        for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) {
+            if (member->selected) SetSelectionColour(solid, alpha);
+        }
+        Append(solid, first->id);
+    });
+    return true;
 }
 
 void Build::Posts(FloorRecord* floor)
 {
-    for (PostRecord* post : ListItems<PostRecord>(floor->posts)) {
-        if (!Visible(post)) continue;
-        std::string procedure = Procedure(post);
-        auto make = [&] {
-            double w = post->composite ? CompositeThickness(post->composite) : 0.0;
-            uint32_t before = solids->count;
-            if (!procedure.empty()) {
-                Evaluate("(" + procedure + " " + Number(post->length) + " " + Number(w) + " " +
-                             Number(post->height) + ")",
-                         post->id);
-            } else {
-                if (post->length <= EPSILON || w <= EPSILON) return;
-                SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
-                if (!prism) return;
-                SolidScale(prism, 1.0, w / post->length, 1.0);
-                SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
-                Append(prism, post->id);
-            }
-            MaterialRecord* material = FirstMaterial(post->composite);
-            double alpha = Opacity(post->task, material);
-            ForNew(before, [&](SolidRecord* s) {
-                SolidTranslate(s, -post->length / 2.0, -w / 2.0, 0.0);
-                Place(s, DegToRad(post->angle), post->position.x, post->position.y, level + post->position.z);
-                if (post->selected) SetSelectionColour(s, alpha);
-                else SetMaterialColour(s, material, alpha);
-                s->material = material;
-            });
-        };
-        auto describe = [&](Key& key) {
-            key.Element(post) << post->length << post->height << post->angle << post->position;
-        };
+    for (PostRecord* post : ListItems<PostRecord>(floor->posts)) Post(post);
+}
+
+bool Build::Post(PostRecord* post)
+{
+    if (!Visible(post)) return false;
+    std::string procedure = Procedure(post);
+    auto make = [&] {
+        double w = post->composite ? CompositeThickness(post->composite) : 0.0;
+        uint32_t before = solids->count;
         if (!procedure.empty()) {
-            if (Runs(post, [&](Key& key) {
-                    describe(key);
-                    key.Text(procedure) << level;
-                }))
-                make();
-            continue;
+            Evaluate("(" + procedure + " " + Number(post->length) + " " + Number(w) + " " +
+                         Number(post->height) + ")",
+                     post->id);
+        } else {
+            if (post->length <= EPSILON || w <= EPSILON) return;
+            SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
+            if (!prism) return;
+            SolidScale(prism, 1.0, w / post->length, 1.0);
+            SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
+            Append(prism, post->id);
         }
-        Key key;
-        describe(key);
-        Unit(post, key, make);
+        MaterialRecord* material = FirstMaterial(post->composite);
+        double alpha = Opacity(post->task, material);
+        ForNew(before, [&](SolidRecord* s) {
+            SolidTranslate(s, -post->length / 2.0, -w / 2.0, 0.0);
+            Place(s, DegToRad(post->angle), post->position.x, post->position.y, level + post->position.z);
+            if (post->selected) SetSelectionColour(s, alpha);
+            else SetMaterialColour(s, material, alpha);
+            s->material = material;
+        });
+    };
+    auto describe = [&](Key& key) {
+        key.Element(post) << post->length << post->height << post->angle << post->position;
+    };
+    if (!procedure.empty()) {
+        if (Runs(post, [&](Key& key) {
+                describe(key);
+                key.Text(procedure) << level;
+            }))
+            make();
+        return true;
     }
+    Key key;
+    describe(key);
+    Unit(post, key, make);
+    return true;
 }
 
 void Build::Symbols(FloorRecord* floor)
 {
-    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) {
-        if (!Visible(symbol)) continue;
-        std::string procedure = Procedure(symbol);
-        if (procedure.empty()) continue;
-        if (!Runs(symbol, [&](Key& key) {
-                key.Text(procedure) << symbol->id << symbol->selected << Sequenced(symbol->task)
-                                    << symbol->position << level;
-                key.Palette(symbol->flood);
-            }))
-            continue;
-        double alpha = Sequenced(symbol->task) ? 0.5 : 1.0;
-        uint32_t before = Evaluate("(" + procedure + ")", symbol->id);
-        ForNew(before, [&](SolidRecord* s) {
-            SolidTranslate(s, symbol->position.x, symbol->position.y, level + symbol->position.z);
-            if (symbol->selected) SetSelectionColour(s, alpha);
-            else SetRgb(s, symbol->flood, alpha);
-        });
-    }
+    for (SymbolRecord* symbol : ListItems<SymbolRecord>(floor->symbols)) Symbol(symbol);
+}
+
+bool Build::Symbol(SymbolRecord* symbol)
+{
+    if (!Visible(symbol)) return false;
+    std::string procedure = Procedure(symbol);
+    if (procedure.empty()) return false;
+    if (!Runs(symbol, [&](Key& key) {
+            key.Text(procedure) << symbol->id << symbol->selected << Sequenced(symbol->task)
+                                << symbol->position << level;
+            key.Palette(symbol->flood);
+        }))
+        return true;
+    double alpha = Sequenced(symbol->task) ? 0.5 : 1.0;
+    uint32_t before = Evaluate("(" + procedure + ")", symbol->id);
+    ForNew(before, [&](SolidRecord* s) {
+        SolidTranslate(s, symbol->position.x, symbol->position.y, level + symbol->position.z);
+        if (symbol->selected) SetSelectionColour(s, alpha);
+        else SetRgb(s, symbol->flood, alpha);
+    });
+    return true;
 }
 
 void Build::Parts(FloorRecord* floor)
 {
-    for (PartRecord* part : ListItems<PartRecord>(floor->parts)) {
-        if (!Visible(part)) continue;
-        std::string procedure = Procedure(part);
-        if (procedure.empty() && !part->script) continue;
-        if (!Runs(part, [&](Key& key) {
-                if (!procedure.empty()) key.Text(procedure);
-                else key.Text(part->script, std::strlen(part->script));
-                const int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
-                key << count;
-                for (int32_t k = 0; k < count; k++) key << part->values[k];
-                key << part->id << part->selected << Sequenced(part->task) << part->position << level;
-            }))
-            continue;
-        uint32_t before = solids->count;
-        if (!procedure.empty()) {
-            Evaluate("(" + procedure + ")", part->id);
-        } else {
-            // The part's script defines a model procedure of its own: run it with the
-            // part's values as the script variables, then give the project its own
-            // definition back. Re-running the project's script instead would repeat its
-            // top-level effects on every rebuild.
-            if (!g_modelPorts.keepModelProcedure || !g_modelPorts.restoreModelProcedure) continue;
-            void* kept = g_modelPorts.keepModelProcedure();
-            int32_t savedCount = g_variableCount;
-            double* saved = g_variables;
-            int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
-            double* values = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(count > 0 ? count : 1)));
-            if (!values) {
-                g_modelPorts.restoreModelProcedure(kept);
-                continue;
-            }
-            if (count) std::memcpy(values, part->values, sizeof(double) * static_cast<size_t>(count));
-            g_variableCount = count;
-            g_variables = values;
-            EvaluateScript(part->script, 0);
-            RunModelProcedure();
-            // Whatever array the script left in place is the build's to free.
-            std::free(g_variables);
-            g_variables = saved;
-            g_variableCount = savedCount;
+    for (PartRecord* part : ListItems<PartRecord>(floor->parts)) Part(part);
+}
+
+bool Build::Part(PartRecord* part)
+{
+    if (!Visible(part)) return false;
+    std::string procedure = Procedure(part);
+    if (procedure.empty() && !part->script) return false;
+    if (!Runs(part, [&](Key& key) {
+            if (!procedure.empty()) key.Text(procedure);
+            else key.Text(part->script, std::strlen(part->script));
+            const int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
+            key << count;
+            for (int32_t k = 0; k < count; k++) key << part->values[k];
+            key << part->id << part->selected << Sequenced(part->task) << part->position << level;
+        }))
+        return true;
+    uint32_t before = solids->count;
+    if (!procedure.empty()) {
+        Evaluate("(" + procedure + ")", part->id);
+    } else {
+        // The part's script defines a model procedure of its own: run it with the
+        // part's values as the script variables, then give the project its own
+        // definition back. Re-running the project's script instead would repeat its
+        // top-level effects on every rebuild.
+        if (!g_modelPorts.keepModelProcedure || !g_modelPorts.restoreModelProcedure) return true;
+        void* kept = g_modelPorts.keepModelProcedure();
+        int32_t savedCount = g_variableCount;
+        double* saved = g_variables;
+        int32_t count = part->valueCount > 0 && part->values ? part->valueCount : 0;
+        double* values = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(count > 0 ? count : 1)));
+        if (!values) {
             g_modelPorts.restoreModelProcedure(kept);
-            ForNew(before, [&](SolidRecord* s) { s->originFlags = SOLID_ORIGIN_PART_SCRIPT; });
+            return true;
         }
-        ForNew(before, [&](SolidRecord* s) {
-            SolidTranslate(s, part->position.x, part->position.y, level + part->position.z);
-            s->ownerId = part->id;
-            s->selected = part->selected;
-            if (part->selected) SetSelectionColour(s, Sequenced(part->task) ? 0.5 : 1.0);
-        });
+        if (count) std::memcpy(values, part->values, sizeof(double) * static_cast<size_t>(count));
+        g_variableCount = count;
+        g_variables = values;
+        EvaluateScript(part->script, 0);
+        RunModelProcedure();
+        // Whatever array the script left in place is the build's to free.
+        std::free(g_variables);
+        g_variables = saved;
+        g_variableCount = savedCount;
+        g_modelPorts.restoreModelProcedure(kept);
+        ForNew(before, [&](SolidRecord* s) { s->originFlags = SOLID_ORIGIN_PART_SCRIPT; });
     }
+    ForNew(before, [&](SolidRecord* s) {
+        SolidTranslate(s, part->position.x, part->position.y, level + part->position.z);
+        s->ownerId = part->id;
+        s->selected = part->selected;
+        if (part->selected) SetSelectionColour(s, Sequenced(part->task) ? 0.5 : 1.0);
+    });
+    return true;
 }
 
 void Build::Tasks()
@@ -830,7 +1009,282 @@ void BuildAll(Build& build)
 // The solids procedures make: a rebuild that runs none leaves them where they are.
 constexpr int32_t PROCEDURE_ORIGINS = SOLID_ORIGIN_ELEMENT_PROCEDURE | SOLID_ORIGIN_PART_SCRIPT;
 
-int32_t Rebuild(bool outside)
+// What every key reads besides the elements themselves and the steps of the journal.
+const std::string& Digest()
+{
+    Key key(s_cache.digestScratch);
+    key << g_document << g_document->solids << g_document->currentFloor << g_document->currentElevation
+        << g_document->currentChromosome << g_optimiserMode << Air();
+    key << g_displayFlags.sequence << g_displayFlags.radiation << g_displayFlags.demo << g_animationDay;
+    key.Text(ProcedureField());
+    // The section cuts what stays in place against the plane it was made for.
+    if (g_document->currentElevation) {
+        Matrix4 frame;
+        ElevationViewMatrix(&frame, g_document->currentElevation);
+        for (double m : frame.m) key << m;
+    }
+    for (const FloorRecord* floor : ListItems<FloorRecord>(g_document->floors)) {
+        key << floor << floor->level;
+        if (floor == g_document->currentFloor) break;
+    }
+    // The sunlit hours of every element follow the site's sun.
+    if (g_displayFlags.radiation)
+        key.Text(reinterpret_cast<const char*>(g_document->sunTable), sizeof g_document->sunTable);
+    return key.bytes;
+}
+
+// Where the translucent solids begin after a sort: the first of the maquette's own among
+// those the sort left at the end.
+void FindTranslucent(List* solids)
+{
+    s_cache.translucent = nullptr;
+    for (ListNode* node = solids->tail; node; node = node->prev) {
+        const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
+        if (solid->colour[3] == 1.0) break;
+        if (solid->originFlags == SOLID_ORIGIN_MAQUETTE) s_cache.translucent = node;
+    }
+}
+
+// A rebuild ran to its end: the notes are spent, and what it read is the reference.
+void Settle()
+{
+    s_cache.notes.clear();
+    s_cache.junctions.clear();
+    s_cache.unknown = false;
+    s_cache.digest = Digest();
+}
+
+// Walls and beams share the fields of their junctions.
+template <typename T>
+void NoteJoins(const T* e)
+{
+    for (const JunctionRecord* j : {e->startJunction, e->endJunction}) {
+        if (!j) continue;
+        s_cache.junctions.push_back(j);
+        if (!j->walls) continue;
+        for (const ElementHeader* member : ListItems<ElementHeader>(j->walls))
+            if (member != e) s_cache.notes.push_back(Note{member, member->id, member->kind, LINK_NEIGHBOUR});
+    }
+}
+
+void NoteElement(const void* element, Linkage linkage)
+{
+    if (!element) return;
+    const ElementHeader* e = static_cast<const ElementHeader*>(element);
+    switch (e->kind) {
+    case KIND_WALL: NoteJoins(static_cast<const WallRecord*>(element)); break;
+    case KIND_BEAM: NoteJoins(static_cast<const BeamRecord*>(element)); break;
+    case KIND_OPENING: {
+        // An opening is cut into its wall and built with it.
+        const WallRecord* wall = static_cast<const OpeningRecord*>(element)->wall;
+        if (wall) s_cache.notes.push_back(Note{wall, wall->id, wall->kind, LINK_NEIGHBOUR});
+        break;
+    }
+    case KIND_POST:
+    case KIND_SLAB:
+    case KIND_SYMBOL:
+    case KIND_PART: break;
+    // What the maquette does not show.
+    case KIND_LAMP:
+    case KIND_CURVE:
+    case KIND_DIMENSION:
+    case KIND_TEXT:
+    case KIND_CAMERA:
+    case KIND_ANCHOR:
+    case KIND_RASTER:
+    case KIND_VIEW:
+    case KIND_ELEVATION: return;
+    default: s_cache.unknown = true; return;
+    }
+    s_cache.notes.push_back(Note{element, e->id, e->kind, linkage});
+}
+
+// How a type of step reaches its elements through its objects.
+enum Reach { REACH_NOTHING, REACH_CREATED, REACH_EDITED, REACH_DELETED, REACH_MOVED, REACH_PAIRS, REACH_UNKNOWN };
+
+Reach ReachOf(int32_t type)
+{
+    switch (type) {
+    case TOOL_ANCHOR:
+    case TOOL_CAMERA:
+    case TOOL_CURVE:
+    case TOOL_DIMENSION:
+    case TOOL_ELEVATION:
+    case TOOL_LAMP:
+    case TOOL_RASTER:
+    case TOOL_TEXT:
+    case TOOL_VIEW:
+    case TOOL_ANCHOR_ABSCISSA:
+    case TOOL_ANCHOR_ORDINATE:
+    case TOOL_CAMERA_VIEWER_HEIGHT:
+    case TOOL_CAMERA_TARGET_HEIGHT:
+    case TOOL_DIMENSION_DISTANCE:
+    case TOOL_LAMP_HEIGHT:
+    case TOOL_TEXT_HEIGHT:
+    case TOOL_TEXT_ANGLE:
+    case TOOL_TEXT_RENAME:
+    case TOOL_SYMBOL_STYLE: return REACH_NOTHING;
+    case TOOL_WALL:
+    case TOOL_BEAM:
+    case TOOL_POST:
+    case TOOL_OPENING:
+    case TOOL_SLAB:
+    case TOOL_SYMBOL:
+    case TOOL_PART: return REACH_CREATED;
+    case TOOL_VERTEX:
+    case TOOL_DELETE_VERTEX: return REACH_EDITED;
+    case TOOL_DELETION: return REACH_DELETED;
+    case TOOL_DISPLACEMENT: return REACH_MOVED;
+    case TOOL_WALL_HEIGHT:
+    case TOOL_WALL_INCLINATION:
+    case TOOL_BEAM_HEIGHT:
+    case TOOL_POST_LENGTH:
+    case TOOL_POST_HEIGHT:
+    case TOOL_POST_ANGLE:
+    case TOOL_SLAB_HEIGHT:
+    case TOOL_SLAB_INCLINATION:
+    case TOOL_OPENING_APRON:
+    case TOOL_OPENING_HEIGHT:
+    case TOOL_OPENING_ANGLE:
+    case TOOL_OPENING_STYLE:
+    case TOOL_OPENING_HINGE:
+    case TOOL_SYMBOL_HEIGHT: return REACH_PAIRS;
+    default: return REACH_UNKNOWN;
+    }
+}
+
+// More notes than this between two rebuilds cost about what a walk costs.
+constexpr size_t NOTES_MAX = 1 << 16;
+
+// Whether a rebuild for a text from outside may look at the noted elements alone.
+bool Patchable(const List* solids)
+{
+    return !s_cache.unknown && s_cache.document == g_document && s_cache.list == solids &&
+           s_cache.notes.size() + s_cache.junctions.size() <= NOTES_MAX && s_cache.digest == Digest();
+}
+
+// The elements the notes name, each once, as the last note that has a say left it.
+struct Noted {
+    const void* element;
+    int32_t id;
+    uint32_t kind;
+    bool in;
+};
+
+std::vector<Noted> NotedElements()
+{
+    std::vector<Noted> noted;
+    std::unordered_map<const void*, size_t> at;
+    for (const Note& note : s_cache.notes) {
+        auto found = at.emplace(note.element, noted.size());
+        if (found.second) noted.push_back(Noted{note.element, note.id, note.kind, true});
+        Noted& n = noted[found.first->second];
+        n.id = note.id;
+        n.kind = note.kind;
+        if (note.linkage != LINK_NEIGHBOUR) n.in = note.linkage == LINK_IN;
+    }
+    return noted;
+}
+
+// The rebuild of a text from outside when nothing but noted elements changed: each is made
+// again (or kept, when its key is as it was) in place of a walk over the elements and the
+// list; the solids it makes go where the full rebuild's order would put them as far as the
+// drawing goes: opaque before translucent.
+int32_t Patch(List* solids)
+{
+    std::vector<Noted> noted = NotedElements();
+    s_cache.rebuilds++;
+    s_cache.active = true;
+    s_cache.made.clear();
+    Build build;
+    build.outside = true;
+    build.patch = true;
+    build.made = &s_cache.made;
+    build.solids = solids;
+    build.field = ProcedureField();
+    std::unordered_set<const FloorRecord*> floors;
+    for (const FloorRecord* floor : ListItems<FloorRecord>(g_document->floors)) {
+        floors.insert(floor);
+        if (floor == g_document->currentFloor) break;
+    }
+    // Where an element's solids go when the build passes it over.
+    auto drop = [solids](const void* element) {
+        auto it = s_cache.units.find(element);
+        if (it == s_cache.units.end()) return;
+        RemoveUnitSolids(solids, it->second);
+        s_cache.units.erase(it);
+    };
+    std::unordered_set<const JunctionRecord*> joined;
+    MaterialRecord* air = Air();
+    for (const Noted& n : noted) {
+        // A freed element's slot no longer leads to it.
+        const bool in = n.in && ElementFromId(n.id) == n.element;
+        void* element = const_cast<void*>(n.element);
+        FloorRecord* floor = in && n.kind != KIND_OPENING ? static_cast<ElementTaskFloor*>(element)->floor : nullptr;
+        const bool shown = floor && floors.count(floor);
+        if (shown) build.level = floor->level;
+        bool made = false;
+        switch (n.kind) {
+        case KIND_WALL: {
+            auto* wall = static_cast<WallRecord*>(element);
+            if (in) joined.insert({wall->startJunction, wall->endJunction});
+            made = shown && build.Wall(wall);
+            break;
+        }
+        case KIND_BEAM: {
+            auto* beam = static_cast<BeamRecord*>(element);
+            if (in) joined.insert({beam->startJunction, beam->endJunction});
+            made = shown && build.Beam(beam);
+            break;
+        }
+        case KIND_POST: made = shown && build.Post(static_cast<PostRecord*>(element)); break;
+        case KIND_SLAB: made = shown && build.Slab(static_cast<SlabRecord*>(element), air); break;
+        case KIND_SYMBOL: made = shown && build.Symbol(static_cast<SymbolRecord*>(element)); break;
+        case KIND_PART: made = shown && build.Part(static_cast<PartRecord*>(element)); break;
+        default: break;
+        }
+        if (!made) drop(n.element);
+    }
+    joined.erase(nullptr);
+    std::unordered_set<const JunctionRecord*> done;
+    for (const JunctionRecord* j : s_cache.junctions) {
+        if (!done.insert(j).second) continue;
+        // A junction no noted element still ends at was destroyed with its last join.
+        bool made = false;
+        if (joined.count(j)) {
+            auto* junction = const_cast<JunctionRecord*>(j);
+            const auto* first = junction->walls && junction->walls->head
+                                    ? static_cast<const ElementTaskFloorComposite*>(junction->walls->head->item)
+                                    : nullptr;
+            if (first && floors.count(first->floor)) {
+                build.level = first->floor->level;
+                made = build.Junction(junction);
+            }
+        }
+        if (!made) drop(j);
+    }
+    s_cache.active = false;
+    // A procedure element the notes name that the build no longer reached was taken out.
+    for (const Noted& n : noted)
+        if (!build.compared.count(n.element) && s_cache.procedures.count(n.element)) build.stale = true;
+    // Opaque solids go before the translucent ones, which blend over them.
+    ListNode* translucent = s_cache.translucent;
+    for (ListNode* node : s_cache.made) {
+        if (static_cast<SolidRecord*>(node->item)->colour[3] != 1.0) {
+            if (!translucent) translucent = node;
+        } else if (translucent) {
+            MoveBefore(solids, node, translucent);
+        }
+    }
+    s_cache.translucent = translucent;
+    s_cache.patched = true;
+    Settle();
+    // An element a stop left unmade is in no note any more: the next rebuild walks them all.
+    if (g_workStops != build.stops) s_cache.unknown = true;
+    return s_cache.proceduresKnown && !build.stale ? 0 : 1;
+}
+
+int32_t Rebuild(bool outside, bool noted = false)
 {
     if (!g_document || !g_document->solids) return 0;
     if (s_cache.document != g_document) s_cache.Forget();
@@ -838,12 +1292,16 @@ int32_t Rebuild(bool outside)
     List* solids = g_document->solids;
     if (s_cache.list != solids) s_cache.Forget();
     s_cache.list = solids;
+    if (noted && Patchable(solids)) return Patch(solids);
+    s_cache.patched = false;
+    s_cache.made.clear();
     Detached& detached = s_cache.detached;
     detached.solids.clear();
     size_t procedureSolids = 0;
     for (ListNode* node = solids->head; node;) {
         ListNode* next = node->next;
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+        s_cache.visits++;
         if (outside && (solid->originFlags & PROCEDURE_ORIGINS)) {
             procedureSolids++;
         } else if (solid->originFlags & MAQUETTE_ORIGINS) {
@@ -879,6 +1337,10 @@ int32_t Rebuild(bool outside)
     // a stop) are forgotten.
     for (auto it = s_cache.units.begin(); it != s_cache.units.end();)
         it = it->second.seen == s_cache.rebuilds ? std::next(it) : s_cache.units.erase(it);
+    FindTranslucent(solids);
+    Settle();
+    // An element a stop left unmade is in no note: the next rebuild walks them all again.
+    if (g_workStops != build.stops) s_cache.unknown = true;
     if (outside) {
         // Unchanged only when every element of the record was found as it was, and no other,
         // and none of their solids was taken out of the list since (by a script, say).
@@ -911,7 +1373,37 @@ void MaquetteRebuild() { Rebuild(false); }
 
 int32_t MaquetteRebuildOutside() { return Rebuild(true); }
 
+int32_t MaquetteRebuildNoted() { return Rebuild(true, true); }
+
 uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }
+
+uint64_t MaquetteVisits() { return s_cache.visits; }
+
+const std::vector<ListNode*>* MaquettePatchedNodes() { return s_cache.patched ? &s_cache.made : nullptr; }
+
+void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_t done)
+{
+    if (!objects) return;
+    const Reach reach = ReachOf(type);
+    if (reach == REACH_NOTHING || s_cache.unknown) return;
+    if (reach == REACH_UNKNOWN || s_cache.notes.size() > NOTES_MAX) {
+        s_cache.unknown = true;
+        return;
+    }
+    // Which state the step leaves its elements in, before its handler runs and after.
+    const bool in = reach == REACH_CREATED ? (done ? applied : !applied)
+                    : reach == REACH_DELETED ? (done ? !applied : applied)
+                                             : true;
+    const Linkage linkage = in ? LINK_IN : LINK_OUT;
+    uint32_t k = 0;
+    for (const void* item : ListItems<const void>(objects)) {
+        const bool element = reach == REACH_PAIRS ? (k % 2) == 1 : reach == REACH_CREATED || reach == REACH_EDITED ? k == 0 : true;
+        k++;
+        if (element) NoteElement(item, reach == REACH_CREATED || reach == REACH_DELETED ? linkage : LINK_IN);
+    }
+}
+
+void MaquetteNoteUnknown() { s_cache.unknown = true; }
 
 const List* MaquetteKeptList() { return s_cache.list; }
 

@@ -4,6 +4,7 @@
 // current elevation.
 #include <cstdint>
 
+#include "base/list.h"
 #include "geometry/solid.h"
 
 struct OpeningRecord;
@@ -26,9 +27,21 @@ void MaquetteRebuild();
 // that ran to its end (or when there was none since the kept record was forgotten): the
 // caller then runs MaquetteRebuild as the user's; 0 when they are all up to date.
 int32_t MaquetteRebuildOutside();
+// MaquetteRebuildOutside for a text whose every change went through the journal's steps:
+// it makes only the elements those steps acted on (MaquetteNoteStep) and what they join,
+// and leaves every other solid in its place, as long as nothing else that the solids read
+// changed since the last rebuild (else it walks everything as MaquetteRebuildOutside does).
+int32_t MaquetteRebuildNoted();
 // Tells the rebuild that a solid of the maquette was changed or destroyed in place, so
 // that it is not kept.
 void MaquetteAltered(SolidRecord* solid);
+// Tells the rebuild what a step of the journal acts on (its type and objects, whether it is
+// being applied), before its handler runs (done 0) and after (done 1): the rebuild for a
+// text from outside then makes only those elements and what they join, without a walk over
+// the model. A type it cannot follow element by element has the next such rebuild walk
+// everything, as does MaquetteNoteUnknown (a change made outside the journal's handlers).
+void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_t done);
+void MaquetteNoteUnknown();
 // Removes from the document's solid list, and destroys, every solid a build made.
 void MaquetteRemove();
 // Moves the translucent solids after the opaque ones, so that they blend over them.

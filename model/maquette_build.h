@@ -2,6 +2,7 @@
 // What the parts of the maquette build share: colours from materials and the selection,
 // the boxes of walls and beams shaped by their plan outline, and the placing of solids.
 #include <cstdint>
+#include <vector>
 
 #include "geometry/solid.h"
 
@@ -40,6 +41,13 @@ uint64_t MaquetteRebuildCount();
 bool MaquetteKept(const SolidRecord* solid);
 // The solid list the kept solids live in.
 const List* MaquetteKeptList();
+// The nodes of the solids the latest rebuild made when it was one for a text from outside
+// that looked at the noted elements alone (everything else stayed in place); null after a
+// rebuild that walked the list.
+const std::vector<ListNode*>* MaquettePatchedNodes();
+// How many element keys the rebuilds made and list solids they looked at since start-up:
+// what a rebuild costs, counted rather than timed.
+uint64_t MaquetteVisits();
 
 namespace maquette {
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/solid_primitives.h"
@@ -67,10 +68,37 @@ struct InFront {
     const List* list = nullptr;
     Matrix4 frame{};
     uint64_t rebuild = 0;
-    std::vector<const SolidRecord*> solids;  // sorted
-    bool Has(const SolidRecord* solid) const { return std::binary_search(solids.begin(), solids.end(), solid); }
+    std::unordered_set<const SolidRecord*> solids;
+    bool Has(const SolidRecord* solid) const { return solids.count(solid) != 0; }
 };
 InFront s_inFront;
+
+// Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
+// wholly in front of it.
+bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld)
+{
+    SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+    const Extent e = ExtentIn(solid, frame);
+    if (e.max.y < CUT_TOLERANCE) {
+        MaquetteAltered(solid);
+        ListClear(solid->faces);
+        ListClear(solid->vertices);
+        return false;
+    }
+    if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
+    SolidRecord* kept = CutBehind(solid, e, toWorld);
+    if (!kept) return false;
+    node->item = kept;
+    MaquetteAltered(solid);
+    SolidDestroy(&solid);
+    return false;
+}
+
+bool Clipped(const SolidRecord* solid)
+{
+    // Solids that no rebuild makes again would lose their far part for good.
+    return solid && (solid->originFlags & MAQUETTE_ORIGINS) && solid->vertices->count;
+}
 
 }  // namespace
 
@@ -88,35 +116,32 @@ void MaquetteClipAtElevation()
     const bool remember = g_document->solids == MaquetteKeptList();
     const bool recall = remember && s_inFront.document == g_document && s_inFront.list == g_document->solids &&
                         s_inFront.rebuild + 1 == rebuild && std::memcmp(&s_inFront.frame, &frame, sizeof frame) == 0;
-    std::vector<const SolidRecord*> inFront;
+    // A rebuild that made only a text's elements left every other solid as this plane cut it
+    // last time: only the new ones are cut.
+    if (const std::vector<ListNode*>* made = recall ? MaquettePatchedNodes() : nullptr) {
+        for (ListNode* node : *made) {
+            const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
+            if (!Clipped(solid)) continue;
+            if (Clip(node, frame, toWorld)) s_inFront.solids.insert(solid);
+            else s_inFront.solids.erase(solid);
+        }
+        s_inFront.rebuild = rebuild;
+        return;
+    }
+    std::unordered_set<const SolidRecord*> inFront;
     for (ListNode* node = g_document->solids->head; node; node = node->next) {
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
-        // Solids that no rebuild makes again would lose their far part for good.
-        if (!solid || !(solid->originFlags & MAQUETTE_ORIGINS) || !solid->vertices->count) continue;
+        if (!Clipped(solid)) continue;
         if (recall && s_inFront.Has(solid) && MaquetteKept(solid)) {
-            inFront.push_back(solid);
+            inFront.insert(solid);
             continue;
         }
-        const Extent e = ExtentIn(solid, frame);
-        if (remember && e.min.y >= CUT_TOLERANCE) inFront.push_back(solid);
-        if (e.max.y < CUT_TOLERANCE) {
-            MaquetteAltered(solid);
-            ListClear(solid->faces);
-            ListClear(solid->vertices);
-            continue;
-        }
-        if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) continue;
-        SolidRecord* kept = CutBehind(solid, e, toWorld);
-        if (!kept) continue;
-        node->item = kept;
-        MaquetteAltered(solid);
-        SolidDestroy(&solid);
+        if (Clip(node, frame, toWorld) && remember) inFront.insert(solid);
     }
     if (!remember) return;
     s_inFront.document = g_document;
     s_inFront.list = g_document->solids;
     s_inFront.frame = frame;
     s_inFront.rebuild = rebuild;
-    std::sort(inFront.begin(), inFront.end());
     s_inFront.solids = std::move(inFront);
 }

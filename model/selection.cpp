@@ -143,6 +143,8 @@ void DocumentRemakeSolids()
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
         return;
     }
+    // Through the maquette, which keeps the places of its solids in the list.
+    MaquetteRemove();
     ListClear(g_document->solids);
     RunModelProcedure();
 }

@@ -3,6 +3,7 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "model/document.h"
+#include "model/maquette.h"
 #include "tools/creation_handlers.h"
 #include "tools/polygon_tools.h"
 #include "tools/deletion_tools.h"
@@ -220,7 +221,9 @@ int32_t CommitDrop(Transaction* t)
     if (!t || !journal || !journal->tail || journal->tail->item != t) return 0;
     if (t->applied) {
         t->applied = 0;
+        MaquetteNoteStep(t->type, t->objects, 0, 0);
         if (t->type >= 0 && t->type < TOOL_COUNT && g_undoHandlers[t->type]) g_undoHandlers[t->type](t);
+        MaquetteNoteStep(t->type, t->objects, 0, 1);
     }
     ListRemoveTail(journal);
     TransactionDestroy(&t);
@@ -231,7 +234,8 @@ void CommitPushApplied(Transaction* t)
 {
     if (!t) return;
     // Applied before the journal sees it: should the journal have to destroy it, what it
-    // holds is the model's by now.
+    // holds is the model's by now. What the tool changed on the way is not known here.
     t->applied = 1;
+    MaquetteNoteUnknown();
     JournalPush(t);
 }

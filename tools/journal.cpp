@@ -21,6 +21,7 @@
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/lamp.h"
+#include "model/maquette.h"
 #include "model/material.h"
 #include "model/opening.h"
 #include "model/part.h"
@@ -348,7 +349,10 @@ namespace {
 void RunHandler(Transaction* t)
 {
     if (t->type < 0 || t->type >= TOOL_COUNT || !g_undoHandlers[t->type]) return;
+    // The maquette learns what the step touches, so that a peer's step costs what it changes.
+    MaquetteNoteStep(t->type, t->objects, t->applied, 0);
     g_undoHandlers[t->type](t);
+    MaquetteNoteStep(t->type, t->objects, t->applied, 1);
     CommitAnnounce(t);
 }
 

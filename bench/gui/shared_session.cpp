@@ -10,6 +10,8 @@
 //   what it asked of the views done (max_ms, mean_ms), then the main thread's time drawing the
 //   views again (views_max_ms, views_mean_ms), the walls built, the texts held, the notes
 //   said, the symbols whose solid was made again or lost.
+// - OneWallText: a peer's one-wall text in an empty model and in a model of 20,000 walls: the
+//   main thread's time of a text in each, and their ratio.
 // - RefreshEvery200ms: a peer's refresh every 200 ms for 60 s (sent by a thread of the
 //   bench), the user's model procedure taking about a second: the main thread's processor
 //   time over that minute (busy_s, of which idle_s is this bench's loop waiting), the
@@ -393,6 +395,66 @@ void WallASecondInALargeModel(benchmark::State& state)
     }
 }
 
+// The main thread's processor time, in microseconds, of each of `texts` peer's one-wall
+// texts, from its frame sent to its wall built, its solids made and what it asked of the
+// views done (the views drawing it afterwards, as WallASecondInALargeModel measures them,
+// are not counted); the source clock moves a share's window on between texts, so that none
+// waits. The middle of the sorted times.
+double OneWallTextMicroseconds(Session& s, int texts)
+{
+    FloorRecord* floor = g_document->currentFloor;
+    std::vector<double> times;
+    double idle = 1e9;
+    for (int k = 0; k < 3; ++k) idle = std::min(idle, IdleSliceMs());
+    for (int k = 0; k < texts; ++k) {
+        // The views have drawn the last change: their repaint is not this text's.
+        RunUntilQuiet(idle);
+        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        const std::string y = std::to_string(1000 + 2 * k);
+        const uint32_t walls = floor->walls->count;
+        const double before = ThreadSeconds();
+        s.relay.SendToAll(CollabCommandFrame(WallText("0", y, "1", y).c_str()));
+        if (!RunUntil([&] { return floor->walls->count > walls && s.Settled(); }, 60)) break;
+        times.push_back((ThreadSeconds() - before) * 1e6);
+    }
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// 60 texts in each model, the first five apart (the first rebuilds walk what the user's left).
+void OneWallText(benchmark::State& state)
+{
+    const int walls = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        double us[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            Session s;
+            if (!s.connected) {
+                state.SkipWithError("no connection to the relay");
+                return;
+            }
+            if (k == 1) {
+                std::string model;
+                for (int i = 0; i < walls; ++i) {
+                    const std::string x = std::to_string(i % 200), y = std::to_string(2 * (i / 200));
+                    model += WallText(x, y, x + ".8", y);
+                }
+                EvaluateScript(model.c_str(), 0);
+                UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+            }
+            uint64_t (*savedClock)() = g_scriptSourceClock;
+            g_scriptSourceClock = SourceNow;
+            OneWallTextMicroseconds(s, 5);
+            us[k] = OneWallTextMicroseconds(s, 60);
+            g_scriptSourceClock = savedClock;
+        }
+        state.counters["empty_us"] = us[0];
+        state.counters["large_us"] = us[1];
+        state.counters["ratio"] = us[0] > 0 ? us[1] / us[0] : 0;
+    }
+}
+
 void RefreshEvery200ms(benchmark::State& state)
 {
     const double seconds = double(state.range(0));
@@ -504,6 +566,7 @@ BENCHMARK(LoopThenLamps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()
 BENCHMARK(BurstThenUndo)->Arg(40000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(PasteOfWalls)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(WallASecondInALargeModel)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(OneWallText)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RefreshEvery200ms)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(TenReconnections)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

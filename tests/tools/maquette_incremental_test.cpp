@@ -2,7 +2,9 @@
 // exactly as a full build does: the same solids, faces and colours in the same order,
 // after long random runs of edits, undos and redos and after the changes the journal
 // does not see (selection, display switches, materials, a solid moved by a script).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "model/elevation.h"
 #include "model/junction.h"
 #include "model/maquette.h"
+#include "model/maquette_build.h"
 #include "model/material.h"
 #include "model/settings.h"
 #include "model/slab.h"
@@ -28,6 +31,7 @@
 #include "tests/tools/journal_random_walk.h"
 #include "tests/tools/transform_test_support.h"
 #include "tools/commit.h"
+#include "tools/journal.h"
 #include "tools/move_tools.h"
 #include "tools/rotate_tools.h"
 
@@ -321,6 +325,150 @@ TEST_F(MaquetteKeepTest, ARebuildThatWasToldToStopKeepsNothingHalfMade)
     ASSERT_GT(s_seamCalls, 0u);
     EXPECT_NE(Print(g_document->solids, Exact), FullBuild()) << "the stop took nothing away";
     RebuildAndCompare();
+}
+
+// ---- The rebuild of a text from outside, which makes only what the journal's steps touched.
+
+// The printed solids of a list, one block each, sorted: what the list holds whatever its
+// order (the rebuild puts what it makes at the end, a full build in the floors' order).
+std::vector<std::string> Blocks(const std::string& printed)
+{
+    std::vector<std::string> blocks;
+    for (size_t at = 0; at < printed.size();) {
+        size_t next = printed.find("\nsolid ", at);
+        next = next == std::string::npos ? printed.size() : next + 1;
+        blocks.push_back(printed.substr(at, next - at));
+        at = next;
+    }
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+// The document's list after the rebuild of a text from outside, against a full build; how
+// many such rebuilds ran, and how many of them looked at the noted elements alone.
+size_t s_noted = 0, s_patched = 0;
+std::string NotedRebuildAndCompare()
+{
+    MaquetteRebuildNoted();
+    s_noted++;
+    s_patched += MaquettePatchedNodes() != nullptr;
+    MaquetteClipAtElevation();
+    EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
+    std::string blocks;
+    for (const std::string& block : Blocks(Print(g_document->solids, Rounded))) blocks += block;
+    return blocks;
+}
+
+// A step of `type` on a random wall of the floor, with the value block it takes, if any.
+bool RecordOnAWall(int32_t type, void* value)
+{
+    WallRecord* w = RandomItem<WallRecord>(g_document->currentFloor->walls);
+    if (!w) {
+        std::free(value);
+        return false;
+    }
+    Recorded recorded;
+    Transaction* t = CommitBegin(type);
+    CommitAdd(t, w);
+    if (value) CommitAddValue(t, value);
+    CommitPush(t);
+    return recorded();
+}
+
+// Steps of a peer's text: a wall of the floor moved by the journal's displacement step, and
+// one deleted, with its openings, as the deletion primitive records it.
+bool RecordWallMoved()
+{
+    auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    value->vector = Vec4Make(0.5 * (JournalRandomIn(5) - 2), 0.5 * (JournalRandomIn(5) - 2), 0, 0);
+    return RecordOnAWall(TOOL_DISPLACEMENT, value);
+}
+bool RecordWallDeleted() { return RecordOnAWall(TOOL_DELETION, nullptr); }
+
+// The walls' height, as the inspector's property edit records it.
+bool RecordWallHeight()
+{
+    WallRecord* w = RandomItem<WallRecord>(g_document->currentFloor->walls);
+    if (!w) return false;
+    Recorded recorded;
+    WallRecord* source = WallCopy(w);
+    source->height = 2.0 + 0.5 * JournalRandomIn(4);
+    List* elements = ListCreate(ListComparePointer, nullptr);
+    ListAppend(elements, w);
+    Transaction* t = CommitBegin(TOOL_WALL_HEIGHT);
+    PropertyEditRecord(t, elements, source, "height");
+    ListDestroy(&elements);
+    WallDestroy(&source);
+    if (!t->objects->count) {
+        TransactionDestroy(&t);
+        return false;
+    }
+    CommitPush(t);
+    return recorded();
+}
+
+TEST_F(MaquetteIncrementalTest, TextsFromOutsideMakeWhatTheirStepsTouchAsAFullBuildWould)
+{
+    const std::vector<JournalRecorder> recorders = {RecordWall,      RecordWall,        RecordWall,
+                                                    RecordOpening,   RecordSlab,        RecordWallMoved,
+                                                    RecordWallMoved, RecordWallDeleted, RecordWallHeight};
+    // A full rebuild first: the noted ones go on from what it left.
+    MaquetteRebuild();
+    s_noted = s_patched = 0;
+    JournalWalkCounts counts = JournalRandomWalk(20261214u, 300, recorders, NotedRebuildAndCompare, 150);
+    ASSERT_FALSE(HasFailure());
+    for (int32_t type : {TOOL_WALL, TOOL_OPENING, TOOL_SLAB, TOOL_DISPLACEMENT, TOOL_DELETION, TOOL_WALL_HEIGHT})
+        EXPECT_GT(counts.types[type], 5) << "type " << type;
+    // Every one looked at the noted elements alone.
+    EXPECT_GT(s_noted, 250u);
+    EXPECT_EQ(s_patched, s_noted);
+}
+
+// Changes no step tells element by element have the noted rebuild walk everything, so that
+// it still makes what a full build makes.
+TEST_F(MaquetteKeepTest, ATextsRebuildWalksEverythingAfterAChangeTheStepsDoNotTell)
+{
+    struct Case {
+        const char* change;
+        void (*apply)(MaquetteKeepTest*);
+    };
+    const Case cases[] = {
+        {"the material's colour, by its step",
+         [](MaquetteKeepTest* t) {
+             t->material->fillColour += 1.0;
+             Transaction* step = CommitBegin(TOOL_MATERIAL_UPDATE);
+             MaquetteNoteStep(step->type, step->objects, 1, 1);
+             TransactionDestroy(&step);
+         }},
+        {"the radiation display", [](MaquetteKeepTest*) { g_displayFlags.radiation = 1; }},
+        {"the floor's level", [](MaquetteKeepTest*) { g_document->currentFloor->level += 1.0; }},
+        {"the section's plane",
+         [](MaquetteKeepTest*) {
+             g_document->currentElevation->a = Vec4Make(2, -1, 0);
+             g_document->currentElevation->b = Vec4Make(2, 5, 0);
+         }},
+        {"a wall moved by a tool that applies its step itself", [](MaquetteKeepTest* t) {
+             Vec4 a = t->walls[0]->start, b = t->walls[0]->end;
+             a.y -= 0.5, b.y -= 0.5;
+             WallDetachJunctions(t->walls[0]);
+             WallSetEnds(t->walls[0], &a, &b);
+             WallJoinEnds(t->walls[0]);
+             MaquetteNoteUnknown();
+         }},
+    };
+    const ElevationRecord kept = *g_document->currentElevation;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        RebuildAndCompare();
+        c.apply(this);
+        MaquetteRebuildNoted();
+        EXPECT_EQ(MaquettePatchedNodes(), nullptr);
+        MaquetteClipAtElevation();
+        EXPECT_EQ(Print(g_document->solids, Exact), FullBuild());
+        DisplayFlagsReset();
+    }
+    g_document->currentElevation->a = kept.a;
+    g_document->currentElevation->b = kept.b;
 }
 
 }  // namespace
