@@ -41,8 +41,9 @@ public:
     {
         Prune();
         if (!m_menus.empty() || m_modal > 0) return true;
-        return std::any_of(m_popups.begin(), m_popups.end(),
-                           [](const wxWeakRef<wxPopupWindow>& p) { return p && p->IsShown() && EscapePutsAway(p.get()); });
+        return std::any_of(m_popups.begin(), m_popups.end(), [](const wxWeakRef<wxPopupWindow>& p) {
+            return p && p->IsShown() && EscapePutsAway(p.get());
+        });
     }
 
     int FilterEvent(wxEvent& event) override

@@ -81,7 +81,7 @@ void RemoveSolids(List* solids, Test test)
 // when Escape cuts it, so that a stop never leaves the user's model half built.
 struct Aside {
     std::vector<SolidRecord*> solids;
-    // The list as it stood before the first take: a stop puts each solid back after the
+    // The list as it stood before the take: a stop puts each solid back after the
     // nearest one before it that is still there, so that the drawing order, the sorting of
     // the translucent and the file's order are those of before the run.
     std::vector<SolidRecord*> order;
