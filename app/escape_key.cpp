@@ -12,6 +12,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "mainwindow/prompt_box.h"
+
 bool EscapeKeyStep(EscapeKeyState* state, bool held, bool windowUp)
 {
     if (!held) {
@@ -26,6 +28,11 @@ namespace {
 
 EscapeKeyState s_state;
 
+// The prompt box only shows what the prompt line cannot hold, often the very "press Escape
+// to stop it" of the work under way: it goes at any key, and the Escape that put it away is
+// still the user's for that work.
+bool EscapePutsAway(wxPopupWindow* popup) { return popup && !dynamic_cast<qoPromptBox*>(popup); }
+
 // Menus open, modal dialogs up and the popups of ours seen so far. Weak references: a
 // window destroyed while up (its frame closed) does not hold Escape off for good.
 class ClosableWindows : public wxEventFilter, public wxModalDialogHook {
@@ -34,8 +41,9 @@ public:
     {
         Prune();
         if (!m_menus.empty() || m_modal > 0) return true;
-        return std::any_of(m_popups.begin(), m_popups.end(),
-                           [](const wxWeakRef<wxPopupWindow>& p) { return p && p->IsShown(); });
+        return std::any_of(m_popups.begin(), m_popups.end(), [](const wxWeakRef<wxPopupWindow>& p) {
+            return p && p->IsShown() && EscapePutsAway(p.get());
+        });
     }
 
     int FilterEvent(wxEvent& event) override
@@ -53,7 +61,8 @@ public:
                                          [menu](const wxWeakRef<wxMenu>& m) { return m.get() == menu; }),
                           m_menus.end());
         } else if (type == wxEVT_SHOW || type == wxEVT_CREATE) {
-            if (wxPopupWindow* popup = dynamic_cast<wxPopupWindow*>(event.GetEventObject())) {
+            wxPopupWindow* popup = dynamic_cast<wxPopupWindow*>(event.GetEventObject());
+            if (EscapePutsAway(popup)) {
                 if (type == wxEVT_SHOW && !static_cast<wxShowEvent&>(event).IsShown()) Closing();
                 Prune();
                 const auto same = [popup](const wxWeakRef<wxPopupWindow>& p) { return p.get() == popup; };

@@ -81,6 +81,10 @@ void RemoveSolids(List* solids, Test test)
 // when Escape cuts it, so that a stop never leaves the user's model half built.
 struct Aside {
     std::vector<SolidRecord*> solids;
+    // The list as it stood before the take: a stop puts each solid back after the
+    // nearest one before it that is still there, so that the drawing order, the sorting of
+    // the translucent and the file's order are those of before the run.
+    std::vector<SolidRecord*> order;
     std::vector<std::pair<SolidRecord*, int32_t>> procedureOwners;  // s_maquetteProcedureSolids'
     std::vector<void*> csgTrees;
     ListFreeFn csgFree = nullptr;
@@ -102,6 +106,8 @@ void TakeSolids(List* solids, Aside* aside, Test test)
         RemoveSolids(solids, test);
         return;
     }
+    if (aside->order.empty())
+        for (SolidRecord* solid : ListItems<SolidRecord>(solids)) aside->order.push_back(solid);
     TakeOut(solids, test, [aside](SolidRecord* solid) {
         auto owner = s_maquetteProcedureSolids.find(solid);
         if (owner != s_maquetteProcedureSolids.end()) {
@@ -110,6 +116,42 @@ void TakeSolids(List* solids, Aside* aside, Test test)
         }
         aside->solids.push_back(solid);
     });
+}
+
+// Puts the solids of `aside` back into the list, each after the nearest solid that stood
+// before it and is still there (at the head when none is), the others keeping their order.
+void PutBack(List* solids, const Aside& aside)
+{
+    std::vector<ListNode*> now;
+    std::unordered_set<SolidRecord*> present;
+    for (ListNode* node = solids->head; node; node = node->next) {
+        now.push_back(node);
+        present.insert(static_cast<SolidRecord*>(node->item));
+    }
+    std::unordered_set<SolidRecord*> left(aside.solids.begin(), aside.solids.end());
+    // What goes back after each solid that stayed (null: before them all).
+    std::unordered_map<SolidRecord*, std::vector<ListNode*>> after;
+    SolidRecord* stayed = nullptr;
+    for (SolidRecord* solid : aside.order) {
+        if (left.erase(solid)) {
+            if (ListNode* node = ListAppend(solids, solid)) after[stayed].push_back(node);
+        } else if (present.count(solid)) {
+            stayed = solid;
+        }
+    }
+    // Relinked in that order by moving each node to the tail in turn.
+    const auto moveAfter = [&](SolidRecord* anchor) {
+        auto group = after.find(anchor);
+        if (group != after.end())
+            for (ListNode* node : group->second) ListMoveToTail(solids, node);
+    };
+    moveAfter(nullptr);
+    for (ListNode* node : now) {
+        ListMoveToTail(solids, node);
+        moveAfter(static_cast<SolidRecord*>(node->item));
+    }
+    for (SolidRecord* solid : aside.solids)
+        if (left.count(solid)) ListAppend(solids, solid);
 }
 
 // Ends a run that kept `aside`: the old solids go when the run ended whole; on a stop, what
@@ -123,7 +165,7 @@ void EndAside(List* solids, Aside& aside, bool stopped, Made made)
         return;
     }
     RemoveSolids(solids, made);
-    for (SolidRecord* solid : aside.solids) ListAppend(solids, solid);
+    PutBack(solids, aside);
     for (const auto& owner : aside.procedureOwners) s_maquetteProcedureSolids[owner.first] = owner.second;
     if (csg && !aside.csgTrees.empty()) {
         ListClear(csg);

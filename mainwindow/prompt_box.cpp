@@ -4,6 +4,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 #include "model/messages.h"
 #include "widgets/text_lines.h"
@@ -162,6 +163,14 @@ void qoPromptBox::Follow(qoStatusBar* bar, int field)
     SetSize(std::min(a.x, b.x), a.y - height, width, height);
     if (!IsShown()) Show();
     Refresh();
+}
+
+void qoPromptBox::StandAside()
+{
+    // Where the focus follows the pointer, a box that comes up under the pointer takes the
+    // focus from its owner. Hidden for that, it would hand the focus back, come up again and
+    // take it again, for as long as the pointer stays there.
+    if (IsShown() && !GetScreenRect().Contains(wxGetMousePosition())) Hide();
 }
 
 void qoPromptBox::OnPaint(wxPaintEvent&)

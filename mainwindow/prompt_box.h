@@ -62,6 +62,8 @@ public:
     // Shows `text` wrapped to the field's width, its bottom edge on the field's top edge;
     // hides the box when the text fits the field, or the bar is not on screen.
     void Follow(qoStatusBar* bar, int field);
+    // The owner is no longer the active window: the box hides, unless it took the focus itself.
+    void StandAside();
     const std::vector<wxString>& Lines() const { return m_lines; }
 
 private:

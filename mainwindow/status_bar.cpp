@@ -124,7 +124,7 @@ void qoDesk::FollowPromptBox()
         });
         Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
             event.Skip();
-            if (!event.GetActive() && m_promptBox) m_promptBox->Hide();
+            if (!event.GetActive() && m_promptBox) m_promptBox->StandAside();
             else FollowPromptBox();
         });
     }

@@ -5,6 +5,7 @@
 
 #include "app/escape_key.h"
 #include "app_test_support.h"
+#include "mainwindow/prompt_box.h"
 
 TEST(EscapeKeyState, AnEscapeThatClosesAWindowIsThatWindowsUntilReleased)
 {
@@ -37,7 +38,8 @@ TEST(EscapeKeyState, AnEscapeThatClosesAWindowIsThatWindowsUntilReleased)
 
 
 // A popup of ours holds Escape off while it is shown, and only then; the watch forgets it
-// once destroyed.
+// once destroyed. The prompt box, shown or hidden, never does: it only holds what the
+// prompt line cannot, often the very "press Escape" of the work under way.
 TEST(EscapeKeyWatch, APopupHoldsEscapeOffWhileShown)
 {
     EscapeKeyWatch();
@@ -53,6 +55,21 @@ TEST(EscapeKeyWatch, APopupHoldsEscapeOffWhileShown)
     popup->Show();
     EXPECT_TRUE(RunEventsUntil(EscapeClosableWindowUp));
     popup->Destroy();
+    ASSERT_TRUE(RunEventsUntil([] { return !EscapeClosableWindowUp(); }));
+
+    qoPromptBox* box = new qoPromptBox(frame);
+    int shows = 0;
+    box->Bind(wxEVT_SHOW, [&shows](wxShowEvent& event) {
+        shows += event.IsShown() ? 1 : 0;
+        event.Skip();
+    });
+    box->SetSize(40, 20);
+    box->Show();
+    ASSERT_TRUE(RunEventsUntil([&shows] { return shows > 0; })) << "the box was never shown";
+    EXPECT_FALSE(EscapeClosableWindowUp()) << "the prompt box holds Escape off";
+    EXPECT_TRUE(EscapeReadsDown(true));
+    EscapeReadsDown(false);
+    box->Destroy();
     frame->Destroy();
     wxTheApp->ProcessIdle();
     EXPECT_FALSE(EscapeClosableWindowUp());

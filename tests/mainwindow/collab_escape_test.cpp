@@ -62,6 +62,18 @@ std::vector<std::vector<double>> ModelBoxes()
     return boxes;
 }
 
+// The document's whole list of solids, in its order (the order the views draw, the
+// translucent are sorted and the file is written in): each solid's origin and box. A wall's
+// solid may be made again by the builder, at another address, in its place.
+std::vector<std::vector<double>> AllSolids()
+{
+    std::vector<std::vector<double>> all;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        all.push_back({double(s->originFlags), s->box.min.x, s->box.min.y, s->box.min.z, s->box.max.x, s->box.max.y,
+                       s->box.max.z});
+    return all;
+}
+
 bool Said(const wchar_t* note)
 {
     for (const std::wstring& line : ConsoleCapture::Lines())
@@ -134,7 +146,8 @@ int32_t EscapeWhenHeld(int32_t which)
 
 // Escape stops the user's model procedure, and then the user's element procedures, while
 // peers' texts have set them off: each time the user's solids are those of before the run,
-// in number and shape, with nothing of the stopped run among them.
+// in number and shape, with nothing of the stopped run among them, and back in their places
+// in the document's list.
 TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
 {
     ASSERT_NE(g_document->currentGroup, nullptr);
@@ -154,6 +167,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     ASSERT_EQ(trees.size(), 3u);
     const size_t walls = SolidsOf(SOLID_ORIGIN_MAQUETTE).size();
     ASSERT_GE(walls, 1u);
+    const std::vector<std::vector<double>> order = AllSolids();
 
     g_services.IsKeyDown = EscapeWhenHeld;
     s_escapeHeld = true;
@@ -163,6 +177,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     EXPECT_EQ(ModelBoxes(), spheres) << "the stopped run left the user's model half built";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_PROCEDURE), mine) << "the user's own solids were not put back";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE), trees);
+    EXPECT_EQ(AllSolids(), order) << "the user's solids came back out of their places in the list";
 
     // The user's own refresh starts the procedures again, whole.
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
@@ -172,6 +187,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     ASSERT_NE(grown, spheres);
     const std::vector<SolidRecord*> remade = SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
     ASSERT_EQ(remade.size(), 3u);
+    const std::vector<std::vector<double>> remadeOrder = AllSolids();
 
     // A peer deletes a symbol: the trees are made again after its text, and Escape stops
     // that run too.
@@ -190,6 +206,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE), remade) << "the stopped run left the user's trees half built";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_MAQUETTE).size(), walls);
     EXPECT_EQ(ModelBoxes(), grown);
+    EXPECT_EQ(AllSolids(), remadeOrder) << "the user's trees came back out of their places in the list";
 }
 
 namespace {
