@@ -12,6 +12,27 @@
 
 bool PromptFitsLine(int32_t textWidth, int32_t fieldWidth) { return textWidth + 2 * PROMPT_TEXT_MARGIN <= fieldWidth; }
 
+int32_t PromptBoxRoom(int32_t fieldWidth, int32_t windowWidth)
+{
+    const int32_t least = std::min(PROMPT_BOX_LEAST_ROOM, windowWidth - 2 * PROMPT_TEXT_MARGIN - 2);
+    return std::max({fieldWidth - 2 * PROMPT_TEXT_MARGIN, least, int32_t{40}});
+}
+
+PromptBoxSpan PromptBoxAcross(int32_t fieldFrom, int32_t fieldSize, int32_t textWidth, int32_t windowFrom,
+                              int32_t windowSize)
+{
+    const int32_t size = std::max(fieldSize, textWidth + 2 * PROMPT_TEXT_MARGIN) + 2;
+    // Past the window's far edge it moves back in, but never past its near edge.
+    const int32_t from = std::max(std::min(fieldFrom, windowFrom + windowSize - size), windowFrom);
+    return {from, size};
+}
+
+PromptBoxSpan PromptBoxUp(int32_t fieldTop, int32_t height, int32_t windowTop)
+{
+    const int32_t from = std::max(fieldTop - height, windowTop);
+    return {from, std::max(fieldTop - from, 0)};
+}
+
 qoStatusBar::qoStatusBar(wxWindow* parent, long style, const wxString& name)
     : wxStatusBar(parent, wxID_ANY, style, name)
 {
@@ -146,7 +167,9 @@ void qoPromptBox::Follow(qoStatusBar* bar, int field)
     SetFont(bar->GetFont());
     wxClientDC dc(this);
     dc.SetFont(bar->GetFont());
-    const int32_t room = std::max(rect.width - 2 * PROMPT_TEXT_MARGIN, 40);
+    // The window's edges on the screen: the box stands within them.
+    const wxRect window = GetParent() ? GetParent()->GetScreenRect() : bar->GetScreenRect();
+    const int32_t room = PromptBoxRoom(rect.width, window.width);
     const auto measure = [&dc](const std::string& s) { return static_cast<int32_t>(dc.GetTextExtent(TextFromUtf8(s)).x); };
     m_lines.clear();
     int widest = 0;
@@ -156,11 +179,12 @@ void qoPromptBox::Follow(qoStatusBar* bar, int field)
         widest = std::max(widest, measure(line));
     }
     m_lineHeight = dc.GetCharHeight();
-    const int width = std::max(rect.width, widest + 2 * PROMPT_TEXT_MARGIN) + 2;
     const int height = static_cast<int>(m_lines.size()) * m_lineHeight + 2 * PROMPT_TEXT_MARGIN + 2;
     // The field's corners on the screen, whichever way the bar is mirrored.
     const wxPoint a = bar->ClientToScreen(rect.GetTopLeft()), b = bar->ClientToScreen(rect.GetTopRight());
-    SetSize(std::min(a.x, b.x), a.y - height, width, height);
+    const PromptBoxSpan across = PromptBoxAcross(std::min(a.x, b.x), rect.width, widest, window.x, window.width);
+    const PromptBoxSpan up = PromptBoxUp(a.y, height, window.y);
+    SetSize(across.from, up.from, across.size, up.size);
     if (!IsShown()) Show();
     Refresh();
 }

@@ -16,6 +16,25 @@ constexpr int32_t PROMPT_TEXT_MARGIN = 4;
 // True when a text `textWidth` pixels wide stands whole in a field `fieldWidth` wide.
 bool PromptFitsLine(int32_t textWidth, int32_t fieldWidth);
 
+// The box wraps its text to its field's width, but to no less than this, as far as the
+// window is wide: in a narrow window the field has next to no width left, and a text one
+// word a line would stand taller than the window.
+constexpr int32_t PROMPT_BOX_LEAST_ROOM = 420;
+// Where the box stands, on the screen, along one axis at a time.
+struct PromptBoxSpan {
+    int32_t from;
+    int32_t size;
+};
+// The box across: on the field (`fieldFrom`, `fieldSize`), as wide as the wider of the
+// field and `textWidth` (with margins), within the window (`windowFrom`, `windowSize`)
+// where it can. Its height: its bottom on the field's top edge (`fieldTop`), its top kept
+// within the window (`windowTop`), where its height then shrinks to what is left.
+PromptBoxSpan PromptBoxAcross(int32_t fieldFrom, int32_t fieldSize, int32_t textWidth, int32_t windowFrom,
+                              int32_t windowSize);
+PromptBoxSpan PromptBoxUp(int32_t fieldTop, int32_t height, int32_t windowTop);
+// The width the text is wrapped to in a field `fieldWidth` wide, in a window `windowWidth` wide.
+int32_t PromptBoxRoom(int32_t fieldWidth, int32_t windowWidth);
+
 // The status bar of the main window: the generic bar, except that the prompt line's
 // field leaves out a text too wide for it rather than cut it (the box shows it).
 class qoStatusBar : public wxStatusBar {

@@ -188,6 +188,12 @@ TEST_F(ScreenshotPromptBox, TheNarrowWindowWithItsBoxEnglishAndArabic)
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_TRUE(box_->IsShown());
         EXPECT_EQ(BoxText(box_), MessageText(kLongPrompt));
+        // Readable lines, and the whole box within the window: not a word a line, taller
+        // than the window, over its menu bar.
+        EXPECT_TRUE(d->GetScreenRect().Contains(box_->GetScreenRect()))
+            << box_->GetScreenRect().x << "," << box_->GetScreenRect().y << " " << box_->GetScreenRect().width << "x"
+            << box_->GetScreenRect().height;
+        EXPECT_LE(box_->Lines().size(), 8u);
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "prompt_box_narrow_ar" : "prompt_box_narrow_en").empty());
     }
 }

@@ -174,6 +174,37 @@ TEST(PromptBox, FitsTheLineWithItsMargins)
     EXPECT_FALSE(PromptFitsLine(0, 4));
 }
 
+// In a narrow window the prompt line's field has next to no width: the box still wraps its
+// text to a readable width, stands within the window across, and keeps its top in the
+// window, however long the text.
+TEST(PromptBox, StandsReadableWithinTheWindow)
+{
+    const struct {
+        int32_t field, window, room;
+    } rooms[] = {{900, 1280, 892}, {10, 800, PROMPT_BOX_LEAST_ROOM}, {0, 300, 290}, {0, 20, 40}};
+    for (const auto& c : rooms) EXPECT_EQ(PromptBoxRoom(c.field, c.window), c.room) << c.field << " in " << c.window;
+
+    const struct {
+        int32_t fieldFrom, fieldSize, text, windowFrom, windowSize;
+        PromptBoxSpan span;
+    } across[] = {
+        {100, 600, 300, 0, 1280, {100, 602}},   // as wide as its field
+        {100, 10, 400, 0, 800, {100, 410}},     // as wide as its text
+        {700, 10, 400, 0, 800, {390, 410}},     // moved back within the window's far edge
+        {50, 10, 900, 40, 800, {40, 910}},      // wider than the window: from its near edge
+    };
+    for (const auto& c : across) {
+        const PromptBoxSpan span = PromptBoxAcross(c.fieldFrom, c.fieldSize, c.text, c.windowFrom, c.windowSize);
+        EXPECT_EQ(span.from, c.span.from) << c.fieldFrom << "+" << c.fieldSize;
+        EXPECT_EQ(span.size, c.span.size) << c.fieldFrom << "+" << c.fieldSize;
+    }
+    const PromptBoxSpan low = PromptBoxUp(900, 100, 0), high = PromptBoxUp(600, 732, 20);
+    EXPECT_EQ(low.from, 800);
+    EXPECT_EQ(low.size, 100);
+    EXPECT_EQ(high.from, 20);
+    EXPECT_EQ(high.size, 580);
+}
+
 // A prompt too wide for the prompt line is left off the line and shown whole in the box
 // over it, in either language; the next prompt that fits puts the box away, and a window
 // narrowed under a prompt brings it up.
@@ -226,7 +257,10 @@ TEST_F(ScreenshotStatusBarBox, APromptTooWideForTheLineStandsWholeInTheBox)
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(bar->FieldTextFits(1));
         EXPECT_TRUE(box->IsShown()) << "narrowed under the prompt";
-        EXPECT_EQ(box->Lines().size() > 0 ? box->Lines()[0] : wxString(), MessageText(61).BeforeFirst(' '));
+        // The field has next to no width left: the box still gives the text a readable
+        // width, not a word a line.
+        ASSERT_FALSE(box->Lines().empty());
+        EXPECT_EQ(box->Lines()[0], MessageText(61));
     }
 }
 
