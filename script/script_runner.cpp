@@ -152,6 +152,7 @@ uint64_t ChangePoints(int32_t type, List* objects)
 // seam gives: an entry goes with its record, so an address used again is never mistaken.
 struct ElementCharge {
     uint64_t bytes = 0;
+    uint64_t solids = 0;            // of `bytes`, charged for its solids before they were made
     ScriptState* source = nullptr;  // whose count it went to; null: the document's peers'
 };
 std::unordered_map<const ElementHeader*, ElementCharge> s_elementCharges;
@@ -197,24 +198,40 @@ bool IsCreation(int32_t type)
     }
 }
 
+// What the maquette will make of a new element of the type with that many points, charged
+// before it is made so that a text stops at its limit with what it made: a box for a wall,
+// a post, a symbol; a prism of its points for a slab; a few for an opening's cut, frame and
+// glazing. Whatever the maquette makes beyond is charged once it is made (SettleText).
+uint64_t ExpectedSolidBytes(int32_t type, uint64_t points)
+{
+    switch (type) {
+    case TOOL_WALL: case TOOL_POST: case TOOL_SYMBOL: return ScriptPrismBytes(4);
+    case TOOL_SLAB: return ScriptPrismBytes(points);
+    case TOOL_OPENING: return 3 * ScriptPrismBytes(8);
+    default: return 0;
+    }
+}
+
 // A recorded step is charged what it carries besides the change itself: a curve or a slab
-// of 100,000 points is not one kilobyte. The step of a deletion is charged as any other,
-// and gives nothing back: the journal keeps what it deleted.
+// of 100,000 points is not one kilobyte; an element it makes, what the maquette will make
+// of it too. The step of a deletion is charged as any other, and gives nothing back: the
+// journal keeps what it deleted.
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
     const uint64_t points = ChangePoints(type, objects);
     const uint64_t links = (objects ? objects->count : 0) + (values ? values->count : 0);
-    const uint64_t bytes = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links;
-    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points, bytes) || !s_userHooks.recordStep)
-        return 0;
     const ElementHeader* made = IsCreation(type) && objects && objects->count == 1
                                     ? static_cast<const ElementHeader*>(objects->head->item)
                                     : nullptr;
+    const uint64_t bytes = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links +
+                           (made ? ExpectedSolidBytes(type, points) : 0);
+    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points, bytes) || !s_userHooks.recordStep)
+        return 0;
     const int32_t recorded = s_userHooks.recordStep(type, objects, values);
     // Only what goes to the source's count is remembered: a model procedure's share is not.
     if (recorded && made && s_textAccount && g_scriptAccount == s_textAccount && ScriptSourceAlive(s_textSource)) {
         ScriptState* source = s_textSource->source == SCRIPT_SOURCE_PEER ? nullptr : s_textSource;
-        s_elementCharges[made] = ElementCharge{bytes, source};
+        s_elementCharges[made] = ElementCharge{bytes, ExpectedSolidBytes(type, points), source};
         s_madeByText.emplace_back(made->id, made);
         g_elementFreed = ElementFreed;
     }
@@ -446,7 +463,10 @@ bool BytesSpent(uint64_t kept)
     return Left(bytes, kept) < bytes / SCRIPT_SHARE_FLOOR;
 }
 
-bool MemorySpent(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER && BytesSpent(KeptBytes(source)); }
+bool MemorySpent(ScriptState* source)
+{
+    return source->source == SCRIPT_SOURCE_PEER && (source->share.memoryStopped || BytesSpent(KeptBytes(source)));
+}
 
 // Opens a text's account with the limits of one text from outside. A peer's text may start
 // only while the session's share is not spent (its client waits for the share to renew, and
@@ -514,6 +534,9 @@ void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint
     share.ns[k] += Left(now > began ? now - began : 0, account.granted * SCRIPT_NS_PER_UNIT);
     uint64_t& model = ModelBytes(sandbox);
     model = Left(model + Left(account.bytes, account.passing), account.freed);
+    // A text that needs more than is left (a curve of many points) is stopped each time it
+    // comes: once what is kept is most of the share, that is the share spent.
+    if (account.memoryStop && KeptBytes(sandbox) > g_scriptOutsideLimits.bytes / 2) share.memoryStopped = true;
 }
 
 // After a text from outside, while its account is still open: the solids the maquette built
@@ -531,13 +554,19 @@ void SettleText(ScriptState* sandbox, ScriptAccount& account)
             if (it != s_elementCharges.end() && ElementFromId(id) == element) made[id] = &it->second;
         }
         uint64_t walked = 0;
+        std::unordered_map<int32_t, uint64_t> built;
         for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) {
             ++walked;
-            auto it = solid->ownerId ? made.find(solid->ownerId) : made.end();
-            if (it == made.end() || !(solid->originFlags & SOLID_ORIGIN_MAQUETTE)) continue;
-            const uint64_t bytes = ScriptSolidBytes(solid);
-            it->second->bytes += bytes;
-            account.bytes += bytes;
+            if (solid->ownerId && (solid->originFlags & SOLID_ORIGIN_MAQUETTE) && made.count(solid->ownerId))
+                built[solid->ownerId] += ScriptSolidBytes(solid);
+        }
+        // What was charged for them beforehand stays charged when they take less.
+        for (const auto& [id, bytes] : built) {
+            ElementCharge* charge = made[id];
+            const uint64_t beyond = bytes > charge->solids ? bytes - charge->solids : 0;
+            charge->bytes += beyond;
+            charge->solids += beyond;
+            account.bytes += beyond;
         }
         account.work += walked;
     }

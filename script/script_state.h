@@ -152,6 +152,9 @@ struct ScriptState {
         uint64_t cellsAtMeasure = 0;     // the state's cellsMade when it was last measured
         uint64_t stringsUnmeasured = 0;  // string blocks its texts made since then
         bool refusalSaid = false;
+        // A text of it was stopped for memory while it kept more than half its share: what is
+        // left is too little for its texts, whatever part of it the rule of a sixteenth sees.
+        bool memoryStopped = false;
     } share;
     // The live cells a text from outside may keep (0: no limit); its time and the rest of
     // its memory are held by its account (script/script_account.h).

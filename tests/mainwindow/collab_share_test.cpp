@@ -96,7 +96,7 @@ uint64_t CurvePointBytesHeld()
 
 // A peer's curve of 20,001 points made and deleted, text after text: the journal keeps every
 // deleted curve for undo, so the share counts them, and the session ends with the message of
-// a spent share once they fill it, never past it.
+// a spent share once they fill it (the next curve no longer fits), never past it.
 TEST_F(CollabShareTest, CurvesMadeAndDeletedEndTheSessionAtTheShare)
 {
     constexpr uint64_t kCurveShare = 8u << 20;
@@ -114,12 +114,12 @@ TEST_F(CollabShareTest, CurvesMadeAndDeletedEndTheSessionAtTheShare)
         NextSourceWindow();
         const uint32_t curves = g_document->currentFloor->curves->count;
         ASSERT_TRUE(Applied(relay, link, curve));
-        if (g_document->currentFloor->curves->count == curves) break;
+        if (!Connected() || g_document->currentFloor->curves->count == curves) break;
         ASSERT_TRUE(Applied(relay, link, DeletionText(NewestCurve())));
         deleted += g_document->currentFloor->curves->count == curves ? 1 : 0;
         ASSERT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
     }
-    ASSERT_FALSE(Connected()) << deleted << " curves made and deleted";
+    ASSERT_TRUE(RunEventsUntil([] { return !Connected(); }, kBound)) << deleted << " curves made and deleted";
     ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
     EXPECT_GE(deleted, 2);
     EXPECT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
@@ -144,13 +144,13 @@ TEST_F(CollabShareTest, CurvesMadeDeletedAndUndoneEndTheSessionAtTheShare)
         NextSourceWindow();
         const uint32_t curves = g_document->currentFloor->curves->count;
         ASSERT_TRUE(Applied(relay, link, curve));
-        if (g_document->currentFloor->curves->count == curves) break;
+        if (!Connected() || g_document->currentFloor->curves->count == curves) break;
         ASSERT_TRUE(Applied(relay, link, DeletionText(NewestCurve())));
         ASSERT_TRUE(Applied(relay, link, kUndoText));
         ASSERT_EQ(g_document->currentFloor->curves->count, curves + 1) << "the undo did not bring the curve back";
         ASSERT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
     }
-    ASSERT_FALSE(Connected());
+    ASSERT_TRUE(RunEventsUntil([] { return !Connected(); }, kBound));
     ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
     EXPECT_GE(g_document->currentFloor->curves->count, 2u);
     EXPECT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
