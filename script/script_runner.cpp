@@ -213,8 +213,8 @@ uint64_t ExpectedSolidBytes(int32_t type, uint64_t points)
 }
 
 // A recorded step is charged what it carries besides the change itself: a curve or a slab
-// of 100,000 points is not one kilobyte; an element it makes, what the maquette will make
-// of it too. The step of a deletion is charged as any other, and gives nothing back: the
+// of 100,000 points is not one kilobyte; an element a peer makes, what the maquette will
+// make of it too. The step of a deletion is charged as any other, and gives nothing back: the
 // journal keeps what it deleted.
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
@@ -223,16 +223,17 @@ int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
     const ElementHeader* made = IsCreation(type) && objects && objects->count == 1
                                     ? static_cast<const ElementHeader*>(objects->head->item)
                                     : nullptr;
-    const uint64_t bytes = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links +
-                           (made ? ExpectedSolidBytes(type, points) : 0);
+    // A peer's: a file or a link the user chose is held to its own limits, per text.
+    const uint64_t solids = made && s_textSource && s_textSource->source == SCRIPT_SOURCE_PEER ? ExpectedSolidBytes(type, points) : 0;
+    const uint64_t bytes = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links + solids;
     if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points, bytes) || !s_userHooks.recordStep)
         return 0;
     const int32_t recorded = s_userHooks.recordStep(type, objects, values);
     // Only what goes to the source's count is remembered: a model procedure's share is not.
     if (recorded && made && s_textAccount && g_scriptAccount == s_textAccount && ScriptSourceAlive(s_textSource)) {
         ScriptState* source = s_textSource->source == SCRIPT_SOURCE_PEER ? nullptr : s_textSource;
-        s_elementCharges[made] = ElementCharge{bytes, ExpectedSolidBytes(type, points), source};
-        s_madeByText.emplace_back(made->id, made);
+        s_elementCharges[made] = ElementCharge{bytes, solids, source};
+        if (!source) s_madeByText.emplace_back(made->id, made);
         g_elementFreed = ElementFreed;
     }
     return recorded;
@@ -540,7 +541,7 @@ void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint
 }
 
 // After a text from outside, while its account is still open: the solids the maquette built
-// for the elements it made are charged to it and to those elements, and its state is
+// for the elements a peer's text made are charged to it and to those elements, and its state is
 // measured when what its texts allocated since the last measure could change much what it
 // keeps (a quarter of it, at least SCRIPT_STATE_MEASURE_FLOOR), or what is left of the share
 // (a quarter of it): a text that allocates little costs little, whatever its state keeps.
