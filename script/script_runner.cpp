@@ -155,7 +155,9 @@ struct ElementCharge {
     uint64_t solids = 0;            // of `bytes`, charged for its solids before they were made
     ScriptState* source = nullptr;  // whose count it went to; null: the document's peers'
 };
-std::unordered_map<const ElementHeader*, ElementCharge> s_elementCharges;
+// Never destroyed: a document freed at exit still tells of its elements.
+std::unordered_map<const ElementHeader*, ElementCharge>& s_elementCharges =
+    *new std::unordered_map<const ElementHeader*, ElementCharge>;
 // The elements the text under evaluation made, by id: the maquette builds their solids once
 // it ends, and those are charged to it then.
 std::vector<std::pair<int32_t, const ElementHeader*>> s_madeByText;
