@@ -79,9 +79,11 @@ void qoDesk::ShowConnectionState(bool connected)
 void qoDesk::OnConnect(wxCommandEvent&)
 {
     if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;
-    // What earlier sessions' texts left here spent the peers' share: a connection would end
-    // at the first peer's text. Said at once, with what the user can do instead.
-    if (ScriptPeerMemorySpent()) {
+    // What earlier sessions' texts left here spent the peers' share. With changes in the
+    // journal the connection goes the usual way: the work is offered for saving and replaced
+    // by a new document, with a new share. Without, the document would stay and the
+    // connection end at the first peer's text: said at once, with what the user can do.
+    if (ScriptPeerMemorySpent() && (!g_document->journal || g_document->journal->count == 0)) {
         ShowConnectionState(false);
         ShowPrompt(MSG_SHARE_SPENT, "");
         return;

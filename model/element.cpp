@@ -24,8 +24,11 @@ int32_t ElementHeaderCreate(ElementHeader* element, uint32_t kind)
     return element->attributes ? 1 : 0;
 }
 
+void (*g_elementFreed)(const ElementHeader* element) = nullptr;
+
 void ElementHeaderDestroy(ElementHeader* element)
 {
+    if (g_elementFreed) g_elementFreed(element);
     if (element->attributes) ListDestroy(&element->attributes);
     ReleaseId(element);
 }

@@ -79,6 +79,10 @@ struct ElementFloor : ElementHeader {  // dimension, legend, raster
 int32_t ElementHeaderCreate(ElementHeader* element, uint32_t kind);
 // Frees the attribute list and gives the id back.
 void ElementHeaderDestroy(ElementHeader* element);
+// Told of every element record as it is freed (ElementHeaderDestroy), whoever frees it: the
+// journal dropping a transaction, the document going. Whoever counted what the element holds
+// learns here that it is given back. Null (the default): nobody is told.
+extern void (*g_elementFreed)(const ElementHeader* element);
 // Makes `copy` a copy of the source's group and attribute texts (256-byte buffers) and
 // gives it a new id. Returns 0 when memory runs out.
 int32_t ElementHeaderCopy(ElementHeader* copy, const ElementHeader* source);

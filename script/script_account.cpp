@@ -111,12 +111,23 @@ uint64_t ScriptSolidWork(const SolidRecord* solid)
     return solid ? 1 + SCRIPT_WORK_PER_SOLID_ITEM * ScriptSolidItems(solid) : 0;
 }
 
+namespace {
+
+uint64_t SolidBytes(uint64_t vertices, uint64_t faces)
+{
+    return sizeof(SolidRecord) + kBlockHeader + 2 * (sizeof(List) + kBlockHeader) + kListLink + kVertexBytes * vertices +
+           kFaceBytes * faces;
+}
+
+}  // namespace
+
 uint64_t ScriptSolidBytes(const SolidRecord* solid)
 {
-    if (!solid) return 0;
-    return sizeof(SolidRecord) + kBlockHeader + 2 * (sizeof(List) + kBlockHeader) + kListLink +
-           kVertexBytes * Count(solid->vertices) + kFaceBytes * Count(solid->faces);
+    return solid ? SolidBytes(Count(solid->vertices), Count(solid->faces)) : 0;
 }
+
+// Its sides and caps in triangles, as the maquette makes them.
+uint64_t ScriptPrismBytes(uint64_t corners) { return SolidBytes(2 * corners, corners >= 2 ? 4 * corners - 4 : 0); }
 
 bool ScriptCharge(uint64_t work, uint64_t bytes)
 {
@@ -131,6 +142,7 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
         const bool overBytes = account->byteLimit && account->bytes > account->byteLimit;
         if (overWork || overBytes) {
             account->spent = true;
+            account->memoryStop = overBytes;
             // The evaluations under way see the spent account at their next step.
             ReportInterpreterMessage(overBytes ? SCRIPT_MEMORY_BUDGET_NOTE : SCRIPT_STEP_BUDGET_NOTE, nullptr);
         }

@@ -38,6 +38,8 @@ struct ScriptAccount {
     uint64_t passing = 0;
     // What the text's deletions gave back, by the estimate the deleted elements are charged.
     uint64_t freed = 0;
+    // Set when it was spent by its memory (the note SCRIPT_MEMORY_BUDGET_NOTE).
+    bool memoryStop = false;
 };
 
 // The account of the outermost text under evaluation; null between texts.
@@ -122,6 +124,9 @@ uint64_t ScriptSolidWork(const SolidRecord* solid);
 // The vertices and faces of a solid, what its work and a visit of it count.
 uint64_t ScriptSolidItems(const SolidRecord* solid);
 uint64_t ScriptSolidBytes(const SolidRecord* solid);
+// What a prism of that many corners takes (a box has four): what the maquette makes of a
+// wall, a post or a slab is counted as one before it is made.
+uint64_t ScriptPrismBytes(uint64_t corners);
 
 // What a change of the document costs (a recorded step, undo, redo, a posted tool): its
 // transaction, its handler's linking (a wall's ends are joined through its floor's index

@@ -170,6 +170,7 @@ ScriptCell* ScriptCellNew()
     c = state.fresh++;
 found:
     ++state.allocatedSince;
+    ++state.cellsMade;
     c->mark = 0;
     c->position = (state.text && state.readPos) ? static_cast<int32_t>(state.readPos - state.text) : 0;
     return c;

@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/services.h"
@@ -18,6 +20,7 @@
 #include "geometry/solid.h"
 #include "model/document.h"
 #include "model/element.h"
+#include "model/element_id.h"
 #include "model/curve.h"
 #include "model/messages.h"
 #include "model/slab.h"
@@ -141,40 +144,100 @@ uint64_t ChangePoints(int32_t type, List* objects)
     return objects && objects->head ? ElementPoints(type, objects->head->item) : 0;
 }
 
-// What an element was charged when it was made: its change, the points of its path or
-// contours, and the solids it owns (one walk of the document's solids for all of them).
-uint64_t DeletedBytes(List* objects)
-{
-    if (!objects || !objects->head) return 0;
+// What each element a source's text made was charged (its change, the points of its path
+// or contours, the solids the maquette built for it), until its record is freed: only then
+// is it given back. A deletion or an undo leaves the record in the journal, which may bring
+// it back; the journal frees it when it drops the transaction that held it, and a replaced
+// document takes the whole count with it. Kept by the record's address, which the freeing
+// seam gives: an entry goes with its record, so an address used again is never mistaken.
+struct ElementCharge {
     uint64_t bytes = 0;
-    std::vector<int32_t> ids;
-    for (ElementHeader* e : ListItems<ElementHeader>(objects)) {
-        const int32_t type = e->kind == KIND_CURVE ? TOOL_CURVE : e->kind == KIND_SLAB ? TOOL_SLAB : 0;
-        bytes += SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * ElementPoints(type, e);
-        ids.push_back(e->id);
+    uint64_t solids = 0;            // of `bytes`, charged for its solids before they were made
+    ScriptState* source = nullptr;  // whose count it went to; null: the document's peers'
+};
+// Never destroyed: a document freed at exit still tells of its elements.
+std::unordered_map<const ElementHeader*, ElementCharge>& s_elementCharges =
+    *new std::unordered_map<const ElementHeader*, ElementCharge>;
+// The elements the text under evaluation made, by id: the maquette builds their solids once
+// it ends, and those are charged to it then.
+std::vector<std::pair<int32_t, const ElementHeader*>> s_madeByText;
+
+// The account of the outermost text from outside under evaluation, opened for it alone
+// (not a model procedure's share), and its source; null between texts.
+ScriptAccount* s_textAccount = nullptr;
+ScriptState* s_textSource = nullptr;
+
+// What the texts of the document's peers have left in it, over every connection: a new
+// connection to the same document goes on from there, until the document is replaced.
+uint64_t s_peerBytes = 0;
+
+// Where the bytes a source's texts left in the document are counted: a peer's in the
+// document's, the others' in their own.
+uint64_t& ModelBytes(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER ? s_peerBytes : source->share.bytes; }
+
+uint64_t& ChargeCount(const ElementCharge& charge) { return charge.source ? charge.source->share.bytes : s_peerBytes; }
+
+void ElementFreed(const ElementHeader* element)
+{
+    auto it = s_elementCharges.find(element);
+    if (it == s_elementCharges.end()) return;
+    uint64_t& count = ChargeCount(it->second);
+    const uint64_t bytes = it->second.bytes;
+    s_elementCharges.erase(it);
+    // Freed while a text of the same count runs: its charges are added when it ends.
+    if (s_textAccount && &ModelBytes(s_textSource) == &count) s_textAccount->freed += bytes;
+    else count = count > bytes ? count - bytes : 0;
+}
+
+bool IsCreation(int32_t type)
+{
+    switch (type) {
+    case TOOL_CAMERA: case TOOL_CURVE: case TOOL_DIMENSION: case TOOL_ELEVATION: case TOOL_FLOOR: case TOOL_LAMP:
+    case TOOL_OPENING: case TOOL_POST: case TOOL_SLAB: case TOOL_SYMBOL: case TOOL_WALL:
+        return true;
+    default:
+        return false;
     }
-    std::sort(ids.begin(), ids.end());
-    if (g_document && g_document->solids)
-        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
-            if (solid->ownerId && std::binary_search(ids.begin(), ids.end(), solid->ownerId))
-                bytes += ScriptSolidBytes(solid);
-    return bytes;
+}
+
+// What the maquette will make of a new element of the type with that many points, charged
+// before it is made so that a text stops at its limit with what it made: a box for a wall,
+// a post, a symbol; a prism of its points for a slab; a few for an opening's cut, frame and
+// glazing. Whatever the maquette makes beyond is charged once it is made (SettleText).
+uint64_t ExpectedSolidBytes(int32_t type, uint64_t points)
+{
+    switch (type) {
+    case TOOL_WALL: case TOOL_POST: case TOOL_SYMBOL: return ScriptPrismBytes(4);
+    case TOOL_SLAB: return ScriptPrismBytes(points);
+    case TOOL_OPENING: return 3 * ScriptPrismBytes(8);
+    default: return 0;
+    }
 }
 
 // A recorded step is charged what it carries besides the change itself: a curve or a slab
-// of 100,000 points is not one kilobyte. A deletion gives back what the elements it deletes
-// were charged (the step itself, kept for undo, is charged as any other).
+// of 100,000 points is not one kilobyte; an element a peer makes, what the maquette will
+// make of it too. The step of a deletion is charged as any other, and gives nothing back: the
+// journal keeps what it deleted.
 int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
 {
     const uint64_t points = ChangePoints(type, objects);
     const uint64_t links = (objects ? objects->count : 0) + (values ? values->count : 0);
-    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points,
-                      SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links) ||
-        !s_userHooks.recordStep)
+    const ElementHeader* made = IsCreation(type) && objects && objects->count == 1
+                                    ? static_cast<const ElementHeader*>(objects->head->item)
+                                    : nullptr;
+    // A peer's: a file or a link the user chose is held to its own limits, per text.
+    const uint64_t solids = made && s_textSource && s_textSource->source == SCRIPT_SOURCE_PEER ? ExpectedSolidBytes(type, points) : 0;
+    const uint64_t bytes = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links + solids;
+    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points, bytes) || !s_userHooks.recordStep)
         return 0;
-    const uint64_t freed = type == TOOL_DELETION ? DeletedBytes(objects) : 0;
     const int32_t recorded = s_userHooks.recordStep(type, objects, values);
-    if (recorded && freed && g_scriptAccount) g_scriptAccount->freed += freed;
+    // Only what goes to the source's count is remembered: a model procedure's share is not.
+    if (recorded && made && s_textAccount && g_scriptAccount == s_textAccount && ScriptSourceAlive(s_textSource)) {
+        ScriptState* source = s_textSource->source == SCRIPT_SOURCE_PEER ? nullptr : s_textSource;
+        s_elementCharges[made] = ElementCharge{bytes, solids, source};
+        if (!source) s_madeByText.emplace_back(made->id, made);
+        g_elementFreed = ElementFreed;
+    }
     return recorded;
 }
 
@@ -365,24 +428,27 @@ WindowSpent SpentInWindow(const ScriptState::Share& share, uint64_t second)
 
 uint64_t Left(uint64_t whole, uint64_t spent) { return spent < whole ? whole - spent : 0; }
 
-// What the texts of the document's peers have left in it, over every connection: a new
-// connection to the same document goes on from there, until the document is replaced.
-uint64_t s_peerBytes = 0;
-
-// Where the bytes a source's texts left in the document are counted: a peer's in the
-// document's, the others' in their own.
-uint64_t& ModelBytes(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER ? s_peerBytes : source->share.bytes; }
+// What the source's texts allocated in its state since it was last measured: what it keeps
+// may have changed by that much at most.
+uint64_t UnmeasuredBytes(const ScriptState* source)
+{
+    const uint64_t cells = source->cellsMade > source->share.cellsAtMeasure ? source->cellsMade - source->share.cellsAtMeasure : 0;
+    return cells * sizeof(ScriptCell) + source->share.stringsUnmeasured;
+}
 
 // What a source keeps: what its texts left in the document, and what its state holds of
-// theirs (which goes with the state).
+// theirs (which goes with the state) as last measured.
 uint64_t KeptBytes(ScriptState* source) { return ModelBytes(source) + source->share.stateBytes; }
 
-// The live bytes of a source's state, measured in it.
+// The live bytes of a source's state, measured in it, and where the count of what its texts
+// allocate starts again.
 uint64_t StateLiveBytes(ScriptState* source)
 {
     ScriptState* previous = ScriptStateSelect(source);
     const uint64_t bytes = ScriptLiveBytes();
     ScriptStateSelect(previous);
+    source->share.cellsAtMeasure = source->cellsMade;
+    source->share.stringsUnmeasured = 0;
     return bytes;
 }
 
@@ -400,7 +466,10 @@ bool BytesSpent(uint64_t kept)
     return Left(bytes, kept) < bytes / SCRIPT_SHARE_FLOOR;
 }
 
-bool MemorySpent(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER && BytesSpent(KeptBytes(source)); }
+bool MemorySpent(ScriptState* source)
+{
+    return source->source == SCRIPT_SOURCE_PEER && (source->share.memoryStopped || BytesSpent(KeptBytes(source)));
+}
 
 // Opens a text's account with the limits of one text from outside. A peer's text may start
 // only while the session's share is not spent (its client waits for the share to renew, and
@@ -468,8 +537,54 @@ void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint
     share.ns[k] += Left(now > began ? now - began : 0, account.granted * SCRIPT_NS_PER_UNIT);
     uint64_t& model = ModelBytes(sandbox);
     model = Left(model + Left(account.bytes, account.passing), account.freed);
-    if (!sandbox->ended && ScriptSourceAlive(sandbox))
-        share.stateBytes = Left(StateLiveBytes(sandbox), share.stateBaseline);
+    // A text that needs more than is left (a curve of many points) is stopped each time it
+    // comes: once what is kept is most of the share, that is the share spent.
+    if (account.memoryStop && KeptBytes(sandbox) > g_scriptOutsideLimits.bytes / 2) share.memoryStopped = true;
+}
+
+// After a text from outside, while its account is still open: the solids the maquette built
+// for the elements a peer's text made are charged to it and to those elements, and its state is
+// measured when what its texts allocated since the last measure could change much what it
+// keeps (a quarter of it, at least SCRIPT_STATE_MEASURE_FLOOR), or what is left of the share
+// (a quarter of it): a text that allocates little costs little, whatever its state keeps.
+// The walk and the measure are the text's work, and their time falls within its own.
+void SettleText(ScriptState* sandbox, ScriptAccount& account)
+{
+    if (!s_madeByText.empty() && g_document && g_document->solids) {
+        std::unordered_map<int32_t, ElementCharge*> made;
+        for (const auto& [id, element] : s_madeByText) {
+            auto it = s_elementCharges.find(element);
+            if (it != s_elementCharges.end() && ElementFromId(id) == element) made[id] = &it->second;
+        }
+        uint64_t walked = 0;
+        std::unordered_map<int32_t, uint64_t> built;
+        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) {
+            ++walked;
+            if (solid->ownerId && (solid->originFlags & SOLID_ORIGIN_MAQUETTE) && made.count(solid->ownerId))
+                built[solid->ownerId] += ScriptSolidBytes(solid);
+        }
+        // What was charged for them beforehand stays charged when they take less.
+        for (const auto& [id, bytes] : built) {
+            ElementCharge* charge = made[id];
+            const uint64_t beyond = bytes > charge->solids ? bytes - charge->solids : 0;
+            charge->bytes += beyond;
+            charge->solids += beyond;
+            account.bytes += beyond;
+        }
+        account.work += walked;
+    }
+    s_madeByText.clear();
+    if (sandbox->ended || !ScriptSourceAlive(sandbox)) return;
+    ScriptState::Share& share = sandbox->share;
+    share.stringsUnmeasured += account.passing;
+    const uint64_t unmeasured = UnmeasuredBytes(sandbox);
+    const uint64_t held = ModelBytes(sandbox) + Left(account.bytes, account.passing) + share.stateBytes;
+    const uint64_t due = std::max<uint64_t>(SCRIPT_STATE_MEASURE_FLOOR, share.stateBytes / 4);
+    if (unmeasured < due && unmeasured < Left(g_scriptOutsideLimits.bytes, held) / 4) return;
+    share.stateBytes = Left(StateLiveBytes(sandbox), share.stateBaseline);
+    // A unit for each cell marked and each cell of the pool walked: more than they take.
+    account.work += sandbox->marked + sandbox->poolCells;
+    ++g_scriptStateMeasures;
 }
 
 // Evaluates a text from outside in its source's state: charged to a fresh account, or to
@@ -526,8 +641,18 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
     ++s_outsideDepth;
     s_peerDepth += peer;
     ScriptState* previous = ScriptStateSelect(sandbox);
+    ScriptAccount* const outerTextAccount = s_textAccount;
+    ScriptState* const outerTextSource = s_textSource;
+    if (ownAccount) {
+        s_textAccount = &account;
+        s_textSource = sandbox;
+        s_madeByText.clear();
+    }
     EvaluateText(text, print);
     ScriptStateSelect(previous);
+    if (ownAccount) SettleText(sandbox, account);
+    s_textAccount = outerTextAccount;
+    s_textSource = outerTextSource;
     s_peerDepth -= peer;
     --s_outsideDepth;
     s_outsideJournal = outerJournal;
@@ -554,6 +679,10 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
 }
 
 bool ScriptPeerMemorySpent() { return BytesSpent(s_peerBytes); }
+
+uint64_t ScriptPeerDocumentBytes() { return s_peerBytes; }
+
+uint64_t g_scriptStateMeasures = 0;
 
 uint64_t ScriptSourceKeptBytes(ScriptState* source) { return source ? KeptBytes(source) : 0; }
 
@@ -615,6 +744,9 @@ ScriptState* ScriptSourceBegin(int32_t kind)
 void ScriptSourceEnd(ScriptState* state)
 {
     if (!state) return;
+    // What the elements its texts made were charged goes with its count.
+    for (auto it = s_elementCharges.begin(); it != s_elementCharges.end();)
+        it = it->second.source == state ? s_elementCharges.erase(it) : std::next(it);
     s_sources.erase(std::remove(s_sources.begin(), s_sources.end(), state), s_sources.end());
     if (s_linkSource == state) s_linkSource = nullptr;
     if (s_fileSource == state) s_fileSource = nullptr;
@@ -637,6 +769,7 @@ void ScriptDocumentSourcesEnd()
     ScriptSourceEnd(s_linkSource);
     ScriptSourceEnd(s_fileSource);
     s_peerBytes = 0;
+    s_elementCharges.clear();
 }
 
 void ScriptEvaluateLink(const char* text)
@@ -815,5 +948,6 @@ void ScriptInstallServices()
     g_services.RunModelProcedure = ScriptRunModelProcedure;
     g_services.RunProjectScript = ScriptRunProjectScript;
     g_services.RunFitnessProcedure = ScriptRunFitnessProcedure;
+    g_elementFreed = ElementFreed;
     DocumentFollowScriptHooks();
 }

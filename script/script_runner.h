@@ -58,10 +58,12 @@ void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 //   moves on (ScriptSourceShareState, ScriptSourceWait). What a file or a link earns for its
 //   length (granted as the reader reaches its bytes) is not counted;
 // - memory: what a peer's texts leave in the document (the bytes of what they make and
-//   record, less what their deletions free) counts against g_scriptOutsideLimits.bytes until
-//   the document is replaced, over every connection of the document; and with it, for the
-//   connection's life, what the source's state holds of theirs after each text (cells,
-//   strings, names: measured after a collection, above what the state held when it began).
+//   record, the maquette's solids of the elements they make; an element's given back only
+//   once its record is freed, never while the journal holds it for undo) counts against
+//   g_scriptOutsideLimits.bytes until the document is replaced, over every connection of the
+//   document; and with it, for the connection's life, what the source's state holds of
+//   theirs (cells, strings, names: measured after a collection, above what the state held
+//   when it began, once their allocations call for it, SCRIPT_STATE_MEASURE_FLOOR).
 //   What a text makes and drops while it runs counts against that text's limit only.
 // Each text's account opens with the limits of one text from outside; a peer's with what
 // the share has left of them, so that texts in close succession spend one share between
@@ -88,6 +90,17 @@ uint64_t ScriptSourceKeptBytes(ScriptState* source);
 // True when what the peers' texts left in the document has spent its share of memory: no
 // connection to it can apply a peer's text until the document is replaced.
 bool ScriptPeerMemorySpent();
+// What the peers' texts left in the document, as their share counts it: what their steps
+// and the elements they made hold (the maquette's solids of those included) while the
+// journal or the document holds them, given back as the records are freed.
+uint64_t ScriptPeerDocumentBytes();
+// A source's state is measured (a collection and a walk of its pool, charged to the text
+// after which it is taken) only once its texts have allocated, since the last measure, a
+// quarter of what it held then and at least this much, or a quarter of what its share has
+// left: what it keeps can have grown by no more before it counts. The measures taken, ever,
+// for tests.
+constexpr uint64_t SCRIPT_STATE_MEASURE_FLOOR = 256u << 10;
+extern uint64_t g_scriptStateMeasures;
 // How long, on the source clock, until a source whose share of time is spent may go on; 0
 // when it may now (or when its memory, which no wait renews, is spent).
 uint64_t ScriptSourceWait(ScriptState* source);

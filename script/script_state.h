@@ -92,6 +92,7 @@ struct ScriptState {
     size_t liveAfterCollect = 0;
     size_t peakLive = 0;  // the most cells a collection found live since start-up
     size_t allocatedSince = 0;
+    uint64_t cellsMade = 0;  // every cell handed out, ever: what a source's texts allocate
     size_t minCollectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
     size_t collectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
     // The blocks of the strings and symbol names the pool holds, until they are swept.
@@ -137,8 +138,9 @@ struct ScriptState {
     // What the source's texts have spent, across texts (script_runner.h): their work and
     // processor time in each of the last seconds of the source clock, the bytes they left in
     // the document over the source's life, and what its own state holds beyond what it held
-    // when the source began (measured after each text); and whether the refusal of its texts
-    // has been said since a text of it last ran.
+    // when the source began (measured once its texts have allocated enough since the last
+    // measure to change it much); and whether the refusal of its texts has been said since a
+    // text of it last ran.
     struct Share {
         static constexpr int SLOTS = 10;  // one a second of the window
         uint64_t second[SLOTS] = {};  // the clock's second each slot holds, plus one; 0: none
@@ -147,7 +149,12 @@ struct ScriptState {
         uint64_t bytes = 0;
         uint64_t stateBaseline = 0;
         uint64_t stateBytes = 0;
+        uint64_t cellsAtMeasure = 0;     // the state's cellsMade when it was last measured
+        uint64_t stringsUnmeasured = 0;  // string blocks its texts made since then
         bool refusalSaid = false;
+        // A text of it was stopped for memory while it kept more than half its share: what is
+        // left is too little for its texts, whatever part of it the rule of a sixteenth sees.
+        bool memoryStopped = false;
     } share;
     // The live cells a text from outside may keep (0: no limit); its time and the rest of
     // its memory are held by its account (script/script_account.h).

@@ -713,6 +713,107 @@ BENCHMARK(MakeAndDropStrings)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)
 BENCHMARK(KeepStringsPastTheShare)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(PairsForAMinute)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// ---- What a peer keeps, counted for as long as it is kept:
+// - CurveMadeAndDeleted: under a share of 32 MB, a peer's curve of 20,001 points made and
+//   deleted, text after text, until the session ends: with 1347 or not, the texts applied and
+//   the resident set's growth against the share (target: within about twice the share).
+// - CurveDeletedAndUndone: the same, each deletion undone by the peer: the curves stay.
+// - NothingTextsAfterKeepingCells: once the peer's state keeps 800,000 cells, 200 texts
+//   "(+ 1 2)": the main thread's processor time over them and the measures of the peer's
+//   state they set off.
+
+// "(منحنى 0 0 1 1 ...)": a curve of 20,001 points.
+std::string CurveOfPoints()
+{
+    std::string curve = "(\xD9\x85\xD9\x86\xD8\xAD\xD9\x86\xD9\x89 0 0 1 1";
+    for (int i = 0; i <= 20000; ++i) curve += " " + std::to_string(i % 100) + " " + std::to_string(i / 100);
+    return curve + ")";
+}
+
+// Curves made and deleted (and undone, when `undo`) until the session ends, under a share
+// of 32 MB.
+void CurvesUntilTheShareEnds(benchmark::State& state, bool undo)
+{
+    const uint64_t savedShare = g_scriptOutsideLimits.bytes;
+    g_scriptOutsideLimits.bytes = 32u << 20;
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            break;
+        }
+        uint64_t (*savedClock)() = g_scriptSourceClock;
+        g_scriptSourceClock = SourceNow;
+        const size_t resident = ResidentBytes();
+        const Clock::time_point start = Clock::now();
+        const std::string curve = CurveOfPoints();
+        int texts = 0;
+        while (Session::Connected() && texts < 3000) {
+            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            List* curves = g_document->currentFloor->curves;
+            const uint32_t before = curves->count;
+            if (!SendAndApply(s, curve, 120) || curves->count == before) break;
+            ++texts;
+            const int32_t id = static_cast<ElementHeader*>(curves->tail->item)->id;
+            if (!SendAndApply(s, "(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(id) + ")", 120)) break;
+            texts += Session::Connected() ? 1 : 0;
+            if (undo && Session::Connected()) {
+                if (!SendAndApply(s, "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)", 120)) break;
+                texts += Session::Connected() ? 1 : 0;
+            }
+        }
+        g_scriptSourceClock = savedClock;
+        const double share = double(g_scriptOutsideLimits.bytes) / (1 << 20);
+        const double growth = double(ResidentBytes() - std::min(resident, ResidentBytes())) / (1 << 20);
+        const bool said = s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347));
+        state.counters["ended_with_1347"] = said ? 1 : 0;
+        state.counters["texts_applied"] = texts;
+        state.counters["counted_MB"] = double(ScriptPeerDocumentBytes()) / (1 << 20);
+        state.counters["share_MB"] = share;
+        state.counters["resident_growth_MB"] = growth;
+        state.counters["growth_of_share"] = growth / share;
+        state.counters["seconds"] = SecondsSince(start);
+        std::fprintf(stderr, "ended %s after %d texts: %.1f MB of growth for a share of %.0f MB\n",
+                     said ? "with 1347" : "otherwise", texts, growth, share);
+    }
+    g_scriptOutsideLimits.bytes = savedShare;
+}
+
+void CurveMadeAndDeleted(benchmark::State& state) { CurvesUntilTheShareEnds(state, false); }
+void CurveDeletedAndUndone(benchmark::State& state) { CurvesUntilTheShareEnds(state, true); }
+
+void NothingTextsAfterKeepingCells(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        uint64_t (*savedClock)() = g_scriptSourceClock;
+        g_scriptSourceClock = SourceNow;
+        SendAndApply(s,
+                     "(state (rep n l) (if (= n 0) l (rep (- n 1) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A n l)))) "
+                     "(state kept (rep 400000 (_))) 0",
+                     120);
+        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        const uint64_t measures = g_scriptStateMeasures;
+        const double cpu = ThreadSeconds();
+        const Clock::time_point start = Clock::now();
+        int applied = 0;
+        for (int k = 0; k < 200 && Session::Connected(); ++k) applied += SendAndApply(s, "(+ 1 2)", 120) ? 1 : 0;
+        state.counters["main_thread_s"] = ThreadSeconds() - cpu;
+        state.counters["seconds"] = SecondsSince(start);
+        state.counters["texts_applied"] = applied;
+        state.counters["measures"] = double(g_scriptStateMeasures - measures);
+        g_scriptSourceClock = savedClock;
+    }
+}
+
+BENCHMARK(CurveMadeAndDeleted)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(CurveDeletedAndUndone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(NothingTextsAfterKeepingCells)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -1151,51 +1151,54 @@ TEST_F(CollabClientTest, EveryToolTextComesBackAsTheUsersOwnWhileThePeersShareIs
 
 // What the session's texts leave in the document counts against one share of memory, the
 // document's: once it is spent, the connection ends with a message saying why and how to
-// share again, and the document stays as it stands; a Connection to the same document then
-// says at once that its share is spent, without reaching the server, so that however often
-// the user tries, the peers' texts leave one share at most.
-TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndConnectingAgainIsRefusedAtOnce)
+// share again, and the document stays as it stands. A Connection then goes the usual way, as
+// the work is in the journal: the link opens, the work is offered for saving and replaced by
+// a new document, whose share is a new one: the peers' texts apply again.
+TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndConnectingAgainStartsANewShare)
 {
     constexpr uint64_t kShare = 8u << 20;
     WorkClockInPlace clock;
     StillSourceClock();
+    ScriptDocumentSourcesEnd();
     g_scriptOutsideLimits.bytes = kShare;
     CollabRelay relay;
     TestDesk desk;
     qoDesk* d = desk.desk;
     SetUserName("alice");
     ConsoleCapture console;
-    const auto keptBytes = [] {
-        uint64_t bytes = 0;
-        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) bytes += ScriptSolidBytes(s);
-        return bytes;
-    };
-    // Spheres kept without a journal step, as the solid primitives make them.
-    const char filler[] = "(عرف ح (دالة (ن) (كرة 1 32) (ح (+ ن 1))))(ح 0)";
+    // Walls without end, each a step of the journal.
+    const std::string filler = "(state (g n) " + WallText("n", "0", "n", "3") + " (g (+ n 1))) (g 0)";
     Connect(d, relay);
     const uint32_t lamps = Lamps();
-    relay.SendToAll(CollabCommandFrame(filler));
+    relay.SendToAll(CollabCommandFrame(filler.c_str()));
     relay.SendToAll(CollabCommandFrame(LampText(1).c_str()));
     ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
     ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
     EXPECT_TRUE(d->GetMenuBar()->IsEnabled(CMD_CONNECT));
     EXPECT_TRUE(JournalIsModified());
     EXPECT_EQ(Lamps(), lamps) << "a text was applied past the share";
-    EXPECT_LE(keptBytes(), kShare);
-    EXPECT_GT(keptBytes(), kShare / 2);
-    for (int k = 0; k < 3; ++k) {
-        SCOPED_TRACE(k);
-        SetUserName("alice");
-        UseRelay(relay);
-        Choose(d, CMD_CONNECT);
-        EXPECT_EQ(PromptLine(d), MessageText(1348) + " ");
-        EXPECT_FALSE(Connected());
-        EXPECT_EQ(d->GetCollabLink()->State(), LINK_CLOSED);
-        EXPECT_TRUE(d->GetMenuBar()->IsEnabled(CMD_CONNECT));
-    }
-    // The relay never heard of the later attempts.
-    EXPECT_TRUE(RunEventsUntilSettled());
-    EXPECT_EQ(relay.Clients().size(), 1u);
+    const uint32_t walls = g_document->currentFloor->walls->count;
+    EXPECT_GT(walls, 0u);
+    EXPECT_TRUE(ScriptPeerMemorySpent());
+    EXPECT_LE(ScriptPeerDocumentBytes(), kShare);
+    EXPECT_GE(ScriptPeerDocumentBytes(), walls * SCRIPT_BYTES_PER_CHANGE);
+
+    SetUserName("alice");
+    UseRelay(relay);
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_CONNECT);
+    ASSERT_TRUE(RunEventsUntil(Connected, kBound)) << PromptLine(d);
+    EXPECT_TRUE(prompts.answers.empty()) << "the work was not offered for saving";
+    EXPECT_EQ(g_document->currentFloor->walls->count, 0u);
+    EXPECT_FALSE(ScriptPeerMemorySpent());
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients().size() == 2 && relay.Clients()[1].announced; }, kBound));
+    const uint32_t fresh = Lamps();
+    relay.SendToAll(CollabCommandFrame(LampText(2).c_str()));
+    EXPECT_TRUE(RunEventsUntil([&] { return Lamps() == fresh + 1; }, kBound)) << "the new share refused a peer's text";
+    EXPECT_TRUE(Connected());
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
 }
 
 // A frame half read while the texts before it wait for the share is no delay of the

@@ -353,38 +353,127 @@ TEST_F(SourceShareTest, WhatAPeersTextsKeepSpendsTheShareAtTheShare)
     Run(Case{"texts keeping strings", Entry::Peer, "", kKeeper, {}, false, 0, false, check, prepare});
 }
 
-// What a later text frees is given back to the share: a variable's dropped value, and an
-// element the peer made and then deleted (less what the deletion's own step keeps).
-TEST_F(SourceShareTest, WhatALaterTextFreesIsGivenBack)
+// A peer's curve of 20,000 points, drawn as a text of the peer's.
+std::string PeerCurve()
 {
-    constexpr uint64_t kShare = 64u << 20;
     std::string curve = "(منحنى 0 0 1 1";
     for (int i = 0; i < 20000; ++i) curve += " " + std::to_string(i % 100) + " " + std::to_string(i / 100);
-    curve += ")";
+    return curve + ")";
+}
+
+// What a later text frees is given back to the share: a variable's dropped value at once; an
+// element the peer made only once its record is freed. Deleting the curve, undoing the
+// deletion, undoing the curve leave it in the journal, counted; the next step drops the
+// undone curve from the journal, which frees it and gives back all it was charged.
+TEST_F(SourceShareTest, WhatALaterTextFreesIsGivenBackOnceItsRecordIsFreed)
+{
+    constexpr uint64_t kShare = 64u << 20;
     const auto prepare = [] {
         StillSourceClock();
         ScriptDocumentSourcesEnd();
         g_scriptOutsideLimits.bytes = kShare;
     };
-    const auto check = [curve](ScriptState* source) -> std::string {
+    const auto check = [](ScriptState* source) -> std::string {
         const uint64_t before = ScriptSourceKeptBytes(source);
         for (int k = 0; k < 10; ++k) Evaluate(Entry::Peer, source, "(k 0)");
         const uint64_t keeping = ScriptSourceKeptBytes(source);
         if (keeping < before + 10 * kKeptACall) return "the kept strings did not count: " + std::to_string(keeping);
         Evaluate(Entry::Peer, source, "(غير-قبل! kept 0)");
+        // The text that drops them allocates almost nothing: the state is measured after one
+        // that allocates a quarter of what it holds.
+        Evaluate(Entry::Peer, source, "(state (g n) (عدد->جملة n) (if (< n 20000) (g (+ n 1)) n)) (g 0)");
         const uint64_t dropped = ScriptSourceKeptBytes(source);
         if (dropped > before + 4096) return "the dropped strings still count: " + std::to_string(dropped - before);
-        Evaluate(Entry::Peer, source, curve);
+        Evaluate(Entry::Peer, source, PeerCurve());
         const uint64_t drawn = ScriptSourceKeptBytes(source);
         if (drawn < dropped + 20000 * ScriptPathPointBytes()) return "the curve did not count: " + std::to_string(drawn);
         const CurveRecord* made = static_cast<const CurveRecord*>(g_document->currentFloor->curves->tail->item);
-        Evaluate(Entry::Peer, source, "(حذف " + std::to_string(made->id) + ")");
-        const uint64_t deleted = ScriptSourceKeptBytes(source);
-        if (deleted > dropped + 2 * SCRIPT_BYTES_PER_CHANGE)
-            return "the deleted curve still counts: " + std::to_string(deleted - dropped) + " " + Joined();
+        const std::string steps[] = {"(حذف " + std::to_string(made->id) + ")", "(إلغاء)", "(إلغاء)"};
+        for (const std::string& step : steps) {
+            Evaluate(Entry::Peer, source, step);
+            if (ScriptSourceKeptBytes(source) < drawn)
+                return "given back while the journal holds the curve, after " + step + ": " +
+                       std::to_string(drawn - ScriptSourceKeptBytes(source)) + " " + Joined();
+        }
+        const uint64_t held = ScriptSourceKeptBytes(source);
+        Evaluate(Entry::Peer, source, "(منحنى 0 0 1 1 0 0 1 1)");
+        const uint64_t freed = ScriptSourceKeptBytes(source);
+        if (freed + 20000 * ScriptPathPointBytes() > held + 2 * SCRIPT_BYTES_PER_CHANGE)
+            return "the freed curve still counts: " + std::to_string(freed) + " of " + std::to_string(held);
         return "";
     };
-    Run(Case{"a dropped value and a deleted curve", Entry::Peer, "", kKeeper, {}, false, 0, false, check, prepare});
+    Run(Case{"a dropped value and a curve deleted, undone and dropped", Entry::Peer, "", kKeeper, {}, false, 0, false,
+             check, prepare});
+}
+
+// A peer that deletes the user's walls and undoes its deletion gets nothing back: it was never
+// charged for them, and the journal keeps them either way.
+TEST_F(SourceShareTest, APeerDeletingTheUsersWallsGetsNothingBack)
+{
+    const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
+    std::string walls;
+    for (int i = 0; i < 40; ++i)
+        walls += "(جدار 0 0 1 " + index + " 3 " + std::to_string(i) + " 0 " + std::to_string(i) + " 5) ";
+    const auto prepare = [] {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        std::string deletion = "(حذف";
+        for (const WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) deletion += " " + std::to_string(w->id);
+        deletion += ")";
+        const uint32_t count = g_document->currentFloor->walls->count;
+        const uint64_t before = ScriptSourceKeptBytes(source);
+        if (count < 40 || before < 20000 * ScriptPathPointBytes()) return "the walls or the peer's curve are missing";
+        for (int k = 0; k < 3; ++k) {
+            Evaluate(Entry::Peer, source, deletion);
+            Evaluate(Entry::Peer, source, "(إلغاء)");
+            if (ScriptSourceKeptBytes(source) < before)
+                return "given back " + std::to_string(before - ScriptSourceKeptBytes(source)) + " bytes: " + Joined();
+        }
+        return g_document->currentFloor->walls->count == count ? "" : "the walls are not back";
+    };
+    Run(Case{"the user's walls deleted and undone", Entry::Peer, walls, PeerCurve(), {}, false, 0, false, check, prepare});
+}
+
+// A peer whose state keeps 800,000 cells: its texts that allocate next to nothing are not
+// followed by a measure of that state (a collection and a walk of its pool), and a text that
+// allocates enough to call for one is charged the measure: the same text costs the peer more
+// than it costs a peer that keeps nothing.
+TEST_F(SourceShareTest, AStateIsMeasuredAsItsAllocationsCallForAndTheMeasureIsCharged)
+{
+    const auto prepare = [] {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        const auto spent = [](ScriptState* s) {
+            uint64_t work = 0;
+            for (uint64_t w : s->share.work) work += w;
+            return work;
+        };
+        if (ScriptSourceKeptBytes(source) < 800000 * 32) return "the kept cells do not count";
+        const uint64_t measures = g_scriptStateMeasures;
+        for (int k = 0; k < 200; ++k) Evaluate(Entry::Peer, source, "(+ 1 2)");
+        if (g_scriptStateMeasures - measures > 2)
+            return std::to_string(g_scriptStateMeasures - measures) + " measures after 200 texts";
+        // A text that makes a list of 200,000 and drops it, from this peer and from one that
+        // keeps nothing: both measure their states after it.
+        const std::string garbage = kRepeat + "(rep 200000 1 (_ 1)) 0";
+        ScriptState* empty = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        const uint64_t emptyBefore = spent(empty), keeperBefore = spent(source);
+        const uint64_t before = g_scriptStateMeasures;
+        Evaluate(Entry::Peer, empty, garbage);
+        Evaluate(Entry::Peer, source, garbage);
+        const uint64_t emptyCost = spent(empty) - emptyBefore, keeperCost = spent(source) - keeperBefore;
+        ScriptSourceEnd(empty);
+        if (g_scriptStateMeasures - before != 2) return "not measured after the garbage: " + Joined();
+        if (keeperCost < emptyCost + 400000)
+            return "the measure was not charged: " + std::to_string(keeperCost) + " against " + std::to_string(emptyCost);
+        return "";
+    };
+    Run(Case{"a peer keeping 800,000 cells", Entry::Peer, "", kRepeat + "(state kept (rep 800000 1 (_ 1))) 0", {}, false, 0,
+             false, check, prepare});
 }
 
 // A text that spends three quarters of a peer's share of time, then a loop, in one window:
@@ -417,7 +506,9 @@ TEST_F(SourceShareTest, APairOfTextsSpendsNoMoreThanOneShare)
         if (first < g_scriptOutsideLimits.work / 2 || Joined().find("[Note") != std::string::npos)
             return "the first text spent " + std::to_string(first) + ": " + Joined();
         Evaluate(Entry::Peer, source, "(state (spin) (spin)) (spin)");
-        if (spent() > g_scriptOutsideLimits.work + SCRIPT_POLL_UNITS)
+        // Beyond the share: the slack of a poll, and the measure of the state the loop left
+        // (a unit for each cell marked and each of the pool), which is the loop's too.
+        if (spent() > g_scriptOutsideLimits.work + SCRIPT_POLL_UNITS + source->marked + source->poolCells)
             return "the pair spent " + std::to_string(spent()) + " of a share of " + std::to_string(g_scriptOutsideLimits.work);
         if (Joined().find(kSteps) == std::string::npos) return "the loop did not stop with its note: " + Joined();
         if (ScriptSourceShareState(source) != SCRIPT_SHARE_TIME_SPENT) return "the share is not spent";
