@@ -45,6 +45,8 @@
 #include "model/text.h"
 #include "model/wall.h"
 
+void (*g_maquetteSolidMade)(const SolidRecord* solid) = nullptr;
+
 const int32_t g_sunHoursRamp[12] = {14, 34, 44, 54, 64, 84, 124, 134, 144, 154, 164, 174};
 
 int32_t MaquetteSunHoursColour(int32_t hours)
@@ -443,6 +445,7 @@ struct Build {
             unit.solids.push_back(s);
             unit.nodes.push_back(node);
             unit.contents.push_back(Contents(s));
+            if (g_maquetteSolidMade) g_maquetteSolidMade(s);
             if (made) {
                 made->push_back(node);
                 if (!s_cache.altered.empty()) s_cache.altered.erase(s);

@@ -32,6 +32,10 @@ int32_t MaquetteRebuildOutside();
 // and leaves every other solid in its place, as long as nothing else that the solids read
 // changed since the last rebuild (else it walks everything as MaquetteRebuildOutside does).
 int32_t MaquetteRebuildNoted();
+// Called with each solid a rebuild makes for an element (its owner's id set) once it is
+// made, so that whoever pays for the element is charged what it really takes, without a
+// walk of the list; null: nobody listens.
+extern void (*g_maquetteSolidMade)(const SolidRecord* solid);
 // Tells the rebuild that a solid of the maquette was changed or destroyed in place, so
 // that it is not kept.
 void MaquetteAltered(SolidRecord* solid);

@@ -22,6 +22,7 @@
 #include "model/element.h"
 #include "model/element_id.h"
 #include "model/curve.h"
+#include "model/maquette.h"
 #include "model/messages.h"
 #include "model/slab.h"
 #include "model/text.h"
@@ -161,6 +162,16 @@ std::unordered_map<const ElementHeader*, ElementCharge>& s_elementCharges =
 // The elements the text under evaluation made, by id: the maquette builds their solids once
 // it ends, and those are charged to it then.
 std::vector<std::pair<int32_t, const ElementHeader*>> s_madeByText;
+// The bytes of the maquette's solids made, by owner, while a text that made elements runs:
+// told by the maquette as it makes them, so that what they take costs in proportion to what
+// the text changed, never a walk of the model's solids.
+std::unordered_map<int32_t, uint64_t> s_builtForText;
+
+void MaquetteSolidMade(const SolidRecord* solid)
+{
+    if (!s_madeByText.empty() && solid->ownerId && solid->originFlags == SOLID_ORIGIN_MAQUETTE)
+        s_builtForText[solid->ownerId] += ScriptSolidBytes(solid);
+}
 
 // The account of the outermost text from outside under evaluation, opened for it alone
 // (not a model procedure's share), and its source; null between texts.
@@ -543,37 +554,30 @@ void CloseSourceAccount(ScriptState* sandbox, const ScriptAccount& account, uint
 }
 
 // After a text from outside, while its account is still open: the solids the maquette built
-// for the elements a peer's text made are charged to it and to those elements, and its state is
+// for the elements a peer's text made (as the maquette told of them) are charged to it and to
+// those elements, and its state is
 // measured when what its texts allocated since the last measure could change much what it
 // keeps (a quarter of it, at least SCRIPT_STATE_MEASURE_FLOOR), or what is left of the share
 // (a quarter of it): a text that allocates little costs little, whatever its state keeps.
-// The walk and the measure are the text's work, and their time falls within its own.
+// That look-up and the measure are the text's work, and their time falls within its own.
 void SettleText(ScriptState* sandbox, ScriptAccount& account)
 {
-    if (!s_madeByText.empty() && g_document && g_document->solids) {
-        std::unordered_map<int32_t, ElementCharge*> made;
+    if (!s_madeByText.empty()) {
+        // What was charged for them beforehand stays charged when they take less.
         for (const auto& [id, element] : s_madeByText) {
             auto it = s_elementCharges.find(element);
-            if (it != s_elementCharges.end() && ElementFromId(id) == element) made[id] = &it->second;
-        }
-        uint64_t walked = 0;
-        std::unordered_map<int32_t, uint64_t> built;
-        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) {
-            ++walked;
-            if (solid->ownerId && (solid->originFlags & SOLID_ORIGIN_MAQUETTE) && made.count(solid->ownerId))
-                built[solid->ownerId] += ScriptSolidBytes(solid);
-        }
-        // What was charged for them beforehand stays charged when they take less.
-        for (const auto& [id, bytes] : built) {
-            ElementCharge* charge = made[id];
-            const uint64_t beyond = bytes > charge->solids ? bytes - charge->solids : 0;
-            charge->bytes += beyond;
-            charge->solids += beyond;
+            auto built = s_builtForText.find(id);
+            if (it == s_elementCharges.end() || built == s_builtForText.end() || ElementFromId(id) != element) continue;
+            ElementCharge& charge = it->second;
+            const uint64_t beyond = built->second > charge.solids ? built->second - charge.solids : 0;
+            charge.bytes += beyond;
+            charge.solids += beyond;
             account.bytes += beyond;
         }
-        account.work += walked;
+        account.work += s_madeByText.size() + s_builtForText.size();
     }
     s_madeByText.clear();
+    s_builtForText.clear();
     if (sandbox->ended || !ScriptSourceAlive(sandbox)) return;
     ScriptState::Share& share = sandbox->share;
     share.stringsUnmeasured += account.passing;
@@ -647,6 +651,7 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
         s_textAccount = &account;
         s_textSource = sandbox;
         s_madeByText.clear();
+        s_builtForText.clear();
     }
     EvaluateText(text, print);
     ScriptStateSelect(previous);
@@ -949,5 +954,6 @@ void ScriptInstallServices()
     g_services.RunProjectScript = ScriptRunProjectScript;
     g_services.RunFitnessProcedure = ScriptRunFitnessProcedure;
     g_elementFreed = ElementFreed;
+    g_maquetteSolidMade = MaquetteSolidMade;
     DocumentFollowScriptHooks();
 }
