@@ -96,65 +96,46 @@ uint64_t CurvePointBytesHeld()
 
 // A peer's curve of 20,001 points made and deleted, text after text: the journal keeps every
 // deleted curve for undo, so the share counts them, and the session ends with the message of
-// a spent share once they fill it (the next curve no longer fits), never past it.
-TEST_F(CollabShareTest, CurvesMadeAndDeletedEndTheSessionAtTheShare)
+// a spent share once they fill it (the next curve no longer fits), never past it. The same
+// when the peer's undo brings each deleted curve back into the document.
+TEST_F(CollabShareTest, CurvesMadeAndDeletedOrUndoneEndTheSessionAtTheShare)
 {
     constexpr uint64_t kCurveShare = 8u << 20;
     g_scriptOutsideLimits.bytes = kCurveShare;
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    SetUserName("alice");
-    Connect(d, relay);
-    CollabLink* link = d->GetCollabLink();
-    const std::string curve = CurveText();
-    int deleted = 0;
-    for (int k = 0; k < 40 && Connected(); ++k) {
-        SCOPED_TRACE(k);
-        NextSourceWindow();
-        const uint32_t curves = g_document->currentFloor->curves->count;
-        ASSERT_TRUE(Applied(relay, link, curve));
-        if (!Connected() || g_document->currentFloor->curves->count == curves) break;
-        ASSERT_TRUE(Applied(relay, link, DeletionText(NewestCurve())));
-        deleted += g_document->currentFloor->curves->count == curves ? 1 : 0;
-        ASSERT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
+    for (bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "deleted and undone" : "deleted");
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        SetUserName("alice");
+        Connect(d, relay);
+        CollabLink* link = d->GetCollabLink();
+        const std::string curve = CurveText();
+        int deleted = 0;
+        for (int k = 0; k < 40 && Connected(); ++k) {
+            SCOPED_TRACE(k);
+            NextSourceWindow();
+            const uint32_t curves = g_document->currentFloor->curves->count;
+            ASSERT_TRUE(Applied(relay, link, curve));
+            if (!Connected() || g_document->currentFloor->curves->count == curves) break;
+            ASSERT_TRUE(Applied(relay, link, DeletionText(NewestCurve())));
+            deleted += g_document->currentFloor->curves->count == curves ? 1 : 0;
+            if (undo) {
+                ASSERT_TRUE(Applied(relay, link, kUndoText));
+                ASSERT_EQ(g_document->currentFloor->curves->count, curves + 1) << "the undo did not bring the curve back";
+            }
+            ASSERT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
+        }
+        ASSERT_TRUE(RunEventsUntil([] { return !Connected(); }, kBound)) << deleted << " curves made and deleted";
+        ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
+        EXPECT_GE(deleted, 2);
+        if (undo) EXPECT_GE(g_document->currentFloor->curves->count, 2u);
+        EXPECT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
+        EXPECT_LE(CurvePointBytesHeld(), kCurveShare);
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Choose(d, wxID_NEW);
     }
-    ASSERT_TRUE(RunEventsUntil([] { return !Connected(); }, kBound)) << deleted << " curves made and deleted";
-    ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
-    EXPECT_GE(deleted, 2);
-    EXPECT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
-    EXPECT_LE(CurvePointBytesHeld(), kCurveShare);
-}
-
-// The same curves made, deleted and brought back by the peer's undo, text after text: they stay
-// in the document, counted, and the session ends at the share.
-TEST_F(CollabShareTest, CurvesMadeDeletedAndUndoneEndTheSessionAtTheShare)
-{
-    constexpr uint64_t kCurveShare = 8u << 20;
-    g_scriptOutsideLimits.bytes = kCurveShare;
-    CollabRelay relay;
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    SetUserName("alice");
-    Connect(d, relay);
-    CollabLink* link = d->GetCollabLink();
-    const std::string curve = CurveText();
-    for (int k = 0; k < 40 && Connected(); ++k) {
-        SCOPED_TRACE(k);
-        NextSourceWindow();
-        const uint32_t curves = g_document->currentFloor->curves->count;
-        ASSERT_TRUE(Applied(relay, link, curve));
-        if (!Connected() || g_document->currentFloor->curves->count == curves) break;
-        ASSERT_TRUE(Applied(relay, link, DeletionText(NewestCurve())));
-        ASSERT_TRUE(Applied(relay, link, kUndoText));
-        ASSERT_EQ(g_document->currentFloor->curves->count, curves + 1) << "the undo did not bring the curve back";
-        ASSERT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
-    }
-    ASSERT_TRUE(RunEventsUntil([] { return !Connected(); }, kBound));
-    ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
-    EXPECT_GE(g_document->currentFloor->curves->count, 2u);
-    EXPECT_GE(ScriptPeerDocumentBytes(), CurvePointBytesHeld());
-    EXPECT_LE(CurvePointBytesHeld(), kCurveShare);
 }
 
 // A peer that deletes the user's 201 walls and undoes its deletion, three times over, gets
