@@ -160,7 +160,7 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
     return true;
 }
 
-uint64_t ScriptPathPointBytes() { return kVertexBytes; }
+uint64_t ScriptPathPointBytes() { return 2 * kVertexBytes; }
 
 uint64_t ScriptListLinkBytes() { return kListLink; }
 

@@ -135,10 +135,13 @@ uint64_t ScriptPrismBytes(uint64_t corners);
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 1200;
 constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 // A change also holds what it carries: each point of a curve's path or of a slab's
-// contours is a node with its (empty) neighbour list and its link in the path, and each
-// object or value of the step a link in the journal's lists. Building a curve's point and
-// recording it takes about 37 ns (a curve of 100,000 points, 3.7 ms): two units, and as
-// much again for the views that draw it.
+// contours is a node with its (empty) neighbour list and its link in the path, and the
+// views hold it again in the arrays they draw it from, as much again (curves of 20,001
+// points a peer made took about 240 bytes a point of the resident set while the journal
+// held them, about 440 while the views drew them); each object or value of the step is a
+// link in the journal's lists. Building a curve's point and recording it takes about 37 ns
+// (a curve of 100,000 points, 3.7 ms): two units, and as much again for the views that
+// draw it.
 uint64_t ScriptPathPointBytes();
 uint64_t ScriptListLinkBytes();
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
