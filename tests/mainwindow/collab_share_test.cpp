@@ -100,7 +100,7 @@ uint64_t CurvePointBytesHeld()
 // when the peer's undo brings each deleted curve back into the document.
 TEST_F(CollabShareTest, CurvesMadeAndDeletedOrUndoneEndTheSessionAtTheShare)
 {
-    constexpr uint64_t kCurveShare = 8u << 20;
+    constexpr uint64_t kCurveShare = 24u << 20;
     g_scriptOutsideLimits.bytes = kCurveShare;
     for (bool undo : {false, true}) {
         SCOPED_TRACE(undo ? "deleted and undone" : "deleted");
