@@ -153,9 +153,10 @@ SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b)
     return SolidSubtract(a, b);
 }
 
-void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut)
+void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
 {
-    SolidRecord* difference = MaquetteSubtract(*box, const_cast<SolidRecord*>(cut));
+    if (!*box || cuts.empty()) return;
+    SolidRecord* difference = SolidSubtractAll(*box, cuts.data(), cuts.size());
     if (!difference) return;
     SolidDestroy(box);
     *box = difference;

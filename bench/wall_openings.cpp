@@ -1,0 +1,93 @@
+// The user's full rebuild of the maquette of one straight wall with K openings 0.5 m wide
+// and 1 m apart, rectangular, elliptic or arched: cutting them should cost about K log K,
+// so that each doubling of K about doubles the time, and the wall's solid should keep a
+// number of faces proportional to K. Each run prints the faces of the wall's solid and
+// the ratio of its time to that of the previous size of the same style.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+#include "model/document.h"
+#include "model/maquette.h"
+#include "model/opening.h"
+#include "model/selection.h"
+#include "model/wall.h"
+
+#include "bench/bench_rooms.h"
+
+namespace {
+
+const double kWidth = 0.5, kGap = 1.0;
+
+// One wall of the openings, in a fresh document.
+WallRecord* WallOfOpenings(int32_t style, int count)
+{
+    DocumentCreate(0);
+    BenchWallComposite();
+    WallRecord* w = WallCopy(g_document->wallTemplate);
+    w->height = 3.0;
+    Vec4 a = Vec4Make(0, 0, 0), b = Vec4Make(kGap + count * (kWidth + kGap), 0, 0);
+    WallSetEnds(w, &a, &b);
+    WallLink(w);
+    for (int k = 0; k < count; k++) {
+        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+        o->wall = w;
+        o->style = style;
+        o->startOffset = kGap + k * (kWidth + kGap);
+        o->endOffset = o->startOffset + kWidth;
+        o->apron = 0.9;
+        o->height = 1.2;
+        OpeningLink(o);
+    }
+    return w;
+}
+
+// Seconds of the previous size of each style, for the ratio.
+std::map<int64_t, double> s_previous;
+
+void BM_WallOpeningsRebuild(benchmark::State& state)
+{
+    const int32_t style = static_cast<int32_t>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    double seconds = 0.0;
+    uint32_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WallRecord* wall = WallOfOpenings(style, count);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        MaquetteRebuild();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == wall->id) faces = s->faces->count;
+        DocumentDestroy();
+        state.ResumeTiming();
+    }
+    state.counters["wall_faces"] = faces;
+    auto previous = s_previous.find(style);
+    state.counters["time_ratio"] = previous != s_previous.end() ? seconds / previous->second : 0.0;
+    s_previous[style] = seconds;
+    state.SetLabel(style == 0 ? "rectangular" : style == 1 ? "elliptic" : "arched");
+}
+
+}  // namespace
+
+// {style, openings}: 0 rectangular, 1 elliptic, 2 arched.
+BENCHMARK(BM_WallOpeningsRebuild)
+    ->Args({0, 100})
+    ->Args({0, 200})
+    ->Args({0, 400})
+    ->Args({0, 800})
+    ->Args({0, 1600})
+    ->Args({1, 100})
+    ->Args({1, 200})
+    ->Args({1, 400})
+    ->Args({1, 800})
+    ->Args({2, 100})
+    ->Args({2, 200})
+    ->Args({2, 400})
+    ->Args({2, 800})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
