@@ -1,0 +1,126 @@
+// A wall's openings through the user's rebuild of the maquette: cut in one pass, the wall's
+// solid stays closed, loses exactly the openings' volume, keeps faces in proportion to its
+// openings, and the work charged for it grows about linearly with their number.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "base/work.h"
+#include "model/maquette.h"
+#include "tests/geometry/solid_checks.h"
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+uint64_t s_units = 0;
+bool CountUnits(uint64_t units)
+{
+    s_units += units;
+    return false;
+}
+
+class WallOpeningsTest : public ModelTest {
+protected:
+    const double kThickness = 0.2, kHeight = 3.0;
+
+    // A fresh document, as the fixture makes it.
+    void Fresh()
+    {
+        ModelTest::TearDown();
+        ModelTest::SetUp();
+    }
+    OpeningRecord* AddOpening(WallRecord* wall, int32_t style, double start, double end)
+    {
+        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+        o->wall = wall;
+        o->style = style;
+        o->startOffset = start;
+        o->endOffset = end;
+        o->apron = 0.9;
+        o->height = 1.2;
+        OpeningLink(o);
+        return o;
+    }
+    // The volume of the opening's own cut solid, made without any boolean.
+    static double CutVolume(const OpeningRecord* o)
+    {
+        SolidRecord *cut = nullptr, *frame = nullptr, *glazing = nullptr;
+        OpeningSolidBuilders[o->style](o, &cut, &frame, &glazing);
+        double v = cut ? SolidVolume(cut) : 0.0;
+        for (SolidRecord* s : {cut, frame, glazing}) SolidDestroy(&s);
+        return v;
+    }
+    // The wall's solid after the user's rebuild, with the work units the rebuild charged.
+    SolidRecord* Rebuild(const WallRecord* wall, uint64_t* units)
+    {
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        s_units = 0;
+        g_workShouldStop = CountUnits;
+        MaquetteRebuild();
+        g_workShouldStop = outer;
+        if (units) *units = s_units;
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == wall->id) return s;
+        return nullptr;
+    }
+};
+
+// Openings 0.5 m wide, 1 m apart, K and then 2K of them.
+TEST_F(WallOpeningsTest, ManyOpeningsCostInProportionToTheirNumber)
+{
+    const struct {
+        int32_t style;
+        int count;
+        uint32_t facesPerOpening;
+    } cases[] = {{0, 12, 32}, {1, 6, 160}, {2, 6, 100}};
+    for (const auto& c : cases) {
+        uint64_t units[2] = {0, 0};
+        for (int pass = 0; pass < 2; pass++) {
+            const int count = c.count << pass;
+            SCOPED_TRACE(testing::Message() << "style " << c.style << ", " << count << " openings");
+            Fresh();
+            const double length = 1.0 + 1.5 * count;
+            WallRecord* wall = AddWall(0, 0, length, 0);
+            double cuts = 0.0;
+            for (int k = 0; k < count; k++) cuts += CutVolume(AddOpening(wall, c.style, 1.0 + 1.5 * k, 1.5 + 1.5 * k));
+            SolidRecord* solid = Rebuild(wall, &units[pass]);
+            ASSERT_NE(solid, nullptr);
+            EXPECT_TRUE(SolidIsClosed(solid));
+            EXPECT_NEAR(SolidVolume(solid), length * kThickness * kHeight - cuts, 1e-6 * count);
+            EXPECT_LE(solid->faces->count, c.facesPerOpening * count);
+        }
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
+    }
+}
+
+// Openings that overlap one another or run past the wall's end take the union of what
+// they cover out of the wall, once.
+TEST_F(WallOpeningsTest, OverlappingOpeningsAndOnesPastTheEndCutTheirUnion)
+{
+    const double area = 1.2;  // an opening's height
+    const struct {
+        const char* name;
+        double spans[3][2];
+        int count;
+        double covered;  // length along the wall the openings cover
+    } cases[] = {
+        {"overlapping", {{1.0, 2.0}, {1.5, 2.5}, {2.2, 2.8}}, 3, 1.8},
+        {"one inside another", {{1.0, 3.0}, {1.5, 2.0}}, 2, 2.0},
+        {"touching", {{1.0, 2.0}, {2.0, 2.5}}, 2, 1.5},
+        {"past the end", {{3.5, 4.5}}, 1, 0.5},
+        {"overlapping past the end", {{3.0, 4.2}, {3.6, 4.8}}, 2, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        WallRecord* wall = AddWall(0, 0, 4, 0);
+        for (int k = 0; k < c.count; k++) AddOpening(wall, 0, c.spans[k][0], c.spans[k][1]);
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid));
+        EXPECT_NEAR(SolidVolume(solid), (4 * kHeight - c.covered * area) * kThickness, 1e-9);
+    }
+}
+
+}  // namespace
