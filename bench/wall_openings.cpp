@@ -2,12 +2,14 @@
 // and 1 m apart, rectangular, elliptic or arched: cutting them should cost about K log K,
 // so that each doubling of K about doubles the time, and the wall's solid should keep a
 // number of faces proportional to K. Each run prints the faces of the wall's solid and
-// the ratio of its time to that of the previous size of the same style.
+// the ratio of its time to that of the previous size of the same style, with the work
+// units the rebuild charged.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <map>
 
+#include "base/work.h"
 #include "model/document.h"
 #include "model/maquette.h"
 #include "model/opening.h"
@@ -46,6 +48,15 @@ WallRecord* WallOfOpenings(int32_t style, int count)
 // Seconds of the previous size of each style, for the ratio.
 std::map<int64_t, double> s_previous;
 
+// The work units the rebuild charges the stop seam: a count that the load of the machine
+// does not blur.
+uint64_t s_units = 0;
+bool CountUnits(uint64_t units)
+{
+    s_units += units;
+    return false;
+}
+
 void BM_WallOpeningsRebuild(benchmark::State& state)
 {
     const int32_t style = static_cast<int32_t>(state.range(0));
@@ -56,9 +67,13 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
         state.PauseTiming();
         WallRecord* wall = WallOfOpenings(style, count);
         state.ResumeTiming();
+        s_units = 0;
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        g_workShouldStop = CountUnits;
         auto start = std::chrono::steady_clock::now();
         MaquetteRebuild();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_workShouldStop = outer;
         state.PauseTiming();
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
             if (s->ownerId == wall->id) faces = s->faces->count;
@@ -66,6 +81,7 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["wall_faces"] = faces;
+    state.counters["work_units"] = static_cast<double>(s_units);
     auto previous = s_previous.find(style);
     state.counters["time_ratio"] = previous != s_previous.end() ? seconds / previous->second : 0.0;
     s_previous[style] = seconds;

@@ -21,6 +21,7 @@ void FaceTriangulation::Start(const P3* corners, const int32_t* ids, P3 normal)
     tris_.clear();
     adj_.clear();
     around_.clear();
+    fan_.clear();
     // A large face's buckets would be cleared again for every small face after it.
     if (fixed_.bucket_count() > 64) std::unordered_set<uint64_t>().swap(fixed_);
     else fixed_.clear();
@@ -48,6 +49,7 @@ int FaceTriangulation::Insert(P3 p, int32_t id)
             ids_.pop_back();
             pts_.pop_back();
             around_.pop_back();
+            fan_.pop_back();
             return t[j];
         }
     int j = static_cast<int>(std::min_element(d, d + 3) - d);
@@ -87,6 +89,7 @@ int FaceTriangulation::AddRaw(P3 p, int32_t id)
     pts_.push_back({mirror_ * Coord(p, ax_), Coord(p, ay_)});
     ids_.push_back(id);
     around_.push_back(-1);
+    fan_.push_back(0);
     int k = static_cast<int>(pts_.size() - 1);
     if (id >= 0) {
         if (static_cast<size_t>(id) >= localOf_.size()) localOf_.resize(static_cast<size_t>(id) + 1, -1);
@@ -188,10 +191,12 @@ bool FaceTriangulation::AroundVertex(int v, Visit visit)
 
 int FaceTriangulation::Holding(int a, int b, int* at)
 {
+    // Around the end with fewer triangles: the face's corners may have thousands.
+    const bool fromA = fan_[a] <= fan_[b];
     int found = -1;
-    AroundVertex(a, [&](int t, int j) {
-        if (tris_[t][(j + 1) % 3] != b) return false;
-        *at = j;
+    AroundVertex(fromA ? a : b, [&](int t, int j) {
+        if (tris_[t][fromA ? (j + 1) % 3 : (j + 2) % 3] != (fromA ? b : a)) return false;
+        *at = fromA ? j : (j + 2) % 3;
         found = t;
         return true;
     });
@@ -206,8 +211,12 @@ bool FaceTriangulation::HasEdge(int a, int b)
 
 void FaceTriangulation::SetTriangle(int t, int a, int b, int c)
 {
+    for (int v : tris_[t]) fan_[v]--;
     tris_[t] = {a, b, c};
-    around_[a] = around_[b] = around_[c] = t;
+    for (int v : tris_[t]) {
+        fan_[v]++;
+        around_[v] = t;
+    }
 }
 
 int FaceTriangulation::NewTriangle(int a, int b, int c)
@@ -215,7 +224,10 @@ int FaceTriangulation::NewTriangle(int a, int b, int c)
     tris_.push_back({a, b, c});
     adj_.push_back({-1, -1, -1});
     int t = static_cast<int>(tris_.size() - 1);
-    around_[a] = around_[b] = around_[c] = t;
+    for (int v : tris_[t]) {
+        fan_[v]++;
+        around_[v] = t;
+    }
     return t;
 }
 

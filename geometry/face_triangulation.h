@@ -91,6 +91,7 @@ private:
     std::vector<std::array<int, 3>> tris_;
     std::vector<std::array<int, 3>> adj_;  // triangle across each edge, -1 on the face's boundary
     std::vector<int> around_;              // a triangle holding each point
+    std::vector<int> fan_;                 // how many triangles hold each point
     int last_ = 0;                         // where the last point went
     std::unordered_set<uint64_t> fixed_;   // the cuts made edges
     std::vector<std::pair<int, int>> opposite_;  // edges to make Delaunay again
