@@ -34,30 +34,113 @@ void FaceTriangulation::Start(const P3* corners, const int32_t* ids, P3 normal)
     last_ = 0;
 }
 
-int FaceTriangulation::Insert(P3 p, int32_t id)
+int FaceTriangulation::Insert(P3 p, int32_t id, int edge)
 {
     if (id >= 0 && static_cast<size_t>(id) < localOf_.size() && localOf_[id] >= 0) return localOf_[id];
     int k = AddRaw(p, id);
-    int best = Locate(k);
-    std::array<int, 3> t = tris_[best];
-    double d[3];
-    for (int j = 0; j < 3; j++) d[j] = EdgeDistance(t[(j + 1) % 3], t[(j + 2) % 3], k);
-    for (int j = 0; j < 3; j++)
-        if (Near(t[j], k)) {
-            // Already there under another id: never happens for welded points.
-            localOf_[id] = -1;
-            ids_.pop_back();
-            pts_.pop_back();
-            around_.pop_back();
-            fan_.pop_back();
-            return t[j];
+    const bool boundary = edge >= 0;
+    if (boundary) {
+        // Onto the face's edge in the plane: a point a little off it, kept where it is,
+        // could leave a neighbouring point of the same edge on the wrong side of it, or
+        // a triangle between two of them and a third turned over.
+        const auto& a = pts_[edge];
+        const auto& b = pts_[(edge + 1) % 3];
+        double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+        if (l2 > 0) {
+            double s = ((pts_[k][0] - a[0]) * dx + (pts_[k][1] - a[1]) * dy) / l2;
+            s = std::min(1.0, std::max(0.0, s));
+            pts_[k] = {a[0] + s * dx, a[1] + s * dy};
         }
-    int j = static_cast<int>(std::min_element(d, d + 3) - d);
+    }
+    const int found = Locate(k);
+    Place place = PlaceIn(found, k, boundary);
+    if (place.kind == Place::NONE) place = PlaceNear(found, k, boundary);
+    if (place.kind == Place::CORNER) {
+        // Already there under another id: never happens for welded points.
+        localOf_[id] = -1;
+        ids_.pop_back();
+        pts_.pop_back();
+        around_.pop_back();
+        fan_.pop_back();
+        return place.at;
+    }
     opposite_.clear();
-    if (d[j] <= tol_) SplitEdge(best, (j + 1) % 3, k);
-    else SplitTriangle(best, k);
+    if (place.kind == Place::EDGE) SplitEdge(place.t, place.at, k);
+    else SplitTriangle(place.t, k);
     Legalize(k);
     return k;
+}
+
+// A point of the face's edges goes onto the boundary edge it lies along, within the
+// tolerance: the neighbour across that edge splits it at the same point. It must lie
+// along the edge too, not merely near its line: a point just off the end of a long thin
+// triangle's edge (a wall's diagonal passing a few millimetres from an opening's corner)
+// would otherwise split the wrong edge. Any other point goes into the triangle that holds
+// it, or onto an edge it lies exactly on: the edges inside the face are the
+// triangulation's own, and a point snapped onto one of them from a fraction of a
+// millimetre away turns the sliver on its other side over.
+FaceTriangulation::Place FaceTriangulation::PlaceIn(int t, int k, bool boundary) const
+{
+    const std::array<int, 3>& v = tris_[t];
+    for (int j = 0; j < 3; j++)
+        if (Near(v[j], k)) return {Place::CORNER, t, v[j]};
+    Place place;
+    if (boundary) {
+        double nearest = tol_;
+        for (int j = 0; j < 3; j++) {
+            if (adj_[t][j] >= 0) continue;
+            double d = std::fabs(EdgeDistance(v[j], v[(j + 1) % 3], k));
+            if (d <= nearest && OnSegment(v[j], v[(j + 1) % 3], k)) {
+                nearest = d;
+                place = {Place::EDGE, t, j};
+            }
+        }
+        return place;
+    }
+    int on = -1;
+    for (int j = 0; j < 3; j++) {
+        double o = Orient(v[j], v[(j + 1) % 3], k);
+        if (o < 0) return place;
+        if (o == 0) {
+            if (on >= 0) return place;
+            on = j;
+        }
+    }
+    return on >= 0 ? Place{Place::EDGE, t, on} : Place{Place::TRIANGLE, t, -1};
+}
+
+FaceTriangulation::Place FaceTriangulation::PlaceNear(int from, int k, bool boundary)
+{
+    // The neighbours of the triangle the walk found, then all of them; failing everything,
+    // the edge nearest the point, or the triangle it is most inside of.
+    for (int u : adj_[from]) {
+        if (u < 0) continue;
+        Place place = PlaceIn(u, k, boundary);
+        if (place.kind != Place::NONE) return place;
+    }
+    BooleanCharge(meter_, tris_.size());
+    Place fallback;
+    double best = -1e300;
+    for (size_t s = 0; s < tris_.size(); s++) {
+        const int t = static_cast<int>(s);
+        Place place = PlaceIn(t, k, boundary);
+        if (place.kind != Place::NONE) return place;
+        const std::array<int, 3>& v = tris_[t];
+        double m = 1e300;
+        int edge = 0;
+        for (int j = 0; j < 3; j++) {
+            double d = EdgeDistance(v[j], v[(j + 1) % 3], k);
+            if (d < m) {
+                m = d;
+                edge = j;
+            }
+        }
+        if (m > best) {
+            best = m;
+            fallback = m >= -tol_ ? Place{Place::EDGE, t, edge} : Place{Place::TRIANGLE, t, -1};
+        }
+    }
+    return fallback;
 }
 
 bool FaceTriangulation::Enforce(int p, int q)

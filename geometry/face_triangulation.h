@@ -24,8 +24,10 @@ public:
 
     // Starts a face of three corners with the pool ids given.
     void Start(const P3* corners, const int32_t* ids, P3 normal);
-    // Inserts a point; returns its local index (an existing one when it coincides).
-    int Insert(P3 p, int32_t id);
+    // Inserts a point, onto the face's edge from corner edge to the next when edge is
+    // 0..2 (a point of that edge), inside the face when it is -1; returns its local index
+    // (an existing one when it coincides).
+    int Insert(P3 p, int32_t id, int edge);
     // Makes the segment between two local points an edge; false when flipping fails.
     bool Enforce(int p, int q);
 
@@ -36,7 +38,15 @@ public:
     }
 
 private:
+    // Where a point goes: onto a corner already there (at its local index), an edge (at
+    // the index of its first end in t) or into triangle t.
+    struct Place {
+        enum Kind { NONE, CORNER, EDGE, TRIANGLE } kind = NONE;
+        int t = -1, at = -1;
+    };
     int AddRaw(P3 p, int32_t id);
+    Place PlaceIn(int t, int k, bool boundary) const;
+    Place PlaceNear(int from, int k, bool boundary);
     double Orient(int a, int b, int c) const
     {
         return (pts_[b][0] - pts_[a][0]) * (pts_[c][1] - pts_[a][1]) -

@@ -616,12 +616,18 @@ void SplitOperand(BooleanContext* ctx, int side)
         to.insert(to.end(), list.begin(), list.end());
     }
     ctx->edgePoints[side].swap(rekeyed);
-    // Ends of cuts that lie on an edge of their face split that edge for both faces along it.
+    // Ends of cuts that lie on an edge of their face split that edge for both faces along it:
+    // the nearest edge only. In a sharp corner a point on one edge may lie within the
+    // tolerance of the other too; split there as well, the other face along it would
+    // have a point that this face's triangulation cannot take (it is a corner of its
+    // pieces already), and the solid would open along that edge.
     for (const Segment& s : segs) {
         const int32_t* t = &m.tri[3 * s.face];
         for (int32_t id : {s.p, s.q}) {
             if (id == t[0] || id == t[1] || id == t[2]) continue;
             P3 p = pool.points[id];
+            int nearest = -1;
+            double least = ctx->tol * ctx->tol;
             for (int e = 0; e < 3; e++) {
                 P3 a = pool.points[t[e]], b = pool.points[t[(e + 1) % 3]];
                 P3 ab = b - a;
@@ -630,8 +636,12 @@ void SplitOperand(BooleanContext* ctx, int side)
                 double u = Dot(p - a, ab) / l2;
                 if (u <= 0 || u >= 1) continue;
                 P3 off = p - (a + ab * u);
-                if (Dot(off, off) <= ctx->tol * ctx->tol) ctx->edgePoints[side][BooleanEdgeKey(t[e], t[(e + 1) % 3])].push_back(id);
+                if (Dot(off, off) <= least) {
+                    least = Dot(off, off);
+                    nearest = e;
+                }
             }
+            if (nearest >= 0) ctx->edgePoints[side][BooleanEdgeKey(t[nearest], t[(nearest + 1) % 3])].push_back(id);
         }
     }
     std::vector<char> touched(nf, 0);
@@ -677,12 +687,12 @@ void SplitOperand(BooleanContext* ctx, int side)
         for (int e = 0; e < 3; e++) {
             auto it = ctx->edgePoints[side].find(BooleanEdgeKey(t[e], t[(e + 1) % 3]));
             if (it == ctx->edgePoints[side].end()) continue;
-            for (int32_t id : it->second) tri.Insert(pool.points[id], id);
+            for (int32_t id : it->second) tri.Insert(pool.points[id], id, e);
         }
         std::vector<std::pair<int, int>> local;
         for (size_t k = si; k < sEnd; k++) {
-            int a = tri.Insert(pool.points[segs[k].p], segs[k].p);
-            int b = tri.Insert(pool.points[segs[k].q], segs[k].q);
+            int a = tri.Insert(pool.points[segs[k].p], segs[k].p, -1);
+            int b = tri.Insert(pool.points[segs[k].q], segs[k].q, -1);
             local.push_back({a, b});
         }
         for (const auto& [a, b] : local) tri.Enforce(a, b);

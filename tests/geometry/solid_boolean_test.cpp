@@ -619,3 +619,37 @@ TEST(SolidBoolean, SubtractAllTakesTheUnionOfOverlappingCuts)
         for (SolidRecord*& s : cuts) SolidDestroy(&s);
     }
 }
+
+// A long face's diagonal passing a few millimetres from a cut's corners: points within the
+// tolerance of two edges of a sliver, or just off the end of one, go onto the one edge
+// the face and its neighbour both split.
+TEST(SolidBoolean, CutsBesideALongFacesDiagonalKeepTheSolidClosed)
+{
+    const struct {
+        const char* name;
+        double length;     // of the box, whose faces' diagonals run its whole length
+        int first, count;  // cuts 0.5 long at 1 + 1.5 k along it
+        double y0, y1;     // across the box, 0 to 0.2 thick
+    } cases[] = {
+        {"corner 3.5 mm above the diagonal, cut flush with the faces", 601, 120, 1, 0.0, 0.2},
+        {"corner just off the end of a sliver's edge", 1201, 319, 1, -0.1, 0.3},
+        {"corners within the tolerance of the diagonal", 2401, 479, 1, 0.0, 0.2},
+        {"a row of corners along slivers", 2401, 1110, 18, 0.0, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidPtr box(MakeBox(0, 0, 0, c.length, 0.2, 3));
+        std::vector<SolidPtr> cuts;
+        std::vector<const SolidRecord*> raw;
+        for (int k = c.first; k < c.first + c.count; k++) {
+            const double x = 1.0 + 1.5 * k;
+            cuts.emplace_back(MakeBox(x, c.y0, 0.9, x + 0.5, c.y1, 2.1));
+            raw.push_back(cuts.back().get());
+        }
+        SolidPtr r(SolidSubtractAll(box.get(), raw.data(), raw.size()));
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(SolidIsClosed(r.get()));
+        // Points within the tolerance (a millionth of the coordinates) of one another are one.
+        EXPECT_NEAR(SolidVolume(r.get()), c.length * 0.2 * 3 - c.count * 0.5 * 1.2 * 0.2, 1e-6 * c.length);
+    }
+}

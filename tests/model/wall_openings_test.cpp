@@ -94,6 +94,32 @@ TEST_F(WallOpeningsTest, ManyOpeningsCostInProportionToTheirNumber)
     }
 }
 
+// A wall hundreds of metres long: its faces' diagonals pass millimetres from some of its
+// openings' corners (3.5 mm above the corner at 181 m along a wall for 400 openings), and
+// the wall stays closed with exactly the openings' volume taken out. Only the openings
+// around such places are made, in a wall of the full length.
+TEST_F(WallOpeningsTest, LongWallsStayClosedWhereTheirDiagonalsPassOpeningsCorners)
+{
+    const struct {
+        int openings;      // the wall is as long as for this many
+        int first, count;  // the openings made
+    } cases[] = {{400, 118, 5}, {1600, 1110, 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "openings " << c.first << " to " << c.first + c.count - 1 << " of "
+                                        << c.openings);
+        Fresh();
+        const double length = 1.0 + 1.5 * c.openings;
+        WallRecord* wall = AddWall(0, 0, length, 0);
+        double cuts = 0.0;
+        for (int k = c.first; k < c.first + c.count; k++)
+            cuts += CutVolume(AddOpening(wall, 0, 1.0 + 1.5 * k, 1.5 + 1.5 * k));
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid));
+        EXPECT_NEAR(SolidVolume(solid), length * kThickness * kHeight - cuts, 1e-6);
+    }
+}
+
 // Openings that overlap one another or run past the wall's end take the union of what
 // they cover out of the wall, once.
 TEST_F(WallOpeningsTest, OverlappingOpeningsAndOnesPastTheEndCutTheirUnion)
