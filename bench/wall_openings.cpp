@@ -3,11 +3,15 @@
 // so that each doubling of K about doubles the time, and the wall's solid should keep a
 // number of faces proportional to K. Each run prints the faces of the wall's solid and
 // the ratio of its time to that of the previous size of the same style, with the work
-// units the rebuild charged.
+// units the rebuild charged, and whether the wall's solid came out closed (every edge
+// used once each way) with exactly the openings' volume taken out (correct = 1).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <map>
+#include <utility>
 
 #include "base/work.h"
 #include "model/document.h"
@@ -45,6 +49,36 @@ WallRecord* WallOfOpenings(int32_t style, int count)
     return w;
 }
 
+// The volume of one wall without openings less that of every opening's own cut solid.
+double ExpectedVolume(const WallRecord* w, double length)
+{
+    double volume = length * 0.2 * w->height;  // the composite is one layer 0.2 thick
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) {
+        SolidRecord *cut = nullptr, *frame = nullptr, *glazing = nullptr;
+        OpeningSolidBuilders[o->style](o, &cut, &frame, &glazing);
+        if (cut) volume -= SolidVolume(cut);
+        for (SolidRecord* s : {cut, frame, glazing}) SolidDestroy(&s);
+    }
+    return volume;
+}
+
+// Every directed edge, by its ends' positions, used once and once the other way.
+bool Closed(const SolidRecord* solid)
+{
+    std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> uses;
+    auto key = [](const PointNode* p) { return std::array<double, 3>{p->position.x, p->position.y, p->position.z}; };
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        uses[{key(f->a), key(f->b)}]++;
+        uses[{key(f->b), key(f->c)}]++;
+        uses[{key(f->c), key(f->a)}]++;
+    }
+    for (const auto& [edge, count] : uses) {
+        auto back = uses.find({edge.second, edge.first});
+        if (count != 1 || back == uses.end() || back->second != 1) return false;
+    }
+    return !uses.empty();
+}
+
 // Seconds of the previous size of each style, for the ratio.
 std::map<int64_t, double> s_previous;
 
@@ -63,6 +97,7 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
     const int count = static_cast<int>(state.range(1));
     double seconds = 0.0;
     uint32_t faces = 0;
+    bool correct = false;
     for (auto _ : state) {
         state.PauseTiming();
         WallRecord* wall = WallOfOpenings(style, count);
@@ -75,13 +110,20 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         g_workShouldStop = outer;
         state.PauseTiming();
+        const double length = kGap + count * (kWidth + kGap);
+        correct = false;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->ownerId == wall->id) faces = s->faces->count;
+            if (s->ownerId == wall->id) {
+                faces = s->faces->count;
+                // Points within a millionth of the coordinates of one another are one.
+                correct = Closed(s) && std::fabs(SolidVolume(s) - ExpectedVolume(wall, length)) <= 1e-6 * length;
+            }
         DocumentDestroy();
         state.ResumeTiming();
     }
     state.counters["wall_faces"] = faces;
     state.counters["work_units"] = static_cast<double>(s_units);
+    state.counters["correct"] = correct ? 1 : 0;
     auto previous = s_previous.find(style);
     state.counters["time_ratio"] = previous != s_previous.end() ? seconds / previous->second : 0.0;
     s_previous[style] = seconds;
