@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "base/work.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
 #include "model/maquette.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/model/model_fixture.h"
@@ -117,6 +119,41 @@ TEST_F(WallOpeningsTest, LongWallsStayClosedWhereTheirDiagonalsPassOpeningsCorne
         ASSERT_NE(solid, nullptr);
         EXPECT_TRUE(SolidIsClosed(solid));
         EXPECT_NEAR(SolidVolume(solid), length * kThickness * kHeight - cuts, 1e-6);
+    }
+}
+
+// The elliptic frame, built as a ring, is the solid the subtraction of its inner prism
+// from its outer one gives: closed, of the same volume, in the same box, on the same corners.
+TEST(EllipticFrame, IsTheOuterPrismLessTheInnerOne)
+{
+    const struct {
+        double width, height, thickness, border;
+    } cases[] = {{0.5, 1.2, 0.05, 0.05}, {2.0, 0.6, 0.1, 0.2}, {0.8, 0.8, 0.04, 0.1}};
+    auto prism = [](double thickness, double rx, double ry) {
+        SolidRecord* s = SolidCreateCylinder(thickness, 1.0, 32);
+        SolidScale(s, rx, ry, 1.0);
+        return s;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " by " << c.height);
+        SolidRecord* outer = prism(c.thickness, c.width / 2, c.height / 2);
+        SolidRecord* inner = prism(c.thickness, c.width / 2 - c.border, c.height / 2 - c.border);
+        SolidRecord* cut = SolidSubtract(outer, inner);
+        SolidRecord* ring = SolidEllipticFrame(c.width, c.height, c.thickness, c.border, 32);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_TRUE(SolidIsClosed(ring));
+        EXPECT_NEAR(SolidVolume(ring), SolidVolume(cut), 1e-12);
+        // Its corners are corners of the subtraction's, which only adds points along edges.
+        for (const PointNode* v : ListItems<PointNode>(ring->vertices)) {
+            bool found = false;
+            for (const PointNode* w : ListItems<PointNode>(cut->vertices)) found = found || Vec4Compare(&v->position, &w->position) == 0;
+            EXPECT_TRUE(found) << v->position.x << ", " << v->position.y << ", " << v->position.z;
+        }
+        for (int k = 0; k < 3; k++) {
+            EXPECT_DOUBLE_EQ((&ring->box.min.x)[k], (&cut->box.min.x)[k]);
+            EXPECT_DOUBLE_EQ((&ring->box.max.x)[k], (&cut->box.max.x)[k]);
+        }
+        for (SolidRecord* s : {outer, inner, cut, ring}) SolidDestroy(&s);
     }
 }
 
