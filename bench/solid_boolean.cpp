@@ -91,7 +91,43 @@ void BM_SubtractSpheres(benchmark::State& state)
     SolidDestroy(&b);
 }
 
+// A plate less one solid of n boxes through it side by side, as a script subtracts a
+// comb: one face of the plate is cut by all the teeth, and its cuts are made edges by
+// walks along its triangles, so that doubling the teeth about doubles the time.
+void BM_SubtractComb(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    SolidRecord* plate = SolidCreateBox(1 + 1.5 * n, 0.2, 3, 0);
+    SolidRecord* comb = SolidCreate();
+    for (int k = 0; k < n; k++) {
+        const double x = 1 + 1.5 * k;
+        const double corners[8][3] = {{x, -1, 0.9}, {x + 0.5, -1, 0.9}, {x + 0.5, 1, 0.9}, {x, 1, 0.9},
+                                      {x, -1, 2.1}, {x + 0.5, -1, 2.1}, {x + 0.5, 1, 2.1}, {x, 1, 2.1}};
+        PointNode* v[8];
+        for (int i = 0; i < 8; i++) {
+            Vec4 p = Vec4Make(corners[i][0], corners[i][1], corners[i][2]);
+            v[i] = SolidAddVertex(comb, &p, 0);
+        }
+        const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                  {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (const auto& f : faces) SolidAddFace(comb, v[f[0]], v[f[1]], v[f[2]]);
+    }
+    BoundingBoxFromPoints(&comb->box, comb->vertices);
+    size_t faces = 0;
+    for (auto _ : state) {
+        SolidRecord* r = SolidSubtract(plate, comb);
+        faces = r ? r->faces->count : 0;
+        SolidDestroy(&r);
+    }
+    state.counters["result_triangles"] = static_cast<double>(faces);
+    state.SetComplexityN(n);
+    SolidDestroy(&plate);
+    SolidDestroy(&comb);
+}
+
 }  // namespace
+
+BENCHMARK(BM_SubtractComb)->RangeMultiplier(2)->Range(100, 1600)->Unit(benchmark::kMillisecond)->Complexity();
 
 // {m, n}: 2n(m - 1) triangles per sphere.
 BENCHMARK(BM_SubtractSpheres)->Args({26, 100})->Args({80, 316})->Args({251, 1000})->MinTime(3.0)->Unit(benchmark::kMillisecond);

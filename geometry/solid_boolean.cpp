@@ -10,38 +10,15 @@
 
 #include "base/work.h"
 #include "geometry/boolean_tolerance.h"
+#include "geometry/face_triangulation.h"
+#include "geometry/solid_boolean_parts.h"
+
+using namespace solid_boolean;
 
 namespace {
 
-// Thrown inside a boolean when the stop seam says stop, and caught where the operation
-// began: the context and every piece made so far are freed on the way out.
-struct BooleanStopped {};
-
-// Counts units of work on the operation's meter; leaves by BooleanStopped when told to stop.
-// What is counted (a face, a pair of faces, a triangle looked at) weighs about two units.
-inline void BooleanCharge(WorkMeter* meter, uint64_t units)
-{
-    if (meter->Step(2 * units)) throw BooleanStopped();
-}
-
 // The tolerance of a dense mesh, as a fraction of its coordinates per face of both operands.
 constexpr double DENSE_MESH_TOLERANCE = 0.01;
-
-struct P3 {
-    double x, y, z;
-};
-inline P3 operator+(P3 a, P3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline P3 operator*(P3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline double Dot(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline P3 Cross(P3 a, P3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline double Length(P3 a) { return std::sqrt(Dot(a, a)); }
-inline P3 Unit(P3 a)
-{
-    double l = Length(a);
-    return l > 0.0 ? a * (1.0 / l) : a;
-}
-inline double Coord(P3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 // An operand as triangles over the context's shared point pool.
 struct Mesh {
@@ -602,255 +579,6 @@ void SolidSplitFaces(BooleanContext* ctx)
     }
 }
 
-// Triangulates one face with the points on its edges and its cuts, in the plane of the
-// face: points are inserted one by one, then every cut is made an edge by flipping the
-// edges that cross it. No point is added, so that both operands and every neighbour
-// split along the same vertices.
-class FaceTriangulation {
-public:
-    FaceTriangulation(double tol, WorkMeter* meter) : tol_(tol), meter_(meter) {}
-
-    void Start(const P3* corners, const int32_t* ids, P3 normal)
-    {
-        int drop = 0;
-        if (std::fabs(normal.y) > std::fabs(Coord(normal, drop))) drop = 1;
-        if (std::fabs(normal.z) > std::fabs(Coord(normal, drop))) drop = 2;
-        ax_ = (drop + 1) % 3;
-        ay_ = (drop + 2) % 3;
-        mirror_ = 1.0;
-        pts_.clear();
-        ids_.clear();
-        tris_.clear();
-        fixed_.clear();
-        for (int i = 0; i < 3; i++) AddRaw(corners[i], ids[i]);
-        if (Orient(0, 1, 2) < 0) {
-            mirror_ = -1.0;
-            for (auto& p : pts_) p[0] = -p[0];
-        }
-        tris_.push_back({0, 1, 2});
-    }
-
-    // Inserts a point; returns its local index (an existing one when it coincides).
-    int Insert(P3 p, int32_t id)
-    {
-        for (size_t i = 0; i < ids_.size(); i++)
-            if (ids_[i] == id) return static_cast<int>(i);
-        BooleanCharge(meter_, ids_.size() + tris_.size());
-        int k = AddRaw(p, id);
-        size_t best = 0;
-        double bestMin = -1e300;
-        double d[3] = {0, 0, 0};
-        for (size_t t = 0; t < tris_.size(); t++) {
-            double e[3];
-            for (int j = 0; j < 3; j++) e[j] = EdgeDistance(tris_[t][(j + 1) % 3], tris_[t][(j + 2) % 3], k);
-            double m = std::min({e[0], e[1], e[2]});
-            if (m > bestMin) {
-                bestMin = m;
-                best = t;
-                std::copy(e, e + 3, d);
-            }
-        }
-        std::array<int, 3> t = tris_[best];
-        for (int j = 0; j < 3; j++)
-            if (Near(t[j], k)) {
-                // Already there under another id: never happens for welded points.
-                ids_.pop_back();
-                pts_.pop_back();
-                return t[j];
-            }
-        int j = static_cast<int>(std::min_element(d, d + 3) - d);
-        std::vector<std::pair<int, int>>& opposite = opposite_;
-        opposite.clear();
-        if (d[j] <= tol_) {
-            SplitEdge(t[(j + 1) % 3], t[(j + 2) % 3], k);
-        } else {
-            tris_[best] = {t[0], t[1], k};
-            tris_.push_back({t[1], t[2], k});
-            tris_.push_back({t[2], t[0], k});
-            opposite = {{t[0], t[1]}, {t[1], t[2]}, {t[2], t[0]}};
-        }
-        Legalize(k);
-        return k;
-    }
-
-    // Makes the segment between two local points an edge; false when flipping fails.
-    bool Enforce(int p, int q)
-    {
-        // A cut through another point is two cuts.
-        std::vector<std::pair<int, int>> work = {{p, q}};
-        bool ok = true;
-        while (!work.empty()) {
-            auto [a, b] = work.back();
-            work.pop_back();
-            if (a == b) continue;
-            BooleanCharge(meter_, pts_.size());
-            int through = -1;
-            double len = Dist(a, b);
-            for (int r = 0; r < static_cast<int>(pts_.size()); r++) {
-                if (r == a || r == b) continue;
-                if (std::fabs(Orient(a, b, r)) / len > tol_) continue;
-                double s = ((pts_[r][0] - pts_[a][0]) * (pts_[b][0] - pts_[a][0]) +
-                            (pts_[r][1] - pts_[a][1]) * (pts_[b][1] - pts_[a][1])) /
-                           (len * len);
-                if (s * len > tol_ && (1 - s) * len > tol_) {
-                    through = r;
-                    break;
-                }
-            }
-            if (through >= 0) {
-                work.push_back({a, through});
-                work.push_back({through, b});
-                continue;
-            }
-            ok = EnforceStraight(a, b) && ok;
-        }
-        return ok;
-    }
-
-    template <typename Visit>
-    void Emit(Visit emit) const
-    {
-        for (const auto& t : tris_) emit(ids_[t[0]], ids_[t[1]], ids_[t[2]]);
-    }
-
-private:
-    int AddRaw(P3 p, int32_t id)
-    {
-        pts_.push_back({mirror_ * Coord(p, ax_), Coord(p, ay_)});
-        ids_.push_back(id);
-        return static_cast<int>(pts_.size() - 1);
-    }
-    double Orient(int a, int b, int c) const
-    {
-        return (pts_[b][0] - pts_[a][0]) * (pts_[c][1] - pts_[a][1]) -
-               (pts_[b][1] - pts_[a][1]) * (pts_[c][0] - pts_[a][0]);
-    }
-    double Dist(int a, int b) const { return std::hypot(pts_[b][0] - pts_[a][0], pts_[b][1] - pts_[a][1]); }
-    double EdgeDistance(int a, int b, int p) const
-    {
-        double l = Dist(a, b);
-        return l > 0 ? Orient(a, b, p) / l : 0.0;
-    }
-    bool Near(int a, int b) const { return Dist(a, b) <= tol_; }
-    bool HasEdge(int a, int b) const
-    {
-        for (const auto& t : tris_)
-            for (int j = 0; j < 3; j++)
-                if ((t[j] == a && t[(j + 1) % 3] == b) || (t[j] == b && t[(j + 1) % 3] == a)) return true;
-        return false;
-    }
-    // The triangle holding the directed edge a -> b, with the index of a in it.
-    int Holding(int a, int b, int* at) const
-    {
-        for (size_t t = 0; t < tris_.size(); t++)
-            for (int j = 0; j < 3; j++)
-                if (tris_[t][j] == a && tris_[t][(j + 1) % 3] == b) {
-                    *at = j;
-                    return static_cast<int>(t);
-                }
-        return -1;
-    }
-    void SplitEdge(int a, int b, int k)
-    {
-        int j;
-        for (int pass = 0; pass < 2; pass++) {
-            int from = pass == 0 ? a : b, to = pass == 0 ? b : a;
-            int t = Holding(from, to, &j);
-            if (t < 0) continue;
-            int c = tris_[t][(j + 2) % 3];
-            tris_[t] = {from, k, c};
-            tris_.push_back({k, to, c});
-            opposite_.push_back({c, from});
-            opposite_.push_back({to, c});
-        }
-    }
-    // Lawson's flips around a new point: the triangulation stays Delaunay, so that the cuts
-    // between neighbouring points are mostly edges already and few flips remain to make them.
-    void Legalize(int k)
-    {
-        int guard = 0;
-        while (!opposite_.empty() && guard++ < 100000) {
-            auto [a, b] = opposite_.back();
-            opposite_.pop_back();
-            int at, at2;
-            int t = Holding(a, b, &at);
-            if (t < 0 || tris_[t][(at + 2) % 3] != k) continue;
-            int t2 = Holding(b, a, &at2);
-            if (t2 < 0) continue;  // the face's own boundary
-            int d = tris_[t2][(at2 + 2) % 3];
-            if (!InCircle(a, b, k, d)) continue;
-            if (Orient(a, d, k) <= 0 || Orient(d, b, k) <= 0) continue;
-            tris_[t] = {a, d, k};
-            tris_[t2] = {d, b, k};
-            opposite_.push_back({a, d});
-            opposite_.push_back({d, b});
-        }
-        opposite_.clear();
-    }
-    bool InCircle(int a, int b, int c, int d) const
-    {
-        double adx = pts_[a][0] - pts_[d][0], ady = pts_[a][1] - pts_[d][1];
-        double bdx = pts_[b][0] - pts_[d][0], bdy = pts_[b][1] - pts_[d][1];
-        double cdx = pts_[c][0] - pts_[d][0], cdy = pts_[c][1] - pts_[d][1];
-        double ad = adx * adx + ady * ady, bd = bdx * bdx + bdy * bdy, cd = cdx * cdx + cdy * cdy;
-        double det = adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
-        double scale = (ad + bd + cd) * (ad + bd + cd);
-        return det > 1e-12 * scale;
-    }
-    bool Fixed(int a, int b) const
-    {
-        for (const auto& e : fixed_)
-            if ((e.first == a && e.second == b) || (e.first == b && e.second == a)) return true;
-        return false;
-    }
-    bool EnforceStraight(int p, int q)
-    {
-        const size_t limit = 16 * tris_.size() + 64;  // flips; a cycle of rounding gives up
-        for (size_t iter = 0; iter < limit; iter++) {
-            BooleanCharge(meter_, 2 * tris_.size());
-            if (HasEdge(p, q)) {
-                fixed_.push_back({p, q});
-                return true;
-            }
-            bool flipped = false;
-            for (size_t t = 0; t < tris_.size() && !flipped; t++)
-                for (int j = 0; j < 3 && !flipped; j++) {
-                    int i = tris_[t][j], k = tris_[t][(j + 1) % 3];
-                    if (i == p || i == q || k == p || k == q || Fixed(i, k)) continue;
-                    if (!Crosses(p, q, i, k)) continue;
-                    int at;
-                    int t2 = Holding(k, i, &at);
-                    if (t2 < 0) continue;
-                    int c = tris_[t][(j + 2) % 3];
-                    int d = tris_[t2][(at + 2) % 3];
-                    // Quad i, d, k, c: flip diagonal i-k to c-d when it is convex.
-                    if (Orient(i, d, c) <= 0 || Orient(d, k, c) <= 0) continue;
-                    tris_[t] = {i, d, c};
-                    tris_[t2] = {d, k, c};
-                    flipped = true;
-                }
-            if (!flipped) return false;
-        }
-        return false;
-    }
-    bool Crosses(int p, int q, int a, int b) const
-    {
-        double o1 = Orient(p, q, a), o2 = Orient(p, q, b);
-        double o3 = Orient(a, b, p), o4 = Orient(a, b, q);
-        return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
-    }
-
-    double tol_;
-    WorkMeter* meter_;
-    int ax_ = 0, ay_ = 1;
-    double mirror_ = 1.0;
-    std::vector<std::array<double, 2>> pts_;
-    std::vector<int32_t> ids_;
-    std::vector<std::array<int, 3>> tris_;
-    std::vector<std::pair<int, int>> fixed_;
-    std::vector<std::pair<int, int>> opposite_;  // edges facing a new point, to check
-};
-
 // Vertex-to-face incidence of a triangle list, as offsets into one array.
 struct Incidence {
     std::vector<int32_t> start, faces;
@@ -888,12 +616,18 @@ void SplitOperand(BooleanContext* ctx, int side)
         to.insert(to.end(), list.begin(), list.end());
     }
     ctx->edgePoints[side].swap(rekeyed);
-    // Ends of cuts that lie on an edge of their face split that edge for both faces along it.
+    // Ends of cuts that lie on an edge of their face split that edge for both faces along it:
+    // the nearest edge only. In a sharp corner a point on one edge may lie within the
+    // tolerance of the other too; split there as well, the other face along it would
+    // have a point that this face's triangulation cannot take (it is a corner of its
+    // pieces already), and the solid would open along that edge.
     for (const Segment& s : segs) {
         const int32_t* t = &m.tri[3 * s.face];
         for (int32_t id : {s.p, s.q}) {
             if (id == t[0] || id == t[1] || id == t[2]) continue;
             P3 p = pool.points[id];
+            int nearest = -1;
+            double least = ctx->tol * ctx->tol;
             for (int e = 0; e < 3; e++) {
                 P3 a = pool.points[t[e]], b = pool.points[t[(e + 1) % 3]];
                 P3 ab = b - a;
@@ -902,8 +636,12 @@ void SplitOperand(BooleanContext* ctx, int side)
                 double u = Dot(p - a, ab) / l2;
                 if (u <= 0 || u >= 1) continue;
                 P3 off = p - (a + ab * u);
-                if (Dot(off, off) <= ctx->tol * ctx->tol) ctx->edgePoints[side][BooleanEdgeKey(t[e], t[(e + 1) % 3])].push_back(id);
+                if (Dot(off, off) <= least) {
+                    least = Dot(off, off);
+                    nearest = e;
+                }
             }
+            if (nearest >= 0) ctx->edgePoints[side][BooleanEdgeKey(t[nearest], t[(nearest + 1) % 3])].push_back(id);
         }
     }
     std::vector<char> touched(nf, 0);
@@ -949,12 +687,12 @@ void SplitOperand(BooleanContext* ctx, int side)
         for (int e = 0; e < 3; e++) {
             auto it = ctx->edgePoints[side].find(BooleanEdgeKey(t[e], t[(e + 1) % 3]));
             if (it == ctx->edgePoints[side].end()) continue;
-            for (int32_t id : it->second) tri.Insert(pool.points[id], id);
+            for (int32_t id : it->second) tri.Insert(pool.points[id], id, e);
         }
         std::vector<std::pair<int, int>> local;
         for (size_t k = si; k < sEnd; k++) {
-            int a = tri.Insert(pool.points[segs[k].p], segs[k].p);
-            int b = tri.Insert(pool.points[segs[k].q], segs[k].q);
+            int a = tri.Insert(pool.points[segs[k].p], segs[k].p, -1);
+            int b = tri.Insert(pool.points[segs[k].q], segs[k].q, -1);
             local.push_back({a, b});
         }
         for (const auto& [a, b] : local) tri.Enforce(a, b);
@@ -1146,11 +884,12 @@ void ContextSetTolerance(BooleanContext* ctx, double magnitude)
     ctx->pool.weld = ctx->tol;
 }
 
-BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* b)
+// The second operand is the solids bs together: they must not overlap one another.
+BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* const* bs, size_t count)
 {
     std::unique_ptr<BooleanContext> ctx(new BooleanContext());
     MeshLoad(ctx.get(), 0, a);
-    MeshLoad(ctx.get(), 1, b);
+    for (size_t i = 0; i < count; i++) MeshLoad(ctx.get(), 1, bs[i]);
     ContextSetTolerance(ctx.get(), 0.0);
     MeshPrepare(ctx.get(), 0);
     MeshPrepare(ctx.get(), 1);
@@ -1219,14 +958,14 @@ SolidRecord* BooleanCompose(BooleanContext* ctx, int32_t keepA1, int32_t keepA2,
     return result;
 }
 
-SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t keepA1, int32_t keepA2, int32_t keepB,
-                          bool flip, int32_t shapeCode)
+SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* const* bs, size_t count, int32_t keepA1,
+                          int32_t keepA2, int32_t keepB, bool flip, int32_t shapeCode)
 {
     // Running out of memory, or being told to stop, gives no solid, as the other builders
     // do; nothing is left half made.
     BooleanContext* ctx = nullptr;
     try {
-        ctx = BooleanContextCreate(a, b);
+        ctx = BooleanContextCreate(a, bs, count);
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const BooleanStopped&) {
@@ -1248,17 +987,119 @@ SolidRecord* SolidBoolean(const SolidRecord* a, const SolidRecord* b, int32_t ke
 
 SolidRecord* SolidIntersect(const SolidRecord* a, const SolidRecord* b)
 {
-    return SolidBoolean(a, b, FACE_INSIDE, FACE_SAME, FACE_INSIDE, false, SOLID_SHAPE_INTERSECTION);
+    return SolidBoolean(a, &b, 1, FACE_INSIDE, FACE_SAME, FACE_INSIDE, false, SOLID_SHAPE_INTERSECTION);
 }
 
 SolidRecord* SolidSubtract(const SolidRecord* a, const SolidRecord* b)
 {
-    return SolidBoolean(a, b, FACE_OUTSIDE, FACE_OPPOSITE, FACE_INSIDE, true, SOLID_SHAPE_SUBTRACTION);
+    return SolidBoolean(a, &b, 1, FACE_OUTSIDE, FACE_OPPOSITE, FACE_INSIDE, true, SOLID_SHAPE_SUBTRACTION);
 }
 
 SolidRecord* SolidUnite(const SolidRecord* a, const SolidRecord* b)
 {
-    return SolidBoolean(a, b, FACE_OUTSIDE, FACE_SAME, FACE_OUTSIDE, false, SOLID_SHAPE_UNION);
+    return SolidBoolean(a, &b, 1, FACE_OUTSIDE, FACE_SAME, FACE_OUTSIDE, false, SOLID_SHAPE_UNION);
+}
+
+namespace {
+
+// The cuts in groups whose boxes overlap or touch, through the tree over their boxes;
+// each group's indexes in order, the groups in the order of their first cut.
+std::vector<std::vector<int32_t>> OverlappingGroups(const std::vector<const SolidRecord*>& cuts, WorkMeter* meter)
+{
+    const int32_t n = static_cast<int32_t>(cuts.size());
+    std::vector<Box3> boxes(n);
+    double magnitude = 0.0;
+    for (int32_t i = 0; i < n; i++) {
+        Box3& box = boxes[i];
+        std::fill(box.lo, box.lo + 3, 1e300);
+        std::fill(box.hi, box.hi + 3, -1e300);
+        for (const FaceRecord* f : ListItems<FaceRecord>(cuts[i]->faces)) {
+            BooleanCharge(meter, 1);
+            for (const PointNode* c : {f->a, f->b, f->c}) {
+                const double p[3] = {c->position.x, c->position.y, c->position.z};
+                for (int k = 0; k < 3; k++) {
+                    box.lo[k] = std::min(box.lo[k], p[k]);
+                    box.hi[k] = std::max(box.hi[k], p[k]);
+                    magnitude = std::max(magnitude, std::fabs(p[k]));
+                }
+            }
+        }
+    }
+    Bvh bvh;
+    BvhBuild(&bvh, boxes.data(), n);
+    std::vector<int32_t> parent(n);
+    for (int32_t i = 0; i < n; i++) parent[i] = i;
+    auto find = [&](int32_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    const double tol = BooleanTolerance(magnitude);
+    for (int32_t i = 0; i < n; i++) {
+        BooleanCharge(meter, 16);  // a query walks a few levels of the tree
+        BvhQuery(bvh, boxes[i].lo, boxes[i].hi, tol, [&](int32_t j) {
+            int32_t ri = find(i), rj = find(j);
+            if (ri != rj) parent[std::max(ri, rj)] = std::min(ri, rj);
+        });
+    }
+    std::vector<std::vector<int32_t>> groups;
+    std::vector<int32_t> groupOf(n, -1);
+    for (int32_t i = 0; i < n; i++) {
+        int32_t r = find(i);
+        if (groupOf[r] < 0) {
+            groupOf[r] = static_cast<int32_t>(groups.size());
+            groups.emplace_back();
+        }
+        groups[groupOf[r]].push_back(i);
+    }
+    return groups;
+}
+
+}  // namespace
+
+SolidRecord* SolidSubtractAll(const SolidRecord* a, const SolidRecord* const* cuts, size_t count)
+{
+    std::vector<const SolidRecord*> parts, operands;
+    std::vector<SolidRecord*> made;  // the unions of overlapping cuts
+    auto freeMade = [&] {
+        for (SolidRecord*& s : made) SolidDestroy(&s);
+    };
+    WorkMeter meter;
+    try {
+        for (size_t i = 0; i < count; i++)
+            if (cuts[i] && cuts[i]->faces && cuts[i]->faces->count > 0) parts.push_back(cuts[i]);
+        // Overlapping cuts are united pairwise, level by level, so that a long chain of
+        // them costs about its length times its depth rather than its length squared.
+        for (const std::vector<int32_t>& group : OverlappingGroups(parts, &meter)) {
+            std::vector<const SolidRecord*> level;
+            for (int32_t i : group) level.push_back(parts[i]);
+            while (level.size() > 1) {
+                std::vector<const SolidRecord*> next;
+                for (size_t k = 0; k + 1 < level.size(); k += 2) {
+                    made.push_back(nullptr);  // room first: running out of memory leaks no union
+                    made.back() = SolidUnite(level[k], level[k + 1]);
+                    if (!made.back()) {
+                        freeMade();
+                        return nullptr;
+                    }
+                    next.push_back(made.back());
+                }
+                if (level.size() % 2) next.push_back(level.back());
+                level.swap(next);
+            }
+            operands.push_back(level[0]);
+        }
+    } catch (const std::bad_alloc&) {
+        freeMade();
+        return nullptr;
+    } catch (const BooleanStopped&) {
+        freeMade();
+        return nullptr;
+    }
+    SolidRecord* result = meter.Flush() ? nullptr
+                                        : SolidBoolean(a, operands.data(), operands.size(), FACE_OUTSIDE,
+                                                       FACE_OPPOSITE, FACE_INSIDE, true, SOLID_SHAPE_SUBTRACTION);
+    freeMade();
+    return result;
 }
 
 int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)

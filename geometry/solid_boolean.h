@@ -6,6 +6,7 @@
 // (boolean_tolerance.h) of the other solid's surface are taken to lie on it. The operands
 // are never changed; the caller owns the new solid, or null when memory ran out or the
 // work seam (base/work.h) said stop (about two units per face or pair of faces looked at).
+#include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +22,12 @@ SolidRecord* SolidSubtract(const SolidRecord* a, const SolidRecord* b);
 // Faces of a outside b or on its surface facing the same way, with the faces of b
 // outside a. Shape code 4, origin flags of a.
 SolidRecord* SolidUnite(const SolidRecord* a, const SolidRecord* b);
+// a less the union of the cuts, which may overlap one another and stick out of a: cuts
+// whose boxes overlap or touch are united first, then a's faces are split in one pass by
+// every cut that reaches them, so that many cuts cost about their number (times its
+// logarithm), not one subtraction each from a solid that grows with every cut. Null and
+// empty cuts are passed over. As SolidSubtract otherwise.
+SolidRecord* SolidSubtractAll(const SolidRecord* a, const SolidRecord* const* cuts, size_t count);
 
 // FaceStatus of the face's centroid against the closed solid other: same or opposite
 // when the face lies on a face of other, else inside or outside by a ray from the

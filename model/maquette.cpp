@@ -673,6 +673,9 @@ bool Build::Wall(WallRecord* wall)
 void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame)
 {
     const double tw = frame.thickness;
+    // Every opening's cut is taken out of the box at once, after the loop: one at a time,
+    // each would split again the faces the ones before it left.
+    std::vector<SolidRecord*> cuts;
     for (OpeningRecord* opening : ListItems<OpeningRecord>(wall->openings)) {
         if (!Visible(opening)) continue;
         if (opening->style < 0 || opening->style > 2) continue;
@@ -688,8 +691,7 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
         const double across = frame.nearSide;
         if (cut) {
             SolidTranslate(cut, opening->startOffset, across, opening->apron);
-            MaquetteCutInto(box, cut);
-            SolidDestroy(&cut);
+            cuts.push_back(cut);
         }
         const double x = wall->start.x, y = wall->start.y, z = level + wall->start.z;
         if (!procedure.empty()) {
@@ -712,6 +714,8 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
             Append(part, opening->id);
         }
     }
+    MaquetteCutAll(box, cuts);
+    for (SolidRecord* cut : cuts) SolidDestroy(&cut);
 }
 
 void Build::Beams(FloorRecord* floor)

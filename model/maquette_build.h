@@ -30,9 +30,9 @@ SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corn
 void MaquetteIncline(SolidRecord* box, const MaquetteAxisFrame& frame, double inclination);
 // a minus b as a new solid with a's origin flags; null when it cannot be made.
 SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b);
-// Replaces the box by the box minus the cut; the box is left as it was when the
-// difference cannot be made. The cut stays the caller's.
-void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut);
+// Replaces the box by the box less the union of the cuts, all cut in one pass; the box is
+// left as it was when the difference cannot be made. The cuts stay the caller's.
+void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts);
 
 // How many rebuilds and forgettings the kept solids have seen, and whether the latest
 // rebuild kept the solid unchanged from the one before: the section need not measure

@@ -153,9 +153,10 @@ SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b)
     return SolidSubtract(a, b);
 }
 
-void MaquetteCutInto(SolidRecord** box, const SolidRecord* cut)
+void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
 {
-    SolidRecord* difference = MaquetteSubtract(*box, const_cast<SolidRecord*>(cut));
+    if (!*box || cuts.empty()) return;
+    SolidRecord* difference = SolidSubtractAll(*box, cuts.data(), cuts.size());
     if (!difference) return;
     SolidDestroy(box);
     *box = difference;
@@ -174,8 +175,25 @@ SolidRecord* SolidRectangularFrame(double width, double height, double thickness
 
 SolidRecord* SolidEllipticFrame(double width, double height, double thickness, double border, uint32_t segments)
 {
-    return Hollow(ScaledCylinder(thickness, width / 2.0, height / 2.0, segments),
-                  ScaledCylinder(thickness, width / 2.0 - border, height / 2.0 - border, segments));
+    const double rx = width / 2.0, ry = height / 2.0, ix = rx - border, iy = ry - border;
+    if (rx <= EPSILON || ry <= EPSILON || ix <= EPSILON || iy <= EPSILON)
+        return Hollow(ScaledCylinder(thickness, rx, ry, segments), ScaledCylinder(thickness, ix, iy, segments));
+    // The outer prism less the inner one, on the same segments, is the ring between their
+    // outlines: built directly, it costs no boolean for each opening. The inner ring of a
+    // tube of radius 1 and half of it is scaled by powers of two on the way, so that its
+    // points are those of the inner prism to the last bit.
+    const double inner = 0.5;
+    SolidRecord* ring = SolidCreateTube(thickness, 1.0, 1.0 - inner, segments);
+    if (!ring) return nullptr;
+    for (PointNode* v : ListItems<PointNode>(ring->vertices)) {
+        const bool in = std::hypot(v->position.x, v->position.y) < (1.0 + inner) / 2.0;
+        v->position.x *= in ? ix / inner : rx;
+        v->position.y *= in ? iy / inner : ry;
+    }
+    BoundingBoxFromPoints(&ring->box, ring->vertices);
+    SolidUpdateFaces(ring);
+    ring->shapeCode = SOLID_SHAPE_SUBTRACTION;
+    return ring;
 }
 
 SolidRecord* SolidArchedFrame(double width, double height, double thickness, double border, uint32_t segments)

@@ -6,9 +6,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/random.h"
+#include "base/work.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
 #include "solid_checks.h"
@@ -497,4 +499,157 @@ TEST(SolidBoolean, NearlyCoincidentFacesGiveClosedSolidsOfTheExactVolumes)
         ExpectExactOperations(CylinderPair(draw, i, true), &failures);
     }
     EXPECT_EQ(failures, 0);
+}
+
+namespace {
+
+uint64_t s_units = 0;
+bool CountUnits(uint64_t units)
+{
+    s_units += units;
+    return false;
+}
+
+// The work units the seam is charged while f runs.
+template <typename F>
+uint64_t UnitsOf(F f)
+{
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    s_units = 0;
+    g_workShouldStop = CountUnits;
+    f();
+    g_workShouldStop = outer;
+    return s_units;
+}
+
+// One solid of the given ones' faces side by side (they must not overlap).
+SolidRecord* Together(const std::vector<SolidRecord*>& parts)
+{
+    SolidRecord* all = SolidCreate();
+    for (const SolidRecord* p : parts) {
+        std::unordered_map<const PointNode*, PointNode*> copies;
+        for (const PointNode* v : ListItems<PointNode>(p->vertices)) copies[v] = SolidAddVertex(all, &v->position, 0);
+        for (const FaceRecord* f : ListItems<FaceRecord>(p->faces)) SolidAddFace(all, copies[f->a], copies[f->b], copies[f->c]);
+    }
+    BoundingBoxFromPoints(&all->box, all->vertices);
+    return all;
+}
+
+// A plate 0.2 thick, 1.5 n + 1 long and 3 high, and n boxes (or 16-sided cylinders) of
+// 0.5 by 1.2 through it, 1 m apart.
+struct Plate {
+    SolidPtr plate;
+    std::vector<SolidRecord*> cuts;
+    double cutVolume = 0.0;
+    Plate(int n, bool round)
+    {
+        plate.reset(MakeBox(0, 0, 0, 1 + 1.5 * n, 0.2, 3));
+        for (int k = 0; k < n; k++) {
+            const double x = 1 + 1.5 * k;
+            SolidRecord* cut = round ? SolidCreateCylinder(0.2, 0.25, 16) : MakeBox(x, 0, 0.9, x + 0.5, 0.2, 2.1);
+            if (round) {
+                SolidRotate(cut, PI / 2, 0, 0);
+                SolidTranslate(cut, x + 0.25, 0.2, 1.5);
+            }
+            cutVolume += SolidVolume(cut);
+            cuts.push_back(cut);
+        }
+    }
+    ~Plate()
+    {
+        for (SolidRecord*& c : cuts) SolidDestroy(&c);
+    }
+};
+
+}  // namespace
+
+// Many cuts of one face, all at once (SolidSubtractAll) or as one solid of many parts
+// (SolidSubtract): the face is split once by every cut, so that the work grows about
+// linearly with the cuts and the result keeps faces in proportion to them.
+TEST(SolidBoolean, ManyCutsOfAFaceCostInProportionToTheirNumber)
+{
+    for (bool round : {false, true}) {
+        for (bool together : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (round ? "cylinders" : "boxes") << (together ? ", one solid" : ", each"));
+            uint64_t units[2];
+            for (int pass = 0; pass < 2; pass++) {
+                const int n = (round ? 10 : 20) << pass;
+                Plate p(n, round);
+                SolidPtr cutter(together ? Together(p.cuts) : nullptr);
+                SolidPtr r;
+                units[pass] = UnitsOf([&] {
+                    r.reset(together ? SolidSubtract(p.plate.get(), cutter.get())
+                                     : SolidSubtractAll(p.plate.get(), p.cuts.data(), p.cuts.size()));
+                });
+                ASSERT_TRUE(r);
+                EXPECT_TRUE(SolidIsClosed(r.get()));
+                EXPECT_NEAR(SolidVolume(r.get()), SolidVolume(p.plate.get()) - p.cutVolume, 1e-9 * n);
+                EXPECT_LE(r->faces->count, static_cast<uint32_t>((round ? 80 : 32) * n));
+            }
+            EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
+        }
+    }
+}
+
+// Cuts that overlap one another or stick out of the solid take their union out, once.
+TEST(SolidBoolean, SubtractAllTakesTheUnionOfOverlappingCuts)
+{
+    SolidPtr a(MakeBox(0, 0, 0, 4, 1, 2));
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 6>> cuts;
+        double removed;
+    } cases[] = {
+        {"none", {}, 0},
+        {"chain of overlaps", {{1, -1, 0.5, 2, 2, 1.5}, {1.5, -1, 0.5, 2.5, 2, 1.5}, {2.2, -1, 0.5, 2.8, 2, 1.5}}, 1.8},
+        {"nested", {{1, -1, 0.5, 3, 2, 1.5}, {1.5, -0.5, 0.7, 2, 1.5, 1.2}}, 2},
+        {"touching", {{1, -1, 0.5, 2, 2, 1.5}, {2, -1, 0.5, 2.5, 2, 1.5}}, 1.5},
+        {"past the end", {{3.5, -1, 0.5, 4.5, 2, 1.5}}, 0.5},
+        {"a pocket and a tunnel through it", {{1, 0.5, 0.5, 2, 1.5, 1.5}, {-1, 0.25, 0.75, 5, 0.75, 1.25}}, 0.5 + 1 - 0.125},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SolidRecord*> cuts;
+        for (const auto& b : c.cuts) cuts.push_back(MakeBox(b[0], b[1], b[2], b[3], b[4], b[5]));
+        SolidPtr r(SolidSubtractAll(a.get(), cuts.data(), cuts.size()));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(SolidIsClosed(r.get()));
+        EXPECT_NEAR(SolidVolume(r.get()), 8 - c.removed, 1e-9);
+        EXPECT_EQ(r->shapeCode, SOLID_SHAPE_SUBTRACTION);
+        for (SolidRecord*& s : cuts) SolidDestroy(&s);
+    }
+}
+
+// A long face's diagonal passing a few millimetres from a cut's corners: points within the
+// tolerance of two edges of a sliver, or just off the end of one, go onto the one edge
+// the face and its neighbour both split.
+TEST(SolidBoolean, CutsBesideALongFacesDiagonalKeepTheSolidClosed)
+{
+    const struct {
+        const char* name;
+        double length;     // of the box, whose faces' diagonals run its whole length
+        int first, count;  // cuts 0.5 long at 1 + 1.5 k along it
+        double y0, y1;     // across the box, 0 to 0.2 thick
+    } cases[] = {
+        {"corner 3.5 mm above the diagonal, cut flush with the faces", 601, 120, 1, 0.0, 0.2},
+        {"corner just off the end of a sliver's edge", 1201, 319, 1, -0.1, 0.3},
+        {"corners within the tolerance of the diagonal", 2401, 479, 1, 0.0, 0.2},
+        {"a row of corners along slivers", 2401, 1110, 18, 0.0, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidPtr box(MakeBox(0, 0, 0, c.length, 0.2, 3));
+        std::vector<SolidPtr> cuts;
+        std::vector<const SolidRecord*> raw;
+        for (int k = c.first; k < c.first + c.count; k++) {
+            const double x = 1.0 + 1.5 * k;
+            cuts.emplace_back(MakeBox(x, c.y0, 0.9, x + 0.5, c.y1, 2.1));
+            raw.push_back(cuts.back().get());
+        }
+        SolidPtr r(SolidSubtractAll(box.get(), raw.data(), raw.size()));
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(SolidIsClosed(r.get()));
+        // Points within the tolerance (a millionth of the coordinates) of one another are one.
+        EXPECT_NEAR(SolidVolume(r.get()), c.length * 0.2 * 3 - c.count * 0.5 * 1.2 * 0.2, 1e-6 * c.length);
+    }
 }

@@ -1,0 +1,189 @@
+// A wall's openings through the user's rebuild of the maquette: cut in one pass, the wall's
+// solid stays closed, loses exactly the openings' volume, keeps faces in proportion to its
+// openings, and the work charged for it grows about linearly with their number.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "base/work.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/solid_primitives.h"
+#include "model/maquette.h"
+#include "tests/geometry/solid_checks.h"
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+uint64_t s_units = 0;
+bool CountUnits(uint64_t units)
+{
+    s_units += units;
+    return false;
+}
+
+class WallOpeningsTest : public ModelTest {
+protected:
+    const double kThickness = 0.2, kHeight = 3.0;
+
+    // A fresh document, as the fixture makes it.
+    void Fresh()
+    {
+        ModelTest::TearDown();
+        ModelTest::SetUp();
+    }
+    OpeningRecord* AddOpening(WallRecord* wall, int32_t style, double start, double end)
+    {
+        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
+        o->wall = wall;
+        o->style = style;
+        o->startOffset = start;
+        o->endOffset = end;
+        o->apron = 0.9;
+        o->height = 1.2;
+        OpeningLink(o);
+        return o;
+    }
+    // The volume of the opening's own cut solid, made without any boolean.
+    static double CutVolume(const OpeningRecord* o)
+    {
+        SolidRecord *cut = nullptr, *frame = nullptr, *glazing = nullptr;
+        OpeningSolidBuilders[o->style](o, &cut, &frame, &glazing);
+        double v = cut ? SolidVolume(cut) : 0.0;
+        for (SolidRecord* s : {cut, frame, glazing}) SolidDestroy(&s);
+        return v;
+    }
+    // The wall's solid after the user's rebuild, with the work units the rebuild charged.
+    SolidRecord* Rebuild(const WallRecord* wall, uint64_t* units)
+    {
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        s_units = 0;
+        g_workShouldStop = CountUnits;
+        MaquetteRebuild();
+        g_workShouldStop = outer;
+        if (units) *units = s_units;
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == wall->id) return s;
+        return nullptr;
+    }
+};
+
+// Openings 0.5 m wide, 1 m apart, K and then 2K of them.
+TEST_F(WallOpeningsTest, ManyOpeningsCostInProportionToTheirNumber)
+{
+    const struct {
+        int32_t style;
+        int count;
+        uint32_t facesPerOpening;
+    } cases[] = {{0, 12, 32}, {1, 6, 160}, {2, 6, 100}};
+    for (const auto& c : cases) {
+        uint64_t units[2] = {0, 0};
+        for (int pass = 0; pass < 2; pass++) {
+            const int count = c.count << pass;
+            SCOPED_TRACE(testing::Message() << "style " << c.style << ", " << count << " openings");
+            Fresh();
+            const double length = 1.0 + 1.5 * count;
+            WallRecord* wall = AddWall(0, 0, length, 0);
+            double cuts = 0.0;
+            for (int k = 0; k < count; k++) cuts += CutVolume(AddOpening(wall, c.style, 1.0 + 1.5 * k, 1.5 + 1.5 * k));
+            SolidRecord* solid = Rebuild(wall, &units[pass]);
+            ASSERT_NE(solid, nullptr);
+            EXPECT_TRUE(SolidIsClosed(solid));
+            EXPECT_NEAR(SolidVolume(solid), length * kThickness * kHeight - cuts, 1e-6 * count);
+            EXPECT_LE(solid->faces->count, c.facesPerOpening * count);
+        }
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
+    }
+}
+
+// A wall hundreds of metres long: its faces' diagonals pass millimetres from some of its
+// openings' corners (3.5 mm above the corner at 181 m along a wall for 400 openings), and
+// the wall stays closed with exactly the openings' volume taken out. Only the openings
+// around such places are made, in a wall of the full length.
+TEST_F(WallOpeningsTest, LongWallsStayClosedWhereTheirDiagonalsPassOpeningsCorners)
+{
+    const struct {
+        int openings;      // the wall is as long as for this many
+        int first, count;  // the openings made
+    } cases[] = {{400, 118, 5}, {1600, 1110, 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "openings " << c.first << " to " << c.first + c.count - 1 << " of "
+                                        << c.openings);
+        Fresh();
+        const double length = 1.0 + 1.5 * c.openings;
+        WallRecord* wall = AddWall(0, 0, length, 0);
+        double cuts = 0.0;
+        for (int k = c.first; k < c.first + c.count; k++)
+            cuts += CutVolume(AddOpening(wall, 0, 1.0 + 1.5 * k, 1.5 + 1.5 * k));
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid));
+        EXPECT_NEAR(SolidVolume(solid), length * kThickness * kHeight - cuts, 1e-6);
+    }
+}
+
+// The elliptic frame, built as a ring, is the solid the subtraction of its inner prism
+// from its outer one gives: closed, of the same volume, in the same box, on the same corners.
+TEST(EllipticFrame, IsTheOuterPrismLessTheInnerOne)
+{
+    const struct {
+        double width, height, thickness, border;
+    } cases[] = {{0.5, 1.2, 0.05, 0.05}, {2.0, 0.6, 0.1, 0.2}, {0.8, 0.8, 0.04, 0.1}};
+    auto prism = [](double thickness, double rx, double ry) {
+        SolidRecord* s = SolidCreateCylinder(thickness, 1.0, 32);
+        SolidScale(s, rx, ry, 1.0);
+        return s;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " by " << c.height);
+        SolidRecord* outer = prism(c.thickness, c.width / 2, c.height / 2);
+        SolidRecord* inner = prism(c.thickness, c.width / 2 - c.border, c.height / 2 - c.border);
+        SolidRecord* cut = SolidSubtract(outer, inner);
+        SolidRecord* ring = SolidEllipticFrame(c.width, c.height, c.thickness, c.border, 32);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_TRUE(SolidIsClosed(ring));
+        EXPECT_NEAR(SolidVolume(ring), SolidVolume(cut), 1e-12);
+        // Its corners are corners of the subtraction's, which only adds points along edges.
+        for (const PointNode* v : ListItems<PointNode>(ring->vertices)) {
+            bool found = false;
+            for (const PointNode* w : ListItems<PointNode>(cut->vertices)) found = found || Vec4Compare(&v->position, &w->position) == 0;
+            EXPECT_TRUE(found) << v->position.x << ", " << v->position.y << ", " << v->position.z;
+        }
+        for (int k = 0; k < 3; k++) {
+            EXPECT_DOUBLE_EQ((&ring->box.min.x)[k], (&cut->box.min.x)[k]);
+            EXPECT_DOUBLE_EQ((&ring->box.max.x)[k], (&cut->box.max.x)[k]);
+        }
+        for (SolidRecord* s : {outer, inner, cut, ring}) SolidDestroy(&s);
+    }
+}
+
+// Openings that overlap one another or run past the wall's end take the union of what
+// they cover out of the wall, once.
+TEST_F(WallOpeningsTest, OverlappingOpeningsAndOnesPastTheEndCutTheirUnion)
+{
+    const double area = 1.2;  // an opening's height
+    const struct {
+        const char* name;
+        double spans[3][2];
+        int count;
+        double covered;  // length along the wall the openings cover
+    } cases[] = {
+        {"overlapping", {{1.0, 2.0}, {1.5, 2.5}, {2.2, 2.8}}, 3, 1.8},
+        {"one inside another", {{1.0, 3.0}, {1.5, 2.0}}, 2, 2.0},
+        {"touching", {{1.0, 2.0}, {2.0, 2.5}}, 2, 1.5},
+        {"past the end", {{3.5, 4.5}}, 1, 0.5},
+        {"overlapping past the end", {{3.0, 4.2}, {3.6, 4.8}}, 2, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        WallRecord* wall = AddWall(0, 0, 4, 0);
+        for (int k = 0; k < c.count; k++) AddOpening(wall, 0, c.spans[k][0], c.spans[k][1]);
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid));
+        EXPECT_NEAR(SolidVolume(solid), (4 * kHeight - c.covered * area) * kThickness, 1e-9);
+    }
+}
+
+}  // namespace
