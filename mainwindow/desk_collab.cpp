@@ -13,6 +13,7 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
 #include "model/document.h"
 #include "model/io/collab_frames.h"
 #include "model/settings.h"
@@ -142,15 +143,24 @@ bool qoDesk::SendCollabText(const std::string& text)
 
 void qoDesk::FollowSentWait()
 {
-    const bool waits = !m_sentTexts.empty() && g_ports.collabClock() - m_sentTexts.front().at > kSentWaitNoticeMs;
-    if (waits && !m_sentWaitSaid) {
-        ShowPrompt(MSG_CHANGE_WAITS, "");
+    if (m_sentTexts.empty() && !m_sentWaitSaid) {
+        m_sentWaitTimer.Stop();
+        return;
+    }
+    const auto waits = [this] {
+        return !m_sentTexts.empty() && g_ports.collabClock() - m_sentTexts.front().at > kSentWaitNoticeMs;
+    };
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    const wxString notice = MessageText(MSG_CHANGE_WAITS);
+    if (waits()) {
+        // Held against the peers' texts applied meanwhile, whose own prompts would hide it;
+        // kept again on a status bar built anew in another language.
+        if (bar && !bar->KeepsPrompt(notice)) bar->KeepPrompt(notice, waits, true);
         m_sentWaitSaid = true;
-    } else if (!waits && m_sentWaitSaid) {
+    } else if (m_sentWaitSaid) {
         m_sentWaitSaid = false;
-        // Whatever was said since (the connection's end, the change's own message) stays.
-        if (wxStatusBar* bar = GetStatusBar())
-            if (bar->GetStatusText(1) == MessageText(MSG_CHANGE_WAITS) + " ") WriteStatusField(1, wxString());
+        // What was said meanwhile (the connection's end, a peer's prompt) takes the line.
+        if (bar && bar->KeepsPrompt(notice)) bar->LetPromptGo();
     }
     if (m_sentTexts.empty()) m_sentWaitTimer.Stop();
 }
@@ -190,6 +200,8 @@ void qoDesk::OnLinkText(const std::string& text)
     // reaches the peer's later texts only.
     if (!m_peerScript) return;
     ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+    // Said from the first text applied once the user's change has waited its second.
+    FollowSentWait();
     if (ScriptSourceShareState(m_peerScript) == SCRIPT_SHARE_MEMORY_SPENT) m_collab->End(LINK_END_SHARE_FULL);
 }
 
