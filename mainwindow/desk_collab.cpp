@@ -30,6 +30,7 @@ constexpr int32_t MSG_AS_USER = 1341;
 constexpr int32_t MSG_CONSOLE_WHILE_CONNECTED = 1342;
 constexpr int32_t MSG_NO_SCRIPTS_WHILE_CONNECTED = 1346;
 constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
+constexpr int32_t MSG_SESSION_SHARE_FULL = 1347;
 constexpr int32_t MSG_SHARE_SPENT = 1348;
 constexpr int32_t MSG_CHANGE_WAITS = 1349;
 
@@ -51,6 +52,18 @@ ptrdiff_t SentTextIndex(const std::deque<Sent>& sent, const std::string& text)
 {
     const auto found = std::find_if(sent.begin(), sent.end(), [&text](const Sent& s) { return s.text == text; });
     return found == sent.end() ? -1 : found - sent.begin();
+}
+
+// What a spent share's message tells the user to do holds for as long as the document the
+// session left stands unsaved: New, Open, a save or a Connection's new document puts it away.
+void SaySpentShare(wxStatusBar* bar, int32_t message)
+{
+    if (auto* line = dynamic_cast<qoStatusBar*>(bar)) {
+        line->KeepPrompt(MessageText(message),
+                         [] { return g_document && g_document->connected != 1 && JournalIsModified(); }, false);
+    } else {
+        ShowPrompt(message, "");
+    }
 }
 
 }  // namespace
@@ -80,13 +93,14 @@ void qoDesk::ShowConnectionState(bool connected)
 void qoDesk::OnConnect(wxCommandEvent&)
 {
     if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;
-    // What earlier sessions' texts left here spent the peers' share. With changes in the
-    // journal the connection goes the usual way: the work is offered for saving and replaced
-    // by a new document, with a new share. Without, the document would stay and the
-    // connection end at the first peer's text: said at once, with what the user can do.
-    if (ScriptPeerMemorySpent() && (!g_document->journal || g_document->journal->count == 0)) {
+    // What earlier sessions' texts left here spent the peers' share. With changes (in the
+    // journal, or the session's end unsaved) the connection goes the usual way: the work is
+    // offered for saving and replaced by a new document, with a new share. Without, the
+    // document would stay and the connection end at the first peer's text: said at once,
+    // with what the user can do.
+    if (ScriptPeerMemorySpent() && !JournalIsModified() && (!g_document->journal || g_document->journal->count == 0)) {
         ShowConnectionState(false);
-        ShowPrompt(MSG_SHARE_SPENT, "");
+        SaySpentShare(GetStatusBar(), MSG_SHARE_SPENT);
         return;
     }
     m_collabName = g_document->currentUser ? g_document->currentUser->name : "";
@@ -102,10 +116,12 @@ void qoDesk::OnLinkOpened()
 {
     // Texts from the server wait until the document they are meant for is in place.
     m_collab->Hold(true);
-    if (g_document && g_document->journal->count > 0) {
-        // The local work is offered for saving and replaced by an empty document, through
-        // the whole New command so that the browser, the pages and the views follow it.
-        // Cancelled, or the save failed: the connection does not go on and the work stays.
+    if (g_document && (g_document->journal->count > 0 || ScriptPeerMemorySpent())) {
+        // The local work, or what the texts of a session that spent the document's share
+        // left, is offered for saving and replaced by an empty document with a share of its
+        // own, through the whole New command so that the browser, the pages and the views
+        // follow it. Cancelled, or the save failed: the connection does not go on and the
+        // work stays.
         if (!RunNewCommand(true)) {
             m_collab->Close();
             m_collab->Hold(false);
@@ -224,7 +240,12 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
     }
     EndPeerScript();
     ShowConnectionState(false);
-    ShowPrompt(CollabEndMessage(why, wasConnected), "");
+    const int32_t message = CollabEndMessage(why, wasConnected);
+    if (message == MSG_SESSION_SHARE_FULL) {
+        SaySpentShare(GetStatusBar(), message);
+    } else {
+        ShowPrompt(message, "");
+    }
 }
 
 void qoDesk::OnDisconnect(wxCommandEvent&)
