@@ -54,18 +54,6 @@ ptrdiff_t SentTextIndex(const std::deque<Sent>& sent, const std::string& text)
     return found == sent.end() ? -1 : found - sent.begin();
 }
 
-// What a spent share's message tells the user to do holds for as long as the document the
-// session left stands unsaved: New, Open, a save or a Connection's new document puts it away.
-void SaySpentShare(wxStatusBar* bar, int32_t message)
-{
-    if (auto* line = dynamic_cast<qoStatusBar*>(bar)) {
-        line->KeepPrompt(MessageText(message),
-                         [] { return g_document && g_document->connected != 1 && JournalIsModified(); }, false);
-    } else {
-        ShowPrompt(message, "");
-    }
-}
-
 }  // namespace
 
 void qoDesk::ShowConnectionState(bool connected)
@@ -100,7 +88,7 @@ void qoDesk::OnConnect(wxCommandEvent&)
     // with what the user can do.
     if (ScriptPeerMemorySpent() && !JournalIsModified() && (!g_document->journal || g_document->journal->count == 0)) {
         ShowConnectionState(false);
-        SaySpentShare(GetStatusBar(), MSG_SHARE_SPENT);
+        ShowPrompt(MSG_SHARE_SPENT, "");
         return;
     }
     m_collabName = g_document->currentUser ? g_document->currentUser->name : "";
@@ -241,8 +229,12 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
     EndPeerScript();
     ShowConnectionState(false);
     const int32_t message = CollabEndMessage(why, wasConnected);
-    if (message == MSG_SESSION_SHARE_FULL) {
-        SaySpentShare(GetStatusBar(), message);
+    auto* line = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    if (message == MSG_SESSION_SHARE_FULL && line) {
+        // What it tells the user to do holds for as long as the document the session left
+        // stands unsaved: New, Open, a save or a Connection's new document puts it away.
+        line->KeepPrompt(MessageText(message),
+                         [] { return g_document && g_document->connected != 1 && JournalIsModified(); }, false);
     } else {
         ShowPrompt(message, "");
     }

@@ -269,6 +269,7 @@ TEST_F(ScreenshotCollabShare, TheSpentShareSaysHowToShareAgainInEnglishAndArabic
         EXPECT_EQ(PromptLine(d), MessageText(1348) + " ");
         EXPECT_FALSE(Connected());
         EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_EQ(PromptLine(d), MessageText(1348) + " ");
         EXPECT_EQ(relay.Clients().size(), 1u);
         const char* const refused = language == 1 ? "collab_share_spent_refused_arabic" : "collab_share_spent_refused_english";
         EXPECT_FALSE(SaveScreenshot(d, refused).empty());
