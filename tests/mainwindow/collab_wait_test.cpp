@@ -13,9 +13,9 @@ class ChangeThatWaitsTest : public CollabClientTest {};
 
 // A peer's burst of walls, each of which says on the prompt line that it is done, is applied
 // a few texts a turn; the user's undo, sent behind it, has waited more than a second on the
-// link's clock while most of the burst is still to come. After every turn that applies some of the burst
-// from then on, the prompt line says that the change waits; once the undo has been applied in
-// its place, it no longer does.
+// link's clock while most of the burst is still to come. After every turn that applies some
+// of the burst from then on, the prompt line says that the change waits; once the undo has
+// been applied in its place, it no longer does.
 TEST_F(ChangeThatWaitsTest, TheWaitIsSaidAfterEveryTurnOfABurstUntilTheChangeIsApplied)
 {
     OwnSession session;
