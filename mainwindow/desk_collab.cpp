@@ -13,6 +13,7 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
 #include "model/document.h"
 #include "model/io/collab_frames.h"
 #include "model/settings.h"
@@ -29,6 +30,7 @@ constexpr int32_t MSG_AS_USER = 1341;
 constexpr int32_t MSG_CONSOLE_WHILE_CONNECTED = 1342;
 constexpr int32_t MSG_NO_SCRIPTS_WHILE_CONNECTED = 1346;
 constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
+constexpr int32_t MSG_SESSION_SHARE_FULL = 1347;
 constexpr int32_t MSG_SHARE_SPENT = 1348;
 constexpr int32_t MSG_CHANGE_WAITS = 1349;
 
@@ -79,11 +81,12 @@ void qoDesk::ShowConnectionState(bool connected)
 void qoDesk::OnConnect(wxCommandEvent&)
 {
     if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;
-    // What earlier sessions' texts left here spent the peers' share. With changes in the
-    // journal the connection goes the usual way: the work is offered for saving and replaced
-    // by a new document, with a new share. Without, the document would stay and the
-    // connection end at the first peer's text: said at once, with what the user can do.
-    if (ScriptPeerMemorySpent() && (!g_document->journal || g_document->journal->count == 0)) {
+    // What earlier sessions' texts left here spent the peers' share. With changes (in the
+    // journal, or the session's end unsaved) the connection goes the usual way: the work is
+    // offered for saving and replaced by a new document, with a new share. Without, the
+    // document would stay and the connection end at the first peer's text: said at once,
+    // with what the user can do.
+    if (ScriptPeerMemorySpent() && !JournalIsModified() && (!g_document->journal || g_document->journal->count == 0)) {
         ShowConnectionState(false);
         ShowPrompt(MSG_SHARE_SPENT, "");
         return;
@@ -101,10 +104,12 @@ void qoDesk::OnLinkOpened()
 {
     // Texts from the server wait until the document they are meant for is in place.
     m_collab->Hold(true);
-    if (g_document && g_document->journal->count > 0) {
-        // The local work is offered for saving and replaced by an empty document, through
-        // the whole New command so that the browser, the pages and the views follow it.
-        // Cancelled, or the save failed: the connection does not go on and the work stays.
+    if (g_document && (g_document->journal->count > 0 || ScriptPeerMemorySpent())) {
+        // The local work, or what the texts of a session that spent the document's share
+        // left, is offered for saving and replaced by an empty document with a share of its
+        // own, through the whole New command so that the browser, the pages and the views
+        // follow it. Cancelled, or the save failed: the connection does not go on and the
+        // work stays.
         if (!RunNewCommand(true)) {
             m_collab->Close();
             m_collab->Hold(false);
@@ -142,15 +147,24 @@ bool qoDesk::SendCollabText(const std::string& text)
 
 void qoDesk::FollowSentWait()
 {
-    const bool waits = !m_sentTexts.empty() && g_ports.collabClock() - m_sentTexts.front().at > kSentWaitNoticeMs;
-    if (waits && !m_sentWaitSaid) {
-        ShowPrompt(MSG_CHANGE_WAITS, "");
+    if (m_sentTexts.empty() && !m_sentWaitSaid) {
+        m_sentWaitTimer.Stop();
+        return;
+    }
+    const auto waits = [this] {
+        return !m_sentTexts.empty() && g_ports.collabClock() - m_sentTexts.front().at > kSentWaitNoticeMs;
+    };
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    const wxString notice = MessageText(MSG_CHANGE_WAITS);
+    if (waits()) {
+        // Held against the peers' texts applied meanwhile, whose own prompts would hide it;
+        // kept again on a status bar built anew in another language.
+        if (bar && !bar->KeepsPrompt(notice)) bar->KeepPrompt(notice, waits, true);
         m_sentWaitSaid = true;
-    } else if (!waits && m_sentWaitSaid) {
+    } else if (m_sentWaitSaid) {
         m_sentWaitSaid = false;
-        // Whatever was said since (the connection's end, the change's own message) stays.
-        if (wxStatusBar* bar = GetStatusBar())
-            if (bar->GetStatusText(1) == MessageText(MSG_CHANGE_WAITS) + " ") WriteStatusField(1, wxString());
+        // What was said meanwhile (the connection's end, a peer's prompt) takes the line.
+        if (bar && bar->KeepsPrompt(notice)) bar->LetPromptGo();
     }
     if (m_sentTexts.empty()) m_sentWaitTimer.Stop();
 }
@@ -190,6 +204,8 @@ void qoDesk::OnLinkText(const std::string& text)
     // reaches the peer's later texts only.
     if (!m_peerScript) return;
     ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+    // Said from the first text applied once the user's change has waited its second.
+    FollowSentWait();
     if (ScriptSourceShareState(m_peerScript) == SCRIPT_SHARE_MEMORY_SPENT) m_collab->End(LINK_END_SHARE_FULL);
 }
 
@@ -212,7 +228,16 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
     }
     EndPeerScript();
     ShowConnectionState(false);
-    ShowPrompt(CollabEndMessage(why, wasConnected), "");
+    const int32_t message = CollabEndMessage(why, wasConnected);
+    auto* line = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    if (message == MSG_SESSION_SHARE_FULL && line) {
+        // What it tells the user to do holds for as long as the document the session left
+        // stands unsaved: New, Open, a save or a Connection's new document puts it away.
+        line->KeepPrompt(MessageText(message),
+                         [] { return g_document && g_document->connected != 1 && JournalIsModified(); }, false);
+    } else {
+        ShowPrompt(message, "");
+    }
 }
 
 void qoDesk::OnDisconnect(wxCommandEvent&)

@@ -37,10 +37,50 @@ qoStatusBar::qoStatusBar(wxWindow* parent, long style, const wxString& name)
     : wxStatusBar(parent, wxID_ANY, style, name)
 {
     Bind(wxEVT_SIZE, &qoStatusBar::OnSize, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_lasts && !m_lasts()) LetPromptGo();
+    });
+}
+
+void qoStatusBar::KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held)
+{
+    LetPromptGo();
+    SetPromptParts(message, wxString());
+    m_kept = message + " ";
+    SetStatusText(m_kept, 1);
+    m_lasts = std::move(lasts);
+    m_held = held;
+    m_behindWritten = false;
+}
+
+void qoStatusBar::LetPromptGo()
+{
+    if (!m_lasts) return;
+    m_lasts = nullptr;
+    const bool held = m_held;
+    m_held = false;
+    if (held && m_behindWritten) {
+        SetPromptParts(m_behindMessage, m_behindDetail);
+        SetStatusText(m_behind, 1);
+    } else if (GetStatusText(1) == m_kept) {
+        SetPromptParts(wxString(), wxString());
+        SetStatusText(wxString(), 1);
+    }
 }
 
 void qoStatusBar::DoUpdateStatusText(int number)
 {
+    if (number == 1 && m_lasts) {
+        if (m_held) {
+            // The kept message stays on the line; what was written waits for it to go.
+            m_behind = GetStatusText(1);
+            m_behindWritten = true;
+            m_panes[1].SetText(m_kept);
+            return;
+        }
+        m_lasts = nullptr;
+    }
     wxStatusBar::DoUpdateStatusText(number);
     if (number == 1 && m_onPromptChange) m_onPromptChange();
 }
@@ -71,6 +111,11 @@ wxString IsolatedText(const wxString& detail)
 
 void qoStatusBar::SetPromptParts(const wxString& message, const wxString& detail)
 {
+    if (m_lasts && m_held) {
+        m_behindMessage = message;
+        m_behindDetail = detail;
+        return;
+    }
     m_promptMessage = message;
     m_promptDetail = detail;
 }

@@ -55,6 +55,14 @@ public:
     // in this theme, which nobody can read.
     void SetProgress(int percent);
     int GetProgress() const { return m_progress; }
+    // A message the user must see while its condition lasts (a change that waits, a session
+    // that ended): written on the prompt line and kept there until `lasts` no longer holds
+    // (asked at idle time) or LetPromptGo. Held, what is written to the line meanwhile waits
+    // behind it, and the latest of that takes the line when it goes; not held, the next
+    // write replaces it as it replaces any prompt. Otherwise it goes by clearing the line.
+    void KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held);
+    void LetPromptGo();
+    bool KeepsPrompt(const wxString& message) const { return m_lasts && m_kept == message + " "; }
 
 protected:
     void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override;
@@ -67,6 +75,13 @@ private:
     std::function<void()> m_onPromptChange;
     wxString m_promptMessage, m_promptDetail;
     int m_progress = 0;
+    // The message kept on the prompt line, while `m_lasts` is set; what was written behind
+    // it while held, with its parts.
+    std::function<bool()> m_lasts;
+    wxString m_kept;
+    bool m_held = false;
+    bool m_behindWritten = false;
+    wxString m_behind, m_behindMessage, m_behindDetail;
 };
 
 // `detail` between the marks that isolate it in the direction of its first letter.

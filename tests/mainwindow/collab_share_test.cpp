@@ -240,9 +240,9 @@ TEST_F(CollabShareTest, TextsThatKeepStringsEndTheSessionAtTheShare)
     EXPECT_TRUE(JournalIsModified());
 }
 
-// The prompt line once a session has spent the document's share (how to share again), then
-// after a Connection on that document (said at once, the relay never reached), in English
-// and Arabic. They are looked at, not compared.
+// The prompt line once a session has spent the document's share (how to share again), then,
+// the document saved as it stands, after a Connection on it (said at once, the relay never
+// reached), in English and Arabic. They are looked at, not compared.
 class ScreenshotCollabShare : public ScreenshotCollabConnected {};
 
 TEST_F(ScreenshotCollabShare, TheSpentShareSaysHowToShareAgainInEnglishAndArabic)
@@ -264,10 +264,12 @@ TEST_F(ScreenshotCollabShare, TheSpentShareSaysHowToShareAgainInEnglishAndArabic
         const char* const ended = language == 1 ? "collab_share_spent_ended_arabic" : "collab_share_spent_ended_english";
         EXPECT_FALSE(SaveScreenshot(d, ended).empty());
         SetUserName(UserIn(language));
+        JournalMarkSaved();
         Choose(d, CMD_CONNECT);
         EXPECT_EQ(PromptLine(d), MessageText(1348) + " ");
         EXPECT_FALSE(Connected());
         EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_EQ(PromptLine(d), MessageText(1348) + " ");
         EXPECT_EQ(relay.Clients().size(), 1u);
         const char* const refused = language == 1 ? "collab_share_spent_refused_arabic" : "collab_share_spent_refused_english";
         EXPECT_FALSE(SaveScreenshot(d, refused).empty());
