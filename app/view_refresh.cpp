@@ -284,23 +284,55 @@ void PostRequests()
     });
 }
 
-void RequestAfterText(ScriptState* source, int32_t viewMask, int32_t what)
+void MergeRequest(ScriptState* source, int32_t viewMask, int32_t what)
 {
     for (SourceRequest& request : s_requests)
         if (request.source == source) {
             request.mask |= viewMask;
             request.what |= what;
-            PostRequests();
             return;
         }
     s_requests.push_back(SourceRequest{source, viewMask, what});
+}
+
+void RequestAfterText(ScriptState* source, int32_t viewMask, int32_t what)
+{
+    MergeRequest(source, viewMask, what);
     PostRequests();
+}
+
+struct DeferredRun {
+    ScriptState* source;
+    bool stale;
+};
+
+void BuildDeferred(void* data)
+{
+    auto* run = static_cast<DeferredRun*>(data);
+    if (!g_document || !g_document->solids) return;
+    run->stale = MaquetteBuildDeferred(run->source) != 0;
+    MaquetteClipAtElevation();
+}
+
+// What the source's texts left unmade when their accounts stopped them is made first, within
+// the source's share, so that nobody else's action ever makes it: false when it must wait
+// for the share to renew. What never fits a whole share is given up, left without solids.
+bool DeferredBuilt(SourceRequest& request)
+{
+    if (!MaquetteDeferredCount(request.source)) return true;
+    DeferredRun run{request.source, false};
+    const int32_t outcome = ScriptSourceFollowUp(request.source, BuildDeferred, &run);
+    if (outcome == SCRIPT_FOLLOW_UP_AGAIN) return false;
+    if (outcome == SCRIPT_FOLLOW_UP_NEVER) MaquetteAbandonDeferred(request.source);
+    request.what |= REFRESH_PLAIN | (run.stale ? REFRESH_MAQUETTE : 0);
+    return true;
 }
 
 void RunRequests()
 {
     // The shortest wait of a source whose share is spent, on the source clock.
     uint64_t wait = 0;
+    std::vector<SourceRequest> again;
     for (size_t k = 0; k < s_requests.size();) {
         SourceRequest request = s_requests[k];
         const bool alive = ScriptSourceAlive(request.source);
@@ -311,6 +343,10 @@ void RunRequests()
             continue;
         }
         s_requests.erase(s_requests.begin() + static_cast<ptrdiff_t>(k));
+        if (!DeferredBuilt(request)) {
+            again.push_back(request);
+            continue;
+        }
         if (s_userStopped) request.what &= ~(REFRESH_MODEL_PROCEDURE | REFRESH_MAQUETTE);
         // The user's work runs whole: the account only counts what it takes.
         ScriptAccount measure;
@@ -323,6 +359,12 @@ void RunRequests()
         const uint64_t took = g_scriptClock() - began;
         g_scriptAccount = outer;
         if (alive) ScriptSourceCharge(request.source, measure.work, took);
+    }
+    // Looked at again once the share renews; at once (the timer's shortest) after an Escape.
+    for (const SourceRequest& request : again) {
+        MergeRequest(request.source, request.mask, request.what);
+        const uint64_t left = std::max<uint64_t>(1, ScriptSourceWait(request.source));
+        wait = wait ? std::min(wait, left) : left;
     }
     if (!wait || !wxTheApp) return;
     if (!s_requestTimer) s_requestTimer = new RequestTimer;
@@ -342,7 +384,7 @@ bool OutsideMaquette(List* solids)
     }
     // Every change a text makes goes through the journal's steps: only what they touched is
     // made again, whatever the size of the model.
-    return MaquetteRebuildNoted() != 0;
+    return MaquetteRebuildNoted(ScriptOutsideSource()) != 0;
 }
 
 void ForgetFreedProcedureSolids(List* solids)

@@ -197,6 +197,25 @@ struct Cache {
     std::vector<ListNode*> made;
     bool patched = false;
 
+    // What rebuilds for texts from outside left unmade when they were told to stop, by whose
+    // they are (the owner the rebuild was given): those elements wait, without solids, for
+    // MaquetteBuildDeferred, and every other build passes them over, so that the work a
+    // source's account stopped is never done on another's time. `out` while a step has taken
+    // the element out of the model; `abandoned` once a build of them with a whole share was
+    // stopped too. Junctions carry no cost of their own: they are only noted again.
+    struct Deferred {
+        Note note;
+        const void* owner;
+        bool out;
+        bool abandoned;
+    };
+    std::unordered_map<const void*, Deferred> deferred;
+    std::vector<std::pair<const JunctionRecord*, const void*>> deferredJunctions;
+    // The owner of the outside rebuild running now (null: its stops are not deferred), and
+    // whether it is the one that builds that owner's deferred elements.
+    const void* owner = nullptr;
+    bool buildsDeferred = false;
+
     void Forget()
     {
         notes.clear();
@@ -472,17 +491,58 @@ struct Build {
         ListAppend(solids, solid);
     }
 
+    // Whether the element waits for its owner's deferred build, which alone makes it.
+    static bool Waits(const void* element)
+    {
+        if (s_cache.deferred.empty()) return false;
+        auto it = s_cache.deferred.find(element);
+        if (it == s_cache.deferred.end()) return false;
+        const Cache::Deferred& d = it->second;
+        return !s_cache.buildsDeferred || d.owner != s_cache.owner || d.abandoned;
+    }
+
+    // Takes the element's solids of an earlier rebuild out of a patched list: an element
+    // that waits shows nothing rather than what it was before the change.
+    void Unmake(const void* element) const
+    {
+        if (!patch) return;
+        auto it = s_cache.units.find(element);
+        if (it == s_cache.units.end()) return;
+        RemoveUnitSolids(solids, it->second);
+        s_cache.units.erase(it);
+    }
+
+    // Told to stop before the element was made: a rebuild run for an owner leaves it to that
+    // owner's deferred build. False when nobody takes it (the next rebuild walks everything).
+    bool Defer(const void* element, bool joint) const
+    {
+        if (!outside || !s_cache.owner) return false;
+        if (joint) {
+            s_cache.deferredJunctions.emplace_back(static_cast<const JunctionRecord*>(element), s_cache.owner);
+        } else {
+            const auto* e = static_cast<const ElementHeader*>(element);
+            s_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, s_cache.owner, false, false};
+        }
+        Unmake(element);
+        return true;
+    }
+
     // Appends the element's solids: those of the last rebuild when its key is unchanged,
-    // else those that make() appends.
+    // else those that make() appends. A junction (`joint`) never waits: it costs little,
+    // and is made with whatever it joins.
     template <typename Make>
-    void Unit(const void* element, Key& key, Make make) const
+    void Unit(const void* element, Key& key, Make make, bool joint = false) const
     {
         if (!s_cache.active) {
-            make();
+            if (joint || !Waits(element)) make();
             return;
         }
         key << level;
         s_cache.visits++;
+        if (!joint && Waits(element)) {
+            Unmake(element);
+            return;
+        }
         if (patch) {
             // The element's solids stay where they are in the list when its key is unchanged.
             auto it = s_cache.units.find(element);
@@ -491,7 +551,10 @@ struct Build {
                 it->second.seen = s_cache.rebuilds;
                 return;
             }
-            if (g_workStops != stops) return;
+            if (g_workStops != stops) {
+                Defer(element, joint);
+                return;
+            }
             if (it != s_cache.units.end()) RemoveUnitSolids(solids, it->second);
         }
         CachedUnit& unit = s_cache.units[element];
@@ -507,8 +570,11 @@ struct Build {
         }
         // Told to stop, the rest of the build keeps what the elements left alone had and
         // makes nothing: an element that must be made again goes without until the next
-        // rebuild, which makes it.
-        if (g_workStops != stops) return;
+        // rebuild, or its owner's deferred build, makes it.
+        if (g_workStops != stops) {
+            Defer(element, joint);
+            return;
+        }
         uint32_t before = solids->count;
         make();
         if (g_workStops != stops) {
@@ -522,6 +588,7 @@ struct Build {
             unit.solids.clear();
             unit.nodes.clear();
             unit.contents.clear();
+            Defer(element, joint);
             return;
         }
         unit.key = key.bytes;
@@ -540,6 +607,7 @@ struct Build {
     {
         key << level;
         s_cache.visits++;
+        if (Waits(element)) return;
         uint32_t before = solids->count;
         make();
         CachedUnit& unit = s_cache.units[element];
@@ -664,9 +732,13 @@ bool Build::Wall(WallRecord* wall)
         Append(box, wall->id);
     };
     Key key;
-    if (!s_cache.active) make();
-    else if (WallKey(*this, wall, &key)) Unit(wall, key, make);
-    else Remake(wall, key, make);
+    if (!s_cache.active) {
+        if (!Waits(wall)) make();
+    } else if (WallKey(*this, wall, &key)) {
+        Unit(wall, key, make);
+    } else {
+        Remake(wall, key, make);
+    }
     return true;
 }
 
@@ -799,7 +871,9 @@ bool Build::Junction(JunctionRecord* junction)
     if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
     key.Path(junction->outline);
     for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
-    Unit(junction, key, [&] {
+    Unit(
+        junction, key,
+        [&] {
         SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
         if (!solid) return;
         MaterialRecord* material = FirstMaterial(first->composite);
@@ -812,7 +886,8 @@ bool Build::Junction(JunctionRecord* junction)
             if (member->selected) SetSelectionColour(solid, alpha);
         }
         Append(solid, first->id);
-    });
+        },
+        true);
     return true;
 }
 
@@ -1286,15 +1361,20 @@ int32_t Patch(List* solids)
     s_cache.translucent = translucent;
     s_cache.patched = true;
     Settle();
-    // An element a stop left unmade is in no note any more: the next rebuild walks them all.
-    if (g_workStops != build.stops) s_cache.unknown = true;
+    // An element a stop left unmade is in no note any more, unless its owner's deferred build
+    // has it: else the next rebuild walks them all.
+    if (g_workStops != build.stops && !s_cache.owner) s_cache.unknown = true;
     return s_cache.proceduresKnown && !build.stale ? 0 : 1;
 }
 
 int32_t Rebuild(bool outside, bool noted = false)
 {
     if (!g_document || !g_document->solids) return 0;
-    if (s_cache.document != g_document) s_cache.Forget();
+    if (s_cache.document != g_document) {
+        s_cache.Forget();
+        s_cache.deferred.clear();
+        s_cache.deferredJunctions.clear();
+    }
     s_cache.document = g_document;
     List* solids = g_document->solids;
     if (s_cache.list != solids) s_cache.Forget();
@@ -1346,8 +1426,9 @@ int32_t Rebuild(bool outside, bool noted = false)
         it = it->second.seen == s_cache.rebuilds ? std::next(it) : s_cache.units.erase(it);
     FindTranslucent(solids);
     Settle();
-    // An element a stop left unmade is in no note: the next rebuild walks them all again.
-    if (g_workStops != build.stops) s_cache.unknown = true;
+    // An element a stop left unmade is in no note, unless its owner's deferred build has it:
+    // else the next rebuild walks them all again.
+    if (g_workStops != build.stops && !(outside && s_cache.owner)) s_cache.unknown = true;
     if (outside) {
         // Unchanged only when every element of the record was found as it was, and no other,
         // and none of their solids was taken out of the list since (by a script, say).
@@ -1378,9 +1459,74 @@ void MaquetteBuild()
 
 void MaquetteRebuild() { Rebuild(false); }
 
-int32_t MaquetteRebuildOutside() { return Rebuild(true); }
+namespace {
 
-int32_t MaquetteRebuildNoted() { return Rebuild(true, true); }
+// A rebuild for a text from outside run for `owner`, which takes what a stop leaves unmade.
+int32_t RebuildFor(const void* owner, bool noted, bool buildsDeferred)
+{
+    s_cache.owner = owner;
+    s_cache.buildsDeferred = buildsDeferred;
+    const int32_t stale = Rebuild(true, noted);
+    s_cache.owner = nullptr;
+    s_cache.buildsDeferred = false;
+    return stale;
+}
+
+template <typename F>
+void ForDeferredOf(const void* owner, F f)
+{
+    for (auto& entry : s_cache.deferred)
+        if (entry.second.owner == owner && !entry.second.abandoned) f(entry.second);
+}
+
+}  // namespace
+
+int32_t MaquetteRebuildOutside(const void* owner) { return RebuildFor(owner, false, false); }
+
+int32_t MaquetteRebuildNoted(const void* owner) { return RebuildFor(owner, true, false); }
+
+size_t MaquetteDeferredCount(const void* owner)
+{
+    size_t count = 0;
+    ForDeferredOf(owner, [&count](const Cache::Deferred& d) { count += !d.out; });
+    return count;
+}
+
+int32_t MaquetteBuildDeferred(const void* owner)
+{
+    // Noted again, with what they join: the rebuild looks at them alone. Those a stop leaves
+    // unmade again come back to the list as it goes.
+    std::vector<Note> taken;
+    ForDeferredOf(owner, [&taken](const Cache::Deferred& d) {
+        if (!d.out) taken.push_back(d.note);
+    });
+    // In the order of their ids, whatever the table's.
+    std::sort(taken.begin(), taken.end(), [](const Note& a, const Note& b) { return a.id < b.id; });
+    for (const Note& note : taken) {
+        if (!s_cache.unknown) NoteElement(note.element, LINK_NEIGHBOUR);
+        s_cache.deferred.erase(note.element);
+    }
+    for (auto it = s_cache.deferredJunctions.begin(); it != s_cache.deferredJunctions.end();) {
+        if (it->second != owner) {
+            ++it;
+            continue;
+        }
+        s_cache.junctions.push_back(it->first);
+        it = s_cache.deferredJunctions.erase(it);
+    }
+    return RebuildFor(owner, true, true);
+}
+
+void MaquetteAbandonDeferred(const void* owner)
+{
+    for (auto& entry : s_cache.deferred)
+        if (entry.second.owner == owner) entry.second.abandoned = true;
+}
+
+void MaquetteElementFreed(const void* element)
+{
+    if (!s_cache.deferred.empty()) s_cache.deferred.erase(element);
+}
 
 uint64_t MaquetteRebuildCount() { return s_cache.rebuilds; }
 
@@ -1392,6 +1538,15 @@ void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_
 {
     if (!objects) return;
     const Reach reach = ReachOf(type);
+    // An element that waits for its owner's deferred build is followed out of the model and
+    // back, whatever else the rebuild knows.
+    if (!s_cache.deferred.empty() && (reach == REACH_CREATED || reach == REACH_DELETED)) {
+        const bool in = reach == REACH_CREATED ? (done ? applied : !applied) : (done ? !applied : applied);
+        for (const void* item : ListItems<const void>(objects)) {
+            auto it = s_cache.deferred.find(item);
+            if (it != s_cache.deferred.end()) it->second.out = !in;
+        }
+    }
     if (reach == REACH_NOTHING || s_cache.unknown) return;
     if (reach == REACH_UNKNOWN || s_cache.notes.size() > NOTES_MAX) {
         s_cache.unknown = true;

@@ -2,6 +2,7 @@
 // The maquette: the solids that stand for the building in the document's solid list,
 // made from the elements of the floors up to the current one, and their section at the
 // current elevation.
+#include <cstddef>
 #include <cstdint>
 
 #include "base/list.h"
@@ -26,12 +27,28 @@ void MaquetteRebuild();
 // solids a procedure makes was added, changed or removed since the last MaquetteRebuild
 // that ran to its end (or when there was none since the kept record was forgotten): the
 // caller then runs MaquetteRebuild as the user's; 0 when they are all up to date.
-int32_t MaquetteRebuildOutside();
+// Run for an `owner` (a source of texts from outside), a rebuild that is told to stop
+// leaves the elements it has not made to that owner's MaquetteBuildDeferred.
+int32_t MaquetteRebuildOutside(const void* owner = nullptr);
 // MaquetteRebuildOutside for a text whose every change went through the journal's steps:
 // it makes only the elements those steps acted on (MaquetteNoteStep) and what they join,
 // and leaves every other solid in its place, as long as nothing else that the solids read
 // changed since the last rebuild (else it walks everything as MaquetteRebuildOutside does).
-int32_t MaquetteRebuildNoted();
+int32_t MaquetteRebuildNoted(const void* owner = nullptr);
+// The elements a stopped rebuild left to the owner wait without solids: every build but
+// the owner's MaquetteBuildDeferred passes them over (MaquetteRebuild, MaquetteBuild), so
+// that what an owner's account stopped is never made on another's time. How many of the
+// owner's wait, in the model.
+size_t MaquetteDeferredCount(const void* owner);
+// Makes the owner's waiting elements and what they join, as MaquetteRebuildNoted does,
+// under whatever stop seam is in place; what a stop leaves unmade waits again. Returns as
+// MaquetteRebuildOutside does.
+int32_t MaquetteBuildDeferred(const void* owner);
+// The owner's waiting elements will never be made: a build of them with a whole share was
+// stopped. They stay without solids, passed over by every build, until they are freed.
+void MaquetteAbandonDeferred(const void* owner);
+// The element's record is freed: it waits no more.
+void MaquetteElementFreed(const void* element);
 // Called with each solid a rebuild makes for an element (its owner's id set) once it is
 // made, so that whoever pays for the element is charged what it really takes, without a
 // walk of the list; null: nobody listens.

@@ -167,9 +167,13 @@ std::vector<std::pair<int32_t, const ElementHeader*>> s_madeByText;
 // the text changed, never a walk of the model's solids.
 std::unordered_map<int32_t, uint64_t> s_builtForText;
 
+// Set while a source's follow-up runs (ScriptSourceFollowUp): what it makes is told as a
+// text's is, whichever elements it makes.
+bool s_followUp = false;
+
 void MaquetteSolidMade(const SolidRecord* solid)
 {
-    if (!s_madeByText.empty() && solid->ownerId && solid->originFlags == SOLID_ORIGIN_MAQUETTE)
+    if ((s_followUp || !s_madeByText.empty()) && solid->ownerId && solid->originFlags == SOLID_ORIGIN_MAQUETTE)
         s_builtForText[solid->ownerId] += ScriptSolidBytes(solid);
 }
 
@@ -190,6 +194,7 @@ uint64_t& ChargeCount(const ElementCharge& charge) { return charge.source ? char
 
 void ElementFreed(const ElementHeader* element)
 {
+    MaquetteElementFreed(element);
     auto it = s_elementCharges.find(element);
     if (it == s_elementCharges.end()) return;
     uint64_t& count = ChargeCount(it->second);
@@ -727,6 +732,52 @@ void ScriptSourceCharge(ScriptState* source, uint64_t work, uint64_t ns)
     const int k = CurrentSlot(source->share);
     source->share.work[k] += work;
     source->share.ns[k] += ns;
+}
+
+int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* data)
+{
+    const bool alive = ScriptSourceAlive(source) && !source->ended;
+    ScriptAccount account;
+    const uint64_t began = g_scriptClock();
+    bool whole = true;
+    if (alive) {
+        const int32_t state = ScriptSourceShareState(source);
+        if (state != SCRIPT_SHARE_OPEN) return state == SCRIPT_SHARE_MEMORY_SPENT ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
+        if (source->source == SCRIPT_SOURCE_PEER) {
+            const WindowSpent spent = SpentInWindow(source->share, SourceSecond());
+            whole = !spent.work && !spent.ns;
+        }
+        OpenSourceAccount(source, &account, began);
+    } else {
+        account.workLimit = g_scriptOutsideLimits.work;
+        account.deadline = began + ScriptDeadlineSpan(account.workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
+        account.byteLimit = g_scriptOutsideLimits.bytes;
+    }
+    ScriptAccount* const outerAccount = g_scriptAccount;
+    bool (*const outerSeam)(uint64_t) = g_workShouldStop;
+    g_scriptAccount = &account;
+    g_workShouldStop = KernelShouldStop;
+    s_followUp = true;
+    s_madeByText.clear();
+    s_builtForText.clear();
+    const uint64_t stops = g_workStops;
+    work(data);
+    const bool stopped = g_workStops != stops;
+    s_followUp = false;
+    g_workShouldStop = outerSeam;
+    g_scriptAccount = outerAccount;
+    if (alive) {
+        for (const auto& built : s_builtForText)
+            if (const ElementHeader* element = ElementFromId(built.first)) s_madeByText.emplace_back(built.first, element);
+        SettleText(source, account);
+        CloseSourceAccount(source, account, began);
+    }
+    s_madeByText.clear();
+    s_builtForText.clear();
+    // A stop interrupts the state that is current, the user's: no part of the user's next text.
+    if (s_evaluationDepth == 0) ScriptInterruptClear();
+    if (!stopped) return SCRIPT_FOLLOW_UP_DONE;
+    return account.memoryStop || (whole && account.spent) ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
 }
 
 ScriptState* ScriptOutsideSource() { return s_outsideDepth > 0 ? s_sandbox : nullptr; }

@@ -108,6 +108,18 @@ uint64_t ScriptSourceWait(ScriptState* source);
 // refresh it asked for, run as the user's) against its share of time; nothing for a source
 // that ended.
 void ScriptSourceCharge(ScriptState* source, uint64_t work, uint64_t ns);
+// Runs work(data), what a source's texts left for after them that their accounts stopped
+// short (the maquette of the elements they made), outside its texts: within an account opened
+// as its next text's would be (one text's limits; a peer's, what its share has left), under
+// the stop seam of the kernel's long loops, charged to its share as its texts are, and the
+// solids made for the elements a peer made charged to those elements. For a source that has
+// ended, one text's limits, charged to nobody. What came of it:
+enum ScriptFollowUp : int32_t {
+    SCRIPT_FOLLOW_UP_DONE,   // the work ran to its end
+    SCRIPT_FOLLOW_UP_AGAIN,  // stopped (or not started) with less than a whole share, or by Escape
+    SCRIPT_FOLLOW_UP_NEVER,  // stopped with a whole share, or by memory: it would stop again
+};
+int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* data);
 // The innermost source whose text is under evaluation, what it set off included; else null.
 ScriptState* ScriptOutsideSource();
 // True while the source has begun and not ended.

@@ -814,6 +814,115 @@ BENCHMARK(CurveMadeAndDeleted)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 BENCHMARK(CurveDeletedAndUndone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(NothingTextsAfterKeepingCells)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// ---- What a peer's costly element leaves to the user's next action:
+// - StoppedElementThenUsersAction/N: a peer's text that makes one costly element (0: a star
+//   slab of 12,000 corners; 1: 200 openings in a wall of the peer's; 2: a slab of 8,000 nested
+//   C-shaped holes), then a lamp, under the real share, its account stopping it while the
+//   element's solids are made; the source clock standing still meanwhile. Then the user's
+//   Undo from the Edit menu (which takes the lamp out) and the user's refresh of the views:
+//   the main thread's time of each (undo_s, refresh_s, target under 0.5 s); then the source
+//   clock moved a window on: the main thread's time until the peer's follow-up is done
+//   (follow_up_s) and whether the element has its solids then (built).
+
+// A peer's texts of a few hundred bytes that make the costly elements. The star: points k of
+// 12,000, 10 m and 5 m out in turn, 0.03 degrees apart.
+const char kStarText[] =
+    "(state (star n pts) (if (= n 0) pts (star (- n 1) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (* (- 10 (* 5 (% n 2))) "
+    "(\xD8\xAC\xD8\xAA\xD8\xA7 (* n 0.03))) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (* (- 10 (* 5 (% n 2))) "
+    "(\xD8\xAC\xD9\x8A\xD8\xA8 (* n 0.03))) pts))))) "
+    "(\xD8\xAA\xD8\xB7\xD8\xA8\xD9\x8A\xD9\x82 \xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 (_ 0 0 0 1 0 (star 11999 (_ 10 0))))";
+// An arc of radius rad from angle ang, 100 degrees a step, onto pts: up to 330, or down to 30;
+// ring n: a C of 0.05 m, 1 + n / 10 m out, open between 330 and 30 degrees.
+const char kArcsText[] =
+    "(state (up rad ang pts) (if (> ang 330) pts (up rad (+ ang 100) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (* rad "
+    "(\xD8\xAC\xD8\xAA\xD8\xA7 ang)) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (* rad (\xD8\xAC\xD9\x8A\xD8\xA8 ang)) pts))))) "
+    "(state (down rad ang pts) (if (< ang 30) pts (down rad (- ang 100) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (* rad "
+    "(\xD8\xAC\xD8\xAA\xD8\xA7 ang)) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (* rad (\xD8\xAC\xD9\x8A\xD8\xA8 ang)) pts))))) "
+    "(state (ring n) (down (+ 1 (* n 0.1)) 330 (up (+ 1.05 (* n 0.1)) 130 (_ (* (+ 1.05 (* n 0.1)) 0.866) "
+    "(* (+ 1.05 (* n 0.1)) 0.5))))) "
+    "(state (holes n pts) (if (= n 0) pts (holes (- n 1) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (ring n) pts)))) "
+    "(\xD8\xAA\xD8\xB7\xD8\xA8\xD9\x8A\xD9\x82 \xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A 0 "
+    "(\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A 0 (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A 0 (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A 1 "
+    "(\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A 0 (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A (_ -900 -900 900 -900 900 900 -900 900) "
+    "(holes 7999 (_ (ring 8000))))))))))";
+
+// "(فتحة 0 0 0 wall ...)" 200 times, 1 m wide every 2 m along the wall.
+std::string OpeningsText(int32_t wall)
+{
+    return "(state (o n) (\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + std::to_string(wall) +
+           " (+ 1 (* n 2)) (+ 2 (* n 2)) 0.9 1.2 0) (if (< n 199) (o (+ n 1)) n)) (o 0)";
+}
+
+// The peer's text is applied and what it set off is done, or waits for the share.
+bool AppliedOrWaiting(Session& s, const std::string& text)
+{
+    const uint64_t read = s.link->BytesRead();
+    const std::string frame = CollabCommandFrame(text.c_str());
+    s.relay.SendToAll(frame);
+    return RunUntil(
+        [&] {
+            return s.link->BytesRead() >= read + frame.size() && s.link->Waiting() == 0 && !s.link->InFrame() &&
+                   !s.link->Paused() && !RefreshRequestsPosted();
+        },
+        600);
+}
+
+uint32_t SolidsOwnedBy(int32_t owner)
+{
+    uint32_t count = 0;
+    for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) count += solid->ownerId == owner;
+    return count;
+}
+
+void StoppedElementThenUsersAction(benchmark::State& state)
+{
+    const int64_t kind = state.range(0);
+    for (auto _ : state) {
+        Session s;
+        if (!s.connected) {
+            state.SkipWithError("no connection to the relay");
+            return;
+        }
+        uint64_t (*savedClock)() = g_scriptSourceClock;
+        g_scriptSourceClock = SourceNow;
+        FloorRecord* floor = g_document->currentFloor;
+        std::string text = kind == 0 ? kStarText : kArcsText;
+        if (kind == 1) {
+            AppliedOrWaiting(s, WallText("0", "0", "400", "0"));
+            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            RunUntil([&] { return s.Settled(); }, 60);
+            text = OpeningsText(static_cast<const WallRecord*>(floor->walls->tail->item)->id);
+        }
+        const uint32_t lamps = Lamps();
+        const Clock::time_point start = Clock::now();
+        AppliedOrWaiting(s, text + LampText(1));
+        state.counters["text_s"] = SecondsSince(start);
+        // The element: the newest slab, or the wall.
+        const List* list = kind == 1 ? floor->walls : floor->slabs;
+        const int32_t element = list->tail ? static_cast<const ElementHeader*>(list->tail->item)->id : 0;
+        state.counters["made"] = Lamps() == lamps + 1 && element ? 1 : 0;
+        state.counters["solids_after_text"] = SolidsOwnedBy(element);
+
+        double before = ThreadSeconds();
+        s.Choose(TOOL_UNDO);
+        RunUntil([&] { return Lamps() == lamps; }, 600);
+        state.counters["undo_s"] = ThreadSeconds() - before;
+        before = ThreadSeconds();
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        state.counters["refresh_s"] = ThreadSeconds() - before;
+
+        before = ThreadSeconds();
+        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        RunUntil([&] { return s.Settled(); }, 600);
+        state.counters["follow_up_s"] = ThreadSeconds() - before;
+        state.counters["built"] = SolidsOwnedBy(element) > 0 ? 1 : 0;
+        state.counters["notes_1026"] = double(Said(L"[Note 1026]"));
+        g_scriptSourceClock = savedClock;
+    }
+}
+
+BENCHMARK(StoppedElementThenUsersAction)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)

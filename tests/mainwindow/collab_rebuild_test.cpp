@@ -2,6 +2,11 @@
 // changed are made, and nothing else of the model is looked at, however large the model.
 #include "collab_client_fixture.h"
 
+#include <cmath>
+#include <set>
+
+#include "base/work.h"
+#include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
 
@@ -68,6 +73,156 @@ TEST_F(CollabRebuildTest, APeersTextLooksAtWhatItChangesWhateverTheSizeOfTheMode
         SCOPED_TRACE(texts[t].what);
         EXPECT_GT(visits[0][t], 0u);
         EXPECT_EQ(visits[1][t], visits[0][t]);
+    }
+}
+
+// ---- What a peer's text left unmade when its account stopped it.
+
+// "(بلاطة 0 0 1 1 0 outline holes...)": a peer's slab.
+std::string SlabText(const std::string& contours) { return "(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 " + contours + ")"; }
+
+// A star of `points` corners, alternately 10 m and 5 m from its centre.
+std::string Star(int points)
+{
+    std::string star = "(_";
+    for (int k = 0; k < points; ++k) {
+        const double angle = 2 * M_PI * k / points, radius = k % 2 ? 5.0 : 10.0;
+        star += " " + std::to_string(radius * std::cos(angle)) + " " + std::to_string(radius * std::sin(angle));
+    }
+    return star + ")";
+}
+
+// A square of 2n + 2 m with n by n triangular holes.
+std::string Holes(int n)
+{
+    const std::string side = std::to_string(2 * n + 2);
+    std::string contours = "(_ 0 0 " + side + " 0 " + side + " " + side + " 0 " + side + ")";
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const std::string x = std::to_string(1 + 2 * i), y = std::to_string(1 + 2 * j);
+            contours += " (_ " + x + " " + y + " " + x + ".5 " + y + " " + x + " " + y + ".5)";
+        }
+    return contours;
+}
+
+// Counts the solids the maquette makes for one element, as it tells of them, while it lives.
+struct SolidsMadeFor {
+    static inline int32_t owner = 0;
+    static inline uint64_t made = 0;
+    static inline void (*told)(const SolidRecord*) = nullptr;
+    static void Tell(const SolidRecord* solid)
+    {
+        if (solid->ownerId == owner) ++made;
+        if (told) told(solid);
+    }
+    explicit SolidsMadeFor(int32_t id)
+    {
+        owner = id;
+        made = 0;
+        told = g_maquetteSolidMade;
+        g_maquetteSolidMade = Tell;
+    }
+    ~SolidsMadeFor() { g_maquetteSolidMade = told; }
+    SolidsMadeFor(const SolidsMadeFor&) = delete;
+    SolidsMadeFor& operator=(const SolidsMadeFor&) = delete;
+};
+
+// The maquette's solids whatever their order: each one's owner, origin, counts and box.
+std::multiset<std::string> MaquetteSolids()
+{
+    std::multiset<std::string> solids;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+        if (!(s->originFlags & MAQUETTE_ORIGINS)) continue;
+        char line[256];
+        std::snprintf(line, sizeof line, "%d %d %u %u %.6f %.6f %.6f %.6f %.6f %.6f", s->ownerId, s->originFlags,
+                      s->vertices->count, s->faces->count, s->box.min.x, s->box.min.y, s->box.min.z, s->box.max.x,
+                      s->box.max.y, s->box.max.z);
+        solids.insert(line);
+    }
+    return solids;
+}
+
+uint32_t SolidsOwnedBy(int32_t owner)
+{
+    uint32_t count = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
+    return count;
+}
+
+// A peer's slab, then a wall, then a loop that spends the text's account: the slab's solid,
+// which the maquette makes once the text ends, is stopped at the first question its work asks.
+// The user's next action (the undo the server sends back, which takes the wall out, or a
+// refresh of the views) makes nothing of the slab's; once the peer's share renews, the slab
+// is made within it, and the maquette is what a full build makes. A slab that does not fit
+// even a whole share is given up: it stays without solids, nobody's action makes it, and
+// nothing waits for it any more.
+TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInTheUsersAction)
+{
+    struct Case {
+        const char* what;
+        std::string contours;
+        bool undo;       // the user's action: an undo, else a refresh
+        uint64_t share;  // the peer's work in a window once the text has run
+    };
+    const Case cases[] = {
+        {"a star of 2,000 corners, then an undo", Star(2000), true, SCRIPT_OUTSIDE_WORK_LIMIT},
+        {"100 holes, then a refresh", Holes(10), false, SCRIPT_OUTSIDE_WORK_LIMIT},
+        {"100 holes that no share holds", Holes(10), false, 3 * kWorkMeterBatch},
+    };
+    WorkClockInPlace clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        OwnSession session;
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        EvaluateScript(UsersWalls(2).c_str(), 0);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        const uint32_t slabs = floor->slabs->count, walls = floor->walls->count;
+        ConsoleCapture console;
+        ASSERT_TRUE(PeerText(session.relay, session.link, SlabText(c.contours) + WallText("0", "10", "1", "10") + "(state (spin) (spin)) (spin)", true));
+        std::wstring said;
+        for (const std::wstring& line : ConsoleCapture::Lines()) said += line + L"\n";
+        ASSERT_EQ(floor->slabs->count, slabs + 1) << wxString(said).utf8_string();
+        ASSERT_EQ(floor->walls->count, walls + 1);
+        const int32_t slab = static_cast<const SlabRecord*>(floor->slabs->tail->item)->id;
+        ASSERT_EQ(SolidsOwnedBy(slab), 0u) << "the text's account did not stop the slab's solid";
+        ASSERT_EQ(RefreshRequestsWaiting(), 1u);
+
+        SolidsMadeFor made(slab);
+        if (c.undo) {
+            const size_t echoed = session.relay.Echoed().size();
+            RunToolOnce(TOOL_UNDO);
+            ASSERT_TRUE(RunEventsUntil([&] { return session.relay.Echoed().size() > echoed && floor->walls->count == walls; }, kBound));
+        } else {
+            UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        }
+        EXPECT_EQ(made.made, 0u) << "the user's action made the peer's slab";
+
+        g_scriptOutsideLimits.work = c.share;
+        NextSourceWindow();
+        ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+        const bool fits = c.share == SCRIPT_OUTSIDE_WORK_LIMIT;
+        EXPECT_EQ(SolidsOwnedBy(slab), fits ? 1u : 0u);
+        if (fits) {
+            EXPECT_EQ(made.made, 1u);
+            const std::multiset<std::string> patched = MaquetteSolids();
+            MaquetteRemove();
+            MaquetteBuild();
+            EXPECT_EQ(patched, MaquetteSolids());
+        } else {
+            made.made = 0;
+            UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+            NextSourceWindow();
+            EXPECT_TRUE(Responsive(session.d));
+            EXPECT_EQ(RefreshRequestsWaiting(), 0u) << "the slab is tried again";
+            EXPECT_EQ(made.made, 0u);
+        }
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Choose(session.d, CMD_DISCONNECT);
     }
 }
 
