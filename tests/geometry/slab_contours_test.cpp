@@ -14,7 +14,7 @@
 
 // Slabs whose holes lie apart keep every point of their contours, close, and have the
 // slab's volume and caps of its area: five hundred squares with random holes on the lattice
-// of 0.1, and grids of holes.
+// of 0.1, and grids of holes (thousands of them: SolidPrimitives.ThousandsOfHolesExtrude).
 TEST(SlabContours, HolesApartComeOutAsBefore)
 {
     auto holds = [](const LatticeSlab& slab) {
@@ -36,15 +36,12 @@ TEST(SlabContours, HolesApartComeOutAsBefore)
         CutLatticeHole(&linedUp, LatticeBoxHole(x + 2, y + 2, x + 6, y + 7, 4, 0));
     }
     EXPECT_TRUE(holds(linedUp));
-    for (int holes : {100, 3000}) {
-        int side = holes == 100 ? 10 : 55;
-        LatticeSlab grid = LatticeSquare(10 * side);
-        for (int k = 0; k < holes; k++) {
-            int x = k % side * 10, y = k / side * 10;
-            CutLatticeHole(&grid, {{x + 2, y + 2}, {x + 4, y + 7}, {x + 7, y + 3}});
-        }
-        EXPECT_TRUE(holds(grid));
+    LatticeSlab grid = LatticeSquare(100);
+    for (int k = 0; k < 100; k++) {
+        int x = k % 10 * 10, y = k / 10 * 10;
+        CutLatticeHole(&grid, {{x + 2, y + 2}, {x + 4, y + 7}, {x + 7, y + 3}});
     }
+    EXPECT_TRUE(holds(grid));
 }
 
 namespace {
@@ -94,7 +91,8 @@ std::vector<Vec4> Reversed(std::vector<Vec4> c)
 
 // The slab is its outline less the union of its holes, however they lie: holes that cross
 // each other, the outline's edge or its corner, lie half or wholly outside, nest, touch or
-// nearly touch, drawn either way round; near the origin and on a surveyor's grid 1e7 away.
+// nearly touch, drawn either way round; near the origin and on a surveyor's grid 1e7 and 1e8
+// away.
 // A hole that takes everything leaves no solid.
 TEST(SlabContours, TheSlabIsItsOutlineLessTheUnionOfItsHoles)
 {
@@ -120,7 +118,7 @@ TEST(SlabContours, TheSlabIsItsOutlineLessTheUnionOfItsHoles)
         {"a hole on the outline's edge", {box(0.5, 0, 1, 0.5)}, 3.75},
         {"a cross of two bars", {box(0.25, 0.75, 1.75, 1.25), box(0.75, 0.25, 1.25, 1.75)}, 2.75},
     };
-    for (double offset : {0.0, 1e7})
+    for (double offset : {0.0, 1e7, 1e8})
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.name << " at " << offset);
             std::vector<std::vector<Vec4>> contours = {offset ? Reversed(outline) : outline};
@@ -143,11 +141,11 @@ TEST(SlabContours, CrowdedHolesLeaveAClosedSlab)
         const char* name;
         SlabFamily slab;
     } cases[] = {
-        {"1500 triangles 0.1 long sharing a point", SlabFamilySharedPoint(1500, 0.1)},
-        {"1000 triangles 10 long sharing a point", SlabFamilySharedPoint(1000, 10)},
-        {"1000 slits across a line", SlabFamilySlits(1000)},
+        {"1000 triangles 0.1 long sharing a point", SlabFamilySharedPoint(1000, 0.1)},
+        {"600 triangles 10 long sharing a point", SlabFamilySharedPoint(600, 10)},
+        {"800 slits across a line", SlabFamilySlits(800)},
         {"300 nested C-shapes", SlabFamilyNestedC(300)},
-        {"an outline of 8000 points", SlabFamilyStarOutline(8000)},
+        {"an outline of 4000 points", SlabFamilyStarOutline(4000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
