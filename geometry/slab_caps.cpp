@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -62,7 +63,7 @@ struct PlanKeyHash {
 // Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
 // its left (the face's own counter-clockwise side) takes away each contour that runs along it
 // the same way and adds back each that runs the other way.
-void Wind(const Triangulation& t)
+void Wind(const Triangulation& t, const std::set<Triangulation::Constraint_id>& backwards)
 {
     for (Triangulation::Face_handle f : t.all_face_handles()) f->info() = UNSEEN;
     std::deque<Triangulation::Face_handle> queue{t.infinite_face()};
@@ -76,7 +77,8 @@ void Wind(const Triangulation& t)
             int w = f->info();
             if (f->is_constrained(i)) {
                 Triangulation::Vertex_handle u = f->vertex(f->ccw(i)), v = f->vertex(f->cw(i));
-                for (auto c = t.contexts_begin(u, v); c != t.contexts_end(u, v); ++c) w += *c->current() == u ? -1 : 1;
+                for (auto c = t.contexts_begin(u, v); c != t.contexts_end(u, v); ++c)
+                    w += (*c->current() == u) != (backwards.count(c->id()) > 0) ? -1 : 1;
             }
             g->info() = w;
             queue.push_back(g);
@@ -103,7 +105,11 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     // crossings and the flatness of triangles are told as well as near it.
     const Vec4 origin = contours[0][0];
     std::unordered_map<PlanKey, Vec4, PlanKeyHash> given;
-    Triangulation t;
+    // Every point first, each once, then every edge between them by its two ends.
+    std::unordered_map<PlanKey, uint32_t, PlanKeyHash> indexOf;
+    std::vector<Kernel::Point_2> points;
+    std::vector<uint32_t> edgesAt;
+    std::vector<std::vector<uint32_t>> loops;
     double outlineArea = 0;
     for (std::size_t k = 0; k < contours.size(); k++) {
         const std::vector<Vec4>& c = contours[k];
@@ -116,20 +122,60 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         // The outline counter-clockwise and the holes clockwise: the material is where the
         // winding number is positive.
         bool reverse = (area > 0) != (k == 0);
-        std::vector<Kernel::Point_2> pts;
-        pts.reserve(c.size());
+        std::vector<uint32_t> loop;
+        loop.reserve(c.size());
         for (std::size_t i = 0; i < c.size(); i++) {
             const Vec4& p = c[reverse ? c.size() - 1 - i : i];
             PlanKey key{Snap(p.x - origin.x), Snap(p.y - origin.y)};
             given.emplace(key, p);
+            auto found = indexOf.emplace(key, static_cast<uint32_t>(points.size()));
+            if (found.second) {
+                points.emplace_back(key.x, key.y);
+                edgesAt.push_back(0);
+            }
             // A point repeated (the closing repeat of imported polygons too) is no edge.
-            if (pts.empty() || pts.back() != Kernel::Point_2(key.x, key.y)) pts.emplace_back(key.x, key.y);
+            if (loop.empty() || loop.back() != found.first->second) loop.push_back(found.first->second);
             if (meter && meter->Step(SLAB_CAPS_POINT_WORK)) return false;
         }
-        while (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
-        if (pts.size() >= 3) t.insert_constraint(pts.begin(), pts.end(), true);
+        while (loop.size() > 1 && loop.front() == loop.back()) loop.pop_back();
+        if (loop.size() < 3) continue;
+        for (uint32_t i : loop) edgesAt[i] += 2;
+        loops.push_back(std::move(loop));
     }
-    Wind(t);
+
+    // Contour by contour, each point put in once: putting in a point already there mends the
+    // triangulation all round it, which for a point that thousands of holes share is thousands
+    // of times its thousands of triangles. A new point is looked for from the new one before
+    // it, a contour's first from the first of the contour before: near it as contours go, and
+    // never by a walk round a point that many edges share.
+    Triangulation t;
+    std::vector<Triangulation::Vertex_handle> vertex(points.size());
+    // Each edge is put in from the end that fewer edges share: the triangulation looks for
+    // it round its first point. Those put in backwards wind the other way.
+    std::set<Triangulation::Constraint_id> backwards;
+    // A vertex, not a face: putting edges in takes faces away.
+    Triangulation::Vertex_handle loopStart;
+    for (const std::vector<uint32_t>& loop : loops) {
+        Triangulation::Face_handle hint = loopStart == Triangulation::Vertex_handle() ? Triangulation::Face_handle()
+                                                                                     : loopStart->face();
+        bool first = true;
+        for (uint32_t i : loop) {
+            if (vertex[i] != Triangulation::Vertex_handle()) continue;
+            vertex[i] = t.insert(points[i], hint);
+            hint = vertex[i]->face();
+            if (first) loopStart = vertex[i];
+            first = false;
+        }
+        for (std::size_t i = 0; i < loop.size(); i++) {
+            uint32_t a = loop[i], b = loop[(i + 1) % loop.size()];
+            if (edgesAt[a] <= edgesAt[b]) {
+                t.insert_constraint(vertex[a], vertex[b]);
+            } else {
+                backwards.insert(t.insert_constraint(vertex[b], vertex[a]));
+            }
+        }
+    }
+    Wind(t, backwards);
 
     for (Triangulation::Vertex_handle v : t.finite_vertex_handles()) v->info() = NONE;
     std::vector<SlabTriangle> kept;
