@@ -4,6 +4,8 @@ OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-de
  libglib2.0-dev libgl1-mesa-dri libshp-dev libmd-dev libgtest-dev libbenchmark-dev tinyscheme xvfb xauth fonts-dejavu-core fonts-noto-core"
 # The web plug-in client speaks HTTP through libcurl.
 OKF_PACKAGES="$OKF_PACKAGES libcurl4-openssl-dev"
+# A slab's caps are a constrained triangulation of its contours.
+OKF_PACKAGES="$OKF_PACKAGES libcgal-dev"
 # Programs the exchange tests read and check files with (DXF, 3DS, STL, shapefiles, IFC).
 OKF_PACKAGES="$OKF_PACKAGES python3-ezdxf assimp-utils admesh gdal-bin nodejs"
 # The interpreter's benchmark runs the same programs in Guile beside TinyScheme.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "geometry/region.h"
 #include "geometry/solid_primitives.h"
@@ -18,6 +19,7 @@
 #include "model/slab.h"
 
 #include "bench/bench_rooms.h"
+#include "tests/geometry/slab_families.h"
 
 namespace {
 
@@ -125,6 +127,52 @@ void ExtrudeTriangles(benchmark::State& state, bool sharing)
 void BM_ExtrudeTrianglesApart(benchmark::State& state) { ExtrudeTriangles(state, false); }
 void BM_ExtrudeTrianglesSharingAPoint(benchmark::State& state) { ExtrudeTriangles(state, true); }
 
+// Every edge used as often one way as the other, by vertex: no cap triangle missing.
+bool SolidIsClosedMesh(const SolidRecord* solid)
+{
+    std::map<std::pair<const PointNode*, const PointNode*>, int> uses;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const PointNode* c[3] = {f->a, f->b, f->c};
+        for (int i = 0; i < 3; i++) {
+            uses[{c[i], c[(i + 1) % 3]}]++;
+            uses[{c[(i + 1) % 3], c[i]}]--;
+        }
+    }
+    for (const auto& use : uses)
+        if (use.second != 0) return false;
+    return solid->faces->count > 0;
+}
+
+// Families of n holes that crowd one place, each extruded once an iteration; each count's
+// time with its holes apart is kept (apart runs first), and a family's time is given as a
+// multiple of it ("vs_apart"). "closed" is 1 when the solid is closed.
+enum Family { APART, SHARED_POINT, SLITS, NESTED_C };
+
+void ExtrudeFamily(benchmark::State& state, Family family)
+{
+    static std::map<int, double> apart;
+    int n = static_cast<int>(state.range(0));
+    SlabFamily slab = family == APART          ? SlabFamilyApart(n)
+                      : family == SHARED_POINT ? SlabFamilySharedPoint(n, 0.1)
+                      : family == SLITS        ? SlabFamilySlits(n)
+                                               : SlabFamilyNestedC(n);
+    RegionRecord* region = RegionCreate();
+    for (const auto& c : slab.contours) ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    SolidRecord* solid = SolidExtrude(region, 1, 1, 0);
+    state.counters["closed"] = solid && SolidIsClosedMesh(solid) ? 1 : 0;
+    state.counters["area_error"] = solid ? std::fabs(SolidVolume(solid) - slab.area) : slab.area;
+    SolidDestroy(&solid);
+    double each = ExtrudeEachIteration(state, region) / static_cast<double>(state.iterations());
+    if (family == APART) apart[n] = each;
+    else if (apart.count(n)) state.counters["vs_apart"] = each / apart[n];
+    state.SetComplexityN(n);
+}
+
+void BM_FamilyApart(benchmark::State& state) { ExtrudeFamily(state, APART); }
+void BM_FamilySharedPoint(benchmark::State& state) { ExtrudeFamily(state, SHARED_POINT); }
+void BM_FamilySlits(benchmark::State& state) { ExtrudeFamily(state, SLITS); }
+void BM_FamilyNestedC(benchmark::State& state) { ExtrudeFamily(state, NESTED_C); }
+
 // The maquette of a document holding one such slab, as opening the document builds it.
 void BM_MaquetteOfHoledSlab(benchmark::State& state)
 {
@@ -151,4 +199,9 @@ BENCHMARK(BM_ExtrudeHoledSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Uni
 BENCHMARK(BM_ExtrudeLinedUpSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeTrianglesApart)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeTrianglesSharingAPoint)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+#define FAMILY_SIZES ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FamilyApart) FAMILY_SIZES;
+BENCHMARK(BM_FamilySharedPoint) FAMILY_SIZES;
+BENCHMARK(BM_FamilySlits) FAMILY_SIZES;
+BENCHMARK(BM_FamilyNestedC) FAMILY_SIZES;
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);

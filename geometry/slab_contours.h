@@ -1,8 +1,6 @@
 #pragma once
-// The joining of a slab's contours, which the extrusions build their walls and caps on: the
-// outline and holes cleaned, the holes that touch the outline or each other untangled into
-// the region's own boundary, each hole joined into its outline by a bridge, and the caps cut
-// into ears.
+// A slab's contours cleaned before they are extruded (repeated points and straight runs
+// dropped, each turned the way asked), and the ear clipping that cuts a loft's caps.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -42,16 +40,6 @@ std::vector<Vec4> SlabContoursClean(const PathRecord* path, bool ccw);
 // says stop.
 bool SlabContoursEarClip(const std::vector<Vec4>& pts, const std::vector<uint32_t>& map, std::vector<SlabTriangle>* out,
                          WorkMeter* meter);
-
-// Joins an outline (counter-clockwise, first) and its holes (clockwise) into the caps of a
-// slab: pts gets the points of the rings kept, rings each kept ring (outlines and holes, as
-// indexes into pts), which the walls follow, and cap the triangles of the caps. Holes that
-// do not lie inside the outline are left out, and holes that touch the outline or each other
-// take their area out with what they touch (untangled then says so). False when a cap can
-// not be cut, or when meter says stop.
-bool SlabContoursJoin(std::vector<std::vector<Vec4>> contours, std::vector<Vec4>* pts,
-                      std::vector<std::vector<uint32_t>>* rings, std::vector<SlabTriangle>* cap, bool* untangled,
-                      WorkMeter* meter);
 
 // The ear test of the cap triangulation: 1 when the mapped points i0 i1 i2 of the first
 // count entries of map turn left in plan and no other of those points lies in their

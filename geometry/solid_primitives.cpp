@@ -10,6 +10,7 @@
 #include "geometry/bounding_box.h"
 #include "geometry/path_smoothing.h"
 #include "geometry/segment.h"
+#include "geometry/slab_caps.h"
 #include "geometry/slab_contours.h"
 #include "geometry/solid_shell.h"
 #include "geometry/vertex_index.h"
@@ -78,47 +79,34 @@ private:
     bool ok_ = true;
 };
 
-// The extrusion of an outline (counter-clockwise) and its holes (clockwise), every point
-// taken through t and then raised by height for the top. Null when the caps can not be
-// triangulated; holes that do not lie inside the outline are left out, and holes that touch
-// the outline or each other take their area out of the slab with what they touch.
-SolidRecord* ExtrudeContours(std::vector<std::vector<Vec4>> contours, double height, const Matrix4* t, int32_t shape,
-                             int32_t holedShape)
+// The extrusion of an outline and its holes (the outline less the union of the holes), every
+// point taken through t and then raised by height for the top. The walls follow the region's
+// real boundary, not the contours drawn. Null when nothing is left or when told to stop.
+SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, double height, const Matrix4* t,
+                             int32_t shape, int32_t holedShape)
 {
-    // Checking the holes and cutting the caps are the work that grows faster than the
-    // points: told to stop there, no solid.
     WorkMeter meter;
-    std::vector<Vec4> pts;
-    std::vector<std::vector<uint32_t>> rings;
-    std::vector<SlabTriangle> cap;
-    bool untangled = false;
-    if (!SlabContoursJoin(std::move(contours), &pts, &rings, &cap, &untangled, &meter)) return nullptr;
-    if (meter.Flush() || rings.empty()) return nullptr;
+    SlabCaps caps;
+    // A wall shorter than this would be thinner than a face the solids keep.
+    const double shortest = std::max(1e-9, 4 * EPSILON / std::fabs(height));
+    if (!SlabCapsTriangulate(contours, shortest, &caps, &meter) || meter.Flush()) return nullptr;
+    std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps);
 
-    MeshBuilder mesh(untangled || rings.size() > 1 ? holedShape : shape);
-    std::vector<uint32_t> top(pts.size()), bottom(pts.size());
-    for (const std::vector<uint32_t>& r : rings) {
-        for (uint32_t i : r) {
-            Vec4 p = pts[i];
-            Vec4Transform(&p, t);
-            p.z += height;
-            top[i] = mesh.Point(p);
-        }
-        for (uint32_t i : r) {
-            Vec4 p = pts[i];
-            Vec4Transform(&p, t);
-            bottom[i] = mesh.Point(p);
-        }
+    MeshBuilder mesh(caps.holed ? holedShape : shape);
+    std::vector<uint32_t> top(caps.points.size()), bottom(caps.points.size());
+    for (std::size_t i = 0; i < caps.points.size(); i++) {
+        Vec4 p = caps.points[i];
+        Vec4Transform(&p, t);
+        bottom[i] = mesh.Point(p);
+        p.z += height;
+        top[i] = mesh.Point(p);
     }
-    for (const std::vector<uint32_t>& r : rings) {
-        for (std::size_t i = 0; i < r.size(); i++) {
-            uint32_t a = r[i], b = r[(i + 1) % r.size()];
-            mesh.Face(top[a], bottom[a], bottom[b]);
-            mesh.Face(top[a], bottom[b], top[b]);
-        }
+    for (const auto& [a, b] : boundary) {
+        mesh.Face(top[a], bottom[a], bottom[b]);
+        mesh.Face(top[a], bottom[b], top[b]);
     }
-    for (const SlabTriangle& tri : cap) mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
-    for (const SlabTriangle& tri : cap) mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
+    for (const SlabTriangle& tri : caps.triangles) mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
+    for (const SlabTriangle& tri : caps.triangles) mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
     SolidRecord* solid = mesh.Finish();
     // A downward extrusion has its rings the other way up.
     if (solid && height < 0)

@@ -11,6 +11,7 @@
 
 #include "geometry/face.h"
 #include "geometry/point_node.h"
+#include "geometry/slab_caps.h"
 #include "geometry/solid.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -414,7 +415,13 @@ void Slab(const SlabRecord* slab, const Colouring& col, Builder& b)
     if (!Visible(slab)) return;
     std::vector<std::vector<Vec4>> contours = PlanSlabContours(slab->contours, slab->smooth);
     if (slab->flood != 0) {
-        std::vector<Vec4> triangles = PlanTessellate(PlanFillContours(contours));
+        // The caps of the slab's solid: the fill covers what the 3D slab does, the outline less
+        // the union of the holes, however they lie.
+        std::vector<Vec4> triangles;
+        SlabCaps caps;
+        if (SlabCapsTriangulate(contours, 0, &caps, nullptr))
+            for (const SlabTriangle& t : caps.triangles)
+                for (uint32_t i : {t.a, t.b, t.c}) triangles.push_back(caps.points[i]);
         if (!triangles.empty()) {
             b.Open(PLAN_TRIANGLES);
             b.Points(triangles, PlanPaletteColour(static_cast<uint32_t>(slab->flood)));

@@ -1,122 +1,155 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "base/random.h"
 #include "geometry/region.h"
 #include "geometry/solid_primitives.h"
+#include "slab_families.h"
 #include "slab_fixtures.h"
 #include "solid_checks.h"
 
-namespace {
-
-// FNV-1a over the bits of every vertex, in order, and the vertex indexes of every face.
-void HashSolid(const SolidRecord* s, uint64_t* hash)
-{
-    auto add = [&](const void* bytes, std::size_t n) {
-        for (std::size_t i = 0; i < n; i++) {
-            *hash ^= static_cast<const unsigned char*>(bytes)[i];
-            *hash *= 1099511628211ull;
-        }
-    };
-    if (!s) {
-        add("none", 4);
-        return;
-    }
-    std::unordered_map<const PointNode*, uint32_t> index;
-    for (const PointNode* p : ListItems<PointNode>(s->vertices)) {
-        index.emplace(p, static_cast<uint32_t>(index.size()));
-        add(&p->position.x, sizeof(double));
-        add(&p->position.y, sizeof(double));
-        add(&p->position.z, sizeof(double));
-    }
-    for (const FaceRecord* f : ListItems<FaceRecord>(s->faces))
-        for (const PointNode* p : {f->a, f->b, f->c}) add(&index[p], sizeof(uint32_t));
-}
-
-}  // namespace
-
-// Slabs whose holes lie apart come out vertex for vertex and face for face as they did before
-// touching holes were joined as they are: five hundred squares with random holes on the
-// lattice of 0.1, and grids of holes, all hashed.
+// Slabs whose holes lie apart keep every point of their contours, close, and have the
+// slab's volume and caps of its area: five hundred squares with random holes on the lattice
+// of 0.1, and grids of holes (thousands of them: SolidPrimitives.ThousandsOfHolesExtrude).
 TEST(SlabContours, HolesApartComeOutAsBefore)
 {
-    uint64_t hash = 14695981039346656037ull;
-    auto extrude = [&](const std::vector<std::vector<Vec4>>& contours) {
-        RegionRecord* region = MakeRegion(contours);
+    auto holds = [](const LatticeSlab& slab) {
+        RegionRecord* region = MakeRegion(slab.contours);
         SolidPtr s(SolidExtrude(region, 1, 1, 0));
         RegionDestroy(&region);
-        HashSolid(s.get(), &hash);
+        return HoldsLatticeSlab(s.get(), slab);
     };
     for (uint32_t seed : {1u, 2024u, 31337u, 65521u, 777777u}) {
         RandomSeed(seed);
-        for (int k = 0; k < 100; k++) extrude(RandomLatticeSlab().contours);
+        for (int k = 0; k < 100; k++) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", slab " << k);
+            ASSERT_TRUE(holds(RandomLatticeSlab()));
+        }
     }
     LatticeSlab linedUp = LatticeSquare(100);
     for (int k = 0; k < 100; k++) {
         int x = k % 10 * 10, y = k / 10 * 10;
         CutLatticeHole(&linedUp, LatticeBoxHole(x + 2, y + 2, x + 6, y + 7, 4, 0));
     }
-    extrude(linedUp.contours);
-    extrude(HoledSquare(10, 100));
-    extrude(HoledSquare(55, 3000));
-    EXPECT_EQ(hash, 1065004774220436374ull);
+    EXPECT_TRUE(holds(linedUp));
+    LatticeSlab grid = LatticeSquare(100);
+    for (int k = 0; k < 100; k++) {
+        int x = k % 10 * 10, y = k / 10 * 10;
+        CutLatticeHole(&grid, {{x + 2, y + 2}, {x + 4, y + 7}, {x + 7, y + 3}});
+    }
+    EXPECT_TRUE(holds(grid));
 }
 
 namespace {
 
-// A slab of 40 x 40 with count thin triangles of the given length cut out around its
-// middle, all sharing that point, each half as wide as its share of the turn.
-struct SharedPointSlab {
-    std::vector<std::vector<Vec4>> contours;
-    double area;
-};
-
-SharedPointSlab TrianglesAroundTheMiddle(int count, double length)
+// The solid of the contours extruded by 1, moved back by offset along x and y.
+SolidRecord* Extrude(const std::vector<std::vector<Vec4>>& contours, double offset = 0)
 {
-    SharedPointSlab slab{{Square(0, 0, 40)}, 1600};
-    const double turn = 6.283185307179586 / count;
-    for (int k = 0; k < count; k++) {
-        double a = k * turn, b = a + turn / 2;
-        slab.contours.push_back({Vec4Make(20, 20, 0), Vec4Make(20 + length * std::cos(a), 20 + length * std::sin(a), 0),
-                                 Vec4Make(20 + length * std::cos(b), 20 + length * std::sin(b), 0)});
-        slab.area -= length * length * std::sin(turn / 2) / 2;
-    }
-    return slab;
+    std::vector<std::vector<Vec4>> moved = contours;
+    for (auto& c : moved)
+        for (Vec4& p : c) {
+            p.x += offset;
+            p.y += offset;
+        }
+    RegionRecord* region = MakeRegion(moved);
+    SolidRecord* s = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    if (s) SolidTranslate(s, -offset, -offset, 0);
+    return s;
 }
 
-::testing::AssertionResult ExtrudesClosed(const std::vector<std::vector<Vec4>>& contours, double area, double tolerance)
+::testing::AssertionResult ExtrudesClosed(const std::vector<std::vector<Vec4>>& contours, double area, double tolerance,
+                                          double offset = 0)
 {
-    RegionRecord* region = MakeRegion(contours);
-    SolidPtr s(SolidExtrude(region, 1, 1, 0));
-    RegionDestroy(&region);
+    SolidPtr s(Extrude(contours, offset));
     if (!s.get()) return ::testing::AssertionFailure() << "no solid";
     ::testing::AssertionResult closed = SolidIsClosed(s.get(), true);
     if (!closed) return closed;
     if (std::fabs(SolidVolume(s.get()) - area) > tolerance)
         return ::testing::AssertionFailure() << "volume " << SolidVolume(s.get()) << " for an area of " << area;
+    for (double z : {0.0, 1.0}) {
+        double cap, folded;
+        CapArea(s.get(), z, &cap, &folded);
+        if (std::fabs(std::fabs(cap) - area) > tolerance || std::fabs(folded - area) > tolerance)
+            return ::testing::AssertionFailure() << "cap at " << z << " of area " << cap << ", " << folded
+                                                 << " counting every face positive, for an area of " << area;
+    }
     return ::testing::AssertionSuccess();
+}
+
+std::vector<Vec4> Reversed(std::vector<Vec4> c)
+{
+    std::reverse(c.begin(), c.end());
+    return c;
 }
 
 }  // namespace
 
-// Thousands of thin triangles that all share one point come out as one hole pinched in at
-// it, closed and of the slab's area, however short they are: the fan of cap triangles out
-// to the slab's corners keeps every face, however thin.
-TEST(SlabContours, TrianglesSharingOnePointLeaveAClosedSlab)
+// The slab is its outline less the union of its holes, however they lie: holes that cross
+// each other, the outline's edge or its corner, lie half or wholly outside, nest, touch or
+// nearly touch, drawn either way round; near the origin and on a surveyor's grid 1e7 and 1e8
+// away.
+// A hole that takes everything leaves no solid.
+TEST(SlabContours, TheSlabIsItsOutlineLessTheUnionOfItsHoles)
+{
+    const std::vector<Vec4> outline = Square(0, 0, 2);
+    auto box = SlabFamilyBox;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Vec4>> holes;
+        double area;  // 0: no solid
+    } cases[] = {
+        {"crossing holes", {Square(0.5, 0.5, 0.5), Square(0.75, 0.75, 0.5)}, 3.5625},
+        {"crossing holes drawn counter-clockwise", {Reversed(Square(0.5, 0.5, 0.5)), Reversed(Square(0.75, 0.75, 0.5))}, 3.5625},
+        {"a hole across the outline's edge", {box(-0.5, 0.5, 0.5, 1)}, 3.75},
+        {"a hole across a corner", {box(-0.25, -0.25, 0.25, 0.25)}, 3.9375},
+        {"a hole half outside", {box(1.5, 0.5, 2.5, 1.5)}, 3.5},
+        {"a hole outside", {box(3, 0, 4, 1)}, 4},
+        {"a hole equal to the outline", {Square(0, 0, 2)}, 0},
+        {"a hole over the whole outline", {box(-1, -1, 3, 3)}, 0},
+        {"nested holes", {Square(0.5, 0.5, 1), Square(0.75, 0.75, 0.5)}, 3},
+        {"holes sharing an edge", {box(0.5, 0.5, 1, 1), box(1, 0.5, 1.5, 1)}, 3.5},
+        {"holes sharing a corner", {box(0.5, 0.5, 1, 1), box(1, 1, 1.5, 1.5)}, 3.5},
+        {"holes 1e-9 apart", {box(0.5, 0.5, 1, 1), box(1 + 1e-9, 0.5, 1.5, 1)}, 3.5},
+        {"a hole on the outline's edge", {box(0.5, 0, 1, 0.5)}, 3.75},
+        {"a cross of two bars", {box(0.25, 0.75, 1.75, 1.25), box(0.75, 0.25, 1.25, 1.75)}, 2.75},
+    };
+    for (double offset : {0.0, 1e7, 1e8})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << offset);
+            std::vector<std::vector<Vec4>> contours = {offset ? Reversed(outline) : outline};
+            contours.insert(contours.end(), c.holes.begin(), c.holes.end());
+            if (c.area == 0) {
+                SolidPtr s(Extrude(contours, offset));
+                EXPECT_EQ(s.get(), nullptr);
+            } else {
+                EXPECT_TRUE(ExtrudesClosed(contours, c.area, 1e-6, offset));
+            }
+        }
+}
+
+// Holes that crowd one place (thousands of triangles sharing a point, slits side by side
+// across a line, C-shapes nested in each other) and an outline of thousands of points come
+// out closed and of the right area.
+TEST(SlabContours, CrowdedHolesLeaveAClosedSlab)
 {
     struct Case {
-        int count;
-        double length;
-    } cases[] = {{1500, 0.1}, {1000, 10}};
+        const char* name;
+        SlabFamily slab;
+    } cases[] = {
+        {"1000 triangles 0.1 long sharing a point", SlabFamilySharedPoint(1000, 0.1)},
+        {"600 triangles 10 long sharing a point", SlabFamilySharedPoint(600, 10)},
+        {"800 slits across a line", SlabFamilySlits(800)},
+        {"300 nested C-shapes", SlabFamilyNestedC(300)},
+        {"an outline of 4000 points", SlabFamilyStarOutline(4000)},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.count << " triangles of " << c.length);
-        SharedPointSlab slab = TrianglesAroundTheMiddle(c.count, c.length);
-        EXPECT_TRUE(ExtrudesClosed(slab.contours, slab.area, 1e-7));
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ExtrudesClosed(c.slab.contours, c.slab.area, 1e-7));
     }
 }
 

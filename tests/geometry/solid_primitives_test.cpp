@@ -311,8 +311,8 @@ TEST(SolidPrimitives, RegionExtrusion)
     RegionDestroy(&plain);
 }
 
-// Holes are joined into the outline and the caps cut into ears: the slab keeps the area of
-// the outline less its holes inside, on the points of the contours it keeps, and is closed.
+// The slab keeps the area of the outline less its holes, on the points of the region's
+// boundary (one vertex above and one below each), and is closed.
 TEST(SolidPrimitives, HoledRegionsKeepTheirArea)
 {
     std::vector<std::vector<Vec4>> grid = HoledSquare(10, 100);
@@ -324,22 +324,22 @@ TEST(SolidPrimitives, HoledRegionsKeepTheirArea)
         const char* name;
         std::vector<std::vector<Vec4>> contours;
         double area;
-        uint32_t points;  // of the contours kept
-        bool holed;       // keeps a hole
+        uint32_t points;  // distinct points of the region's boundary
+        bool holed;       // the holes take something out
         bool touching;    // two walls meet along an edge where contours touch
     } cases[] = {
         {"one hole", {Square(0, 0, 4), Square(1, 1, 1)}, 15, 8, true, false},
         {"a hole touching a corner of the outline",
-         {Square(0, 0, 4), {Vec4Make(4, 4, 0), Vec4Make(3, 3.5, 0), Vec4Make(3.5, 3, 0)}}, 16 - 0.375, 7, true, true},
+         {Square(0, 0, 4), {Vec4Make(4, 4, 0), Vec4Make(3, 3.5, 0), Vec4Make(3.5, 3, 0)}}, 16 - 0.375, 6, true, true},
         {"a hole touching the outline at all its corners",
          {{Vec4Make(1, 0, 0), Vec4Make(2, 0, 0), Vec4Make(2, 1, 0), Vec4Make(3, 1, 0), Vec4Make(3, 2, 0),
            Vec4Make(2, 2, 0), Vec4Make(2, 3, 0), Vec4Make(1, 3, 0), Vec4Make(1, 2, 0), Vec4Make(0, 2, 0),
            Vec4Make(0, 1, 0), Vec4Make(1, 1, 0)},
           Square(1, 1, 1)},
-         4, 16, true, true},
-        {"holes touching each other", {Square(0, 0, 4), Square(1, 1, 1), Square(2, 2, 1)}, 14, 12, true, true},
+         4, 12, true, true},
+        {"holes touching each other", {Square(0, 0, 4), Square(1, 1, 1), Square(2, 2, 1)}, 14, 11, true, true},
         {"a hole outside", {Square(0, 0, 1), Square(5, 5, 1)}, 1, 4, false, false},
-        {"a hole across the outline", {Square(0, 0, 2), Square(1.5, 1.5, 1)}, 4, 4, false, false},
+        {"a hole across the outline", {Square(0, 0, 2), Square(1.5, 1.5, 1)}, 3.75, 6, true, false},
         {"a hole inside another hole, which no bridge reaches",
          {Square(0, 0, 4), Square(1, 1, 2), Square(1.5, 1.5, 1)}, 12, 8, true, false},
         {"holes in a grid", grid, 100 - 100 * CELL_TRIANGLE_AREA, 4 + 300, true, false},

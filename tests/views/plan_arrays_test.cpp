@@ -144,3 +144,26 @@ TEST_F(PlanArraysTest, OneWallMovedAmongManyBuildsThatWallAlone)
 }
 
 }  // namespace
+
+// A slab's fill covers what its solid's caps do, the outline less the union of its holes:
+// two crossing holes take out their union, once.
+TEST_F(PlanArraysTest, ASlabsFillIsItsOutlineLessTheUnionOfItsHoles)
+{
+    RegionRecord* region = RegionCreate();
+    ListAppend(region->contours, Rectangle(0, 0, 2, 2));
+    ListAppend(region->contours, Rectangle(0.5, 0.5, 1, 1));
+    ListAppend(region->contours, Rectangle(0.75, 0.75, 1.25, 1.25));
+    RegionDestroy(&slab->contours);
+    slab->contours = region;
+    PlanGeometry g;
+    PlanElementBuild(g_document, slab, Settings(), 1, 1, &g);
+    double area = 0;
+    for (const PlanStep& s : g.steps) {
+        if (s.primitive != PLAN_TRIANGLES) continue;
+        for (uint32_t i = s.first; i + 2 < s.first + s.count; i += 3) {
+            const PlanVertex &a = g.vertices[i], &b = g.vertices[i + 1], &c = g.vertices[i + 2];
+            area += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+        }
+    }
+    EXPECT_NEAR(area, 3.5625, 1e-6);
+}

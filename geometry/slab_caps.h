@@ -1,0 +1,38 @@
+#pragma once
+// The caps of a slab: the plan region inside its outline and outside every hole, however the
+// holes lie (crossing each other or the outline, nested, touching, outside, drawn either way
+// round), cut into triangles by a constrained triangulation of all the contours' edges (their
+// crossings included) whose faces are kept where the winding number is positive.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "base/work.h"
+#include "geometry/slab_contours.h"
+#include "geometry/vector.h"
+
+// The work of triangulating one point, in units of the work seam: locating it, inserting its
+// edge and mending the triangulation around it, some log2 of the points' count steps of a few
+// units each. Charged as the points are fed, before the triangulation, which runs whole.
+constexpr uint64_t SLAB_CAPS_POINT_WORK = 32;
+
+struct SlabCaps {
+    // Plan points (z = 0): the contours' own points as given, then the crossings.
+    std::vector<Vec4> points;
+    // Counter-clockwise, on indexes into points.
+    std::vector<SlabTriangle> triangles;
+    // The holes take something out of the outline.
+    bool holed = false;
+};
+
+// The region of the contours (the first the outline, the others holes; each taken the way
+// round that makes it so) into caps. Triangles flatter than the solids keep are left out,
+// and edges shorter than shortest are collapsed first, so that what comes out builds faces
+// that the solids keep. False when nothing is left, or when meter says stop (the work is
+// charged by the points fed to the triangulation, and the triangles kept).
+bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double shortest, SlabCaps* caps,
+                         WorkMeter* meter);
+
+// The edges of the caps' triangles that no other triangle takes the other way: the region's
+// boundary, with the region on its left, as pairs of point indexes.
+std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps);
