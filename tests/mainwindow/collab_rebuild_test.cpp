@@ -211,6 +211,7 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
             const std::multiset<std::string> patched = MaquetteSolids();
             MaquetteRemove();
             MaquetteBuild();
+            MaquetteClipAtElevation();
             EXPECT_EQ(patched, MaquetteSolids());
         } else {
             made.made = 0;
