@@ -871,9 +871,7 @@ bool Build::Junction(JunctionRecord* junction)
     if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
     key.Path(junction->outline);
     for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
-    Unit(
-        junction, key,
-        [&] {
+    auto make = [&] {
         SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
         if (!solid) return;
         MaterialRecord* material = FirstMaterial(first->composite);
@@ -886,8 +884,8 @@ bool Build::Junction(JunctionRecord* junction)
             if (member->selected) SetSelectionColour(solid, alpha);
         }
         Append(solid, first->id);
-        },
-        true);
+    };
+    Unit(junction, key, make, true);
     return true;
 }
 

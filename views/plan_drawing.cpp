@@ -184,8 +184,3 @@ std::vector<std::vector<Vec4>> PlanSlabContours(const RegionRecord* region, int3
     return contours;
 }
 
-std::vector<std::vector<Vec4>> PlanFillContours(std::vector<std::vector<Vec4>> contours)
-{
-    for (size_t i = 1; i < contours.size(); ++i) std::reverse(contours[i].begin(), contours[i].end());
-    return contours;
-}

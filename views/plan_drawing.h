@@ -79,5 +79,3 @@ inline int32_t PlanCurveDotSize(int32_t width) { return width - 2 > 0 ? width - 
 // A slab's contours, outer boundary first, each in path order: the stored region for
 // smoothing 0 and 1, else the smoothed region. The outline draws them as they are.
 std::vector<std::vector<Vec4>> PlanSlabContours(const RegionRecord* region, int32_t smoothing);
-// The same contours as the fill's tessellator takes them: the holes reversed.
-std::vector<std::vector<Vec4>> PlanFillContours(std::vector<std::vector<Vec4>> contours);

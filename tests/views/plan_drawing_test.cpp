@@ -220,7 +220,9 @@ PathRecord* Square(double x0, double y0, double side)
     return path;
 }
 
-TEST(PlanDrawing, SlabFillReversesItsHolesOnly)
+// The fill is the slab's caps (checked with the plan's arrays); the outline draws the
+// contours in their path order.
+TEST(PlanDrawing, SlabContoursKeepTheirPathOrder)
 {
     RegionRecord* region = RegionCreate();
     ListAppend(region->contours, Square(0, 0, 10));
@@ -228,12 +230,8 @@ TEST(PlanDrawing, SlabFillReversesItsHolesOnly)
     for (int32_t smoothing : {0, 1}) {
         std::vector<std::vector<Vec4>> outline = PlanSlabContours(region, smoothing);
         ASSERT_EQ(outline.size(), 2u);
-        std::vector<std::vector<Vec4>> fill = PlanFillContours(outline);
-        EXPECT_DOUBLE_EQ(fill[0][1].x, 10.0);  // outer boundary in path order
+        EXPECT_DOUBLE_EQ(outline[0][1].x, 10.0);
         EXPECT_DOUBLE_EQ(outline[1][1].x, 6.0);
-        EXPECT_DOUBLE_EQ(fill[1][0].x, 4.0);  // the hole backwards: (4, 6) first
-        EXPECT_DOUBLE_EQ(fill[1][0].y, 6.0);
-        EXPECT_DOUBLE_EQ(fill[1][3].y, 4.0);
     }
     std::vector<std::vector<Vec4>> smooth = PlanSlabContours(region, 4);
     ASSERT_EQ(smooth.size(), 2u);
