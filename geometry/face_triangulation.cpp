@@ -200,6 +200,17 @@ bool FaceTriangulation::OnSegment(int a, int b, int r) const
     return s * len > tol_ && (1 - s) * len > tol_;
 }
 
+// d is inside only where the determinant's sign is certain past the rounding of its terms
+// (its error is bounded by this fraction of the sum of their magnitudes): what rounding
+// alone puts inside stays outside, so that no flip ever undoes another. A bound scaled by
+// the largest distance instead hides a near point inside a circle through a far one: in
+// a long thin face, points millimetres apart at one end and a kilometre from a corner at
+// the other kept an edge that long, and every cut across it crossed thousands of edges.
+namespace {
+constexpr double kRoundoff = 1.1102230246251565e-16;  // half the gap from 1 to the next double
+constexpr double kInCircleBound = (10.0 + 96.0 * kRoundoff) * kRoundoff;
+}  // namespace
+
 bool FaceTriangulation::InCircle(int a, int b, int c, int d) const
 {
     double adx = pts_[a][0] - pts_[d][0], ady = pts_[a][1] - pts_[d][1];
@@ -207,8 +218,9 @@ bool FaceTriangulation::InCircle(int a, int b, int c, int d) const
     double cdx = pts_[c][0] - pts_[d][0], cdy = pts_[c][1] - pts_[d][1];
     double ad = adx * adx + ady * ady, bd = bdx * bdx + bdy * bdy, cd = cdx * cdx + cdy * cdy;
     double det = adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
-    double scale = (ad + bd + cd) * (ad + bd + cd);
-    return det > 1e-12 * scale;
+    double permanent = (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) * ad + (std::fabs(cdx * ady) + std::fabs(adx * cdy)) * bd +
+                       (std::fabs(adx * bdy) + std::fabs(bdx * ady)) * cd;
+    return det > kInCircleBound * permanent;
 }
 
 bool FaceTriangulation::Crosses(int p, int q, int a, int b) const

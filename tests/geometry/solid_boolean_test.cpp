@@ -11,6 +11,7 @@
 
 #include "base/random.h"
 #include "base/work.h"
+#include "geometry/face_triangulation.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
 #include "solid_checks.h"
@@ -652,4 +653,68 @@ TEST(SolidBoolean, CutsBesideALongFacesDiagonalKeepTheSolidClosed)
         // Points within the tolerance (a millionth of the coordinates) of one another are one.
         EXPECT_NEAR(SolidVolume(r.get()), c.length * 0.2 * 3 - c.count * 0.5 * 1.2 * 0.2, 1e-6 * c.length);
     }
+}
+
+// The same long box, cut by openings near both ends of its faces' diagonals: the diagonal
+// meets the openings' lower corners at a thousandth of a radian, so that points a few
+// millimetres apart near one end lie a kilometre from openings' corners near the other,
+// on nearly the same circles. Every cut is an edge of the faces' triangulations or a few
+// flips away from one, and twice the openings cost about twice the work.
+TEST(SolidBoolean, CutsNearBothEndsOfALongFacesDiagonalCostInProportionToTheirNumber)
+{
+    const double length = 2401;
+    uint64_t units[2];
+    for (int pass = 0; pass < 2; pass++) {
+        const int n = 50 << pass;  // openings at each end
+        SCOPED_TRACE(testing::Message() << 2 * n << " cuts");
+        std::vector<SolidPtr> cuts;
+        std::vector<const SolidRecord*> raw;
+        for (int first : {480, 1300 - n})
+            for (int k = first; k < first + n; k++) {
+                const double x = 1.0 + 1.5 * k;
+                cuts.emplace_back(MakeBox(x, 0.0, 0.9, x + 0.5, 0.2, 2.1));
+                raw.push_back(cuts.back().get());
+            }
+        SolidPtr box(MakeBox(0, 0, 0, length, 0.2, 3));
+        SolidPtr r;
+        units[pass] = UnitsOf([&] { r.reset(SolidSubtractAll(box.get(), raw.data(), raw.size())); });
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(SolidIsClosed(r.get()));
+        EXPECT_NEAR(SolidVolume(r.get()), length * 0.2 * 3 - 2 * n * 0.5 * 1.2 * 0.2, 1e-6 * length);
+    }
+    EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
+}
+
+// A face's triangulation is Delaunay however long and thin the face: two points a few
+// millimetres apart on its long edge and two a kilometre from them along a row of
+// openings' corners, each circle through three of them and no fourth inside.
+TEST(FaceTriangulation, PointsAcrossALongThinFaceGiveADelaunayTriangulation)
+{
+    WorkMeter meter;
+    solid_boolean::FaceTriangulation tri(1e-3, &meter);
+    const solid_boolean::P3 corners[3] = {{0, 0, 0}, {2401, 0, 0}, {2401, 0, 3}};
+    const int32_t ids[3] = {0, 1, 2};
+    tri.Start(corners, ids, {0, -1, 0});
+    std::vector<solid_boolean::P3> at(corners, corners + 3);
+    // On the long edge (from the third corner to the first), then along the row.
+    for (double x : {725.5, 725.5027086154807}) at.push_back({x, 0, 3 * x / 2401});
+    for (double x : {1897.0, 1896.0}) at.push_back({x, 0, 0.9});
+    for (int32_t id = 3; id < static_cast<int32_t>(at.size()); id++) tri.Insert(at[id], id, id < 5 ? 2 : -1);
+    tri.Emit([&](int32_t a, int32_t b, int32_t c) {
+        SCOPED_TRACE(testing::Message() << "triangle " << a << ", " << b << ", " << c);
+        for (int32_t d = 0; d < static_cast<int32_t>(at.size()); d++) {
+            if (d == a || d == b || d == c) continue;
+            // In x and z, as the face's plane; the triangle's turn decides the sign.
+            auto dx = [&](int32_t p) { return static_cast<long double>(at[p].x) - at[d].x; };
+            auto dz = [&](int32_t p) { return static_cast<long double>(at[p].z) - at[d].z; };
+            auto lift = [&](int32_t p) { return dx(p) * dx(p) + dz(p) * dz(p); };
+            long double det = dx(a) * (dz(b) * lift(c) - lift(b) * dz(c)) - dz(a) * (dx(b) * lift(c) - lift(b) * dx(c)) +
+                              lift(a) * (dx(b) * dz(c) - dz(b) * dx(c));
+            long double turn = dx(a) * dz(b) - dz(a) * dx(b) + dx(b) * dz(c) - dz(b) * dx(c) + dx(c) * dz(a) - dz(c) * dx(a);
+            long double size = (std::fabs(dx(b) * dz(c)) + std::fabs(dx(c) * dz(b))) * lift(a) +
+                               (std::fabs(dx(c) * dz(a)) + std::fabs(dx(a) * dz(c))) * lift(b) +
+                               (std::fabs(dx(a) * dz(b)) + std::fabs(dx(b) * dz(a))) * lift(c);
+            EXPECT_LE(turn > 0 ? det : -det, 1e-12L * size) << "point " << d << " inside";
+        }
+    });
 }
