@@ -150,8 +150,8 @@ void BM_SectionOfCrowdedSlab(benchmark::State& state)
         ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
     SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
     RegionDestroy(&region);
-    SolidRecord* behind = SolidCreateBox(30, 50, 3, 0);
-    SolidTranslate(behind, -10.0 + 0.001, -5, -1);
+    // As the section makes it: the solid's extent behind the plane.
+    SolidRecord* behind = SolidCreateBox(20.001, 40, 1, 0);
     size_t faces = 0;
     double volume = 0;
     bool (*outer)(uint64_t) = g_workShouldStop;
