@@ -12,8 +12,12 @@
 #include <string>
 
 #include "base/memory.h"
+#include "base/work.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/region.h"
 #include "geometry/solid_primitives.h"
+
+#include "tests/geometry/slab_families.h"
 
 namespace {
 
@@ -125,8 +129,53 @@ void BM_SubtractComb(benchmark::State& state)
     SolidDestroy(&comb);
 }
 
+// The work units a boolean charges the stop seam: a count that the load of the machine
+// does not blur.
+uint64_t s_units = 0;
+bool CountUnits(uint64_t units)
+{
+    s_units += units;
+    return false;
+}
+
+// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle,
+// as the elevation's section cuts it: the plane crosses every hole, so the section face
+// gets some 4n points, and doubling the holes must about double the time.
+void BM_SectionOfCrowdedSlab(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    SlabFamily family = SlabFamilyNestedC(n);
+    RegionRecord* region = RegionCreate();
+    for (const auto& c : family.contours)
+        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    // As the section makes it: the solid's extent behind the plane.
+    SolidRecord* behind = SolidCreateBox(20.001, 40, 1, 0);
+    size_t faces = 0;
+    double volume = 0;
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = CountUnits;
+    for (auto _ : state) {
+        s_units = 0;
+        SolidRecord* r = SolidSubtract(slab, behind);
+        faces = r ? r->faces->count : 0;
+        volume = r ? SolidVolume(r) : 0;
+        SolidDestroy(&r);
+    }
+    state.counters["slab_triangles"] = static_cast<double>(slab->faces->count);
+    state.counters["result_triangles"] = static_cast<double>(faces);
+    g_workShouldStop = outer;
+    state.counters["volume"] = volume;
+    state.counters["work_units"] = static_cast<double>(s_units);
+    state.SetComplexityN(n);
+    SolidDestroy(&slab);
+    SolidDestroy(&behind);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SectionOfCrowdedSlab)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_SubtractComb)->RangeMultiplier(2)->Range(100, 1600)->Unit(benchmark::kMillisecond)->Complexity();
 
 // {m, n}: 2n(m - 1) triangles per sphere.

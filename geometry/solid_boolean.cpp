@@ -594,6 +594,66 @@ struct Incidence {
 };
 
 // Splits the faces of one operand along its cuts and the points on its edges.
+// The index of cell (x, y) along a Hilbert curve through a grid of 2^16 by 2^16 cells.
+uint64_t HilbertIndex(uint32_t x, uint32_t y)
+{
+    uint64_t d = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += static_cast<uint64_t>(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = s - 1 - (x & (s - 1)) + (x & ~(s - 1));
+                y = s - 1 - (y & (s - 1)) + (y & ~(s - 1));
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// A face's points (an edge's index with each point of that edge, -1 with the ends of its
+// cuts), in the order they are best inserted in: rounds of doubling size, each drawn at
+// random (with a fixed seed) and put in order along a Hilbert curve through the face's
+// plane. A point is then found by a walk of a few triangles from the one before, and
+// makes a few flips on average. In the order the points were found in (the edges' points
+// first, then the cuts by pairs of faces), or in one pass along a curve, the section of a
+// crowded slab leaves a face fans of thousands of slivers about single points: each walk
+// near them crosses the slivers one by one, and each point in a row of them flips them.
+void OrderForInsertion(const Pool& pool, P3 normal, std::vector<std::pair<int32_t, int>>* points)
+{
+    const size_t n = points->size();
+    if (n < 3) return;
+    int drop = 0;
+    if (std::fabs(normal.y) > std::fabs(Coord(normal, drop))) drop = 1;
+    if (std::fabs(normal.z) > std::fabs(Coord(normal, drop))) drop = 2;
+    const int axes[2] = {(drop + 1) % 3, (drop + 2) % 3};
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const auto& [id, edge] : *points)
+        for (int i = 0; i < 2; i++) {
+            lo[i] = std::min(lo[i], Coord(pool.points[id], axes[i]));
+            hi[i] = std::max(hi[i], Coord(pool.points[id], axes[i]));
+        }
+    const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-300});
+    auto cell = [&](int32_t id, int i) {
+        const double c = (Coord(pool.points[id], axes[i]) - lo[i]) / span * 65535.0;
+        return static_cast<uint32_t>(std::min(65535.0, std::max(0.0, c)));
+    };
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    for (size_t i = n - 1; i > 0; i--) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        std::swap((*points)[i], (*points)[(seed >> 33) % (i + 1)]);
+    }
+    std::vector<std::pair<uint64_t, std::pair<int32_t, int>>> keyed(n);
+    for (size_t i = 0; i < n; i++) keyed[i] = {HilbertIndex(cell((*points)[i].first, 0), cell((*points)[i].first, 1)), (*points)[i]};
+    for (size_t end = n; end > 0;) {
+        const size_t begin = end > 64 ? end / 2 : 0;
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin), keyed.begin() + static_cast<std::ptrdiff_t>(end));
+        end = begin;
+    }
+    for (size_t i = 0; i < n; i++) (*points)[i] = keyed[i].second;
+}
+
 void SplitOperand(BooleanContext* ctx, int side)
 {
     Pool& pool = ctx->pool;
@@ -667,6 +727,8 @@ void SplitOperand(BooleanContext* ctx, int side)
     out.clear();
     out.reserve(m.tri.size() + 6 * segs.size());
     FaceTriangulation tri(ctx->tol, &ctx->meter);
+    std::vector<std::pair<int32_t, int>> points;
+    std::vector<char> onEdge(nv, 0);
     size_t si = 0;
     for (int32_t f = 0; f < nf; f++) {
         BooleanCharge(&ctx->meter, 1);
@@ -684,18 +746,25 @@ void SplitOperand(BooleanContext* ctx, int side)
         }
         P3 corners[3] = {pool.points[t[0]], pool.points[t[1]], pool.points[t[2]]};
         tri.Start(corners, t, m.normal[f]);
+        // A point of an edge goes onto that edge, even as the end of a cut.
+        points.clear();
         for (int e = 0; e < 3; e++) {
             auto it = ctx->edgePoints[side].find(BooleanEdgeKey(t[e], t[(e + 1) % 3]));
             if (it == ctx->edgePoints[side].end()) continue;
-            for (int32_t id : it->second) tri.Insert(pool.points[id], id, e);
+            for (int32_t id : it->second) {
+                if (onEdge[id]) continue;
+                onEdge[id] = 1;
+                points.push_back({id, e});
+            }
         }
-        std::vector<std::pair<int, int>> local;
-        for (size_t k = si; k < sEnd; k++) {
-            int a = tri.Insert(pool.points[segs[k].p], segs[k].p, -1);
-            int b = tri.Insert(pool.points[segs[k].q], segs[k].q, -1);
-            local.push_back({a, b});
-        }
-        for (const auto& [a, b] : local) tri.Enforce(a, b);
+        for (size_t k = si; k < sEnd; k++)
+            for (int32_t id : {segs[k].p, segs[k].q})
+                if (!onEdge[id]) points.push_back({id, -1});
+        for (const auto& [id, e] : points) onEdge[id] = 0;
+        OrderForInsertion(pool, m.normal[f], &points);
+        for (const auto& [id, e] : points) tri.Insert(pool.points[id], id, e);
+        for (size_t k = si; k < sEnd; k++)
+            tri.Enforce(tri.Insert(pool.points[segs[k].p], segs[k].p, -1), tri.Insert(pool.points[segs[k].q], segs[k].q, -1));
         tri.Emit([&](int32_t a, int32_t b, int32_t c) {
             if (a != b && b != c && a != c) {
                 out.push_back(a);
@@ -1146,6 +1215,9 @@ uint32_t BooleanFloodRegions(const std::vector<int32_t>& triangles, int32_t vert
                 for (int e = 0; e < 3; e++) {
                     int32_t u = t[e], v = t[(e + 1) % 3];
                     if (cutEdges && !cutEdges->empty() && cutEdges->count(BooleanEdgeKey(u, v))) continue;
+                    // The faces of the edge are looked for around its end with fewer: a
+                    // fan of thousands around one corner is not scanned from each of them.
+                    if (inc.start[v + 1] - inc.start[v] < inc.start[u + 1] - inc.start[u]) std::swap(u, v);
                     for (int32_t i = inc.start[u]; i < inc.start[u + 1]; i++) {
                         int32_t g = inc.faces[i];
                         if ((*region)[g] >= 0) continue;

@@ -40,9 +40,13 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWor
 {
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
     if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= CUT_TOLERANCE) return nullptr;
-    SolidRecord* cutter = SolidCreateBox(dx, depth, dz, 0.0);
+    // The box reaches past the solid on every side but the plane's: a face of the box lying
+    // in a face of the solid (a slab's cap) would take in every edge of that face as a cut,
+    // and a cap of thousands of long slivers costs the square of their number to split so.
+    const double margin = 0.01 * std::max({dx, dz, depth}) + 0.01;
+    SolidRecord* cutter = SolidCreateBox(dx + 2 * margin, depth + margin, dz + 2 * margin, 0.0);
     if (!cutter) return nullptr;
-    SolidTranslate(cutter, e.min.x, e.min.y, e.min.z);
+    SolidTranslate(cutter, e.min.x - margin, e.min.y - margin, e.min.z - margin);
     SolidTransform(cutter, &toWorld);
     SolidRecord* kept = MaquetteSubtract(solid, cutter);
     SolidDestroy(&cutter);

@@ -28,6 +28,8 @@
 #include "model/space.h"
 #include "model/symbol.h"
 #include "model/part.h"
+#include "tests/geometry/slab_families.h"
+#include "tests/geometry/solid_checks.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 
@@ -612,6 +614,46 @@ TEST_F(MaquetteTest, SectionEmptiesWhatLiesBehindAndSparesWhatIsNeverRebuilt)
     EXPECT_EQ(flat->faces->count, 1u);
     EXPECT_NEAR(SolidVolume(imported), 48, 1e-9);
     EXPECT_NEAR(SolidVolume(scripted), 12, 1e-9);
+}
+
+// The section of a slab of n and then 2n nested C-shaped holes, cut through all of them:
+// the two sides it keeps for the two ways round of the plane make the whole slab, and the
+// work charged for the cut about doubles with the holes. The cut's box once lay in the
+// slab's caps and took in every edge of them as a cut, at the square of their number.
+TEST_F(MaquetteTest, SectionOfASlabOfManyHolesCostsInProportionToThem)
+{
+    static uint64_t units = 0;
+    ElevationRecord* e = g_document->currentElevation;
+    uint64_t work[2] = {0, 0};
+    for (int pass = 0; pass < 2; pass++) {
+        SlabFamily family = SlabFamilyNestedC(150 << pass);
+        RegionRecord* region = RegionCreate();
+        for (const auto& c : family.contours)
+            ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+        double kept = 0.0;
+        for (int side = 0; side < 2; side++) {
+            SCOPED_TRACE(testing::Message() << (150 << pass) << " holes, side " << side);
+            ListClear(g_document->solids);
+            SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
+            ASSERT_NE(slab, nullptr);
+            slab->originFlags = SOLID_ORIGIN_MAQUETTE;
+            ListAppend(g_document->solids, slab);
+            e->a = Vec4Make(20.001, side ? 0 : 40, 0);
+            e->b = Vec4Make(20.001, side ? 40 : 0, 0);
+            bool (*outer)(uint64_t) = g_workShouldStop;
+            units = 0;
+            g_workShouldStop = [](uint64_t u) { return (units += u) == 0; };
+            MaquetteClipAtElevation();
+            g_workShouldStop = outer;
+            work[pass] += units;
+            const SolidRecord* r = SolidAt(0);
+            EXPECT_TRUE(SolidIsClosed(r));
+            kept += SolidVolume(r);
+        }
+        EXPECT_NEAR(kept, family.area, 1e-6);
+        RegionDestroy(&region);
+    }
+    EXPECT_LT(static_cast<double>(work[1]), 2.4 * static_cast<double>(work[0])) << work[0] << " then " << work[1];
 }
 
 // An opening cuts its wall whatever the wall's justification, and its frame and glazing
