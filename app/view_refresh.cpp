@@ -311,7 +311,7 @@ void BuildDeferred(void* data)
     auto* run = static_cast<DeferredRun*>(data);
     if (!g_document || !g_document->solids) return;
     run->stale = MaquetteBuildDeferred(run->source) != 0;
-    MaquetteClipAtElevation();
+    MaquetteClipAtElevationFor(run->source);
 }
 
 // What the source's texts left unmade when their accounts stopped them is made first, within
@@ -446,7 +446,7 @@ int32_t OutsideModelWork(int32_t what)
     s_inModelWork = true;
     if (OutsideMaquette(solids)) later |= REFRESH_MAQUETTE;
     s_inModelWork = false;
-    MaquetteClipAtElevation();
+    MaquetteClipAtElevationFor(ScriptOutsideSource());
     return later;
 }
 

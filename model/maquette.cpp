@@ -651,6 +651,34 @@ int32_t MaquetteBuildDeferred(const void* owner)
     return RebuildFor(owner, true, true);
 }
 
+void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& nodes,
+                             std::vector<const SolidRecord*>* removed)
+{
+    if (!owner || nodes.empty() || !g_document || g_document->solids != MaquetteKeptList()) return;
+    const std::unordered_set<const ListNode*> wanted(nodes.begin(), nodes.end());
+    for (auto it = g_cache.units.begin(); it != g_cache.units.end();) {
+        CachedUnit& unit = it->second;
+        if (std::none_of(unit.nodes.begin(), unit.nodes.end(), [&](const ListNode* n) { return wanted.count(n) != 0; })) {
+            ++it;
+            continue;
+        }
+        const void* element = it->first;
+        if (unit.joint) {
+            g_cache.deferredJunctions.emplace_back(static_cast<const JunctionRecord*>(element), owner);
+        } else {
+            const auto* e = static_cast<const ElementHeader*>(element);
+            g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, owner, false, false};
+        }
+        const std::unordered_set<const ListNode*> gone(unit.nodes.begin(), unit.nodes.end());
+        g_cache.made.erase(std::remove_if(g_cache.made.begin(), g_cache.made.end(),
+                                          [&](const ListNode* n) { return gone.count(n) != 0; }),
+                           g_cache.made.end());
+        for (const ListNode* node : unit.nodes) removed->push_back(static_cast<const SolidRecord*>(node->item));
+        RemoveUnitSolids(g_document->solids, unit);
+        it = g_cache.units.erase(it);
+    }
+}
+
 void MaquetteAbandonDeferred(const void* owner)
 {
     for (auto& entry : g_cache.deferred)

@@ -71,6 +71,11 @@ void MaquetteSortTranslucent();
 // lies on the side of its normal. Only rebuilt solids are cut: imported and script-made
 // ones would otherwise lose their far part for good.
 void MaquetteClipAtElevation();
+// The section after a rebuild run for a text from outside, or for its owner's deferred
+// build: a solid that rebuild made and whose cut the owner's account stopped is not left
+// whole for the next section, on someone else's time: its element waits, without solids,
+// for the owner's deferred build, which makes and cuts it within the owner's share.
+void MaquetteClipAtElevationFor(const void* owner);
 
 // The palette indexes of the sun-hours colours, from 11 sunlit hours to none.
 extern const int32_t g_sunHoursRamp[12];

@@ -7,6 +7,7 @@
 #include "geometry/solid.h"
 
 struct CompositeRecord;
+struct ListNode;
 struct MaterialRecord;
 struct TaskRecord;
 
@@ -38,6 +39,11 @@ void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts);
 // rebuild kept the solid unchanged from the one before: the section need not measure
 // again what it found wholly in front of the same plane last time.
 uint64_t MaquetteRebuildCount();
+// The elements of the solids at these nodes of the kept list wait, without solids, for the
+// owner's deferred build, as an element that a rebuild for the owner was told to stop on
+// does; the solids taken out of the list (and destroyed) are added to `removed`.
+void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& nodes,
+                             std::vector<const SolidRecord*>* removed);
 bool MaquetteKept(const SolidRecord* solid);
 // The solid list the kept solids live in.
 const List* MaquetteKeptList();

@@ -46,6 +46,7 @@ struct CachedUnit {
     std::vector<ListNode*> nodes;    // each solid's node in the list, which outlives a section's cut
     std::vector<uint64_t> contents;  // Contents() of each solid as it was made
     uint64_t seen = 0;               // the rebuild that last built or kept it
+    bool joint = false;              // a junction's: it only waits to be noted again
 };
 
 // What a step of the journal acted on, for a rebuild that makes only what changed: the
@@ -352,6 +353,7 @@ struct Build {
             return;
         }
         unit.key = key.bytes;
+        unit.joint = joint;
         unit.solids.clear();
         unit.nodes.clear();
         unit.contents.clear();

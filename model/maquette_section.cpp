@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/elevation.h"
@@ -78,8 +79,8 @@ struct InFront {
 InFront s_inFront;
 
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
-// wholly in front of it.
-bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld)
+// wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`.
+bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vector<ListNode*>* stopped)
 {
     SolidRecord* solid = static_cast<SolidRecord*>(node->item);
     const Extent e = ExtentIn(solid, frame);
@@ -90,7 +91,13 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld)
         return false;
     }
     if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
+    const uint64_t stops = g_workStops;
     SolidRecord* kept = CutBehind(solid, e, toWorld);
+    if (g_workStops != stops) {
+        SolidDestroy(&kept);
+        stopped->push_back(node);
+        return false;
+    }
     if (!kept) return false;
     node->item = kept;
     MaquetteAltered(solid);
@@ -104,9 +111,25 @@ bool Clipped(const SolidRecord* solid)
     return solid && (solid->originFlags & MAQUETTE_ORIGINS) && solid->vertices->count;
 }
 
+// The solids the owner's rebuild made and whose cut its account stopped wait for the owner's
+// deferred build; those of other elements stay whole until a section has time for them.
+void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
+{
+    const std::vector<ListNode*>* made = MaquettePatchedNodes();
+    if (!owner || stopped.empty() || !made) return;
+    const std::unordered_set<const ListNode*> own(made->begin(), made->end());
+    stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [&](const ListNode* n) { return !own.count(n); }),
+                  stopped.end());
+    std::vector<const SolidRecord*> removed;
+    MaquetteDeferElementsOf(owner, stopped, &removed);
+    for (const SolidRecord* solid : removed) s_inFront.solids.erase(solid);
+}
+
 }  // namespace
 
-void MaquetteClipAtElevation()
+void MaquetteClipAtElevation() { MaquetteClipAtElevationFor(nullptr); }
+
+void MaquetteClipAtElevationFor(const void* owner)
 {
     if (!g_document || !g_document->solids || !g_document->currentElevation) return;
     Matrix4 frame, toWorld;
@@ -122,14 +145,16 @@ void MaquetteClipAtElevation()
                         s_inFront.rebuild + 1 == rebuild && std::memcmp(&s_inFront.frame, &frame, sizeof frame) == 0;
     // A rebuild that made only a text's elements left every other solid as this plane cut it
     // last time: only the new ones are cut.
+    std::vector<ListNode*> stopped;
     if (const std::vector<ListNode*>* made = recall ? MaquettePatchedNodes() : nullptr) {
         for (ListNode* node : *made) {
             const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
             if (!Clipped(solid)) continue;
-            if (Clip(node, frame, toWorld)) s_inFront.solids.insert(solid);
+            if (Clip(node, frame, toWorld, &stopped)) s_inFront.solids.insert(solid);
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
+        DeferStopped(owner, stopped);
         return;
     }
     std::unordered_set<const SolidRecord*> inFront;
@@ -140,7 +165,7 @@ void MaquetteClipAtElevation()
             inFront.insert(solid);
             continue;
         }
-        if (Clip(node, frame, toWorld) && remember) inFront.insert(solid);
+        if (Clip(node, frame, toWorld, &stopped) && remember) inFront.insert(solid);
     }
     if (!remember) return;
     s_inFront.document = g_document;
@@ -148,4 +173,5 @@ void MaquetteClipAtElevation()
     s_inFront.frame = frame;
     s_inFront.rebuild = rebuild;
     s_inFront.solids = std::move(inFront);
+    DeferStopped(owner, stopped);
 }

@@ -471,4 +471,56 @@ TEST_F(MaquetteKeepTest, ATextsRebuildWalksEverythingAfterAChangeTheStepsDoNotTe
     g_document->currentElevation->b = kept.b;
 }
 
+// A section that a text's account stops while it cuts what the text's rebuild made leaves
+// nothing whole for the next section to cut on someone else's time: the element waits,
+// without solids, for its owner's deferred build, which the user's own rebuild and section
+// pass over, and which makes and cuts it as a full build does.
+TEST_F(MaquetteKeepTest, ACutAnOwnersAccountStoppedWaitsForTheOwnersDeferredBuild)
+{
+    ElevationRecord* e = g_document->currentElevation;
+    const ElevationRecord kept = *e;
+    e->a = Vec4Make(2, -1, 0);
+    e->b = Vec4Make(2, 5, 0);
+    RebuildAndCompare();
+    auto solidsOf = [](const WallRecord* w) {
+        uint32_t n = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) n += s->ownerId == w->id;
+        return n;
+    };
+    const int owner = 0;
+    {
+        Recorded recorded;
+        Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+        CommitAdd(t, walls[0]);
+        auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+        value->vector = Vec4Make(0, -0.5, 0, 0);
+        CommitAddValue(t, value);
+        CommitPush(t);
+        ASSERT_TRUE(recorded());
+    }
+    MaquetteRebuildNoted(&owner);
+    ASSERT_NE(MaquettePatchedNodes(), nullptr);
+    ASSERT_GT(solidsOf(walls[0]), 0u);
+    s_seamCalls = 0;
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = StopAtOnce;
+    MaquetteClipAtElevationFor(&owner);
+    g_workShouldStop = outer;
+    ASSERT_GT(s_seamCalls, 0u);
+    EXPECT_EQ(solidsOf(walls[0]), 0u) << "the wall was left whole for the next section";
+    EXPECT_EQ(MaquetteDeferredCount(&owner), 1u);
+
+    MaquetteRebuild();
+    MaquetteClipAtElevation();
+    EXPECT_EQ(solidsOf(walls[0]), 0u) << "the user's rebuild made the owner's wall";
+
+    MaquetteBuildDeferred(&owner);
+    MaquetteClipAtElevationFor(&owner);
+    EXPECT_EQ(MaquetteDeferredCount(&owner), 0u);
+    EXPECT_GT(solidsOf(walls[0]), 0u);
+    EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
+    e->a = kept.a;
+    e->b = kept.b;
+}
+
 }  // namespace
