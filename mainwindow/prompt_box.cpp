@@ -197,18 +197,28 @@ int qoPromptBox::FilterEvent(wxEvent& event)
     const wxEventType type = event.GetEventType();
     if ((type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN) && IsShown() &&
         event.GetEventObject() != this)
-        Hide();
+        PutAway();
     return Event_Skip;
+}
+
+void qoPromptBox::PutAway()
+{
+    m_putAway = m_text;
+    Hide();
 }
 
 void qoPromptBox::Follow(qoStatusBar* bar, int field)
 {
     wxRect rect;
-    if (!bar || !bar->IsShownOnScreen() || !bar->GetFieldRect(field, rect) || bar->FieldTextFits(field)) {
+    const wxString text = !bar ? m_putAway : field == 1 ? bar->PromptAsDrawn() : bar->GetStatusText(field);
+    if (text != m_putAway) m_putAway.clear();
+    if (!bar || !bar->IsShownOnScreen() || !bar->GetFieldRect(field, rect) || bar->FieldTextFits(field) ||
+        !m_putAway.empty()) {
         m_lines.clear();
         if (IsShown()) Hide();
         return;
     }
+    m_text = text;
     SetFont(bar->GetFont());
     wxClientDC dc(this);
     dc.SetFont(bar->GetFont());
@@ -218,7 +228,6 @@ void qoPromptBox::Follow(qoStatusBar* bar, int field)
     const auto measure = [&dc](const std::string& s) { return static_cast<int32_t>(dc.GetTextExtent(TextFromUtf8(s)).x); };
     m_lines.clear();
     int widest = 0;
-    const wxString text = field == 1 ? bar->PromptAsDrawn() : bar->GetStatusText(field);
     for (const std::string& line : TextLines(TextToUtf8(text), room, measure)) {
         m_lines.push_back(TextFromUtf8(line));
         widest = std::max(widest, measure(line));
@@ -257,4 +266,4 @@ void qoPromptBox::OnPaint(wxPaintEvent&)
     }
 }
 
-void qoPromptBox::OnClick(wxMouseEvent&) { Hide(); }
+void qoPromptBox::OnClick(wxMouseEvent&) { PutAway(); }

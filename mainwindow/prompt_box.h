@@ -88,7 +88,8 @@ private:
 wxString IsolatedText(const wxString& detail);
 
 // The box over the prompt line's field that shows a text too wide for the field. The
-// user's next click or key puts it away, and so does the next text that fits the line.
+// user's next click or key puts it away for that text: it comes back for another one. The
+// next text that fits the line puts it away too.
 class qoPromptBox : public wxPopupWindow, private wxEventFilter {
 public:
     explicit qoPromptBox(wxWindow* owner);
@@ -105,7 +106,11 @@ private:
     void OnClick(wxMouseEvent& event);
     // The user's next click or key elsewhere puts the box away: it was read.
     int FilterEvent(wxEvent& event) override;
+    void PutAway();
 
     std::vector<wxString> m_lines;
+    // The text shown, and the one the user put away, which the box leaves on the line
+    // whatever else brings it up (the window activated, moved or resized).
+    wxString m_text, m_putAway;
     int m_lineHeight = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -35,6 +36,8 @@ namespace {
 constexpr int kBound = 30000;
 // The session's texts filled their share of memory: the connection ended.
 constexpr int32_t kShareFilled = 1347;
+// Too wide for the prompt line of the wide window too, in either language.
+constexpr int32_t kAnotherLongPrompt = 1293;
 // "(عرف ح (دالة (ن) (كرة 1 32) (ح (+ ن 1))))(ح 0)": spheres without end, each kept in the
 // document without a journal step.
 const char kSpheres[] = "(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xAD (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 (\xD9\x86) "
@@ -183,6 +186,51 @@ TEST_F(RealInputSpentShareBox, DisplayFloorChosenWithTheMouseRuns)
         ASSERT_TRUE(session_.ChooseMenuItem(CMD_FLOOR_VIEW));
         EXPECT_TRUE(RunEventsUntil([&] { return UserCounter("runs") == runs + 1; }, kBound))
             << "the user's model procedure did not run";
+    }
+}
+
+// A click on the window puts the box away for its message: the window given up and taken
+// back, moved or resized, leaves it away; the next message too wide for the line brings it
+// back, and so does the spent share's message written anew.
+TEST_F(RealInputSpentShareBox, TheBoxClickedAwayStaysAwayUntilANewMessage)
+{
+    for (int32_t language : kLanguages) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        qoDesk* d = DeskWithTheBox(language);
+        ASSERT_NE(d, nullptr);
+        qoPromptBox* box = d->GetPromptBox();
+        int activations = 0;
+        d->Bind(wxEVT_ACTIVATE, [&activations](wxActivateEvent& event) {
+            event.Skip();
+            ++activations;
+        });
+        // The pointer read-out beside the prompt line: a click there changes nothing.
+        wxRect field;
+        ASSERT_TRUE(d->GetStatusBar()->GetFieldRect(2, field));
+        const wxPoint readOut = d->GetStatusBar()->ClientToScreen(field.GetPosition() + field.GetSize() / 2);
+        ASSERT_FALSE(box->GetScreenRect().Contains(readOut));
+        wxUIActionSimulator sim;
+        ASSERT_TRUE(ClickUntil(sim, readOut, [box] { return !box->IsShown(); })) << "the click left the box up";
+
+        // Another window of the program over the main one, then the main one again.
+        wxFrame* other = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(40, 40), wxSize(300, 200));
+        other->Show();
+        other->Raise();
+        ASSERT_TRUE(ClickUntil(sim, other->GetScreenRect().GetPosition() + wxPoint(150, 100),
+                               [&activations] { return activations > 0; }));
+        other->Destroy();
+        ASSERT_TRUE(ClickUntil(sim, readOut, [&activations] { return activations > 1; }))
+            << "the main window was not given up and taken back (" << activations << ")";
+        d->SetSize(d->GetSize() - wxSize(0, 40));
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(box->IsShown()) << "the box came back for the message it was clicked away from";
+        EXPECT_EQ(PromptLine(d), MessageText(kShareFilled) + " ");
+
+        for (int32_t message : {kAnotherLongPrompt, kShareFilled}) {
+            ShowPrompt(message, "");
+            ASSERT_TRUE(RunEventsUntilSettled());
+            EXPECT_TRUE(box->IsShown()) << "message " << message << " is not in the box";
+        }
     }
 }
 
