@@ -6,6 +6,7 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -100,17 +101,22 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     caps->points.clear();
     caps->triangles.clear();
     caps->holed = false;
+    caps->forced = 0;
     if (contours.empty() || contours[0].size() < 3) return false;
     // Worked about the outline's first point: far from the origin (a surveyor's grid) the
     // crossings and the flatness of triangles are told as well as near it.
     const Vec4 origin = contours[0][0];
-    std::unordered_map<PlanKey, Vec4, PlanKeyHash> given;
     // Every point first, each once, then every edge between them by its two ends.
     std::unordered_map<PlanKey, uint32_t, PlanKeyHash> indexOf;
     std::vector<Kernel::Point_2> points;
+    // Each point as first given, for the caps to keep.
+    std::vector<Vec4> given;
     std::vector<uint32_t> edgesAt;
     std::vector<std::vector<uint32_t>> loops;
     double outlineArea = 0;
+    std::size_t fed = 0;
+    for (const std::vector<Vec4>& c : contours) fed += c.size();
+    indexOf.reserve(fed);
     for (std::size_t k = 0; k < contours.size(); k++) {
         const std::vector<Vec4>& c = contours[k];
         double area = c.size() >= 3 ? SignedArea(c) : 0;
@@ -127,10 +133,10 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         for (std::size_t i = 0; i < c.size(); i++) {
             const Vec4& p = c[reverse ? c.size() - 1 - i : i];
             PlanKey key{Snap(p.x - origin.x), Snap(p.y - origin.y)};
-            given.emplace(key, p);
             auto found = indexOf.emplace(key, static_cast<uint32_t>(points.size()));
             if (found.second) {
                 points.emplace_back(key.x, key.y);
+                given.push_back(p);
                 edgesAt.push_back(0);
             }
             // A point repeated (the closing repeat of imported polygons too) is no edge.
@@ -148,6 +154,25 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     // of times its thousands of triangles. A new point is looked for from the new one before
     // it, a contour's first from the first of the contour before: near it as contours go, and
     // never by a walk round a point that many edges share.
+    // The outline first, then the longest contours: one put in round points already there
+    // (holes nested in it) has edges that cross the triangles between those points, each to be
+    // cut through and mended, where one put in first is only split by what comes after.
+    // Lengths are compared to a part in ten million, so that holes of one shape and size keep
+    // the order given, each near the one before.
+    std::vector<float> length(loops.size());
+    for (std::size_t k = 0; k < loops.size(); k++) {
+        double sum = 0;
+        for (std::size_t i = 0; i < loops[k].size(); i++) {
+            const Kernel::Point_2 &p = points[loops[k][i]], &q = points[loops[k][(i + 1) % loops[k].size()]];
+            sum += std::hypot(q.x() - p.x(), q.y() - p.y());
+        }
+        length[k] = static_cast<float>(sum);
+    }
+    std::vector<std::size_t> order(loops.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (order.size() > 2)
+        std::stable_sort(order.begin() + 1, order.end(), [&](std::size_t a, std::size_t b) { return length[a] > length[b]; });
+
     Triangulation t;
     std::vector<Triangulation::Vertex_handle> vertex(points.size());
     // Each edge is put in from the end that fewer edges share: the triangulation looks for
@@ -155,7 +180,8 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     std::set<Triangulation::Constraint_id> backwards;
     // A vertex, not a face: putting edges in takes faces away.
     Triangulation::Vertex_handle loopStart;
-    for (const std::vector<uint32_t>& loop : loops) {
+    for (std::size_t k : order) {
+        const std::vector<uint32_t>& loop = loops[k];
         Triangulation::Face_handle hint = loopStart == Triangulation::Vertex_handle() ? Triangulation::Face_handle()
                                                                                      : loopStart->face();
         bool first = true;
@@ -168,7 +194,9 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         }
         for (std::size_t i = 0; i < loop.size(); i++) {
             uint32_t a = loop[i], b = loop[(i + 1) % loop.size()];
-            if (edgesAt[a] <= edgesAt[b]) {
+            bool forwards = edgesAt[a] <= edgesAt[b];
+            if (!(forwards ? t.is_edge(vertex[a], vertex[b]) : t.is_edge(vertex[b], vertex[a]))) caps->forced++;
+            if (forwards) {
                 t.insert_constraint(vertex[a], vertex[b]);
             } else {
                 backwards.insert(t.insert_constraint(vertex[b], vertex[a]));
@@ -177,7 +205,12 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     }
     Wind(t, backwards);
 
+    // Each vertex numbered as its point, the crossings after them; each number's place in the
+    // caps' points once a kept triangle takes it.
     for (Triangulation::Vertex_handle v : t.finite_vertex_handles()) v->info() = NONE;
+    for (std::size_t i = 0; i < points.size(); i++)
+        if (vertex[i] != Triangulation::Vertex_handle()) vertex[i]->info() = static_cast<uint32_t>(i);
+    std::vector<uint32_t> placed(points.size(), NONE);
     std::vector<SlabTriangle> kept;
     for (Triangulation::Face_handle f : t.finite_face_handles()) {
         if (f->info() <= 0) continue;
@@ -185,13 +218,17 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         for (int i = 0; i < 3; i++) {
             Triangulation::Vertex_handle v = f->vertex(i);
             if (v->info() == NONE) {
-                v->info() = static_cast<uint32_t>(caps->points.size());
-                PlanKey key{v->point().x(), v->point().y()};
-                auto found = given.find(key);
-                caps->points.push_back(found != given.end() ? found->second
-                                                            : Vec4Make(key.x + origin.x, key.y + origin.y, origin.z));
+                v->info() = static_cast<uint32_t>(placed.size());
+                placed.push_back(NONE);
             }
-            corner[i] = v->info();
+            uint32_t& place = placed[v->info()];
+            if (place == NONE) {
+                place = static_cast<uint32_t>(caps->points.size());
+                caps->points.push_back(v->info() < given.size()
+                                           ? given[v->info()]
+                                           : Vec4Make(v->point().x() + origin.x, v->point().y() + origin.y, origin.z));
+            }
+            corner[i] = place;
         }
         kept.push_back({corner[0], corner[1], corner[2]});
     }

@@ -23,6 +23,10 @@ struct SlabCaps {
     std::vector<SlabTriangle> triangles;
     // The holes take something out of the outline.
     bool holed = false;
+    // The contours' edges that were no edges of the triangulation when put in, and were cut
+    // through the triangles that lay across them: the work that the order of putting the
+    // contours in saves.
+    uint32_t forced = 0;
 };
 
 // The region of the contours (the first the outline, the others holes; each taken the way

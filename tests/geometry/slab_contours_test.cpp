@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "geometry/region.h"
+#include "geometry/slab_caps.h"
 #include "geometry/solid_primitives.h"
 #include "slab_families.h"
 #include "slab_fixtures.h"
@@ -150,6 +151,20 @@ TEST(SlabContours, CrowdedHolesLeaveAClosedSlab)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ExtrudesClosed(c.slab.contours, c.slab.area, 1e-7));
+    }
+}
+
+// Holes nested in each other are put in the outermost first, whichever way round they are
+// listed: no edge of theirs is cut through triangles left by the holes inside it (were those
+// put in first, each C's inner edges would be).
+TEST(SlabContours, NestedHolesAreNotCutThroughTheHolesInside)
+{
+    SlabFamily fromMiddle = SlabFamilyNestedC(300), fromOutside = fromMiddle;
+    std::reverse(fromOutside.contours.begin() + 1, fromOutside.contours.end());
+    for (const SlabFamily* slab : {&fromMiddle, &fromOutside}) {
+        SlabCaps caps;
+        ASSERT_TRUE(SlabCapsTriangulate(slab->contours, 1e-7, &caps, nullptr));
+        EXPECT_EQ(caps.forced, 0u);
     }
 }
 
