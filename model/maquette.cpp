@@ -127,8 +127,19 @@ void RemoveUnitSolids(List* solids, CachedUnit& unit)
     unit.contents.clear();
 }
 
+// Whether the current elevation's plane is the one the unit's solids were cut at.
+bool CutHere(const CachedUnit& unit)
+{
+    if (!unit.cut) return true;
+    if (!g_document || !g_document->currentElevation) return false;
+    Matrix4 frame;
+    ElevationViewMatrix(&frame, g_document->currentElevation);
+    return std::memcmp(&frame, &unit.cutFrame, sizeof frame) == 0;
+}
+
 bool Intact(const CachedUnit& unit)
 {
+    if (!CutHere(unit)) return false;
     for (size_t k = 0; k < unit.solids.size(); k++) {
         SolidRecord* s = unit.solids[k];
         if (unit.nodes[k]->item != s || (!g_cache.altered.empty() && g_cache.altered.count(s))) return false;
@@ -139,6 +150,7 @@ bool Intact(const CachedUnit& unit)
 
 bool Reusable(const CachedUnit& unit)
 {
+    if (!CutHere(unit)) return false;
     for (size_t k = 0; k < unit.solids.size(); k++) {
         SolidRecord* s = unit.solids[k];
         // Only solids still in the list are alive; their content must be as it was made.
@@ -676,7 +688,30 @@ void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& no
         for (const ListNode* node : unit.nodes) removed->push_back(static_cast<const SolidRecord*>(node->item));
         RemoveUnitSolids(g_document->solids, unit);
         it = g_cache.units.erase(it);
+        g_cache.unitOfRebuild = ~0ull;
     }
+}
+
+void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4& frame)
+{
+    if (!g_document || g_document->solids != MaquetteKeptList()) return;
+    if (g_cache.unitOfRebuild != g_cache.rebuilds) {
+        g_cache.unitOf.clear();
+        for (auto& [element, unit] : g_cache.units)
+            for (size_t k = 0; k < unit.solids.size(); k++) g_cache.unitOf[unit.solids[k]] = {&unit, k};
+        g_cache.unitOfRebuild = g_cache.rebuilds;
+    }
+    auto it = g_cache.unitOf.find(was);
+    if (it == g_cache.unitOf.end()) return;
+    auto [unit, k] = it->second;
+    if (unit->cut && std::memcmp(&frame, &unit->cutFrame, sizeof frame) != 0) return;
+    g_cache.unitOf.erase(it);
+    unit->solids[k] = now;
+    unit->contents[k] = Contents(now);
+    unit->cut = true;
+    unit->cutFrame = frame;
+    g_cache.unitOf[now] = {unit, k};
+    if (!g_cache.altered.empty()) g_cache.altered.erase(now);
 }
 
 void MaquetteAbandonDeferred(const void* owner)

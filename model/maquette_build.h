@@ -42,6 +42,10 @@ uint64_t MaquetteRebuildCount();
 // The elements of the solids at these nodes of the kept list wait, without solids, for the
 // owner's deferred build, as an element that a rebuild for the owner was told to stop on
 // does; the solids taken out of the list (and destroyed) are added to `removed`.
+// The section cut the solid `was` that a rebuild made into `now` (the same solid when it
+// emptied it) at the plane of `frame`: a rebuild at the same plane keeps `now` as it is
+// while the element's key stays the same, rather than making it and cutting it again.
+void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4& frame);
 void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& nodes,
                              std::vector<const SolidRecord*>* removed);
 bool MaquetteKept(const SolidRecord* solid);

@@ -300,6 +300,30 @@ TEST_F(MaquetteKeepTest, SolidsTheSectionCutAreMadeAgainWholeBeforeTheNextCut)
     e->b = kept.b;
 }
 
+// A rebuild at the plane the section cut the solids at keeps them as cut: nothing is made
+// or cut again, and the list is what a full build and section make. Another plane makes
+// them again whole and cuts them there.
+TEST_F(MaquetteKeepTest, ARebuildAtTheSamePlaneKeepsWhatTheSectionCut)
+{
+    ElevationRecord* e = g_document->currentElevation;
+    const ElevationRecord kept = *e;
+    e->a = Vec4Make(2, -1, 0);
+    e->b = Vec4Make(2, 5, 0);
+    RebuildAndCompare();
+    for (int turn = 0; turn < 2; turn++) {
+        const std::vector<SolidRecord*> before = Now();
+        RebuildAndCompare();
+        EXPECT_EQ(MadeBy(before), std::vector<int32_t>{}) << "turn " << turn;
+    }
+    e->a = Vec4Make(3, -1, 0);
+    e->b = Vec4Make(3, 5, 0);
+    const std::vector<SolidRecord*> before = Now();
+    RebuildAndCompare();
+    EXPECT_FALSE(MadeBy(before).empty()) << "the solids cut at the other plane were kept";
+    e->a = kept.a;
+    e->b = kept.b;
+}
+
 // A rebuild that the stop seam ends half way (the account of a text that set off the
 // refresh ran out) misses solids; the rebuild after it, with nothing to stop it, makes
 // what the full build makes, not the missing pieces kept as if made.
