@@ -424,6 +424,7 @@ int32_t Patch(List* solids)
     g_cache.rebuilds++;
     g_cache.active = true;
     g_cache.made.clear();
+    g_cache.madeKnown = true;
     Build build;
     build.outside = true;
     build.patch = true;
@@ -528,6 +529,7 @@ int32_t Rebuild(bool outside, bool noted = false)
     if (noted && Patchable(solids)) return Patch(solids);
     g_cache.patched = false;
     g_cache.made.clear();
+    g_cache.madeKnown = outside;
     Detached& detached = g_cache.detached;
     detached.solids.clear();
     size_t procedureSolids = 0;
@@ -554,6 +556,8 @@ int32_t Rebuild(bool outside, bool noted = false)
     // it keeps what it has and makes nothing more (Build::Unit).
     Build build;
     build.outside = outside;
+    // What a text's rebuild makes is told apart, for a section its account stops.
+    if (outside) build.made = &g_cache.made;
     BuildAll(build);
     g_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
@@ -730,6 +734,8 @@ uint64_t MaquetteRebuildCount() { return g_cache.rebuilds; }
 uint64_t MaquetteVisits() { return g_cache.visits; }
 
 const std::vector<ListNode*>* MaquettePatchedNodes() { return g_cache.patched ? &g_cache.made : nullptr; }
+
+const std::vector<ListNode*>* MaquetteMadeNodes() { return g_cache.madeKnown ? &g_cache.made : nullptr; }
 
 void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_t done)
 {

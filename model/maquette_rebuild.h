@@ -117,6 +117,7 @@ struct Cache {
     // The nodes of the solids the last rebuild made when it looked only at noted elements.
     std::vector<ListNode*> made;
     bool patched = false;
+    bool madeKnown = false;  // `made` holds what the last rebuild for a text made, patched or not
 
     // What rebuilds for texts from outside left unmade when they were told to stop, by whose
     // they are (the owner the rebuild was given): those elements wait, without solids, for
@@ -145,6 +146,7 @@ struct Cache {
         translucent = nullptr;
         made.clear();
         patched = false;
+        madeKnown = false;
         units.clear();
         procedures.clear();
         proceduresKnown = false;
