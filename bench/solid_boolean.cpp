@@ -1,5 +1,6 @@
-// Subtraction of one sphere from another at about 5,000, 50,000 and 500,000 triangles
-// each. Face pairs are found through bounding-volume trees, so that ten times the
+// Booleans at scale: a comb's teeth cut from a plate, the section of a slab of crowded
+// holes (each below), and the subtraction of one sphere from another at about 5,000,
+// 50,000 and 500,000 triangles each. Face pairs are found through bounding-volume trees, so that ten times the
 // triangles must cost well under fifteen times the time. Each size is also timed with
 // the manifold-3d package under node (installed into the build tree on first use), and
 // the ratio of the two times is reported.
@@ -12,11 +13,11 @@
 #include <string>
 
 #include "base/memory.h"
-#include "base/work.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/region.h"
 #include "geometry/solid_primitives.h"
 
+#include "bench/work_units.h"
 #include "tests/geometry/slab_families.h"
 
 namespace {
@@ -129,45 +130,39 @@ void BM_SubtractComb(benchmark::State& state)
     SolidDestroy(&comb);
 }
 
-// The work units a boolean charges the stop seam: a count that the load of the machine
-// does not blur.
-uint64_t s_units = 0;
-bool CountUnits(uint64_t units)
-{
-    s_units += units;
-    return false;
-}
-
-// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle,
-// as the elevation's section cuts it: the plane crosses every hole, so the section face
-// gets some 4n points, and doubling the holes must about double the time.
+// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle:
+// the plane crosses every hole, so the box's face in it gets some 4n points. The box
+// reaches past the slab on every other side as the elevation's section makes it (flush 0),
+// or is flush with the slab's extent (flush 1): its top and bottom then lie in the slab's
+// caps, whose thousands of long slivers are each a cut of the box's faces.
 void BM_SectionOfCrowdedSlab(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
+    const bool flush = state.range(1) != 0;
     SlabFamily family = SlabFamilyNestedC(n);
     RegionRecord* region = RegionCreate();
     for (const auto& c : family.contours)
         ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
     SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
     RegionDestroy(&region);
-    // As the section makes it: the solid's extent behind the plane.
-    SolidRecord* behind = SolidCreateBox(20.001, 40, 1, 0);
+    const double margin = flush ? 0.0 : 0.41;  // the section's: a hundredth of the extent and 1 cm
+    SolidRecord* behind = SolidCreateBox(20.001 + margin, 40 + 2 * margin, 1 + 2 * margin, 0);
+    SolidTranslate(behind, -margin, -margin, -margin);
     size_t faces = 0;
     double volume = 0;
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    g_workShouldStop = CountUnits;
+    uint64_t units = 0;
     for (auto _ : state) {
-        s_units = 0;
+        CountedWork counted;
         SolidRecord* r = SolidSubtract(slab, behind);
+        units = CountedWork::Units();
         faces = r ? r->faces->count : 0;
         volume = r ? SolidVolume(r) : 0;
         SolidDestroy(&r);
     }
     state.counters["slab_triangles"] = static_cast<double>(slab->faces->count);
     state.counters["result_triangles"] = static_cast<double>(faces);
-    g_workShouldStop = outer;
     state.counters["volume"] = volume;
-    state.counters["work_units"] = static_cast<double>(s_units);
+    state.counters["work_units"] = static_cast<double>(units);
     state.SetComplexityN(n);
     SolidDestroy(&slab);
     SolidDestroy(&behind);
@@ -175,7 +170,12 @@ void BM_SectionOfCrowdedSlab(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SectionOfCrowdedSlab)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SectionOfCrowdedSlab)
+    ->ArgsProduct({{500, 1000, 2000, 4000, 8000}, {0}})
+    ->Args({1000, 1})
+    ->Args({2000, 1})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubtractComb)->RangeMultiplier(2)->Range(100, 1600)->Unit(benchmark::kMillisecond)->Complexity();
 
 // {m, n}: 2n(m - 1) triangles per sphere.

@@ -13,7 +13,6 @@
 #include <map>
 #include <utility>
 
-#include "base/work.h"
 #include "model/document.h"
 #include "model/maquette.h"
 #include "model/opening.h"
@@ -21,6 +20,7 @@
 #include "model/wall.h"
 
 #include "bench/bench_rooms.h"
+#include "bench/work_units.h"
 
 namespace {
 
@@ -82,15 +82,6 @@ bool Closed(const SolidRecord* solid)
 // Seconds of the previous size of each style, for the ratio.
 std::map<int64_t, double> s_previous;
 
-// The work units the rebuild charges the stop seam: a count that the load of the machine
-// does not blur.
-uint64_t s_units = 0;
-bool CountUnits(uint64_t units)
-{
-    s_units += units;
-    return false;
-}
-
 void BM_WallOpeningsRebuild(benchmark::State& state)
 {
     const int32_t style = static_cast<int32_t>(state.range(0));
@@ -98,17 +89,18 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
     double seconds = 0.0;
     uint32_t faces = 0;
     bool correct = false;
+    uint64_t units = 0;
     for (auto _ : state) {
         state.PauseTiming();
         WallRecord* wall = WallOfOpenings(style, count);
         state.ResumeTiming();
-        s_units = 0;
-        bool (*outer)(uint64_t) = g_workShouldStop;
-        g_workShouldStop = CountUnits;
-        auto start = std::chrono::steady_clock::now();
-        MaquetteRebuild();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_workShouldStop = outer;
+        {
+            CountedWork counted;
+            auto start = std::chrono::steady_clock::now();
+            MaquetteRebuild();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            units = CountedWork::Units();
+        }
         state.PauseTiming();
         const double length = kGap + count * (kWidth + kGap);
         correct = false;
@@ -122,7 +114,7 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["wall_faces"] = faces;
-    state.counters["work_units"] = static_cast<double>(s_units);
+    state.counters["work_units"] = static_cast<double>(units);
     state.counters["correct"] = correct ? 1 : 0;
     auto previous = s_previous.find(style);
     state.counters["time_ratio"] = previous != s_previous.end() ? seconds / previous->second : 0.0;

@@ -127,8 +127,19 @@ void RemoveUnitSolids(List* solids, CachedUnit& unit)
     unit.contents.clear();
 }
 
+// Whether the current elevation's plane is the one the unit's solids were cut at.
+bool CutHere(const CachedUnit& unit)
+{
+    if (!unit.cut) return true;
+    if (!g_document || !g_document->currentElevation) return false;
+    Matrix4 frame;
+    ElevationViewMatrix(&frame, g_document->currentElevation);
+    return std::memcmp(&frame, &unit.cutFrame, sizeof frame) == 0;
+}
+
 bool Intact(const CachedUnit& unit)
 {
+    if (!CutHere(unit)) return false;
     for (size_t k = 0; k < unit.solids.size(); k++) {
         SolidRecord* s = unit.solids[k];
         if (unit.nodes[k]->item != s || (!g_cache.altered.empty() && g_cache.altered.count(s))) return false;
@@ -139,6 +150,7 @@ bool Intact(const CachedUnit& unit)
 
 bool Reusable(const CachedUnit& unit)
 {
+    if (!CutHere(unit)) return false;
     for (size_t k = 0; k < unit.solids.size(); k++) {
         SolidRecord* s = unit.solids[k];
         // Only solids still in the list are alive; their content must be as it was made.
@@ -412,6 +424,7 @@ int32_t Patch(List* solids)
     g_cache.rebuilds++;
     g_cache.active = true;
     g_cache.made.clear();
+    g_cache.madeKnown = true;
     Build build;
     build.outside = true;
     build.patch = true;
@@ -516,6 +529,7 @@ int32_t Rebuild(bool outside, bool noted = false)
     if (noted && Patchable(solids)) return Patch(solids);
     g_cache.patched = false;
     g_cache.made.clear();
+    g_cache.madeKnown = outside;
     Detached& detached = g_cache.detached;
     detached.solids.clear();
     size_t procedureSolids = 0;
@@ -542,6 +556,8 @@ int32_t Rebuild(bool outside, bool noted = false)
     // it keeps what it has and makes nothing more (Build::Unit).
     Build build;
     build.outside = outside;
+    // What a text's rebuild makes is told apart, for a section its account stops.
+    if (outside) build.made = &g_cache.made;
     BuildAll(build);
     g_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
@@ -676,7 +692,30 @@ void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& no
         for (const ListNode* node : unit.nodes) removed->push_back(static_cast<const SolidRecord*>(node->item));
         RemoveUnitSolids(g_document->solids, unit);
         it = g_cache.units.erase(it);
+        g_cache.unitOfRebuild = ~0ull;
     }
+}
+
+void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4& frame)
+{
+    if (!g_document || g_document->solids != MaquetteKeptList()) return;
+    if (g_cache.unitOfRebuild != g_cache.rebuilds) {
+        g_cache.unitOf.clear();
+        for (auto& [element, unit] : g_cache.units)
+            for (size_t k = 0; k < unit.solids.size(); k++) g_cache.unitOf[unit.solids[k]] = {&unit, k};
+        g_cache.unitOfRebuild = g_cache.rebuilds;
+    }
+    auto it = g_cache.unitOf.find(was);
+    if (it == g_cache.unitOf.end()) return;
+    auto [unit, k] = it->second;
+    if (unit->cut && std::memcmp(&frame, &unit->cutFrame, sizeof frame) != 0) return;
+    g_cache.unitOf.erase(it);
+    unit->solids[k] = now;
+    unit->contents[k] = Contents(now);
+    unit->cut = true;
+    unit->cutFrame = frame;
+    g_cache.unitOf[now] = {unit, k};
+    if (!g_cache.altered.empty()) g_cache.altered.erase(now);
 }
 
 void MaquetteAbandonDeferred(const void* owner)
@@ -695,6 +734,8 @@ uint64_t MaquetteRebuildCount() { return g_cache.rebuilds; }
 uint64_t MaquetteVisits() { return g_cache.visits; }
 
 const std::vector<ListNode*>* MaquettePatchedNodes() { return g_cache.patched ? &g_cache.made : nullptr; }
+
+const std::vector<ListNode*>* MaquetteMadeNodes() { return g_cache.madeKnown ? &g_cache.made : nullptr; }
 
 void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_t done)
 {

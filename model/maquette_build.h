@@ -39,18 +39,25 @@ void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts);
 // rebuild kept the solid unchanged from the one before: the section need not measure
 // again what it found wholly in front of the same plane last time.
 uint64_t MaquetteRebuildCount();
+bool MaquetteKept(const SolidRecord* solid);
+// The section cut the solid `was` that a rebuild made into `now` (the same solid when it
+// emptied it) at the plane of `frame`: a rebuild at the same plane keeps `now` as it is
+// while the element's key stays the same, rather than making it and cutting it again.
+void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4& frame);
 // The elements of the solids at these nodes of the kept list wait, without solids, for the
 // owner's deferred build, as an element that a rebuild for the owner was told to stop on
 // does; the solids taken out of the list (and destroyed) are added to `removed`.
 void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& nodes,
                              std::vector<const SolidRecord*>* removed);
-bool MaquetteKept(const SolidRecord* solid);
 // The solid list the kept solids live in.
 const List* MaquetteKeptList();
 // The nodes of the solids the latest rebuild made when it was one for a text from outside
 // that looked at the noted elements alone (everything else stayed in place); null after a
 // rebuild that walked the list.
 const std::vector<ListNode*>* MaquettePatchedNodes();
+// The nodes of the solids the last rebuild for a text from outside made, whether it looked
+// at the noted elements alone or at everything; null after any other rebuild.
+const std::vector<ListNode*>* MaquetteMadeNodes();
 // How many element keys the rebuilds made and list solids they looked at since start-up:
 // what a rebuild costs, counted rather than timed.
 uint64_t MaquetteVisits();

@@ -47,6 +47,10 @@ struct CachedUnit {
     std::vector<uint64_t> contents;  // Contents() of each solid as it was made
     uint64_t seen = 0;               // the rebuild that last built or kept it
     bool joint = false;              // a junction's: it only waits to be noted again
+    // The section cut (or emptied) its solids at this plane since they were made: a rebuild
+    // at the same plane keeps them as cut, one at another makes the element again.
+    bool cut = false;
+    Matrix4 cutFrame{};
 };
 
 // What a step of the journal acted on, for a rebuild that makes only what changed: the
@@ -81,6 +85,10 @@ struct Cache {
     std::unordered_map<const void*, CachedUnit> units;  // by element
     Detached detached;
     std::unordered_set<SolidRecord*> altered;  // changed since they were made (the section)
+    // Each solid of the units, for the section to tell its unit what it cut; made when the
+    // section first asks after a rebuild.
+    std::unordered_map<const SolidRecord*, std::pair<CachedUnit*, size_t>> unitOf;
+    uint64_t unitOfRebuild = ~0ull;
     uint64_t rebuilds = 0;
     uint64_t visits = 0;  // keys made and solids of the list looked at, for the tests
     std::string scratch;  // the key being made, kept for its capacity
@@ -109,6 +117,7 @@ struct Cache {
     // The nodes of the solids the last rebuild made when it looked only at noted elements.
     std::vector<ListNode*> made;
     bool patched = false;
+    bool madeKnown = false;  // `made` holds what the last rebuild for a text made, patched or not
 
     // What rebuilds for texts from outside left unmade when they were told to stop, by whose
     // they are (the owner the rebuild was given): those elements wait, without solids, for
@@ -137,10 +146,13 @@ struct Cache {
         translucent = nullptr;
         made.clear();
         patched = false;
+        madeKnown = false;
         units.clear();
         procedures.clear();
         proceduresKnown = false;
         altered.clear();
+        unitOf.clear();
+        unitOfRebuild = ~0ull;
         detached.solids.clear();
         detached.kept.clear();
         rebuilds++;
@@ -349,11 +361,13 @@ struct Build {
             unit.solids.clear();
             unit.nodes.clear();
             unit.contents.clear();
+            unit.cut = false;
             Defer(element, joint);
             return;
         }
         unit.key = key.bytes;
         unit.joint = joint;
+        unit.cut = false;
         unit.solids.clear();
         unit.nodes.clear();
         unit.contents.clear();
@@ -376,6 +390,7 @@ struct Build {
         unit.solids.clear();
         unit.nodes.clear();
         unit.contents.clear();
+        unit.cut = false;
         if (g_workStops != stops) {
             unit.key.clear();
             return;

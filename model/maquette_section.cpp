@@ -40,7 +40,10 @@ Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
 SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
 {
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
-    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= CUT_TOLERANCE) return nullptr;
+    // What a cut left on the plane lies within the rounding of its coordinates of it.
+    const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
+                                                   std::fabs(e.max.z), e.max.y});
+    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
     // The box reaches past the solid on every side but the plane's: a face of the box lying
     // in a face of the solid (a slab's cap) would take in every edge of that face as a cut,
     // and a cap of thousands of long slivers costs the square of their number to split so.
@@ -74,13 +77,16 @@ struct InFront {
     Matrix4 frame{};
     uint64_t rebuild = 0;
     std::unordered_set<const SolidRecord*> solids;
+    // What it cut or emptied: the rebuild keeps those as they are at the same plane.
+    std::unordered_set<const SolidRecord*> cut;
     bool Has(const SolidRecord* solid) const { return solids.count(solid) != 0; }
 };
 InFront s_inFront;
 
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
 // wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`.
-bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vector<ListNode*>* stopped)
+bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vector<ListNode*>* stopped,
+          std::unordered_set<const SolidRecord*>* cut)
 {
     SolidRecord* solid = static_cast<SolidRecord*>(node->item);
     const Extent e = ExtentIn(solid, frame);
@@ -88,6 +94,8 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vec
         MaquetteAltered(solid);
         ListClear(solid->faces);
         ListClear(solid->vertices);
+        MaquetteSectionCut(solid, solid, frame);
+        if (cut) cut->insert(solid);
         return false;
     }
     if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
@@ -101,6 +109,11 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vec
     if (!kept) return false;
     node->item = kept;
     MaquetteAltered(solid);
+    MaquetteSectionCut(solid, kept, frame);
+    if (cut) {
+        cut->erase(solid);
+        cut->insert(kept);
+    }
     SolidDestroy(&solid);
     return false;
 }
@@ -115,14 +128,17 @@ bool Clipped(const SolidRecord* solid)
 // deferred build; those of other elements stay whole until a section has time for them.
 void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
 {
-    const std::vector<ListNode*>* made = MaquettePatchedNodes();
+    const std::vector<ListNode*>* made = MaquetteMadeNodes();
     if (!owner || stopped.empty() || !made) return;
     const std::unordered_set<const ListNode*> own(made->begin(), made->end());
     stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [&](const ListNode* n) { return !own.count(n); }),
                   stopped.end());
     std::vector<const SolidRecord*> removed;
     MaquetteDeferElementsOf(owner, stopped, &removed);
-    for (const SolidRecord* solid : removed) s_inFront.solids.erase(solid);
+    for (const SolidRecord* solid : removed) {
+        s_inFront.solids.erase(solid);
+        s_inFront.cut.erase(solid);
+    }
 }
 
 }  // namespace
@@ -150,24 +166,32 @@ void MaquetteClipAtElevationFor(const void* owner)
         for (ListNode* node : *made) {
             const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
             if (!Clipped(solid)) continue;
-            if (Clip(node, frame, toWorld, &stopped)) s_inFront.solids.insert(solid);
+            if (Clip(node, frame, toWorld, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
         DeferStopped(owner, stopped);
         return;
     }
-    std::unordered_set<const SolidRecord*> inFront;
+    // And one that it kept as this plane cut it last time is as it should be.
+    std::unordered_set<const SolidRecord*> inFront, cut;
     for (ListNode* node = g_document->solids->head; node; node = node->next) {
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
         if (!Clipped(solid)) continue;
-        if (recall && s_inFront.Has(solid) && MaquetteKept(solid)) {
-            inFront.insert(solid);
-            continue;
+        if (recall && MaquetteKept(solid)) {
+            if (s_inFront.Has(solid)) {
+                inFront.insert(solid);
+                continue;
+            }
+            if (s_inFront.cut.count(solid)) {
+                cut.insert(solid);
+                continue;
+            }
         }
-        if (Clip(node, frame, toWorld, &stopped) && remember) inFront.insert(solid);
+        if (Clip(node, frame, toWorld, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
     }
     if (!remember) return;
+    s_inFront.cut = std::move(cut);
     s_inFront.document = g_document;
     s_inFront.list = g_document->solids;
     s_inFront.frame = frame;

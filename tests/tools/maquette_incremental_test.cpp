@@ -300,6 +300,30 @@ TEST_F(MaquetteKeepTest, SolidsTheSectionCutAreMadeAgainWholeBeforeTheNextCut)
     e->b = kept.b;
 }
 
+// A rebuild at the plane the section cut the solids at keeps them as cut: nothing is made
+// or cut again, and the list is what a full build and section make. Another plane makes
+// them again whole and cuts them there.
+TEST_F(MaquetteKeepTest, ARebuildAtTheSamePlaneKeepsWhatTheSectionCut)
+{
+    ElevationRecord* e = g_document->currentElevation;
+    const ElevationRecord kept = *e;
+    e->a = Vec4Make(2, -1, 0);
+    e->b = Vec4Make(2, 5, 0);
+    RebuildAndCompare();
+    for (int turn = 0; turn < 2; turn++) {
+        const std::vector<SolidRecord*> before = Now();
+        RebuildAndCompare();
+        EXPECT_EQ(MadeBy(before), std::vector<int32_t>{}) << "turn " << turn;
+    }
+    e->a = Vec4Make(3, -1, 0);
+    e->b = Vec4Make(3, 5, 0);
+    const std::vector<SolidRecord*> before = Now();
+    RebuildAndCompare();
+    EXPECT_FALSE(MadeBy(before).empty()) << "the solids cut at the other plane were kept";
+    e->a = kept.a;
+    e->b = kept.b;
+}
+
 // A rebuild that the stop seam ends half way (the account of a text that set off the
 // refresh ran out) misses solids; the rebuild after it, with nothing to stop it, makes
 // what the full build makes, not the missing pieces kept as if made.
@@ -481,44 +505,50 @@ TEST_F(MaquetteKeepTest, ACutAnOwnersAccountStoppedWaitsForTheOwnersDeferredBuil
     const ElevationRecord kept = *e;
     e->a = Vec4Make(2, -1, 0);
     e->b = Vec4Make(2, 5, 0);
-    RebuildAndCompare();
     auto solidsOf = [](const WallRecord* w) {
         uint32_t n = 0;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) n += s->ownerId == w->id;
         return n;
     };
     const int owner = 0;
-    {
-        Recorded recorded;
-        Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
-        CommitAdd(t, walls[0]);
-        auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
-        value->vector = Vec4Make(0, -0.5, 0, 0);
-        CommitAddValue(t, value);
-        CommitPush(t);
-        ASSERT_TRUE(recorded());
+    // The text's rebuild looks at the noted wall alone, or (after a change the steps do not
+    // tell) at everything.
+    for (bool walksAll : {false, true}) {
+        SCOPED_TRACE(walksAll ? "a rebuild that walks everything" : "a rebuild of the noted elements");
+        RebuildAndCompare();
+        {
+            Recorded recorded;
+            Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+            CommitAdd(t, walls[0]);
+            auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+            value->vector = Vec4Make(0, walksAll ? 0.5 : -0.5, 0, 0);
+            CommitAddValue(t, value);
+            CommitPush(t);
+            ASSERT_TRUE(recorded());
+        }
+        if (walksAll) MaquetteNoteUnknown();
+        MaquetteRebuildNoted(&owner);
+        ASSERT_EQ(MaquettePatchedNodes() == nullptr, walksAll);
+        ASSERT_GT(solidsOf(walls[0]), 0u);
+        s_seamCalls = 0;
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        g_workShouldStop = StopAtOnce;
+        MaquetteClipAtElevationFor(&owner);
+        g_workShouldStop = outer;
+        ASSERT_GT(s_seamCalls, 0u);
+        EXPECT_EQ(solidsOf(walls[0]), 0u) << "the wall was left whole for the next section";
+        EXPECT_EQ(MaquetteDeferredCount(&owner), 1u);
+
+        MaquetteRebuild();
+        MaquetteClipAtElevation();
+        EXPECT_EQ(solidsOf(walls[0]), 0u) << "the user's rebuild made the owner's wall";
+
+        MaquetteBuildDeferred(&owner);
+        MaquetteClipAtElevationFor(&owner);
+        EXPECT_EQ(MaquetteDeferredCount(&owner), 0u);
+        EXPECT_GT(solidsOf(walls[0]), 0u);
+        EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
     }
-    MaquetteRebuildNoted(&owner);
-    ASSERT_NE(MaquettePatchedNodes(), nullptr);
-    ASSERT_GT(solidsOf(walls[0]), 0u);
-    s_seamCalls = 0;
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    g_workShouldStop = StopAtOnce;
-    MaquetteClipAtElevationFor(&owner);
-    g_workShouldStop = outer;
-    ASSERT_GT(s_seamCalls, 0u);
-    EXPECT_EQ(solidsOf(walls[0]), 0u) << "the wall was left whole for the next section";
-    EXPECT_EQ(MaquetteDeferredCount(&owner), 1u);
-
-    MaquetteRebuild();
-    MaquetteClipAtElevation();
-    EXPECT_EQ(solidsOf(walls[0]), 0u) << "the user's rebuild made the owner's wall";
-
-    MaquetteBuildDeferred(&owner);
-    MaquetteClipAtElevationFor(&owner);
-    EXPECT_EQ(MaquetteDeferredCount(&owner), 0u);
-    EXPECT_GT(solidsOf(walls[0]), 0u);
-    EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
     e->a = kept.a;
     e->b = kept.b;
 }
