@@ -612,7 +612,7 @@ uint64_t HilbertIndex(uint32_t x, uint32_t y)
     return d;
 }
 
-// A face's points (an edge's index with each point of that edge, -1 with the ends of its
+// A face's points (an edge's index with each point of that edge, or -1 with the ends of its
 // cuts), in the order they are best inserted in: rounds of doubling size, each drawn at
 // random (with a fixed seed) and put in order along a Hilbert curve through the face's
 // plane. A point is then found by a walk of a few triangles from the one before, and
@@ -727,7 +727,7 @@ void SplitOperand(BooleanContext* ctx, int side)
     out.clear();
     out.reserve(m.tri.size() + 6 * segs.size());
     FaceTriangulation tri(ctx->tol, &ctx->meter);
-    std::vector<std::pair<int32_t, int>> points;
+    std::vector<std::pair<int32_t, int>> points, inner;
     std::vector<char> onEdge(nv, 0);
     size_t si = 0;
     for (int32_t f = 0; f < nf; f++) {
@@ -757,12 +757,17 @@ void SplitOperand(BooleanContext* ctx, int side)
                 points.push_back({id, e});
             }
         }
+        // The edges' points go in before the others: one inside within the tolerance of one of
+        // them would take it in, and the edge would not be split where its neighbour is.
+        inner.clear();
         for (size_t k = si; k < sEnd; k++)
             for (int32_t id : {segs[k].p, segs[k].q})
-                if (!onEdge[id]) points.push_back({id, -1});
+                if (!onEdge[id]) inner.push_back({id, -1});
         for (const auto& [id, e] : points) onEdge[id] = 0;
-        OrderForInsertion(pool, m.normal[f], &points);
-        for (const auto& [id, e] : points) tri.Insert(pool.points[id], id, e);
+        for (auto* group : {&points, &inner}) {
+            OrderForInsertion(pool, m.normal[f], group);
+            for (const auto& [id, e] : *group) tri.Insert(pool.points[id], id, e);
+        }
         for (size_t k = si; k < sEnd; k++)
             tri.Enforce(tri.Insert(pool.points[segs[k].p], segs[k].p, -1), tri.Insert(pool.points[segs[k].q], segs[k].q, -1));
         tri.Emit([&](int32_t a, int32_t b, int32_t c) {
