@@ -9,11 +9,7 @@ namespace solid_boolean {
 
 void FaceTriangulation::Start(const P3* corners, const int32_t* ids, P3 normal)
 {
-    int drop = 0;
-    if (std::fabs(normal.y) > std::fabs(Coord(normal, drop))) drop = 1;
-    if (std::fabs(normal.z) > std::fabs(Coord(normal, drop))) drop = 2;
-    ax_ = (drop + 1) % 3;
-    ay_ = (drop + 2) % 3;
+    PlaneAxes(normal, &ax_, &ay_);
     mirror_ = 1.0;
     for (int32_t id : ids_) localOf_[id] = -1;
     pts_.clear();

@@ -429,11 +429,8 @@ void CutCoplanar(BooleanContext* ctx, int32_t fa, int32_t fb)
     const double tol = ctx->tol;
     const Mesh& ma = ctx->mesh[0];
     const Mesh& mb = ctx->mesh[1];
-    P3 n = ma.normal[fa];
-    int drop = 0;
-    if (std::fabs(n.y) > std::fabs(Coord(n, drop))) drop = 1;
-    if (std::fabs(n.z) > std::fabs(Coord(n, drop))) drop = 2;
-    int ax = (drop + 1) % 3, ay = (drop + 2) % 3;
+    int ax, ay;
+    PlaneAxes(ma.normal[fa], &ax, &ay);
     auto uv = [&](P3 p) { return std::array<double, 2>{Coord(p, ax), Coord(p, ay)}; };
     for (int side = 0; side < 2; side++) {
         const int32_t* edgeTri = side == 0 ? &mb.tri[3 * fb] : &ma.tri[3 * fa];  // edges clipped
@@ -593,7 +590,6 @@ struct Incidence {
     }
 };
 
-// Splits the faces of one operand along its cuts and the points on its edges.
 // The index of cell (x, y) along a Hilbert curve through a grid of 2^16 by 2^16 cells.
 uint64_t HilbertIndex(uint32_t x, uint32_t y)
 {
@@ -624,10 +620,8 @@ void OrderForInsertion(const Pool& pool, P3 normal, std::vector<std::pair<int32_
 {
     const size_t n = points->size();
     if (n < 3) return;
-    int drop = 0;
-    if (std::fabs(normal.y) > std::fabs(Coord(normal, drop))) drop = 1;
-    if (std::fabs(normal.z) > std::fabs(Coord(normal, drop))) drop = 2;
-    const int axes[2] = {(drop + 1) % 3, (drop + 2) % 3};
+    int axes[2];
+    PlaneAxes(normal, &axes[0], &axes[1]);
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (const auto& [id, edge] : *points)
         for (int i = 0; i < 2; i++) {
@@ -654,6 +648,7 @@ void OrderForInsertion(const Pool& pool, P3 normal, std::vector<std::pair<int32_
     for (size_t i = 0; i < n; i++) (*points)[i] = keyed[i].second;
 }
 
+// Splits the faces of one operand along its cuts and the points on its edges.
 void SplitOperand(BooleanContext* ctx, int side)
 {
     Pool& pool = ctx->pool;

@@ -34,5 +34,15 @@ inline P3 Unit(P3 a)
     return l > 0.0 ? a * (1.0 / l) : a;
 }
 inline double Coord(P3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+// The two axes a plane of this normal is seen along: those left when the normal's largest
+// coordinate is dropped, in turn after it.
+inline void PlaneAxes(P3 normal, int* ax, int* ay)
+{
+    int drop = 0;
+    if (std::fabs(normal.y) > std::fabs(Coord(normal, drop))) drop = 1;
+    if (std::fabs(normal.z) > std::fabs(Coord(normal, drop))) drop = 2;
+    *ax = (drop + 1) % 3;
+    *ay = (drop + 2) % 3;
+}
 
 }  // namespace solid_boolean
