@@ -195,15 +195,25 @@ void Build::Unmake(const void* element) const
     g_cache.units.erase(it);
 }
 
+namespace {
+
+// Records the element (a junction when `joint`) as waiting for the owner's deferred build.
+void DeferFor(const void* owner, const void* element, bool joint)
+{
+    if (joint) {
+        g_cache.deferredJunctions.emplace_back(static_cast<const JunctionRecord*>(element), owner);
+    } else {
+        const auto* e = static_cast<const ElementHeader*>(element);
+        g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, owner, false, false};
+    }
+}
+
+}  // namespace
+
 bool Build::Defer(const void* element, bool joint) const
 {
     if (!outside || !g_cache.owner) return false;
-    if (joint) {
-        g_cache.deferredJunctions.emplace_back(static_cast<const JunctionRecord*>(element), g_cache.owner);
-    } else {
-        const auto* e = static_cast<const ElementHeader*>(element);
-        g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, g_cache.owner, false, false};
-    }
+    DeferFor(g_cache.owner, element, joint);
     Unmake(element);
     return true;
 }
@@ -424,7 +434,6 @@ int32_t Patch(List* solids)
     g_cache.rebuilds++;
     g_cache.active = true;
     g_cache.made.clear();
-    g_cache.madeKnown = true;
     Build build;
     build.outside = true;
     build.patch = true;
@@ -529,7 +538,6 @@ int32_t Rebuild(bool outside, bool noted = false)
     if (noted && Patchable(solids)) return Patch(solids);
     g_cache.patched = false;
     g_cache.made.clear();
-    g_cache.madeKnown = outside;
     Detached& detached = g_cache.detached;
     detached.solids.clear();
     size_t procedureSolids = 0;
@@ -678,13 +686,7 @@ void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& no
             ++it;
             continue;
         }
-        const void* element = it->first;
-        if (unit.joint) {
-            g_cache.deferredJunctions.emplace_back(static_cast<const JunctionRecord*>(element), owner);
-        } else {
-            const auto* e = static_cast<const ElementHeader*>(element);
-            g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, owner, false, false};
-        }
+        DeferFor(owner, it->first, unit.joint);
         const std::unordered_set<const ListNode*> gone(unit.nodes.begin(), unit.nodes.end());
         g_cache.made.erase(std::remove_if(g_cache.made.begin(), g_cache.made.end(),
                                           [&](const ListNode* n) { return gone.count(n) != 0; }),
@@ -735,7 +737,7 @@ uint64_t MaquetteVisits() { return g_cache.visits; }
 
 const std::vector<ListNode*>* MaquettePatchedNodes() { return g_cache.patched ? &g_cache.made : nullptr; }
 
-const std::vector<ListNode*>* MaquetteMadeNodes() { return g_cache.madeKnown ? &g_cache.made : nullptr; }
+const std::vector<ListNode*>& MaquetteMadeNodes() { return g_cache.made; }
 
 void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_t done)
 {

@@ -56,8 +56,8 @@ const List* MaquetteKeptList();
 // rebuild that walked the list.
 const std::vector<ListNode*>* MaquettePatchedNodes();
 // The nodes of the solids the last rebuild for a text from outside made, whether it looked
-// at the noted elements alone or at everything; null after any other rebuild.
-const std::vector<ListNode*>* MaquetteMadeNodes();
+// at the noted elements alone or at everything; none after any other rebuild.
+const std::vector<ListNode*>& MaquetteMadeNodes();
 // How many element keys the rebuilds made and list solids they looked at since start-up:
 // what a rebuild costs, counted rather than timed.
 uint64_t MaquetteVisits();

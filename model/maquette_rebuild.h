@@ -114,10 +114,10 @@ struct Cache {
     // The first translucent solid of the maquette after the last sort: new opaque solids go
     // before it, so that translucent ones still blend over everything.
     ListNode* translucent = nullptr;
-    // The nodes of the solids the last rebuild made when it looked only at noted elements.
+    // The nodes of the solids the last rebuild for a text from outside made, whether it
+    // looked only at noted elements (`patched`) or walked everything.
     std::vector<ListNode*> made;
     bool patched = false;
-    bool madeKnown = false;  // `made` holds what the last rebuild for a text made, patched or not
 
     // What rebuilds for texts from outside left unmade when they were told to stop, by whose
     // they are (the owner the rebuild was given): those elements wait, without solids, for
@@ -146,7 +146,6 @@ struct Cache {
         translucent = nullptr;
         made.clear();
         patched = false;
-        madeKnown = false;
         units.clear();
         procedures.clear();
         proceduresKnown = false;

@@ -128,9 +128,9 @@ bool Clipped(const SolidRecord* solid)
 // deferred build; those of other elements stay whole until a section has time for them.
 void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
 {
-    const std::vector<ListNode*>* made = MaquetteMadeNodes();
-    if (!owner || stopped.empty() || !made) return;
-    const std::unordered_set<const ListNode*> own(made->begin(), made->end());
+    if (!owner || stopped.empty()) return;
+    const std::vector<ListNode*>& made = MaquetteMadeNodes();
+    const std::unordered_set<const ListNode*> own(made.begin(), made.end());
     stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [&](const ListNode* n) { return !own.count(n); }),
                   stopped.end());
     std::vector<const SolidRecord*> removed;
