@@ -254,7 +254,9 @@ TEST_F(RealInputSpentShareBox, FileNewAndConnectionPutTheBoxAway)
             EXPECT_EQ(s_questions, questions + 1) << "the work was not offered for saving";
             EXPECT_FALSE(d->GetPromptBox()->IsShown()) << PromptLine(d).utf8_string();
             EXPECT_NE(PromptLine(d), MessageText(kShareFilled) + " ");
-            if (Connected()) ASSERT_TRUE(session_.ChooseMenuItem(CMD_DISCONNECT));
+            if (Connected()) {
+                ASSERT_TRUE(session_.ChooseMenuItem(CMD_DISCONNECT));
+            }
         }
     }
 }
