@@ -76,6 +76,7 @@
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
 #include "tests/support/shared_session_texts.h"
+#include "tests/support/source_clock.h"
 #include "tools/journal.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
@@ -216,16 +217,21 @@ public:
     bool connected = false;
 };
 
+// True when the session could not connect: the benchmark is skipped with that said.
+bool Skipped(const Session& s, benchmark::State& state)
+{
+    if (s.connected) return false;
+    state.SkipWithError("no connection to the relay");
+    return true;
+}
+
 uint32_t Lamps() { return g_document->lamps->count; }
 
 void LoopThenLamps(benchmark::State& state)
 {
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
+        if (Skipped(s, state)) return;
         const uint32_t lamps = Lamps();
         const Clock::time_point start = Clock::now();
         s.relay.SendToAll(CollabCommandFrame("(state (spin) (spin)) (spin)"));
@@ -261,10 +267,7 @@ void BurstThenUndo(benchmark::State& state)
     const int every = texts / 20;
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
+        if (Skipped(s, state)) return;
         const uint32_t lamps = Lamps();
         std::string burst;
         for (int i = 0; i < texts; ++i)
@@ -304,10 +307,7 @@ void PasteOfWalls(benchmark::State& state)
     };
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
+        if (Skipped(s, state)) return;
         FloorRecord* floor = g_document->currentFloor;
         const uint32_t walls = floor->walls->count;
         std::string burst;
@@ -336,8 +336,18 @@ void PasteOfWalls(benchmark::State& state)
     }
 }
 
-uint64_t s_sourceNow = 1000000000000ull;
-uint64_t SourceNow() { return s_sourceNow; }
+// The sources' clock, standing still unless a benchmark moves it on, in place for as long as
+// the guard lives.
+class SourceClockInPlace {
+public:
+    SourceClockInPlace() : outer_(g_scriptSourceClock) { g_scriptSourceClock = SourceNow; }
+    ~SourceClockInPlace() { g_scriptSourceClock = outer_; }
+    SourceClockInPlace(const SourceClockInPlace&) = delete;
+    SourceClockInPlace& operator=(const SourceClockInPlace&) = delete;
+
+private:
+    uint64_t (*outer_)();
+};
 
 void WallASecondInALargeModel(benchmark::State& state)
 {
@@ -356,8 +366,7 @@ void WallASecondInALargeModel(benchmark::State& state)
         const std::vector<SolidRecord*> trees = SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
         s_lines.clear();
 
-        uint64_t (*savedClock)() = g_scriptSourceClock;
-        g_scriptSourceClock = SourceNow;
+        SourceClockInPlace clock;
         double longest = 0, total = 0, longestViews = 0, totalViews = 0;
         int held = 0;
         double idle = 1e9;
@@ -379,7 +388,6 @@ void WallASecondInALargeModel(benchmark::State& state)
             longestViews = std::max(longestViews, views);
             totalViews += views;
         }
-        g_scriptSourceClock = savedClock;
         const std::vector<SolidRecord*> after = SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE);
         size_t changed = after.size() > trees.size() ? after.size() - trees.size() : trees.size() - after.size();
         for (size_t i = 0; i < std::min(after.size(), trees.size()); ++i) changed += after[i] != trees[i];
@@ -409,7 +417,7 @@ double OneWallTextMicroseconds(Session& s, int texts)
     for (int k = 0; k < texts; ++k) {
         // The views have drawn the last change: their repaint is not this text's.
         RunUntilQuiet(idle);
-        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        NextSourceWindow();
         const std::string y = std::to_string(1000 + 2 * k);
         const uint32_t walls = floor->walls->count;
         const double before = ThreadSeconds();
@@ -430,10 +438,7 @@ void OneWallText(benchmark::State& state)
         double us[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             Session s;
-            if (!s.connected) {
-                state.SkipWithError("no connection to the relay");
-                return;
-            }
+            if (Skipped(s, state)) return;
             if (k == 1) {
                 std::string model;
                 for (int i = 0; i < walls; ++i) {
@@ -443,11 +448,9 @@ void OneWallText(benchmark::State& state)
                 EvaluateScript(model.c_str(), 0);
                 UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
             }
-            uint64_t (*savedClock)() = g_scriptSourceClock;
-            g_scriptSourceClock = SourceNow;
+            SourceClockInPlace clock;
             OneWallTextMicroseconds(s, 5);
             us[k] = OneWallTextMicroseconds(s, 60);
-            g_scriptSourceClock = savedClock;
         }
         state.counters["empty_us"] = us[0];
         state.counters["large_us"] = us[1];
@@ -460,10 +463,7 @@ void RefreshEvery200ms(benchmark::State& state)
     const double seconds = double(state.range(0));
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
+        if (Skipped(s, state)) return;
         // The user's model procedure, counting its runs; its loop made to take about a second.
         const auto procedure = [](long steps) {
             EvaluateScript(("(state (spin n) (if (< n " + std::to_string(steps) + ") (spin (+ n 1)) n))").c_str(), 0);
@@ -527,10 +527,7 @@ void TenReconnections(benchmark::State& state)
 {
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
+        if (Skipped(s, state)) return;
         const size_t resident = ResidentBytes();
         const uint64_t kept = KeptBytes();
         const Clock::time_point start = Clock::now();
@@ -597,23 +594,18 @@ void MakeAndDropStrings(benchmark::State& state)
     const int texts = static_cast<int>(state.range(0));
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
-        uint64_t (*savedClock)() = g_scriptSourceClock;
-        g_scriptSourceClock = SourceNow;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
         const size_t resident = ResidentBytes();
         const Clock::time_point start = Clock::now();
         int applied = 0;
         for (int k = 0; k < texts && Session::Connected(); ++k) {
-            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            NextSourceWindow();
             if (!SendAndApply(s, "(state (g n) (\xD8\xB9\xD8\xAF\xD8\xAF->\xD8\xAC\xD9\x85\xD9\x84\xD8\xA9 n) (g (+ n 1))) (g 0)",
                               120))
                 break;
             applied += Session::Connected() ? 1 : 0;
         }
-        g_scriptSourceClock = savedClock;
         state.counters["texts_applied"] = applied;
         state.counters["session_on"] = Session::Connected() ? 1 : 0;
         state.counters["seconds"] = SecondsSince(start);
@@ -626,12 +618,8 @@ void KeepStringsPastTheShare(benchmark::State& state)
 {
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
-        uint64_t (*savedClock)() = g_scriptSourceClock;
-        g_scriptSourceClock = SourceNow;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
         const size_t resident = ResidentBytes();
         // A symbol of 998 letters (a token holds 999), whose name each call copies into 10,000
         // strings it keeps.
@@ -643,11 +631,10 @@ void KeepStringsPastTheShare(benchmark::State& state)
         int whole = 0;
         const Clock::time_point start = Clock::now();
         while (Session::Connected() && whole < 1000) {
-            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            NextSourceWindow();
             if (!SendAndApply(s, "(k 0)", 120)) break;
             whole += Session::Connected() ? 1 : 0;
         }
-        g_scriptSourceClock = savedClock;
         // Each string: its block and two cells.
         const double perText = 10000.0 * double(ScriptCharactersBytes(998) + 2 * 32);
         const bool said = s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347));
@@ -668,10 +655,7 @@ void PairsForAMinute(benchmark::State& state)
     const double seconds = double(state.range(0));
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
+        if (Skipped(s, state)) return;
         // The turns of a counting loop that take three quarters of a text's work, measured on
         // a peer of its own.
         ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
@@ -738,18 +722,14 @@ void CurvesUntilTheShareEnds(benchmark::State& state, bool undo)
     g_scriptOutsideLimits.bytes = 32u << 20;
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            break;
-        }
-        uint64_t (*savedClock)() = g_scriptSourceClock;
-        g_scriptSourceClock = SourceNow;
+        if (Skipped(s, state)) break;
+        SourceClockInPlace clock;
         const size_t resident = ResidentBytes();
         const Clock::time_point start = Clock::now();
         const std::string curve = CurveOfPoints();
         int texts = 0;
         while (Session::Connected() && texts < 3000) {
-            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            NextSourceWindow();
             List* curves = g_document->currentFloor->curves;
             const uint32_t before = curves->count;
             if (!SendAndApply(s, curve, 120) || curves->count == before) break;
@@ -762,7 +742,6 @@ void CurvesUntilTheShareEnds(benchmark::State& state, bool undo)
                 texts += Session::Connected() ? 1 : 0;
             }
         }
-        g_scriptSourceClock = savedClock;
         const double share = double(g_scriptOutsideLimits.bytes) / (1 << 20);
         const double growth = double(ResidentBytes() - std::min(resident, ResidentBytes())) / (1 << 20);
         const bool said = s.desk->GetStatusBar()->GetStatusText(1).StartsWith(MessageText(1347));
@@ -786,17 +765,13 @@ void NothingTextsAfterKeepingCells(benchmark::State& state)
 {
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
-        uint64_t (*savedClock)() = g_scriptSourceClock;
-        g_scriptSourceClock = SourceNow;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
         SendAndApply(s,
                      "(state (rep n l) (if (= n 0) l (rep (- n 1) (\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A n l)))) "
                      "(state kept (rep 400000 (_))) 0",
                      120);
-        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        NextSourceWindow();
         const uint64_t measures = g_scriptStateMeasures;
         const double cpu = ThreadSeconds();
         const Clock::time_point start = Clock::now();
@@ -806,7 +781,6 @@ void NothingTextsAfterKeepingCells(benchmark::State& state)
         state.counters["seconds"] = SecondsSince(start);
         state.counters["texts_applied"] = applied;
         state.counters["measures"] = double(g_scriptStateMeasures - measures);
-        g_scriptSourceClock = savedClock;
     }
 }
 
@@ -879,17 +853,13 @@ void StoppedElementThenUsersAction(benchmark::State& state)
     const int64_t kind = state.range(0);
     for (auto _ : state) {
         Session s;
-        if (!s.connected) {
-            state.SkipWithError("no connection to the relay");
-            return;
-        }
-        uint64_t (*savedClock)() = g_scriptSourceClock;
-        g_scriptSourceClock = SourceNow;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
         FloorRecord* floor = g_document->currentFloor;
         std::string text = kind == 0 ? kStarText : kArcsText;
         if (kind == 1) {
             AppliedOrWaiting(s, WallText("0", "0", "400", "0"));
-            s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+            NextSourceWindow();
             RunUntil([&] { return s.Settled(); }, 60);
             text = OpeningsText(static_cast<const WallRecord*>(floor->walls->tail->item)->id);
         }
@@ -912,12 +882,11 @@ void StoppedElementThenUsersAction(benchmark::State& state)
         state.counters["refresh_s"] = ThreadSeconds() - before;
 
         before = ThreadSeconds();
-        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        NextSourceWindow();
         RunUntil([&] { return s.Settled(); }, 600);
         state.counters["follow_up_s"] = ThreadSeconds() - before;
         state.counters["built"] = SolidsOwnedBy(element) > 0 ? 1 : 0;
         state.counters["notes_1026"] = double(Said(L"[Note 1026]"));
-        g_scriptSourceClock = savedClock;
     }
 }
 
