@@ -571,32 +571,71 @@ void SlabContoursDropRepeats(std::vector<Vec4>* pts)
     *pts = std::move(kept);
 }
 
+namespace {
+
+// Whether b adds nothing to the contour between a and c: it stands where a does, or a, b and c
+// lie on one line (either way along it). Told against the edges' own lengths, so that a fine
+// curve keeps its points at any scale, with what the rounding of coordinates as far from the
+// origin as `reach` allows besides.
+bool Straight(const Vec4& a, const Vec4& b, const Vec4& c, double reach)
+{
+    if (SamePlan(a, b)) return true;
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    const double u = std::hypot(ux, uy), v = std::hypot(vx, vy);
+    // The sine of the turn below a part in ten billion, or b off the line by less than the
+    // coordinates' rounding.
+    return std::fabs(ux * vy - uy * vx) <= u * v * 1e-10 + (u + v) * reach * 1e-15;
+}
+
+}  // namespace
+
 // The contour's plan points without repeated points (the closing repeat of imported
 // polygons included) and without the inner points of straight runs, counter-clockwise
 // when ccw and clockwise otherwise. Neither adds to the shape, and both make every ear at
 // them degenerate.
 std::vector<Vec4> SlabContoursClean(const PathRecord* path, bool ccw)
 {
-    std::vector<Vec4> pts;
-    for (const PointNode* p : ListItems<PointNode>(path->points)) pts.push_back(p->position);
-    SlabContoursDropRepeats(&pts);
-    bool changed = true;
-    while (changed && pts.size() >= 3) {
-        changed = false;
-        for (std::size_t i = 0; i < pts.size() && pts.size() >= 3; i++) {
-            const Vec4& a = pts[(i + pts.size() - 1) % pts.size()];
-            const Vec4& b = pts[i];
-            const Vec4& c = pts[(i + 1) % pts.size()];
-            if (SamePlan(a, b) || std::fabs(Turn(a, b, c)) < EPSILON) {
-                pts.erase(pts.begin() + i);
-                changed = true;
-                i--;
-            }
-        }
+    std::vector<Vec4> given;
+    double reach = 0;
+    for (const PointNode* p : ListItems<PointNode>(path->points)) {
+        given.push_back(p->position);
+        reach = std::max({reach, std::fabs(p->position.x), std::fabs(p->position.y)});
     }
+    WorkMeter meter;
+    // One pass: each point is looked at as it comes and taken back at most once, so that a
+    // run of many points in line costs as many steps.
+    std::vector<Vec4> pts;
+    pts.reserve(given.size());
+    for (const Vec4& p : given) {
+        while (!pts.empty() && (SamePlan(pts.back(), p) || (pts.size() >= 2 && Straight(pts[pts.size() - 2], pts.back(), p, reach)))) {
+            pts.pop_back();
+            meter.Step();
+        }
+        pts.push_back(p);
+        meter.Step();
+    }
+    // Where the contour closes, the last and the first points are looked at again, each taken
+    // back in turn until both ends turn.
+    std::size_t first = 0;
+    for (bool changed = true; changed && pts.size() - first >= 3;) {
+        changed = false;
+        const std::size_t n = pts.size();
+        if (Straight(pts[n - 2], pts[n - 1], pts[first], reach) || SamePlan(pts[n - 1], pts[first])) {
+            pts.pop_back();
+            changed = true;
+        } else if (Straight(pts[n - 1], pts[first], pts[first + 1], reach)) {
+            first++;
+            changed = true;
+        }
+        meter.Step();
+    }
+    // What the seam answers is for the caller's own meter, which asks next.
+    meter.Flush();
+    pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(first));
     if (pts.size() < 3) return {};
+    // About its own first point: far from the origin the products would drown the area.
     double area = 0;
-    for (std::size_t i = 0; i < pts.size(); i++) area += Turn(Vec4Make(0, 0, 0), pts[i], pts[(i + 1) % pts.size()]);
+    for (std::size_t i = 0; i < pts.size(); i++) area += Turn(pts[0], pts[i], pts[(i + 1) % pts.size()]);
     if ((area > 0) != ccw) std::reverse(pts.begin(), pts.end());
     return pts;
 }

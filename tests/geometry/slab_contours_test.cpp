@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "bench/work_units.h"
 #include "geometry/region.h"
 #include "geometry/slab_caps.h"
 #include "geometry/solid_primitives.h"
@@ -229,4 +230,101 @@ TEST(SlabContours, AHoleInsideAnotherTakesOutTheOuterOnesArea)
     EXPECT_TRUE(ExtrudesClosed({Square(0, 0, 4), Square(0.5, 0.5, 3), box(1, 1, 3, 1.5), box(1, 2.5, 3, 3),
                                 box(1, 1.5, 1.5, 2.5), box(2.5, 1.5, 3, 2.5)},
                                7, 1e-9));
+}
+
+namespace {
+
+// A square of side s at (x0, y0), each side cut into `per` points.
+std::vector<Vec4> FineSquare(double x0, double y0, double s, int per)
+{
+    const Vec4 corners[] = {Vec4Make(x0, y0, 0), Vec4Make(x0 + s, y0, 0), Vec4Make(x0 + s, y0 + s, 0),
+                            Vec4Make(x0, y0 + s, 0)};
+    std::vector<Vec4> pts;
+    for (int k = 0; k < 4; k++) {
+        const Vec4 &a = corners[k], &b = corners[(k + 1) % 4];
+        for (int i = 0; i < per; i++) {
+            const double t = static_cast<double>(i) / per;
+            pts.push_back(Vec4Make(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0));
+        }
+    }
+    return pts;
+}
+
+std::vector<Vec4> Circle(double cx, double cy, double r, int n)
+{
+    std::vector<Vec4> pts;
+    for (int k = 0; k < n; k++) {
+        const double a = 6.283185307179586 * k / n;
+        pts.push_back(Vec4Make(cx + r * std::cos(a), cy + r * std::sin(a), 0));
+    }
+    return pts;
+}
+
+std::vector<Vec4> Cleaned(const std::vector<Vec4>& pts, bool ccw = true)
+{
+    PathRecord* path = MakePath(pts);
+    std::vector<Vec4> out = SlabContoursClean(path, ccw);
+    PathDestroy(&path);
+    return out;
+}
+
+double SignedArea(const std::vector<Vec4>& c)
+{
+    double area = 0;
+    for (std::size_t i = 0; i < c.size(); i++) area += SlabContoursTurn(c[0], c[i], c[(i + 1) % c.size()]);
+    return area / 2;
+}
+
+}  // namespace
+
+// Cleaning drops the points of straight runs and keeps those of curves, however fine, at any
+// scale and however far from the origin: its turn is told against the edges' own lengths (and
+// the rounding of the coordinates), not against a length of its own.
+TEST(SlabContours, CleaningDropsStraightRunsAndKeepsFineCurves)
+{
+    std::vector<Vec4> spike = Square(0, 0, 1);
+    spike.insert(spike.begin() + 2, {Vec4Make(1, 0.5, 0), Vec4Make(1.5, 0.5, 0), Vec4Make(1, 0.5, 0)});
+    std::vector<Vec4> repeats = FineSquare(0, 0, 4, 3);
+    repeats.insert(repeats.begin() + 4, repeats[4]);
+    repeats.push_back(repeats.front());
+    struct Case {
+        const char* name;
+        std::vector<Vec4> contour;
+        std::size_t kept;
+        double area;
+    } cases[] = {
+        {"128,000 points along one edge", FineSquare(0, 0, 40, 32000), 4, 1600},
+        {"a circle of radius 1 and 128,000 points", Circle(0, 0, 1, 128000), 128000, 3.141592652},
+        {"a square of a micrometre, 1,000 points a side", FineSquare(0, 0, 1e-6, 1000), 4, 1e-12},
+        {"a circle of 10 micrometres and 1,000 points", Circle(0, 0, 1e-5, 1000), 1000, 3.141572e-10},
+        {"a square of 10 m, 10,000 points a side, 1e7 away", FineSquare(1e7, 1e7, 10, 10000), 4, 100},
+        {"a circle of 10 m and 1,000 points, 1e7 away", Circle(1e7, -1e7, 10, 1000), 1000, 314.1572},
+        {"a spike out of an edge and back", spike, 4, 1},
+        {"repeated points and a closing repeat", repeats, 4, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool ccw : {true, false}) {
+            std::vector<Vec4> out = Cleaned(c.contour, ccw);
+            EXPECT_EQ(out.size(), c.kept);
+            EXPECT_NEAR(SignedArea(out), ccw ? c.area : -c.area, c.area * 1e-6);
+        }
+    }
+}
+
+// Cleaning looks at each point a bounded number of times: twice the points in line cost
+// about twice the work, not four times.
+TEST(SlabContours, CleaningCostsInProportionToThePoints)
+{
+    auto work = [](int per) {
+        std::vector<Vec4> square = FineSquare(0, 0, 40, per);
+        PathRecord* path = MakePath(square);
+        CountedWork counted;
+        EXPECT_EQ(SlabContoursClean(path, true).size(), 4u);
+        PathDestroy(&path);
+        return CountedWork::Units();
+    };
+    const uint64_t n = work(16000), twice = work(32000);
+    EXPECT_GE(n, 4u * 16000);
+    EXPECT_LE(twice, 2.1 * n);
 }
