@@ -79,17 +79,11 @@ private:
     bool ok_ = true;
 };
 
-// The extrusion of an outline and its holes (the outline less the union of the holes), every
-// point taken through t and then raised by height for the top. The walls follow the region's
-// real boundary, not the contours drawn. Null when nothing is left or when told to stop.
-SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, double height, const Matrix4* t,
-                             int32_t shape, int32_t holedShape)
+// The extrusion of caps already cut, every point taken through t and then raised by height
+// for the top. The walls follow the region's real boundary, not the contours drawn. Null
+// when memory runs out.
+SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, int32_t shape, int32_t holedShape)
 {
-    WorkMeter meter;
-    SlabCaps caps;
-    // A wall shorter than this would be thinner than a face the solids keep.
-    const double shortest = std::max(1e-9, 4 * EPSILON / std::fabs(height));
-    if (!SlabCapsTriangulate(contours, shortest, &caps, &meter) || meter.Flush()) return nullptr;
     std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps);
 
     MeshBuilder mesh(caps.holed ? holedShape : shape);
@@ -112,6 +106,17 @@ SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, dou
     if (solid && height < 0)
         for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
     return solid;
+}
+
+// The extrusion of an outline and its holes (the outline less the union of the holes), as
+// ExtrudeCaps. Null when nothing is left or when told to stop.
+SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, double height, const Matrix4* t,
+                             int32_t shape, int32_t holedShape)
+{
+    WorkMeter meter;
+    SlabCaps caps;
+    if (!SlabCapsTriangulate(contours, SolidExtrudeShortest(height), &caps, &meter) || meter.Flush()) return nullptr;
+    return ExtrudeCaps(caps, height, t, shape, holedShape);
 }
 
 // Lays the plane z = 0 on the plane through the line p0 -> p1 that rises by slope degrees
@@ -531,30 +536,47 @@ SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double
     return SolidExtrudePath(path, AtLeast(thickness, EPSILON), &t);
 }
 
-SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope)
+bool SolidExtrudeContours(const RegionRecord* region, uint32_t smoothing, double slope,
+                          std::vector<std::vector<Vec4>>* contours, Matrix4* frame)
 {
-    if (!(height > 0) || !region->contours->head) return nullptr;
+    contours->clear();
+    if (!region->contours->head) return false;
     RegionRecord* smoothed = nullptr;
     if (smoothing != 1) {
         smoothed = RegionSmooth(region, static_cast<int32_t>(smoothing));
-        if (!smoothed) return nullptr;
+        if (!smoothed) return false;
         region = smoothed;
     }
-    SolidRecord* solid = nullptr;
-    std::vector<std::vector<Vec4>> contours;
-    Matrix4 t;
     const PathRecord* outline = region->contours->head ? static_cast<const PathRecord*>(region->contours->head->item) : nullptr;
-    if (outline && ContourSlope(&t, outline, slope)) {
-        for (const PathRecord* c : ListItems<PathRecord>(region->contours)) {
-            std::vector<Vec4> pts = SlabContoursClean(c, contours.empty());
-            if (pts.empty() && contours.empty()) break;
-            if (!pts.empty()) contours.push_back(std::move(pts));
-        }
-        if (!contours.empty())
-            solid = ExtrudeContours(contours, height, &t, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION);
+    const bool framed = outline && ContourSlope(frame, outline, slope);
+    for (const PathRecord* c : ListItems<PathRecord>(region->contours)) {
+        std::vector<Vec4> pts = SlabContoursClean(c, contours->empty());
+        if (pts.empty() && contours->empty()) break;
+        if (!pts.empty()) contours->push_back(std::move(pts));
     }
     RegionDestroy(&smoothed);
-    return solid;
+    return framed && !contours->empty();
+}
+
+double SolidExtrudeShortest(double height)
+{
+    // A wall shorter than this would be thinner than a face the solids keep.
+    return std::max(1e-9, 4 * EPSILON / std::fabs(height));
+}
+
+SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame)
+{
+    if (!(height > 0) || caps.triangles.empty()) return nullptr;
+    return ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION);
+}
+
+SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope)
+{
+    if (!(height > 0) || !region->contours->head) return nullptr;
+    std::vector<std::vector<Vec4>> contours;
+    Matrix4 t;
+    if (!SolidExtrudeContours(region, smoothing, slope, &contours, &t)) return nullptr;
+    return ExtrudeContours(contours, height, &t, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION);
 }
 
 SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uint32_t n)

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/path.h"
 #include "geometry/region.h"
+#include "geometry/slab_caps.h"
 #include "geometry/solid.h"
 #include "geometry/vector.h"
 
@@ -93,6 +95,19 @@ SolidRecord* SolidExtrudeSloped(const PathRecord* path, double thickness, double
 // touching), but not cross them; a hole inside another takes out no more than the outer one.
 // Null for a height of 0 or less, or when the outline fails.
 SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope);
+
+// SolidExtrude in its two halves, so that one cut of a slab's caps serves all that draws or
+// measures the slab. First what the caps are cut from: the region smoothed (smoothing other
+// than 1) and cleaned, outline first, and the frame the slope lays the plan on (plan positions
+// stay). The contours are filled whatever the slope; false when no solid comes of them (no
+// outline, a vertical slope, a stop).
+bool SolidExtrudeContours(const RegionRecord* region, uint32_t smoothing, double slope,
+                          std::vector<std::vector<Vec4>>* contours, Matrix4* frame);
+// The shortest edge the caps of an extrusion of this height keep (SlabCapsTriangulate).
+double SolidExtrudeShortest(double height);
+// Then the solid of caps cut from those contours with that shortest edge, laid on the frame
+// and extruded by height. Null for a height of 0 or less, or caps without triangles.
+SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame);
 // A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
 SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);
 // The cutter of an arched opening in the x-y plane (x across, y up), run along z from 0 to

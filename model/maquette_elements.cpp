@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "model/post.h"
 #include "model/selection.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "model/space.h"
 #include "model/symbol.h"
 #include "model/task.h"
@@ -323,9 +325,10 @@ bool Build::Slab(SlabRecord* slab, MaterialRecord* air)
         for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) key.Path(contour);
     Unit(slab, key, [&] {
         double t = slab->composite ? CompositeThickness(slab->composite) : 0.0;
-        double smooth = slab->smooth > 0 ? slab->smooth : 1;
-        SolidRecord* solid = SolidExtrude(slab->contours, static_cast<uint32_t>(smooth), std::fabs(slab->height) + t,
-                                          slab->inclination);
+        // One cut of the caps serves the solid, the plan's fill and the net area, made here
+        // within the account of whoever runs the build.
+        std::shared_ptr<const SlabCapsMade> caps = SlabCapsMake(slab);
+        SolidRecord* solid = caps && caps->framed ? SolidExtrudeCaps(caps->caps, SlabCapsHeight(slab), &caps->frame) : nullptr;
         if (!solid) return;
         SolidTranslate(solid, 0.0, 0.0, level - t);
         MaterialRecord* material = FirstMaterial(slab->composite);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
@@ -10,6 +11,7 @@
 #include "model/element_kind.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/slab_caps_cache.h"
 #include "model/task.h"
 #include "model/wall.h"
 
@@ -54,6 +56,7 @@ void SlabDestroy(SlabRecord** slab)
 {
     SlabRecord* s = *slab;
     if (!s) return;
+    SlabCapsForget(s);
     ElementHeaderDestroy(s);
     if (s->contours) RegionDestroy(&s->contours);
     std::free(s);
@@ -150,7 +153,15 @@ double SlabGrossArea(const SlabRecord* slab)
 
 double SlabNetArea(const SlabRecord* slab)
 {
-    return OnRegion(slab, [](const RegionRecord* r) { return RegionArea(r); });
+    // The area of the caps the solid is made of, however the holes lie (apart, nested,
+    // repeated, crossing, outside), signed as the outline runs. A slab whose caps wait for an
+    // outside source's build is not cut on the reader's time: it has the contours' formula
+    // until then.
+    const PathRecord* outline = OuterContour(slab);
+    if (!outline) return 0.0;
+    std::shared_ptr<const SlabCapsMade> caps = SlabCapsWait(slab) ? SlabCapsFind(slab) : SlabCapsMake(slab);
+    if (!caps) return OnRegion(slab, [](const RegionRecord* r) { return RegionArea(r); });
+    return PathSignedArea(outline) < 0 ? -caps->area : caps->area;
 }
 
 double SlabGrossVolume(const SlabRecord* slab)

@@ -11,7 +11,6 @@
 
 #include "geometry/face.h"
 #include "geometry/point_node.h"
-#include "geometry/slab_caps.h"
 #include "geometry/solid.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -26,6 +25,7 @@
 #include "model/post.h"
 #include "model/curve.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "model/symbol.h"
 #include "model/task.h"
 #include "model/wall.h"
@@ -333,7 +333,13 @@ uint64_t SlabKey(const SlabRecord* slab, const Colouring& col)
     if (!Visible(slab)) return f.Value();
     f.Colour(col.Line(slab->floor, slab, slab->task, PlanPaletteColour(static_cast<uint32_t>(slab->colour))));
     f.Int(slab->flood);
-    if (slab->flood != 0) f.Colour(PlanPaletteColour(static_cast<uint32_t>(slab->flood)));
+    if (slab->flood != 0) {
+        f.Colour(PlanPaletteColour(static_cast<uint32_t>(slab->flood)));
+        // Filled once its build no longer waits.
+        f.Int(SlabCapsWait(slab));
+        f.Real(slab->inclination);
+        f.Real(SlabCapsHeight(slab));
+    }
     f.Int(slab->smooth);
     f.Real(slab->width);
     f.Int(PlanStipplePattern(slab->stipple));
@@ -416,12 +422,15 @@ void Slab(const SlabRecord* slab, const Colouring& col, Builder& b)
     std::vector<std::vector<Vec4>> contours = PlanSlabContours(slab->contours, slab->smooth);
     if (slab->flood != 0) {
         // The caps of the slab's solid: the fill covers what the 3D slab does, the outline less
-        // the union of the holes, however they lie.
+        // the union of the holes, however they lie. Cut once, by the maquette's build within
+        // the account of whoever changed the slab, or here for a slab nobody built yet; a slab
+        // whose build waits for an outside source's share shows its outline alone until then.
+        std::shared_ptr<const SlabCapsMade> made = SlabCapsFind(slab);
+        if (!made && !SlabCapsWait(slab)) made = SlabCapsMake(slab);
         std::vector<Vec4> triangles;
-        SlabCaps caps;
-        if (SlabCapsTriangulate(contours, 0, &caps, nullptr))
-            for (const SlabTriangle& t : caps.triangles)
-                for (uint32_t i : {t.a, t.b, t.c}) triangles.push_back(caps.points[i]);
+        if (made)
+            for (const SlabTriangle& t : made->caps.triangles)
+                for (uint32_t i : {t.a, t.b, t.c}) triangles.push_back(made->caps.points[i]);
         if (!triangles.empty()) {
             b.Open(PLAN_TRIANGLES);
             b.Points(triangles, PlanPaletteColour(static_cast<uint32_t>(slab->flood)));

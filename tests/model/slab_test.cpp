@@ -144,6 +144,39 @@ TEST_F(SlabTest, SmoothedMeasuresUseTheClosedCurve)
     RegionDestroy(&smoothed);
 }
 
+// A slab's net area, and the weight read from it, is the area of the caps its solid is made
+// of: the outline less the union of its holes, however they lie. Holes apart inside the
+// outline give what the contours' own formula gives, signed as the outline runs; nested,
+// repeated, outside, crossing the outline or each other, each part counts once.
+TEST_F(SlabTest, NetAreaIsTheAreaOfTheSlabsCaps)
+{
+    auto box = [](double x0, double y0, double x1, double y1) { return Contour({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); };
+    struct Case {
+        const char* name;
+        std::vector<PathRecord*> contours;  // the outline first
+        double area;
+    } cases[] = {
+        {"holes apart", {box(0, 0, 10, 10), box(1, 1, 3, 3), box(5, 5, 7, 7)}, 92},
+        {"holes apart, all drawn clockwise", {Contour({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), Contour({{1, 1}, {1, 3}, {3, 3}, {3, 1}})}, -96},
+        {"a hole in a hole", {box(0, 0, 10, 10), box(2, 2, 8, 8), box(4, 4, 6, 6)}, 64},
+        {"a hole outside", {box(0, 0, 10, 10), box(20, 20, 22, 22)}, 100},
+        {"a hole across the outline", {box(0, 0, 10, 10), box(8, 4, 12, 6)}, 96},
+        {"overlapping holes", {box(0, 0, 10, 10), box(1, 1, 5, 5), box(3, 3, 7, 7)}, 72},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListClear(slab->contours->contours);
+        for (PathRecord* contour : c.contours) Add(contour);
+        EXPECT_NEAR(SlabNetArea(slab), c.area, 1e-9);
+        EXPECT_NEAR(SlabWeight(slab), c.area * CompositeWeight(composite), 1e-6);
+    }
+    SCOPED_TRACE("1,000 copies of one hole");
+    ListClear(slab->contours->contours);
+    Add(box(0, 0, 10, 10));
+    for (int k = 0; k < 1000; k++) Add(box(1, 1, 3, 3));
+    EXPECT_NEAR(SlabNetArea(slab), 96, 1e-9);
+}
+
 TEST_F(SlabTest, OrientationIsTheAzimuthOfTheFirstEdgeNormal)
 {
     // Edge towards +x: its left normal points north (+y), azimuth 0.

@@ -1,0 +1,89 @@
+#include "model/slab_caps_cache.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/work.h"
+#include "geometry/solid_primitives.h"
+#include "model/composite.h"
+#include "model/maquette_rebuild.h"
+#include "model/slab.h"
+
+namespace {
+
+struct Kept {
+    std::string key;
+    std::shared_ptr<const SlabCapsMade> made;
+};
+
+std::unordered_map<const SlabRecord*, Kept> s_kept;
+std::string s_scratch;
+
+uint32_t Smoothing(const SlabRecord* slab) { return static_cast<uint32_t>(slab->smooth > 0 ? slab->smooth : 1); }
+
+double Shortest(const SlabRecord* slab)
+{
+    // A slab without thickness has no walls to keep from being too short: its caps are only
+    // drawn and measured.
+    const double height = SlabCapsHeight(slab);
+    return height > 0 ? SolidExtrudeShortest(height) : 0.0;
+}
+
+// Every value the caps are cut from, into s_scratch.
+const std::string& KeyOf(const SlabRecord* slab)
+{
+    maquette::Key key(s_scratch);
+    key << Smoothing(slab) << slab->inclination << Shortest(slab);
+    const List* contours = slab->contours ? slab->contours->contours : nullptr;
+    key << (contours ? contours->count : 0u);
+    if (contours)
+        for (const PathRecord* contour : ListItems<PathRecord>(contours)) key.Path(contour);
+    return key.bytes;
+}
+
+}  // namespace
+
+double SlabCapsHeight(const SlabRecord* slab)
+{
+    return std::fabs(slab->height) + (slab->composite ? CompositeThickness(slab->composite) : 0.0);
+}
+
+std::shared_ptr<const SlabCapsMade> SlabCapsFind(const SlabRecord* slab)
+{
+    auto it = s_kept.find(slab);
+    if (it == s_kept.end() || it->second.key != KeyOf(slab)) return nullptr;
+    return it->second.made;
+}
+
+std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab)
+{
+    const std::string& key = KeyOf(slab);
+    auto it = s_kept.find(slab);
+    if (it != s_kept.end() && it->second.key == key) return it->second.made;
+    auto made = std::make_shared<SlabCapsMade>();
+    const uint64_t stops = g_workStops;
+    std::vector<std::vector<Vec4>> contours;
+    if (slab->contours) {
+        made->framed = SolidExtrudeContours(slab->contours, Smoothing(slab), slab->inclination, &contours, &made->frame);
+        WorkMeter meter;
+        // False also when nothing is left: the caps are then empty, and kept so.
+        SlabCapsTriangulate(contours, Shortest(slab), &made->caps, &meter);
+        meter.Flush();
+    }
+    if (g_workStops != stops) return nullptr;
+    for (const SlabTriangle& t : made->caps.triangles)
+        made->area += SlabContoursTurn(made->caps.points[t.a], made->caps.points[t.b], made->caps.points[t.c]) / 2;
+    Kept& kept = s_kept[slab];
+    kept.key = key;
+    kept.made = std::move(made);
+    return kept.made;
+}
+
+bool SlabCapsWait(const SlabRecord* slab) { return maquette::Build::Waits(slab); }
+
+void SlabCapsForget(const SlabRecord* slab) { s_kept.erase(slab); }
+
+size_t SlabCapsKept() { return s_kept.size(); }

@@ -1,0 +1,41 @@
+#pragma once
+// A slab's caps, cut once and shared by all that draws or measures the slab: its 3D solid,
+// the plan's fill, its net area. Kept per slab with the values they were cut from (the
+// contours, the smoothing, the slope, the shortest edge the slab's height allows), so that
+// a change of anything else (selection, colour, material, a rebuild of the maquette) finds
+// them made, and a change of those cuts them again.
+#include <cstddef>
+#include <memory>
+
+#include "geometry/slab_caps.h"
+#include "geometry/vector.h"
+
+struct SlabRecord;
+
+struct SlabCapsMade {
+    SlabCaps caps;        // no triangles: nothing is left of the slab
+    Matrix4 frame;        // where the slab's slope lays the plan (plan positions stay)
+    bool framed = false;  // false: a vertical slope, which makes no solid
+    double area = 0;      // of the caps' triangles
+};
+
+// The height of the slab's solid: its own and its build-up's.
+double SlabCapsHeight(const SlabRecord* slab);
+
+// The slab's caps when they were cut from what the slab is now; null otherwise. Never cuts.
+std::shared_ptr<const SlabCapsMade> SlabCapsFind(const SlabRecord* slab);
+
+// The slab's caps, cut now when SlabCapsFind has none, the work charged to the stop seam as
+// it goes (base/work.h) and kept for the next one who asks. Null when the seam said stop:
+// nothing is kept then.
+std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab);
+
+// The slab's solids wait for the deferred build of the outside source whose account stopped
+// them: its caps are that source's to cut, never whoever draws or measures it meanwhile.
+bool SlabCapsWait(const SlabRecord* slab);
+
+// The slab's record is freed: its caps go.
+void SlabCapsForget(const SlabRecord* slab);
+
+// How many slabs' caps are kept.
+size_t SlabCapsKept();

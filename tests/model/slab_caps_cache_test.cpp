@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "base/work.h"
+#include "bench/work_units.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
+#include "geometry/solid.h"
+#include "model/maquette.h"
+#include "model/slab.h"
+#include "model/slab_caps_cache.h"
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+PathRecord* Box(double x0, double y0, double x1, double y1)
+{
+    const Vec4 corners[] = {Vec4Make(x0, y0, 0), Vec4Make(x1, y0, 0), Vec4Make(x1, y1, 0), Vec4Make(x0, y1, 0)};
+    return PathCreateClosed(corners, 4);
+}
+
+// A 10 x 10 slab, 0.2 thick, with two holes that cross: 72 square metres.
+class SlabCapsCacheTest : public ModelTest {
+protected:
+    SlabRecord* slab = nullptr;
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        slab = SlabCopy(g_document->slabTemplate);
+        ListAppend(slab->contours->contours, Box(0, 0, 10, 10));
+        ListAppend(slab->contours->contours, Box(1, 1, 5, 5));
+        ListAppend(slab->contours->contours, Box(3, 3, 7, 7));
+        SlabLink(slab);
+    }
+    double SolidsVolume() const
+    {
+        double volume = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == slab->id) volume += SolidVolume(s);
+        return volume;
+    }
+    static uint64_t WorkOf(void (*f)())
+    {
+        CountedWork counted;
+        f();
+        return CountedWork::Units();
+    }
+};
+
+bool StopAtOnce(uint64_t) { return true; }
+
+// One cut of a slab's caps serves its solid and its net area: a rebuild for anything else
+// about the slab (its selection) and the net area cut nothing; a change of its contours cuts
+// them again.
+TEST_F(SlabCapsCacheTest, OneCutServesTheSolidAndTheNetArea)
+{
+    EXPECT_GT(WorkOf(MaquetteRebuild), 0u);
+    EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
+    static double area = 0;
+    EXPECT_EQ(WorkOf([] { area = SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
+    EXPECT_NEAR(area, 72, 1e-9);
+
+    slab->selected = 1;
+    EXPECT_EQ(WorkOf(MaquetteRebuild), 0u);
+    EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
+
+    PathRecord* hole = ListItemAs<PathRecord>(slab->contours->contours, 2);
+    for (PointNode* p : ListItems<PointNode>(hole->points)) p->position.x += 1;  // overlapping the other less
+    EXPECT_GT(WorkOf(MaquetteRebuild), 0u);
+    EXPECT_NEAR(SolidsVolume(), 70 * 0.2, 1e-9);
+    EXPECT_NEAR(SlabNetArea(slab), 70, 1e-9);
+}
+
+// A cut the seam stops keeps nothing half made; a slab whose solids wait for the outside
+// source whose account stopped them is not cut by whoever reads its net area meanwhile, and
+// its source's deferred build cuts it.
+TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCut)
+{
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = StopAtOnce;
+    EXPECT_EQ(SlabCapsMake(slab), nullptr);
+    const int owner = 0;
+    MaquetteRebuildOutside(&owner);
+    g_workShouldStop = outer;
+    EXPECT_EQ(SlabCapsFind(slab), nullptr);
+    ASSERT_TRUE(SlabCapsWait(slab));
+    ASSERT_EQ(MaquetteDeferredCount(&owner), 1u);
+    EXPECT_EQ(WorkOf([] { SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
+
+    MaquetteBuildDeferred(&owner);
+    EXPECT_FALSE(SlabCapsWait(slab));
+    std::shared_ptr<const SlabCapsMade> made = SlabCapsFind(slab);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NEAR(made->area, 72, 1e-9);
+    EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
+}
+
+// The caps are kept per slab record: freeing the record lets them go.
+TEST_F(SlabCapsCacheTest, AFreedSlabsCapsGo)
+{
+    ASSERT_NE(SlabCapsMake(slab), nullptr);
+    const size_t kept = SlabCapsKept();
+    SlabUnlink(slab);
+    SlabDestroy(&slab);
+    EXPECT_EQ(SlabCapsKept(), kept - 1);
+}
+
+}  // namespace
