@@ -6,11 +6,17 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/work_units.h"
+#include "geometry/region.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/maquette.h"
 #include "model/opening.h"
+#include "model/slab_caps_cache.h"
 #include "tests/support/fake_services.h"
 #include "tests/tools/journal_random_walk.h"
 #include "tests/views/plan_scene.h"
@@ -46,6 +52,19 @@ protected:
         PlanScene::SetUp();
         JournalInstall();
         BuildScene();
+    }
+
+    // K slits along a slab crossing K slits across it: a slab whose caps are dear to cut.
+    static RegionRecord* CrossingSlits(int k)
+    {
+        RegionRecord* region = RegionCreate();
+        ListAppend(region->contours, Rectangle(-4, -4, 4, 4));
+        for (int i = 0; i < k; i++) {
+            const double at = -3.5 + 7.0 * (i + 0.5) / k;
+            ListAppend(region->contours, Rectangle(-3.5, at, 3.5, at + 0.02));
+            ListAppend(region->contours, Rectangle(at, -3.5, at + 0.02, 3.5));
+        }
+        return region;
     }
 
     // The cache's arrays, checked against a build from scratch.
@@ -166,4 +185,98 @@ TEST_F(PlanArraysTest, ASlabsFillIsItsOutlineLessTheUnionOfItsHoles)
         }
     }
     EXPECT_NEAR(area, 3.5625, 1e-6);
+}
+
+namespace {
+
+std::vector<PlanVertex> Fill(const PlanGeometry& g)
+{
+    std::vector<PlanVertex> fill;
+    for (const PlanStep& s : g.steps)
+        if (s.kind == PLAN_STEP_ARRAYS && s.primitive == PLAN_TRIANGLES)
+            fill.insert(fill.end(), g.vertices.begin() + s.first, g.vertices.begin() + s.first + s.count);
+    return fill;
+}
+
+size_t Loops(const PlanGeometry& g)
+{
+    size_t loops = 0;
+    for (const PlanStep& s : g.steps) loops += s.kind == PLAN_STEP_ARRAYS && s.primitive == PLAN_LINE_LOOP;
+    return loops;
+}
+
+uint64_t WorkOf(const std::function<void()>& f)
+{
+    CountedWork counted;
+    f();
+    return CountedWork::Units();
+}
+
+bool StopAtOnce(uint64_t) { return true; }
+
+}  // namespace
+
+// The plan fills a slab with the caps its solid is made of, cut once: after the maquette's
+// build the plan cuts nothing, and a slab nobody built yet is cut by the plan under the stop
+// seam, for the maquette's build to find.
+TEST_F(PlanArraysTest, ASlabsFillIsTheCapsOfItsSolidCutOnce)
+{
+    RegionDestroy(&slab->contours);
+    slab->contours = CrossingSlits(10);
+    EXPECT_GT(WorkOf(MaquetteRebuild), 0u);
+    PlanGeometry g;
+    EXPECT_EQ(WorkOf([&] { PlanElementBuild(g_document, slab, Settings(), 1, 1, &g); }), 0u);
+    std::shared_ptr<const SlabCapsMade> made = SlabCapsFind(slab);
+    ASSERT_NE(made, nullptr);
+    const std::vector<PlanVertex> fill = Fill(g);
+    ASSERT_EQ(fill.size(), 3 * made->caps.triangles.size());
+    for (size_t i = 0; i < made->caps.triangles.size(); i++) {
+        const SlabTriangle& t = made->caps.triangles[i];
+        const uint32_t corner[3] = {t.a, t.b, t.c};
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(fill[3 * i + k].x, static_cast<float>(made->caps.points[corner[k]].x));
+            EXPECT_EQ(fill[3 * i + k].y, static_cast<float>(made->caps.points[corner[k]].y));
+        }
+    }
+
+    RegionDestroy(&slab->contours);
+    slab->contours = CrossingSlits(12);
+    g = PlanGeometry();
+    EXPECT_GT(WorkOf([&] { PlanElementBuild(g_document, slab, Settings(), 1, 1, &g); }), 0u);
+    EXPECT_FALSE(Fill(g).empty());
+    EXPECT_EQ(WorkOf(MaquetteRebuild), 0u);
+}
+
+// A slab whose build an outside source's account stopped waits for that source's deferred
+// build: the plan draws its outline alone and cuts nothing meanwhile, then fills it once
+// that build has made it.
+TEST_F(PlanArraysTest, ASlabWaitingForItsSourcesBuildIsNotCutByThePlan)
+{
+    RegionDestroy(&slab->contours);
+    slab->contours = CrossingSlits(10);
+    MaquetteRebuild();
+    Updated();
+    RegionDestroy(&slab->contours);
+    slab->contours = CrossingSlits(12);
+    const int owner = 0;
+    MaquetteNoteUnknown();
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = StopAtOnce;
+    MaquetteRebuildOutside(&owner);
+    g_workShouldStop = outer;
+    ASSERT_TRUE(SlabCapsWait(slab));
+
+    PlanGeometry g;
+    EXPECT_EQ(WorkOf([&] { PlanElementBuild(g_document, slab, Settings(), 1, 1, &g); }), 0u);
+    EXPECT_TRUE(Fill(g).empty());
+    EXPECT_EQ(Loops(g), slab->contours->contours->count);
+    EXPECT_EQ(WorkOf([&] { Updated(); }), 0u);
+
+    MaquetteBuildDeferred(&owner);
+    ASSERT_FALSE(SlabCapsWait(slab));
+    EXPECT_EQ(WorkOf([&] { EXPECT_GE(PlanGeometryUpdate(g_document, Settings(), &cache), 1u); }), 0u);
+    g = PlanGeometry();
+    PlanElementBuild(g_document, slab, Settings(), 1, 1, &g);
+    EXPECT_EQ(Fill(g).size(), 3 * SlabCapsFind(slab)->caps.triangles.size());
+    Updated();
 }
