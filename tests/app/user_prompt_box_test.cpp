@@ -137,6 +137,12 @@ protected:
         return title.GetPosition() + title.GetSize() / 2;
     }
     static bool MenuOpen(wxMenu* menu) { return !ToolkitWidgetScreenRect(menu->m_menu).IsEmpty(); }
+    // The user's model procedure counts its runs from now: how many it counted so far.
+    static double CountRuns()
+    {
+        EvaluateScript(CountingModel("").c_str(), 0);
+        return UserCounter("runs");
+    }
 
     CollabRelay relay_;
 
@@ -182,8 +188,7 @@ TEST_F(RealInputSpentShareBox, DisplayFloorChosenWithTheMouseRuns)
         SCOPED_TRACE(testing::Message() << "language " << language);
         qoDesk* d = DeskWithTheBox(language);
         ASSERT_NE(d, nullptr);
-        EvaluateScript(CountingModel("").c_str(), 0);
-        const double runs = UserCounter("runs");
+        const double runs = CountRuns();
         ASSERT_TRUE(session_.ChooseMenuItem(CMD_FLOOR_VIEW));
         EXPECT_TRUE(RunEventsUntil([&] { return UserCounter("runs") == runs + 1; }, kBound))
             << "the user's model procedure did not run";
@@ -202,8 +207,7 @@ TEST_F(RealInputSpentShareBox, DisplayFloorClickedAtOnceRunsAndTheMenuPutsTheBox
         SCOPED_TRACE(testing::Message() << "language " << language);
         qoDesk* d = DeskWithTheBox(language);
         ASSERT_NE(d, nullptr);
-        EvaluateScript(CountingModel("").c_str(), 0);
-        const double runs = UserCounter("runs");
+        const double runs = CountRuns();
         wxMenu* display = d->GetMenuBar()->GetMenu(2);
         const wxPoint title = OverTitle(display);
         hand.ClickAtOnce(title.x, title.y);
