@@ -195,9 +195,11 @@ qoPromptBox::~qoPromptBox() { wxEvtHandler::RemoveFilter(this); }
 int qoPromptBox::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN) && IsShown() &&
-        event.GetEventObject() != this)
-        PutAway();
+    // The toolkit's menu bar takes its presses (and its keys) for itself: a menu opening is
+    // the only word of them. Left up, the box stood beside the open menu as a second window.
+    const bool user = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN ||
+                      type == wxEVT_MENU_OPEN;
+    if (user && IsShown() && event.GetEventObject() != this) PutAway();
     return Event_Skip;
 }
 

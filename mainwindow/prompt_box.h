@@ -88,8 +88,8 @@ private:
 wxString IsolatedText(const wxString& detail);
 
 // The box over the prompt line's field that shows a text too wide for the field. The
-// user's next click or key puts it away for that text: it comes back for another one. The
-// next text that fits the line puts it away too.
+// user's next click or key, or a menu opened, puts it away for that text: it comes back for
+// another one. The next text that fits the line puts it away too.
 class qoPromptBox : public wxPopupWindow, private wxEventFilter {
 public:
     explicit qoPromptBox(wxWindow* owner);
@@ -104,7 +104,7 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnClick(wxMouseEvent& event);
-    // The user's next click or key elsewhere puts the box away: it was read.
+    // The user's next click or key elsewhere, or a menu opened, puts the box away: it was read.
     int FilterEvent(wxEvent& event) override;
     void PutAway();
 

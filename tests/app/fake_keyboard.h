@@ -1,7 +1,7 @@
 #pragma once
-// Presses keys on the X server itself (XTest), the way a person would, so that the key
-// state is read without any event having been processed. Loaded at run time: the tests
-// need no X11 link of their own. Only a private server started by xvfb-run is used:
+// Presses keys and clicks on the X server itself (XTest), the way a person would, so that
+// the key state is read without any event having been processed. Loaded at run time: the
+// tests need no X11 link of their own. Only a private server started by xvfb-run is used:
 // nobody's desktop receives the key presses.
 #include <dlfcn.h>
 
@@ -29,7 +29,10 @@ public:
         keysymToKeycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
         sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
         fakeKey_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
-        if (openDisplay_ && closeDisplay_ && keysymToKeycode_ && sync_ && fakeKey_) display_ = openDisplay_(nullptr);
+        fakeMotion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
+        fakeButton_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (openDisplay_ && closeDisplay_ && keysymToKeycode_ && sync_ && fakeKey_ && fakeMotion_ && fakeButton_)
+            display_ = openDisplay_(nullptr);
     }
     ~FakeKeyboard()
     {
@@ -45,6 +48,16 @@ public:
         fakeKey_(display_, keysymToKeycode_(display_, keysym), down ? 1 : 0, 0);
         sync_(display_, 0);
     }
+    // Moves the pointer to (x, y) of the screen and clicks the first button there, sent to
+    // the server in one go: the press follows the motion with nothing of the program's
+    // handled between them, as a quick hand or `xdotool mousemove X Y click 1` does.
+    void ClickAtOnce(int x, int y)
+    {
+        fakeMotion_(display_, -1, x, y, 0);
+        fakeButton_(display_, 1, 1, 0);
+        fakeButton_(display_, 1, 0, 0);
+        sync_(display_, 0);
+    }
 
 private:
     void* x11_ = nullptr;
@@ -55,6 +68,8 @@ private:
     unsigned char (*keysymToKeycode_)(void*, unsigned long) = nullptr;
     int (*sync_)(void*, int) = nullptr;
     int (*fakeKey_)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*fakeMotion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 // X key symbols.

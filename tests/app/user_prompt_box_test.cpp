@@ -22,6 +22,7 @@
 #include "model/settings.h"
 #include "script/script_runner.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/fake_keyboard.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
 #include "tests/support/collab_relay.h"
@@ -136,6 +137,12 @@ protected:
         return title.GetPosition() + title.GetSize() / 2;
     }
     static bool MenuOpen(wxMenu* menu) { return !ToolkitWidgetScreenRect(menu->m_menu).IsEmpty(); }
+    // The user's model procedure counts its runs from now: how many it counted so far.
+    static double CountRuns()
+    {
+        EvaluateScript(CountingModel("").c_str(), 0);
+        return UserCounter("runs");
+    }
 
     CollabRelay relay_;
 
@@ -181,11 +188,41 @@ TEST_F(RealInputSpentShareBox, DisplayFloorChosenWithTheMouseRuns)
         SCOPED_TRACE(testing::Message() << "language " << language);
         qoDesk* d = DeskWithTheBox(language);
         ASSERT_NE(d, nullptr);
-        EvaluateScript(CountingModel("").c_str(), 0);
-        const double runs = UserCounter("runs");
+        const double runs = CountRuns();
         ASSERT_TRUE(session_.ChooseMenuItem(CMD_FLOOR_VIEW));
         EXPECT_TRUE(RunEventsUntil([&] { return UserCounter("runs") == runs + 1; }, kBound))
             << "the user's model procedure did not run";
+    }
+}
+
+// With the box up, Display > Floor chosen as a quick hand (or `xdotool mousemove X Y click 1`)
+// does it: the pointer moved onto the title, then onto the item, and pressed at once each
+// time. The menu's opening puts the box away, so that the open menu is the one window over
+// the main one, and the command does its work.
+TEST_F(RealInputSpentShareBox, DisplayFloorClickedAtOnceRunsAndTheMenuPutsTheBoxAway)
+{
+    FakeKeyboard hand;
+    ASSERT_TRUE(hand.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    for (int32_t language : kLanguages) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        qoDesk* d = DeskWithTheBox(language);
+        ASSERT_NE(d, nullptr);
+        const double runs = CountRuns();
+        wxMenu* display = d->GetMenuBar()->GetMenu(2);
+        const wxPoint title = OverTitle(display);
+        hand.ClickAtOnce(title.x, title.y);
+        ASSERT_TRUE(RunEventsUntil([display] { return MenuOpen(display); }, kBound)) << "the click opened nothing";
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(d->GetPromptBox()->IsShown()) << "the box stands beside the open menu";
+        EXPECT_NE(session_.Screenshot(language == 1 ? "spent_share_menu_ar" : "spent_share_menu_en"), "");
+        const wxRect item = ToolkitWidgetScreenRect(display->FindItem(CMD_FLOOR_VIEW)->GetMenuItem());
+        ASSERT_FALSE(item.IsEmpty()) << "Display > Floor is not on screen";
+        hand.ClickAtOnce(item.x + item.width / 2, item.y + item.height / 2);
+        EXPECT_TRUE(RunEventsUntil([&] { return UserCounter("runs") == runs + 1; }, kBound))
+            << "the user's model procedure did not run";
+        EXPECT_TRUE(RunEventsUntil([display] { return !MenuOpen(display); }, kBound)) << "the menu stayed open";
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(d->GetPromptBox()->IsShown()) << "the box came back for the message the menu put away";
     }
 }
 
