@@ -1,7 +1,7 @@
 #include "views/facade_scene.h"
 
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "base/list.h"
@@ -22,6 +22,11 @@ using EdgeKey = std::pair<const PointNode*, const PointNode*>;
 
 EdgeKey KeyOf(const PointNode* v, const PointNode* w) { return v < w ? EdgeKey{v, w} : EdgeKey{w, v}; }
 
+void Charge(WorkMeter* meter, uint64_t units)
+{
+    if (meter) meter->Step(units);
+}
+
 void ResetScratch(SolidRecord* solid)
 {
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
@@ -41,24 +46,32 @@ Vec4 FacadeEdgeOffset(const Vec4& normal, double scale)
     return Vec4Make(normal.x * f, normal.y * f, normal.z * f, 0.0);
 }
 
-std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                                              WorkMeter* meter)
 {
     std::vector<FacadeSegment> segments;
     if (!solid || !solid->faces || !solid->vertices || solid->faces->count == 0 || solid->vertices->count == 0)
         return segments;
     ResetScratch(solid);
-    // The faces of each edge, found once instead of scanning the face list per edge; the
-    // first two in list order are the ones that decide, as a scan would find them.
-    std::map<EdgeKey, EdgeFaces> edges;
+    // The faces of each edge and the links already made, found once by hash instead of
+    // scanning the face list per edge or a vertex's neighbours per link: a vertex that is a
+    // corner of many faces (the middle of a star of holes) then costs no more per face. The
+    // first two faces in list order are the ones that decide, as a scan would find them, and
+    // the neighbours keep the order the faces gave them.
+    std::unordered_map<EdgeKey, EdgeFaces, PointNodeLinks::PairHash> edges;
+    edges.reserve(static_cast<size_t>(solid->faces->count) * 2);
+    PointNodeLinks links;
+    links.made.reserve(static_cast<size_t>(solid->faces->count) * 4);
     for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
         PointNode* corners[3] = {f->a, f->b, f->c};
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j)
-                if (i != j) PointNodeAddNeighbour(corners[i], corners[j]);
+                if (i != j) PointNodeLink(&links, corners[i], corners[j]);
             EdgeFaces& e = edges[KeyOf(corners[i], corners[(i + 1) % 3])];
             if (!e.first) e.first = f;
             else if (!e.second && e.first != f) e.second = f;
         }
+        Charge(meter, 9);
         // NaN compares false and so counts as facing, as an edge-on face does not.
         const bool turnedAway = Vec4AngleBetween(&normal, &f->normal) < FACADE_FACING_ANGLE;
         for (PointNode* c : corners) {
@@ -67,8 +80,10 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
         }
     }
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        Charge(meter, 1);
         if (v->mark != 0) continue;
         for (PointNode* w : ListItems<PointNode>(v->neighbours)) {
+            Charge(meter, 1);
             if (w->mark != 0) continue;
             auto it = edges.find(KeyOf(v, w));
             if (it == edges.end()) continue;
@@ -81,6 +96,7 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
         v->mark = 1;
     }
     ResetScratch(solid);
+    if (meter) meter->Flush();
     return segments;
 }
 
