@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "geometry/face.h"
-#include "geometry/path.h"
 #include "geometry/point_node.h"
-#include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "base/list.h"
@@ -14,7 +12,7 @@
 #include "views/facade_scene.h"
 
 #include "bench/work_units.h"
-#include "tests/geometry/slab_families.h"
+#include "tests/support/scene_builders.h"
 
 namespace {
 
@@ -96,19 +94,6 @@ TEST(FacadeEdges, OutlinesOfTheFacesTowardTheViewer)
     }
 }
 
-// The slab a peer's star makes: n thin holes that all share the slab's middle point, which
-// is then a corner of some 4 n faces, extruded 1 high as the maquette extrudes a slab.
-SolidRecord* StarSlab(int n)
-{
-    const SlabFamily family = SlabFamilySharedPoint(n, 1.0);
-    RegionRecord* region = RegionCreate();
-    for (const std::vector<Vec4>& c : family.contours)
-        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
-    SolidRecord* solid = SolidExtrude(region, 1, 1, 0);
-    RegionDestroy(&region);
-    return solid;
-}
-
 // The edges as the view's own description tells them, step by step: link each face's
 // corners one by one, then for every pair scan the face list for the faces that share it.
 std::vector<FacadeSegment> ScannedSegments(SolidRecord* solid, const Vec4& normal)
@@ -150,21 +135,13 @@ std::vector<FacadeSegment> ScannedSegments(SolidRecord* solid, const Vec4& norma
     return segments;
 }
 
-size_t FacesAt(const SolidRecord* solid, const Vec4& point)
-{
-    size_t count = 0;
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces))
-        for (const PointNode* c : {f->a, f->b, f->c}) count += Vec4Compare(&c->position, &point) == 0;
-    return count;
-}
-
 TEST(FacadeEdges, TheSameEdgesInTheSameOrderAsTheScanOfTheFaces)
 {
     const struct {
         const char* name;
         SolidRecord* solid;
     } cases[] = {
-        {"star of 12 holes", StarSlab(12)},
+        {"star of 12 holes", SceneStarSlab(12)},
         {"L", Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})},
         {"sphere", SolidCreateSphere(1, 12, 6)},
     };
@@ -197,9 +174,9 @@ TEST(FacadeEdges, AStarOfHolesCostsInProportionToItsFaces)
     size_t faces[2] = {};
     for (int pass = 0; pass < 2; ++pass) {
         const int holes = 1000 << pass;
-        SolidRecord* star = StarSlab(holes);
+        SolidRecord* star = SceneStarSlab(holes);
         ASSERT_NE(star, nullptr);
-        ASSERT_GE(FacesAt(star, Vec4Make(20, 20, 0)), static_cast<size_t>(holes));  // a star indeed
+        ASSERT_GE(SceneFacesAt(star, Vec4Make(20, 20, 0)), static_cast<size_t>(holes));  // a star indeed
         faces[pass] = star->faces->count;
         {
             CountedWork counted;
