@@ -900,8 +900,8 @@ BENCHMARK(StoppedElementThenUsersAction)->DenseRange(0, 2)->Iterations(1)->Unit(
 //   window's loop meanwhile (longest_pass_s: what a menu opened then waits), the main
 //   thread's time of the elevation's next repaint (repaint_s) and of the user's next menu
 //   command, Display > Elevation, with the repaint it asks (menu_s); targets under 0.5 s.
-// - ColleagueWorkInALargeModel/N: the elevation shown, the user's model of N walls, then a
-//   colleague's ordinary work, 400 texts at four a second sent by a thread of the bench
+// - ColleagueWorkInALargeModel/N/M: the elevation shown, the user's model of N walls (and,
+//   when M is not 0, a peer's star of M holes, as above), then a colleague's ordinary work, 400 texts at four a second sent by a thread of the bench
 //   (in turn a new wall, a slab of 8 x 8 m with four holes, an opening in one of the user's
 //   walls): seconds from the last text sent until every one is applied and the views are
 //   drawn (settled_after_last_s, target a few seconds), the longest pass of the window's
@@ -935,6 +935,28 @@ double ElevationRepaintSeconds(Session& s, double idleMs)
     return RunUntilQuiet(idleMs) * 1e-3;
 }
 
+// Sends a peer's star of `holes` holes and runs the window until its slab is built, within
+// as many of the peer's shares as it takes (the source clock moved a window on between them,
+// counted in `windows`), and drawn. The slab's id, or 0 when the text made none.
+int32_t StarBuilt(Session& s, int holes, double idle, double* longest, int* windows)
+{
+    FloorRecord* floor = g_document->currentFloor;
+    const uint32_t slabs = floor->slabs->count;
+    const std::string frame = CollabCommandFrame(StarOfHolesText(holes).c_str());
+    const uint64_t read = s.link->BytesRead();
+    s.relay.SendToAll(frame);
+    RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && s.Settled(); }, 600, longest);
+    const int32_t slab = floor->slabs->count > slabs ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
+    *windows = 0;
+    while (slab && SolidsOwnedBy(slab) == 0 && *windows < 20) {
+        NextSourceWindow();
+        ++*windows;
+        RunUntil([&] { return s.Settled(); }, 600, longest);
+    }
+    RunUntilQuiet(idle, longest);
+    return slab;
+}
+
 void StarThenElevation(benchmark::State& state)
 {
     const int holes = static_cast<int>(state.range(0));
@@ -946,22 +968,10 @@ void StarThenElevation(benchmark::State& state)
         double idle = 1e9;
         for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
         RunUntilQuiet(idle);
-        FloorRecord* floor = g_document->currentFloor;
-        const uint32_t slabs = floor->slabs->count;
-        const std::string frame = CollabCommandFrame(StarOfHolesText(holes).c_str());
-        const uint64_t read = s.link->BytesRead();
         double longest = 0;
-        const Clock::time_point start = Clock::now();
-        s.relay.SendToAll(frame);
-        RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && s.Settled(); }, 600, &longest);
-        const int32_t slab = floor->slabs->count > slabs ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
         int windows = 0;
-        while (slab && SolidsOwnedBy(slab) == 0 && windows < 20) {
-            NextSourceWindow();
-            ++windows;
-            RunUntil([&] { return s.Settled(); }, 600, &longest);
-        }
-        RunUntilQuiet(idle, &longest);
+        const Clock::time_point start = Clock::now();
+        const int32_t slab = StarBuilt(s, holes, idle, &longest, &windows);
         state.counters["text_s"] = SecondsSince(start);
         state.counters["longest_pass_s"] = longest;
         state.counters["windows"] = windows;
@@ -975,7 +985,7 @@ void StarThenElevation(benchmark::State& state)
         s.Choose(CMD_ELEVATION_VIEW);
         RunUntilQuiet(idle);
         state.counters["menu_s"] = ThreadSeconds() - menu;
-        state.counters["bytes"] = double(frame.size());
+        state.counters["bytes"] = double(StarOfHolesText(holes).size());
     }
 }
 
@@ -994,7 +1004,7 @@ std::string SlabWithHolesText(int x, int y)
 
 void ColleagueWorkInALargeModel(benchmark::State& state)
 {
-    const int walls = static_cast<int>(state.range(0));
+    const int walls = static_cast<int>(state.range(0)), star = static_cast<int>(state.range(1));
     const int texts = 400;
     for (auto _ : state) {
         Session s;
@@ -1025,6 +1035,13 @@ void ColleagueWorkInALargeModel(benchmark::State& state)
         double idle = 1e9;
         for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
         RunUntilQuiet(idle);
+        if (star > 0) {
+            // The peer's star first: it stays in the document through the colleague's work.
+            SourceClockInPlace clock;
+            double ignored = 0;
+            int windows = 0;
+            state.counters["star_built"] = StarBuilt(s, star, idle, &ignored, &windows) ? 1 : 0;
+        }
         s_lines.clear();
         const auto openings = [floor] {
             uint32_t count = 0;
@@ -1065,7 +1082,7 @@ void ColleagueWorkInALargeModel(benchmark::State& state)
 }
 
 BENCHMARK(StarThenElevation)->Arg(8000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(ColleagueWorkInALargeModel)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ColleagueWorkInALargeModel)->Args({0, 0})->Args({5000, 0})->Args({5000, 20000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

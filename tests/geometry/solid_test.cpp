@@ -6,8 +6,8 @@
 
 #include "geometry/solid.h"
 
-#include "bench/work_units.h"
 #include "tests/support/scene_builders.h"
+#include "tests/support/star_work.h"
 
 namespace {
 
@@ -219,24 +219,7 @@ TEST(Solid, EulerCheckAsDescribedLinksAndCounts)
 // check no more per face: twice the holes, about twice the work.
 TEST(Solid, EulerCheckOfAStarCostsInProportionToItsFaces)
 {
-    uint64_t units[2] = {};
-    size_t faces[2] = {};
-    for (int pass = 0; pass < 2; ++pass) {
-        SolidRecord* star = SceneStarSlab(1000 << pass);
-        ASSERT_NE(star, nullptr);
-        ASSERT_GE(SceneFacesAt(star, Vec4Make(20, 20, 0)), 1000u << pass);
-        faces[pass] = star->faces->count;
-        {
-            CountedWork counted;
-            SolidCheckEuler(star);
-            units[pass] = CountedWork::Units();
-        }
-        SolidDestroy(&star);
-    }
-    EXPECT_GT(units[0], faces[0]);
-    EXPECT_LT(static_cast<double>(units[1]) / static_cast<double>(units[0]),
-              2.2 * static_cast<double>(faces[1]) / (2.0 * static_cast<double>(faces[0])))
-        << units[0] << " units for " << faces[0] << " faces, " << units[1] << " for " << faces[1];
+    EXPECT_TRUE(StarWorkGrowsWithTheFaces(1000, [](SolidRecord* star) { SolidCheckEuler(star); }));
 }
 
 TEST(Solid, CentroidOfSolidWithoutVolumeIsFinite)

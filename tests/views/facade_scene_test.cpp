@@ -11,8 +11,8 @@
 #include "views/facade_overlays.h"
 #include "views/facade_scene.h"
 
-#include "bench/work_units.h"
 #include "tests/support/scene_builders.h"
+#include "tests/support/star_work.h"
 
 namespace {
 
@@ -170,26 +170,10 @@ TEST(FacadeEdges, TheSameEdgesInTheSameOrderAsTheScanOfTheFaces)
 // twice the holes cost about twice the work, however many faces share the middle point.
 TEST(FacadeEdges, AStarOfHolesCostsInProportionToItsFaces)
 {
-    uint64_t units[2] = {};
-    size_t faces[2] = {};
-    for (int pass = 0; pass < 2; ++pass) {
-        const int holes = 1000 << pass;
-        SolidRecord* star = SceneStarSlab(holes);
-        ASSERT_NE(star, nullptr);
-        ASSERT_GE(SceneFacesAt(star, Vec4Make(20, 20, 0)), static_cast<size_t>(holes));  // a star indeed
-        faces[pass] = star->faces->count;
-        {
-            CountedWork counted;
-            WorkMeter meter;
-            EXPECT_FALSE(FacadeEdgeSegments(star, kNormal, kNoOffset, &meter).empty());
-            units[pass] = CountedWork::Units();
-        }
-        SolidDestroy(&star);
-    }
-    EXPECT_GT(units[0], faces[0]);
-    EXPECT_LT(static_cast<double>(units[1]) / static_cast<double>(units[0]),
-              2.2 * static_cast<double>(faces[1]) / (2.0 * static_cast<double>(faces[0])))
-        << units[0] << " units for " << faces[0] << " faces, " << units[1] << " for " << faces[1];
+    EXPECT_TRUE(StarWorkGrowsWithTheFaces(1000, [](SolidRecord* star) {
+        WorkMeter meter;
+        EXPECT_FALSE(FacadeEdgeSegments(star, kNormal, kNoOffset, &meter).empty());
+    }));
 }
 
 TEST(FacadeEdges, EdgesMoveTowardTheViewer)
