@@ -900,7 +900,7 @@ BENCHMARK(StoppedElementThenUsersAction)->DenseRange(0, 2)->Iterations(1)->Unit(
 //   window's loop meanwhile (longest_pass_s: what a menu opened then waits), the main
 //   thread's time of the elevation's next repaint (repaint_s) and of the user's next menu
 //   command, Display > Elevation, with the repaint it asks (menu_s); targets under 0.5 s.
-// - ColleagueWorkInALargeModel/N/M: the elevation shown, the user's model of N walls (and,
+// - ColleagueWorkInALargeModel/N/M: the elevation shown, the user's model of N > 0 walls (and,
 //   when M is not 0, a peer's star of M holes, as above), then a colleague's ordinary work, 400 texts at four a second sent by a thread of the bench
 //   (in turn a new wall, a slab of 8 x 8 m with four holes, an opening in one of the user's
 //   walls): seconds from the last text sent until every one is applied and the views are
@@ -1009,6 +1009,10 @@ void ColleagueWorkInALargeModel(benchmark::State& state)
     for (auto _ : state) {
         Session s;
         if (Skipped(s, state)) return;
+        if (walls < 1) {
+            state.SkipWithError("the openings need walls of the user's");
+            return;
+        }
         s.Choose(CMD_ELEVATION_VIEW);
         std::string model;
         for (int i = 0; i < walls; ++i) {
@@ -1082,7 +1086,7 @@ void ColleagueWorkInALargeModel(benchmark::State& state)
 }
 
 BENCHMARK(StarThenElevation)->Arg(8000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(ColleagueWorkInALargeModel)->Args({0, 0})->Args({5000, 0})->Args({5000, 20000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ColleagueWorkInALargeModel)->Args({100, 0})->Args({5000, 0})->Args({5000, 20000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
