@@ -34,3 +34,12 @@ ListNode* PointNodeAddNeighbour(PointNode* node, PointNode* other)
         if (n->item == other) return n;
     return ListAppend(node->neighbours, other);
 }
+
+int32_t PointNodeLink(PointNodeLinks* links, PointNode* node, PointNode* other)
+{
+    auto made = links->made.emplace(node, other);
+    if (!made.second) return 0;
+    if (ListAppend(node->neighbours, other)) return 1;
+    links->made.erase(made.first);
+    return -1;
+}

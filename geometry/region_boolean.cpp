@@ -324,15 +324,18 @@ PointNode* GraphVertex(RegionBooleanContext* context, PointNode* point)
     return ListAppend(context->vertices, point) ? point : nullptr;
 }
 
-void RegionCollectEdges(RegionBooleanContext* context, const RegionRecord* r, int32_t s1, int32_t s2)
+// links remembers the pairs made, so that a point where many kept edges meet (the middle of
+// a star of holes) is not scanned for each.
+void RegionCollectEdges(RegionBooleanContext* context, const RegionRecord* r, int32_t s1, int32_t s2,
+                        PointNodeLinks* links)
 {
     for (const RegionEdge* e : ListItems<RegionEdge>(r->edges)) {
         if (e->status != s1 && e->status != s2) continue;
         PointNode* p = GraphVertex(context, e->start);
         PointNode* q = GraphVertex(context, e->end);
         if (!p || !q || p == q) continue;
-        PointNodeAddNeighbour(p, q);
-        PointNodeAddNeighbour(q, p);
+        PointNodeLink(links, p, q);
+        PointNodeLink(links, q, p);
     }
 }
 
@@ -405,8 +408,9 @@ std::vector<Vec4> TraceLoop(RegionBooleanContext* context, WorkMeter* meter)
 void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_t s3, int32_t s4, List* out,
                    WorkMeter* meter)
 {
-    RegionCollectEdges(context, context->a, s1, s2);
-    RegionCollectEdges(context, context->b, s3, s4);
+    PointNodeLinks links;
+    RegionCollectEdges(context, context->a, s1, s2, &links);
+    RegionCollectEdges(context, context->b, s3, s4, &links);
     // Loops by signed area, largest first, in the order found among equals.
     std::vector<std::pair<double, PathRecord*>> loops;
     std::vector<RegionRecord*> made;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/work.h"
 #include "geometry/vertex_index.h"
 
 namespace {
@@ -192,17 +193,23 @@ void SolidCentroid(Vec4* out, const SolidRecord* solid)
 
 int32_t SolidCheckEuler(SolidRecord* solid)
 {
+    WorkMeter meter;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
         v->mark = 0;
         ListClear(v->neighbours);
+        if (meter.Step(1)) return 0;
     }
+    // The links made are remembered, so that a vertex of many faces is not scanned per link.
+    PointNodeLinks links;
+    links.made.reserve(static_cast<size_t>(solid->faces->count) * 4);
     for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        PointNodeAddNeighbour(f->a, f->b);
-        PointNodeAddNeighbour(f->a, f->c);
-        PointNodeAddNeighbour(f->b, f->a);
-        PointNodeAddNeighbour(f->b, f->c);
-        PointNodeAddNeighbour(f->c, f->a);
-        PointNodeAddNeighbour(f->c, f->b);
+        PointNodeLink(&links, f->a, f->b);
+        PointNodeLink(&links, f->a, f->c);
+        PointNodeLink(&links, f->b, f->a);
+        PointNodeLink(&links, f->b, f->c);
+        PointNodeLink(&links, f->c, f->a);
+        PointNodeLink(&links, f->c, f->b);
+        if (meter.Step(6)) return 0;
     }
     int64_t edges = 0;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
@@ -210,7 +217,9 @@ int32_t SolidCheckEuler(SolidRecord* solid)
         for (const PointNode* n : ListItems<PointNode>(v->neighbours))
             if (n->mark != -1) edges++;
         v->mark = -1;
+        if (meter.Step(1 + v->neighbours->count)) return 0;
     }
+    if (meter.Flush()) return 0;
     int64_t euler = static_cast<int64_t>(solid->faces->count) + solid->vertices->count - edges;
     return euler == 2 ? 1 : 0;
 }

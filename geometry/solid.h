@@ -82,7 +82,9 @@ double SolidArea(const SolidRecord* solid);
 // Signed volume; positive for a closed mesh of outward faces.
 double SolidVolume(const SolidRecord* solid);
 void SolidCentroid(Vec4* out, const SolidRecord* solid);
-// 1 when faces + vertices - edges = 2. Leaves the vertices' neighbour lists filled.
+// 1 when faces + vertices - edges = 2. Leaves the vertices' neighbour lists filled. The
+// work, in proportion to the faces, is charged to the work seam (base/work.h): 0 when it
+// says stop.
 int32_t SolidCheckEuler(SolidRecord* solid);
 void SolidTranslate(SolidRecord* solid, double tx, double ty, double tz);
 void SolidRotate(SolidRecord* solid, double rx, double ry, double rz);

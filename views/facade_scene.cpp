@@ -1,7 +1,7 @@
 #include "views/facade_scene.h"
 
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <utility>
 
 #include "base/list.h"
@@ -12,15 +12,18 @@
 
 namespace {
 
-// The first two faces of the solid, in list order, that share an edge.
-struct EdgeFaces {
-    const FaceRecord* first = nullptr;
-    const FaceRecord* second = nullptr;
+constexpr uint32_t NO_FACE = UINT32_MAX;
+
+// A corner's other corner, in the face of the given number.
+struct CornerLink {
+    uint32_t other, face;
 };
 
-using EdgeKey = std::pair<const PointNode*, const PointNode*>;
-
-EdgeKey KeyOf(const PointNode* v, const PointNode* w) { return v < w ? EdgeKey{v, w} : EdgeKey{w, v}; }
+// A neighbour of the vertex at hand, and the first two faces in list order that it shares
+// with it: the ones that decide, as a scan of the face list would find them.
+struct Neighbour {
+    uint32_t vertex, first, second;
+};
 
 void ResetScratch(SolidRecord* solid)
 {
@@ -32,6 +35,11 @@ void ResetScratch(SolidRecord* solid)
 
 Vec4 Moved(const Vec4& p, const Vec4& offset) { return Vec4Make(p.x + offset.x, p.y + offset.y, p.z + offset.z, 1.0); }
 
+void Charge(WorkMeter* meter, uint64_t units)
+{
+    if (meter) meter->Step(units);
+}
+
 }  // namespace
 
 Vec4 FacadeEdgeOffset(const Vec4& normal, double scale)
@@ -41,46 +49,96 @@ Vec4 FacadeEdgeOffset(const Vec4& normal, double scale)
     return Vec4Make(normal.x * f, normal.y * f, normal.z * f, 0.0);
 }
 
-std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                                              WorkMeter* meter)
 {
     std::vector<FacadeSegment> segments;
     if (!solid || !solid->faces || !solid->vertices || solid->faces->count == 0 || solid->vertices->count == 0)
         return segments;
-    ResetScratch(solid);
-    // The faces of each edge, found once instead of scanning the face list per edge; the
-    // first two in list order are the ones that decide, as a scan would find them.
-    std::map<EdgeKey, EdgeFaces> edges;
-    for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        PointNode* corners[3] = {f->a, f->b, f->c};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                if (i != j) PointNodeAddNeighbour(corners[i], corners[j]);
-            EdgeFaces& e = edges[KeyOf(corners[i], corners[(i + 1) % 3])];
-            if (!e.first) e.first = f;
-            else if (!e.second && e.first != f) e.second = f;
-        }
-        // NaN compares false and so counts as facing, as an edge-on face does not.
-        const bool turnedAway = Vec4AngleBetween(&normal, &f->normal) < FACADE_FACING_ANGLE;
-        for (PointNode* c : corners) {
-            if (!turnedAway) c->mark = 0;
-            else if (c->mark != 0) c->mark = 1;
-        }
-    }
+    // Every vertex is numbered, in list order, through its mark; a face's corner that is not
+    // in the list gets the next number. Each vertex's corners are then gathered face by face
+    // into one array, so that its neighbours and the faces of its edges come from its own
+    // stretch of that array: a vertex that is a corner of many faces (the middle of a star of
+    // holes) costs no more per face, where linking it neighbour by neighbour scanned its list.
+    std::vector<PointNode*> vertices;
+    vertices.reserve(solid->vertices->count);
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
-        if (v->mark != 0) continue;
-        for (PointNode* w : ListItems<PointNode>(v->neighbours)) {
-            if (w->mark != 0) continue;
-            auto it = edges.find(KeyOf(v, w));
-            if (it == edges.end()) continue;
-            const EdgeFaces& e = it->second;
-            const bool border = e.first && !e.second;
-            const bool crease =
-                e.second && std::fabs(Vec4AngleBetween(&e.first->normal, &e.second->normal)) > FACADE_CREASE_ANGLE;
-            if (border || crease) segments.push_back({Moved(v->position, offset), Moved(w->position, offset)});
+        v->mark = static_cast<int32_t>(vertices.size());
+        vertices.push_back(v);
+    }
+    const size_t listed = vertices.size();
+    const auto number = [&vertices](PointNode* p) {
+        const size_t m = static_cast<size_t>(static_cast<uint32_t>(p->mark));
+        if (m < vertices.size() && vertices[m] == p) return static_cast<uint32_t>(m);
+        p->mark = static_cast<int32_t>(vertices.size());
+        vertices.push_back(p);
+        return static_cast<uint32_t>(vertices.size() - 1);
+    };
+    std::vector<const FaceRecord*> faces;
+    std::vector<uint32_t> corners;
+    std::vector<bool> facing;
+    faces.reserve(solid->faces->count);
+    corners.reserve(3 * static_cast<size_t>(solid->faces->count));
+    facing.reserve(solid->faces->count);
+    for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        faces.push_back(f);
+        for (PointNode* c : {f->a, f->b, f->c}) corners.push_back(number(c));
+        // NaN compares false and so counts as facing, as an edge-on face does not.
+        facing.push_back(!(Vec4AngleBetween(&normal, &f->normal) < FACADE_FACING_ANGLE));
+        Charge(meter, 1);
+    }
+    // -1: no face; 0: a corner of a face toward the viewer; 1: of faces turned away only, or
+    // its edges already drawn.
+    std::vector<int8_t> state(vertices.size(), -1);
+    std::vector<uint32_t> start(vertices.size() + 1, 0);
+    for (size_t k = 0; k < faces.size(); ++k)
+        for (size_t i = 0; i < 3; ++i) {
+            const uint32_t c = corners[3 * k + i];
+            if (facing[k]) state[c] = 0;
+            else if (state[c] != 0) state[c] = 1;
+            start[c + 1] += 2;
         }
-        v->mark = 1;
+    for (size_t v = 0; v < vertices.size(); ++v) start[v + 1] += start[v];
+    std::vector<CornerLink> links(start.back());
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < faces.size(); ++k)
+            for (size_t i = 0; i < 3; ++i)
+                for (size_t j = 0; j < 3; ++j)
+                    if (i != j) links[fill[corners[3 * k + i]]++] = {corners[3 * k + j], static_cast<uint32_t>(k)};
+    }
+    std::vector<uint32_t> seenBy(vertices.size(), UINT32_MAX), slot(vertices.size(), 0);
+    std::vector<Neighbour> neighbours;
+    for (uint32_t v = 0; v < listed; ++v) {
+        Charge(meter, 1);
+        if (state[v] != 0) continue;
+        // The neighbours in the order the faces gave them, each with its first two faces.
+        neighbours.clear();
+        for (uint32_t e = start[v]; e < start[v + 1]; ++e) {
+            const CornerLink& l = links[e];
+            if (seenBy[l.other] != v) {
+                seenBy[l.other] = v;
+                slot[l.other] = static_cast<uint32_t>(neighbours.size());
+                neighbours.push_back({l.other, l.face, NO_FACE});
+            } else {
+                Neighbour& n = neighbours[slot[l.other]];
+                if (n.second == NO_FACE && n.first != l.face) n.second = l.face;
+            }
+        }
+        Charge(meter, start[v + 1] - start[v]);
+        for (const Neighbour& n : neighbours) {
+            if (state[n.vertex] != 0) continue;
+            const bool border = n.second == NO_FACE;
+            const bool crease = !border && std::fabs(Vec4AngleBetween(&faces[n.first]->normal, &faces[n.second]->normal)) >
+                                               FACADE_CREASE_ANGLE;
+            if (border || crease)
+                segments.push_back({Moved(vertices[v]->position, offset), Moved(vertices[n.vertex]->position, offset)});
+        }
+        state[v] = 1;
     }
     ResetScratch(solid);
+    for (size_t v = listed; v < vertices.size(); ++v) vertices[v]->mark = -1;
+    if (meter) meter->Flush();
     return segments;
 }
 

@@ -4,6 +4,7 @@
 // without a window.
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/vector.h"
 
 struct FaceRecord;
@@ -23,7 +24,11 @@ constexpr double FACADE_CREASE_ANGLE = 0.017;
 // looks along `normal` (the elevation normal), each moved by `offset` toward the viewer.
 // The vertex marks and neighbour lists serve as working storage: afterwards every mark is
 // -1 and every neighbour list is empty. Nothing for a solid without faces or vertices.
-std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+// The work, in proportion to the solid's faces, is charged to meter when there is one (a
+// unit for each face, each vertex and each link of a corner to another); a picture is
+// never left half made, so the meter's answer is not asked.
+std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                                              WorkMeter* meter = nullptr);
 
 // The offset of the edges: 0.001 view units toward the viewer, for a view matrix whose
 // first column has length `scale`; none for a degenerate scale.

@@ -128,23 +128,23 @@ bool RunUntil(const std::function<bool()>& done, double seconds, double* longest
 }
 
 // The main thread's processor time, in milliseconds, of a fifth of a second of the window's
-// events with nothing to do: its idle work.
-double IdleSliceMs()
+// events with nothing to do: its idle work. With `longest`, as RunUntil keeps it.
+double IdleSliceMs(double* longest = nullptr)
 {
     const double before = ThreadSeconds();
-    RunUntil([] { return false; }, 0.2);
+    RunUntil([] { return false; }, 0.2, longest);
     return (ThreadSeconds() - before) * 1e3;
 }
 
 // Runs the window's events until a fifth of a second passes in which the main thread does
 // little more than its idle work (`idleMs` a slice): the repaints the last change asked for
 // are done. Returns the main thread's processor time meanwhile beyond its idle work, in
-// milliseconds.
-double RunUntilQuiet(double idleMs)
+// milliseconds. With `longest`, as RunUntil keeps it.
+double RunUntilQuiet(double idleMs, double* longest = nullptr)
 {
     double busy = 0;
     for (int k = 0; k < 100; ++k) {
-        const double slice = IdleSliceMs();
+        const double slice = IdleSliceMs(longest);
         busy += std::max(0.0, slice - idleMs);
         if (slice < idleMs + 5) break;
     }
@@ -891,6 +891,202 @@ void StoppedElementThenUsersAction(benchmark::State& state)
 }
 
 BENCHMARK(StoppedElementThenUsersAction)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- What a peer's star and a colleague's day cost the views:
+// - StarThenElevation/N: the elevation shown, a peer's text of a few hundred bytes makes a
+//   slab of N thin holes that all share its middle point (a corner of some 4 N faces), within
+//   as many of the peer's shares as it takes (the source clock moved a window on between
+//   them): the seconds until it is built and drawn (text_s), the longest pass of the
+//   window's loop meanwhile (longest_pass_s: what a menu opened then waits), the main
+//   thread's time of the elevation's next repaint (repaint_s) and of the user's next menu
+//   command, Display > Elevation, with the repaint it asks (menu_s); targets under 0.5 s.
+// - ColleagueWorkInALargeModel/N/M: the elevation shown, the user's model of N > 0 walls (and,
+//   when M is not 0, a peer's star of M holes, as above), then a colleague's ordinary work, 400 texts at four a second sent by a thread of the bench
+//   (in turn a new wall, a slab of 8 x 8 m with four holes, an opening in one of the user's
+//   walls): seconds from the last text sent until every one is applied and the views are
+//   drawn (settled_after_last_s, target a few seconds), the longest pass of the window's
+//   loop over the whole work (longest_pass_s, target under 0.5 s), the main thread's time
+//   (busy_s), what was applied.
+
+// A peer's star of n holes 0.5 m long about (20, 20) in a slab of 40 x 40: "(تطبيق بلاطة
+// (ثنائي 0 ... (ثنائي outline holes)))", the holes made by the text's own loop.
+std::string StarOfHolesText(int n)
+{
+    const std::string turn = std::to_string(360.0 / n);
+    const std::string at = "(+ 20 (* 0.5 (\xD8\xAC\xD8\xAA\xD8\xA7 (* A " + turn + ")))) (+ 20 (* 0.5 (\xD8\xAC\xD9\x8A\xD8\xA8 (* A " + turn + "))))";
+    auto corner = [&](const std::string& angle) {
+        std::string c = at;
+        for (size_t p = c.find('A'); p != std::string::npos; p = c.find('A', p + 1)) c.replace(p, 1, angle);
+        return c;
+    };
+    const std::string cons = "\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A";
+    return "(state (tri k) (_ 20 20 " + corner("k") + " " + corner("(+ k 0.5)") + ")) "
+           "(state (holes n pts) (if (= n 0) pts (holes (- n 1) (" + cons + " (tri n) pts)))) "
+           "(\xD8\xAA\xD8\xB7\xD8\xA8\xD9\x8A\xD9\x82 \xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 (" + cons + " 0 (" + cons + " 0 (" + cons +
+           " 0 (" + cons + " 1 (" + cons + " 0 (" + cons + " (_ 0 0 40 0 40 40 0 40) (holes " + std::to_string(n - 1) +
+           " (_ (tri " + std::to_string(n) + "))))))))))";
+}
+
+// The elevation's canvas drawn again, as a repaint the system asks for: the main thread's
+// time beyond its idle work, in seconds.
+double ElevationRepaintSeconds(Session& s, double idleMs)
+{
+    s.desk->GetElevationCanvas()->Refresh(true);
+    return RunUntilQuiet(idleMs) * 1e-3;
+}
+
+// Sends a peer's star of `holes` holes and runs the window until its slab is built, within
+// as many of the peer's shares as it takes (the source clock moved a window on between them,
+// counted in `windows`), and drawn. The slab's id, or 0 when the text made none.
+int32_t StarBuilt(Session& s, int holes, double idle, double* longest, int* windows)
+{
+    FloorRecord* floor = g_document->currentFloor;
+    const uint32_t slabs = floor->slabs->count;
+    const std::string frame = CollabCommandFrame(StarOfHolesText(holes).c_str());
+    const uint64_t read = s.link->BytesRead();
+    s.relay.SendToAll(frame);
+    RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && s.Settled(); }, 600, longest);
+    const int32_t slab = floor->slabs->count > slabs ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
+    *windows = 0;
+    while (slab && SolidsOwnedBy(slab) == 0 && *windows < 20) {
+        NextSourceWindow();
+        ++*windows;
+        RunUntil([&] { return s.Settled(); }, 600, longest);
+    }
+    RunUntilQuiet(idle, longest);
+    return slab;
+}
+
+void StarThenElevation(benchmark::State& state)
+{
+    const int holes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
+        s.Choose(CMD_ELEVATION_VIEW);
+        double idle = 1e9;
+        for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
+        RunUntilQuiet(idle);
+        double longest = 0;
+        int windows = 0;
+        const Clock::time_point start = Clock::now();
+        const int32_t slab = StarBuilt(s, holes, idle, &longest, &windows);
+        state.counters["text_s"] = SecondsSince(start);
+        state.counters["longest_pass_s"] = longest;
+        state.counters["windows"] = windows;
+        state.counters["built"] = slab && SolidsOwnedBy(slab) > 0 ? 1 : 0;
+        size_t faces = 0;
+        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
+            if (solid->ownerId == slab) faces += solid->faces->count;
+        state.counters["faces"] = double(faces);
+        state.counters["repaint_s"] = ElevationRepaintSeconds(s, idle);
+        const double menu = ThreadSeconds();
+        s.Choose(CMD_ELEVATION_VIEW);
+        RunUntilQuiet(idle);
+        state.counters["menu_s"] = ThreadSeconds() - menu;
+        state.counters["bytes"] = double(StarOfHolesText(holes).size());
+    }
+}
+
+// "(بلاطة 0 0 0 1 0 outline holes...)": a slab of 8 x 8 m at (x, y) with four holes of 1 m.
+std::string SlabWithHolesText(int x, int y)
+{
+    auto square = [](double x0, double y0, double side) {
+        const std::string a = std::to_string(x0), b = std::to_string(y0), c = std::to_string(x0 + side),
+                          d = std::to_string(y0 + side);
+        return "(_ " + a + " " + b + " " + c + " " + b + " " + c + " " + d + " " + a + " " + d + ")";
+    };
+    std::string text = "(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 " + square(x, y, 8);
+    for (int i = 0; i < 4; ++i) text += " " + square(x + 1 + 4 * (i % 2), y + 1 + 4 * (i / 2), 2);
+    return text + ")";
+}
+
+void ColleagueWorkInALargeModel(benchmark::State& state)
+{
+    const int walls = static_cast<int>(state.range(0)), star = static_cast<int>(state.range(1));
+    const int texts = 400;
+    for (auto _ : state) {
+        Session s;
+        if (Skipped(s, state)) return;
+        if (walls < 1) {
+            state.SkipWithError("the openings need walls of the user's");
+            return;
+        }
+        s.Choose(CMD_ELEVATION_VIEW);
+        std::string model;
+        for (int i = 0; i < walls; ++i) {
+            const std::string x = std::to_string(2 * (i % 100)), y = std::to_string(3 * (i / 100));
+            model += WallText(x, y, x + ".8", y);
+        }
+        EvaluateScript(model.c_str(), 0);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        FloorRecord* floor = g_document->currentFloor;
+        // The user's walls the colleague puts openings in, one in every third text.
+        std::vector<int32_t> ids;
+        for (const WallRecord* wall : ListItems<WallRecord>(floor->walls)) ids.push_back(wall->id);
+        std::vector<std::string> frames;
+        for (int k = 0; k < texts; ++k) {
+            const int y = -10 - 10 * (k / 3 / 20), x = 10 * (k / 3 % 20);
+            std::string text;
+            if (k % 3 == 0) text = WallText(std::to_string(x), std::to_string(y), std::to_string(x + 8), std::to_string(y));
+            else if (k % 3 == 1) text = SlabWithHolesText(x, y - 9);
+            else
+                text = "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + std::to_string(ids[size_t(k * 37) % ids.size()]) +
+                       " 0.2 0.6 0.9 1.2 0)";
+            frames.push_back(CollabCommandFrame(text.c_str()));
+        }
+        double idle = 1e9;
+        for (int k = 0; k < 5; ++k) idle = std::min(idle, IdleSliceMs());
+        RunUntilQuiet(idle);
+        if (star > 0) {
+            // The peer's star first: it stays in the document through the colleague's work.
+            SourceClockInPlace clock;
+            double ignored = 0;
+            int windows = 0;
+            state.counters["star_built"] = StarBuilt(s, star, idle, &ignored, &windows) ? 1 : 0;
+        }
+        s_lines.clear();
+        const auto openings = [floor] {
+            uint32_t count = 0;
+            for (const WallRecord* wall : ListItems<WallRecord>(floor->walls)) count += wall->openings->count;
+            return count;
+        };
+        const uint32_t wallsBefore = floor->walls->count, slabsBefore = floor->slabs->count, openingsBefore = openings();
+        uint64_t bytes = 0;
+        for (const std::string& f : frames) bytes += f.size();
+        const uint64_t read = s.link->BytesRead();
+        std::atomic<bool> sending{true};
+        std::atomic<double> lastSent{0};
+        const Clock::time_point start = Clock::now();
+        std::thread colleague([&] {
+            for (int k = 0; k < texts; ++k) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(250 * k));
+                s.relay.SendToAll(frames[size_t(k)]);
+            }
+            lastSent = SecondsSince(start);
+            sending = false;
+        });
+        double longest = 0;
+        const double cpu = ThreadSeconds();
+        RunUntil([&] { return !sending; }, 600, &longest);
+        colleague.join();
+        const bool all = RunUntil([&] { return s.link->BytesRead() >= read + bytes && s.Settled(); }, 1800, &longest);
+        RunUntilQuiet(idle, &longest);
+        state.counters["settled_after_last_s"] = SecondsSince(start) - lastSent;
+        state.counters["longest_pass_s"] = longest;
+        state.counters["busy_s"] = ThreadSeconds() - cpu;
+        state.counters["over_s"] = SecondsSince(start);
+        state.counters["all_applied"] = all ? 1 : 0;
+        state.counters["walls"] = double(floor->walls->count - wallsBefore);
+        state.counters["slabs"] = double(floor->slabs->count - slabsBefore);
+        state.counters["openings"] = double(openings() - openingsBefore);
+        state.counters["notes"] = double(Said(L"[Note"));
+    }
+}
+
+BENCHMARK(StarThenElevation)->Arg(8000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ColleagueWorkInALargeModel)->Args({100, 0})->Args({5000, 0})->Args({5000, 20000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

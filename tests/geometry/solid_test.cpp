@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geometry/solid.h"
+
+#include "tests/support/scene_builders.h"
+#include "tests/support/star_work.h"
 
 namespace {
 
@@ -158,6 +162,64 @@ TEST(Solid, EulerCheckFailsOnOpenMesh)
     FaceDestroy(&last);
     EXPECT_EQ(SolidCheckEuler(s), 0);  // 11 + 8 - 18
     SolidDestroy(&s);
+}
+
+std::vector<std::vector<const PointNode*>> NeighbourLists(const SolidRecord* s)
+{
+    std::vector<std::vector<const PointNode*>> lists;
+    for (const PointNode* v : ListItems<PointNode>(s->vertices)) {
+        lists.emplace_back();
+        for (const PointNode* n : ListItems<const PointNode>(v->neighbours)) lists.back().push_back(n);
+    }
+    return lists;
+}
+
+// The check as described, linking each face's corners one by one (each link scanning the
+// list); the neighbour lists it leaves.
+int32_t ScannedEuler(SolidRecord* s, std::vector<std::vector<const PointNode*>>* lists)
+{
+    for (PointNode* v : ListItems<PointNode>(s->vertices)) {
+        v->mark = 0;
+        ListClear(v->neighbours);
+    }
+    for (FaceRecord* f : ListItems<FaceRecord>(s->faces)) {
+        PointNode* c[3] = {f->a, f->b, f->c};
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                if (i != j) PointNodeAddNeighbour(c[i], c[j]);
+    }
+    int64_t edges = 0;
+    for (PointNode* v : ListItems<PointNode>(s->vertices)) {
+        if (v->neighbours->count == 0 || v->mark == -1) continue;
+        for (const PointNode* n : ListItems<PointNode>(v->neighbours)) edges += n->mark != -1;
+        v->mark = -1;
+    }
+    *lists = NeighbourLists(s);
+    return static_cast<int64_t>(s->faces->count) + s->vertices->count - edges == 2 ? 1 : 0;
+}
+
+TEST(Solid, EulerCheckAsDescribedLinksAndCounts)
+{
+    const struct {
+        const char* name;
+        SolidRecord* solid;
+    } cases[] = {{"cube", MakeCube()}, {"star of 12 holes", SceneStarSlab(12)}, {"sphere", SolidCreateSphere(1, 10, 5)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidRecord* s = c.solid;
+        std::vector<std::vector<const PointNode*>> expected;
+        const int32_t euler = ScannedEuler(s, &expected);
+        EXPECT_EQ(SolidCheckEuler(s), euler);
+        EXPECT_EQ(NeighbourLists(s), expected);
+        SolidDestroy(&s);
+    }
+}
+
+// A vertex that is a corner of many faces (the middle of a peer's star of holes) costs the
+// check no more per face: twice the holes, about twice the work.
+TEST(Solid, EulerCheckOfAStarCostsInProportionToItsFaces)
+{
+    EXPECT_TRUE(StarWorkGrowsWithTheFaces(1000, [](SolidRecord* star) { SolidCheckEuler(star); }));
 }
 
 TEST(Solid, CentroidOfSolidWithoutVolumeIsFinite)

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "geometry/path.h"
+#include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
+#include "tests/geometry/slab_families.h"
 
 // The axis-aligned box from (x0, y0, z0) to (x1, y1, z1).
 inline SolidRecord* SceneBox(double x0, double y0, double z0, double x1, double y1, double z1)
@@ -38,4 +41,27 @@ inline double SceneTown(List* solids, int32_t triangles)
         ListAppend(solids, SceneSphere(x + 4, y + 4, height + 2, 2, 16, 8));
     }
     return side * pitch;
+}
+
+// The slab of a peer's star: n thin holes 1 m long that all share the middle point of a
+// 40 x 40 slab, which is then a corner of some 4 n faces, extruded 1 high as the maquette
+// extrudes a slab.
+inline SolidRecord* SceneStarSlab(int32_t n)
+{
+    const SlabFamily family = SlabFamilySharedPoint(n, 1.0);
+    RegionRecord* region = RegionCreate();
+    for (const std::vector<Vec4>& c : family.contours)
+        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    SolidRecord* solid = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    return solid;
+}
+
+// How many face corners lie at the point.
+inline size_t SceneFacesAt(const SolidRecord* solid, const Vec4& point)
+{
+    size_t count = 0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces))
+        for (const PointNode* c : {f->a, f->b, f->c}) count += Vec4Compare(&c->position, &point) == 0;
+    return count;
 }

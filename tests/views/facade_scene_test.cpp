@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "geometry/face.h"
+#include "geometry/point_node.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "base/list.h"
 #include "views/facade_overlays.h"
 #include "views/facade_scene.h"
+
+#include "tests/support/scene_builders.h"
+#include "tests/support/star_work.h"
 
 namespace {
 
@@ -88,6 +92,88 @@ TEST(FacadeEdges, OutlinesOfTheFacesTowardTheViewer)
         ExpectScratchCleared(solid);
         SolidDestroy(&solid);
     }
+}
+
+// The edges as the view's own description tells them, step by step: link each face's
+// corners one by one, then for every pair scan the face list for the faces that share it.
+std::vector<FacadeSegment> ScannedSegments(SolidRecord* solid, const Vec4& normal)
+{
+    std::vector<FacadeSegment> segments;
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        ListClear(v->neighbours);
+        v->mark = -1;
+    }
+    for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        PointNode* c[3] = {f->a, f->b, f->c};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (i != j) PointNodeAddNeighbour(c[i], c[j]);
+        const bool facing = !(Vec4AngleBetween(&normal, &f->normal) < FACADE_FACING_ANGLE);
+        for (PointNode* p : c) p->mark = facing ? 0 : (p->mark != 0 ? 1 : 0);
+    }
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        if (v->mark != 0) continue;
+        for (PointNode* w : ListItems<PointNode>(v->neighbours)) {
+            if (w->mark != 0) continue;
+            const FaceRecord* found[2] = {};
+            int count = 0;
+            for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+                const bool hasV = f->a == v || f->b == v || f->c == v, hasW = f->a == w || f->b == w || f->c == w;
+                if (hasV && hasW) found[count++] = f;
+                if (count == 2) break;
+            }
+            if (count == 1 || (count == 2 && std::fabs(Vec4AngleBetween(&found[0]->normal, &found[1]->normal)) >
+                                                 FACADE_CREASE_ANGLE))
+                segments.push_back({v->position, w->position});
+        }
+        v->mark = 1;
+    }
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        ListClear(v->neighbours);
+        v->mark = -1;
+    }
+    return segments;
+}
+
+TEST(FacadeEdges, TheSameEdgesInTheSameOrderAsTheScanOfTheFaces)
+{
+    const struct {
+        const char* name;
+        SolidRecord* solid;
+    } cases[] = {
+        {"star of 12 holes", SceneStarSlab(12)},
+        {"L", Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})},
+        {"sphere", SolidCreateSphere(1, 12, 6)},
+    };
+    const Vec4 normals[] = {kNormal, Vec4Make(0, -1, 0, 0), Vec4Make(1, 0, 0, 0), Vec4Make(0.6, 0.8, 0, 0),
+                            Vec4Make(0, 0, -1, 0)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.solid, nullptr);
+        for (const Vec4& n : normals) {
+            const std::vector<FacadeSegment> expected = ScannedSegments(c.solid, n);
+            const std::vector<FacadeSegment> got = FacadeEdgeSegments(c.solid, n, kNoOffset);
+            ASSERT_EQ(got.size(), expected.size());
+            EXPECT_FALSE(got.empty());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(Vec4Compare(&got[i].from, &expected[i].from), 0) << i;
+                EXPECT_EQ(Vec4Compare(&got[i].to, &expected[i].to), 0) << i;
+            }
+            ExpectScratchCleared(c.solid);
+        }
+        SolidRecord* solid = c.solid;
+        SolidDestroy(&solid);
+    }
+}
+
+// A peer's star of holes stays in the document and is drawn at every repaint: the edges of
+// twice the holes cost about twice the work, however many faces share the middle point.
+TEST(FacadeEdges, AStarOfHolesCostsInProportionToItsFaces)
+{
+    EXPECT_TRUE(StarWorkGrowsWithTheFaces(1000, [](SolidRecord* star) {
+        WorkMeter meter;
+        EXPECT_FALSE(FacadeEdgeSegments(star, kNormal, kNoOffset, &meter).empty());
+    }));
 }
 
 TEST(FacadeEdges, EdgesMoveTowardTheViewer)
