@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -200,6 +201,29 @@ Paths Outline(const SolidRecord* solid, const Frame& frame, WorkMeter* meter,
     return loops;
 }
 
+size_t PointsOf(const Paths& paths)
+{
+    size_t points = 0;
+    for (const Path& p : paths) points += p.size();
+    return points;
+}
+
+// The clipper could not order the crossings it found: the solids are left to the boolean.
+struct ClipFailed {};
+
+// One operation of the clipper on two sets of outlines, charged as a sweep.
+Paths Clip(ClipperLib::ClipType type, const Paths& subject, const Paths& clip, WorkMeter* meter)
+{
+    if (subject.empty() && clip.empty()) return Paths();
+    BooleanCharge(meter, 4 * (PointsOf(subject) + PointsOf(clip)));
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    Paths out;
+    if (!clipper.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) throw ClipFailed();
+    return out;
+}
+
 // The union of the outlines from begin to end, by halves: each union is made of the two
 // made before it, so that the crossings looked at are those of their outlines alone.
 Paths UniteRange(std::vector<Paths>& outlines, size_t begin, size_t end, WorkMeter* meter)
@@ -208,18 +232,101 @@ Paths UniteRange(std::vector<Paths>& outlines, size_t begin, size_t end, WorkMet
     const size_t middle = begin + (end - begin) / 2;
     Paths left = UniteRange(outlines, begin, middle, meter);
     Paths right = UniteRange(outlines, middle, end, meter);
-    size_t points = 0;
-    for (const Paths* side : {&left, &right})
-        for (const Path& p : *side) points += p.size();
-    // A sweep: a few units for each point and its place among the others.
-    BooleanCharge(meter, 4 * points);
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(left, ClipperLib::ptSubject, true);
-    clipper.AddPaths(right, ClipperLib::ptClip, true);
-    Paths united;
-    if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-        throw std::bad_alloc();
-    return united;
+    return Clip(ClipperLib::ctUnion, left, right, meter);
+}
+
+// The outlines that fit in this many points are taken from one another whole.
+constexpr size_t STRIP_POINTS = 4096;
+
+// A line the strips were cut along: x = at, or y = at.
+struct Seam {
+    bool alongX;
+    ClipperLib::cInt at;
+};
+
+// outline less region, strip by strip across the plane, the strips' pieces side by side with
+// their seams. The clipper joins the pieces of a result polygon by walking the whole of it
+// for each join: a wall whose top edge runs through thousands of openings, made at once (or
+// united again strip to strip), would cost the openings times the points.
+Paths DifferenceByStrips(const Paths& outline, const Paths& region, WorkMeter* meter, std::vector<Seam>* seams)
+{
+    if (region.empty() || PointsOf(outline) + PointsOf(region) <= STRIP_POINTS)
+        return Clip(ClipperLib::ctDifference, outline, region, meter);
+    // The strips run across the longer side of the outlines' box, and reach just past them:
+    // edges far longer would cross the others at places the clipper rounds out of order.
+    const IntPoint& first = region.front().front();
+    IntPoint lo = first, hi = first;
+    for (const Paths* paths : {&outline, &region})
+        for (const Path& p : *paths)
+            for (const IntPoint& g : p) {
+                lo = IntPoint(std::min(lo.X, g.X), std::min(lo.Y, g.Y));
+                hi = IntPoint(std::max(hi.X, g.X), std::max(hi.Y, g.Y));
+            }
+    const bool alongX = hi.X - lo.X >= hi.Y - lo.Y;
+    std::vector<ClipperLib::cInt> at;
+    for (const Path& p : region)
+        for (const IntPoint& g : p) at.push_back(alongX ? g.X : g.Y);
+    std::nth_element(at.begin(), at.begin() + at.size() / 2, at.end());
+    const ClipperLib::cInt seam = at[at.size() / 2];
+    // Each strip is narrower than the one it was cut from, so the halving ends.
+    if (seam <= *std::min_element(at.begin(), at.end()) || seam >= *std::max_element(at.begin(), at.end()))
+        return Clip(ClipperLib::ctDifference, outline, region, meter);
+    seams->push_back({alongX, seam});
+    Paths pieces;
+    for (int side = 0; side < 2; side++) {
+        IntPoint from(lo.X - 1, lo.Y - 1), to(hi.X + 1, hi.Y + 1);
+        (side == 0 ? (alongX ? to.X : to.Y) : (alongX ? from.X : from.Y)) = seam;
+        const Paths strip = {{from, IntPoint(to.X, from.Y), to, IntPoint(from.X, to.Y)}};
+        Paths half = DifferenceByStrips(Clip(ClipperLib::ctIntersection, outline, strip, meter),
+                                        Clip(ClipperLib::ctIntersection, region, strip, meter), meter, seams);
+        for (Path& p : half) pieces.push_back(std::move(p));
+    }
+    return pieces;
+}
+
+typedef std::pair<IntPoint, IntPoint> Edge;
+
+// The edges of the outlines, the region on their left, with what runs along a seam taken as
+// much one way as the other: where pieces of both strips meet it, their edges cancel, and
+// only stretches where the region ends at the line are left. Both sides meet a seam at the
+// same points, where the same edges cross the same line.
+std::vector<Edge> EdgesBetweenSeams(const Paths& outlines, const std::vector<Seam>& seams, WorkMeter* meter)
+{
+    std::unordered_map<ClipperLib::cInt, int> seamOf[2];  // by the line's coordinate
+    for (const Seam& seam : seams) seamOf[seam.alongX ? 0 : 1].insert({seam.at, 0});
+    std::map<std::pair<int, ClipperLib::cInt>, std::vector<std::pair<ClipperLib::cInt, int>>> along;
+    std::vector<Edge> edges;
+    for (const Path& loop : outlines)
+        for (size_t k = 0; k < loop.size(); k++) {
+            BooleanCharge(meter, 1);
+            const IntPoint& p = loop[k];
+            const IntPoint& q = loop[(k + 1) % loop.size()];
+            if (p == q) continue;
+            int axis = -1;
+            if (p.X == q.X && seamOf[0].count(p.X)) axis = 0;
+            else if (p.Y == q.Y && seamOf[1].count(p.Y)) axis = 1;
+            if (axis < 0) {
+                edges.push_back({p, q});
+                continue;
+            }
+            const ClipperLib::cInt from = axis == 0 ? p.Y : p.X, to = axis == 0 ? q.Y : q.X;
+            const int sense = to > from ? 1 : -1;
+            auto& events = along[{axis, axis == 0 ? p.X : p.Y}];
+            events.push_back({std::min(from, to), sense});
+            events.push_back({std::max(from, to), -sense});
+        }
+    for (auto& [line, events] : along) {
+        std::sort(events.begin(), events.end());
+        int net = 0;
+        for (size_t i = 0; i + 1 < events.size(); i++) {
+            net += events[i].second;
+            if (net == 0 || events[i].first == events[i + 1].first) continue;
+            auto point = [&](ClipperLib::cInt c) { return line.first == 0 ? IntPoint(line.second, c) : IntPoint(c, line.second); };
+            if (net > 0) edges.push_back({point(events[i].first), point(events[i + 1].first)});
+            else edges.push_back({point(events[i + 1].first), point(events[i].first)});
+        }
+    }
+    return edges;
 }
 
 // The triangles of the region the outlines bound, by a constrained Delaunay triangulation of
@@ -239,7 +346,7 @@ typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBase> FaceBa
 typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
 typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_predicates_tag> Delaunay;
 
-void Triangulate(const Paths& outlines, std::vector<std::pair<double, double>>* points,
+void Triangulate(const std::vector<Edge>& edges, std::vector<std::pair<double, double>>* points,
                  const std::unordered_map<IntPoint, int32_t, IntPointHash>& index, WorkMeter* meter,
                  std::vector<int32_t>* triangles, std::vector<std::pair<int32_t, int32_t>>* boundary)
 {
@@ -255,12 +362,11 @@ void Triangulate(const Paths& outlines, std::vector<std::pair<double, double>>* 
     for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) handle[v->info().id] = v;
     for (size_t i = 0; i < handle.size(); i++)
         if (handle[i] == Delaunay::Vertex_handle()) handle[i] = cdt.insert(sites[i].first);  // a point met twice
-    for (const Path& loop : outlines)
-        for (size_t k = 0; k < loop.size(); k++) {
-            BooleanCharge(meter, 4);
-            Delaunay::Vertex_handle p = handle[index.at(loop[k])], q = handle[index.at(loop[(k + 1) % loop.size()])];
-            if (p != q) cdt.insert_constraint(p, q);
-        }
+    for (const auto& [from, to] : edges) {
+        BooleanCharge(meter, 4);
+        Delaunay::Vertex_handle p = handle[index.at(from)], q = handle[index.at(to)];
+        if (p != q) cdt.insert_constraint(p, q);
+    }
     for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
         if (v->info().id < 0) {
             v->info().id = static_cast<int32_t>(points->size());
@@ -359,8 +465,8 @@ namespace {
 
 // The union of the prisms, less it from base when base is given; see PrismsUnite and
 // PrismSubtractAll.
-bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol, WorkMeter* meter,
-             SolidRecord** out)
+bool CombineOutlines(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol,
+                     WorkMeter* meter, SolidRecord** out)
 {
     *out = nullptr;
     const SolidRecord* first = base ? base : count > 0 ? prisms[0] : nullptr;
@@ -411,26 +517,18 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         if (outlines.back().empty()) return false;
     }
     Paths region = outlines.empty() ? Paths() : UniteRange(outlines, 0, outlines.size(), meter);
+    std::vector<Seam> seams;
     if (base) {
         Paths outline = Outline(base, frame, meter, &original);
         if (outline.empty()) return false;
-        size_t points = 0;
-        for (const Paths* side : {&outline, &region})
-            for (const Path& p : *side) points += p.size();
-        BooleanCharge(meter, 4 * points);
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(outline, ClipperLib::ptSubject, true);
-        clipper.AddPaths(region, ClipperLib::ptClip, true);
-        Paths difference;
-        if (!clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-            throw std::bad_alloc();
-        region.swap(difference);
+        region = DifferenceByStrips(outline, region, meter, &seams);
     }
+    const std::vector<Edge> edges = EdgesBetweenSeams(region, seams, meter);
     // Corners of the solids keep their own coordinates; crossings come off the grid.
     std::vector<std::pair<double, double>> points;
     std::unordered_map<IntPoint, int32_t, IntPointHash> index;
-    for (const Path& loop : region)
-        for (const IntPoint& g : loop) {
+    for (const Edge& edge : edges)
+        for (const IntPoint& g : {edge.first, edge.second}) {
             if (index.count(g)) continue;
             index[g] = static_cast<int32_t>(points.size());
             auto it = original.find(g);
@@ -440,10 +538,22 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         }
     std::vector<int32_t> triangles;
     std::vector<std::pair<int32_t, int32_t>> boundary;
-    Triangulate(region, &points, index, meter, &triangles, &boundary);
+    Triangulate(edges, &points, index, meter, &triangles, &boundary);
     if (triangles.empty() && !base) return false;
     *out = Extrude(frame, points, triangles, boundary, meter);
     return true;
+}
+
+bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol, WorkMeter* meter,
+             SolidRecord** out)
+{
+    try {
+        return CombineOutlines(base, prisms, count, tol, meter, out);
+    } catch (const ClipFailed&) {
+        return false;
+    } catch (const ClipperLib::clipperException&) {
+        return false;
+    }
 }
 
 }  // namespace
