@@ -4,14 +4,15 @@
 // number of faces proportional to K. Each run prints the faces of the wall's solid and
 // the ratio of its time to that of the previous size of the same style, with the work
 // units the rebuild charged, and whether the wall's solid came out closed (every edge
-// used once each way) with exactly the openings' volume taken out (correct = 1).
+// used as often each way) with exactly the openings' volume taken out (correct = 1).
 //
 // Then openings that overlap or reach past the wall's top, in every style, at K and 2K:
 // a stair of K openings each 0.1 m along and a little up from the one before (each overlaps
 // the next few), K side by side (each touching the next) and K apart, both reaching past the
-// top of the wall. Their union is what comes out; the volume it should take is worked out in
-// the wall's plane apart from the build (tests/model/opening_outlines.h), and correct = 1 when
-// the wall's solid is closed with that volume taken.
+// top of the wall; and K openings on a 4 m wall, every two of them overlapping. Their union
+// is what comes out; the volume it should take is worked out in the wall's plane apart from
+// the build (tests/model/opening_outlines.h), and correct = 1 when the wall's solid is closed
+// with that volume taken.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -38,7 +39,7 @@ const double kWidth = 0.5, kGap = 1.0;
 
 // One wall of the given length, in a fresh document, with count openings placed by place(k, opening).
 template <typename Place>
-WallRecord* WallOf(int32_t style, int count, double length, Place place)
+WallRecord* WallOf(int32_t style, int count, double length, Place place, double width = kWidth)
 {
     DocumentCreate(0);
     BenchWallComposite();
@@ -52,7 +53,7 @@ WallRecord* WallOf(int32_t style, int count, double length, Place place)
         o->wall = w;
         o->style = style;
         place(k, o);
-        o->endOffset = o->startOffset + kWidth;
+        o->endOffset = o->startOffset + width;
         OpeningLink(o);
     }
     return w;
@@ -172,7 +173,7 @@ double ExpectedOfRow(const WallRecord* w, double length)
     return 0.2 * (length * w->height - RowOfOpeningsArea(w, length));
 }
 
-enum Arrangement { STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP };
+enum Arrangement { STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP, CROWD };
 
 void BM_WallOpeningsOverlapping(benchmark::State& state)
 {
@@ -182,6 +183,19 @@ void BM_WallOpeningsOverlapping(benchmark::State& state)
     RebuildAndCheck(
         state, 16 * arrangement + style,
         [&](double* length) {
+            if (arrangement == CROWD) {
+                // Openings 1 m wide on a 4 m wall, every two overlapping: the stair climbs and
+                // runs 0.8 m whatever its length.
+                *length = 4.0;
+                return WallOf(
+                    style, count, *length,
+                    [&](int k, OpeningRecord* o) {
+                        o->startOffset = 0.5 + k * 0.8 / count;
+                        o->apron = 0.5 + k * 0.8 / count;
+                        o->height = 1.2;
+                    },
+                    1.0);
+            }
             const double step = arrangement == STAIR ? 0.1 : arrangement == SIDE_BY_SIDE_PAST_TOP ? kWidth : kWidth + kGap;
             *length = 2 * kGap + kWidth + (count - 1) * step;
             return WallOf(style, count, *length, [&](int k, OpeningRecord* o) {
@@ -192,7 +206,8 @@ void BM_WallOpeningsOverlapping(benchmark::State& state)
             });
         },
         ExpectedOfRow);
-    static const char* const kArrangements[] = {"stair", "side by side past the top", "apart past the top"};
+    static const char* const kArrangements[] = {"stair", "side by side past the top", "apart past the top",
+                                                "every two overlapping on a 4 m wall"};
     state.SetLabel(std::string(StyleName(style)) + ", " + kArrangements[arrangement]);
 }
 
@@ -216,11 +231,14 @@ BENCHMARK(BM_WallOpeningsRebuild)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// {style, arrangement, openings}: each family at 400 to 3,200 openings, doubling.
+// {style, arrangement, openings}: each family at 400 to 3,200 openings, doubling; every two
+// overlapping at 20 to 160.
 void OverlappingSizes(benchmark::internal::Benchmark* b)
 {
     for (int style = 0; style < 3; style++)
         for (int arrangement : {STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP})
             for (int count = 400; count <= 3200; count *= 2) b->Args({style, arrangement, count});
+    for (int style = 0; style < 3; style++)
+        for (int count = 20; count <= 160; count *= 2) b->Args({style, CROWD, count});
 }
 BENCHMARK(BM_WallOpeningsOverlapping)->Apply(OverlappingSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
