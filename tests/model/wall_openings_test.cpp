@@ -3,6 +3,7 @@
 // openings, and the work charged for it grows about linearly with their number.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/work.h"
@@ -257,6 +258,24 @@ TEST_F(WallOpeningsTest, AStairOfOverlappingOpeningsCostsInProportionToItsLength
             }
             EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
         }
+}
+
+// The same opening flush with the top of a wall 700 m long joined to others at both ends,
+// whose box is mitred there, and a door flush with its bottom: closed, exactly the openings'
+// volume taken out.
+TEST_F(WallOpeningsTest, OpeningsFlushWithTheTopOrBottomOfALongJoinedWallLeaveNoCrack)
+{
+    WallRecord* wall = AddWall(0, 0, 700, 0);
+    AddWall(700, 0, 700, 5);
+    AddWall(0, 5, 0, 0);
+    const double whole = SolidVolume(Rebuild(wall, nullptr));
+    EXPECT_GT(std::fabs(whole - 700 * kThickness * kHeight), 1e-3);  // the ends are mitred
+    double cuts = CutVolume(AddOpening(wall, 0, 1.0, 1.5, 1.8, 1.2));
+    cuts += CutVolume(AddOpening(wall, 0, 3.0, 4.0, 0.0, 2.1));
+    SolidRecord* solid = Rebuild(wall, nullptr);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(SolidIsClosed(solid));
+    EXPECT_NEAR(SolidVolume(solid), whole - cuts, 1e-9);
 }
 
 // A text of 65 bytes: a wall 700 m long and an opening whose top is flush with the wall's,
