@@ -155,7 +155,8 @@ Paths Outline(const SolidRecord* solid, const Frame& frame, WorkMeter* meter,
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
         BooleanCharge(meter, 1);
         const P3 a = Position(f->a), b = Position(f->b), c = Position(f->c);
-        if (Dot(Cross(b - a, c - a), frame.axis) >= 0) continue;  // along the axis, or the far end
+        const P3 n = Cross(b - a, c - a);
+        if (!(Dot(n, frame.axis) < -(1.0 - AXIS_COSINE) * Length(n))) continue;  // along the axis, or the far end
         IntPoint g[3];
         P3 corners[3] = {a, b, c};
         for (int k = 0; k < 3; k++) {
@@ -186,11 +187,10 @@ Paths Outline(const SolidRecord* solid, const Frame& frame, WorkMeter* meter,
             do {
                 BooleanCharge(meter, 1);
                 loop.push_back(at);
-                std::vector<IntPoint>& from = next[at];
-                if (from.empty()) break;  // an open chain: the end was no closed surface
-                IntPoint to = from.back();
-                from.pop_back();
-                at = to;
+                auto from = next.find(at);
+                if (from == next.end() || from->second.empty()) break;  // an open chain: no closed surface
+                at = from->second.back();
+                from->second.pop_back();
             } while (!(at == start));
             if (loop.size() >= 3) loops.push_back(std::move(loop));
         }
