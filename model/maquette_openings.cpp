@@ -161,11 +161,12 @@ namespace {
 
 // A wall's box joined at an end has that end mitred: its box is no prism across the wall, and
 // its long faces' diagonals pass within the tolerance of their edges for metres near the ends
-// of a long wall, where the boolean may split an edge on one face and not on the other. With
-// every cut clear of the ends, the box is squared off at each end's inner corner, cut in the
-// wall's plane, and its end corners put back: each corner moves outwards within the faces it
-// lies on (the top moves along its slope). Null when the box is no wall's box with a mitred
-// end, when a cut reaches an end, when a moved corner would turn a face over, or when the
+// of a long wall, where the boolean may split an edge on one face and not on the other. The
+// box is squared off at each end's inner corner, cut in the wall's plane, and its end corners
+// put back: each corner moves outwards within the faces it lies on (the top along its slope),
+// and so does every point of the squared end face, on its side. Null when the box is no
+// wall's box with a mitred end, when a cut has a corner or an edge that is not level between
+// an end's outer and inner corners, when a moved point would turn a face over, or when the
 // cut cannot be made.
 SolidRecord* CutSquaredOff(const SolidRecord* box, const std::vector<SolidRecord*>& cuts)
 {
@@ -201,9 +202,32 @@ SolidRecord* CutSquaredOff(const SolidRecord* box, const std::vector<SolidRecord
     }
     if (at[0][0][0]->x == at[0][1][0]->x && at[1][0][0]->x == at[1][1][0]->x) return nullptr;  // square already
     if (!(inner[1] > inner[0])) return nullptr;
+    // Between an end's outer and inner corners a cut may only pass with level edges (a
+    // rectangle's top and bottom), which stay level as their ends move out with the corners.
+    double magnitude = 1.0;
+    for (const Vec4& c : corners) magnitude = std::fmax(magnitude, std::fmax(std::fabs(c.x), std::fmax(std::fabs(c.y), std::fabs(c.z))));
+    const double near = 1e-6 * magnitude;
+    const double zone[2][2] = {{std::fmin(at[0][0][0]->x, at[0][1][0]->x) - near, inner[0] + near},
+                               {inner[1] - near, std::fmax(at[1][0][0]->x, at[1][1][0]->x) + near}};
+    // The outline's edges are those of the faces along the wall's thickness, whose normals
+    // have nothing across it.
     for (const SolidRecord* cut : cuts)
-        for (const PointNode* v : ListItems<PointNode>(cut->vertices))
-            if (!(v->position.x > inner[0] + EPSILON) || !(v->position.x < inner[1] - EPSILON)) return nullptr;
+        for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) {
+            Vec4 u, w, n;
+            Vec4Subtract(&u, &f->b->position, &f->a->position);
+            Vec4Subtract(&w, &f->c->position, &f->a->position);
+            Vec4Cross(&n, &u, &w);
+            const bool along = std::fabs(n.y) <= 1e-9 * Vec4Length(&n);
+            for (int k = 0; k < 3; k++) {
+                const Vec4& a = (k == 0 ? f->a : k == 1 ? f->b : f->c)->position;
+                const Vec4& b = (k == 0 ? f->b : k == 1 ? f->c : f->a)->position;
+                for (const auto& z : zone) {
+                    const bool inZone = (a.x >= z[0] && a.x <= z[1]) || (b.x >= z[0] && b.x <= z[1]);
+                    const bool across = std::fmin(a.x, b.x) < z[1] && std::fmax(a.x, b.x) > z[0];
+                    if (inZone || (along && across && std::fabs(a.z - b.z) > near)) return nullptr;
+                }
+            }
+        }
     // The top's slope along the wall, from the near side's top corners.
     const double slope = (at[1][0][1]->z - at[0][0][1]->z) / (at[1][0][1]->x - at[0][0][1]->x);
     auto squared = [&](const Vec4& c, int end) {
@@ -241,13 +265,20 @@ SolidRecord* CutSquaredOff(const SolidRecord* box, const std::vector<SolidRecord
     };
     std::vector<Vec4> before;
     for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) before.push_back(normal(f));
-    for (PointNode* v : ListItems<PointNode>(cut->vertices))
+    // The squared corners go back where they were; the ends of level edges through the
+    // squared end face go out with the corners of their side.
+    for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
+        bool corner = false;
         for (const auto& [from, to] : moves)
             if (v->position.x == from.x && v->position.y == from.y && v->position.z == from.z) {
                 v->position = to;
-                v->position.w = 1.0;
+                corner = true;
                 break;
             }
+        for (int end = 0; end < 2 && !corner; end++)
+            if (std::fabs(v->position.x - inner[end]) <= near) v->position.x = at[end][v->position.y > mid[1]][0]->x;
+        v->position.w = 1.0;
+    }
     size_t i = 0;
     for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) {
         const Vec4 n = normal(f);

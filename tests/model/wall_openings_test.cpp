@@ -261,17 +261,26 @@ TEST_F(WallOpeningsTest, AStairOfOverlappingOpeningsCostsInProportionToItsLength
 }
 
 // The same opening flush with the top of a wall 700 m long joined to others at both ends,
-// whose box is mitred there, and a door flush with its bottom: closed, exactly the openings'
-// volume taken out.
+// whose box is mitred there, a door flush with its bottom, and an opening flush with the top
+// through the mitred start: closed, exactly the openings' volume taken out.
 TEST_F(WallOpeningsTest, OpeningsFlushWithTheTopOrBottomOfALongJoinedWallLeaveNoCrack)
 {
     WallRecord* wall = AddWall(0, 0, 700, 0);
     AddWall(700, 0, 700, 5);
     AddWall(0, 5, 0, 0);
-    const double whole = SolidVolume(Rebuild(wall, nullptr));
-    EXPECT_GT(std::fabs(whole - 700 * kThickness * kHeight), 1e-3);  // the ends are mitred
+    const SolidRecord* box = Rebuild(wall, nullptr);
+    const double whole = SolidVolume(box);
+    // The start's corners on the near and far faces, apart where the end is mitred.
+    double ends[2] = {1e300, 1e300};
+    for (const PointNode* v : ListItems<PointNode>(box->vertices)) {
+        double& end = ends[v->position.y > box->box.min.y + kThickness / 2];
+        end = std::fmin(end, v->position.x);
+    }
+    EXPECT_GT(std::fabs(ends[1] - ends[0]), 0.1);
     double cuts = CutVolume(AddOpening(wall, 0, 1.0, 1.5, 1.8, 1.2));
     cuts += CutVolume(AddOpening(wall, 0, 3.0, 4.0, 0.0, 2.1));
+    AddOpening(wall, 0, -0.2, 0.3, 1.8, 1.2);
+    cuts += (0.3 - (ends[0] + ends[1]) / 2) * 1.2 * kThickness;
     SolidRecord* solid = Rebuild(wall, nullptr);
     ASSERT_NE(solid, nullptr);
     EXPECT_TRUE(SolidIsClosed(solid));
