@@ -4,14 +4,24 @@
 // number of faces proportional to K. Each run prints the faces of the wall's solid and
 // the ratio of its time to that of the previous size of the same style, with the work
 // units the rebuild charged, and whether the wall's solid came out closed (every edge
-// used once each way) with exactly the openings' volume taken out (correct = 1).
+// used as often each way) with exactly the openings' volume taken out (correct = 1).
+//
+// Then openings that overlap or reach past the wall's top, in every style, at K and 2K:
+// a stair of K openings each 0.1 m along and a little up from the one before (each overlaps
+// the next few), K side by side (each touching the next) and K apart, both reaching past the
+// top of the wall; and K openings on a 4 m wall, every two of them overlapping. Their union
+// is what comes out; the volume it should take is worked out in the wall's plane apart from
+// the build (tests/model/opening_outlines.h), and correct = 1 when the wall's solid is closed
+// with that volume taken.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "model/document.h"
 #include "model/maquette.h"
@@ -21,32 +31,42 @@
 
 #include "bench/bench_rooms.h"
 #include "bench/work_units.h"
+#include "tests/model/opening_outlines.h"
 
 namespace {
 
 const double kWidth = 0.5, kGap = 1.0;
 
-// One wall of the openings, in a fresh document.
-WallRecord* WallOfOpenings(int32_t style, int count)
+// One wall of the given length, in a fresh document, with count openings placed by place(k, opening).
+template <typename Place>
+WallRecord* WallOf(int32_t style, int count, double length, Place place, double width = kWidth)
 {
     DocumentCreate(0);
     BenchWallComposite();
     WallRecord* w = WallCopy(g_document->wallTemplate);
     w->height = 3.0;
-    Vec4 a = Vec4Make(0, 0, 0), b = Vec4Make(kGap + count * (kWidth + kGap), 0, 0);
+    Vec4 a = Vec4Make(0, 0, 0), b = Vec4Make(length, 0, 0);
     WallSetEnds(w, &a, &b);
     WallLink(w);
     for (int k = 0; k < count; k++) {
         OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
         o->wall = w;
         o->style = style;
-        o->startOffset = kGap + k * (kWidth + kGap);
-        o->endOffset = o->startOffset + kWidth;
-        o->apron = 0.9;
-        o->height = 1.2;
+        place(k, o);
+        o->endOffset = o->startOffset + width;
         OpeningLink(o);
     }
     return w;
+}
+
+// One wall of the openings, in a fresh document.
+WallRecord* WallOfOpenings(int32_t style, int count)
+{
+    return WallOf(style, count, kGap + count * (kWidth + kGap), [](int k, OpeningRecord* o) {
+        o->startOffset = kGap + k * (kWidth + kGap);
+        o->apron = 0.9;
+        o->height = 1.2;
+    });
 }
 
 // The volume of one wall without openings less that of every opening's own cut solid.
@@ -62,7 +82,9 @@ double ExpectedVolume(const WallRecord* w, double length)
     return volume;
 }
 
-// Every directed edge, by its ends' positions, used once and once the other way.
+// Every directed edge, by its ends' positions, used as often as the other way: once, or
+// twice each way where two openings touch at a point and the wall between them narrows to
+// that point's edge across the wall.
 bool Closed(const SolidRecord* solid)
 {
     std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> uses;
@@ -74,25 +96,28 @@ bool Closed(const SolidRecord* solid)
     }
     for (const auto& [edge, count] : uses) {
         auto back = uses.find({edge.second, edge.first});
-        if (count != 1 || back == uses.end() || back->second != 1) return false;
+        if (back == uses.end() || back->second != count) return false;
     }
     return !uses.empty();
 }
 
-// Seconds of the previous size of each style, for the ratio.
-std::map<int64_t, double> s_previous;
+// Seconds and work units of the previous size of each family, for the ratios.
+std::map<int64_t, std::pair<double, uint64_t>> s_previous;
 
-void BM_WallOpeningsRebuild(benchmark::State& state)
+// The user's full rebuild of the wall made by make (which gives the wall's length), timed and
+// counted; correct when the wall's solid is closed and as large as expected(wall, length) says.
+template <typename Make, typename Expected>
+void RebuildAndCheck(benchmark::State& state, int64_t family, Make make, Expected expected)
 {
-    const int32_t style = static_cast<int32_t>(state.range(0));
-    const int count = static_cast<int>(state.range(1));
     double seconds = 0.0;
     uint32_t faces = 0;
-    bool correct = false;
+    bool correct = false, closed = false;
+    double error = 0.0;
     uint64_t units = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        WallRecord* wall = WallOfOpenings(style, count);
+        double length = 0.0;
+        WallRecord* wall = make(&length);
         state.ResumeTiming();
         {
             CountedWork counted;
@@ -102,24 +127,88 @@ void BM_WallOpeningsRebuild(benchmark::State& state)
             units = CountedWork::Units();
         }
         state.PauseTiming();
-        const double length = kGap + count * (kWidth + kGap);
         correct = false;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
             if (s->ownerId == wall->id) {
                 faces = s->faces->count;
                 // Points within a millionth of the coordinates of one another are one.
-                correct = Closed(s) && std::fabs(SolidVolume(s) - ExpectedVolume(wall, length)) <= 1e-6 * length;
+                closed = Closed(s);
+                error = SolidVolume(s) - expected(wall, length);
+                correct = closed && std::fabs(error) <= 1e-6 * length;
             }
         DocumentDestroy();
         state.ResumeTiming();
     }
+    state.counters["closed"] = closed ? 1 : 0;
+    state.counters["volume_error"] = error;
     state.counters["wall_faces"] = faces;
     state.counters["work_units"] = static_cast<double>(units);
     state.counters["correct"] = correct ? 1 : 0;
-    auto previous = s_previous.find(style);
-    state.counters["time_ratio"] = previous != s_previous.end() ? seconds / previous->second : 0.0;
-    s_previous[style] = seconds;
-    state.SetLabel(style == 0 ? "rectangular" : style == 1 ? "elliptic" : "arched");
+    auto previous = s_previous.find(family);
+    const bool first = previous == s_previous.end();
+    state.counters["time_ratio"] = first ? 0.0 : seconds / previous->second.first;
+    state.counters["units_ratio"] = first ? 0.0 : static_cast<double>(units) / static_cast<double>(previous->second.second);
+    s_previous[family] = {seconds, units};
+}
+
+const char* StyleName(int32_t style) { return style == 0 ? "rectangular" : style == 1 ? "elliptic" : "arched"; }
+
+void BM_WallOpeningsRebuild(benchmark::State& state)
+{
+    const int32_t style = static_cast<int32_t>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    RebuildAndCheck(
+        state, style,
+        [&](double* length) {
+            *length = kGap + count * (kWidth + kGap);
+            return WallOfOpenings(style, count);
+        },
+        ExpectedVolume);
+    state.SetLabel(StyleName(style));
+}
+
+// What the openings take out of the wall, worked out in its plane.
+double ExpectedOfRow(const WallRecord* w, double length)
+{
+    return 0.2 * (length * w->height - RowOfOpeningsArea(w, length));
+}
+
+enum Arrangement { STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP, CROWD };
+
+void BM_WallOpeningsOverlapping(benchmark::State& state)
+{
+    const int32_t style = static_cast<int32_t>(state.range(0));
+    const int arrangement = static_cast<int>(state.range(1));
+    const int count = static_cast<int>(state.range(2));
+    RebuildAndCheck(
+        state, 16 * arrangement + style,
+        [&](double* length) {
+            if (arrangement == CROWD) {
+                // Openings 1 m wide on a 4 m wall, every two overlapping: the stair climbs and
+                // runs 0.8 m whatever its length.
+                *length = 4.0;
+                return WallOf(
+                    style, count, *length,
+                    [&](int k, OpeningRecord* o) {
+                        o->startOffset = 0.5 + k * 0.8 / count;
+                        o->apron = 0.5 + k * 0.8 / count;
+                        o->height = 1.2;
+                    },
+                    1.0);
+            }
+            const double step = arrangement == STAIR ? 0.1 : arrangement == SIDE_BY_SIDE_PAST_TOP ? kWidth : kWidth + kGap;
+            *length = 2 * kGap + kWidth + (count - 1) * step;
+            return WallOf(style, count, *length, [&](int k, OpeningRecord* o) {
+                o->startOffset = kGap + k * step;
+                // A stair climbs a metre whatever its length; the others reach half a metre past the top.
+                o->apron = arrangement == STAIR ? 0.5 + k * (1.0 / count) : 2.0;
+                o->height = 1.5;
+            });
+        },
+        ExpectedOfRow);
+    static const char* const kArrangements[] = {"stair", "side by side past the top", "apart past the top",
+                                                "every two overlapping on a 4 m wall"};
+    state.SetLabel(std::string(StyleName(style)) + ", " + kArrangements[arrangement]);
 }
 
 }  // namespace
@@ -141,3 +230,15 @@ BENCHMARK(BM_WallOpeningsRebuild)
     ->Args({2, 800})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// {style, arrangement, openings}: each family at 400 to 3,200 openings, doubling; every two
+// overlapping at 20 to 160.
+void OverlappingSizes(benchmark::internal::Benchmark* b)
+{
+    for (int style = 0; style < 3; style++)
+        for (int arrangement : {STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP})
+            for (int count = 400; count <= 3200; count *= 2) b->Args({style, arrangement, count});
+    for (int style = 0; style < 3; style++)
+        for (int count = 20; count <= 160; count *= 2) b->Args({style, CROWD, count});
+}
+BENCHMARK(BM_WallOpeningsOverlapping)->Apply(OverlappingSizes)->Iterations(1)->Unit(benchmark::kMillisecond);

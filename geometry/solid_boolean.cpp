@@ -11,6 +11,7 @@
 #include "base/work.h"
 #include "geometry/boolean_tolerance.h"
 #include "geometry/face_triangulation.h"
+#include "geometry/prism_union.h"
 #include "geometry/solid_boolean_parts.h"
 
 using namespace solid_boolean;
@@ -1073,7 +1074,8 @@ namespace {
 
 // The cuts in groups whose boxes overlap or touch, through the tree over their boxes;
 // each group's indexes in order, the groups in the order of their first cut.
-std::vector<std::vector<int32_t>> OverlappingGroups(const std::vector<const SolidRecord*>& cuts, WorkMeter* meter)
+std::vector<std::vector<int32_t>> OverlappingGroups(const std::vector<const SolidRecord*>& cuts, WorkMeter* meter,
+                                                    double* tolerance)
 {
     const int32_t n = static_cast<int32_t>(cuts.size());
     std::vector<Box3> boxes(n);
@@ -1103,9 +1105,12 @@ std::vector<std::vector<int32_t>> OverlappingGroups(const std::vector<const Soli
         return i;
     };
     const double tol = BooleanTolerance(magnitude);
+    *tolerance = tol;
     for (int32_t i = 0; i < n; i++) {
         BooleanCharge(meter, 16);  // a query walks a few levels of the tree
         BvhQuery(bvh, boxes[i].lo, boxes[i].hi, tol, [&](int32_t j) {
+            // A leaf's items come whole: cuts that only share a leaf are apart.
+            if (!BoxesOverlap(boxes[i].lo, boxes[i].hi, boxes[j].lo, boxes[j].hi, tol)) return;
             int32_t ri = find(i), rj = find(j);
             if (ri != rj) parent[std::max(ri, rj)] = std::min(ri, rj);
         });
@@ -1136,11 +1141,42 @@ SolidRecord* SolidSubtractAll(const SolidRecord* a, const SolidRecord* const* cu
     try {
         for (size_t i = 0; i < count; i++)
             if (cuts[i] && cuts[i]->faces && cuts[i]->faces->count > 0) parts.push_back(cuts[i]);
-        // Overlapping cuts are united pairwise, level by level, so that a long chain of
-        // them costs about its length times its depth rather than its length squared.
-        for (const std::vector<int32_t>& group : OverlappingGroups(parts, &meter)) {
+        // Overlapping prisms of one axis and end planes (a wall's openings) are one prism of
+        // the union of their outlines. Other overlapping cuts are united pairwise, level by
+        // level, so that a long chain of them costs about its length times its depth rather
+        // than its length squared.
+        double tol = 0.0;
+        std::vector<std::vector<int32_t>> groups = OverlappingGroups(parts, &meter, &tol);
+        // A plain wall and its openings are prisms of one axis: the wall's outline less the
+        // openings' is made in the plane, with no face of the wall left a sliver along which
+        // points within the tolerance of two of its edges go onto either.
+        if (!parts.empty()) {
+            double magnitude = 0.0;
+            for (const PointNode* v : ListItems<PointNode>(a->vertices)) {
+                BooleanCharge(&meter, 1);
+                magnitude = std::max({magnitude, std::fabs(v->position.x), std::fabs(v->position.y), std::fabs(v->position.z)});
+            }
+            SolidRecord* planar = nullptr;
+            if (PrismSubtractAll(a, parts.data(), parts.size(), std::max(tol, BooleanTolerance(magnitude)), &meter, &planar)) {
+                if (meter.Flush()) SolidDestroy(&planar);
+                if (planar) {
+                    planar->shapeCode = SOLID_SHAPE_SUBTRACTION;
+                    planar->originFlags = a->originFlags;
+                }
+                return planar;
+            }
+        }
+        for (const std::vector<int32_t>& group : groups) {
             std::vector<const SolidRecord*> level;
             for (int32_t i : group) level.push_back(parts[i]);
+            if (level.size() > 1) {
+                made.push_back(nullptr);
+                if (PrismsUnite(level.data(), level.size(), tol, &meter, &made.back())) {
+                    operands.push_back(made.back());
+                    continue;
+                }
+                made.pop_back();
+            }
             while (level.size() > 1) {
                 std::vector<const SolidRecord*> next;
                 for (size_t k = 0; k + 1 < level.size(); k += 2) {

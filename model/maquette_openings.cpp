@@ -1,5 +1,9 @@
 // The boxes of walls and beams, the solids of openings and their frames.
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include "base/work.h"
 
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
@@ -153,10 +157,149 @@ SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b)
     return SolidSubtract(a, b);
 }
 
+namespace {
+
+// A wall's box joined at an end has that end mitred: its box is no prism across the wall, and
+// its long faces' diagonals pass within the tolerance of their edges for metres near the ends
+// of a long wall, where the boolean may split an edge on one face and not on the other. The
+// box is squared off at each end's inner corner, cut in the wall's plane, and its end corners
+// put back: each corner moves outwards within the faces it lies on (the top along its slope),
+// and so does every point of the squared end face, on its side. Null when the box is no
+// wall's box with a mitred end, when a cut has a corner or an edge that is not level between
+// an end's outer and inner corners, when a moved point would turn a face over, or when the
+// cut cannot be made.
+SolidRecord* CutSquaredOff(const SolidRecord* box, const std::vector<SolidRecord*>& cuts)
+{
+    if (box->vertices->count != 8) return nullptr;
+    std::vector<Vec4> corners;
+    double mid[2] = {0, 0};
+    for (const PointNode* v : ListItems<PointNode>(box->vertices)) {
+        corners.push_back(v->position);
+        mid[0] += v->position.x / 8.0;
+        mid[1] += v->position.y / 8.0;
+    }
+    // The corners by end and side, each pair standing one above the other.
+    std::vector<const Vec4*> pairs[2][2];
+    for (const Vec4& c : corners) pairs[c.x > mid[0]][c.y > mid[1]].push_back(&c);
+    const Vec4* at[2][2][2];
+    for (int end = 0; end < 2; end++)
+        for (int side = 0; side < 2; side++) {
+            std::vector<const Vec4*>& pair = pairs[end][side];
+            if (pair.size() != 2) return nullptr;
+            if (pair[0]->z > pair[1]->z) std::swap(pair[0], pair[1]);
+            at[end][side][0] = pair[0];
+            at[end][side][1] = pair[1];
+        }
+    double inner[2];
+    for (int end = 0; end < 2; end++)
+        for (int side = 0; side < 2; side++) {
+            const Vec4 *low = at[end][side][0], *high = at[end][side][1];
+            if (low->x != high->x || low->y != high->y || !(high->z > low->z)) return nullptr;
+        }
+    for (int end = 0; end < 2; end++) {
+        const double a = at[end][0][0]->x, b = at[end][1][0]->x;
+        inner[end] = end == 0 ? std::fmax(a, b) : std::fmin(a, b);
+    }
+    if (at[0][0][0]->x == at[0][1][0]->x && at[1][0][0]->x == at[1][1][0]->x) return nullptr;  // square already
+    if (!(inner[1] > inner[0])) return nullptr;
+    // Between an end's outer and inner corners a cut may only pass with level edges (a
+    // rectangle's top and bottom), which stay level as their ends move out with the corners.
+    double magnitude = 1.0;
+    for (const Vec4& c : corners) magnitude = std::fmax(magnitude, std::fmax(std::fabs(c.x), std::fmax(std::fabs(c.y), std::fabs(c.z))));
+    const double near = 1e-6 * magnitude;
+    const double zone[2][2] = {{std::fmin(at[0][0][0]->x, at[0][1][0]->x) - near, inner[0] + near},
+                               {inner[1] - near, std::fmax(at[1][0][0]->x, at[1][1][0]->x) + near}};
+    // The outline's edges are those of the faces along the wall's thickness, whose normals
+    // have nothing across it.
+    for (const SolidRecord* cut : cuts)
+        for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) {
+            Vec4 u, w, n;
+            Vec4Subtract(&u, &f->b->position, &f->a->position);
+            Vec4Subtract(&w, &f->c->position, &f->a->position);
+            Vec4Cross(&n, &u, &w);
+            const bool along = std::fabs(n.y) <= 1e-9 * Vec4Length(&n);
+            for (int k = 0; k < 3; k++) {
+                const Vec4& a = (k == 0 ? f->a : k == 1 ? f->b : f->c)->position;
+                const Vec4& b = (k == 0 ? f->b : k == 1 ? f->c : f->a)->position;
+                for (const auto& z : zone) {
+                    const bool inZone = (a.x >= z[0] && a.x <= z[1]) || (b.x >= z[0] && b.x <= z[1]);
+                    const bool across = std::fmin(a.x, b.x) < z[1] && std::fmax(a.x, b.x) > z[0];
+                    if (inZone || (along && across && std::fabs(a.z - b.z) > near)) return nullptr;
+                }
+            }
+        }
+    // The top's slope along the wall, from the near side's top corners.
+    const double slope = (at[1][0][1]->z - at[0][0][1]->z) / (at[1][0][1]->x - at[0][0][1]->x);
+    auto squared = [&](const Vec4& c, int end) {
+        Vec4 p = c;
+        p.x = inner[end];
+        if (&c == at[end][0][1] || &c == at[end][1][1]) p.z = c.z + slope * (inner[end] - c.x);
+        return p;
+    };
+    SolidRecord* plain = SolidCopy(box);
+    if (!plain) return nullptr;
+    std::vector<std::pair<Vec4, Vec4>> moves;  // each squared corner and where it goes back to
+    for (PointNode* v : ListItems<PointNode>(plain->vertices))
+        for (int end = 0; end < 2; end++)
+            for (int side = 0; side < 2; side++)
+                for (int top = 0; top < 2; top++)
+                    if (v->position.x == at[end][side][top]->x && v->position.y == at[end][side][top]->y &&
+                        v->position.z == at[end][side][top]->z) {
+                        moves.push_back({squared(*at[end][side][top], end), *at[end][side][top]});
+                        v->position = moves.back().first;
+                    }
+    BoundingBoxFromPoints(&plain->box, plain->vertices);
+    SolidUpdateFaces(plain);
+    SolidRecord* cut = SolidSubtractAll(plain, cuts.data(), cuts.size());
+    SolidDestroy(&plain);
+    if (!cut || moves.size() != 8) {
+        SolidDestroy(&cut);
+        return nullptr;
+    }
+    auto normal = [](const FaceRecord* f) {
+        Vec4 u, w, n;
+        Vec4Subtract(&u, &f->b->position, &f->a->position);
+        Vec4Subtract(&w, &f->c->position, &f->a->position);
+        Vec4Cross(&n, &u, &w);
+        return n;
+    };
+    std::vector<Vec4> before;
+    for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) before.push_back(normal(f));
+    // The squared corners go back where they were; the ends of level edges through the
+    // squared end face go out with the corners of their side.
+    for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
+        bool corner = false;
+        for (const auto& [from, to] : moves)
+            if (v->position.x == from.x && v->position.y == from.y && v->position.z == from.z) {
+                v->position = to;
+                corner = true;
+                break;
+            }
+        for (int end = 0; end < 2 && !corner; end++)
+            if (std::fabs(v->position.x - inner[end]) <= near) v->position.x = at[end][v->position.y > mid[1]][0]->x;
+        v->position.w = 1.0;
+    }
+    size_t i = 0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) {
+        const Vec4 n = normal(f);
+        if (!(Vec4Dot(&n, &before[i++]) > 0.0)) {
+            SolidDestroy(&cut);
+            return nullptr;
+        }
+    }
+    BoundingBoxFromPoints(&cut->box, cut->vertices);
+    SolidUpdateFaces(cut);
+    return cut;
+}
+
+}  // namespace
+
 void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
 {
     if (!*box || cuts.empty()) return;
-    SolidRecord* difference = SolidSubtractAll(*box, cuts.data(), cuts.size());
+    const uint64_t stops = g_workStops;
+    SolidRecord* difference = CutSquaredOff(*box, cuts);
+    if (!difference && g_workStops == stops) difference = SolidSubtractAll(*box, cuts.data(), cuts.size());
     if (!difference) return;
     SolidDestroy(box);
     *box = difference;

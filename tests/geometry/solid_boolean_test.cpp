@@ -523,6 +523,20 @@ uint64_t UnitsOf(F f)
     return s_units;
 }
 
+// f's result under a seam that says stop once budget units are charged.
+uint64_t s_budget = 0;
+template <typename F>
+auto UnderBudget(uint64_t budget, F f)
+{
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    s_units = 0;
+    s_budget = budget;
+    g_workShouldStop = [](uint64_t units) { return (s_units += units) > s_budget; };
+    auto result = f();
+    g_workShouldStop = outer;
+    return result;
+}
+
 // One solid of the given ones' faces side by side (they must not overlap).
 SolidRecord* Together(const std::vector<SolidRecord*>& parts)
 {
@@ -618,6 +632,46 @@ TEST(SolidBoolean, SubtractAllTakesTheUnionOfOverlappingCuts)
         EXPECT_NEAR(SolidVolume(r.get()), 8 - c.removed, 1e-9);
         EXPECT_EQ(r->shapeCode, SOLID_SHAPE_SUBTRACTION);
         for (SolidRecord*& s : cuts) SolidDestroy(&s);
+    }
+}
+
+// A stair of boxes through a plate, each a little along and up from the one before and
+// overlapping the next dozens, from a plain plate (a prism along the cuts) and from one
+// whose end is mitred (no prism): closed, the union taken out once, twice the boxes about
+// twice the work, and a seam that says stop midway gives no solid.
+TEST(SolidBoolean, SubtractAllTakesAStairOfOverlappingCutsInProportionToItsLength)
+{
+    const double width = 0.5, height = 1.2, along = 0.02, up = 0.02;
+    for (bool mitred : {false, true}) {
+        SCOPED_TRACE(mitred ? "mitred plate" : "plain plate");
+        uint64_t units[2] = {0, 0};
+        for (int pass = 0; pass < 2; pass++) {
+            const int n = 16 << pass;
+            const double length = 2 + along * n;
+            SolidPtr plate(MakeBox(0, 0, 0, length, 0.2, 3));
+            if (mitred) {
+                for (PointNode* v : ListItems<PointNode>(plate->vertices))
+                    if (v->position.x > 1 && v->position.y > 0.1) v->position.x += 0.4;
+                SolidUpdateFaces(plate.get());
+                BoundingBoxFromPoints(&plate->box, plate->vertices);
+            }
+            std::vector<SolidPtr> cuts;
+            std::vector<const SolidRecord*> raw;
+            for (int k = 0; k < n; k++) {
+                const double x = 0.5 + along * k, z = 0.5 + up * k;
+                cuts.emplace_back(MakeBox(x, -0.1, z, x + width, 0.3, z + height));
+                raw.push_back(cuts.back().get());
+            }
+            SolidPtr r;
+            units[pass] = UnitsOf([&] { r.reset(SolidSubtractAll(plate.get(), raw.data(), raw.size())); });
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(SolidIsClosed(r.get()));
+            const double removed = width * height + (n - 1) * (width * height - (width - along) * (height - up));
+            EXPECT_NEAR(SolidVolume(r.get()), SolidVolume(plate.get()) - 0.2 * removed, 1e-9);
+            EXPECT_EQ(UnderBudget(units[pass] / 2, [&] { return SolidSubtractAll(plate.get(), raw.data(), raw.size()); }),
+                      nullptr);
+        }
+        EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
     }
 }
 

@@ -3,14 +3,23 @@
 // openings, and the work charged for it grows about linearly with their number.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/work.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
 #include "model/maquette.h"
+#include "model/document.h"
+#include "script/script_cell.h"
+#include "script/script_document.h"
+#include "script/script_runner.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/model/model_fixture.h"
+#include "tests/model/opening_outlines.h"
+#include "tests/support/fake_services.h"
+#include "tools/journal.h"
+#include "tools/posted_steps.h"
 
 namespace {
 
@@ -31,15 +40,16 @@ protected:
         ModelTest::TearDown();
         ModelTest::SetUp();
     }
-    OpeningRecord* AddOpening(WallRecord* wall, int32_t style, double start, double end)
+    OpeningRecord* AddOpening(WallRecord* wall, int32_t style, double start, double end, double apron = 0.9,
+                              double height = 1.2)
     {
         OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
         o->wall = wall;
         o->style = style;
         o->startOffset = start;
         o->endOffset = end;
-        o->apron = 0.9;
-        o->height = 1.2;
+        o->apron = apron;
+        o->height = height;
         OpeningLink(o);
         return o;
     }
@@ -184,6 +194,127 @@ TEST_F(WallOpeningsTest, OverlappingOpeningsAndOnesPastTheEndCutTheirUnion)
         EXPECT_TRUE(SolidIsClosed(solid));
         EXPECT_NEAR(SolidVolume(solid), (4 * kHeight - c.covered * area) * kThickness, 1e-9);
     }
+}
+
+// Openings of every style that overlap one another, coincide, touch or reach past the
+// wall's end or top: the wall loses what their union covers, once, and stays closed. A stair
+// of openings each a little along and up from the one before overlaps the next several or
+// every other one: its union's outline has few points for the crossings of the outlines.
+TEST_F(WallOpeningsTest, OverlappingOpeningsOfEveryStyleCutTheirUnion)
+{
+    const struct {
+        const char* name;
+        int count;
+        double start, step, apron, climb;  // the k-th opening at start + k step, apron + k climb
+        double width, height;
+        double length;  // of the wall
+    } cases[] = {
+        {"a stair, each overlapping every other", 24, 0.5, 0.03, 0.5, 0.03, 1.0, 1.2, 4},
+        {"a stair, each overlapping the next few", 24, 0.5, 0.1, 0.5, 0.02, 0.5, 1.2, 4},
+        {"coincident", 6, 1.0, 0.0, 0.9, 0.0, 0.5, 1.2, 4},
+        {"side by side", 6, 0.5, 0.5, 0.9, 0.0, 0.5, 1.2, 4},
+        {"a stair past the top", 12, 0.5, 0.2, 1.8, 0.1, 0.5, 1.2, 4},
+        {"side by side past the top", 6, 0.5, 0.5, 2.0, 0.0, 0.5, 1.5, 4},
+        {"a stair past the end", 12, 2.5, 0.15, 0.5, 0.05, 0.5, 1.2, 4},
+        {"flush with the top", 3, 0.5, 0.3, 1.8, 0.0, 0.5, 1.2, 4},
+    };
+    for (int32_t style = 0; style < 3; style++)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", style " << style);
+            Fresh();
+            WallRecord* wall = AddWall(0, 0, c.length, 0);
+            for (int k = 0; k < c.count; k++) {
+                const double start = c.start + k * c.step;
+                AddOpening(wall, style, start, start + c.width, c.apron + k * c.climb, c.height);
+            }
+            SolidRecord* solid = Rebuild(wall, nullptr);
+            ASSERT_NE(solid, nullptr);
+            // Openings that touch at a point leave the wall between them an edge across it.
+            EXPECT_TRUE(SolidIsClosed(solid, true));
+            EXPECT_NEAR(SolidVolume(solid), (c.length * kHeight - RowOfOpeningsArea(wall, c.length)) * kThickness, 1e-9);
+        }
+}
+
+// Twice the openings of a stair, each overlapping the next dozens, cost about twice the work,
+// on a plain wall and on one joined to another at its end, whose box is no prism across it.
+TEST_F(WallOpeningsTest, AStairOfOverlappingOpeningsCostsInProportionToItsLength)
+{
+    for (bool joined : {false, true})
+        for (int32_t style = 0; style < 3; style++) {
+            SCOPED_TRACE(testing::Message() << (joined ? "joined" : "plain") << " wall, style " << style);
+            uint64_t units[2] = {0, 0};
+            for (int pass = 0; pass < 2; pass++) {
+                const int count = 12 << pass;
+                Fresh();
+                const double length = 2.0 + 0.02 * count;
+                WallRecord* wall = AddWall(0, 0, length, 0);
+                if (joined) AddWall(length, 0, length, 3);
+                const double whole = SolidVolume(Rebuild(wall, nullptr));
+                for (int k = 0; k < count; k++) AddOpening(wall, style, 0.75 + 0.02 * k, 1.25 + 0.02 * k, 0.5 + 0.02 * k);
+                SolidRecord* solid = Rebuild(wall, &units[pass]);
+                ASSERT_NE(solid, nullptr);
+                EXPECT_TRUE(SolidIsClosed(solid));
+                EXPECT_NEAR(SolidVolume(solid), whole - RowOfOpeningsArea(wall, length) * kThickness, 1e-9);
+            }
+            EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
+        }
+}
+
+// The same opening flush with the top of a wall 700 m long joined to others at both ends,
+// whose box is mitred there, a door flush with its bottom, and an opening flush with the top
+// through the mitred start: closed, exactly the openings' volume taken out.
+TEST_F(WallOpeningsTest, OpeningsFlushWithTheTopOrBottomOfALongJoinedWallLeaveNoCrack)
+{
+    WallRecord* wall = AddWall(0, 0, 700, 0);
+    AddWall(700, 0, 700, 5);
+    AddWall(0, 5, 0, 0);
+    const SolidRecord* box = Rebuild(wall, nullptr);
+    const double whole = SolidVolume(box);
+    // The start's corners on the near and far faces, apart where the end is mitred.
+    double ends[2] = {1e300, 1e300};
+    for (const PointNode* v : ListItems<PointNode>(box->vertices)) {
+        double& end = ends[v->position.y > box->box.min.y + kThickness / 2];
+        end = std::fmin(end, v->position.x);
+    }
+    EXPECT_GT(std::fabs(ends[1] - ends[0]), 0.1);
+    double cuts = CutVolume(AddOpening(wall, 0, 1.0, 1.5, 1.8, 1.2));
+    cuts += CutVolume(AddOpening(wall, 0, 3.0, 4.0, 0.0, 2.1));
+    AddOpening(wall, 0, -0.2, 0.3, 1.8, 1.2);
+    cuts += (0.3 - (ends[0] + ends[1]) / 2) * 1.2 * kThickness;
+    SolidRecord* solid = Rebuild(wall, nullptr);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(SolidIsClosed(solid));
+    EXPECT_NEAR(SolidVolume(solid), whole - cuts, 1e-9);
+}
+
+// A text of 65 bytes: a wall 700 m long and an opening whose top is flush with the wall's,
+// through the script as a user or a peer types it, then the user's rebuild. The wall's top
+// near edge, one triangle's edge on the near face, is split where the opening meets it on
+// the top face too: the wall is closed and exactly the opening's volume lighter.
+TEST(WallOpeningsScript, AnOpeningFlushWithTheTopOfALongWallLeavesNoCrack)
+{
+    FakeServices fake;
+    DocumentFollowScriptHooks();
+    DocumentCreate(0);
+    JournalInstall();
+    ScriptInitKeywords();
+    ScriptInstallServices();
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    ScriptEvaluateScript("(جدار 0 0 0 0 3 0 0 700 0) (فتحة 0 0 0 7 1 1.5 1.8 1.2 0)", 0);
+    ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
+    const WallRecord* wall = static_cast<const WallRecord*>(g_document->currentFloor->walls->head->item);
+    ASSERT_EQ(wall->openings->count, 1u);
+    MaquetteRebuild();
+    const SolidRecord* solid = nullptr;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->ownerId == wall->id) solid = s;
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(SolidIsClosed(solid));
+    EXPECT_NEAR(SolidVolume(solid), 524.85, 1e-9);
+    g_scriptPorts.document = ScriptDocumentHooks{};
+    DocumentDestroy();
+    TransactionTypesReset();
 }
 
 }  // namespace

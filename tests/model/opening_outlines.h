@@ -1,0 +1,98 @@
+#pragma once
+// What a row of openings takes out of a wall's face, worked out in the wall's plane apart from
+// any boolean or polygon clipper: every opening's outline is convex, so where each overlaps
+// those before it only within the one just before it (translates of one outline by one step,
+// or outlines that touch only their neighbours), each takes its part of the wall's face less
+// its overlap with that one.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "geometry/solid.h"
+#include "model/maquette.h"
+#include "model/opening.h"
+
+using PlanarOutline = std::vector<std::array<double, 2>>;
+
+// Counter-clockwise in (along the wall, up).
+inline double PlanarArea(const PlanarOutline& p)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < p.size(); i++) {
+        const auto& u = p[i];
+        const auto& v = p[(i + 1) % p.size()];
+        a += u[0] * v[1] - v[0] * u[1];
+    }
+    return a / 2.0;
+}
+
+// The part of subject inside the convex clip (both counter-clockwise).
+inline PlanarOutline PlanarClip(PlanarOutline subject, const PlanarOutline& clip)
+{
+    for (size_t e = 0; e < clip.size() && !subject.empty(); e++) {
+        const auto& a = clip[e];
+        const auto& b = clip[(e + 1) % clip.size()];
+        auto side = [&](const std::array<double, 2>& p) {
+            return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+        };
+        PlanarOutline kept;
+        for (size_t i = 0; i < subject.size(); i++) {
+            const auto& p = subject[i];
+            const auto& q = subject[(i + 1) % subject.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0) kept.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                kept.push_back({p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t});
+            }
+        }
+        subject.swap(kept);
+    }
+    return subject;
+}
+
+// The opening's outline in the wall's plane: the convex hull of its own cut solid's corners
+// seen across the wall, moved along by its start and up by its apron.
+inline PlanarOutline OpeningOutline(const OpeningRecord* o)
+{
+    SolidRecord *cut = nullptr, *frame = nullptr, *glazing = nullptr;
+    OpeningSolidBuilders[o->style](o, &cut, &frame, &glazing);
+    PlanarOutline points;
+    if (cut)
+        for (const PointNode* v : ListItems<PointNode>(cut->vertices))
+            points.push_back({v->position.x + o->startOffset, v->position.z + o->apron});
+    for (SolidRecord* s : {cut, frame, glazing}) SolidDestroy(&s);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3) return points;
+    auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    PlanarOutline hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); i++) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) k--;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) k--;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The area the wall's openings, in their order along it, take out of a face length by height.
+inline double RowOfOpeningsArea(const WallRecord* wall, double length)
+{
+    const PlanarOutline face = {{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}};
+    double area = 0.0;
+    PlanarOutline before;
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        PlanarOutline own = PlanarClip(OpeningOutline(o), face);
+        area += PlanarArea(own);
+        if (!before.empty()) area -= PlanarArea(PlanarClip(own, before));
+        before = own;
+    }
+    return area;
+}
