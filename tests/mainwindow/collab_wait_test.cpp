@@ -35,6 +35,14 @@ protected:
         PressPlan(d, 200, 200);
     }
 
+    // The user's click on the status bar: an action of the user's, which runs no command.
+    static void UsersClick(qoDesk* d)
+    {
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(d->GetStatusBar());
+        d->GetStatusBar()->GetEventHandler()->ProcessEvent(click);
+    }
+
     // Disconnects, saying no to saving what the session left.
     static void Disconnect(qoDesk* d)
     {
@@ -98,6 +106,58 @@ TEST_F(ChangeThatWaitsTest, TheWaitIsSaidAfterEveryTurnOfABurstUntilTheChangeIsA
     EXPECT_FALSE(PromptDrawn(d).Contains(waits));
     EXPECT_TRUE(Connected());
     Disconnect(d);
+}
+
+// Whose a prompt is is told at the prompt seam by the text under evaluation: a peer's text,
+// or one of no known source, writes a peer's prompt, which the user's own refusal standing
+// on the line keeps off until the user's next action; an imported script file and a script
+// link, which the user chose, write the user's own.
+TEST_F(ChangeThatWaitsTest, APromptIsAPeersOnlyWhileAPeersTextRuns)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    const struct {
+        const char* source;
+        int32_t kind;
+        bool peers;
+    } rows[] = {
+        {"a peer", SCRIPT_SOURCE_PEER, true},
+        {"no known source", SCRIPT_SOURCE_ONCE, true},
+        {"an imported file", SCRIPT_SOURCE_FILE, false},
+        {"a script link", SCRIPT_SOURCE_LINK, false},
+    };
+    const wxString own = MessageText(1351) + " ";
+    int walls = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        const auto evaluate = [&] {
+            ++walls;
+            const std::string text = WallText(std::to_string(walls), "0", std::to_string(walls) + ".5", "0");
+            if (row.kind == SCRIPT_SOURCE_PEER) {
+                ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+                ScriptEvaluateFrom(peer, text.c_str(), 0);
+                ScriptSourceEnd(peer);
+            } else if (row.kind == SCRIPT_SOURCE_ONCE) {
+                ScriptEvaluateRestricted(text.c_str(), 0);
+            } else {
+                ScriptEvaluateFrom(ScriptDocumentSource(row.kind), text.c_str(), 0);
+            }
+        };
+        Animation(d, folder_);
+        ASSERT_EQ(PromptLine(d), own);
+        evaluate();
+        if (row.peers) {
+            EXPECT_EQ(PromptLine(d), own);
+        } else {
+            EXPECT_NE(PromptLine(d), own);
+        }
+        // After the user's next action, what the text writes shows, whoever's it is.
+        UsersClick(d);
+        evaluate();
+        EXPECT_NE(PromptLine(d), own);
+        EXPECT_FALSE(PromptLine(d).empty());
+    }
+    EXPECT_EQ(g_document->currentFloor->walls->count, uint32_t(walls)) << "each text made its wall";
 }
 
 // The user's refusals and errors while a peer's burst of walls (each of which says it is
@@ -208,9 +268,7 @@ TEST_F(ChangeThatWaitsTest, AChangeTheServerNeverReturnsIsSaidToWaitForTheServer
     Export(d, folder_);
     EXPECT_EQ(PromptLine(d), MessageText(26) + " ");
     // ... and, once the user has clicked, a peer's text's.
-    wxMouseEvent click(wxEVT_LEFT_DOWN);
-    click.SetEventObject(d->GetStatusBar());
-    d->GetStatusBar()->GetEventHandler()->ProcessEvent(click);
+    UsersClick(d);
     ASSERT_TRUE(PeerText(relay, link, WallText("0", "3", "4", "3")));
     EXPECT_NE(PromptLine(d), MessageText(26) + " ");
     EXPECT_FALSE(PromptLine(d).empty());
