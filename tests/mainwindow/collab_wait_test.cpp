@@ -35,6 +35,26 @@ protected:
         PressPlan(d, 200, 200);
     }
 
+    // A peer's burst of walls along y = 0, each a frame of its own, sent to a session
+    // connected as alice: the bytes the link had read before it, and how many of the walls
+    // the window has applied.
+    struct Burst {
+        uint64_t read;
+        std::function<uint32_t()> applied;
+    };
+    Burst SendWallBurst(OwnSession& session, int count)
+    {
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        const uint32_t walls = floor->walls->count;
+        std::string frames;
+        for (int i = 0; i < count; ++i)
+            frames += CollabCommandFrame(WallText(std::to_string(i), "0", std::to_string(i) + ".5", "0").c_str());
+        const uint64_t read = session.link->BytesRead();
+        session.relay.SendToAll(frames);
+        return {read, [floor, walls] { return floor->walls->count - walls; }};
+    }
+
     // The user's click on the status bar: an action of the user's, which runs no command.
     static void UsersClick(qoDesk* d)
     {
@@ -64,20 +84,13 @@ class ScreenshotCollabWait : public ScreenshotCollabConnected {};
 TEST_F(ChangeThatWaitsTest, TheWaitIsSaidAfterEveryTurnOfABurstUntilTheChangeIsApplied)
 {
     OwnSession session;
-    ConnectAsAlice(session);
     qoDesk* d = session.d;
     CollabLink* link = session.link;
-    FloorRecord* floor = g_document->currentFloor;
-    const uint32_t walls = floor->walls->count;
     constexpr int kWalls = 12 * COLLAB_TEXTS_PER_TURN;
-    std::string burst;
-    for (int i = 0; i < kWalls; ++i)
-        burst += CollabCommandFrame(WallText(std::to_string(i), "0", std::to_string(i) + ".5", "0").c_str());
-    const uint64_t read = link->BytesRead();
-    session.relay.SendToAll(burst);
+    const Burst burst = SendWallBurst(session, kWalls);
+    const auto& applied = burst.applied;
     // The undo once the burst has begun to arrive: the server has it behind.
-    ASSERT_TRUE(RunEventsUntil([&] { return link->BytesRead() > read; }, kBound));
-    const auto applied = [&] { return floor->walls->count - walls; };
+    ASSERT_TRUE(RunEventsUntil([&] { return link->BytesRead() > burst.read; }, kBound));
     RunToolOnce(TOOL_UNDO);
     ASSERT_EQ(d->SentTextsAwaited(), 1u);
     s_now += 1500;
@@ -179,18 +192,11 @@ TEST_F(ChangeThatWaitsTest, TheUsersOwnMessageStaysThroughABurstWithTheWaitBesid
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.own.command << (row.changeWaits ? ", a change waiting" : ""));
         OwnSession session;
-        ConnectAsAlice(session);
         qoDesk* d = session.d;
         CollabLink* link = session.link;
-        FloorRecord* floor = g_document->currentFloor;
-        const uint32_t walls = floor->walls->count;
         constexpr int kWalls = 40 * COLLAB_TEXTS_PER_TURN;
-        std::string burst;
-        for (int i = 0; i < kWalls; ++i)
-            burst += CollabCommandFrame(WallText(std::to_string(i), "0", std::to_string(i) + ".5", "0").c_str());
-        const uint64_t read = link->BytesRead();
-        session.relay.SendToAll(burst);
-        const auto applied = [&] { return floor->walls->count - walls; };
+        const Burst burst = SendWallBurst(session, kWalls);
+        const auto& applied = burst.applied;
         ASSERT_TRUE(RunEventsUntil([&] { return applied() > 0; }, kBound));
         if (row.changeWaits) {
             RunToolOnce(TOOL_UNDO);
@@ -216,7 +222,7 @@ TEST_F(ChangeThatWaitsTest, TheUsersOwnMessageStaysThroughABurstWithTheWaitBesid
                     if (d->SentTextsAwaited() > 0 && !(drawn.StartsWith(own) && drawn.EndsWith(MessageText(1349))))
                         waitHidden.push_back(drawn);
                 }
-                return link->BytesRead() > read && link->Waiting() == 0 && !link->InFrame() &&
+                return link->BytesRead() > burst.read && link->Waiting() == 0 && !link->InFrame() &&
                        applied() >= uint32_t(kWalls - 1);
             },
             kBound));
