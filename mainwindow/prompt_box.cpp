@@ -100,8 +100,8 @@ void qoStatusBar::PromptRedrawn()
 void qoStatusBar::DoUpdateStatusText(int number)
 {
     if (number == 1) {
-        // A prompt written otherwise than through WritePrompt (the welcome, a line cleared)
-        // is nobody's to keep; WritePrompt says whose its own is once written.
+        // A text written straight to the field (the welcome, a line cleared) is nobody's to
+        // keep; WritePrompt marks its own prompts once written.
         m_ownStands = false;
         // Not held, the kept message is a prompt like any other.
         if (m_lasts && !m_held) m_lasts = nullptr;
