@@ -21,6 +21,8 @@
 #include "mainwindow/prompt_box.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
+#include "script/script_runner.h"
+#include "script/script_state.h"
 #include "widgets/gl/point_markers.h"
 #include "widgets/texts.h"
 
@@ -71,6 +73,14 @@ void WriteCoordinates(const Vec4* point, bool distance)
     }
 }
 
+// A peer's text of a shared session (or a text from outside of no known source) is under
+// evaluation, with what it sets off while it runs: what it writes is not the user's.
+bool PromptFromPeer()
+{
+    const ScriptState* source = ScriptOutsideSource();
+    return source && (source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE);
+}
+
 }  // namespace
 
 void DeskShowPrompt(int32_t message, const char* text)
@@ -78,7 +88,10 @@ void DeskShowPrompt(int32_t message, const char* text)
     qoDesk* desk = CurrentDesk();
     if (!desk) return;
     const wxString detail = wxString::FromUTF8(text ? text : "");
-    if (auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar())) bar->SetPromptParts(MessageText(message), detail);
+    if (auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar())) {
+        bar->WritePrompt(MessageText(message), detail, PromptFromPeer());
+        return;
+    }
     WriteField(1, MessageText(message) + " " + detail);
 }
 

@@ -13,7 +13,8 @@ struct Vec4;
 // refresh, inspector refresh, raster pictures) at the interface.
 void InstallInterfaceServices();
 
-// Field 1 of the main window's status bar: the message, one blank and the UTF-8 text.
+// Field 1 of the main window's status bar: the message, one blank and the UTF-8 text, as the
+// user's own or, written while a peer's text runs, as the peer's.
 void DeskShowPrompt(int32_t message, const char* text);
 // Fields 2 to 4: the pointer position in the units of the active view kind.
 void DeskShowPointerReadout(const Vec4* point);

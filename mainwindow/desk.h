@@ -254,14 +254,18 @@ private:
     ScriptState* m_peerScript = nullptr;
     void EndPeerScript();
     // The texts the user's tools sent on this connection that the server has not returned
-    // yet, oldest first, each with when it was sent (the link's clock).
+    // yet, oldest first, each with when it was sent (the link's clock) and whether it was
+    // said to wait for the server.
     struct SentText {
         std::string text;
         int64_t at;
+        bool forServer = false;
     };
     std::deque<SentText> m_sentTexts;
     // While one of them has waited more than a second, the prompt line says that the user's
-    // change waits; looked at again every few hundred milliseconds until none waits.
+    // change waits, beside what it says otherwise; and once nothing the server sent is left
+    // to apply long after, that it waits for the server. Looked at again every few hundred
+    // milliseconds until none waits.
     wxTimer m_sentWaitTimer;
     bool m_sentWaitSaid = false;
     void FollowSentWait();

@@ -33,10 +33,14 @@ constexpr int32_t MSG_CONNECTION_CANCELLED = 1344;
 constexpr int32_t MSG_SESSION_SHARE_FULL = 1347;
 constexpr int32_t MSG_SHARE_SPENT = 1348;
 constexpr int32_t MSG_CHANGE_WAITS = 1349;
+constexpr int32_t MSG_CHANGE_WAITS_FOR_SERVER = 1370;
 
 // A text of the user's that the server has not returned after this long waits behind the
 // session's texts (the peers' share paces them), and the prompt line says so.
 constexpr int64_t kSentWaitNoticeMs = 1000;
+// One not returned after this long, with nothing the server sent left here to apply, is not
+// behind the session's texts: the server holds it, or dropped it.
+constexpr int64_t kServerWaitNoticeMs = 10000;
 constexpr int kSentWaitCheckMs = 250;
 
 // The user's texts the client looks out for, the latest ones. The server returns each in
@@ -151,20 +155,28 @@ void qoDesk::FollowSentWait()
         m_sentWaitTimer.Stop();
         return;
     }
-    const auto waits = [this] {
-        return !m_sentTexts.empty() && g_ports.collabClock() - m_sentTexts.front().at > kSentWaitNoticeMs;
+    const auto age = [this] { return g_ports.collabClock() - m_sentTexts.front().at; };
+    if (m_collab && !m_sentTexts.empty() && !m_sentTexts.front().forServer && age() > kServerWaitNoticeMs &&
+        m_collab->Waiting() == 0 && !m_collab->InFrame() && m_collab->Undecoded() == 0)
+        m_sentTexts.front().forServer = true;
+    const auto behind = [this, age] {
+        return !m_sentTexts.empty() && !m_sentTexts.front().forServer && age() > kSentWaitNoticeMs;
     };
+    const auto forServer = [this] { return !m_sentTexts.empty() && m_sentTexts.front().forServer; };
     auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
-    const wxString notice = MessageText(MSG_CHANGE_WAITS);
-    if (waits()) {
-        // Held against the peers' texts applied meanwhile, whose own prompts would hide it;
-        // kept again on a status bar built anew in another language.
-        if (bar && !bar->KeepsPrompt(notice)) bar->KeepPrompt(notice, waits, true);
+    const bool waits = behind() || forServer();
+    const wxString notice = MessageText(forServer() ? MSG_CHANGE_WAITS_FOR_SERVER : MSG_CHANGE_WAITS);
+    if (waits) {
+        // Beside what the line says, which the peers' texts applied meanwhile and the user's
+        // own commands go on writing; kept again on a status bar built anew in another language.
+        if (bar && !bar->KeepsPrompt(notice))
+            bar->KeepPrompt(notice, forServer() ? std::function<bool()>(forServer) : behind, true);
         m_sentWaitSaid = true;
     } else if (m_sentWaitSaid) {
         m_sentWaitSaid = false;
-        // What was said meanwhile (the connection's end, a peer's prompt) takes the line.
-        if (bar && bar->KeepsPrompt(notice)) bar->LetPromptGo();
+        if (bar && (bar->KeepsPrompt(MessageText(MSG_CHANGE_WAITS)) ||
+                    bar->KeepsPrompt(MessageText(MSG_CHANGE_WAITS_FOR_SERVER))))
+            bar->LetPromptGo();
     }
     if (m_sentTexts.empty()) m_sentWaitTimer.Stop();
 }

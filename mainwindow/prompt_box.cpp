@@ -41,45 +41,70 @@ qoStatusBar::qoStatusBar(wxWindow* parent, long style, const wxString& name)
         event.Skip();
         if (m_lasts && !m_lasts()) LetPromptGo();
     });
+    wxEvtHandler::AddFilter(this);
+}
+
+qoStatusBar::~qoStatusBar() { wxEvtHandler::RemoveFilter(this); }
+
+int qoStatusBar::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
+        type == wxEVT_MOUSEWHEEL || type == wxEVT_MENU)
+        m_ownStands = false;
+    return Event_Skip;
+}
+
+void qoStatusBar::WritePrompt(const wxString& message, const wxString& detail, bool fromPeer)
+{
+    // The user reads what the user's own command said before what a peer's text says.
+    if (fromPeer && m_ownStands) return;
+    SetPromptParts(message, detail);
+    SetStatusText(message + " " + detail, 1);
+    m_ownStands = !fromPeer;
 }
 
 void qoStatusBar::KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held)
 {
     LetPromptGo();
-    SetPromptParts(message, wxString());
-    m_kept = message + " ";
-    SetStatusText(m_kept, 1);
+    if (!held) {
+        SetPromptParts(message, wxString());
+        SetStatusText(message + " ", 1);
+    }
+    m_kept = message;
     m_lasts = std::move(lasts);
     m_held = held;
-    m_behindWritten = false;
+    if (held) PromptRedrawn();
 }
 
 void qoStatusBar::LetPromptGo()
 {
     if (!m_lasts) return;
     m_lasts = nullptr;
-    const bool held = m_held;
-    m_held = false;
-    if (held && m_behindWritten) {
-        SetPromptParts(m_behindMessage, m_behindDetail);
-        SetStatusText(m_behind, 1);
-    } else if (GetStatusText(1) == m_kept) {
+    if (m_held) {
+        // The line says what was written meanwhile, as it did beside the kept message.
+        m_held = false;
+        PromptRedrawn();
+    } else if (GetStatusText(1) == m_kept + " ") {
         SetPromptParts(wxString(), wxString());
         SetStatusText(wxString(), 1);
     }
 }
 
+void qoStatusBar::PromptRedrawn()
+{
+    wxStatusBar::DoUpdateStatusText(1);
+    if (m_onPromptChange) m_onPromptChange();
+}
+
 void qoStatusBar::DoUpdateStatusText(int number)
 {
-    if (number == 1 && m_lasts) {
-        if (m_held) {
-            // The kept message stays on the line; what was written waits for it to go.
-            m_behind = GetStatusText(1);
-            m_behindWritten = true;
-            m_panes[1].SetText(m_kept);
-            return;
-        }
-        m_lasts = nullptr;
+    if (number == 1) {
+        // A text written straight to the field (the welcome, a line cleared) is nobody's to
+        // keep; WritePrompt marks its own prompts once written.
+        m_ownStands = false;
+        // Not held, the kept message is a prompt like any other.
+        if (m_lasts && !m_held) m_lasts = nullptr;
     }
     wxStatusBar::DoUpdateStatusText(number);
     if (number == 1 && m_onPromptChange) m_onPromptChange();
@@ -111,11 +136,6 @@ wxString IsolatedText(const wxString& detail)
 
 void qoStatusBar::SetPromptParts(const wxString& message, const wxString& detail)
 {
-    if (m_lasts && m_held) {
-        m_behindMessage = message;
-        m_behindDetail = detail;
-        return;
-    }
     m_promptMessage = message;
     m_promptDetail = detail;
 }
@@ -123,8 +143,12 @@ void qoStatusBar::SetPromptParts(const wxString& message, const wxString& detail
 wxString qoStatusBar::PromptAsDrawn() const
 {
     const wxString text = GetStatusText(1);
-    if (m_promptDetail.empty() || text != m_promptMessage + " " + m_promptDetail) return text;
-    return m_promptMessage + " " + IsolatedText(m_promptDetail);
+    wxString drawn = m_promptDetail.empty() || text != m_promptMessage + " " + m_promptDetail
+                         ? text
+                         : m_promptMessage + " " + IsolatedText(m_promptDetail);
+    if (!m_lasts || !m_held) return drawn;
+    drawn.Trim();
+    return drawn.empty() ? m_kept : drawn + wxString(L" \u2014 ") + m_kept;
 }
 
 void qoStatusBar::SetProgress(int percent)

@@ -36,19 +36,27 @@ PromptBoxSpan PromptBoxUp(int32_t fieldTop, int32_t height, int32_t windowTop);
 int32_t PromptBoxRoom(int32_t fieldWidth, int32_t windowWidth);
 
 // The status bar of the main window: the generic bar, except that the prompt line's
-// field leaves out a text too wide for it rather than cut it (the box shows it).
-class qoStatusBar : public wxStatusBar {
+// field leaves out a text too wide for it rather than cut it (the box shows it), keeps the
+// user's own prompt against a peer's, and draws a message kept while its condition lasts
+// beside whatever the line says.
+class qoStatusBar : public wxStatusBar, private wxEventFilter {
 public:
     qoStatusBar(wxWindow* parent, long style, const wxString& name);
+    ~qoStatusBar() override;
     // Whether field `i`'s text stands whole in its field.
     bool FieldTextFits(int i) const;
     // Called after the prompt line's text changed or the bar was laid out anew.
     void OnPromptChange(std::function<void()> call) { m_onPromptChange = std::move(call); }
-    // The prompt about to be written: the message and the detail after its blank (a
-    // number, a name, a path). The detail is drawn isolated in its own direction, so that
-    // a path or a count keeps its order beside an Arabic message.
+    // Writes a prompt on the line: the message and the detail after its blank (a number, a
+    // name, a path). The detail is drawn isolated in its own direction, so that a path or a
+    // count keeps its order beside an Arabic message. A prompt of the user's own (a
+    // command's refusal, error or alert, a tool's prompt) stays until the user's next
+    // action (a key, a press, a command) or the user's next prompt: one that a peer's text
+    // of a shared session writes meanwhile (`fromPeer`) is not shown over it.
+    void WritePrompt(const wxString& message, const wxString& detail, bool fromPeer);
+    // The parts of the prompt about to be written, for one written otherwise.
     void SetPromptParts(const wxString& message, const wxString& detail);
-    // The prompt line's text as it is drawn.
+    // The prompt line's text as it is drawn, with the message kept beside it.
     wxString PromptAsDrawn() const;
     // The progress of long work, 0 to 100, drawn across the whole of field 0 with its
     // percentage while above 0: the toolkit's own gauge is a line of two or three pixels
@@ -56,13 +64,13 @@ public:
     void SetProgress(int percent);
     int GetProgress() const { return m_progress; }
     // A message the user must see while its condition lasts (a change that waits, a session
-    // that ended): written on the prompt line and kept there until `lasts` no longer holds
-    // (asked at idle time) or LetPromptGo. Held, what is written to the line meanwhile waits
-    // behind it, and the latest of that takes the line when it goes; not held, the next
-    // write replaces it as it replaces any prompt. Otherwise it goes by clearing the line.
+    // that ended), kept until `lasts` no longer holds (asked at idle time) or LetPromptGo.
+    // Held, it is drawn after whatever the line says, which goes on taking what is written
+    // and is never hidden by it; not held, it is written on the line and the next write
+    // replaces it as it replaces any prompt, or it goes by clearing the line.
     void KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held);
     void LetPromptGo();
-    bool KeepsPrompt(const wxString& message) const { return m_lasts && m_kept == message + " "; }
+    bool KeepsPrompt(const wxString& message) const { return m_lasts && m_kept == message; }
 
 protected:
     void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override;
@@ -71,17 +79,20 @@ protected:
 
 private:
     void OnSize(wxSizeEvent& event);
+    // The user's next key, press or command: the user's own prompt has been seen.
+    int FilterEvent(wxEvent& event) override;
+    // Draws the prompt line again and lets its box follow.
+    void PromptRedrawn();
 
     std::function<void()> m_onPromptChange;
     wxString m_promptMessage, m_promptDetail;
     int m_progress = 0;
-    // The message kept on the prompt line, while `m_lasts` is set; what was written behind
-    // it while held, with its parts.
+    // The line says a prompt of the user's own that the user has not acted on since.
+    bool m_ownStands = false;
+    // The message kept, while `m_lasts` is set, and whether it is held beside the line.
     std::function<bool()> m_lasts;
     wxString m_kept;
     bool m_held = false;
-    bool m_behindWritten = false;
-    wxString m_behind, m_behindMessage, m_behindDetail;
 };
 
 // `detail` between the marks that isolate it in the direction of its first letter.

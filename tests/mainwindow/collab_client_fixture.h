@@ -19,6 +19,7 @@
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/prompt_box.h"
 #include "geometry/path.h"
 #include "model/element.h"
 #include "model/floor.h"
@@ -69,6 +70,19 @@ struct ConsoleCapture {
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 };
+
+// The prompt line as it is drawn: its prompt, and a message kept beside it.
+inline wxString PromptDrawn(qoDesk* d)
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(d->GetStatusBar());
+    return bar ? bar->PromptAsDrawn() : wxString();
+}
+// Whether the prompt line keeps `message` while its condition lasts.
+inline bool Keeps(qoDesk* d, int32_t message)
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(d->GetStatusBar());
+    return bar && bar->KeepsPrompt(MessageText(message));
+}
 
 // The interpreter, the tools and the clock wired as the program wires them, the relay's
 // address in the host setting.
@@ -172,6 +186,20 @@ protected:
     }
 
     uint32_t Lamps() const { return g_document->lamps->count; }
+
+    // A press of the plan view, as the mouse gives it.
+    static void PressPlan(qoDesk* d, int x, int y)
+    {
+        wxWindow* plan = d->GetFloorCanvas();
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.m_x = x;
+            event.m_y = y;
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            event.SetEventObject(plan);
+            plan->GetEventHandler()->ProcessEvent(event);
+        }
+    }
 
     // Sends a peer's text and waits until the window has read and applied it, and has run
     // what it asked of the views (or left it waiting for the peer's share, when `waits`).

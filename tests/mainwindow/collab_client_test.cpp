@@ -995,9 +995,9 @@ bool UndoWaitsBehindASpentShare(CollabRelay& relay, qoDesk* d)
     if (!RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound)) return false;
     RunToolOnce(TOOL_UNDO);
     if (!RunEventsUntil([&] { return link->Waiting() == 2; }, kBound)) return false;
-    EXPECT_NE(d->GetStatusBar()->GetStatusText(1), MessageText(1349) + " ") << "said before the change waited a second";
+    EXPECT_FALSE(Keeps(d, 1349)) << "said before the change waited a second";
     s_now += 1500;
-    return RunEventsUntil([&] { return d->GetStatusBar()->GetStatusText(1) == MessageText(1349) + " "; }, kBound);
+    return RunEventsUntil([&] { return Keeps(d, 1349) && PromptDrawn(d).EndsWith(MessageText(1349)); }, kBound);
 }
 
 }  // namespace
@@ -1043,15 +1043,15 @@ TEST_F(SharedSessionTest, AChangeOfTheUsersThatWaitsIsSaidUntilItIsApplied)
 {
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
     const uint32_t lamps = Lamps();
-    ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptLine(d);
+    ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptDrawn(d);
     EXPECT_TRUE(Responsive(d));
-    const wxString waits = MessageText(1349) + " ";
 
     NextSourceWindow();
     ASSERT_TRUE(RunEventsUntil([&] { return link->Waiting() == 0 && !link->Paused() && d->SentTextsAwaited() == 0; },
                                kBound));
     EXPECT_EQ(Lamps(), lamps) << "the undo took out the lamp before it";
-    EXPECT_NE(PromptLine(d), waits);
+    EXPECT_FALSE(Keeps(d, 1349));
+    EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(1349)));
     EXPECT_TRUE(Connected());
 }
 
@@ -1479,23 +1479,6 @@ TEST_F(SharedSessionTest, APeersWallASecondInALargeModelIsNeverHeld)
     EXPECT_TRUE(lines.empty()) << wxString(lines.empty() ? L"" : lines[0]).utf8_string();
 }
 
-namespace {
-
-// A press of the plan view, as the mouse gives it.
-void PressPlan(qoDesk* d, int x, int y)
-{
-    wxWindow* plan = d->GetFloorCanvas();
-    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-        wxMouseEvent event(type);
-        event.m_x = x;
-        event.m_y = y;
-        event.m_leftDown = type == wxEVT_LEFT_DOWN;
-        event.SetEventObject(plan);
-        plan->GetEventHandler()->ProcessEvent(event);
-    }
-}
-
-}  // namespace
 
 // While the document is shared a creation tool creates nothing, and says that creating is
 // not available then, not that it failed.
@@ -1644,7 +1627,7 @@ TEST_F(ScreenshotCollabConnected, TheUsersChangeThatWaitsInEnglishAndArabic)
         TestDesk desk;
         qoDesk* d = desk.desk;
         ConnectForPicture(d, relay, language);
-        ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptLine(d);
+        ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptDrawn(d);
         EXPECT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_change_waits_arabic" : "collab_change_waits_english").empty());
         NextSourceWindow();

@@ -7,7 +7,72 @@
 
 namespace {
 
-class ChangeThatWaitsTest : public CollabClientTest {};
+// "Your change waits for the server: ...", said of a text of the user's that the server has
+// not sent back though nothing it sent waits here, and how long after it was sent.
+constexpr int32_t kWaitsForServer = 1370;
+constexpr int64_t kServerWaitMs = 10000;
+
+class ChangeThatWaitsTest : public CollabClientTest {
+protected:
+    // A command of the user's that refuses or fails while connected, and its message.
+    struct OwnMessage {
+        const char* command;
+        int32_t message;
+        void (*act)(qoDesk* d, const ScratchFolder& folder);
+    };
+    // Analysis > Animation without two cameras; an export into a folder that is not there;
+    // a creation tool's press in the plan.
+    static void Animation(qoDesk* d, const ScratchFolder&) { Choose(d, CMD_ANIMATION); }
+    static void Export(qoDesk* d, const ScratchFolder& folder)
+    {
+        ScriptedPrompts prompts;
+        prompts.files.push_back(folder.File("missing/plan.dxf"));
+        Choose(d, CMD_EXPORT);
+    }
+    static void Lamp(qoDesk* d, const ScratchFolder&)
+    {
+        Choose(d, TOOL_LAMP);
+        PressPlan(d, 200, 200);
+    }
+
+    // A peer's burst of walls along y = 0, each a frame of its own, sent to a session
+    // connected as alice: the bytes the link had read before it, and how many of the walls
+    // the window has applied.
+    struct Burst {
+        uint64_t read;
+        std::function<uint32_t()> applied;
+    };
+    Burst SendWallBurst(OwnSession& session, int count)
+    {
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        const uint32_t walls = floor->walls->count;
+        std::string frames;
+        for (int i = 0; i < count; ++i)
+            frames += CollabCommandFrame(WallText(std::to_string(i), "0", std::to_string(i) + ".5", "0").c_str());
+        const uint64_t read = session.link->BytesRead();
+        session.relay.SendToAll(frames);
+        return {read, [floor, walls] { return floor->walls->count - walls; }};
+    }
+
+    // The user's click on the status bar: an action of the user's, which runs no command.
+    static void UsersClick(qoDesk* d)
+    {
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(d->GetStatusBar());
+        d->GetStatusBar()->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // Disconnects, saying no to saving what the session left.
+    static void Disconnect(qoDesk* d)
+    {
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
+};
+
+class ScreenshotCollabWait : public ScreenshotCollabConnected {};
 
 }  // namespace
 
@@ -19,36 +84,29 @@ class ChangeThatWaitsTest : public CollabClientTest {};
 TEST_F(ChangeThatWaitsTest, TheWaitIsSaidAfterEveryTurnOfABurstUntilTheChangeIsApplied)
 {
     OwnSession session;
-    ConnectAsAlice(session);
     qoDesk* d = session.d;
     CollabLink* link = session.link;
-    FloorRecord* floor = g_document->currentFloor;
-    const uint32_t walls = floor->walls->count;
     constexpr int kWalls = 12 * COLLAB_TEXTS_PER_TURN;
-    std::string burst;
-    for (int i = 0; i < kWalls; ++i)
-        burst += CollabCommandFrame(WallText(std::to_string(i), "0", std::to_string(i) + ".5", "0").c_str());
-    const uint64_t read = link->BytesRead();
-    session.relay.SendToAll(burst);
+    const Burst burst = SendWallBurst(session, kWalls);
+    const auto& applied = burst.applied;
     // The undo once the burst has begun to arrive: the server has it behind.
-    ASSERT_TRUE(RunEventsUntil([&] { return link->BytesRead() > read; }, kBound));
-    const auto applied = [&] { return floor->walls->count - walls; };
+    ASSERT_TRUE(RunEventsUntil([&] { return link->BytesRead() > burst.read; }, kBound));
     RunToolOnce(TOOL_UNDO);
     ASSERT_EQ(d->SentTextsAwaited(), 1u);
     s_now += 1500;
 
-    const wxString waits = MessageText(1349) + " ";
+    const wxString waits = MessageText(1349);
     const uint32_t sent = applied();
     int said = 0;
     std::vector<wxString> hidden;
     ASSERT_TRUE(RunEventsUntil(
         [&] {
             if (d->SentTextsAwaited() > 0 && applied() > sent) {
-                const wxString line = PromptLine(d);
-                if (line == waits) {
+                const wxString drawn = PromptDrawn(d);
+                if (Keeps(d, 1349) && drawn.EndsWith(waits)) {
                     ++said;
                 } else {
-                    hidden.push_back(line);
+                    hidden.push_back(drawn);
                 }
             }
             return d->SentTextsAwaited() == 0 && link->Waiting() == 0 && !link->InFrame();
@@ -57,9 +115,208 @@ TEST_F(ChangeThatWaitsTest, TheWaitIsSaidAfterEveryTurnOfABurstUntilTheChangeIsA
     EXPECT_TRUE(hidden.empty()) << hidden.size() << " turns said \"" << hidden.front().utf8_string() << "\"";
     EXPECT_GE(said, 4) << "the burst was not applied over several turns while the undo waited";
     EXPECT_EQ(applied(), uint32_t(kWalls - 1)) << "every wall but the one the undo took out";
-    EXPECT_NE(PromptLine(d), waits);
+    EXPECT_FALSE(Keeps(d, 1349));
+    EXPECT_FALSE(PromptDrawn(d).Contains(waits));
     EXPECT_TRUE(Connected());
-    ScriptedPrompts prompts;
-    if (JournalIsModified()) prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
+    Disconnect(d);
+}
+
+// Whose a prompt is is told at the prompt seam by the text under evaluation: a peer's text,
+// or one of no known source, writes a peer's prompt, which the user's own refusal standing
+// on the line keeps off until the user's next action; an imported script file and a script
+// link, which the user chose, write the user's own.
+TEST_F(ChangeThatWaitsTest, APromptIsAPeersOnlyWhileAPeersTextRuns)
+{
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    const struct {
+        const char* source;
+        int32_t kind;
+        bool peers;
+    } rows[] = {
+        {"a peer", SCRIPT_SOURCE_PEER, true},
+        {"no known source", SCRIPT_SOURCE_ONCE, true},
+        {"an imported file", SCRIPT_SOURCE_FILE, false},
+        {"a script link", SCRIPT_SOURCE_LINK, false},
+    };
+    const wxString own = MessageText(1351) + " ";
+    int walls = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        const auto evaluate = [&] {
+            ++walls;
+            const std::string text = WallText(std::to_string(walls), "0", std::to_string(walls) + ".5", "0");
+            if (row.kind == SCRIPT_SOURCE_PEER) {
+                ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+                ScriptEvaluateFrom(peer, text.c_str(), 0);
+                ScriptSourceEnd(peer);
+            } else if (row.kind == SCRIPT_SOURCE_ONCE) {
+                ScriptEvaluateRestricted(text.c_str(), 0);
+            } else {
+                ScriptEvaluateFrom(ScriptDocumentSource(row.kind), text.c_str(), 0);
+            }
+        };
+        Animation(d, folder_);
+        ASSERT_EQ(PromptLine(d), own);
+        evaluate();
+        if (row.peers) {
+            EXPECT_EQ(PromptLine(d), own);
+        } else {
+            EXPECT_NE(PromptLine(d), own);
+        }
+        // After the user's next action, what the text writes shows, whoever's it is.
+        UsersClick(d);
+        evaluate();
+        EXPECT_NE(PromptLine(d), own);
+        EXPECT_FALSE(PromptLine(d).empty());
+    }
+    EXPECT_EQ(g_document->currentFloor->walls->count, uint32_t(walls)) << "each text made its wall";
+}
+
+// The user's refusals and errors while a peer's burst of walls (each of which says it is
+// done on the prompt line) is applied over many turns: each shows at once and stays on the
+// line, whatever the peers' texts say after it, for as long as the burst lasts; while the
+// user's undo waits behind the burst, the wait is said beside it. Without a waiting change
+// as with one.
+TEST_F(ChangeThatWaitsTest, TheUsersOwnMessageStaysThroughABurstWithTheWaitBesideIt)
+{
+    const struct {
+        OwnMessage own;
+        bool changeWaits;
+    } rows[] = {
+        {{"Analysis > Animation", 1351, Animation}, true},
+        {{"Analysis > Animation", 1351, Animation}, false},
+        {{"File > Export", 26, Export}, true},
+        {{"a creation tool", 1343, Lamp}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.own.command << (row.changeWaits ? ", a change waiting" : ""));
+        OwnSession session;
+        qoDesk* d = session.d;
+        CollabLink* link = session.link;
+        constexpr int kWalls = 40 * COLLAB_TEXTS_PER_TURN;
+        const Burst burst = SendWallBurst(session, kWalls);
+        const auto& applied = burst.applied;
+        ASSERT_TRUE(RunEventsUntil([&] { return applied() > 0; }, kBound));
+        if (row.changeWaits) {
+            RunToolOnce(TOOL_UNDO);
+            ASSERT_EQ(d->SentTextsAwaited(), 1u);
+            s_now += 1500;
+            ASSERT_TRUE(RunEventsUntil([&] { return Keeps(d, 1349) || d->SentTextsAwaited() == 0; }, kBound));
+            ASSERT_GT(d->SentTextsAwaited(), 0u) << "the burst was over before the wait was said";
+        }
+        ASSERT_LT(applied(), uint32_t(kWalls / 2)) << "the burst was mostly over before the user's command";
+        const uint32_t before = applied();
+        row.own.act(d, folder_);
+        const wxString own = MessageText(row.own.message) + " ";
+        EXPECT_EQ(PromptLine(d), own) << "not shown at once";
+
+        int turns = 0;
+        std::vector<wxString> lost, waitHidden;
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                if (applied() > before && (link->Waiting() > 0 || link->InFrame())) {
+                    ++turns;
+                    if (PromptLine(d) != own) lost.push_back(PromptLine(d));
+                    const wxString drawn = PromptDrawn(d);
+                    if (d->SentTextsAwaited() > 0 && !(drawn.StartsWith(own) && drawn.EndsWith(MessageText(1349))))
+                        waitHidden.push_back(drawn);
+                }
+                return link->BytesRead() > burst.read && link->Waiting() == 0 && !link->InFrame() &&
+                       applied() >= uint32_t(kWalls - 1);
+            },
+            kBound));
+        EXPECT_GE(turns, 3) << "the burst was not applied over several turns after the user's command";
+        EXPECT_TRUE(lost.empty()) << lost.size() << " turns said \"" << lost.front().utf8_string() << "\"";
+        EXPECT_TRUE(waitHidden.empty()) << waitHidden.size() << " turns drew \"" << waitHidden.front().utf8_string()
+                                        << "\"";
+        EXPECT_TRUE(Connected());
+        Disconnect(d);
+    }
+}
+
+// A change of the user's that the server never sends back (it drops the user's first text):
+// while it has waited a second the prompt line says that it waits, beside the user's refusal;
+// once the link's clock passes the server's bound with nothing of the server's left to apply,
+// it says that the change waits for the server instead, and the line goes on taking what is
+// written: the user's next message, and after the user's next click a peer's text's. A later
+// change of the user's that comes back puts the notice away.
+TEST_F(ChangeThatWaitsTest, AChangeTheServerNeverReturnsIsSaidToWaitForTheServer)
+{
+    CollabRelay relay(RELAY_DROP_FIRST);
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    CollabLink* link = d->GetCollabLink();
+    SetUserName("alice");
+    Connect(d, relay);
+    ASSERT_TRUE(PeerText(relay, link, LampText(7)));
+    RunToolOnce(TOOL_UNDO);
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients()[0].frames.size() == 1; }, kBound));
+    ASSERT_EQ(d->SentTextsAwaited(), 1u);
+    s_now += 1500;
+    ASSERT_TRUE(RunEventsUntil([&] { return Keeps(d, 1349); }, kBound)) << PromptDrawn(d);
+
+    Animation(d, folder_);
+    const wxString refusal = MessageText(1351) + " ";
+    EXPECT_EQ(PromptLine(d), refusal);
+    EXPECT_TRUE(PromptDrawn(d).StartsWith(refusal)) << PromptDrawn(d);
+    EXPECT_TRUE(PromptDrawn(d).EndsWith(MessageText(1349))) << PromptDrawn(d);
+
+    s_now += kServerWaitMs;
+    ASSERT_TRUE(RunEventsUntil([&] { return Keeps(d, kWaitsForServer); }, kBound)) << PromptDrawn(d);
+    EXPECT_FALSE(MessageText(kWaitsForServer).empty());
+    EXPECT_FALSE(Keeps(d, 1349));
+    EXPECT_EQ(PromptLine(d), refusal);
+    EXPECT_TRUE(PromptDrawn(d).StartsWith(refusal)) << PromptDrawn(d);
+    EXPECT_TRUE(PromptDrawn(d).EndsWith(MessageText(kWaitsForServer))) << PromptDrawn(d);
+
+    // The line takes what is written: the user's own next message at once ...
+    Export(d, folder_);
+    EXPECT_EQ(PromptLine(d), MessageText(26) + " ");
+    // ... and, once the user has clicked, a peer's text's.
+    UsersClick(d);
+    ASSERT_TRUE(PeerText(relay, link, WallText("0", "3", "4", "3")));
+    EXPECT_NE(PromptLine(d), MessageText(26) + " ");
+    EXPECT_FALSE(PromptLine(d).empty());
+    EXPECT_TRUE(PromptDrawn(d).EndsWith(MessageText(kWaitsForServer))) << PromptDrawn(d);
+
+    // A later change of the user's comes back: the dropped one is given up, and the notice goes.
+    const uint32_t lamps = Lamps();
+    SelectAlone(static_cast<ElementHeader*>(g_document->lamps->tail->item));
+    RunToolOnce(TOOL_DELETION);
+    ASSERT_TRUE(RunEventsUntil([&] { return d->SentTextsAwaited() == 0; }, kBound));
+    EXPECT_EQ(Lamps(), lamps - 1);
+    EXPECT_TRUE(RunEventsUntil([&] { return !Keeps(d, kWaitsForServer); }, kBound));
+    EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(kWaitsForServer)));
+    Disconnect(d);
+}
+
+// The user's refusal with the change that waits beside it, then with the change that waits
+// for the server, in English and Arabic; looked at, not compared.
+TEST_F(ScreenshotCollabWait, TheUsersRefusalBesideAChangeThatWaitsInEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        CollabRelay relay(RELAY_DROP_FIRST);
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        ConnectForPicture(d, relay, language);
+        CollabLink* link = d->GetCollabLink();
+        ASSERT_TRUE(PeerText(relay, link, LampText(7)));
+        RunToolOnce(TOOL_UNDO);
+        s_now += 1500;
+        ASSERT_TRUE(RunEventsUntil([&] { return Keeps(d, 1349); }, kBound));
+        Choose(d, CMD_ANIMATION);
+        EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+        const wxString name = language == 1 ? "arabic" : "english";
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, "collab_refusal_change_waits_" + name).empty());
+        s_now += kServerWaitMs;
+        ASSERT_TRUE(RunEventsUntil([&] { return Keeps(d, kWaitsForServer); }, kBound));
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, "collab_refusal_waits_for_server_" + name).empty());
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
 }

@@ -120,23 +120,24 @@ TEST_F(StatusBarTest, ServicesOverwriteThePlaceholdersWithTheSameDecimals)
 }
 
 // A message kept on the prompt line while its condition lasts goes once the condition ends
-// (the bar asks at idle time). Held, what was written meanwhile waited behind it and takes the
-// line then; not held, what is written replaces it at once and stays. Nothing written, the
-// line is cleared.
+// (the bar asks at idle time). Held, it is drawn beside what the line says, which goes on
+// taking what is written, and goes alone; not held, it is written on the line, what is
+// written replaces it at once and stays, and nothing written, the line is cleared.
 TEST_F(StatusBarTest, AKeptPromptLastsWhileItsConditionDoes)
 {
     g_language = 2;
-    constexpr int32_t kKept = 1349, kWritten = 213;
+    constexpr int32_t kKept = 1349, kWritten = 213, kBefore = 61;
     const struct {
         bool held;
         bool written;
         int32_t meanwhile;  // what the line says while the condition lasts
+        bool beside;        // and whether the kept message is drawn after it
         int32_t after;      // and once it has ended; 0 for nothing
     } cases[] = {
-        {true, true, kKept, kWritten},
-        {true, false, kKept, 0},
-        {false, true, kWritten, kWritten},
-        {false, false, kKept, 0},
+        {true, true, kWritten, true, kWritten},
+        {true, false, kBefore, true, kBefore},
+        {false, true, kWritten, false, kWritten},
+        {false, false, kKept, false, 0},
     };
     const auto line = [](int32_t message) { return message ? MessageText(message) + " " : wxString(); };
     for (const auto& c : cases) {
@@ -146,14 +147,18 @@ TEST_F(StatusBarTest, AKeptPromptLastsWhileItsConditionDoes)
         ASSERT_NE(bar, nullptr);
         // What the window says as it first settles (the current tool's prompt) is said before.
         ASSERT_TRUE(RunEventsUntilSettled());
+        ShowPrompt(kBefore, "");
         bool lasts = true;
         bar->KeepPrompt(MessageText(kKept), [&lasts] { return lasts; }, c.held);
         if (c.written) ShowPrompt(kWritten, "");
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_EQ(bar->GetStatusText(1), line(c.meanwhile));
+        EXPECT_EQ(bar->PromptAsDrawn(), c.beside ? MessageText(c.meanwhile) + wxString(L" \u2014 ") + MessageText(kKept)
+                                                 : line(c.meanwhile));
         lasts = false;
         ASSERT_TRUE(RunEventsUntil([&] { return !bar->KeepsPrompt(MessageText(kKept)); }));
         EXPECT_EQ(bar->GetStatusText(1), line(c.after));
+        EXPECT_EQ(bar->PromptAsDrawn(), line(c.after));
     }
 }
 
