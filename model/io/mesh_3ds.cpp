@@ -10,7 +10,9 @@
 
 #include "base/list.h"
 #include "base/services.h"
+#include "base/work.h"
 #include "geometry/solid.h"
+#include "geometry/vertex_index.h"
 #include "model/io/exchange.h"
 
 namespace {
@@ -291,6 +293,13 @@ SolidRecord* BuildSolid(const Reader3ds& r, const Mesh3ds& mesh, const Matrix4& 
     if (!solid) return nullptr;
     solid->shapeCode = SOLID_SHAPE_DEFAULT;
     const size_t vertexCount = mesh.vertices.size() / 3;
+    // Each corner is looked for among the vertices already made through an index, so that
+    // a mesh costs in proportion to its vertices, not to their square.
+    VertexIndex* index = VertexIndexCreate(solid, static_cast<uint32_t>(vertexCount));
+    if (!index) {
+        SolidDestroy(&solid);
+        return nullptr;
+    }
     std::vector<PointNode*> nodes(vertexCount, nullptr);  // added once each, when a face first uses it
     for (size_t f = 0; f + 2 < mesh.faces.size(); f += 3) {
         PointNode* corners[3] = {};
@@ -299,11 +308,18 @@ SolidRecord* BuildSolid(const Reader3ds& r, const Mesh3ds& mesh, const Matrix4& 
             if (i >= vertexCount) break;  // a face naming no vertex of the object is not built
             if (!nodes[i]) {
                 const Vec4 p = Vec4Make(mesh.vertices[3 * i], mesh.vertices[3 * i + 1], mesh.vertices[3 * i + 2]);
-                nodes[i] = SolidAddVertex(solid, &p, 0);
+                nodes[i] = VertexIndexAdd(index, &p, 0);
             }
             corners[k] = nodes[i];
         }
         if (corners[0] && corners[1] && corners[2]) SolidAddFace(solid, corners[0], corners[1], corners[2]);
+    }
+    // Told to stop, the index failed the adds that followed: the mesh is not whole.
+    const bool stopped = VertexIndexStopped(index);
+    VertexIndexDestroy(&index);
+    if (stopped) {
+        SolidDestroy(&solid);
+        return nullptr;
     }
     if (!EdgesClosed(solid)) {
         SolidDestroy(&solid);
@@ -340,10 +356,21 @@ int32_t Read3dsMeshes(FILE* file, List* made)
     }
     Matrix4 site;
     SiteTransform(&site);
-    int32_t count = 0;
+    // The solids are kept aside until every mesh is built: an import told to stop half way
+    // makes nothing.
+    const uint64_t stops = g_workStops;
+    std::vector<SolidRecord*> solids;
+    solids.reserve(r.meshes.size());
     for (const Mesh3ds& mesh : r.meshes) {
-        SolidRecord* solid = BuildSolid(r, mesh, site);
-        if (!solid) continue;
+        if (g_workStops != stops) break;
+        if (SolidRecord* solid = BuildSolid(r, mesh, site)) solids.push_back(solid);
+    }
+    if (g_workStops != stops) {
+        for (SolidRecord*& solid : solids) SolidDestroy(&solid);
+        return 0;
+    }
+    int32_t count = 0;
+    for (SolidRecord*& solid : solids) {
         if (ListAppend(made, solid)) ++count;
         else SolidDestroy(&solid);
     }

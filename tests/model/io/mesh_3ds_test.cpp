@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "tests/model/io/exchange_test_support.h"
@@ -35,6 +36,37 @@ MeshData FromSolid(const SolidRecord* s)
     }
     return m;
 }
+
+// A ring of around x across corners, each shared by six triangles: a closed mesh of as many
+// vertices as wanted.
+MeshData Torus(int32_t around, int32_t across)
+{
+    MeshData m;
+    for (int32_t i = 0; i < around; ++i)
+        for (int32_t j = 0; j < across; ++j) {
+            const double a = 2 * M_PI * i / around, b = 2 * M_PI * j / across;
+            m.vertices.push_back(Vec4Make((3 + std::cos(b)) * std::cos(a), (3 + std::cos(b)) * std::sin(a), std::sin(b)));
+        }
+    const auto at = [&](int32_t i, int32_t j) { return (i % around) * across + j % across; };
+    for (int32_t i = 0; i < around; ++i)
+        for (int32_t j = 0; j < across; ++j)
+            m.faces.insert(m.faces.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    return m;
+}
+
+// A stop seam that counts what it is charged and says stop once the count reaches stopAt.
+struct CountingSeam {
+    static inline uint64_t charged = 0;
+    static inline uint64_t stopAt = UINT64_MAX;
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    explicit CountingSeam(uint64_t stopAfter = UINT64_MAX)
+    {
+        charged = 0;
+        stopAt = stopAfter;
+        g_workShouldStop = [](uint64_t units) { return (charged += units) >= stopAt; };
+    }
+    ~CountingSeam() { g_workShouldStop = outer; }
+};
 
 class Mesh3dsTest : public ModelTest {
 protected:
@@ -290,6 +322,119 @@ TEST_F(Mesh3dsTest, BadNumbersAndEmptyFilesAreSaid)
         std::fclose(f);
         EXPECT_EQ(local.list->count, static_cast<uint32_t>(c.solids));
         EXPECT_EQ(LastPrompt(), c.prompt);
+    }
+}
+
+// Each vertex is found among those already made through an index: the work charged grows
+// in proportion to the vertices, not to their square, and is charged at all, so that a
+// budget can stop a large import.
+TEST_F(Mesh3dsTest, ImportCostGrowsWithTheVertices)
+{
+    uint64_t units[2] = {};
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const MeshData ring = Torus(64 << pass, 64);
+        MadeList local;
+        local.destroy = made.destroy;
+        FILE* f = ExchangeOpenBytes(File(Object("ring", ring)));
+        {
+            CountingSeam seam;
+            ASSERT_EQ(Read3dsMeshes(f, local.list), 1);
+            units[pass] = CountingSeam::charged;
+        }
+        std::fclose(f);
+        EXPECT_EQ(static_cast<SolidRecord*>(ListItemAt(local.list, 0))->vertices->count, ring.vertices.size());
+    }
+    EXPECT_GE(units[0], 4096u);  // some units a vertex
+    EXPECT_LE(static_cast<double>(units[1]), 2.2 * static_cast<double>(units[0])) << units[0] << " then " << units[1];
+}
+
+// Told to stop, the import makes nothing, not even the meshes it had finished, and does not
+// say that the file holds no solid; the next import reads the file whole.
+TEST_F(Mesh3dsTest, StoppedImportMakesNothing)
+{
+    const std::string bytes = File(Object("cube", Cube()) + Object("ring", Torus(32, 16)));
+    for (uint64_t stopAt : {1u, 3000u}) {
+        SCOPED_TRACE(stopAt);
+        fake.prompts.clear();
+        MadeList local;
+        local.destroy = made.destroy;
+        FILE* f = ExchangeOpenBytes(bytes);
+        {
+            CountingSeam seam(stopAt);
+            EXPECT_EQ(Read3dsMeshes(f, local.list), 0);
+        }
+        std::fclose(f);
+        EXPECT_EQ(local.list->count, 0u);
+        EXPECT_EQ(LastPrompt(), "none");
+    }
+    EXPECT_EQ(Read(bytes), 2);
+}
+
+// Corners a file gives once or many times, exactly or within the tolerance, make one vertex
+// each, kept where its first use puts it and in the order of first use; corners beyond the
+// tolerance stay apart.
+TEST_F(Mesh3dsTest, RepeatedCornersMakeTheSameSolid)
+{
+    const MeshData cube = Cube();
+    // Each face with corners of its own: copy c of a corner is nudged by (c % 3 - 1) * 0.45
+    // EPSILON on its zero coordinates, all copies within EPSILON of each other.
+    const auto copies = [&](double nudge) {
+        MeshData m;
+        std::vector<int32_t> seen(8, 0);
+        for (int32_t corner : cube.faces) {
+            const double d = (seen[corner]++ % 3 - 1) * nudge;
+            const Vec4& v = cube.vertices[corner];
+            m.vertices.push_back(Vec4Make(v.x ? v.x : d, v.y ? v.y : d, v.z ? v.z : d));
+            m.faces.push_back(static_cast<int32_t>(m.faces.size()));
+        }
+        return m;
+    };
+    // The cube and one beside it, 1.5 EPSILON away.
+    MeshData two = cube;
+    for (const Vec4& v : cube.vertices) two.vertices.push_back(Vec4Make(v.x ? -1.5 * EPSILON : -1, v.y, v.z));
+    for (int32_t corner : cube.faces) two.faces.push_back(corner + 8);
+    // The cube's corners in the order of first use, and the file vertex of each first use
+    // when every face has its own corners.
+    const std::vector<int32_t> firstUse = {0, 2, 3, 1, 4, 5, 7, 6}, firstCopy = {0, 1, 2, 5, 6, 7, 8, 11};
+    std::vector<int32_t> twoFirstUse = firstUse;
+    for (int32_t corner : firstUse) twoFirstUse.push_back(corner + 8);
+    const struct {
+        const char* name;
+        MeshData file;
+        std::vector<int32_t> kept;  // the file vertex each solid vertex is, in order
+    } cases[] = {
+        {"shared corners", cube, firstUse},
+        {"exact copies", copies(0), firstCopy},
+        {"copies within the tolerance", copies(0.45 * EPSILON), firstCopy},
+        {"corners beyond the tolerance", two, twoFirstUse},
+    };
+    const auto stored = [](const Vec4& v) {  // as the file holds it
+        return Vec4Make(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+    };
+    const auto same = [](const Vec4& a, const Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeList local;
+        local.destroy = made.destroy;
+        FILE* f = ExchangeOpenBytes(File(Object("mesh", c.file)));
+        ASSERT_EQ(Read3dsMeshes(f, local.list), 1);
+        std::fclose(f);
+        const MeshData got = FromSolid(static_cast<SolidRecord*>(ListItemAt(local.list, 0)));
+        ASSERT_EQ(got.vertices.size(), c.kept.size());
+        for (size_t k = 0; k < c.kept.size(); ++k)
+            EXPECT_TRUE(same(got.vertices[k], stored(c.file.vertices[c.kept[k]]))) << "vertex " << k;
+        // Face by face, each corner is the solid vertex kept for the file's corner: the one
+        // within the tolerance of it.
+        const auto keptFor = [&](int32_t fileVertex) {
+            const Vec4 p = stored(c.file.vertices[fileVertex]);
+            for (size_t k = 0; k < c.kept.size(); ++k) {
+                const Vec4 q = stored(c.file.vertices[c.kept[k]]);
+                if (Vec4Compare(&p, &q) == 0) return static_cast<int32_t>(k);
+            }
+            return -1;
+        };
+        ASSERT_EQ(got.faces.size(), c.file.faces.size());
+        for (size_t i = 0; i < got.faces.size(); ++i) EXPECT_EQ(got.faces[i], keptFor(c.file.faces[i])) << "corner " << i;
     }
 }
 
