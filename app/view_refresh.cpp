@@ -338,21 +338,25 @@ bool DeferredBuilt(SourceRequest& request)
     if (!waiting) return true;
     const bool alive = ScriptSourceAlive(request.source);
     const bool chosen = alive && request.source->source != SCRIPT_SOURCE_PEER;
-    size_t& began = s_deferredBegan[request.source];
-    began = std::max(began, waiting);
+    if (chosen) {
+        size_t& began = s_deferredBegan[request.source];
+        began = std::max(began, waiting);
+    }
     DeferredRun run{request.source, false};
     int32_t outcome = ScriptSourceFollowUp(request.source, BuildDeferred, &run);
     const size_t left = MaquetteDeferredCount(request.source);
     const bool memory = alive && ScriptSourceShareState(request.source) == SCRIPT_SHARE_MEMORY_SPENT;
     if (chosen && outcome == SCRIPT_FOLLOW_UP_NEVER && left < waiting && !memory) outcome = SCRIPT_FOLLOW_UP_AGAIN;
-    if (chosen && left) ShowProgress(static_cast<int32_t>(100 * (began - std::min(began, left)) / began));
+    if (chosen && left) {
+        const size_t began = s_deferredBegan[request.source];
+        ShowProgress(static_cast<int32_t>(100 * (began - std::min(began, left)) / began));
+    }
     if (outcome == SCRIPT_FOLLOW_UP_AGAIN) return false;
     if (outcome == SCRIPT_FOLLOW_UP_NEVER) {
         MaquetteAbandonDeferred(request.source);
         TellGivenUp();
     }
-    if (chosen) ShowProgress(0);
-    s_deferredBegan.erase(request.source);
+    if (s_deferredBegan.erase(request.source)) ShowProgress(0);
     request.what |= REFRESH_PLAIN | (run.stale ? REFRESH_MAQUETTE : 0);
     return true;
 }

@@ -838,7 +838,7 @@ void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_
             if (it != g_cache.deferred.end()) it->second.out = !in;
         }
     }
-    if (Abandoned() && reach != REACH_NOTHING && reach != REACH_UNKNOWN) ForElements(reach, objects, Retry);
+    if (!g_cache.deferred.empty() && reach != REACH_NOTHING && reach != REACH_UNKNOWN) ForElements(reach, objects, Retry);
     if (reach == REACH_NOTHING || g_cache.unknown) return;
     if (reach == REACH_UNKNOWN || g_cache.notes.size() > NOTES_MAX) {
         g_cache.unknown = true;
