@@ -61,6 +61,9 @@ constexpr int32_t MSG_GIVEN_UP = 1395;
 // An export written while some elements have no 3D: "Written without the elements that have
 // no 3D; your next change or Run builds them. How many:", and the count.
 constexpr int32_t MSG_EXPORT_WITHOUT_GIVEN_UP = 1396;
+// An export that finds no solid while some elements have no 3D: "Nothing to export: the
+// model's elements have no 3D yet; your next change or Run builds them. How many:".
+constexpr int32_t MSG_NOTHING_BUT_GIVEN_UP = 1397;
 // The element's record is freed: it waits no more.
 void MaquetteElementFreed(const void* element);
 // Called with each solid a rebuild makes for an element (its owner's id set) once it is

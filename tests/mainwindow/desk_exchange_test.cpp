@@ -954,21 +954,22 @@ TEST_F(ImportedFileTest, AFilesWallsAreMadeInAsManyOfItsSharesAsItTakes)
 }
 
 // An export of the model's solids while some elements have no 3D writes what there is and
-// says how many are missing and what builds them; with none missing it says what it says.
+// says how many are missing and what builds them; one that finds no solid at all says that
+// they have none yet; with none missing it says what it says.
 TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
 {
     TestDesk desk;
     RecordedSteps steps;
     ScriptedPrompts prompts;
     qoDesk* d = desk.desk;
-    // The second wall with an elliptic opening, whose cut asks the stop seam.
-    const std::string second = std::to_string(g_document->elementIds->count + 1);
-    EvaluateScript(("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 0 4 0)(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 2 4 2)"
-                    "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + second + " 1 2 0.8 1.2 1)").c_str(), 0);
+    // A wall with an elliptic opening, whose cut asks the stop seam.
+    const std::string wall = std::to_string(g_document->elementIds->count);
+    EvaluateScript(("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 2 4 2)"
+                    "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + wall + " 1 2 0.8 1.2 1)").c_str(), 0);
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
-    ASSERT_EQ(g_document->currentFloor->walls->count, 2u);
+    ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
     ASSERT_GT(g_document->solids->count, 0u);
-    // A change to a wall that a text's rebuild for its owner was told to stop on, then given up.
+    // A change to it that a text's rebuild for its owner was told to stop on, then given up.
     static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item)->height += 1;
     const int owner = 0;
     MaquetteNoteUnknown();
@@ -978,14 +979,27 @@ TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
     g_workShouldStop = outer;
     MaquetteAbandonDeferred(&owner);
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
-    const wxString missing = MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1";
-    for (const char* name : {"house.stl", "house.dxf", "house.ifc"}) {
-        SCOPED_TRACE(name);
+    ASSERT_EQ(g_document->solids->count, 0u);
+    const struct {
+        const char* name;
+        wxString prompt;
+    } cases[] = {
+        {"empty.stl", MessageText(MSG_NOTHING_BUT_GIVEN_UP) + " 1"},
+        // Another solid, as an import leaves one: written without the wall.
+        {"house.stl", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+        {"house.dxf", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+        {"house.ifc", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (g_document->solids->count == 0 && std::string(c.name) != "empty.stl")
+            ListAppend(g_document->solids, SceneBox(0, 5, 0, 2, 7, 2));
         d->WriteStatusField(1, "");
-        prompts.files.push_back(folder_.File(name));
+        prompts.files.push_back(folder_.File(c.name));
         Choose(d, CMD_EXPORT);
-        EXPECT_EQ(PromptLine(d), missing);
+        EXPECT_EQ(PromptLine(d), c.prompt);
     }
+    EXPECT_FALSE(wxFileExists(folder_.File("empty0.stl")));
     EXPECT_TRUE(wxFileExists(folder_.File("house0.stl")));
     // The user's own build makes it; the export then says nothing of it.
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
