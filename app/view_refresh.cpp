@@ -1,6 +1,7 @@
 #include "app/view_refresh.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -225,8 +226,10 @@ void RebuildMaquette(List* solids, Aside* aside = nullptr)
     s_maquetteProcedureSolids.clear();
     if (keeping) {
         // The document's builder tags its procedures' solids with their own origin: it
-        // leaves none at 8 for the record below.
-        MaquetteRebuild();
+        // leaves none at 8 for the record below. What a source sets off leaves what was
+        // given up to the user's own action.
+        if (aside) MaquetteRebuildLeavingGivenUp();
+        else MaquetteRebuild();
         return;
     }
     // Another builder took the document's solids out of the list behind its back.
@@ -314,16 +317,46 @@ void BuildDeferred(void* data)
     MaquetteClipAtElevationFor(run->source);
 }
 
+// How many elements a file's or a link's follow-ups had to make when they began, by source:
+// their progress is shown as they go.
+std::unordered_map<const ScriptState*, size_t> s_deferredBegan;
+
+// Tells the user of the elements given up and still without solids, and what builds them.
+void TellGivenUp()
+{
+    if (const size_t count = MaquetteGivenUpCount()) ShowPrompt(MSG_GIVEN_UP, std::to_string(count).c_str());
+}
+
 // What the source's texts left unmade when their accounts stopped them is made first, within
 // the source's share, so that nobody else's action ever makes it: false when it must wait
-// for the share to renew. What never fits a whole share is given up, left without solids.
+// for the share to renew. What a peer's whole share cannot make is given up to the user, and
+// said. A file or a link the user chose goes on in as many shares as it takes while each
+// makes some of it; only what makes no headway in a whole share is given up.
 bool DeferredBuilt(SourceRequest& request)
 {
-    if (!MaquetteDeferredCount(request.source)) return true;
+    const size_t waiting = MaquetteDeferredCount(request.source);
+    if (!waiting) return true;
+    const bool alive = ScriptSourceAlive(request.source);
+    const bool chosen = alive && request.source->source != SCRIPT_SOURCE_PEER;
+    if (chosen) {
+        size_t& began = s_deferredBegan[request.source];
+        began = std::max(began, waiting);
+    }
     DeferredRun run{request.source, false};
-    const int32_t outcome = ScriptSourceFollowUp(request.source, BuildDeferred, &run);
+    int32_t outcome = ScriptSourceFollowUp(request.source, BuildDeferred, &run);
+    const size_t left = MaquetteDeferredCount(request.source);
+    const bool memory = alive && ScriptSourceShareState(request.source) == SCRIPT_SHARE_MEMORY_SPENT;
+    if (chosen && outcome == SCRIPT_FOLLOW_UP_NEVER && left < waiting && !memory) outcome = SCRIPT_FOLLOW_UP_AGAIN;
+    if (chosen && left) {
+        const size_t began = s_deferredBegan[request.source];
+        ShowProgress(static_cast<int32_t>(100 * (began - std::min(began, left)) / began));
+    }
     if (outcome == SCRIPT_FOLLOW_UP_AGAIN) return false;
-    if (outcome == SCRIPT_FOLLOW_UP_NEVER) MaquetteAbandonDeferred(request.source);
+    if (outcome == SCRIPT_FOLLOW_UP_NEVER) {
+        MaquetteAbandonDeferred(request.source);
+        TellGivenUp();
+    }
+    if (s_deferredBegan.erase(request.source)) ShowProgress(0);
     request.what |= REFRESH_PLAIN | (run.stale ? REFRESH_MAQUETTE : 0);
     return true;
 }
@@ -417,6 +450,8 @@ void ModelWork(int32_t what)
         const uint64_t before = g_scriptEscapeStops, stops = g_workStops;
         const bool keeping = g_ports.maquetteBuilder == MaquetteBuild;
         RebuildMaquette(solids, aside ? &old : nullptr);
+        // The user's build stopped with elements still given up: said again.
+        if (!aside && keeping && g_workStops != stops) TellGivenUp();
         if (aside) {
             const bool stopped = g_scriptEscapeStops != before && g_document && g_document->solids == solids;
             const int32_t made = keeping ? PROCEDURE_MADE : MAQUETTE_ORIGINS;

@@ -192,7 +192,8 @@ private:
     void ImportGroupTable(const wxString& path);
     // The PNG export: the picture of the view or page that fills the window, written
     // beside the file and renamed over it once complete.
-    void ExportPicture(const wxString& path);
+    // True once the picture is written.
+    bool ExportPicture(const wxString& path);
     // The view bit of the maximised pane; 0 when none is.
     uint32_t MaximisedPane();
     // Records the view pane that the user clicks last, whatever window of it is clicked.

@@ -5,6 +5,7 @@
 #include <wx/file.h>
 
 #include <algorithm>
+#include <string>
 
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -16,6 +17,7 @@
 #include "model/io/dxf.h"
 #include "model/io/exchange.h"
 #include "model/io/ifc_writer.h"
+#include "model/maquette.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
 #include "tools/exchange_imports.h"
@@ -137,15 +139,21 @@ void qoDesk::OnExport(wxCommandEvent&)
     const std::wstring wide = path.ToStdWstring();
     const ExchangeAction action = ExportActionOf(wide);
     if (action != EXCHANGE_NONE) WriteStatusField(1, wxString());
+    // Whether a file of the model's solids was written.
+    bool solids = false;
     switch (action) {
-    case EXCHANGE_PNG: ExportPicture(path); break;
-    case EXCHANGE_IFC: ExportIfc(wide.c_str()); break;
-    case EXCHANGE_DXF: ExportDxf(wide.c_str()); break;
-    case EXCHANGE_STL: ExportStl(StlStem(wide).c_str()); break;
+    case EXCHANGE_PNG: solids = ExportPicture(path); break;
+    case EXCHANGE_IFC: solids = ExportIfc(wide.c_str()) == 1; break;
+    case EXCHANGE_DXF: solids = ExportDxf(wide.c_str()) == 1; break;
+    case EXCHANGE_STL: solids = ExportStl(StlStem(wide).c_str()) == 1; break;
     case EXCHANGE_CSV: ExportGroupTable(wide.c_str()); break;
     case EXCHANGE_HTM: ExportReport(wide.c_str()); break;
     default: ShowPrompt(MSG_UNKNOWN_EXTENSION, ExportExtensionList().c_str()); break;
     }
+    // Elements a text from outside gave up are missing from it: said, with what builds them.
+    if (solids)
+        if (const size_t givenUp = MaquetteGivenUpCount())
+            ShowPrompt(MSG_EXPORT_WITHOUT_GIVEN_UP, std::to_string(givenUp).c_str());
 }
 
 uint32_t qoDesk::MaximisedPane()
@@ -167,25 +175,26 @@ uint32_t qoDesk::MaximisedPane()
     return 0;
 }
 
-void qoDesk::ExportPicture(const wxString& path)
+bool qoDesk::ExportPicture(const wxString& path)
 {
-    if (!g_document) return;
+    if (!g_document) return false;
     const int32_t viewKind = g_document->activeViewKind;
     const int32_t source = PictureSourceOf(MaximisedPane(), m_analysisPageId);
     // The sheet has no picture of its own: say so rather than write another view's.
     if (source == VIEW_LAYOUT) {
         ShowPrompt(MSG_EXPORT_FAILED, "");
-        return;
+        return false;
     }
     g_document->activeViewKind = source;
     const wxImage picture = ActiveViewPicture(*this, source);
     if (g_document) g_document->activeViewKind = viewKind;
     if (!picture.IsOk()) {
         ShowPrompt(MSG_EXPORT_FAILED, "");
-        return;
+        return false;
     }
     wxMemoryOutputStream bytes;
-    if (!picture.SaveFile(bytes, wxBITMAP_TYPE_PNG) ||
-        !ExchangeWriteFile(path.utf8_string().c_str(), WriteBytes, &bytes))
-        ShowPrompt(MSG_UNWRITABLE, "");
+    if (picture.SaveFile(bytes, wxBITMAP_TYPE_PNG) && ExchangeWriteFile(path.utf8_string().c_str(), WriteBytes, &bytes))
+        return true;
+    ShowPrompt(MSG_UNWRITABLE, "");
+    return false;
 }

@@ -177,13 +177,23 @@ void Build::Record(CachedUnit& unit, uint32_t before, bool ownOnly) const
     });
 }
 
-bool Build::Waits(const void* element)
+bool Build::Waits(const void* element) const
 {
     if (g_cache.deferred.empty()) return false;
     auto it = g_cache.deferred.find(element);
     if (it == g_cache.deferred.end()) return false;
     const Cache::Deferred& d = it->second;
-    return !g_cache.buildsDeferred || d.owner != g_cache.owner || d.abandoned;
+    // What its owner gave up is the user's to build: only a text from outside passes it over.
+    if (d.abandoned) return outside || g_cache.leavesGivenUp;
+    return !g_cache.buildsDeferred || d.owner != g_cache.owner;
+}
+
+void Build::Made(const void* element) const
+{
+    // A build into another list (a copy for comparison) leaves the document's without them.
+    if (outside || g_cache.deferred.empty() || (g_cache.list && solids != g_cache.list)) return;
+    auto it = g_cache.deferred.find(element);
+    if (it != g_cache.deferred.end() && it->second.abandoned) g_cache.deferred.erase(it);
 }
 
 void Build::Unmake(const void* element) const
@@ -604,6 +614,63 @@ int32_t Rebuild(bool outside, bool noted = false)
     return 0;
 }
 
+// Calls f on each element among a step's objects.
+template <typename F>
+void ForElements(Reach reach, const List* objects, F f)
+{
+    uint32_t k = 0;
+    for (const void* item : ListItems<const void>(objects)) {
+        const bool element = reach == REACH_PAIRS ? (k % 2) == 1 : reach == REACH_CREATED || reach == REACH_EDITED ? k == 0 : true;
+        k++;
+        if (element) f(item);
+    }
+}
+
+bool Abandoned()
+{
+    for (const auto& entry : g_cache.deferred)
+        if (entry.second.abandoned) return true;
+    return false;
+}
+
+// A new change to an element that its owner gave up (an opening's, to its wall) is built as
+// any change is, by whoever's rebuild follows it.
+void Retry(const void* item)
+{
+    const auto* e = static_cast<const ElementHeader*>(item);
+    if (e->kind == KIND_OPENING) item = static_cast<const OpeningRecord*>(item)->wall;
+    auto it = g_cache.deferred.find(item);
+    if (it != g_cache.deferred.end() && it->second.abandoned) g_cache.deferred.erase(it);
+}
+
+// Escape, read now and then, for the user's build of what a text from outside gave up when
+// nothing else asks: that build can be long.
+constexpr uint64_t ESCAPE_READ_UNITS = uint64_t{1} << 18;
+
+// Units since Escape was last read; the first question of a build reads it.
+uint64_t s_escapeUnits = 0;
+
+bool EscapeHeld(uint64_t units)
+{
+    s_escapeUnits += units;
+    if (s_escapeUnits < ESCAPE_READ_UNITS) return false;
+    s_escapeUnits = 0;
+    return IsKeyDown(1) != 0;
+}
+
+struct EscapeStops {
+    bool (*const outer)(uint64_t) = g_workShouldStop;
+    EscapeStops()
+    {
+        if (outer || !Abandoned()) return;
+        g_workShouldStop = EscapeHeld;
+        s_escapeUnits = ESCAPE_READ_UNITS;
+    }
+    ~EscapeStops() { g_workShouldStop = outer; }
+    EscapeStops(const EscapeStops&) = delete;
+    EscapeStops& operator=(const EscapeStops&) = delete;
+};
+
 }  // namespace
 
 void MaquetteBuild()
@@ -611,11 +678,30 @@ void MaquetteBuild()
     if (!g_document || !g_document->solids) return;
     // A build outside a keeping rebuild makes solids the kept record knows nothing of.
     if (!g_cache.active && g_document->solids == g_cache.list) g_cache.Forget();
+    EscapeStops escape;
     Build build;
     BuildAll(build);
 }
 
-void MaquetteRebuild() { Rebuild(false); }
+void MaquetteRebuild()
+{
+    EscapeStops escape;
+    Rebuild(false);
+}
+
+void MaquetteRebuildLeavingGivenUp()
+{
+    g_cache.leavesGivenUp = true;
+    Rebuild(false);
+    g_cache.leavesGivenUp = false;
+}
+
+size_t MaquetteGivenUpCount()
+{
+    size_t count = 0;
+    for (const auto& entry : g_cache.deferred) count += entry.second.abandoned && !entry.second.out;
+    return count;
+}
 
 namespace {
 
@@ -752,6 +838,7 @@ void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_
             if (it != g_cache.deferred.end()) it->second.out = !in;
         }
     }
+    if (!g_cache.deferred.empty() && reach != REACH_NOTHING && reach != REACH_UNKNOWN) ForElements(reach, objects, Retry);
     if (reach == REACH_NOTHING || g_cache.unknown) return;
     if (reach == REACH_UNKNOWN || g_cache.notes.size() > NOTES_MAX) {
         g_cache.unknown = true;
@@ -762,12 +849,9 @@ void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_
                     : reach == REACH_DELETED ? (done ? !applied : applied)
                                              : true;
     const Linkage linkage = in ? LINK_IN : LINK_OUT;
-    uint32_t k = 0;
-    for (const void* item : ListItems<const void>(objects)) {
-        const bool element = reach == REACH_PAIRS ? (k % 2) == 1 : reach == REACH_CREATED || reach == REACH_EDITED ? k == 0 : true;
-        k++;
-        if (element) NoteElement(item, reach == REACH_CREATED || reach == REACH_DELETED ? linkage : LINK_IN);
-    }
+    ForElements(reach, objects, [reach, linkage](const void* item) {
+        NoteElement(item, reach == REACH_CREATED || reach == REACH_DELETED ? linkage : LINK_IN);
+    });
 }
 
 void MaquetteNoteUnknown() { g_cache.unknown = true; }

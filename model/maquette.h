@@ -37,16 +37,33 @@ int32_t MaquetteRebuildOutside(const void* owner = nullptr);
 int32_t MaquetteRebuildNoted(const void* owner = nullptr);
 // The elements a stopped rebuild left to the owner wait without solids: every build but
 // the owner's MaquetteBuildDeferred passes them over (MaquetteRebuild, MaquetteBuild), so
-// that what an owner's account stopped is never made on another's time. How many of the
-// owner's wait, in the model.
+// that what an owner's account stopped is never made on another's time, until the owner
+// makes them or gives them up. How many of the owner's wait, in the model.
 size_t MaquetteDeferredCount(const void* owner);
 // Makes the owner's waiting elements and what they join, as MaquetteRebuildNoted does,
 // under whatever stop seam is in place; what a stop leaves unmade waits again. Returns as
 // MaquetteRebuildOutside does.
 int32_t MaquetteBuildDeferred(const void* owner);
-// The owner's waiting elements will never be made: a build of them with a whole share was
-// stopped. They stay without solids, passed over by every build, until they are freed.
+// The owner gives its waiting elements up: a build of them with a whole share was stopped.
+// They are the user's to build: every rebuild for a text from outside passes them over, the
+// user's own rebuild and MaquetteBuild make them (a stop seam that reads Escape in place
+// when none is), and a new change to one of them (to an opening of a wall) is built as any
+// change is, by whoever's rebuild follows it.
 void MaquetteAbandonDeferred(const void* owner);
+// MaquetteRebuild for the user's procedures that a source's text set off, after it: it
+// passes over what was given up, which is the user's own action's to make.
+void MaquetteRebuildLeavingGivenUp();
+// How many elements in the model were given up and are still without solids.
+size_t MaquetteGivenUpCount();
+// "Elements without 3D, given up by a text from outside for its share: your next change or
+// Run builds them (Escape stops it). How many:", and the count.
+constexpr int32_t MSG_GIVEN_UP = 1395;
+// An export written while some elements have no 3D: "Written without the elements that have
+// no 3D; your next change or Run builds them. How many:", and the count.
+constexpr int32_t MSG_EXPORT_WITHOUT_GIVEN_UP = 1396;
+// An export that finds no solid while some elements have no 3D: "Nothing to export: the
+// model's elements have no 3D yet; your next change or Run builds them. How many:".
+constexpr int32_t MSG_NOTHING_BUT_GIVEN_UP = 1397;
 // The element's record is freed: it waits no more.
 void MaquetteElementFreed(const void* element);
 // Called with each solid a rebuild makes for an element (its owner's id set) once it is

@@ -221,7 +221,10 @@ bool Build::Wall(WallRecord* wall)
     };
     Key key;
     if (!g_cache.active) {
-        if (!Waits(wall)) make();
+        if (!Waits(wall)) {
+            make();
+            if (g_workStops == stops) Made(wall);
+        }
     } else if (WallKey(*this, wall, &key)) {
         Unit(wall, key, make);
     } else {

@@ -137,6 +137,8 @@ struct Cache {
     // whether it is the one that builds that owner's deferred elements.
     const void* owner = nullptr;
     bool buildsDeferred = false;
+    // Set while a rebuild of the user's passes over what was given up (MaquetteRebuildLeavingGivenUp).
+    bool leavesGivenUp = false;
 
     void Forget()
     {
@@ -291,7 +293,9 @@ struct Build {
     uint32_t Evaluate(const std::string& text, int32_t ownerId) const;
     void Append(SolidRecord* solid, int32_t ownerId) const;
     // Whether the element waits for its owner's deferred build, which alone makes it.
-    static bool Waits(const void* element);
+    bool Waits(const void* element) const;
+    // The element's solids were made whole: one its owner gave up is no longer without them.
+    void Made(const void* element) const;
     // Takes the element's solids of an earlier rebuild out of a patched list: an element
     // that waits shows nothing rather than what it was before the change.
     void Unmake(const void* element) const;
@@ -306,7 +310,9 @@ struct Build {
     void Unit(const void* element, Key& key, Make make, bool joint = false) const
     {
         if (!g_cache.active) {
-            if (joint || !Waits(element)) make();
+            if (!joint && Waits(element)) return;
+            make();
+            if (!joint && g_workStops == stops) Made(element);
             return;
         }
         key << level;
@@ -338,6 +344,7 @@ struct Build {
                 g_cache.detached.kept[g_cache.detached.Find(s)] = 1;
             }
             unit.seen = g_cache.rebuilds;
+            if (!joint) Made(element);
             return;
         }
         // Told to stop, the rest of the build keeps what the elements left alone had and
@@ -372,6 +379,7 @@ struct Build {
         unit.contents.clear();
         unit.seen = g_cache.rebuilds;
         Record(unit, before, false);
+        if (!joint) Made(element);
     }
 
     // Makes the element whatever its key, as a full rebuild does when procedures make some
@@ -397,6 +405,7 @@ struct Build {
         unit.key = key.bytes;
         unit.seen = g_cache.rebuilds;
         Record(unit, before, true);
+        Made(element);
     }
 
     // Each element's own part of the build; false when the full build passes it over.

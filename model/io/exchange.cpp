@@ -19,6 +19,7 @@
 #include "model/element.h"
 #include "model/element_kind.h"
 #include "model/group.h"
+#include "model/maquette.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/symbol.h"
@@ -242,6 +243,7 @@ int32_t ExportStl(const wchar_t* prefix)
     }
     // Said once for the whole set: the numbering stays that of the model's solids.
     if (failed) ShowPrompt(MSG_UNWRITABLE, "");
+    else if (n == 0 && MaquetteGivenUpCount()) ShowPrompt(MSG_NOTHING_BUT_GIVEN_UP, std::to_string(MaquetteGivenUpCount()).c_str());
     else if (n == 0) ShowPrompt(MSG_NO_SOLIDS, "");
     else ShowPrompt(MSG_FILES_WRITTEN, WrittenFilesText(n, name(0), name(n - 1)).c_str());
     return n > 0 && !failed ? 1 : 0;

@@ -42,8 +42,9 @@ int32_t ExchangeWriteFile(const char* path, int32_t (*write)(std::FILE* file, vo
 // One ASCII STL file; -3 when it cannot be written, else 0.
 int32_t StlWriteSolid(const SolidRecord* solid, const char* path);
 // prefix0.stl, prefix1.stl, ... one per solid with faces, named on the prompt line
-// (message 1270 with WrittenFilesText); 0 with message 1271 when there is no such solid,
-// and 0 with message 26 when a file of the set could not be written.
+// (message 1270 with WrittenFilesText); 0 with message 1271 when there is no such solid
+// (MSG_NOTHING_BUT_GIVEN_UP with their count when elements a text from outside gave up
+// have none yet), and 0 with message 26 when a file of the set could not be written.
 int32_t ExportStl(const wchar_t* prefix);
 // "Files written (how many, first, last):", for an export that writes a numbered set.
 constexpr int32_t MSG_FILES_WRITTEN = 1270;

@@ -149,25 +149,37 @@ uint32_t SolidsOwnedBy(int32_t owner)
     return count;
 }
 
-// A peer's slab, then a wall, then a loop that spends the text's account: the slab's solid,
-// which the maquette makes once the text ends, is stopped at the first question its work asks.
-// The user's next action (the undo the server sends back, which takes the wall out, or a
-// refresh of the views) makes nothing of the slab's; once the peer's share renews, the slab
-// is made within it, and the maquette is what a full build makes. A slab that does not fit
-// even a whole share is given up: it stays without solids, nobody's action makes it, and
-// nothing waits for it any more.
+// "(فتحة 0 0 0 wall ...)": `count` elliptic openings side by side in the wall of that id.
+std::string OpeningsText(int32_t wall, int count)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + std::to_string(wall) + " " + std::to_string(0.02 * k) + " " +
+                std::to_string(0.02 * k + 0.015) + " 1 1 1)";
+    return text;
+}
+
+// A peer's slab and a wall, or openings in the user's own wall, then a loop that spends the
+// text's account: the element's solid, which the maquette makes once the text ends, is
+// stopped at the first question its work asks. The user's next action (the undo the server
+// sends back, which takes the wall out, or a refresh of the views) makes nothing of it; once
+// the peer's share renews, it is made within it, and the maquette is what a full build makes.
+// What does not fit even a whole share is given up to the user: the prompt line says how
+// many elements are without 3D, the peer's later shares try it no more, and the user's own
+// next build makes it, the user's wall whole again.
 TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInTheUsersAction)
 {
     struct Case {
         const char* what;
-        std::string contours;
-        bool undo;       // the user's action: an undo, else a refresh
-        uint64_t share;  // the peer's work in a window once the text has run
+        std::string contours;  // the peer's slab's; none: openings in the user's first wall
+        bool undo;             // the user's action: an undo, else a refresh
+        uint64_t share;        // the peer's work in a window once the text has run
     };
     const Case cases[] = {
         {"a star of 2,000 corners, then an undo", Star(2000), true, SCRIPT_OUTSIDE_WORK_LIMIT},
         {"100 holes, then a refresh", Holes(10), false, SCRIPT_OUTSIDE_WORK_LIMIT},
         {"100 holes that no share holds", Holes(10), false, 3 * kWorkMeterBatch},
+        {"openings in the user's wall that no share holds", "", false, 3 * kWorkMeterBatch},
     };
     WorkClockInPlace clock;
     for (const Case& c : cases) {
@@ -181,17 +193,21 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
         EvaluateScript(UsersWalls(2).c_str(), 0);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         const uint32_t slabs = floor->slabs->count, walls = floor->walls->count;
+        const bool slab = !c.contours.empty();
+        const int32_t usersWall = static_cast<const WallRecord*>(floor->walls->head->item)->id;
+        ASSERT_GT(SolidsOwnedBy(usersWall), 0u);
+        const std::string made = slab ? SlabText(c.contours) + WallText("0", "10", "1", "10") : OpeningsText(usersWall, 40);
         ConsoleCapture console;
-        ASSERT_TRUE(PeerText(session.relay, session.link, SlabText(c.contours) + WallText("0", "10", "1", "10") + "(state (spin) (spin)) (spin)", true));
+        ASSERT_TRUE(PeerText(session.relay, session.link, made + "(state (spin) (spin)) (spin)", true));
         std::wstring said;
         for (const std::wstring& line : ConsoleCapture::Lines()) said += line + L"\n";
-        ASSERT_EQ(floor->slabs->count, slabs + 1) << wxString(said).utf8_string();
-        ASSERT_EQ(floor->walls->count, walls + 1);
-        const int32_t slab = static_cast<const SlabRecord*>(floor->slabs->tail->item)->id;
-        ASSERT_EQ(SolidsOwnedBy(slab), 0u) << "the text's account did not stop the slab's solid";
+        ASSERT_EQ(floor->slabs->count, slabs + slab) << wxString(said).utf8_string();
+        ASSERT_EQ(floor->walls->count, walls + slab);
+        const int32_t element = slab ? static_cast<const SlabRecord*>(floor->slabs->tail->item)->id : usersWall;
+        ASSERT_EQ(SolidsOwnedBy(element), 0u) << "the text's account did not stop the element's solid";
         ASSERT_EQ(RefreshRequestsWaiting(), 1u);
 
-        SolidsMadeFor made(slab);
+        SolidsMadeFor madeFor(element);
         if (c.undo) {
             const size_t echoed = session.relay.Echoed().size();
             RunToolOnce(TOOL_UNDO);
@@ -199,28 +215,36 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
         } else {
             UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         }
-        EXPECT_EQ(made.made, 0u) << "the user's action made the peer's slab";
+        EXPECT_EQ(madeFor.made, 0u) << "the user's action made what waits for the peer's share";
 
         g_scriptOutsideLimits.work = c.share;
         NextSourceWindow();
         ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
         const bool fits = c.share == SCRIPT_OUTSIDE_WORK_LIMIT;
-        EXPECT_EQ(SolidsOwnedBy(slab), fits ? 1u : 0u);
         if (fits) {
-            EXPECT_EQ(made.made, 1u);
-            const std::multiset<std::string> patched = MaquetteSolids();
-            MaquetteRemove();
-            MaquetteBuild();
-            MaquetteClipAtElevation();
-            EXPECT_EQ(patched, MaquetteSolids());
+            EXPECT_EQ(SolidsOwnedBy(element), 1u);
+            EXPECT_EQ(madeFor.made, 1u);
         } else {
-            made.made = 0;
-            UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+            EXPECT_EQ(SolidsOwnedBy(element), 0u);
+            const size_t givenUp = MaquetteGivenUpCount();
+            EXPECT_GE(givenUp, 1u);
+            EXPECT_EQ(PromptLine(session.d), MessageText(MSG_GIVEN_UP) + " " + std::to_string(givenUp));
+            // The peer's next share tries it no more.
+            madeFor.made = 0;
             NextSourceWindow();
             EXPECT_TRUE(Responsive(session.d));
-            EXPECT_EQ(RefreshRequestsWaiting(), 0u) << "the slab is tried again";
-            EXPECT_EQ(made.made, 0u);
+            EXPECT_EQ(RefreshRequestsWaiting(), 0u) << "the element is tried again";
+            EXPECT_EQ(madeFor.made, 0u);
+            // The user's own build makes it.
+            UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+            EXPECT_GT(SolidsOwnedBy(element), 0u) << "given up for good";
+            EXPECT_EQ(MaquetteGivenUpCount(), 0u);
         }
+        const std::multiset<std::string> patched = MaquetteSolids();
+        MaquetteRemove();
+        MaquetteBuild();
+        MaquetteClipAtElevation();
+        EXPECT_EQ(patched, MaquetteSolids());
         ScriptedPrompts prompts;
         prompts.answers = {ANSWER_NO};
         Choose(session.d, CMD_DISCONNECT);

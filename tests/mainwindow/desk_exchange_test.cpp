@@ -18,7 +18,9 @@
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
 #include "model/group.h"
+#include "base/work.h"
 #include "model/lamp.h"
+#include "model/maquette.h"
 #include "model/settings.h"
 #include "model/symbol.h"
 #include "pages/physics/composite_tables.h"
@@ -31,6 +33,8 @@
 #include "tests/mainwindow/script_of_lines.h"
 #include "tests/support/outside_runaway.h"
 #include "tests/support/work_clock.h"
+#include "tests/support/source_clock.h"
+#include "app/view_refresh.h"
 #include "views/model_canvas.h"
 #include "widgets/ports.h"
 #include "widgets/texts.h"
@@ -870,6 +874,140 @@ TEST_F(DeskExchangeTest, SheetPageExportSaysThereIsNothingToWrite)
     EXPECT_EQ(Slurp(folder_.File("sheet.png")), "kept");
     EXPECT_EQ(PromptLine(d), MessageText(39) + " ");
     EXPECT_EQ(g_document->activeViewKind, kind);
+}
+
+
+// ---- What a file's account could not build, and an export while elements have no 3D.
+
+uint32_t SolidsOwnedBy(int32_t owner)
+{
+    uint32_t count = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
+    return count;
+}
+
+// The progress the status bar is told, recorded on the way to it.
+struct ProgressSeen {
+    static inline void (*shown)(int32_t) = nullptr;
+    static inline std::vector<int32_t> told;
+    ProgressSeen()
+    {
+        told.clear();
+        shown = g_services.ShowProgress;
+        g_services.ShowProgress = [](int32_t percent) {
+            told.push_back(percent);
+            if (shown) shown(percent);
+        };
+    }
+    ~ProgressSeen() { g_services.ShowProgress = shown; }
+    ProgressSeen(const ProgressSeen&) = delete;
+    ProgressSeen& operator=(const ProgressSeen&) = delete;
+};
+
+// An imported file is the user's choice: the solids its own account could not make (300
+// walls with an elliptic opening each) are made in as many of its shares as it takes, the
+// progress shown as they go, and none is given up while each share makes some of them.
+TEST_F(ImportedFileTest, AFilesWallsAreMadeInAsManyOfItsSharesAsItTakes)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    ScriptDocumentSourcesEnd();
+    const ScriptOutsideLimits limits = g_scriptOutsideLimits;
+    // One share makes a few dozen of them.
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 100;
+    const int32_t base = static_cast<int32_t>(g_document->elementIds->count);
+    std::string file;
+    for (int i = 0; i < 300; ++i) {
+        const std::string x = std::to_string(2 * (i % 20)), y = std::to_string(2 * (i / 20));
+        file += "(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 " + x + " " + y + " " + x + ".5 " + y + ")";
+        file += "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + std::to_string(base + 2 * i) + " 0.3 1.2 0.8 1.2 1)\n";
+    }
+    folder_.Write("walls.qox", file.c_str());
+    ProgressSeen progress;
+    Import("walls.qox");
+    FloorRecord* floor = g_document->currentFloor;
+    ASSERT_EQ(floor->walls->count, 300u);
+    for (const WallRecord* w : ListItems<WallRecord>(floor->walls)) ASSERT_EQ(w->openings->count, 1u);
+    auto unmade = [floor] {
+        uint32_t n = 0;
+        for (const WallRecord* w : ListItems<WallRecord>(floor->walls)) n += SolidsOwnedBy(w->id) == 0;
+        return n;
+    };
+    const uint32_t left = unmade();
+    ASSERT_GT(left, 0u) << "the file's account made every wall: nothing to follow up";
+    int shares = 0;
+    for (; shares < 100 && RefreshRequestsWaiting() > 0; ++shares) {
+        const size_t told = ProgressSeen::told.size();
+        NextSourceWindow();
+        ASSERT_TRUE(RunEventsUntil([&] { return RefreshRequestsWaiting() == 0 || ProgressSeen::told.size() > told; }, 20000));
+    }
+    ASSERT_TRUE(RunEventsUntil([] { return !RefreshRequestsPosted(); }, 20000));
+    std::printf("[ figures  ] 300 walls with an opening: %u left by the file's account, %d follow-up shares\n", left, shares);
+    EXPECT_EQ(unmade(), 0u) << "given up after " << shares << " shares";
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    EXPECT_GT(shares, 1);
+    // Shown as it went, and put back at the end.
+    ASSERT_FALSE(ProgressSeen::told.empty());
+    EXPECT_GT(*std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end()), 0);
+    EXPECT_EQ(ProgressSeen::told.back(), 0);
+    g_scriptOutsideLimits = limits;
+}
+
+// An export of the model's solids while some elements have no 3D writes what there is and
+// says how many are missing and what builds them; one that finds no solid at all says that
+// they have none yet; with none missing it says what it says.
+TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
+{
+    TestDesk desk;
+    RecordedSteps steps;
+    ScriptedPrompts prompts;
+    qoDesk* d = desk.desk;
+    // A wall with an elliptic opening, whose cut asks the stop seam.
+    const std::string wall = std::to_string(g_document->elementIds->count);
+    EvaluateScript(("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 2 4 2)"
+                    "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + wall + " 1 2 0.8 1.2 1)").c_str(), 0);
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
+    ASSERT_GT(g_document->solids->count, 0u);
+    // A change to it that a text's rebuild for its owner was told to stop on, then given up.
+    static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item)->height += 1;
+    const int owner = 0;
+    MaquetteNoteUnknown();
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = [](uint64_t) { return true; };
+    MaquetteRebuildOutside(&owner);
+    g_workShouldStop = outer;
+    MaquetteAbandonDeferred(&owner);
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    ASSERT_EQ(g_document->solids->count, 0u);
+    const struct {
+        const char* name;
+        wxString prompt;
+    } cases[] = {
+        {"empty.stl", MessageText(MSG_NOTHING_BUT_GIVEN_UP) + " 1"},
+        // Another solid, as an import leaves one: written without the wall.
+        {"house.stl", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+        {"house.dxf", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+        {"house.ifc", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (g_document->solids->count == 0 && std::string(c.name) != "empty.stl")
+            ListAppend(g_document->solids, SceneBox(0, 5, 0, 2, 7, 2));
+        d->WriteStatusField(1, "");
+        prompts.files.push_back(folder_.File(c.name));
+        Choose(d, CMD_EXPORT);
+        EXPECT_EQ(PromptLine(d), c.prompt);
+    }
+    EXPECT_FALSE(wxFileExists(folder_.File("empty0.stl")));
+    EXPECT_TRUE(wxFileExists(folder_.File("house0.stl")));
+    // The user's own build makes it; the export then says nothing of it.
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    d->WriteStatusField(1, "");
+    prompts.files.push_back(folder_.File("house.dxf"));
+    Choose(d, CMD_EXPORT);
+    EXPECT_EQ(PromptLine(d), wxString());
 }
 
 }  // namespace

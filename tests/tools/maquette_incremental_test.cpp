@@ -553,4 +553,97 @@ TEST_F(MaquetteKeepTest, ACutAnOwnersAccountStoppedWaitsForTheOwnersDeferredBuil
     e->b = kept.b;
 }
 
+
+// What an owner gave up is the user's to build: a rebuild for a text from outside passes it
+// over, and the user's own rebuild, a full build or a new change to it (which the rebuild of
+// whoever made the change makes) each make it as a full build does. Escape stops the user's
+// build of it and leaves it given up for the next one.
+class MaquetteGivenUpTest : public MaquetteKeepTest {
+public:
+    const int owner = 0, peer = 0;
+    static uint32_t SolidsOf(const ElementHeader* e)
+    {
+        uint32_t n = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) n += s->ownerId == e->id;
+        return n;
+    }
+    static void Displace(ElementHeader* e, double dy)
+    {
+        Recorded recorded;
+        Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+        CommitAdd(t, e);
+        auto* value = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+        value->vector = Vec4Make(0, dy, 0, 0);
+        CommitAddValue(t, value);
+        CommitPush(t);
+        ASSERT_TRUE(recorded());
+    }
+    // A change to the element, built for the owner and stopped at once, then given up.
+    void GiveUp(ElementHeader* e)
+    {
+        RebuildAndCompare();
+        Displace(e, 0.25);
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        g_workShouldStop = StopAtOnce;
+        MaquetteRebuildNoted(&owner);
+        g_workShouldStop = outer;
+        const size_t waiting = MaquetteDeferredCount(&owner);
+        ASSERT_GE(waiting, 1u);
+        ASSERT_EQ(SolidsOf(e), 0u);
+        MaquetteAbandonDeferred(&owner);
+        EXPECT_EQ(MaquetteGivenUpCount(), waiting);
+        // Another source's text passes it over, whether it walks everything or not.
+        MaquetteRebuildNoted(&peer);
+        MaquetteNoteUnknown();
+        MaquetteRebuildOutside(&peer);
+        EXPECT_EQ(SolidsOf(e), 0u) << "a text from outside made what was given up";
+    }
+};
+
+TEST_F(MaquetteGivenUpTest, TheUsersRebuildAFullBuildOrANewChangeMakesIt)
+{
+    const struct {
+        const char* what;
+        void (*make)(MaquetteGivenUpTest& t);
+    } makers[] = {
+        {"the user's rebuild", [](MaquetteGivenUpTest&) { MaquetteRebuild(); }},
+        {"a full build", [](MaquetteGivenUpTest&) {
+             MaquetteRemove();
+             MaquetteBuild();
+         }},
+        {"the user's edit of it", [](MaquetteGivenUpTest& t) {
+             Displace(t.walls[0], -0.25);
+             MaquetteRebuild();
+         }},
+        {"a peer's edit of it", [](MaquetteGivenUpTest& t) {
+             Displace(t.walls[0], -0.25);
+             MaquetteRebuildNoted(&t.peer);
+         }},
+    };
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.what);
+        GiveUp(walls[0]);
+        m.make(*this);
+        MaquetteClipAtElevation();
+        EXPECT_GT(SolidsOf(walls[0]), 0u) << "given up for good";
+        EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+        EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
+    }
+}
+
+TEST_F(MaquetteGivenUpTest, EscapeStopsTheUsersBuildOfItAndLeavesItGivenUp)
+{
+    // A finely smoothed slab: cutting its caps asks the seam.
+    slab->smooth = 64;
+    GiveUp(slab);
+    fake.keys[1] = true;
+    MaquetteRebuild();
+    fake.keys[1] = false;
+    EXPECT_EQ(SolidsOf(slab), 0u) << "Escape did not stop the build";
+    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    MaquetteRebuild();
+    EXPECT_GT(SolidsOf(slab), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
 }  // namespace
