@@ -696,6 +696,15 @@ void MaquetteRebuildLeavingGivenUp()
     g_cache.leavesGivenUp = false;
 }
 
+bool MaquetteWaits(const void* element)
+{
+    if (g_cache.deferred.empty()) return false;
+    auto it = g_cache.deferred.find(element);
+    if (it == g_cache.deferred.end()) return false;
+    const Cache::Deferred& d = it->second;
+    return !g_cache.buildsDeferred || d.owner != g_cache.owner || d.abandoned;
+}
+
 size_t MaquetteGivenUpCount()
 {
     size_t count = 0;

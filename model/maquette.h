@@ -55,6 +55,9 @@ void MaquetteAbandonDeferred(const void* owner);
 void MaquetteRebuildLeavingGivenUp();
 // How many elements in the model were given up and are still without solids.
 size_t MaquetteGivenUpCount();
+// The element waits for its source's deferred build, or was given up: none but that build
+// (or the user's, for what was given up) makes its solids now.
+bool MaquetteWaits(const void* element);
 // "Elements without 3D, given up by a text from outside for its share: your next change or
 // Run builds them (Escape stops it). How many:", and the count.
 constexpr int32_t MSG_GIVEN_UP = 1395;

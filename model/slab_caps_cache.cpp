@@ -9,6 +9,7 @@
 #include "base/work.h"
 #include "geometry/solid_primitives.h"
 #include "model/composite.h"
+#include "model/maquette.h"
 #include "model/maquette_rebuild.h"
 #include "model/slab.h"
 
@@ -82,7 +83,7 @@ std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab)
     return kept.made;
 }
 
-bool SlabCapsWait(const SlabRecord* slab) { return maquette::Build::Waits(slab); }
+bool SlabCapsWait(const SlabRecord* slab) { return MaquetteWaits(slab); }
 
 void SlabCapsForget(const SlabRecord* slab) { s_kept.erase(slab); }
 
