@@ -1,8 +1,9 @@
 #pragma once
-// The caps of a slab: the plan region inside its outline and outside every hole, however the
-// holes lie (crossing each other or the outline, nested, touching, outside, drawn either way
-// round), cut into triangles by a constrained triangulation of all the contours' edges (their
-// crossings included) whose faces are kept where the winding number is positive.
+// The caps of a slab: the plan region inside its outline (wherever it winds) and outside every
+// hole, however the holes lie (crossing each other or the outline, nested, touching, outside,
+// drawn either way round). The region is made first by a sweep that finds the crossings (the
+// holes united by divide and conquer), then cut into triangles by a constrained Delaunay
+// triangulation of its points and edges.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,7 +14,7 @@
 
 // The work of triangulating one point, in units of the work seam: locating it, inserting its
 // edge and mending the triangulation around it, some log2 of the points' count steps of a few
-// units each. Charged as the points are fed, before the triangulation, which runs whole.
+// units each. Charged point by point and edge by edge as the triangulation is built.
 constexpr uint64_t SLAB_CAPS_POINT_WORK = 32;
 
 struct SlabCaps {
@@ -33,7 +34,8 @@ struct SlabCaps {
 // round that makes it so) into caps. Triangles flatter than the solids keep are left out,
 // and edges shorter than shortest are collapsed first, so that what comes out builds faces
 // that the solids keep. False when nothing is left, or when meter says stop (the work is
-// charged by the points fed to the triangulation, and the triangles kept).
+// charged as it goes: the points of each union, the triangulation's points and edges, the
+// faces told in or out and the triangles kept).
 bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double shortest, SlabCaps* caps,
                          WorkMeter* meter);
 

@@ -1,0 +1,303 @@
+#include "geometry/planar_union.h"
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t NONE = UINT32_MAX;
+constexpr int UNSEEN = INT_MIN;
+
+struct VertexInfo {
+    uint32_t index = NONE;
+};
+typedef std::array<int, PLANAR_KINDS> Winding;
+
+// Exact predicates; a crossing of two edges computed exactly, then rounded to a point.
+typedef CGAL::Exact_predicates_inexact_constructions_kernel Kernel;
+typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel> VertexBase;
+typedef CGAL::Triangulation_face_base_with_info_2<Winding, Kernel> FaceInfo;
+typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfo> FaceBase;
+typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
+// Delaunay: no flat triangles where points line up.
+typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Triangulation;
+typedef Triangulation::Vertex_handle Vertex;
+
+uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
+
+// Calls visit on each piece of the constraint from a to b, in order from a: the pieces that
+// points lying on it, or crossings rounded next to it, cut it into. False when the
+// triangulation holds no such path.
+template <class Visit>
+bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, Visit visit)
+{
+    const Kernel::Point_2 &pa = a->point(), &pb = b->point();
+    const double dx = pb.x() - pa.x(), dy = pb.y() - pa.y();
+    Vertex v = a, previous;
+    for (std::size_t steps = 0; v != b; steps++) {
+        if (steps > t.number_of_vertices()) return false;
+        // b itself, else the constrained neighbour nearest the line that goes on towards b.
+        Vertex next;
+        double best = 0;
+        Triangulation::Face_circulator f = t.incident_faces(v), end = f;
+        do {
+            int j = f->index(v);
+            Vertex w = f->vertex(f->cw(j));
+            if (w == b) {
+                next = b;
+                break;
+            }
+            if (t.is_infinite(w) || w == previous || !f->is_constrained(f->ccw(j))) continue;
+            const double ex = w->point().x() - v->point().x(), ey = w->point().y() - v->point().y();
+            if (ex * dx + ey * dy <= 0) continue;
+            const double off = std::fabs((w->point().x() - pa.x()) * dy - (w->point().y() - pa.y()) * dx);
+            if (next == Vertex() || off < best) {
+                next = w;
+                best = off;
+            }
+        } while (++f != end);
+        if (next == Vertex()) return false;
+        visit(v, next);
+        previous = v;
+        v = next;
+    }
+    return true;
+}
+
+// Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
+// its left (the face's own counter-clockwise side) adds what the piece's step says.
+bool Classify(Triangulation& t, const std::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
+{
+    for (Triangulation::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
+    std::deque<Triangulation::Face_handle> queue{t.infinite_face()};
+    t.infinite_face()->info() = Winding{};
+    while (!queue.empty()) {
+        Triangulation::Face_handle f = queue.front();
+        queue.pop_front();
+        if (meter && meter->Step()) return false;
+        for (int i = 0; i < 3; i++) {
+            Triangulation::Face_handle g = f->neighbor(i);
+            if (g->info()[0] != UNSEEN) continue;
+            Winding w = f->info();
+            if (f->is_constrained(i)) {
+                uint32_t u = f->vertex(f->ccw(i))->info().index, v = f->vertex(f->cw(i))->info().index;
+                auto found = steps.find(PairKey(u, v));
+                if (found != steps.end())
+                    for (int k = 0; k < PLANAR_KINDS; k++) w[k] += u < v ? found->second[k] : -found->second[k];
+            }
+            g->info() = w;
+            queue.push_back(g);
+        }
+    }
+    return true;
+}
+
+// Interleaves the bits of x and y: near keys lie near in the plane.
+uint64_t Morton(uint32_t x, uint32_t y)
+{
+    auto spread = [](uint64_t v) {
+        v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+        v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+        v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Full;
+        v = (v | v << 2) & 0x3333333333333333ull;
+        v = (v | v << 1) & 0x5555555555555555ull;
+        return v;
+    };
+    return spread(x) | spread(y) << 1;
+}
+
+// The parts in the order of the middles of their bounds along a Z curve.
+void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<PlanarEdge>>* parts)
+{
+    const std::size_t n = parts->size();
+    if (n < 3) return;
+    std::vector<PlanarPoint> middle(n);
+    PlanarPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+    for (std::size_t k = 0; k < n; k++) {
+        PlanarPoint l{INFINITY, INFINITY}, h{-INFINITY, -INFINITY};
+        for (const PlanarEdge& e : (*parts)[k]) {
+            const PlanarPoint& p = points[e.a];
+            l = {std::min(l.x, p.x), std::min(l.y, p.y)};
+            h = {std::max(h.x, p.x), std::max(h.y, p.y)};
+        }
+        middle[k] = (*parts)[k].empty() ? PlanarPoint{0, 0} : PlanarPoint{(l.x + h.x) / 2, (l.y + h.y) / 2};
+        lo = {std::min(lo.x, middle[k].x), std::min(lo.y, middle[k].y)};
+        hi = {std::max(hi.x, middle[k].x), std::max(hi.y, middle[k].y)};
+    }
+    const double sx = hi.x > lo.x ? 4294967295.0 / (hi.x - lo.x) : 0, sy = hi.y > lo.y ? 4294967295.0 / (hi.y - lo.y) : 0;
+    std::vector<uint64_t> key(n);
+    for (std::size_t k = 0; k < n; k++)
+        key[k] = Morton(static_cast<uint32_t>((middle[k].x - lo.x) * sx), static_cast<uint32_t>((middle[k].y - lo.y) * sy));
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    std::vector<std::vector<PlanarEdge>> sorted(n);
+    for (std::size_t k = 0; k < n; k++) sorted[k] = std::move((*parts)[order[k]]);
+    *parts = std::move(sorted);
+}
+
+}  // namespace
+
+bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter)
+{
+    *out = PlanarTriangles();
+    if (crowded) *crowded = false;
+    // The points the edges use, each once, and how many edges each ends.
+    std::unordered_map<uint32_t, uint32_t> degree;
+    for (const auto& kind : edges)
+        for (const PlanarEdge& e : kind) {
+            degree[e.a]++;
+            degree[e.b]++;
+        }
+    std::vector<uint32_t> used;
+    used.reserve(degree.size());
+    for (const auto& d : degree) used.push_back(d.first);
+    std::sort(used.begin(), used.end());
+    if (meter && meter->Step(used.size())) return false;
+
+    // Along a space-filling curve, each looked for from the one before: each put in near the
+    // last, with few triangles to mend.
+    Triangulation t;
+    std::unordered_map<uint32_t, Vertex> vertex;
+    vertex.reserve(used.size());
+    {
+        std::vector<Kernel::Point_2> at;
+        at.reserve(used.size());
+        for (uint32_t i : used) at.emplace_back((*points)[i].x, (*points)[i].y);
+        std::vector<std::size_t> order(used.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
+        CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(at)));
+        Triangulation::Face_handle hint;
+        for (std::size_t i : order) {
+            Vertex v = t.insert(at[i], hint);
+            v->info().index = used[i];
+            vertex[used[i]] = v;
+            hint = v->face();
+            if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+        }
+    }
+    // Then the edges, each once, from the end that fewer edges share (the triangulation looks
+    // for it round that end): each cuts only through the triangles that lie across it, and
+    // each crossing it meets becomes a point.
+    std::unordered_set<uint64_t> put;
+    const std::size_t before = t.number_of_vertices();
+    for (const auto& kind : edges)
+        for (PlanarEdge e : kind) {
+            if (e.a == e.b) continue;
+            if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
+            if (!put.insert(PairKey(e.a, e.b)).second) continue;
+            const std::size_t had = t.number_of_vertices();
+            if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
+            t.insert_constraint(vertex[e.a], vertex[e.b]);
+            const std::size_t made = t.number_of_vertices() - had;
+            if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
+            if (t.number_of_vertices() - before > maxCrossings) {
+                if (crowded) *crowded = true;
+                return false;
+            }
+        }
+    // Each crossing numbered after the table's points.
+    for (Vertex v : t.finite_vertex_handles())
+        if (v->info().index == NONE) {
+            v->info().index = static_cast<uint32_t>(points->size());
+            points->push_back({v->point().x(), v->point().y()});
+            out->crossings++;
+        }
+    // How each kind's winding number steps across each piece of edge.
+    std::unordered_map<uint64_t, Winding> steps;
+    for (int k = 0; k < PLANAR_KINDS; k++)
+        for (PlanarEdge e : edges[k]) {
+            if (e.a == e.b) continue;
+            // Walked from the end that fewer edges share too, the other way round.
+            const int way = degree[e.b] < degree[e.a] ? -1 : 1;
+            if (way < 0) std::swap(e.a, e.b);
+            uint64_t pieces = 0;
+            bool whole = WalkConstraint(t, vertex[e.a], vertex[e.b], [&](Vertex u, Vertex w) {
+                // Crossing u -> w from its left takes one away.
+                uint32_t i = u->info().index, j = w->info().index;
+                steps[PairKey(i, j)][k] += (i < j ? -1 : 1) * way;
+                pieces++;
+            });
+            if (!whole) return false;
+            if (meter && meter->Step(pieces)) return false;
+        }
+    if (!Classify(t, steps, meter)) return false;
+    out->corners.reserve(t.number_of_faces());
+    out->winding.reserve(t.number_of_faces());
+    for (Triangulation::Face_handle f : t.finite_face_handles()) {
+        out->corners.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index, f->vertex(2)->info().index});
+        out->winding.push_back(f->info());
+    }
+    return !(meter && meter->Step(out->corners.size()));
+}
+
+std::vector<PlanarEdge> PlanarBoundary(const PlanarTriangles& triangles, int kind)
+{
+    // Each directed edge counted, less the same edge the other way.
+    std::unordered_map<uint64_t, int> uses;
+    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+    for (std::size_t f = 0; f < triangles.corners.size(); f++) {
+        if (triangles.winding[f][kind] == 0) continue;
+        const auto& c = triangles.corners[f];
+        for (int i = 0; i < 3; i++) {
+            uint32_t a = c[i], b = c[(i + 1) % 3];
+            auto back = uses.find(key(b, a));
+            if (back != uses.end()) {
+                if (--back->second == 0) uses.erase(back);
+            } else {
+                uses[key(a, b)]++;
+            }
+        }
+    }
+    std::vector<PlanarEdge> edges;
+    edges.reserve(uses.size());
+    for (const auto& [k, n] : uses)
+        for (int i = 0; i < n; i++) edges.push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
+    // In a fixed order, whatever the hash did: the next triangulation is the same each time.
+    std::sort(edges.begin(), edges.end(), [](const PlanarEdge& p, const PlanarEdge& q) {
+        return p.a != q.a ? p.a < q.a : p.b < q.b;
+    });
+    return edges;
+}
+
+bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
+                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter)
+{
+    const int partKind = 1 - lastKind;
+    OrderNear(*points, &parts);
+    // Neighbours in pairs, level by level, until two are left: what one pair's union covers
+    // twice is gone before the next level sees it.
+    while (parts.size() > 2) {
+        std::vector<std::vector<PlanarEdge>> next((parts.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+            std::vector<PlanarEdge> edges[PLANAR_KINDS];
+            edges[0] = std::move(parts[i]);
+            edges[0].insert(edges[0].end(), parts[i + 1].begin(), parts[i + 1].end());
+            PlanarTriangles united;
+            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
+            next[i / 2] = PlanarBoundary(united, 0);
+        }
+        if (parts.size() % 2) next.back() = std::move(parts.back());
+        parts = std::move(next);
+    }
+    std::vector<PlanarEdge> edges[PLANAR_KINDS];
+    edges[lastKind] = last;
+    for (const auto& part : parts) edges[partKind].insert(edges[partKind].end(), part.begin(), part.end());
+    return PlanarTriangulate(points, edges, UINT64_MAX, out, nullptr, meter);
+}
