@@ -171,7 +171,8 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     if (meter && meter->Step(used.size())) return false;
 
     // Along a space-filling curve, each looked for from the one before: each put in near the
-    // last, with few triangles to mend.
+    // last, with few triangles to mend. Three points that make a triangle go first: points
+    // in a line are a triangulation of one dimension, where each is looked for end to end.
     Triangulation t;
     std::unordered_map<uint32_t, Vertex> vertex;
     vertex.reserve(used.size());
@@ -183,6 +184,28 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         std::iota(order.begin(), order.end(), std::size_t(0));
         typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
         CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(at)));
+        if (!order.empty()) {
+            std::size_t far = 0, side = 0;
+            double farthest = 0, widest = 0;
+            const Kernel::Point_2& o = at[order[0]];
+            for (std::size_t k = 0; k < order.size(); k++) {
+                double d = CGAL::squared_distance(o, at[order[k]]);
+                if (d > farthest) {
+                    farthest = d;
+                    far = k;
+                }
+            }
+            const Kernel::Point_2& q = at[order[far]];
+            for (std::size_t k = 0; k < order.size(); k++) {
+                double a = std::fabs((q.x() - o.x()) * (at[order[k]].y() - o.y()) - (q.y() - o.y()) * (at[order[k]].x() - o.x()));
+                if (a > widest) {
+                    widest = a;
+                    side = k;
+                }
+            }
+            if (side > 0) std::swap(order[1], order[side]);
+            if (far > 1 && far != side) std::swap(order[2], order[far]);
+        }
         Triangulation::Face_handle hint;
         for (std::size_t i : order) {
             Vertex v = t.insert(at[i], hint);
@@ -192,26 +215,39 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
         }
     }
-    // Then the edges, each once, from the end that fewer edges share (the triangulation looks
-    // for it round that end): each cuts only through the triangles that lie across it, and
-    // each crossing it meets becomes a point.
-    std::unordered_set<uint64_t> put;
-    const std::size_t before = t.number_of_vertices();
-    for (const auto& kind : edges)
-        for (PlanarEdge e : kind) {
-            if (e.a == e.b) continue;
-            if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
-            if (!put.insert(PairKey(e.a, e.b)).second) continue;
-            const std::size_t had = t.number_of_vertices();
-            if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
-            t.insert_constraint(vertex[e.a], vertex[e.b]);
-            const std::size_t made = t.number_of_vertices() - had;
-            if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
-            if (t.number_of_vertices() - before > maxCrossings) {
-                if (crowded) *crowded = true;
-                return false;
+    // Then the edges, each once, shortest first, from the end that fewer edges share (the
+    // triangulation looks for it round that end). A long edge put in last meets the edges
+    // across it every few triangles: each crossing becomes a point, and only the triangles
+    // between two crossings are mended at a time (put in first, it would cut through all the
+    // triangles along it, to be mended at once).
+    std::vector<PlanarEdge> unique;
+    {
+        std::unordered_set<uint64_t> seen;
+        for (const auto& kind : edges)
+            for (PlanarEdge e : kind) {
+                if (e.a == e.b || !seen.insert(PairKey(e.a, e.b)).second) continue;
+                if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
+                unique.push_back(e);
             }
+    }
+    auto length = [&](const PlanarEdge& e) {
+        const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
+        return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+    };
+    std::stable_sort(unique.begin(), unique.end(), [&](const PlanarEdge& p, const PlanarEdge& q) { return length(p) < length(q); });
+    if (meter && meter->Step(unique.size())) return false;
+    const std::size_t before = t.number_of_vertices();
+    for (const PlanarEdge& e : unique) {
+        const std::size_t had = t.number_of_vertices();
+        if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
+        t.insert_constraint(vertex[e.a], vertex[e.b]);
+        const std::size_t made = t.number_of_vertices() - had;
+        if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
+        if (t.number_of_vertices() - before > maxCrossings) {
+            if (crowded) *crowded = true;
+            return false;
         }
+    }
     // Each crossing numbered after the table's points.
     for (Vertex v : t.finite_vertex_handles())
         if (v->info().index == NONE) {
