@@ -39,6 +39,14 @@ typedef Triangulation::Vertex_handle Vertex;
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
 
+// A fixed shuffle of keys (splitmix64's finaliser).
+uint64_t Mix(uint64_t k)
+{
+    k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
+    k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
+    return k ^ (k >> 31);
+}
+
 // Calls visit on each piece of the constraint from a to b, in order from a: the pieces that
 // points lying on it, or crossings rounded next to it, cut it into. False when the
 // triangulation holds no such path.
@@ -215,29 +223,36 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
         }
     }
-    // Then the edges, each once, shortest first, from the end that fewer edges share (the
-    // triangulation looks for it round that end). A long edge put in last meets the edges
-    // across it every few triangles: each crossing becomes a point, and only the triangles
-    // between two crossings are mended at a time (put in first, it would cut through all the
-    // triangles along it, to be mended at once).
-    std::vector<PlanarEdge> unique;
+    // Then the edges, each once, from the end that fewer edges share (the triangulation looks
+    // for it round that end); shorter ones first, by powers of two of their lengths. A long
+    // edge put in last meets the edges across it every few triangles: each crossing becomes a
+    // point, and only the triangles between two crossings are mended at a time (put in first,
+    // it would cut through all the triangles along it, to be mended at once). Edges of one
+    // length go in shuffled: edges side by side put in from one end cut, each, through every
+    // triangle of a fan that one put in from its far end would have cut away.
+    struct Ordered {
+        PlanarEdge e;
+        int scale;
+        uint64_t shuffle;
+    };
+    std::vector<Ordered> unique;
     {
         std::unordered_set<uint64_t> seen;
         for (const auto& kind : edges)
             for (PlanarEdge e : kind) {
                 if (e.a == e.b || !seen.insert(PairKey(e.a, e.b)).second) continue;
                 if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
-                unique.push_back(e);
+                const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
+                unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
             }
     }
-    auto length = [&](const PlanarEdge& e) {
-        const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
-        return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
-    };
-    std::stable_sort(unique.begin(), unique.end(), [&](const PlanarEdge& p, const PlanarEdge& q) { return length(p) < length(q); });
+    std::sort(unique.begin(), unique.end(), [](const Ordered& p, const Ordered& q) {
+        return p.scale != q.scale ? p.scale < q.scale : p.shuffle < q.shuffle;
+    });
     if (meter && meter->Step(unique.size())) return false;
     const std::size_t before = t.number_of_vertices();
-    for (const PlanarEdge& e : unique) {
+    for (const Ordered& o : unique) {
+        const PlanarEdge& e = o.e;
         const std::size_t had = t.number_of_vertices();
         if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
         t.insert_constraint(vertex[e.a], vertex[e.b]);
