@@ -171,12 +171,14 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         for (const PlanarEdge& e : kind) {
             degree[e.a]++;
             degree[e.b]++;
+            if (meter && meter->Step()) return false;
         }
     std::vector<uint32_t> used;
     used.reserve(degree.size());
     for (const auto& d : degree) used.push_back(d.first);
-    std::sort(used.begin(), used.end());
+    // Each sort is charged before it runs, as it runs whole.
     if (meter && meter->Step(used.size())) return false;
+    std::sort(used.begin(), used.end());
 
     // Along a space-filling curve, each looked for from the one before: each put in near the
     // last, with few triangles to mend. Three points that make a triangle go first: points
@@ -188,6 +190,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         std::vector<Kernel::Point_2> at;
         at.reserve(used.size());
         for (uint32_t i : used) at.emplace_back((*points)[i].x, (*points)[i].y);
+        if (meter && meter->Step(used.size())) return false;
         std::vector<std::size_t> order(used.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
         typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
@@ -242,6 +245,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             for (PlanarEdge e : kind) {
                 if (e.a == e.b || !seen.insert(PairKey(e.a, e.b)).second) continue;
                 if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
+                if (meter && meter->Step()) return false;
                 const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
                 unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
             }
@@ -264,12 +268,14 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         }
     }
     // Each crossing numbered after the table's points.
-    for (Vertex v : t.finite_vertex_handles())
+    for (Vertex v : t.finite_vertex_handles()) {
+        if (meter && meter->Step()) return false;
         if (v->info().index == NONE) {
             v->info().index = static_cast<uint32_t>(points->size());
             points->push_back({v->point().x(), v->point().y()});
             out->crossings++;
         }
+    }
     // How each kind's winding number steps across each piece of edge.
     std::unordered_map<uint64_t, Winding> steps;
     for (int k = 0; k < PLANAR_KINDS; k++)
@@ -292,18 +298,20 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     out->corners.reserve(t.number_of_faces());
     out->winding.reserve(t.number_of_faces());
     for (Triangulation::Face_handle f : t.finite_face_handles()) {
+        if (meter && meter->Step()) return false;
         out->corners.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index, f->vertex(2)->info().index});
         out->winding.push_back(f->info());
     }
-    return !(meter && meter->Step(out->corners.size()));
+    return true;
 }
 
-std::vector<PlanarEdge> PlanarBoundary(const PlanarTriangles& triangles, int kind)
+bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter)
 {
     // Each directed edge counted, less the same edge the other way.
     std::unordered_map<uint64_t, int> uses;
     auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
     for (std::size_t f = 0; f < triangles.corners.size(); f++) {
+        if (meter && meter->Step()) return false;
         if (triangles.winding[f][kind] == 0) continue;
         const auto& c = triangles.corners[f];
         for (int i = 0; i < 3; i++) {
@@ -316,15 +324,16 @@ std::vector<PlanarEdge> PlanarBoundary(const PlanarTriangles& triangles, int kin
             }
         }
     }
-    std::vector<PlanarEdge> edges;
-    edges.reserve(uses.size());
+    edges->clear();
+    edges->reserve(uses.size());
     for (const auto& [k, n] : uses)
-        for (int i = 0; i < n; i++) edges.push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
+        for (int i = 0; i < n; i++) edges->push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
+    if (meter && meter->Step(edges->size())) return false;
     // In a fixed order, whatever the hash did: the next triangulation is the same each time.
-    std::sort(edges.begin(), edges.end(), [](const PlanarEdge& p, const PlanarEdge& q) {
+    std::sort(edges->begin(), edges->end(), [](const PlanarEdge& p, const PlanarEdge& q) {
         return p.a != q.a ? p.a < q.a : p.b < q.b;
     });
-    return edges;
+    return true;
 }
 
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
@@ -342,7 +351,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
             edges[0].insert(edges[0].end(), parts[i + 1].begin(), parts[i + 1].end());
             PlanarTriangles united;
             if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
-            next[i / 2] = PlanarBoundary(united, 0);
+            if (!PlanarBoundary(united, 0, &next[i / 2], meter)) return false;
         }
         if (parts.size() % 2) next.back() = std::move(parts.back());
         parts = std::move(next);

@@ -53,5 +53,5 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter);
 
 // The edges of the triangles whose winding of kind is not zero, with those triangles on their
-// left, that no other such triangle shares.
-std::vector<PlanarEdge> PlanarBoundary(const PlanarTriangles& triangles, int kind);
+// left, that no other such triangle shares. False when meter says stop.
+bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter);

@@ -92,8 +92,8 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
             }
             // A point repeated (the closing repeat of imported polygons too) is no edge.
             if (loop.empty() || loop.back() != found.first->second) loop.push_back(found.first->second);
+            if (meter && meter->Step()) return false;
         }
-        if (meter && meter->Step(contours[k].size())) return false;
         while (loop.size() > 1 && loop.front() == loop.back()) loop.pop_back();
         if (loop.size() < 3) {
             if (k == 0) return false;
