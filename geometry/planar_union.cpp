@@ -6,6 +6,7 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/property_map.h>
+#include <CGAL/hilbert_sort.h>
 #include <CGAL/spatial_sort.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
 // Delaunay: no flat triangles where points line up.
 typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Triangulation;
 typedef Triangulation::Vertex_handle Vertex;
+typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
 
@@ -114,45 +116,25 @@ bool Classify(Triangulation& t, const std::unordered_map<uint64_t, Winding>& ste
     return true;
 }
 
-// Interleaves the bits of x and y: near keys lie near in the plane.
-uint64_t Morton(uint32_t x, uint32_t y)
-{
-    auto spread = [](uint64_t v) {
-        v = (v | v << 16) & 0x0000FFFF0000FFFFull;
-        v = (v | v << 8) & 0x00FF00FF00FF00FFull;
-        v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Full;
-        v = (v | v << 2) & 0x3333333333333333ull;
-        v = (v | v << 1) & 0x5555555555555555ull;
-        return v;
-    };
-    return spread(x) | spread(y) << 1;
-}
-
-// The parts in the order of the middles of their bounds along a Z curve.
+// The parts in the order of the middles of their bounds along a Hilbert curve.
 void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<PlanarEdge>>* parts)
 {
     const std::size_t n = parts->size();
     if (n < 3) return;
-    std::vector<PlanarPoint> middle(n);
-    PlanarPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
-    for (std::size_t k = 0; k < n; k++) {
+    std::vector<Kernel::Point_2> middle;
+    middle.reserve(n);
+    for (const auto& part : *parts) {
         PlanarPoint l{INFINITY, INFINITY}, h{-INFINITY, -INFINITY};
-        for (const PlanarEdge& e : (*parts)[k]) {
+        for (const PlanarEdge& e : part) {
             const PlanarPoint& p = points[e.a];
             l = {std::min(l.x, p.x), std::min(l.y, p.y)};
             h = {std::max(h.x, p.x), std::max(h.y, p.y)};
         }
-        middle[k] = (*parts)[k].empty() ? PlanarPoint{0, 0} : PlanarPoint{(l.x + h.x) / 2, (l.y + h.y) / 2};
-        lo = {std::min(lo.x, middle[k].x), std::min(lo.y, middle[k].y)};
-        hi = {std::max(hi.x, middle[k].x), std::max(hi.y, middle[k].y)};
+        middle.push_back(part.empty() ? Kernel::Point_2(0, 0) : Kernel::Point_2((l.x + h.x) / 2, (l.y + h.y) / 2));
     }
-    const double sx = hi.x > lo.x ? 4294967295.0 / (hi.x - lo.x) : 0, sy = hi.y > lo.y ? 4294967295.0 / (hi.y - lo.y) : 0;
-    std::vector<uint64_t> key(n);
-    for (std::size_t k = 0; k < n; k++)
-        key[k] = Morton(static_cast<uint32_t>((middle[k].x - lo.x) * sx), static_cast<uint32_t>((middle[k].y - lo.y) * sy));
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
     std::vector<std::vector<PlanarEdge>> sorted(n);
     for (std::size_t k = 0; k < n; k++) sorted[k] = std::move((*parts)[order[k]]);
     *parts = std::move(sorted);
@@ -193,7 +175,6 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         if (meter && meter->Step(used.size())) return false;
         std::vector<std::size_t> order(used.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
-        typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
         CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(at)));
         if (!order.empty()) {
             std::size_t far = 0, side = 0;

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "base/work.h"
+#include "geometry/planar_union.h"
 #include "geometry/slab_contours.h"
 #include "geometry/vector.h"
 
 // The work of triangulating one point, in units of the work seam: locating it, inserting its
 // edge and mending the triangulation around it, some log2 of the points' count steps of a few
 // units each. Charged point by point and edge by edge as the triangulation is built.
-constexpr uint64_t SLAB_CAPS_POINT_WORK = 32;
+constexpr uint64_t SLAB_CAPS_POINT_WORK = PLANAR_POINT_WORK;
 
 struct SlabCaps {
     // Plan points (z = 0): the contours' own points as given, then the crossings.
