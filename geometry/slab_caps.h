@@ -1,9 +1,10 @@
 #pragma once
 // The caps of a slab: the plan region inside its outline (wherever it winds) and outside every
 // hole, however the holes lie (crossing each other or the outline, nested, touching, outside,
-// drawn either way round). The region is made first by a sweep that finds the crossings (the
-// holes united by divide and conquer), then cut into triangles by a constrained Delaunay
-// triangulation of its points and edges.
+// drawn either way round). The contours' points go into a constrained Delaunay triangulation
+// first, then their edges, cut at their crossings as they meet them; holes that cross each
+// other many times are united first, by divide and conquer, so that crossings inside their
+// union are never made. Faces are kept where the outline winds and no hole does.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -26,8 +27,7 @@ struct SlabCaps {
     // The holes take something out of the outline.
     bool holed = false;
     // The contours' edges that were no edges of the triangulation when put in, and were cut
-    // through the triangles that lay across them: the work that the order of putting the
-    // contours in saves.
+    // through the triangles that lay across them.
     uint32_t forced = 0;
 };
 
