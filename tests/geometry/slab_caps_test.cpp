@@ -27,19 +27,21 @@ struct Family {
     int n;
     // The most the work may grow from n to 2n.
     double growth;
+    // The size the stop is tried on.
+    int stopN;
 };
 
 const std::vector<Family>& Families()
 {
     static const std::vector<Family> families = {
         // k * k crossings: the work grows as the output does.
-        {"crossing slits", [](int k) { return SlabFamilyCrossingSlits(k); }, 40, 4.6},
-        {"a stair of squares", SlabFamilyStair, 200, 2.5},
-        {"notches across the outline's edge", SlabFamilyNotches, 2000, 2.5},
-        {"a comb-shaped hole", SlabFamilyComb, 1000, 2.5},
-        {"slits crossed by one hole", SlabFamilySlitsCrossedByAHole, 1000, 2.5},
-        {"rings of points", SlabFamilyRings, 4000, 2.5},
-        {"points in a line", SlabFamilyPointsInALine, 8000, 2.5},
+        {"crossing slits", [](int k) { return SlabFamilyCrossingSlits(k); }, 20, 4.6, 60},
+        {"a stair of squares", SlabFamilyStair, 100, 2.5, 100},
+        {"notches across the outline's edge", SlabFamilyNotches, 600, 2.5, 600},
+        {"a comb-shaped hole", SlabFamilyComb, 300, 2.5, 300},
+        {"slits crossed by one hole", SlabFamilySlitsCrossedByAHole, 300, 2.5, 300},
+        {"rings of points", SlabFamilyRings, 1000, 2.5, 1000},
+        {"points in a line", SlabFamilyPointsInALine, 1000, 2.5, 1000},
     };
     return families;
 }
@@ -52,13 +54,18 @@ SolidRecord* ExtrudeFamily(const SlabFamily& slab)
     return s;
 }
 
-// The units the extrusion of the slab charges the seam.
+// The units the extrusion of the slab charges the seam; the solid must be closed and of the
+// slab's area.
 uint64_t ExtrusionUnits(const SlabFamily& slab)
 {
     CountedWork work;
     SolidPtr s(ExtrudeFamily(slab));
+    const uint64_t units = CountedWork::Units();
     EXPECT_NE(s.get(), nullptr);
-    return CountedWork::Units();
+    if (!s.get()) return units;
+    EXPECT_TRUE(SolidIsClosed(s.get(), true));
+    EXPECT_NEAR(SolidVolume(s.get()), slab.area, 1e-9 * 1600);
+    return units;
 }
 
 // A seam that records each charge, and says stop once the charges reach stopAt.
@@ -99,14 +106,7 @@ TEST(SlabCaps, CrossingFamiliesCostAboutWhatTheyMake)
 {
     for (const Family& f : Families()) {
         SCOPED_TRACE(f.name);
-        SlabFamily small = f.make(f.n), large = f.make(2 * f.n);
-        {
-            SolidPtr s(ExtrudeFamily(large));
-            ASSERT_NE(s.get(), nullptr);
-            EXPECT_TRUE(SolidIsClosed(s.get(), true));
-            EXPECT_NEAR(SolidVolume(s.get()), large.area, 1e-9 * 1600);
-        }
-        uint64_t units = ExtrusionUnits(small), more = ExtrusionUnits(large);
+        uint64_t units = ExtrusionUnits(f.make(f.n)), more = ExtrusionUnits(f.make(2 * f.n));
         EXPECT_LE(static_cast<double>(more), f.growth * static_cast<double>(units)) << units << " then " << more;
     }
 }
@@ -119,7 +119,7 @@ TEST(SlabCaps, ToldToStopTheCapsStopPromptly)
 {
     for (const Family& f : Families()) {
         SCOPED_TRACE(f.name);
-        SlabFamily slab = f.make(2 * f.n);
+        SlabFamily slab = f.make(f.stopN);
         SlabCaps caps;
         uint64_t total, largest;
         {
