@@ -21,6 +21,8 @@
 namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
+// Loops of at most this many edges go into a triangulation whole, one after another.
+constexpr std::size_t SMALL_LOOP = 64;
 constexpr int UNSEEN = INT_MIN;
 
 struct VertexInfo {
@@ -162,20 +164,61 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     if (meter && meter->Step(used.size())) return false;
     std::sort(used.begin(), used.end());
 
-    // Along a space-filling curve, each looked for from the one before: each put in near the
-    // last, with few triangles to mend. Three points that make a triangle go first: points
-    // in a line are a triangulation of one dimension, where each is looked for end to end.
+    // Small loops (a hole's contour) go in whole, points and edges, one after another along
+    // a Hilbert curve through their middles: each edge is in before points far from it are,
+    // so that no point makes a fan of triangles across the loops that later edges would all
+    // cut through. The points of everything else go in first, along a space-filling curve.
+    struct Loop {
+        int kind;
+        std::size_t begin, end;
+    };
+    std::vector<Loop> loops;
+    std::vector<PlanarEdge> large[PLANAR_KINDS];
+    for (int k = 0; k < PLANAR_KINDS; k++) {
+        const std::vector<PlanarEdge>& kind = edges[k];
+        for (std::size_t i = 0; i < kind.size();) {
+            std::size_t j = i;
+            while (j + 1 < kind.size() && j + 1 - i < SMALL_LOOP && kind[j].b == kind[j + 1].a && kind[j].b != kind[i].a) j++;
+            if (kind[j].b == kind[i].a && j + 1 - i <= SMALL_LOOP) {
+                loops.push_back({k, i, j + 1});
+            } else {
+                large[k].insert(large[k].end(), kind.begin() + i, kind.begin() + j + 1);
+            }
+            i = j + 1;
+        }
+    }
     Triangulation t;
     std::unordered_map<uint32_t, Vertex> vertex;
     vertex.reserve(used.size());
+    // The last vertex put in, where the next point is looked for from: a vertex, not a face,
+    // as putting edges in takes faces away.
+    Vertex hint;
+    auto insertPoint = [&](uint32_t i, const Kernel::Point_2& p) {
+        auto found = vertex.find(i);
+        if (found != vertex.end()) return;
+        Vertex v = t.insert(p, hint == Vertex() ? Triangulation::Face_handle() : hint->face());
+        v->info().index = i;
+        vertex.emplace(i, v);
+        hint = v;
+    };
     {
+        std::vector<uint32_t> largeUsed;
+        for (const auto& kind : large)
+            for (const PlanarEdge& e : kind) {
+                largeUsed.push_back(e.a);
+                largeUsed.push_back(e.b);
+            }
+        if (meter && meter->Step(largeUsed.size())) return false;
+        std::sort(largeUsed.begin(), largeUsed.end());
+        largeUsed.erase(std::unique(largeUsed.begin(), largeUsed.end()), largeUsed.end());
         std::vector<Kernel::Point_2> at;
-        at.reserve(used.size());
-        for (uint32_t i : used) at.emplace_back((*points)[i].x, (*points)[i].y);
-        if (meter && meter->Step(used.size())) return false;
-        std::vector<std::size_t> order(used.size());
+        at.reserve(largeUsed.size());
+        for (uint32_t i : largeUsed) at.emplace_back((*points)[i].x, (*points)[i].y);
+        std::vector<std::size_t> order(largeUsed.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
         CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(at)));
+        // Three points that make a triangle first: points in a line are a triangulation of
+        // one dimension, where each is looked for end to end.
         if (!order.empty()) {
             std::size_t far = 0, side = 0;
             double farthest = 0, widest = 0;
@@ -198,56 +241,86 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             if (side > 0) std::swap(order[1], order[side]);
             if (far > 1 && far != side) std::swap(order[2], order[far]);
         }
-        Triangulation::Face_handle hint;
         for (std::size_t i : order) {
-            Vertex v = t.insert(at[i], hint);
-            v->info().index = used[i];
-            vertex[used[i]] = v;
-            hint = v->face();
+            insertPoint(largeUsed[i], at[i]);
             if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
         }
     }
-    // Then the edges, each once, from the end that fewer edges share (the triangulation looks
-    // for it round that end); shorter ones first, by powers of two of their lengths. A long
-    // edge put in last meets the edges across it every few triangles: each crossing becomes a
-    // point, and only the triangles between two crossings are mended at a time (put in first,
-    // it would cut through all the triangles along it, to be mended at once). Edges of one
-    // length go in shuffled: edges side by side put in from one end cut, each, through every
-    // triangle of a fan that one put in from its far end would have cut away.
+    // Each edge once, from the end that fewer edges share (the triangulation looks for it
+    // round that end); each crossing it meets becomes a point.
+    std::unordered_set<uint64_t> put;
+    const std::size_t before = t.number_of_vertices();
+    bool tooMany = false;
+    auto insertEdge = [&](PlanarEdge e) {
+        if (e.a == e.b) return true;
+        if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
+        if (!put.insert(PairKey(e.a, e.b)).second) return true;
+        const std::size_t had = t.number_of_vertices();
+        if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
+        t.insert_constraint(vertex[e.a], vertex[e.b]);
+        const std::size_t made = t.number_of_vertices() - had;
+        if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
+        tooMany = t.number_of_vertices() - before > maxCrossings;
+        return !tooMany;
+    };
+    {
+        std::vector<Kernel::Point_2> middle;
+        middle.reserve(loops.size());
+        for (const Loop& l : loops) {
+            PlanarPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+            for (std::size_t i = l.begin; i < l.end; i++) {
+                const PlanarPoint& p = (*points)[edges[l.kind][i].a];
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            }
+            middle.emplace_back((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+        }
+        std::vector<std::size_t> order(loops.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        if (meter && meter->Step(loops.size())) return false;
+        CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
+        for (std::size_t k : order) {
+            const Loop& l = loops[k];
+            for (std::size_t i = l.begin; i < l.end; i++) {
+                const uint32_t a = edges[l.kind][i].a;
+                insertPoint(a, Kernel::Point_2((*points)[a].x, (*points)[a].y));
+                if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+            }
+            for (std::size_t i = l.begin; i < l.end; i++)
+                if (!insertEdge(edges[l.kind][i])) {
+                    if (crowded) *crowded = tooMany;
+                    return false;
+                }
+        }
+    }
+    // Then the other edges, shorter ones first, by powers of two of their lengths. A long
+    // edge put in last meets the edges across it every few triangles, and only the triangles
+    // between two crossings are mended at a time (put in first, it would cut through all the
+    // triangles along it, to be mended at once). Edges of one length go in shuffled: edges
+    // side by side put in from one end cut, each, through every triangle of a fan that one
+    // put in from its far end would have cut away.
     struct Ordered {
         PlanarEdge e;
         int scale;
         uint64_t shuffle;
     };
     std::vector<Ordered> unique;
-    {
-        std::unordered_set<uint64_t> seen;
-        for (const auto& kind : edges)
-            for (PlanarEdge e : kind) {
-                if (e.a == e.b || !seen.insert(PairKey(e.a, e.b)).second) continue;
-                if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
-                if (meter && meter->Step()) return false;
-                const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
-                unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
-            }
-    }
+    for (const auto& kind : large)
+        for (const PlanarEdge& e : kind) {
+            if (e.a == e.b) continue;
+            if (meter && meter->Step()) return false;
+            const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
+            unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
+        }
+    if (meter && meter->Step(unique.size())) return false;
     std::sort(unique.begin(), unique.end(), [](const Ordered& p, const Ordered& q) {
         return p.scale != q.scale ? p.scale < q.scale : p.shuffle < q.shuffle;
     });
-    if (meter && meter->Step(unique.size())) return false;
-    const std::size_t before = t.number_of_vertices();
-    for (const Ordered& o : unique) {
-        const PlanarEdge& e = o.e;
-        const std::size_t had = t.number_of_vertices();
-        if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
-        t.insert_constraint(vertex[e.a], vertex[e.b]);
-        const std::size_t made = t.number_of_vertices() - had;
-        if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
-        if (t.number_of_vertices() - before > maxCrossings) {
-            if (crowded) *crowded = true;
+    for (const Ordered& o : unique)
+        if (!insertEdge(o.e)) {
+            if (crowded) *crowded = tooMany;
             return false;
         }
-    }
     // Each crossing numbered after the table's points.
     for (Vertex v : t.finite_vertex_handles()) {
         if (meter && meter->Step()) return false;

@@ -173,9 +173,11 @@ TEST(SlabContours, NestedHolesCostWhatHolesApartCost)
     };
     SlabCaps apart, middle, outside;
     const double base = perPoint(SlabFamilyApart(800), &apart);
-    EXPECT_LT(perPoint(fromMiddle, &middle), 2 * base);
-    EXPECT_EQ(perPoint(fromOutside, &outside), perPoint(fromMiddle, &middle));
-    EXPECT_EQ(outside.forced, middle.forced);
+    const double inner = perPoint(fromMiddle, &middle), outer = perPoint(fromOutside, &outside);
+    EXPECT_LT(inner, 2 * base);
+    EXPECT_LT(outer, 2 * base);
+    EXPECT_NEAR(outer, inner, inner / 20);
+    EXPECT_NEAR(outside.forced, middle.forced, middle.forced / 20.0);
 }
 
 // Holes nearer each other or the outline than the points of contours are told apart touch,
