@@ -1,5 +1,10 @@
 #include "geometry/planar_union.h"
 
+// An edge crossed twice is cut at its second crossing where its piece left by the first runs,
+// within a rounding of the edge drawn: the walk along an edge's pieces follows that. (The
+// constraint hierarchy that would cut it where it was drawn costs, on every crossing, a walk
+// along the whole edge.) Debug builds would otherwise say so at every crossing.
+#define CGAL_NO_CDT_2_WARNING
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
@@ -251,6 +256,23 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     std::unordered_set<uint64_t> put;
     const std::size_t before = t.number_of_vertices();
     bool tooMany = false;
+    // Each crossing numbered after the table's points.
+    auto numberCrossings = [&]() {
+        for (Vertex v : t.finite_vertex_handles()) {
+            if (meter && meter->Step()) return false;
+            if (v->info().index == NONE) {
+                v->info().index = static_cast<uint32_t>(points->size());
+                points->push_back({v->point().x(), v->point().y()});
+                out->crossings++;
+            }
+        }
+        return true;
+    };
+    // Crowded: the crossings made so far are left in the table, for the caller to look at.
+    auto giveUp = [&]() {
+        if (crowded) *crowded = tooMany && numberCrossings();
+        return false;
+    };
     auto insertEdge = [&](PlanarEdge e) {
         if (e.a == e.b) return true;
         if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
@@ -287,10 +309,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
                 if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
             }
             for (std::size_t i = l.begin; i < l.end; i++)
-                if (!insertEdge(edges[l.kind][i])) {
-                    if (crowded) *crowded = tooMany;
-                    return false;
-                }
+                if (!insertEdge(edges[l.kind][i])) return giveUp();
         }
     }
     // Then the other edges, shorter ones first, by powers of two of their lengths. A long
@@ -317,19 +336,8 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         return p.scale != q.scale ? p.scale < q.scale : p.shuffle < q.shuffle;
     });
     for (const Ordered& o : unique)
-        if (!insertEdge(o.e)) {
-            if (crowded) *crowded = tooMany;
-            return false;
-        }
-    // Each crossing numbered after the table's points.
-    for (Vertex v : t.finite_vertex_handles()) {
-        if (meter && meter->Step()) return false;
-        if (v->info().index == NONE) {
-            v->info().index = static_cast<uint32_t>(points->size());
-            points->push_back({v->point().x(), v->point().y()});
-            out->crossings++;
-        }
-    }
+        if (!insertEdge(o.e)) return giveUp();
+    if (!numberCrossings()) return false;
     // How each kind's winding number steps across each piece of edge.
     std::unordered_map<uint64_t, Winding> steps;
     for (int k = 0; k < PLANAR_KINDS; k++)

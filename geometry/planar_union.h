@@ -39,9 +39,9 @@ struct PlanarTriangles {
 // few units each.
 constexpr uint64_t PLANAR_POINT_WORK = 32;
 
-// Triangulates the edges of each kind together, its points put in along a space-filling
-// curve first; crossings are added to points. Gives up (false, *crowded set) once the
-// crossings pass maxCrossings; false too when meter says stop.
+// Triangulates the edges of each kind together; crossings are added to points. Gives up
+// (false, *crowded set, the crossings made so far added to points) once the crossings pass
+// maxCrossings; false too when meter says stop.
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
                        uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter);
 

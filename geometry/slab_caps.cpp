@@ -42,6 +42,40 @@ double TwiceArea(const std::vector<PlanarPoint>& points, const std::vector<uint3
     return twice;
 }
 
+// Whether most of a sample of the crossings points[from..] lie inside some hole, away from
+// its edges (a crossing lies on the edges of the two holes that make it).
+bool CrossingsMostlyInsideAHole(const std::vector<PlanarPoint>& points, std::size_t from,
+                                const std::vector<std::vector<PlanarEdge>>& holes, WorkMeter* meter)
+{
+    constexpr std::size_t SAMPLES = 32;
+    const std::size_t crossings = points.size() - from;
+    if (crossings == 0) return false;
+    std::size_t inside = 0, tried = 0;
+    for (std::size_t s = 0; s < SAMPLES && s < crossings; s++, tried++) {
+        const PlanarPoint& p = points[from + s * crossings / std::min(SAMPLES, crossings)];
+        for (const auto& hole : holes) {
+            int winding = 0;
+            bool near = false;
+            for (const PlanarEdge& e : hole) {
+                const PlanarPoint &a = points[e.a], &b = points[e.b];
+                const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+                const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+                // Within a few grid steps of the edge: on it.
+                const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length);
+                if (std::fabs(cross) <= 4 * length && along >= 0 && along <= 1) near = true;
+                if (a.y <= p.y && b.y > p.y && cross > 0) winding++;
+                if (a.y > p.y && b.y <= p.y && cross < 0) winding--;
+            }
+            if (meter && meter->Step(hole.size())) return false;
+            if (winding != 0 && !near) {
+                inside++;
+                break;
+            }
+        }
+    }
+    return 2 * inside >= tried;
+}
+
 uint32_t Root(std::vector<uint32_t>& parent, uint32_t i)
 {
     while (parent[i] != i) i = parent[i] = parent[parent[i]];
@@ -121,8 +155,20 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
             return false;
     }
     if (crowded) {
+        // Holes that all cross each other (a stair of squares) cross mostly inside their
+        // union, where uniting them first saves making those crossings; holes that cross
+        // where their union's boundary runs (slits across slits) are triangulated at once.
+        const bool inside = CrossingsMostlyInsideAHole(points, ownPoints, holes, meter);
         points.resize(ownPoints);
-        if (!PlanarUniteInto(&points, std::move(holes), outline, 0, &planar, meter)) return false;
+        if (meter && meter->stopped) return false;
+        if (inside) {
+            if (!PlanarUniteInto(&points, std::move(holes), outline, 0, &planar, meter)) return false;
+        } else {
+            std::vector<PlanarEdge> edges[PLANAR_KINDS];
+            edges[0] = outline;
+            for (const auto& hole : holes) edges[1].insert(edges[1].end(), hole.begin(), hole.end());
+            if (!PlanarTriangulate(&points, edges, UINT64_MAX, &planar, nullptr, meter)) return false;
+        }
     }
     caps->forced = planar.forced;
 

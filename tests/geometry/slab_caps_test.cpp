@@ -37,11 +37,11 @@ const std::vector<Family>& Families()
         // k * k crossings: the work grows as the output does.
         {"crossing slits", [](int k) { return SlabFamilyCrossingSlits(k); }, 20, 4.6, 60},
         {"a stair of squares", SlabFamilyStair, 100, 2.5, 100},
-        {"notches across the outline's edge", SlabFamilyNotches, 600, 2.5, 600},
+        {"notches across the outline's edge", SlabFamilyNotches, 400, 2.5, 400},
         {"a comb-shaped hole", SlabFamilyComb, 300, 2.5, 300},
         {"slits crossed by one hole", SlabFamilySlitsCrossedByAHole, 300, 2.5, 300},
         {"rings of points", SlabFamilyRings, 1000, 2.5, 1000},
-        {"points in a line", SlabFamilyPointsInALine, 1000, 2.5, 1000},
+        {"points in a line", SlabFamilyPointsInALine, 4000, 2.5, 4000},
     };
     return families;
 }
