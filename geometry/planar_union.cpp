@@ -26,6 +26,9 @@
 namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
+// Parts united at a time: a level's triangulations cost about all its points, so fewer levels
+// cost less, while each group's own crossings inside its union are still made.
+constexpr std::size_t GROUP = 4;
 // Loops of at most this many edges go into a triangulation whole, one after another.
 constexpr std::size_t SMALL_LOOP = 64;
 constexpr int UNSEEN = INT_MIN;
@@ -403,19 +406,18 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
 {
     const int partKind = 1 - lastKind;
     OrderNear(*points, &parts);
-    // Neighbours in pairs, level by level, until two are left: what one pair's union covers
-    // twice is gone before the next level sees it.
-    while (parts.size() > 2) {
-        std::vector<std::vector<PlanarEdge>> next((parts.size() + 1) / 2);
-        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    // Neighbours in groups, level by level, until one group is left: what one group's union
+    // covers twice is gone before the next level sees it.
+    while (parts.size() > GROUP) {
+        std::vector<std::vector<PlanarEdge>> next((parts.size() + GROUP - 1) / GROUP);
+        for (std::size_t i = 0; i < parts.size(); i += GROUP) {
             std::vector<PlanarEdge> edges[PLANAR_KINDS];
-            edges[0] = std::move(parts[i]);
-            edges[0].insert(edges[0].end(), parts[i + 1].begin(), parts[i + 1].end());
+            for (std::size_t j = i; j < parts.size() && j < i + GROUP; j++)
+                edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
             PlanarTriangles united;
             if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
-            if (!PlanarBoundary(united, 0, &next[i / 2], meter)) return false;
+            if (!PlanarBoundary(united, 0, &next[i / GROUP], meter)) return false;
         }
-        if (parts.size() % 2) next.back() = std::move(parts.back());
         parts = std::move(next);
     }
     std::vector<PlanarEdge> edges[PLANAR_KINDS];

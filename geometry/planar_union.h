@@ -45,10 +45,10 @@ constexpr uint64_t PLANAR_POINT_WORK = 32;
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
                        uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter);
 
-// The boundary of the union of where each part winds (its winding number not zero), as
-// edges with the union on their left: parts are united near ones first, in pairs, level by
-// level. The last two with `last` as edges of the other kind, triangulated into out instead
-// (when there is one part or none, that part alone with last). False when meter says stop.
+// The parts (of one kind) united, each counting where it winds (its winding number not zero),
+// and triangulated with `last` as edges of the other kind into out. Near parts are united
+// first, a few at a time, level by level, each union kept as its boundary (edges with the
+// union on their left); the last few go into out with `last`. False when meter says stop.
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter);
 
