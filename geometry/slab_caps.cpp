@@ -182,6 +182,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         return ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / (scale * scale);
     };
     for (std::size_t f = 0; f < planar.corners.size(); f++) {
+        if (meter && meter->Step()) return false;
         if (planar.winding[f][0] == 0) continue;
         outlineArea += turn(planar.corners[f]) / 2;
         if (planar.winding[f][1] != 0) continue;
@@ -200,7 +201,6 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         }
         kept.push_back({corner[0], corner[1], corner[2]});
     }
-    if (meter && meter->Step(kept.size())) return false;
 
     // Edges too short for a wall are collapsed to their first point, and the triangles that
     // collapse with them go; what stays still meets edge for edge.
@@ -211,6 +211,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     std::vector<uint32_t> parent(caps->points.size());
     std::iota(parent.begin(), parent.end(), 0u);
     for (const SlabTriangle& tri : kept) {
+        if (meter && meter->Step()) return false;
         const uint32_t c[3] = {tri.a, tri.b, tri.c};
         for (int i = 0; i < 3; i++) {
             Vec4 p = local(c[i]), q = local(c[(i + 1) % 3]);
@@ -222,6 +223,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     }
     double capsArea = 0;
     for (SlabTriangle tri : kept) {
+        if (meter && meter->Step()) return false;
         tri = {Root(parent, tri.a), Root(parent, tri.b), Root(parent, tri.c)};
         if (tri.a == tri.b || tri.b == tri.c || tri.c == tri.a) continue;
         // Flatter than a face the solids keep: its sides become the boundary instead.
