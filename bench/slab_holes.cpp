@@ -2,8 +2,14 @@
 // into the outline and cutting the caps) should grow gently with the number of holes, and
 // so should the maquette build that makes it again each time the document is opened. Thin
 // triangles that all share the slab's middle point should cost within a few times what as
-// many triangles apart cost.
+// many triangles apart cost. Holes that cross each other or the outline, and contours of
+// many points, should cost about what they make: each family at n and 2n prints the ratio,
+// and beside it GEOS's union and difference of the same contours (without triangles), our
+// time over GEOS's.
 #include <benchmark/benchmark.h>
+#ifdef OKF_HAVE_GEOS
+#include <geos_c.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +18,7 @@
 #include <utility>
 
 #include "geometry/region.h"
+#include "geometry/slab_caps.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/maquette.h"
@@ -173,6 +180,102 @@ void BM_FamilySharedPoint(benchmark::State& state) { ExtrudeFamily(state, SHARED
 void BM_FamilySlits(benchmark::State& state) { ExtrudeFamily(state, SLITS); }
 void BM_FamilyNestedC(benchmark::State& state) { ExtrudeFamily(state, NESTED_C); }
 
+// The crossing families and contours of many points: the caps of each at n and 2n ("ratio"
+// to the size half as large), the slab's solid closed and of the right area (and the whole
+// extrusion's time, the contours' cleaning included), and GEOS's outline less the union of
+// the holes of the same contours ("vs_geos": the caps' time over GEOS's).
+enum Crossing { CROSSING_SLITS, STAIR, NOTCHES, COMB, SLITS_CROSSED, RINGS, LINE, CROSSING_KINDS };
+
+SlabFamily CrossingFamily(Crossing kind, int n)
+{
+    switch (kind) {
+    case CROSSING_SLITS: return SlabFamilyCrossingSlits(n, 100);
+    case STAIR: return SlabFamilyStair(n);
+    case NOTCHES: return SlabFamilyNotches(n);
+    case COMB: return SlabFamilyComb(n);
+    case SLITS_CROSSED: return SlabFamilySlitsCrossedByAHole(n);
+    case RINGS: return SlabFamilyRings(n);
+    default: return SlabFamilyPointsInALine(n);
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+#ifdef OKF_HAVE_GEOS
+GEOSGeometry* GeosPolygon(GEOSContextHandle_t h, const std::vector<Vec4>& c)
+{
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(c.size() + 1), 2);
+    for (std::size_t i = 0; i <= c.size(); i++) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), c[i % c.size()].x, c[i % c.size()].y);
+    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+}
+
+// GEOS's outline less the union of the holes; its seconds, and the area in *area.
+double GeosSeconds(const SlabFamily& slab, double* area)
+{
+    GEOSContextHandle_t h = GEOS_init_r();
+    auto start = std::chrono::steady_clock::now();
+    std::vector<GEOSGeometry*> holes;
+    for (std::size_t k = 1; k < slab.contours.size(); k++) holes.push_back(GeosPolygon(h, slab.contours[k]));
+    GEOSGeometry* outline = GeosPolygon(h, slab.contours[0]);
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, holes.data(), static_cast<unsigned>(holes.size()));
+    GEOSGeometry* united = GEOSUnaryUnion_r(h, all);
+    GEOSGeometry* left = united ? GEOSDifference_r(h, outline, united) : nullptr;
+    double seconds = Seconds(start);
+    *area = 0;
+    if (left) GEOSArea_r(h, left, area);
+    for (GEOSGeometry* g : {left, united, all, outline})
+        if (g) GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+    return seconds;
+}
+#endif
+
+void CapsOfCrossing(benchmark::State& state, Crossing kind)
+{
+    static std::map<int, double> sizes[CROSSING_KINDS];
+    const int n = static_cast<int>(state.range(0));
+    SlabFamily slab = CrossingFamily(kind, n);
+    RegionRecord* region = RegionCreate();
+    for (const auto& c : slab.contours) ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    auto start = std::chrono::steady_clock::now();
+    SolidRecord* solid = SolidExtrude(region, 1, 1, 0);
+    state.counters["extrude_ms"] = Seconds(start) * 1000;
+    state.counters["closed"] = solid && SolidIsClosedMesh(solid) ? 1 : 0;
+    state.counters["area_error"] = solid ? std::fabs(SolidVolume(solid) - slab.area) : slab.area;
+    SolidDestroy(&solid);
+    RegionDestroy(&region);
+    // The caps alone are timed: the contours' cleaning before them is another step.
+    double seconds = 0;
+    for (auto _ : state) {
+        start = std::chrono::steady_clock::now();
+        SlabCaps caps;
+        if (!SlabCapsTriangulate(slab.contours, 1e-9, &caps, nullptr)) state.SkipWithError("no caps");
+        seconds += Seconds(start);
+        benchmark::DoNotOptimize(caps.triangles.data());
+    }
+    double each = seconds / static_cast<double>(state.iterations());
+    std::map<int, double>& all = sizes[kind];
+    all[n] = each;
+    if (all.count(n / 2)) state.counters["ratio"] = each / all[n / 2];
+#ifdef OKF_HAVE_GEOS
+    double geosArea = 0;
+    state.counters["vs_geos"] = each / GeosSeconds(slab, &geosArea);
+    state.counters["geos_area_error"] = std::fabs(geosArea - slab.area);
+#endif
+    state.SetComplexityN(n);
+}
+
+void BM_CrossingSlits(benchmark::State& state) { CapsOfCrossing(state, CROSSING_SLITS); }
+void BM_StairOfSquares(benchmark::State& state) { CapsOfCrossing(state, STAIR); }
+void BM_NotchesAcrossTheEdge(benchmark::State& state) { CapsOfCrossing(state, NOTCHES); }
+void BM_CombHole(benchmark::State& state) { CapsOfCrossing(state, COMB); }
+void BM_SlitsCrossedByAHole(benchmark::State& state) { CapsOfCrossing(state, SLITS_CROSSED); }
+void BM_RingsOfPoints(benchmark::State& state) { CapsOfCrossing(state, RINGS); }
+void BM_PointsInALine(benchmark::State& state) { CapsOfCrossing(state, LINE); }
+
 // The maquette of a document holding one such slab, as opening the document builds it.
 void BM_MaquetteOfHoledSlab(benchmark::State& state)
 {
@@ -204,4 +307,12 @@ BENCHMARK(BM_FamilyApart) FAMILY_SIZES;
 BENCHMARK(BM_FamilySharedPoint) FAMILY_SIZES;
 BENCHMARK(BM_FamilySlits) FAMILY_SIZES;
 BENCHMARK(BM_FamilyNestedC) FAMILY_SIZES;
+#define CROSSING(name, n) BENCHMARK(name)->Arg(n)->Arg(2 * (n))->Iterations(1)->Unit(benchmark::kMillisecond)
+CROSSING(BM_CrossingSlits, 150);
+CROSSING(BM_StairOfSquares, 1000);
+CROSSING(BM_NotchesAcrossTheEdge, 8000);
+CROSSING(BM_CombHole, 4000);
+CROSSING(BM_SlitsCrossedByAHole, 8000);
+CROSSING(BM_RingsOfPoints, 16000);
+CROSSING(BM_PointsInALine, 64000);
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);

@@ -1,90 +1,79 @@
 #include "geometry/slab_caps.h"
 
-#include <CGAL/Constrained_Delaunay_triangulation_2.h>
-#include <CGAL/Constrained_triangulation_plus_2.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Triangulation_face_base_with_info_2.h>
-#include <CGAL/Triangulation_vertex_base_with_info_2.h>
-
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstring>
-#include <deque>
 #include <numeric>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
+#include "geometry/planar_union.h"
+
 namespace {
 
-// Exact predicates, and crossings computed exactly before they are rounded: contours that
-// cross, touch or run along each other meet at points that every edge through them shares.
-typedef CGAL::Exact_predicates_inexact_constructions_kernel Kernel;
-typedef CGAL::Triangulation_vertex_base_with_info_2<uint32_t, Kernel> VertexBase;
-typedef CGAL::Triangulation_face_base_with_info_2<int, Kernel> FaceInfo;
-typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfo> FaceBase;
-typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
-// Delaunay: no flat triangles where points of holes line up.
-typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Delaunay;
-// Keeps, for each piece of edge between two points, the contours that run along it and which
-// way: how much the winding number steps across it.
-typedef CGAL::Constrained_triangulation_plus_2<Delaunay> Triangulation;
-
 constexpr uint32_t NONE = UINT32_MAX;
-// Points are taken on a grid of about a nanometre about the origin: a slab moved and moved
-// back, its points off by a rounding, is cut the same way (which diagonal of a rectangle is
-// a test of four points on one circle), and points nearer than that are one.
+// Points are taken on a grid of about a nanometre about the outline's first point: a slab
+// moved and moved back, its points off by a rounding, is cut the same way (which diagonal of
+// a rectangle is a test of four points on one circle), and points nearer than that are one.
 constexpr double SNAP = 1073741824.0;
 
-double Snap(double v) { return std::nearbyint(v * SNAP) / SNAP; }
-constexpr int UNSEEN = INT_MIN;
+// Crossings past this many for each point, and the holes are united first (most crossings of
+// holes that all cross each other lie inside their union).
+constexpr uint64_t CROSSINGS_PER_POINT = 2;
 
-double SignedArea(const std::vector<Vec4>& c)
+struct GridKey {
+    int64_t x, y;
+    bool operator==(const GridKey& o) const { return x == o.x && y == o.y; }
+};
+struct GridKeyHash {
+    std::size_t operator()(const GridKey& k) const
+    {
+        return std::hash<uint64_t>()(static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.y));
+    }
+};
+
+double TwiceArea(const std::vector<PlanarPoint>& points, const std::vector<uint32_t>& loop)
 {
-    double area = 0;
-    for (std::size_t i = 0; i < c.size(); i++) area += SlabContoursTurn(c[0], c[i], c[(i + 1) % c.size()]);
-    return area;
+    double twice = 0;
+    const PlanarPoint& o = points[loop[0]];
+    for (std::size_t i = 1; i + 1 < loop.size(); i++) {
+        const PlanarPoint &p = points[loop[i]], &q = points[loop[i + 1]];
+        twice += (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    }
+    return twice;
 }
 
-struct PlanKey {
-    double x, y;
-    bool operator==(const PlanKey& o) const { return x == o.x && y == o.y; }
-};
-struct PlanKeyHash {
-    std::size_t operator()(const PlanKey& k) const
-    {
-        uint64_t a, b;
-        std::memcpy(&a, &k.x, sizeof a);
-        std::memcpy(&b, &k.y, sizeof b);
-        return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
-    }
-};
-
-// Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
-// its left (the face's own counter-clockwise side) takes away each contour that runs along it
-// the same way and adds back each that runs the other way.
-void Wind(const Triangulation& t, const std::set<Triangulation::Constraint_id>& backwards)
+// Whether most of a sample of the crossings points[from..] lie inside some hole, away from
+// its edges (a crossing lies on the edges of the two holes that make it).
+bool CrossingsMostlyInsideAHole(const std::vector<PlanarPoint>& points, std::size_t from,
+                                const std::vector<std::vector<PlanarEdge>>& holes, WorkMeter* meter)
 {
-    for (Triangulation::Face_handle f : t.all_face_handles()) f->info() = UNSEEN;
-    std::deque<Triangulation::Face_handle> queue{t.infinite_face()};
-    t.infinite_face()->info() = 0;
-    while (!queue.empty()) {
-        Triangulation::Face_handle f = queue.front();
-        queue.pop_front();
-        for (int i = 0; i < 3; i++) {
-            Triangulation::Face_handle g = f->neighbor(i);
-            if (g->info() != UNSEEN) continue;
-            int w = f->info();
-            if (f->is_constrained(i)) {
-                Triangulation::Vertex_handle u = f->vertex(f->ccw(i)), v = f->vertex(f->cw(i));
-                for (auto c = t.contexts_begin(u, v); c != t.contexts_end(u, v); ++c)
-                    w += (*c->current() == u) != (backwards.count(c->id()) > 0) ? -1 : 1;
+    constexpr std::size_t SAMPLES = 32;
+    const std::size_t crossings = points.size() - from;
+    if (crossings == 0) return false;
+    std::size_t inside = 0, tried = 0;
+    for (std::size_t s = 0; s < SAMPLES && s < crossings; s++, tried++) {
+        const PlanarPoint& p = points[from + s * crossings / std::min(SAMPLES, crossings)];
+        for (const auto& hole : holes) {
+            int winding = 0;
+            bool near = false;
+            for (const PlanarEdge& e : hole) {
+                const PlanarPoint &a = points[e.a], &b = points[e.b];
+                const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+                const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+                // Within a few grid steps of the edge: on it.
+                const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length);
+                if (std::fabs(cross) <= 4 * length && along >= 0 && along <= 1) near = true;
+                if (a.y <= p.y && b.y > p.y && cross > 0) winding++;
+                if (a.y > p.y && b.y <= p.y && cross < 0) winding--;
             }
-            g->info() = w;
-            queue.push_back(g);
+            if (meter && meter->Step(hole.size())) return false;
+            if (winding != 0 && !near) {
+                inside++;
+                break;
+            }
         }
     }
+    return 2 * inside >= tried;
 }
 
 uint32_t Root(std::vector<uint32_t>& parent, uint32_t i)
@@ -106,133 +95,112 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     // Worked about the outline's first point: far from the origin (a surveyor's grid) the
     // crossings and the flatness of triangles are told as well as near it.
     const Vec4 origin = contours[0][0];
-    // Every point first, each once, then every edge between them by its two ends.
-    std::unordered_map<PlanKey, uint32_t, PlanKeyHash> indexOf;
-    std::vector<Kernel::Point_2> points;
-    // Each point as first given, for the caps to keep.
-    std::vector<Vec4> given;
-    std::vector<uint32_t> edgesAt;
-    std::vector<std::vector<uint32_t>> loops;
-    double outlineArea = 0;
+    double reach = 0;
     std::size_t fed = 0;
-    for (const std::vector<Vec4>& c : contours) fed += c.size();
+    for (const std::vector<Vec4>& c : contours) {
+        fed += c.size();
+        for (const Vec4& p : c) reach = std::max({reach, std::fabs(p.x - origin.x), std::fabs(p.y - origin.y)});
+    }
+    if (!std::isfinite(reach)) return false;
+    // The grid, coarser only where a slab reaches so far that its points would not be exact.
+    double scale = SNAP;
+    while (reach * scale > 0x1p52) scale /= 2;
+
+    // Every point once, as first given; each contour counter-clockwise as its signed area
+    // goes, so that holes drawn either way round cover where they overlap.
+    std::unordered_map<GridKey, uint32_t, GridKeyHash> indexOf;
     indexOf.reserve(fed);
+    std::vector<PlanarPoint> points;
+    std::vector<Vec4> given;
+    std::vector<PlanarEdge> outline;
+    std::vector<std::vector<PlanarEdge>> holes;
     for (std::size_t k = 0; k < contours.size(); k++) {
-        const std::vector<Vec4>& c = contours[k];
-        double area = c.size() >= 3 ? SignedArea(c) : 0;
-        if (area == 0) {
-            if (k == 0) return false;
-            continue;
-        }
-        if (k == 0) outlineArea = std::fabs(area) / 2;
-        // The outline counter-clockwise and the holes clockwise: the material is where the
-        // winding number is positive.
-        bool reverse = (area > 0) != (k == 0);
         std::vector<uint32_t> loop;
-        loop.reserve(c.size());
-        for (std::size_t i = 0; i < c.size(); i++) {
-            const Vec4& p = c[reverse ? c.size() - 1 - i : i];
-            PlanKey key{Snap(p.x - origin.x), Snap(p.y - origin.y)};
+        loop.reserve(contours[k].size());
+        for (const Vec4& p : contours[k]) {
+            GridKey key{std::llround((p.x - origin.x) * scale), std::llround((p.y - origin.y) * scale)};
             auto found = indexOf.emplace(key, static_cast<uint32_t>(points.size()));
             if (found.second) {
-                points.emplace_back(key.x, key.y);
+                points.push_back({static_cast<double>(key.x), static_cast<double>(key.y)});
                 given.push_back(p);
-                edgesAt.push_back(0);
             }
             // A point repeated (the closing repeat of imported polygons too) is no edge.
             if (loop.empty() || loop.back() != found.first->second) loop.push_back(found.first->second);
-            if (meter && meter->Step(SLAB_CAPS_POINT_WORK)) return false;
+            if (meter && meter->Step()) return false;
         }
         while (loop.size() > 1 && loop.front() == loop.back()) loop.pop_back();
-        if (loop.size() < 3) continue;
-        for (uint32_t i : loop) edgesAt[i] += 2;
-        loops.push_back(std::move(loop));
-    }
-
-    // Contour by contour, each point put in once: putting in a point already there mends the
-    // triangulation all round it, which for a point that thousands of holes share is thousands
-    // of times its thousands of triangles. A new point is looked for from the new one before
-    // it, a contour's first from the first of the contour before: near it as contours go, and
-    // never by a walk round a point that many edges share.
-    // The outline first, then the longest contours: one put in round points already there
-    // (holes nested in it) has edges that cross the triangles between those points, each to be
-    // cut through and mended, where one put in first is only split by what comes after.
-    // Lengths are compared to a part in ten million, so that holes of one shape and size keep
-    // the order given, each near the one before.
-    std::vector<float> length(loops.size());
-    for (std::size_t k = 0; k < loops.size(); k++) {
-        double sum = 0;
-        for (std::size_t i = 0; i < loops[k].size(); i++) {
-            const Kernel::Point_2 &p = points[loops[k][i]], &q = points[loops[k][(i + 1) % loops[k].size()]];
-            sum += std::hypot(q.x() - p.x(), q.y() - p.y());
+        if (loop.size() < 3) {
+            if (k == 0) return false;
+            continue;
         }
-        length[k] = static_cast<float>(sum);
+        if (TwiceArea(points, loop) < 0) std::reverse(loop.begin(), loop.end());
+        std::vector<PlanarEdge> edges(loop.size());
+        for (std::size_t i = 0; i < loop.size(); i++) edges[i] = {loop[i], loop[(i + 1) % loop.size()]};
+        if (k == 0) outline = std::move(edges);
+        else holes.push_back(std::move(edges));
     }
-    std::vector<std::size_t> order(loops.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    if (order.size() > 2)
-        std::stable_sort(order.begin() + 1, order.end(), [&](std::size_t a, std::size_t b) { return length[a] > length[b]; });
+    const std::size_t ownPoints = points.size();
 
-    Triangulation t;
-    std::vector<Triangulation::Vertex_handle> vertex(points.size());
-    // Each edge is put in from the end that fewer edges share: the triangulation looks for
-    // it round its first point. Those put in backwards wind the other way.
-    std::set<Triangulation::Constraint_id> backwards;
-    // A vertex, not a face: putting edges in takes faces away.
-    Triangulation::Vertex_handle loopStart;
-    for (std::size_t k : order) {
-        const std::vector<uint32_t>& loop = loops[k];
-        Triangulation::Face_handle hint = loopStart == Triangulation::Vertex_handle() ? Triangulation::Face_handle()
-                                                                                     : loopStart->face();
-        bool first = true;
-        for (uint32_t i : loop) {
-            if (vertex[i] != Triangulation::Vertex_handle()) continue;
-            vertex[i] = t.insert(points[i], hint);
-            hint = vertex[i]->face();
-            if (first) loopStart = vertex[i];
-            first = false;
-        }
-        for (std::size_t i = 0; i < loop.size(); i++) {
-            uint32_t a = loop[i], b = loop[(i + 1) % loop.size()];
-            bool forwards = edgesAt[a] <= edgesAt[b];
-            if (!(forwards ? t.is_edge(vertex[a], vertex[b]) : t.is_edge(vertex[b], vertex[a]))) caps->forced++;
-            if (forwards) {
-                t.insert_constraint(vertex[a], vertex[b]);
-            } else {
-                backwards.insert(t.insert_constraint(vertex[b], vertex[a]));
-            }
+    // Every edge into one triangulation, cut at its crossings; where the holes cross each
+    // other too often, they are united first, in pairs of near ones, level by level.
+    PlanarTriangles planar;
+    bool crowded = false;
+    {
+        std::vector<PlanarEdge> edges[PLANAR_KINDS];
+        edges[0] = outline;
+        for (const auto& hole : holes) edges[1].insert(edges[1].end(), hole.begin(), hole.end());
+        if (!PlanarTriangulate(&points, edges, CROSSINGS_PER_POINT * ownPoints + kWorkMeterBatch, &planar, &crowded,
+                               meter) &&
+            !crowded)
+            return false;
+    }
+    if (crowded) {
+        // Holes that all cross each other (a stair of squares) cross mostly inside their
+        // union, where uniting them first saves making those crossings; holes that cross
+        // where their union's boundary runs (slits across slits) are triangulated at once.
+        const bool inside = CrossingsMostlyInsideAHole(points, ownPoints, holes, meter);
+        points.resize(ownPoints);
+        if (meter && meter->stopped) return false;
+        if (inside) {
+            if (!PlanarUniteInto(&points, std::move(holes), outline, 0, &planar, meter)) return false;
+        } else {
+            std::vector<PlanarEdge> edges[PLANAR_KINDS];
+            edges[0] = outline;
+            for (const auto& hole : holes) edges[1].insert(edges[1].end(), hole.begin(), hole.end());
+            if (!PlanarTriangulate(&points, edges, UINT64_MAX, &planar, nullptr, meter)) return false;
         }
     }
-    Wind(t, backwards);
+    caps->forced = planar.forced;
 
-    // Each vertex numbered as its point, the crossings after them; each number's place in the
-    // caps' points once a kept triangle takes it.
-    for (Triangulation::Vertex_handle v : t.finite_vertex_handles()) v->info() = NONE;
-    for (std::size_t i = 0; i < points.size(); i++)
-        if (vertex[i] != Triangulation::Vertex_handle()) vertex[i]->info() = static_cast<uint32_t>(i);
+    // The slab is wherever the outline winds, each lobe of one that crosses itself too, and
+    // no hole does.
     std::vector<uint32_t> placed(points.size(), NONE);
     std::vector<SlabTriangle> kept;
-    for (Triangulation::Face_handle f : t.finite_face_handles()) {
-        if (f->info() <= 0) continue;
+    double outlineArea = 0;
+    auto turn = [&](const std::array<uint32_t, 3>& c) {
+        const PlanarPoint &a = points[c[0]], &b = points[c[1]], &d = points[c[2]];
+        return ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / (scale * scale);
+    };
+    for (std::size_t f = 0; f < planar.corners.size(); f++) {
+        if (meter && meter->Step()) return false;
+        if (planar.winding[f][0] == 0) continue;
+        outlineArea += turn(planar.corners[f]) / 2;
+        if (planar.winding[f][1] != 0) continue;
         uint32_t corner[3];
         for (int i = 0; i < 3; i++) {
-            Triangulation::Vertex_handle v = f->vertex(i);
-            if (v->info() == NONE) {
-                v->info() = static_cast<uint32_t>(placed.size());
-                placed.push_back(NONE);
-            }
-            uint32_t& place = placed[v->info()];
+            const uint32_t v = planar.corners[f][i];
+            uint32_t& place = placed[v];
             if (place == NONE) {
                 place = static_cast<uint32_t>(caps->points.size());
-                caps->points.push_back(v->info() < given.size()
-                                           ? given[v->info()]
-                                           : Vec4Make(v->point().x() + origin.x, v->point().y() + origin.y, origin.z));
+                // A contour's own point as given; a crossing back off the grid.
+                caps->points.push_back(v < ownPoints ? given[v]
+                                                     : Vec4Make(points[v].x / scale + origin.x,
+                                                                points[v].y / scale + origin.y, origin.z));
             }
             corner[i] = place;
         }
         kept.push_back({corner[0], corner[1], corner[2]});
     }
-    if (meter && meter->Step(kept.size())) return false;
 
     // Edges too short for a wall are collapsed to their first point, and the triangles that
     // collapse with them go; what stays still meets edge for edge.
@@ -243,6 +211,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     std::vector<uint32_t> parent(caps->points.size());
     std::iota(parent.begin(), parent.end(), 0u);
     for (const SlabTriangle& tri : kept) {
+        if (meter && meter->Step()) return false;
         const uint32_t c[3] = {tri.a, tri.b, tri.c};
         for (int i = 0; i < 3; i++) {
             Vec4 p = local(c[i]), q = local(c[(i + 1) % 3]);
@@ -254,6 +223,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     }
     double capsArea = 0;
     for (SlabTriangle tri : kept) {
+        if (meter && meter->Step()) return false;
         tri = {Root(parent, tri.a), Root(parent, tri.b), Root(parent, tri.c)};
         if (tri.a == tri.b || tri.b == tri.c || tri.c == tri.a) continue;
         // Flatter than a face the solids keep: its sides become the boundary instead.

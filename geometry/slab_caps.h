@@ -1,20 +1,23 @@
 #pragma once
-// The caps of a slab: the plan region inside its outline and outside every hole, however the
-// holes lie (crossing each other or the outline, nested, touching, outside, drawn either way
-// round), cut into triangles by a constrained triangulation of all the contours' edges (their
-// crossings included) whose faces are kept where the winding number is positive.
+// The caps of a slab: the plan region inside its outline (wherever it winds) and outside every
+// hole, however the holes lie (crossing each other or the outline, nested, touching, outside,
+// drawn either way round). The contours' points go into a constrained Delaunay triangulation
+// first, then their edges, cut at their crossings as they meet them; holes that cross each
+// other many times are united first, by divide and conquer, so that crossings inside their
+// union are never made. Faces are kept where the outline winds and no hole does.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "base/work.h"
+#include "geometry/planar_union.h"
 #include "geometry/slab_contours.h"
 #include "geometry/vector.h"
 
 // The work of triangulating one point, in units of the work seam: locating it, inserting its
 // edge and mending the triangulation around it, some log2 of the points' count steps of a few
-// units each. Charged as the points are fed, before the triangulation, which runs whole.
-constexpr uint64_t SLAB_CAPS_POINT_WORK = 32;
+// units each. Charged point by point and edge by edge as the triangulation is built.
+constexpr uint64_t SLAB_CAPS_POINT_WORK = PLANAR_POINT_WORK;
 
 struct SlabCaps {
     // Plan points (z = 0): the contours' own points as given, then the crossings.
@@ -24,8 +27,7 @@ struct SlabCaps {
     // The holes take something out of the outline.
     bool holed = false;
     // The contours' edges that were no edges of the triangulation when put in, and were cut
-    // through the triangles that lay across them: the work that the order of putting the
-    // contours in saves.
+    // through the triangles that lay across them.
     uint32_t forced = 0;
 };
 
@@ -33,7 +35,8 @@ struct SlabCaps {
 // round that makes it so) into caps. Triangles flatter than the solids keep are left out,
 // and edges shorter than shortest are collapsed first, so that what comes out builds faces
 // that the solids keep. False when nothing is left, or when meter says stop (the work is
-// charged by the points fed to the triangulation, and the triangles kept).
+// charged as it goes: the points of each union, the triangulation's points and edges, the
+// faces told in or out and the triangles kept).
 bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double shortest, SlabCaps* caps,
                          WorkMeter* meter);
 

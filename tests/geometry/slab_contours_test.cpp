@@ -155,18 +155,29 @@ TEST(SlabContours, CrowdedHolesLeaveAClosedSlab)
     }
 }
 
-// Holes nested in each other are put in the outermost first, whichever way round they are
-// listed: no edge of theirs is cut through triangles left by the holes inside it (were those
-// put in first, each C's inner edges would be).
-TEST(SlabContours, NestedHolesAreNotCutThroughTheHolesInside)
+// Holes nested in each other cost what as many points of holes apart cost, whichever way
+// round they are listed: their points go in along a curve through the plane, not contour by
+// contour, so no order of the contours cuts edges through triangles left by the ones before.
+TEST(SlabContours, NestedHolesCostWhatHolesApartCost)
 {
     SlabFamily fromMiddle = SlabFamilyNestedC(300), fromOutside = fromMiddle;
     std::reverse(fromOutside.contours.begin() + 1, fromOutside.contours.end());
-    for (const SlabFamily* slab : {&fromMiddle, &fromOutside}) {
-        SlabCaps caps;
-        ASSERT_TRUE(SlabCapsTriangulate(slab->contours, 1e-7, &caps, nullptr));
-        EXPECT_EQ(caps.forced, 0u);
-    }
+    auto perPoint = [](const SlabFamily& slab, SlabCaps* caps) {
+        uint64_t points = 0;
+        for (const auto& c : slab.contours) points += c.size();
+        CountedWork work;
+        WorkMeter meter;
+        EXPECT_TRUE(SlabCapsTriangulate(slab.contours, 1e-7, caps, &meter));
+        meter.Flush();
+        return static_cast<double>(CountedWork::Units()) / static_cast<double>(points);
+    };
+    SlabCaps apart, middle, outside;
+    const double base = perPoint(SlabFamilyApart(800), &apart);
+    const double inner = perPoint(fromMiddle, &middle), outer = perPoint(fromOutside, &outside);
+    EXPECT_LT(inner, 2 * base);
+    EXPECT_LT(outer, 2 * base);
+    EXPECT_NEAR(outer, inner, inner / 20);
+    EXPECT_NEAR(outside.forced, middle.forced, middle.forced / 20.0);
 }
 
 // Holes nearer each other or the outline than the points of contours are told apart touch,

@@ -96,3 +96,105 @@ inline SlabFamily SlabFamilyStarOutline(int n)
     }
     return f;
 }
+
+// A side x side slab with k slits along x crossing k slits along y, each a third of the step
+// between them wide: k * k crossings of slits, and as many islands left between them.
+inline SlabFamily SlabFamilyCrossingSlits(int k, double side = 40)
+{
+    SlabFamily f{{SlabFamilyBox(0, 0, side, side)}, side * side};
+    const double step = (side - 2) / k, w = step / 3;
+    for (int i = 0; i < k; i++) {
+        double at = 1 + i * step + w;
+        f.contours.push_back(SlabFamilyBox(0.5, at, side - 0.5, at + w));
+        f.contours.push_back(SlabFamilyBox(at, 0.5, at + w, side - 0.5));
+    }
+    f.area -= 2 * k * w * (side - 1) - static_cast<double>(k) * k * w * w;
+    return f;
+}
+
+// n squares of side 20, each shifted by 10 / n along x and y from the one before: every two
+// cross, n * n crossings in all, and their union a stair of about 4n points.
+inline SlabFamily SlabFamilyStair(int n)
+{
+    SlabFamily f{{SlabFamilyBox(0, 0, 40, 40)}, 1600};
+    const double s = 20, d = 10.0 / n;
+    for (int k = 0; k < n; k++) f.contours.push_back(SlabFamilyBox(5 + k * d, 5 + k * d, 5 + k * d + s, 5 + k * d + s));
+    f.area -= s * s + (n - 1) * (2 * s * d - d * d);
+    return f;
+}
+
+// n notches 2 long across the outline's lower edge, side by side, each half the step wide.
+inline SlabFamily SlabFamilyNotches(int n)
+{
+    SlabFamily f{{SlabFamilyBox(0, 0, 40, 40)}, 1600};
+    const double step = 38.0 / n, w = step / 2;
+    for (int k = 0; k < n; k++) f.contours.push_back(SlabFamilyBox(1 + k * step, -1, 1 + k * step + w, 1));
+    f.area -= n * w;
+    return f;
+}
+
+// One comb-shaped hole: a back 1 wide along y = 2..3 with n teeth down across the outline's
+// lower edge to y = -1, each half the step wide.
+inline SlabFamily SlabFamilyComb(int n)
+{
+    SlabFamily f{{SlabFamilyBox(0, 0, 40, 40)}, 1600};
+    const double step = 38.0 / n, w = step / 2;
+    std::vector<Vec4> comb = {Vec4Make(1, 3, 0)};
+    for (int k = 0; k < n; k++) {
+        double x = 1 + k * step;
+        comb.push_back(Vec4Make(x, -1, 0));
+        comb.push_back(Vec4Make(x + w, -1, 0));
+        comb.push_back(Vec4Make(x + w, 2, 0));
+        if (k + 1 < n) comb.push_back(Vec4Make(x + step, 2, 0));
+    }
+    comb.push_back(Vec4Make(1 + (n - 1) * step + w, 3, 0));
+    f.contours.push_back(std::move(comb));
+    f.area -= ((n - 1) * step + w) * 1 + n * w * 2;
+    return f;
+}
+
+// n slits 10 long side by side, all crossed by one bar 2 wide across their middles.
+inline SlabFamily SlabFamilySlitsCrossedByAHole(int n)
+{
+    SlabFamily f{{SlabFamilyBox(0, 0, 40, 40)}, 1600};
+    const double step = 36.0 / n, w = step / 2;
+    for (int k = 0; k < n; k++) f.contours.push_back(SlabFamilyBox(2 + k * step, 15, 2 + k * step + w, 25));
+    f.contours.push_back(SlabFamilyBox(1, 19, 39, 21));
+    f.area -= n * w * 8 + 38 * 2;
+    return f;
+}
+
+inline double SlabFamilyPolygonArea(const std::vector<Vec4>& c)
+{
+    double twice = 0;
+    for (std::size_t i = 0; i < c.size(); i++) {
+        const Vec4 &p = c[i], &q = c[(i + 1) % c.size()];
+        twice += (p.x - c[0].x) * (q.y - c[0].y) - (p.y - c[0].y) * (q.x - c[0].x);
+    }
+    return twice / 2;
+}
+
+// A round slab of n points about the middle, radius 19, with a round hole of n points of
+// radius 10 (a circle of n points is a test of flips: every four points lie on one circle).
+inline SlabFamily SlabFamilyRings(int n)
+{
+    SlabFamily f{{{}, {}}, 0};
+    for (int k = 0; k < n; k++) {
+        double a = 6.283185307179586 * k / n;
+        f.contours[0].push_back(Vec4Make(20 + 19 * std::cos(a), 20 + 19 * std::sin(a), 0));
+        f.contours[1].push_back(Vec4Make(20 + 10 * std::cos(a), 20 + 10 * std::sin(a), 0));
+    }
+    f.area = SlabFamilyPolygonArea(f.contours[0]) - SlabFamilyPolygonArea(f.contours[1]);
+    return f;
+}
+
+// A 40 x 1 slab whose lower edge holds n points in a line.
+inline SlabFamily SlabFamilyPointsInALine(int n)
+{
+    SlabFamily f{{{}}, 40};
+    for (int k = 0; k < n; k++) f.contours[0].push_back(Vec4Make(40.0 * k / n, 0, 0));
+    f.contours[0].push_back(Vec4Make(40, 0, 0));
+    f.contours[0].push_back(Vec4Make(40, 1, 0));
+    f.contours[0].push_back(Vec4Make(0, 1, 0));
+    return f;
+}

@@ -1,0 +1,427 @@
+#include "geometry/planar_union.h"
+
+// An edge crossed twice is cut at its second crossing where its piece left by the first runs,
+// within a rounding of the edge drawn: the walk along an edge's pieces follows that. (The
+// constraint hierarchy that would cut it where it was drawn costs, on every crossing, a walk
+// along the whole edge.) Debug builds would otherwise say so at every crossing.
+#define CGAL_NO_CDT_2_WARNING
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/hilbert_sort.h>
+#include <CGAL/spatial_sort.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t NONE = UINT32_MAX;
+// Parts united at a time: a level's triangulations cost about all its points, so fewer levels
+// cost less, while each group's own crossings inside its union are still made.
+constexpr std::size_t GROUP = 4;
+// Loops of at most this many edges go into a triangulation whole, one after another.
+constexpr std::size_t SMALL_LOOP = 64;
+constexpr int UNSEEN = INT_MIN;
+
+struct VertexInfo {
+    uint32_t index = NONE;
+};
+typedef std::array<int, PLANAR_KINDS> Winding;
+
+// Exact predicates; a crossing of two edges computed exactly, then rounded to a point.
+typedef CGAL::Exact_predicates_inexact_constructions_kernel Kernel;
+typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel> VertexBase;
+typedef CGAL::Triangulation_face_base_with_info_2<Winding, Kernel> FaceInfo;
+typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfo> FaceBase;
+typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
+// Delaunay: no flat triangles where points line up.
+typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Triangulation;
+typedef Triangulation::Vertex_handle Vertex;
+typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
+
+uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
+
+// A fixed shuffle of keys (splitmix64's finaliser).
+uint64_t Mix(uint64_t k)
+{
+    k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
+    k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
+    return k ^ (k >> 31);
+}
+
+// Calls visit on each piece of the constraint from a to b, in order from a: the pieces that
+// points lying on it, or crossings rounded next to it, cut it into. False when the
+// triangulation holds no such path.
+template <class Visit>
+bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, Visit visit)
+{
+    const Kernel::Point_2 &pa = a->point(), &pb = b->point();
+    const double dx = pb.x() - pa.x(), dy = pb.y() - pa.y();
+    Vertex v = a, previous;
+    for (std::size_t steps = 0; v != b; steps++) {
+        if (steps > t.number_of_vertices()) return false;
+        // b itself, else the constrained neighbour nearest the line that goes on towards b.
+        Vertex next;
+        double best = 0;
+        Triangulation::Face_circulator f = t.incident_faces(v), end = f;
+        do {
+            int j = f->index(v);
+            Vertex w = f->vertex(f->cw(j));
+            if (w == b) {
+                next = b;
+                break;
+            }
+            if (t.is_infinite(w) || w == previous || !f->is_constrained(f->ccw(j))) continue;
+            const double ex = w->point().x() - v->point().x(), ey = w->point().y() - v->point().y();
+            if (ex * dx + ey * dy <= 0) continue;
+            const double off = std::fabs((w->point().x() - pa.x()) * dy - (w->point().y() - pa.y()) * dx);
+            if (next == Vertex() || off < best) {
+                next = w;
+                best = off;
+            }
+        } while (++f != end);
+        if (next == Vertex()) return false;
+        visit(v, next);
+        previous = v;
+        v = next;
+    }
+    return true;
+}
+
+// Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
+// its left (the face's own counter-clockwise side) adds what the piece's step says.
+bool Classify(Triangulation& t, const std::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
+{
+    for (Triangulation::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
+    std::deque<Triangulation::Face_handle> queue{t.infinite_face()};
+    t.infinite_face()->info() = Winding{};
+    while (!queue.empty()) {
+        Triangulation::Face_handle f = queue.front();
+        queue.pop_front();
+        if (meter && meter->Step()) return false;
+        for (int i = 0; i < 3; i++) {
+            Triangulation::Face_handle g = f->neighbor(i);
+            if (g->info()[0] != UNSEEN) continue;
+            Winding w = f->info();
+            if (f->is_constrained(i)) {
+                uint32_t u = f->vertex(f->ccw(i))->info().index, v = f->vertex(f->cw(i))->info().index;
+                auto found = steps.find(PairKey(u, v));
+                if (found != steps.end())
+                    for (int k = 0; k < PLANAR_KINDS; k++) w[k] += u < v ? found->second[k] : -found->second[k];
+            }
+            g->info() = w;
+            queue.push_back(g);
+        }
+    }
+    return true;
+}
+
+// The parts in the order of the middles of their bounds along a Hilbert curve.
+void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<PlanarEdge>>* parts)
+{
+    const std::size_t n = parts->size();
+    if (n < 3) return;
+    std::vector<Kernel::Point_2> middle;
+    middle.reserve(n);
+    for (const auto& part : *parts) {
+        PlanarPoint l{INFINITY, INFINITY}, h{-INFINITY, -INFINITY};
+        for (const PlanarEdge& e : part) {
+            const PlanarPoint& p = points[e.a];
+            l = {std::min(l.x, p.x), std::min(l.y, p.y)};
+            h = {std::max(h.x, p.x), std::max(h.y, p.y)};
+        }
+        middle.push_back(part.empty() ? Kernel::Point_2(0, 0) : Kernel::Point_2((l.x + h.x) / 2, (l.y + h.y) / 2));
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
+    std::vector<std::vector<PlanarEdge>> sorted(n);
+    for (std::size_t k = 0; k < n; k++) sorted[k] = std::move((*parts)[order[k]]);
+    *parts = std::move(sorted);
+}
+
+}  // namespace
+
+bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter)
+{
+    *out = PlanarTriangles();
+    if (crowded) *crowded = false;
+    // The points the edges use, each once, and how many edges each ends.
+    std::unordered_map<uint32_t, uint32_t> degree;
+    for (const auto& kind : edges)
+        for (const PlanarEdge& e : kind) {
+            degree[e.a]++;
+            degree[e.b]++;
+            if (meter && meter->Step()) return false;
+        }
+    std::vector<uint32_t> used;
+    used.reserve(degree.size());
+    for (const auto& d : degree) used.push_back(d.first);
+    // Each sort is charged before it runs, as it runs whole.
+    if (meter && meter->Step(used.size())) return false;
+    std::sort(used.begin(), used.end());
+
+    // Small loops (a hole's contour) go in whole, points and edges, one after another along
+    // a Hilbert curve through their middles: each edge is in before points far from it are,
+    // so that no point makes a fan of triangles across the loops that later edges would all
+    // cut through. The points of everything else go in first, along a space-filling curve.
+    struct Loop {
+        int kind;
+        std::size_t begin, end;
+    };
+    std::vector<Loop> loops;
+    std::vector<PlanarEdge> large[PLANAR_KINDS];
+    for (int k = 0; k < PLANAR_KINDS; k++) {
+        const std::vector<PlanarEdge>& kind = edges[k];
+        for (std::size_t i = 0; i < kind.size();) {
+            std::size_t j = i;
+            while (j + 1 < kind.size() && j + 1 - i < SMALL_LOOP && kind[j].b == kind[j + 1].a && kind[j].b != kind[i].a) j++;
+            if (kind[j].b == kind[i].a && j + 1 - i <= SMALL_LOOP) {
+                loops.push_back({k, i, j + 1});
+            } else {
+                large[k].insert(large[k].end(), kind.begin() + i, kind.begin() + j + 1);
+            }
+            i = j + 1;
+        }
+    }
+    Triangulation t;
+    std::unordered_map<uint32_t, Vertex> vertex;
+    vertex.reserve(used.size());
+    // The last vertex put in, where the next point is looked for from: a vertex, not a face,
+    // as putting edges in takes faces away.
+    Vertex hint;
+    auto insertPoint = [&](uint32_t i, const Kernel::Point_2& p) {
+        auto found = vertex.find(i);
+        if (found != vertex.end()) return;
+        Vertex v = t.insert(p, hint == Vertex() ? Triangulation::Face_handle() : hint->face());
+        v->info().index = i;
+        vertex.emplace(i, v);
+        hint = v;
+    };
+    {
+        std::vector<uint32_t> largeUsed;
+        for (const auto& kind : large)
+            for (const PlanarEdge& e : kind) {
+                largeUsed.push_back(e.a);
+                largeUsed.push_back(e.b);
+            }
+        if (meter && meter->Step(largeUsed.size())) return false;
+        std::sort(largeUsed.begin(), largeUsed.end());
+        largeUsed.erase(std::unique(largeUsed.begin(), largeUsed.end()), largeUsed.end());
+        std::vector<Kernel::Point_2> at;
+        at.reserve(largeUsed.size());
+        for (uint32_t i : largeUsed) at.emplace_back((*points)[i].x, (*points)[i].y);
+        std::vector<std::size_t> order(largeUsed.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(at)));
+        // Three points that make a triangle first: points in a line are a triangulation of
+        // one dimension, where each is looked for end to end.
+        if (!order.empty()) {
+            std::size_t far = 0, side = 0;
+            double farthest = 0, widest = 0;
+            const Kernel::Point_2& o = at[order[0]];
+            for (std::size_t k = 0; k < order.size(); k++) {
+                double d = CGAL::squared_distance(o, at[order[k]]);
+                if (d > farthest) {
+                    farthest = d;
+                    far = k;
+                }
+            }
+            const Kernel::Point_2& q = at[order[far]];
+            for (std::size_t k = 0; k < order.size(); k++) {
+                double a = std::fabs((q.x() - o.x()) * (at[order[k]].y() - o.y()) - (q.y() - o.y()) * (at[order[k]].x() - o.x()));
+                if (a > widest) {
+                    widest = a;
+                    side = k;
+                }
+            }
+            if (side > 0) std::swap(order[1], order[side]);
+            if (far > 1 && far != side) std::swap(order[2], order[far]);
+        }
+        for (std::size_t i : order) {
+            insertPoint(largeUsed[i], at[i]);
+            if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+        }
+    }
+    // Each edge once, from the end that fewer edges share (the triangulation looks for it
+    // round that end); each crossing it meets becomes a point.
+    std::unordered_set<uint64_t> put;
+    const std::size_t before = t.number_of_vertices();
+    bool tooMany = false;
+    // Each crossing numbered after the table's points.
+    auto numberCrossings = [&]() {
+        for (Vertex v : t.finite_vertex_handles()) {
+            if (meter && meter->Step()) return false;
+            if (v->info().index == NONE) {
+                v->info().index = static_cast<uint32_t>(points->size());
+                points->push_back({v->point().x(), v->point().y()});
+                out->crossings++;
+            }
+        }
+        return true;
+    };
+    // Crowded: the crossings made so far are left in the table, for the caller to look at.
+    auto giveUp = [&]() {
+        if (crowded) *crowded = tooMany && numberCrossings();
+        return false;
+    };
+    auto insertEdge = [&](PlanarEdge e) {
+        if (e.a == e.b) return true;
+        if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
+        if (!put.insert(PairKey(e.a, e.b)).second) return true;
+        const std::size_t had = t.number_of_vertices();
+        if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
+        t.insert_constraint(vertex[e.a], vertex[e.b]);
+        const std::size_t made = t.number_of_vertices() - had;
+        if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
+        tooMany = t.number_of_vertices() - before > maxCrossings;
+        return !tooMany;
+    };
+    {
+        std::vector<Kernel::Point_2> middle;
+        middle.reserve(loops.size());
+        for (const Loop& l : loops) {
+            PlanarPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+            for (std::size_t i = l.begin; i < l.end; i++) {
+                const PlanarPoint& p = (*points)[edges[l.kind][i].a];
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            }
+            middle.emplace_back((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+        }
+        std::vector<std::size_t> order(loops.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        if (meter && meter->Step(loops.size())) return false;
+        CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
+        for (std::size_t k : order) {
+            const Loop& l = loops[k];
+            for (std::size_t i = l.begin; i < l.end; i++) {
+                const uint32_t a = edges[l.kind][i].a;
+                insertPoint(a, Kernel::Point_2((*points)[a].x, (*points)[a].y));
+                if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+            }
+            for (std::size_t i = l.begin; i < l.end; i++)
+                if (!insertEdge(edges[l.kind][i])) return giveUp();
+        }
+    }
+    // Then the other edges, shorter ones first, by powers of two of their lengths. A long
+    // edge put in last meets the edges across it every few triangles, and only the triangles
+    // between two crossings are mended at a time (put in first, it would cut through all the
+    // triangles along it, to be mended at once). Edges of one length go in shuffled: edges
+    // side by side put in from one end cut, each, through every triangle of a fan that one
+    // put in from its far end would have cut away.
+    struct Ordered {
+        PlanarEdge e;
+        int scale;
+        uint64_t shuffle;
+    };
+    std::vector<Ordered> unique;
+    for (const auto& kind : large)
+        for (const PlanarEdge& e : kind) {
+            if (e.a == e.b) continue;
+            if (meter && meter->Step()) return false;
+            const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
+            unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
+        }
+    if (meter && meter->Step(unique.size())) return false;
+    std::sort(unique.begin(), unique.end(), [](const Ordered& p, const Ordered& q) {
+        return p.scale != q.scale ? p.scale < q.scale : p.shuffle < q.shuffle;
+    });
+    for (const Ordered& o : unique)
+        if (!insertEdge(o.e)) return giveUp();
+    if (!numberCrossings()) return false;
+    // How each kind's winding number steps across each piece of edge.
+    std::unordered_map<uint64_t, Winding> steps;
+    for (int k = 0; k < PLANAR_KINDS; k++)
+        for (PlanarEdge e : edges[k]) {
+            if (e.a == e.b) continue;
+            // Walked from the end that fewer edges share too, the other way round.
+            const int way = degree[e.b] < degree[e.a] ? -1 : 1;
+            if (way < 0) std::swap(e.a, e.b);
+            uint64_t pieces = 0;
+            bool whole = WalkConstraint(t, vertex[e.a], vertex[e.b], [&](Vertex u, Vertex w) {
+                // Crossing u -> w from its left takes one away.
+                uint32_t i = u->info().index, j = w->info().index;
+                steps[PairKey(i, j)][k] += (i < j ? -1 : 1) * way;
+                pieces++;
+            });
+            if (!whole) return false;
+            if (meter && meter->Step(pieces)) return false;
+        }
+    if (!Classify(t, steps, meter)) return false;
+    out->corners.reserve(t.number_of_faces());
+    out->winding.reserve(t.number_of_faces());
+    for (Triangulation::Face_handle f : t.finite_face_handles()) {
+        if (meter && meter->Step()) return false;
+        out->corners.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index, f->vertex(2)->info().index});
+        out->winding.push_back(f->info());
+    }
+    return true;
+}
+
+bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter)
+{
+    // Each directed edge counted, less the same edge the other way.
+    std::unordered_map<uint64_t, int> uses;
+    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+    for (std::size_t f = 0; f < triangles.corners.size(); f++) {
+        if (meter && meter->Step()) return false;
+        if (triangles.winding[f][kind] == 0) continue;
+        const auto& c = triangles.corners[f];
+        for (int i = 0; i < 3; i++) {
+            uint32_t a = c[i], b = c[(i + 1) % 3];
+            auto back = uses.find(key(b, a));
+            if (back != uses.end()) {
+                if (--back->second == 0) uses.erase(back);
+            } else {
+                uses[key(a, b)]++;
+            }
+        }
+    }
+    edges->clear();
+    edges->reserve(uses.size());
+    for (const auto& [k, n] : uses)
+        for (int i = 0; i < n; i++) edges->push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
+    if (meter && meter->Step(edges->size())) return false;
+    // In a fixed order, whatever the hash did: the next triangulation is the same each time.
+    std::sort(edges->begin(), edges->end(), [](const PlanarEdge& p, const PlanarEdge& q) {
+        return p.a != q.a ? p.a < q.a : p.b < q.b;
+    });
+    return true;
+}
+
+bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
+                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter)
+{
+    const int partKind = 1 - lastKind;
+    OrderNear(*points, &parts);
+    // Neighbours in groups, level by level, until one group is left: what one group's union
+    // covers twice is gone before the next level sees it.
+    while (parts.size() > GROUP) {
+        std::vector<std::vector<PlanarEdge>> next((parts.size() + GROUP - 1) / GROUP);
+        for (std::size_t i = 0; i < parts.size(); i += GROUP) {
+            std::vector<PlanarEdge> edges[PLANAR_KINDS];
+            for (std::size_t j = i; j < parts.size() && j < i + GROUP; j++)
+                edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
+            PlanarTriangles united;
+            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
+            if (!PlanarBoundary(united, 0, &next[i / GROUP], meter)) return false;
+        }
+        parts = std::move(next);
+    }
+    std::vector<PlanarEdge> edges[PLANAR_KINDS];
+    edges[lastKind] = last;
+    for (const auto& part : parts) edges[partKind].insert(edges[partKind].end(), part.begin(), part.end());
+    return PlanarTriangulate(points, edges, UINT64_MAX, out, nullptr, meter);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Plan edges of several contours, crossing, touching and running along each other as they
+// may, cut at their crossings and triangulated, each triangle given its winding number; and
+// the union of many such contours by divide and conquer, so that crossings that end up inside
+// the union are never made into points of the next step. Predicates are exact; a crossing is
+// computed exactly and then rounded, and becomes a point of its own.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "base/work.h"
+
+struct PlanarPoint {
+    double x, y;
+};
+// A directed edge between two points of a table.
+struct PlanarEdge {
+    uint32_t a, b;
+};
+
+// Edges are of two kinds (a slab's outline and its holes, say), wound apart.
+constexpr int PLANAR_KINDS = 2;
+
+struct PlanarTriangles {
+    // Counter-clockwise, on indexes into the point table.
+    std::vector<std::array<uint32_t, 3>> corners;
+    // Each triangle's winding number by each kind of edge: how many times the edges of that
+    // kind go round it counter-clockwise.
+    std::vector<std::array<int, PLANAR_KINDS>> winding;
+    // Edges that were no edges of the triangulation when put in, and were cut through the
+    // triangles that lay across them.
+    uint32_t forced = 0;
+    // Points the crossings added to the table.
+    uint32_t crossings = 0;
+};
+
+// The work of putting one point or one edge into a triangulation, in units of the work seam:
+// locating it and mending the triangles around it, some log2 of the points' count steps of a
+// few units each.
+constexpr uint64_t PLANAR_POINT_WORK = 32;
+
+// Triangulates the edges of each kind together; crossings are added to points. Gives up
+// (false, *crowded set, the crossings made so far added to points) once the crossings pass
+// maxCrossings; false too when meter says stop.
+bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter);
+
+// The parts (of one kind) united, each counting where it winds (its winding number not zero),
+// and triangulated with `last` as edges of the other kind into out. Near parts are united
+// first, a few at a time, level by level, each union kept as its boundary (edges with the
+// union on their left); the last few go into out with `last`. False when meter says stop.
+bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
+                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter);
+
+// The edges of the triangles whose winding of kind is not zero, with those triangles on their
+// left, that no other such triangle shares. False when meter says stop.
+bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter);

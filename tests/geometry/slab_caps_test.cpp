@@ -1,0 +1,164 @@
+// A slab's caps cost about what they make, whatever crosses what, and stop when told: the
+// crossing families and contours of many points through the real extrusion, and the caps
+// under a seam that says stop part way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "base/work.h"
+#include "bench/work_units.h"
+#include "geometry/region.h"
+#include "geometry/slab_caps.h"
+#include "geometry/solid_primitives.h"
+#include "slab_families.h"
+#include "slab_fixtures.h"
+#include "solid_checks.h"
+
+namespace {
+
+struct Family {
+    const char* name;
+    std::function<SlabFamily(int)> make;
+    int n;
+    // The most the work may grow from n to 2n.
+    double growth;
+    // The size the stop is tried on.
+    int stopN;
+};
+
+const std::vector<Family>& Families()
+{
+    static const std::vector<Family> families = {
+        // k * k crossings: the work grows as the output does.
+        {"crossing slits", [](int k) { return SlabFamilyCrossingSlits(k); }, 20, 4.6, 60},
+        {"a stair of squares", SlabFamilyStair, 100, 2.5, 100},
+        {"notches across the outline's edge", SlabFamilyNotches, 400, 2.5, 400},
+        {"a comb-shaped hole", SlabFamilyComb, 300, 2.5, 300},
+        {"slits crossed by one hole", SlabFamilySlitsCrossedByAHole, 300, 2.5, 300},
+        {"rings of points", SlabFamilyRings, 1000, 2.5, 1000},
+        {"points in a line", SlabFamilyPointsInALine, 4000, 2.5, 4000},
+    };
+    return families;
+}
+
+SolidRecord* ExtrudeFamily(const SlabFamily& slab)
+{
+    RegionRecord* region = MakeRegion(slab.contours);
+    SolidRecord* s = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    return s;
+}
+
+// The units the extrusion of the slab charges the seam; the solid must be closed and of the
+// slab's area.
+uint64_t ExtrusionUnits(const SlabFamily& slab)
+{
+    CountedWork work;
+    SolidPtr s(ExtrudeFamily(slab));
+    const uint64_t units = CountedWork::Units();
+    EXPECT_NE(s.get(), nullptr);
+    if (!s.get()) return units;
+    EXPECT_TRUE(SolidIsClosed(s.get(), true));
+    EXPECT_NEAR(SolidVolume(s.get()), slab.area, 1e-9 * 1600);
+    return units;
+}
+
+// A seam that records each charge, and says stop once the charges reach stopAt.
+struct Recorded {
+    uint64_t total = 0, largest = 0, stopAt = std::numeric_limits<uint64_t>::max();
+};
+Recorded s_recorded;
+bool RecordingSeam(uint64_t units)
+{
+    s_recorded.total += units;
+    s_recorded.largest = std::max(s_recorded.largest, units);
+    return s_recorded.total >= s_recorded.stopAt;
+}
+struct RecordingInstalled {
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    explicit RecordingInstalled(uint64_t stopAt)
+    {
+        s_recorded = Recorded();
+        s_recorded.stopAt = stopAt;
+        g_workShouldStop = RecordingSeam;
+    }
+    ~RecordingInstalled() { g_workShouldStop = outer; }
+};
+
+bool Caps(const SlabFamily& slab, SlabCaps* caps)
+{
+    WorkMeter meter;
+    bool made = SlabCapsTriangulate(slab.contours, 1e-9, caps, &meter);
+    return !meter.Flush() && made;
+}
+
+}  // namespace
+
+// Each family comes out closed and of its area, and its work from n to 2n grows no faster
+// than what it makes: about twice, or four times for slits that all cross (their crossings
+// and islands grow so).
+TEST(SlabCaps, CrossingFamiliesCostAboutWhatTheyMake)
+{
+    for (const Family& f : Families()) {
+        SCOPED_TRACE(f.name);
+        uint64_t units = ExtrusionUnits(f.make(f.n)), more = ExtrusionUnits(f.make(2 * f.n));
+        EXPECT_LE(static_cast<double>(more), f.growth * static_cast<double>(units)) << units << " then " << more;
+    }
+}
+
+// Told to stop a tenth, half or nine tenths of the way, the caps give false having done
+// little more than they were allowed: the work between two questions to the seam is a small
+// part of the whole, each point, edge and crossing charged as it is made (the most at once:
+// one edge put in with all its crossings, the outline's edge that every notch crosses).
+TEST(SlabCaps, ToldToStopTheCapsStopPromptly)
+{
+    for (const Family& f : Families()) {
+        SCOPED_TRACE(f.name);
+        SlabFamily slab = f.make(f.stopN);
+        SlabCaps caps;
+        uint64_t total, largest;
+        {
+            RecordingInstalled seam(std::numeric_limits<uint64_t>::max());
+            ASSERT_TRUE(Caps(slab, &caps));
+            total = s_recorded.total;
+            largest = s_recorded.largest;
+        }
+        EXPECT_LE(largest, total / 4) << "of " << total;
+        for (uint64_t stopAt : {total / 10, total / 2, total - total / 10}) {
+            SCOPED_TRACE(stopAt);
+            RecordingInstalled seam(stopAt);
+            EXPECT_FALSE(Caps(slab, &caps));
+            EXPECT_LE(s_recorded.total, stopAt + largest + kWorkMeterBatch);
+        }
+    }
+}
+
+// A self-crossing outline is slab wherever it winds: both lobes of a bow tie, equal (its
+// signed area nothing) or not, and a hole in one lobe is taken out of it.
+TEST(SlabCaps, EveryLobeOfASelfCrossingOutlineIsSlab)
+{
+    auto v = [](double x, double y) { return Vec4Make(x, y, 0); };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Vec4>> contours;
+        double area;
+    } cases[] = {
+        {"an equal bow tie", {{v(0, 0), v(4, 4), v(4, 0), v(0, 4)}}, 8},
+        {"an unequal bow tie", {{v(0, 0), v(6, 4), v(6, 1), v(0, 4)}}, 75.0 / 7},
+        {"an unequal bow tie the other way round", {{v(0, 4), v(6, 1), v(6, 4), v(0, 0)}}, 75.0 / 7},
+        {"a bow tie with a hole in a lobe", {{v(0, 0), v(6, 4), v(6, 1), v(0, 4)}, SlabFamilyBox(0.5, 1.5, 1, 2.5)}, 75.0 / 7 - 0.5},
+        {"a figure of eight of two squares", {{v(0, 0), v(2, 0), v(2, 2), v(4, 2), v(4, 4), v(2, 4), v(2, 2), v(0, 2)}}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidPtr s(ExtrudeFamily({c.contours, c.area}));
+        ASSERT_NE(s.get(), nullptr);
+        EXPECT_TRUE(SolidIsClosed(s.get(), true));
+        EXPECT_NEAR(SolidVolume(s.get()), c.area, 1e-9);
+    }
+}
