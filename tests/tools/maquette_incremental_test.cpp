@@ -252,9 +252,14 @@ TEST_F(MaquetteKeepTest, OnlyWhatAChangeReachesIsMadeAgain)
         c.apply(this);
         RebuildAndCompare();
         std::vector<int32_t> made = MadeBy(before);
-        if (c.everything) EXPECT_EQ(made.size(), g_document->solids->count);
-        else EXPECT_LT(made.size(), 4u) << "made " << made.size() << " of " << g_document->solids->count;
-        if (std::strcmp(c.change, "nothing") == 0) EXPECT_TRUE(made.empty());
+        if (c.everything) {
+            EXPECT_EQ(made.size(), g_document->solids->count);
+        } else {
+            EXPECT_LT(made.size(), 4u) << "made " << made.size() << " of " << g_document->solids->count;
+        }
+        if (std::strcmp(c.change, "nothing") == 0) {
+            EXPECT_TRUE(made.empty());
+        }
         DisplayFlagsReset();
         RebuildAndCompare();
     }
