@@ -341,6 +341,7 @@ TEST_F(WallOpeningsTest, OpeningsReachingIntoTheMitredEndsOfALongJoinedWallLeave
         {"past the end, flush with the top", {{699.95, 700.45, 1.8, 1.2}}, 1},
         {"inside the start's mitre", {{-0.05, 0.08, 0.5, 1.0}}, 1},
         {"inside the end's mitre, flush with the top", {{699.93, 700.06, 2.0, 1.0}}, 1},
+        {"jambs on the inner corners' places", {{-0.3, 0.2, 1.0, 1.0}, {699.8, 700.3, 2.0, 1.0}}, 2},
         {"both ends and between, flush with the top",
          {{-0.45, 0.05, 1.8, 1.2}, {350.0, 351.0, 1.8, 1.2}, {699.9, 700.02, 1.5, 1.5}},
          3},
