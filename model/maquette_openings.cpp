@@ -1,5 +1,10 @@
 // The boxes of walls and beams, the solids of openings and their frames.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,13 +167,13 @@ namespace {
 // A wall's box joined at an end has that end mitred: its box is no prism across the wall, and
 // its long faces' diagonals pass within the tolerance of their edges for metres near the ends
 // of a long wall, where the boolean may split an edge on one face and not on the other. The
-// box is squared off at each end's inner corner, cut in the wall's plane, and its end corners
-// put back: each corner moves outwards within the faces it lies on (the top along its slope),
-// and so does every point of the squared end face, on its side. Null when the box is no
-// wall's box with a mitred end, when a cut has a corner or an edge that is not level between
-// an end's outer and inner corners, when a moved point would turn a face over, or when the
-// cut cannot be made.
-SolidRecord* CutSquaredOff(const SolidRecord* box, const std::vector<SolidRecord*>& cuts)
+// box is cut in the wall's plane as plain prisms, one for each stretch between its corners'
+// places along the wall, welded where they meet; each point is then moved across the wall
+// onto the side or mitre it belongs to, which are planes within a stretch, and the points
+// that meet at an end's outer edge are made one. Null when the box is no wall's box with a
+// mitred end (its corners not standing over one another, its bottom not level, its top not
+// one slope, its mitres meeting) or when a stretch cannot be cut.
+SolidRecord* CutMitred(const SolidRecord* box, const std::vector<SolidRecord*>& cuts)
 {
     if (box->vertices->count != 8) return nullptr;
     std::vector<Vec4> corners;
@@ -189,103 +194,232 @@ SolidRecord* CutSquaredOff(const SolidRecord* box, const std::vector<SolidRecord
             if (pair[0]->z > pair[1]->z) std::swap(pair[0], pair[1]);
             at[end][side][0] = pair[0];
             at[end][side][1] = pair[1];
+            if (pair[0]->x != pair[1]->x || pair[0]->y != pair[1]->y || !(pair[1]->z > pair[0]->z)) return nullptr;
         }
-    double inner[2];
-    for (int end = 0; end < 2; end++)
-        for (int side = 0; side < 2; side++) {
-            const Vec4 *low = at[end][side][0], *high = at[end][side][1];
-            if (low->x != high->x || low->y != high->y || !(high->z > low->z)) return nullptr;
-        }
-    for (int end = 0; end < 2; end++) {
-        const double a = at[end][0][0]->x, b = at[end][1][0]->x;
-        inner[end] = end == 0 ? std::fmax(a, b) : std::fmin(a, b);
-    }
-    if (at[0][0][0]->x == at[0][1][0]->x && at[1][0][0]->x == at[1][1][0]->x) return nullptr;  // square already
-    if (!(inner[1] > inner[0])) return nullptr;
-    // Between an end's outer and inner corners a cut may only pass with level edges (a
-    // rectangle's top and bottom), which stay level as their ends move out with the corners.
+    const double bottom = at[0][0][0]->z;
     double magnitude = 1.0;
     for (const Vec4& c : corners) magnitude = std::fmax(magnitude, std::fmax(std::fabs(c.x), std::fmax(std::fabs(c.y), std::fabs(c.z))));
-    const double near = 1e-6 * magnitude;
-    const double zone[2][2] = {{std::fmin(at[0][0][0]->x, at[0][1][0]->x) - near, inner[0] + near},
-                               {inner[1] - near, std::fmax(at[1][0][0]->x, at[1][1][0]->x) + near}};
-    // The outline's edges are those of the faces along the wall's thickness, whose normals
-    // have nothing across it.
-    for (const SolidRecord* cut : cuts)
-        for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) {
-            Vec4 u, w, n;
-            Vec4Subtract(&u, &f->b->position, &f->a->position);
-            Vec4Subtract(&w, &f->c->position, &f->a->position);
-            Vec4Cross(&n, &u, &w);
-            const bool along = std::fabs(n.y) <= 1e-9 * Vec4Length(&n);
-            for (int k = 0; k < 3; k++) {
-                const Vec4& a = (k == 0 ? f->a : k == 1 ? f->b : f->c)->position;
-                const Vec4& b = (k == 0 ? f->b : k == 1 ? f->c : f->a)->position;
-                for (const auto& z : zone) {
-                    const bool inZone = (a.x >= z[0] && a.x <= z[1]) || (b.x >= z[0] && b.x <= z[1]);
-                    const bool across = std::fmin(a.x, b.x) < z[1] && std::fmax(a.x, b.x) > z[0];
-                    if (inZone || (along && across && std::fabs(a.z - b.z) > near)) return nullptr;
-                }
+    const double near = 1e-9 * magnitude;
+    // An end square but for rounding is square: its corners' places make no stretch.
+    bool mitred[2];
+    for (int end = 0; end < 2; end++) mitred[end] = std::fabs(at[end][0][0]->x - at[end][1][0]->x) > near;
+    if (!mitred[0] && !mitred[1]) return nullptr;  // square already
+    // Each end's outer corner (the one further out along the wall) and inner one.
+    int outer[2];
+    outer[0] = at[0][0][0]->x <= at[0][1][0]->x ? 0 : 1;
+    outer[1] = at[1][0][0]->x >= at[1][1][0]->x ? 0 : 1;
+    const double from = at[0][outer[0]][0]->x, to = at[1][outer[1]][0]->x;
+    if (!(at[0][1 - outer[0]][0]->x < at[1][1 - outer[1]][0]->x)) return nullptr;
+    const double slope = (at[1][outer[1]][1]->z - at[0][outer[0]][1]->z) / (to - from);
+    for (int end = 0; end < 2; end++)
+        for (int side = 0; side < 2; side++) {
+            const Vec4& low = *at[end][side][0];
+            const Vec4& high = *at[end][side][1];
+            if (low.z != bottom || std::fabs(at[0][outer[0]][1]->z + slope * (high.x - from) - high.z) > near)
+                return nullptr;
+        }
+    const double lo = std::fmin(at[0][0][0]->y, at[1][0][0]->y), hi = std::fmax(at[0][1][0]->y, at[1][1][0]->y);
+    // Where a side lies across the wall at x along it: on its own line between its corners,
+    // on an end's mitre beyond them.
+    auto across = [&](int side, double x) {
+        for (int end = 0; end < 2; end++) {
+            const double corner = at[end][side][0]->x;
+            if (mitred[end] && (end == 0 ? x < corner : x > corner)) {
+                const Vec4 &o = *at[end][outer[end]][0], &i = *at[end][1 - outer[end]][0];
+                return o.y + (i.y - o.y) * (x - o.x) / (i.x - o.x);
             }
         }
-    // The top's slope along the wall, from the near side's top corners.
-    const double slope = (at[1][0][1]->z - at[0][0][1]->z) / (at[1][0][1]->x - at[0][0][1]->x);
-    auto squared = [&](const Vec4& c, int end) {
-        Vec4 p = c;
-        p.x = inner[end];
-        if (&c == at[end][0][1] || &c == at[end][1][1]) p.z = c.z + slope * (inner[end] - c.x);
-        return p;
+        const Vec4 &s = *at[0][side][0], &e = *at[1][side][0];
+        return s.y == e.y ? s.y : s.y + (e.y - s.y) * (x - s.x) / (e.x - s.x);
     };
-    SolidRecord* plain = SolidCopy(box);
-    if (!plain) return nullptr;
-    std::vector<std::pair<Vec4, Vec4>> moves;  // each squared corner and where it goes back to
-    for (PointNode* v : ListItems<PointNode>(plain->vertices))
-        for (int end = 0; end < 2; end++)
-            for (int side = 0; side < 2; side++)
-                for (int top = 0; top < 2; top++)
-                    if (v->position.x == at[end][side][top]->x && v->position.y == at[end][side][top]->y &&
-                        v->position.z == at[end][side][top]->z) {
-                        moves.push_back({squared(*at[end][side][top], end), *at[end][side][top]});
-                        v->position = moves.back().first;
-                    }
-    BoundingBoxFromPoints(&plain->box, plain->vertices);
-    SolidUpdateFaces(plain);
-    SolidRecord* cut = SolidSubtractAll(plain, cuts.data(), cuts.size());
-    SolidDestroy(&plain);
-    if (!cut || moves.size() != 8) {
-        SolidDestroy(&cut);
-        return nullptr;
-    }
-    auto normal = [](const FaceRecord* f) {
-        Vec4 u, w, n;
-        Vec4Subtract(&u, &f->b->position, &f->a->position);
-        Vec4Subtract(&w, &f->c->position, &f->a->position);
-        Vec4Cross(&n, &u, &w);
-        return n;
+
+    // The plain prism of each stretch between the corners' places along the wall, cut in the
+    // wall's plane with the cuts that reach it: each is triangulated on its own, so that no
+    // face runs from one end's mitre into the other's.
+    std::vector<double> bounds = {from, to};
+    for (int end = 0; end < 2; end++)
+        if (mitred[end]) bounds.push_back(at[end][1 - outer[end]][0]->x);
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    auto topAt = [&](double x) {
+        return x == from ? at[0][outer[0]][1]->z : x == to ? at[1][outer[1]][1]->z : at[0][outer[0]][1]->z + slope * (x - from);
     };
-    std::vector<Vec4> before;
-    for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) before.push_back(normal(f));
-    // The squared corners go back where they were; the ends of level edges through the
-    // squared end face go out with the corners of their side.
-    for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
-        bool corner = false;
-        for (const auto& [from, to] : moves)
-            if (v->position.x == from.x && v->position.y == from.y && v->position.z == from.z) {
-                v->position = to;
-                corner = true;
-                break;
-            }
-        for (int end = 0; end < 2 && !corner; end++)
-            if (std::fabs(v->position.x - inner[end]) <= near) v->position.x = at[end][v->position.y > mid[1]][0]->x;
-        v->position.w = 1.0;
-    }
-    size_t i = 0;
-    for (const FaceRecord* f : ListItems<FaceRecord>(cut->faces)) {
-        const Vec4 n = normal(f);
-        if (!(Vec4Dot(&n, &before[i++]) > 0.0)) {
+    const double snap = 1e-14 * magnitude, weld = 1e-12 * magnitude;
+    std::vector<Vec4> points;
+    std::vector<std::array<int32_t, 3>> triangles;
+    std::vector<int32_t> stretchOf;  // of each triangle
+    SolidRecord* cut = nullptr;      // the first stretch's, which takes the whole at the end
+    for (size_t k = 0; k + 1 < bounds.size(); k++) {
+        SolidRecord* plain = SolidCopy(box);
+        if (!plain) {
             SolidDestroy(&cut);
             return nullptr;
         }
+        for (PointNode* v : ListItems<PointNode>(plain->vertices)) {
+            const bool end = v->position.x > mid[0], top = v->position.z > bottom;
+            v->position.x = bounds[k + end];
+            v->position.y = v->position.y > mid[1] ? hi : lo;
+            if (top) v->position.z = topAt(v->position.x);
+        }
+        BoundingBoxFromPoints(&plain->box, plain->vertices);
+        SolidUpdateFaces(plain);
+        std::vector<SolidRecord*> reaching;
+        for (SolidRecord* c : cuts)
+            if (c && c->box.min.x < bounds[k + 1] && c->box.max.x > bounds[k]) reaching.push_back(c);
+        SolidRecord* piece = plain;
+        if (!reaching.empty()) {
+            piece = SolidSubtractAll(plain, reaching.data(), reaching.size());
+            SolidDestroy(&plain);
+        }
+        if (!piece) {
+            SolidDestroy(&cut);
+            return nullptr;
+        }
+        std::unordered_map<const PointNode*, int32_t> index;
+        for (const PointNode* v : ListItems<PointNode>(piece->vertices)) {
+            index.emplace(v, static_cast<int32_t>(points.size()));
+            Vec4 p = v->position;
+            for (double x : {bounds[k], bounds[k + 1]})
+                if (std::fabs(p.x - x) <= snap) p.x = x;
+            points.push_back(p);
+        }
+        for (const FaceRecord* f : ListItems<FaceRecord>(piece->faces)) {
+            triangles.push_back({index.at(f->a), index.at(f->b), index.at(f->c)});
+            stretchOf.push_back(static_cast<int32_t>(k));
+        }
+        if (cut) SolidDestroy(&piece);
+        else cut = piece;
+    }
+    // Welded at each place between stretches: the points on it within rounding made one,
+    // the edges of either stretch along it split at the other's points, and its faces across
+    // the wall kept only where the wall lies on one side of it.
+    for (size_t k = 1; k + 1 < bounds.size(); k++) {
+        const double place = bounds[k];
+        std::vector<int32_t> on;
+        for (size_t i = 0; i < points.size(); i++)
+            if (points[i].x == place) on.push_back(static_cast<int32_t>(i));
+        std::sort(on.begin(), on.end(), [&](int32_t u, int32_t v) { return points[u].z < points[v].z; });
+        std::vector<double> heights;
+        for (int32_t i : on) {
+            if (heights.empty() || points[i].z - heights.back() > weld) heights.push_back(points[i].z);
+            points[i].z = heights.back();
+        }
+        std::map<std::pair<double, double>, int32_t> pointAt;  // by y and z
+        for (int32_t i : on) pointAt.emplace(std::make_pair(points[i].y, points[i].z), i);
+        auto pointOf = [&](double y, double z) {
+            auto found = pointAt.find({y, z});
+            if (found != pointAt.end()) return found->second;
+            points.push_back(Vec4Make(place, y, z));
+            return pointAt[{y, z}] = static_cast<int32_t>(points.size() - 1);
+        };
+        // Where the wall lies along the place, on each side, from the near cap's edges on it.
+        std::vector<std::pair<double, double>> spans[2];
+        std::vector<std::array<int32_t, 3>> next;
+        std::vector<int32_t> nextStretch;
+        for (size_t t = 0; t < triangles.size(); t++) {
+            const std::array<int32_t, 3>& f = triangles[t];
+            const bool side = stretchOf[t] >= static_cast<int32_t>(k);
+            if (points[f[0]].x == place && points[f[1]].x == place && points[f[2]].x == place) continue;
+            int edge = -1;
+            for (int e = 0; e < 3; e++) {
+                const Vec4 &p = points[f[e]], &q = points[f[(e + 1) % 3]];
+                if (p.x == place && q.x == place && p.y == q.y) edge = e;
+            }
+            if (edge < 0) {
+                next.push_back(f);
+                nextStretch.push_back(stretchOf[t]);
+                continue;
+            }
+            const int32_t a = f[edge], b = f[(edge + 1) % 3], c = f[(edge + 2) % 3];
+            const double za = points[a].z, zb = points[b].z, y = points[a].y;
+            if (y == lo) spans[side].push_back({std::fmin(za, zb), std::fmax(za, zb)});
+            // The edge split at every height between its ends, in order from a to b.
+            std::vector<int32_t> chain = {a};
+            auto first = std::upper_bound(heights.begin(), heights.end(), std::fmin(za, zb));
+            auto last = std::lower_bound(heights.begin(), heights.end(), std::fmax(za, zb));
+            std::vector<double> between(first, last);
+            if (za > zb) std::reverse(between.begin(), between.end());
+            for (double z : between) chain.push_back(pointOf(y, z));
+            chain.push_back(b);
+            for (size_t j = 0; j + 1 < chain.size(); j++) {
+                next.push_back({chain[j], chain[j + 1], c});
+                nextStretch.push_back(stretchOf[t]);
+            }
+        }
+        // Heights go up, so each side's spans are met in order.
+        size_t reached[2] = {0, 0};
+        for (std::vector<std::pair<double, double>>& s : spans) std::sort(s.begin(), s.end());
+        auto covered = [&](int side, double z) {
+            const std::vector<std::pair<double, double>>& s = spans[side];
+            size_t& j = reached[side];
+            while (j < s.size() && s[j].second <= z) j++;
+            return j < s.size() && s[j].first < z;
+        };
+        for (size_t j = 0; j + 1 < heights.size(); j++) {
+            const double z = (heights[j] + heights[j + 1]) / 2.0;
+            const bool before = covered(0, z), after = covered(1, z);
+            if (before == after) continue;
+            const int32_t a = pointOf(lo, heights[j]), b = pointOf(lo, heights[j + 1]);
+            const int32_t c = pointOf(hi, heights[j + 1]), d = pointOf(hi, heights[j]);
+            // Facing away from the side the wall lies on.
+            if (before) {
+                next.push_back({a, c, b});
+                next.push_back({a, d, c});
+            } else {
+                next.push_back({a, b, c});
+                next.push_back({a, c, d});
+            }
+            nextStretch.insert(nextStretch.end(), 2, static_cast<int32_t>(before ? k - 1 : k));
+        }
+        triangles.swap(next);
+        stretchOf.swap(nextStretch);
+    }
+    // Across the wall onto the sides and mitres; the points that meet at an outer edge made one.
+    std::vector<int32_t> same(points.size());
+    {
+        std::map<std::array<double, 3>, int32_t> seen;
+        for (size_t i = 0; i < points.size(); i++) {
+            Vec4& p = points[i];
+            p.y = across(p.y > (lo + hi) / 2.0, p.x);
+            same[i] = seen.emplace(std::array<double, 3>{p.x, p.y, p.z}, static_cast<int32_t>(i)).first->second;
+        }
+    }
+    SolidRecord* solid = SolidCreate();
+    if (!solid) {
+        SolidDestroy(&cut);
+        return nullptr;
+    }
+    bool whole = true;
+    std::vector<PointNode*> nodes(points.size(), nullptr);
+    auto node = [&](int32_t i) {
+        i = same[i];
+        if (!nodes[i] && (nodes[i] = PointNodeCreate())) {
+            nodes[i]->position = Vec4Make(points[i].x, points[i].y, points[i].z);
+            if (!ListAppend(solid->vertices, nodes[i])) {
+                PointNodeDestroy(&nodes[i]);
+                whole = false;
+            }
+        }
+        whole = whole && nodes[i];
+        return nodes[i];
+    };
+    for (const std::array<int32_t, 3>& t : triangles) {
+        if (same[t[0]] == same[t[1]] || same[t[1]] == same[t[2]] || same[t[2]] == same[t[0]]) continue;
+        PointNode *a = node(t[0]), *b = node(t[1]), *c = node(t[2]);
+        FaceRecord* f = whole ? FaceCreate(solid, a, b, c) : nullptr;
+        if (!f || !ListAppend(solid->faces, f)) {
+            FaceDestroy(&f);
+            whole = false;
+            break;
+        }
+    }
+    std::swap(solid->vertices, cut->vertices);
+    std::swap(solid->faces, cut->faces);
+    for (FaceRecord* f : ListItems<FaceRecord>(cut->faces)) f->owner = cut;
+    SolidDestroy(&solid);
+    if (!whole) {
+        SolidDestroy(&cut);
+        return nullptr;
     }
     BoundingBoxFromPoints(&cut->box, cut->vertices);
     SolidUpdateFaces(cut);
@@ -298,7 +432,7 @@ void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
 {
     if (!*box || cuts.empty()) return;
     const uint64_t stops = g_workStops;
-    SolidRecord* difference = CutSquaredOff(*box, cuts);
+    SolidRecord* difference = CutMitred(*box, cuts);
     if (!difference && g_workStops == stops) difference = SolidSubtractAll(*box, cuts.data(), cuts.size());
     if (!difference) return;
     SolidDestroy(box);

@@ -3,8 +3,10 @@
 // openings, and the work charged for it grows about linearly with their number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "base/work.h"
 #include "geometry/solid_boolean.h"
@@ -285,6 +287,127 @@ TEST_F(WallOpeningsTest, OpeningsFlushWithTheTopOrBottomOfALongJoinedWallLeaveNo
     ASSERT_NE(solid, nullptr);
     EXPECT_TRUE(SolidIsClosed(solid));
     EXPECT_NEAR(SolidVolume(solid), whole - cuts, 1e-9);
+}
+
+// The area of the solid's plan (its bottom face's outline) between x = from and x = to.
+double PlanAreaBetween(const SolidRecord* solid, double from, double to)
+{
+    std::vector<Vec4> plan;
+    Vec4 centre = Vec4Make(0, 0, 0);
+    for (const PointNode* v : ListItems<PointNode>(solid->vertices))
+        if (v->position.z == solid->box.min.z) plan.push_back(v->position);
+    for (const Vec4& p : plan) {
+        centre.x += p.x / plan.size();
+        centre.y += p.y / plan.size();
+    }
+    std::sort(plan.begin(), plan.end(), [&](const Vec4& p, const Vec4& q) {
+        return std::atan2(p.y - centre.y, p.x - centre.x) < std::atan2(q.y - centre.y, q.x - centre.x);
+    });
+    // Clipped to each side of the strip in turn.
+    for (const double sense : {1.0, -1.0}) {
+        const double limit = sense > 0 ? from : to;
+        std::vector<Vec4> kept;
+        for (size_t i = 0; i < plan.size(); i++) {
+            const Vec4 &p = plan[i], &q = plan[(i + 1) % plan.size()];
+            const bool pIn = sense * (p.x - limit) >= 0, qIn = sense * (q.x - limit) >= 0;
+            if (pIn) kept.push_back(p);
+            if (pIn != qIn) {
+                const double t = (limit - p.x) / (q.x - p.x);
+                kept.push_back(Vec4Make(limit, p.y + t * (q.y - p.y), 0));
+            }
+        }
+        plan.swap(kept);
+    }
+    double area = 0.0;
+    for (size_t i = 0; i < plan.size(); i++) {
+        const Vec4 &p = plan[i], &q = plan[(i + 1) % plan.size()];
+        area += (p.x * q.y - q.x * p.y) / 2.0;
+    }
+    return area;
+}
+
+// Openings of a wall 700 m long joined to others at both ends that reach into the mitred
+// ends, where the box is no prism across the wall: past the end with a jamb inside the mitre,
+// wholly inside it, flush with the top or not, at either end or both: the wall is closed and
+// loses what its plan holds under the openings.
+TEST_F(WallOpeningsTest, OpeningsReachingIntoTheMitredEndsOfALongJoinedWallLeaveNoCrack)
+{
+    const struct {
+        const char* name;
+        double spans[3][4];  // start, end, apron, height
+        int count;
+    } cases[] = {
+        {"past the start, flush with the top", {{-0.45, 0.05, 1.8, 1.2}}, 1},
+        {"past the end, flush with the top", {{699.95, 700.45, 1.8, 1.2}}, 1},
+        {"inside the start's mitre", {{-0.05, 0.08, 0.5, 1.0}}, 1},
+        {"inside the end's mitre, flush with the top", {{699.93, 700.06, 2.0, 1.0}}, 1},
+        {"jambs on the inner corners' places", {{-0.3, 0.2, 1.0, 1.0}, {699.8, 700.3, 2.0, 1.0}}, 2},
+        {"both ends and between, flush with the top",
+         {{-0.45, 0.05, 1.8, 1.2}, {350.0, 351.0, 1.8, 1.2}, {699.9, 700.02, 1.5, 1.5}},
+         3},
+    };
+    for (const double across : {5.0, -5.0})  // the joined walls on either side, the mitres either way
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", joined walls towards " << across);
+            Fresh();
+            WallRecord* wall = AddWall(0, 0, 700, 0);
+            AddWall(700, 0, 700, across);
+            AddWall(0, across, 0, 0);
+            const SolidRecord* box = Rebuild(wall, nullptr);
+            ASSERT_NE(box, nullptr);
+            const double whole = SolidVolume(box);
+            double cuts = 0.0;
+            for (int k = 0; k < c.count; k++) {
+                const double* o = c.spans[k];
+                AddOpening(wall, 0, o[0], o[1], o[2], o[3]);
+                cuts += PlanAreaBetween(box, o[0], o[1]) * std::fmin(o[3], kHeight - o[2]);
+            }
+            SolidRecord* solid = Rebuild(wall, nullptr);
+            ASSERT_NE(solid, nullptr);
+            EXPECT_TRUE(SolidIsClosed(solid));
+            EXPECT_NEAR(SolidVolume(solid), whole - cuts, 1e-9);
+        }
+}
+
+// Openings of every style wholly inside a mitre of a long joined wall, whose sloping edges
+// lie there too. The wall's thickness grows evenly across the mitre from its outer corner
+// to its inner one, so an opening symmetric about its centre takes out its cut's volume times
+// the share of the thickness at its centre.
+TEST_F(WallOpeningsTest, OpeningsOfEveryStyleInsideAMitreOfALongJoinedWallLeaveNoCrack)
+{
+    const struct {
+        const char* name;
+        double start, apron;
+        int end;  // of the wall whose mitre holds the opening
+    } cases[] = {{"the start's", 0.04, 1.0, 0}, {"the end's, flush with the top", 699.84, 2.0, 1}};
+    for (int32_t style = 0; style < 3; style++)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "inside " << c.name << " mitre, style " << style);
+            Fresh();
+            WallRecord* wall = AddWall(0, 0, 700, 0);
+            AddWall(700, 0, 700, 5);
+            AddWall(0, 5, 0, 0);
+            const SolidRecord* box = Rebuild(wall, nullptr);
+            ASSERT_NE(box, nullptr);
+            const double whole = SolidVolume(box);
+            // The end's corners on the near and far faces.
+            double corners[2] = {c.end ? -1e300 : 1e300, c.end ? -1e300 : 1e300};
+            for (const PointNode* v : ListItems<PointNode>(box->vertices)) {
+                double& x = corners[v->position.y > box->box.min.y + kThickness / 2];
+                x = c.end ? std::fmax(x, v->position.x) : std::fmin(x, v->position.x);
+            }
+            const double outer = c.end ? std::fmax(corners[0], corners[1]) : std::fmin(corners[0], corners[1]);
+            const double inner = c.end ? std::fmin(corners[0], corners[1]) : std::fmax(corners[0], corners[1]);
+            ASSERT_LT(c.start, std::fmax(outer, inner) - 0.12);
+            ASSERT_GT(c.start, std::fmin(outer, inner));
+            const double share = (c.start + 0.06 - outer) / (inner - outer);
+            const double cut = CutVolume(AddOpening(wall, style, c.start, c.start + 0.12, c.apron, 1.0));
+            SolidRecord* solid = Rebuild(wall, nullptr);
+            ASSERT_NE(solid, nullptr);
+            // An ellipse's or an arch's crown touching the top leaves an edge across the wall there.
+            EXPECT_TRUE(SolidIsClosed(solid, style != 0));
+            EXPECT_NEAR(SolidVolume(solid), whole - share * cut, 1e-9);
+        }
 }
 
 // A text of 65 bytes: a wall 700 m long and an opening whose top is flush with the wall's,
