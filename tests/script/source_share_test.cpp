@@ -284,16 +284,26 @@ TEST_F(SourceShareTest, TheMaquetteATextSetsOffIsTheTexts)
 
 namespace {
 
-// A slab of 20 x 20 triangular holes in a square of 42 m, of the composite at `index`.
-std::string HoledSlab(const std::string& index)
+// A slab of n x n triangular holes in a square of 2n + 2 m, of the composite at `index`.
+std::string HoledSlab(const std::string& index, int n)
 {
     std::string holes;
-    for (int i = 0; i < 20; ++i)
-        for (int j = 0; j < 20; ++j) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
             const std::string x = std::to_string(1 + 2 * i), y = std::to_string(1 + 2 * j);
             holes += " (_ " + x + " " + y + " " + x + ".5 " + y + " " + x + " " + y + ".5)";
         }
-    return "(بلاطة 0 0 " + index + " 1 0 (_ 0 0 42 0 42 42 0 42)" + holes + ")";
+    const std::string side = std::to_string(2 * n + 2);
+    return "(بلاطة 0 0 " + index + " 1 0 (_ 0 0 " + side + " 0 " + side + " " + side + " 0 " + side + ")" + holes + ")";
+}
+
+// The maquette after a text, as the views' refresh makes it: a text from outside's noted
+// elements within its account, what a stop leaves to its follow-up.
+void RebuildAfterText(int32_t begins)
+{
+    if (begins) return;
+    if (ScriptState* source = ScriptOutsideSource()) MaquetteRebuildNoted(source);
+    else MaquetteRebuild();
 }
 
 uint64_t SlabPoints(const SlabRecord* slab)
@@ -318,9 +328,7 @@ TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
         ScriptDocumentSourcesEnd();
         g_scriptOutsideLimits.bytes = 64u << 20;
         MaquetteRebuild();
-        g_scriptPorts.outermostEvaluation = [](int32_t begins) {
-            if (!begins) MaquetteRebuild();
-        };
+        g_scriptPorts.outermostEvaluation = RebuildAfterText;
     };
     const auto check = [index](ScriptState* source) -> std::string {
         const FloorRecord* floor = g_document->currentFloor;
@@ -329,7 +337,7 @@ TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
         if (ScriptPeerDocumentBytes() != 0) return "the user's slab was charged " + std::to_string(ScriptPeerDocumentBytes());
         const size_t slabsCut = SlabCapsKept();
         // The peer's own slab: its change, its contours' points, its solids and its caps.
-        Evaluate(Entry::Peer, source, HoledSlab(index));
+        Evaluate(Entry::Peer, source, HoledSlab(index, 20));
         const SlabRecord* made = static_cast<const SlabRecord*>(floor->slabs->tail->item);
         const uint64_t caps = SlabCapsKeptBytes(made);
         if (floor->slabs->count != 2 || caps < 400 * 3 * sizeof(SlabTriangle)) return "the peer's slab has no caps: " + Joined();
@@ -367,8 +375,44 @@ TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
                    std::to_string(changed) + " less caps of " + std::to_string(recut);
         return "";
     };
-    Run(Case{"a peer's slab of 400 holes, and the user's changed", Entry::Peer, HoledSlab(index), "0", {}, false, 0, false,
+    Run(Case{"a peer's slab of 400 holes, and the user's changed", Entry::Peer, HoledSlab(index, 20), "0", {}, false, 0, false,
              check, prepare});
+}
+
+// A peer's change to the user's slab of 1,600 holes that its text's share cannot cut: the caps
+// wait for the peer's follow-up, which cuts them within the peer's next share and charges
+// them to it.
+TEST_F(SourceShareTest, TheCapsAPeersFollowUpCutsAreItsShare)
+{
+    const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
+    const auto prepare = [] {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.bytes = 64u << 20;
+        g_scriptOutsideLimits.workPerByte = 0;
+        MaquetteRebuild();
+        g_scriptPorts.outermostEvaluation = RebuildAfterText;
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        const SlabRecord* users = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->head->item);
+        const uint64_t cut = SlabCapsKeptBytes(users);
+        if (!cut) return "the user's slab has no caps";
+        g_scriptOutsideLimits.work = SCRIPT_WORK_PER_CHANGE + 2 * SCRIPT_POLL_UNITS;
+        Evaluate(Entry::Peer, source, "(مقبض " + std::to_string(users->id) + " 1 41 -1)");
+        if (!MaquetteDeferredCount(source)) return "the peer's build was not stopped: " + Joined();
+        if (SlabCapsKeptBytes(users) != cut) return "the caps were cut by the stopped build";
+        const uint64_t before = ScriptPeerDocumentBytes();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT;
+        NextSourceWindow();
+        const int32_t outcome = ScriptSourceFollowUp(source, [](void* owner) { MaquetteBuildDeferred(owner); }, source);
+        const uint64_t recut = SlabCapsKeptBytes(users);
+        if (outcome != SCRIPT_FOLLOW_UP_DONE || recut == cut) return "the follow-up did not cut the caps";
+        const uint64_t charged = ScriptPeerDocumentBytes() - before;
+        if (charged != recut) return "the follow-up charged " + std::to_string(charged) + " for caps of " + std::to_string(recut);
+        return "";
+    };
+    Run(Case{"the user's slab of 1,600 holes changed by a peer", Entry::Peer, HoledSlab(index, 40), "0", {}, false, 0,
+             false, check, prepare});
 }
 
 // The share of memory counts what a peer's texts keep, not what they make and drop: a text
