@@ -306,6 +306,18 @@ void RebuildAfterText(int32_t begins)
     else MaquetteRebuild();
 }
 
+// A share that holds the caps, the user's slab built on the user's time, and the maquette
+// after each text.
+void PrepareCaps()
+{
+    StillSourceClock();
+    ScriptDocumentSourcesEnd();
+    g_scriptOutsideLimits.bytes = 64u << 20;
+    g_scriptOutsideLimits.workPerByte = 0;
+    MaquetteRebuild();
+    g_scriptPorts.outermostEvaluation = RebuildAfterText;
+}
+
 uint64_t SlabPoints(const SlabRecord* slab)
 {
     uint64_t points = 0;
@@ -323,13 +335,6 @@ uint64_t SlabPoints(const SlabRecord* slab)
 TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
 {
     const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
-    const auto prepare = [] {
-        StillSourceClock();
-        ScriptDocumentSourcesEnd();
-        g_scriptOutsideLimits.bytes = 64u << 20;
-        MaquetteRebuild();
-        g_scriptPorts.outermostEvaluation = RebuildAfterText;
-    };
     const auto check = [index](ScriptState* source) -> std::string {
         const FloorRecord* floor = g_document->currentFloor;
         const SlabRecord* users = static_cast<const SlabRecord*>(floor->slabs->head->item);
@@ -376,7 +381,7 @@ TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
         return "";
     };
     Run(Case{"a peer's slab of 400 holes, and the user's changed", Entry::Peer, HoledSlab(index, 20), "0", {}, false, 0, false,
-             check, prepare});
+             check, PrepareCaps});
 }
 
 // A peer's change to the user's slab of 1,600 holes that its text's share cannot cut: the caps
@@ -385,14 +390,6 @@ TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
 TEST_F(SourceShareTest, TheCapsAPeersFollowUpCutsAreItsShare)
 {
     const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
-    const auto prepare = [] {
-        StillSourceClock();
-        ScriptDocumentSourcesEnd();
-        g_scriptOutsideLimits.bytes = 64u << 20;
-        g_scriptOutsideLimits.workPerByte = 0;
-        MaquetteRebuild();
-        g_scriptPorts.outermostEvaluation = RebuildAfterText;
-    };
     const auto check = [](ScriptState* source) -> std::string {
         const SlabRecord* users = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->head->item);
         const uint64_t cut = SlabCapsKeptBytes(users);
@@ -412,7 +409,7 @@ TEST_F(SourceShareTest, TheCapsAPeersFollowUpCutsAreItsShare)
         return "";
     };
     Run(Case{"the user's slab of 1,600 holes changed by a peer", Entry::Peer, HoledSlab(index, 40), "0", {}, false, 0,
-             false, check, prepare});
+             false, check, PrepareCaps});
 }
 
 // The share of memory counts what a peer's texts keep, not what they make and drop: a text
