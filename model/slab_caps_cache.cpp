@@ -13,6 +13,8 @@
 #include "model/maquette_rebuild.h"
 #include "model/slab.h"
 
+void (*g_slabCapsKept)(const SlabRecord* slab, uint64_t bytes) = nullptr;
+
 namespace {
 
 struct Kept {
@@ -43,6 +45,16 @@ const std::string& KeyOf(const SlabRecord* slab)
     if (contours)
         for (const PathRecord* contour : ListItems<PathRecord>(contours)) key.Path(contour);
     return key.bytes;
+}
+
+// What a slab's kept caps hold: their arrays, the key (a copy of the contours' points), the
+// shared block with its counts and the map's node.
+uint64_t Bytes(const Kept& kept)
+{
+    constexpr uint64_t kHeld = sizeof(SlabCapsMade) + 2 * sizeof(long) + sizeof(Kept) + 4 * sizeof(void*);
+    const SlabCaps& caps = kept.made->caps;
+    return kHeld + kept.key.capacity() + caps.points.capacity() * sizeof(Vec4) +
+           caps.triangles.capacity() * sizeof(SlabTriangle);
 }
 
 }  // namespace
@@ -80,11 +92,21 @@ std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab)
     Kept& kept = s_kept[slab];
     kept.key = key;
     kept.made = std::move(made);
+    if (g_slabCapsKept) g_slabCapsKept(slab, Bytes(kept));
     return kept.made;
 }
 
 bool SlabCapsWait(const SlabRecord* slab) { return MaquetteWaits(slab); }
 
-void SlabCapsForget(const SlabRecord* slab) { s_kept.erase(slab); }
+void SlabCapsForget(const SlabRecord* slab)
+{
+    if (s_kept.erase(slab) && g_slabCapsKept) g_slabCapsKept(slab, 0);
+}
+
+uint64_t SlabCapsKeptBytes(const SlabRecord* slab)
+{
+    auto it = s_kept.find(slab);
+    return it == s_kept.end() ? 0 : Bytes(it->second);
+}
 
 size_t SlabCapsKept() { return s_kept.size(); }

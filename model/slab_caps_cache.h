@@ -5,6 +5,7 @@
 // a change of anything else (selection, colour, material, a rebuild of the maquette) finds
 // them made, and a change of those cuts them again.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "geometry/slab_caps.h"
@@ -36,6 +37,15 @@ bool SlabCapsWait(const SlabRecord* slab);
 
 // The slab's record is freed: its caps go.
 void SlabCapsForget(const SlabRecord* slab);
+
+// Told what a slab's caps keep in memory each time that changes: the bytes of a new cut kept
+// (which replaces the last one), 0 once they are forgotten. So whoever pays for the slab is
+// charged what its caps hold and given it back, without a walk of the cache; null: nobody
+// listens.
+extern void (*g_slabCapsKept)(const SlabRecord* slab, uint64_t bytes);
+
+// What the slab's kept caps hold in memory, as g_slabCapsKept was told; 0: none kept.
+uint64_t SlabCapsKeptBytes(const SlabRecord* slab);
 
 // How many slabs' caps are kept.
 size_t SlabCapsKept();

@@ -25,6 +25,7 @@
 #include "model/maquette.h"
 #include "model/messages.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "model/text.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
@@ -190,7 +191,38 @@ uint64_t s_peerBytes = 0;
 // document's, the others' in their own.
 uint64_t& ModelBytes(ScriptState* source) { return source->source == SCRIPT_SOURCE_PEER ? s_peerBytes : source->share.bytes; }
 
-uint64_t& ChargeCount(const ElementCharge& charge) { return charge.source ? charge.source->share.bytes : s_peerBytes; }
+// The count a charge went to: a source's own, or the document's peers' (null).
+uint64_t& CountOf(ScriptState* source) { return source ? source->share.bytes : s_peerBytes; }
+
+uint64_t& ChargeCount(const ElementCharge& charge) { return CountOf(charge.source); }
+
+// The account of a source's follow-up while it runs (ScriptSourceFollowUp), and its source;
+// null otherwise.
+ScriptAccount* s_followUpAccount = nullptr;
+ScriptState* s_followUpSource = nullptr;
+
+// The account open now that adds what it holds to `count` when it closes; null: none.
+ScriptAccount* OpenAccountOf(const uint64_t& count)
+{
+    if (s_textAccount && &ModelBytes(s_textSource) == &count) return s_textAccount;
+    if (s_followUpAccount && ScriptSourceAlive(s_followUpSource) && &ModelBytes(s_followUpSource) == &count)
+        return s_followUpAccount;
+    return nullptr;
+}
+
+// Bytes kept or given back while a text of the same count runs go through its account, whose
+// close adds them.
+void CountKeep(uint64_t& count, uint64_t bytes)
+{
+    if (ScriptAccount* open = OpenAccountOf(count)) open->bytes += bytes;
+    else count += bytes;
+}
+
+void CountGiveBack(uint64_t& count, uint64_t bytes)
+{
+    if (ScriptAccount* open = OpenAccountOf(count)) open->freed += bytes;
+    else count = count > bytes ? count - bytes : 0;
+}
 
 void ElementFreed(const ElementHeader* element)
 {
@@ -200,9 +232,39 @@ void ElementFreed(const ElementHeader* element)
     uint64_t& count = ChargeCount(it->second);
     const uint64_t bytes = it->second.bytes;
     s_elementCharges.erase(it);
-    // Freed while a text of the same count runs: its charges are added when it ends.
-    if (s_textAccount && &ModelBytes(s_textSource) == &count) s_textAccount->freed += bytes;
-    else count = count > bytes ? count - bytes : 0;
+    CountGiveBack(count, bytes);
+}
+
+// What the caps kept for a slab were charged, and to whom, until they go (a new cut replaces
+// them, or the slab's record is freed): given back then, no more than was charged.
+struct CapsCharge {
+    uint64_t bytes = 0;
+    ScriptState* source = nullptr;  // whose count it went to; null: the document's peers'
+};
+std::unordered_map<const SlabRecord*, CapsCharge>& s_capsCharges = *new std::unordered_map<const SlabRecord*, CapsCharge>;
+
+// A slab's caps are charged to the source that made the slab, whoever cuts them; a slab it
+// did not make, to the source within whose own account they are cut (its text's build, its
+// follow-up): only a change of its makes its build cut them again. The user's own slab cut on
+// the user's time is nobody's.
+void SlabCapsKept(const SlabRecord* slab, uint64_t bytes)
+{
+    auto it = s_capsCharges.find(slab);
+    if (it != s_capsCharges.end()) {
+        CountGiveBack(CountOf(it->second.source), it->second.bytes);
+        s_capsCharges.erase(it);
+    }
+    if (!bytes) return;
+    ScriptState* source = nullptr;
+    auto made = s_elementCharges.find(slab);
+    if (made != s_elementCharges.end()) source = made->second.source;
+    else if (s_textAccount && g_scriptAccount == s_textAccount && ScriptSourceAlive(s_textSource)) source = s_textSource;
+    else if (s_followUpAccount && g_scriptAccount == s_followUpAccount && ScriptSourceAlive(s_followUpSource))
+        source = s_followUpSource;
+    else return;
+    if (source && source->source == SCRIPT_SOURCE_PEER) source = nullptr;
+    CountKeep(CountOf(source), bytes);
+    s_capsCharges[slab] = CapsCharge{bytes, source};
 }
 
 bool IsCreation(int32_t type)
@@ -758,12 +820,18 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
     g_scriptAccount = &account;
     g_workShouldStop = KernelShouldStop;
     s_followUp = true;
+    if (alive) {
+        s_followUpAccount = &account;
+        s_followUpSource = source;
+    }
     s_madeByText.clear();
     s_builtForText.clear();
     const uint64_t stops = g_workStops;
     work(data);
     const bool stopped = g_workStops != stops;
     s_followUp = false;
+    s_followUpAccount = nullptr;
+    s_followUpSource = nullptr;
     g_workShouldStop = outerSeam;
     g_scriptAccount = outerAccount;
     if (alive) {
@@ -803,6 +871,8 @@ void ScriptSourceEnd(ScriptState* state)
     // What the elements its texts made were charged goes with its count.
     for (auto it = s_elementCharges.begin(); it != s_elementCharges.end();)
         it = it->second.source == state ? s_elementCharges.erase(it) : std::next(it);
+    for (auto it = s_capsCharges.begin(); it != s_capsCharges.end();)
+        it = it->second.source == state ? s_capsCharges.erase(it) : std::next(it);
     s_sources.erase(std::remove(s_sources.begin(), s_sources.end(), state), s_sources.end());
     if (s_linkSource == state) s_linkSource = nullptr;
     if (s_fileSource == state) s_fileSource = nullptr;
@@ -826,6 +896,7 @@ void ScriptDocumentSourcesEnd()
     ScriptSourceEnd(s_fileSource);
     s_peerBytes = 0;
     s_elementCharges.clear();
+    s_capsCharges.clear();
 }
 
 void ScriptEvaluateLink(const char* text)
@@ -1006,5 +1077,6 @@ void ScriptInstallServices()
     g_services.RunFitnessProcedure = ScriptRunFitnessProcedure;
     g_elementFreed = ElementFreed;
     g_maquetteSolidMade = MaquetteSolidMade;
+    g_slabCapsKept = SlabCapsKept;
     DocumentFollowScriptHooks();
 }

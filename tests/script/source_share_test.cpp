@@ -6,10 +6,14 @@
 // nothing depends on how fast the machine is.
 #include "tests/script/runaway_harness.h"
 
+#include <algorithm>
+
+#include "geometry/region.h"
 #include "model/curve.h"
 #include "model/floor.h"
 #include "model/maquette.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "model/wall.h"
 #include "tests/support/source_clock.h"
 
@@ -276,6 +280,136 @@ TEST_F(SourceShareTest, TheMaquetteATextSetsOffIsTheTexts)
     Run(Case{"a slab of 1,600 holes", Entry::Peer,
              "(جدار 0 0 1 " + index + " 3 0 -5 10 -5) (جدار 0 0 1 " + index + " 3 10 -5 10 -15)", slab, {kSteps}, false, 0,
              false, check, prepare});
+}
+
+namespace {
+
+// A slab of n x n triangular holes in a square of 2n + 2 m, of the composite at `index`.
+std::string HoledSlab(const std::string& index, int n)
+{
+    std::string holes;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const std::string x = std::to_string(1 + 2 * i), y = std::to_string(1 + 2 * j);
+            holes += " (_ " + x + " " + y + " " + x + ".5 " + y + " " + x + " " + y + ".5)";
+        }
+    const std::string side = std::to_string(2 * n + 2);
+    return "(بلاطة 0 0 " + index + " 1 0 (_ 0 0 " + side + " 0 " + side + " " + side + " 0 " + side + ")" + holes + ")";
+}
+
+// The maquette after a text, as the views' refresh makes it: a text from outside's noted
+// elements within its account, what a stop leaves to its follow-up.
+void RebuildAfterText(int32_t begins)
+{
+    if (begins) return;
+    if (ScriptState* source = ScriptOutsideSource()) MaquetteRebuildNoted(source);
+    else MaquetteRebuild();
+}
+
+// A share that holds the caps, the user's slab built on the user's time, and the maquette
+// after each text.
+void PrepareCaps()
+{
+    StillSourceClock();
+    ScriptDocumentSourcesEnd();
+    g_scriptOutsideLimits.bytes = 64u << 20;
+    g_scriptOutsideLimits.workPerByte = 0;
+    MaquetteRebuild();
+    g_scriptPorts.outermostEvaluation = RebuildAfterText;
+}
+
+uint64_t SlabPoints(const SlabRecord* slab)
+{
+    uint64_t points = 0;
+    for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += path->points->count;
+    return points;
+}
+
+}  // namespace
+
+// The caps kept for a slab a peer made, or a slab of the user's that a peer changed, are the
+// peer's to keep: its share counts their bytes beside the slab's own from the cut on, and
+// gets back what it was charged once they go (the peer's slab freed from the journal, the
+// user's cut again by the user's own change). The user's own slab, cut on the user's time,
+// charges nothing to anyone.
+TEST_F(SourceShareTest, TheCapsKeptForAPeersSlabAreItsShare)
+{
+    const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
+    const auto check = [index](ScriptState* source) -> std::string {
+        const FloorRecord* floor = g_document->currentFloor;
+        const SlabRecord* users = static_cast<const SlabRecord*>(floor->slabs->head->item);
+        if (!SlabCapsKeptBytes(users)) return "the user's slab has no caps";
+        if (ScriptPeerDocumentBytes() != 0) return "the user's slab was charged " + std::to_string(ScriptPeerDocumentBytes());
+        const size_t slabsCut = SlabCapsKept();
+        // The peer's own slab: its change, its contours' points, its solids and its caps.
+        Evaluate(Entry::Peer, source, HoledSlab(index, 20));
+        const SlabRecord* made = static_cast<const SlabRecord*>(floor->slabs->tail->item);
+        const uint64_t caps = SlabCapsKeptBytes(made);
+        if (floor->slabs->count != 2 || caps < 400 * 3 * sizeof(SlabTriangle)) return "the peer's slab has no caps: " + Joined();
+        uint64_t solids = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == made->id) solids += ScriptSolidBytes(s);
+        const uint64_t points = SlabPoints(made);
+        const uint64_t own = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + std::max(solids, ScriptPrismBytes(points));
+        const uint64_t kept = ScriptPeerDocumentBytes();
+        if (kept < own + caps || kept > own + caps + 4096)
+            return "the peer's slab counts " + std::to_string(kept) + " bytes for " + std::to_string(own) + " and caps of " +
+                   std::to_string(caps);
+        // Undone, the journal still holds it: nothing comes back; the next step drops it.
+        Evaluate(Entry::Peer, source, "(إلغاء)");
+        if (ScriptPeerDocumentBytes() < kept) return "given back while the journal holds the slab";
+        Evaluate(Entry::Peer, source, "(منحنى 0 0 1 1 0 0 1 1)");
+        if (SlabCapsKept() != slabsCut) return "the freed slab's caps are kept";
+        const uint64_t freed = ScriptPeerDocumentBytes();
+        // What stays: the undo's change and the curve's.
+        if (freed > 3 * SCRIPT_BYTES_PER_CHANGE) return "the freed slab still counts: " + std::to_string(freed) + " bytes";
+        // The user's slab, changed by the peer: cut again within the peer's account.
+        const std::string vertex = "(مقبض " + std::to_string(users->id) + " 1 21 -1)";
+        Evaluate(Entry::Peer, source, vertex);
+        const uint64_t changed = ScriptPeerDocumentBytes();
+        const uint64_t recut = SlabCapsKeptBytes(users);
+        if (changed < freed + SCRIPT_BYTES_PER_CHANGE + recut || changed > freed + 2 * SCRIPT_BYTES_PER_CHANGE + recut)
+            return "the user's slab changed by the peer counts " + std::to_string(changed - freed) + " bytes for caps of " +
+                   std::to_string(recut);
+        // The user's own change cuts them again on the user's time: the peer gets back what
+        // it was charged, no more, and the user's new caps are nobody's.
+        Evaluate(Entry::User, nullptr, "(مقبض " + std::to_string(users->id) + " 1 20 -1)");
+        if (!SlabCapsKeptBytes(users)) return "the user's change left no caps";
+        if (ScriptPeerDocumentBytes() != changed - recut)
+            return "after the user's change the peer counts " + std::to_string(ScriptPeerDocumentBytes()) + " of " +
+                   std::to_string(changed) + " less caps of " + std::to_string(recut);
+        return "";
+    };
+    Run(Case{"a peer's slab of 400 holes, and the user's changed", Entry::Peer, HoledSlab(index, 20), "0", {}, false, 0, false,
+             check, PrepareCaps});
+}
+
+// A peer's change to the user's slab of 1,600 holes that its text's share cannot cut: the caps
+// wait for the peer's follow-up, which cuts them within the peer's next share and charges
+// them to it.
+TEST_F(SourceShareTest, TheCapsAPeersFollowUpCutsAreItsShare)
+{
+    const std::string index = std::to_string(ListIndexOf(g_document->composites, composite));
+    const auto check = [](ScriptState* source) -> std::string {
+        const SlabRecord* users = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->head->item);
+        const uint64_t cut = SlabCapsKeptBytes(users);
+        if (!cut) return "the user's slab has no caps";
+        g_scriptOutsideLimits.work = SCRIPT_WORK_PER_CHANGE + 2 * SCRIPT_POLL_UNITS;
+        Evaluate(Entry::Peer, source, "(مقبض " + std::to_string(users->id) + " 1 41 -1)");
+        if (!MaquetteDeferredCount(source)) return "the peer's build was not stopped: " + Joined();
+        if (SlabCapsKeptBytes(users) != cut) return "the caps were cut by the stopped build";
+        const uint64_t before = ScriptPeerDocumentBytes();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT;
+        NextSourceWindow();
+        const int32_t outcome = ScriptSourceFollowUp(source, [](void* owner) { MaquetteBuildDeferred(owner); }, source);
+        const uint64_t recut = SlabCapsKeptBytes(users);
+        if (outcome != SCRIPT_FOLLOW_UP_DONE || recut == cut) return "the follow-up did not cut the caps";
+        const uint64_t charged = ScriptPeerDocumentBytes() - before;
+        if (charged != recut) return "the follow-up charged " + std::to_string(charged) + " for caps of " + std::to_string(recut);
+        return "";
+    };
+    Run(Case{"the user's slab of 1,600 holes changed by a peer", Entry::Peer, HoledSlab(index, 40), "0", {}, false, 0,
+             false, check, PrepareCaps});
 }
 
 // The share of memory counts what a peer's texts keep, not what they make and drop: a text
