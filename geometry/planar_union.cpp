@@ -27,8 +27,12 @@ namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
 // Parts united at a time: a level's triangulations cost about all its points, so fewer levels
-// cost less, while each group's own crossings inside its union are still made.
-constexpr std::size_t GROUP = 4;
+// cost less, while each group's own crossings inside its union are still made. The first
+// level's parts are the holes themselves, every two of a group crossing (a stair of squares),
+// so its groups are smaller; the last few parts go in with the other kind at once.
+constexpr std::size_t FIRST_GROUP = 4;
+constexpr std::size_t GROUP = 8;
+constexpr std::size_t LAST = GROUP * GROUP;
 // Loops of at most this many edges go into a triangulation whole, one after another.
 constexpr std::size_t SMALL_LOOP = 64;
 constexpr int UNSEEN = INT_MIN;
@@ -257,7 +261,6 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
     // round that end); each crossing it meets becomes a point.
     std::unordered_set<uint64_t> put;
-    const std::size_t before = t.number_of_vertices();
     bool tooMany = false;
     // Each crossing numbered after the table's points.
     auto numberCrossings = [&]() {
@@ -285,7 +288,9 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         t.insert_constraint(vertex[e.a], vertex[e.b]);
         const std::size_t made = t.number_of_vertices() - had;
         if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
-        tooMany = t.number_of_vertices() - before > maxCrossings;
+        // The crossings: vertices that are no point of the table (two points of the table
+        // in one place are one vertex).
+        tooMany = t.number_of_vertices() > vertex.size() && t.number_of_vertices() - vertex.size() > maxCrossings;
         return !tooMany;
     };
     {
@@ -408,15 +413,15 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     OrderNear(*points, &parts);
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
-    while (parts.size() > GROUP) {
-        std::vector<std::vector<PlanarEdge>> next((parts.size() + GROUP - 1) / GROUP);
-        for (std::size_t i = 0; i < parts.size(); i += GROUP) {
+    for (std::size_t group = FIRST_GROUP; parts.size() > LAST; group = GROUP) {
+        std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
+        for (std::size_t i = 0; i < parts.size(); i += group) {
             std::vector<PlanarEdge> edges[PLANAR_KINDS];
-            for (std::size_t j = i; j < parts.size() && j < i + GROUP; j++)
+            for (std::size_t j = i; j < parts.size() && j < i + group; j++)
                 edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
             PlanarTriangles united;
             if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
-            if (!PlanarBoundary(united, 0, &next[i / GROUP], meter)) return false;
+            if (!PlanarBoundary(united, 0, &next[i / group], meter)) return false;
         }
         parts = std::move(next);
     }
