@@ -301,10 +301,14 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     };
     auto insertEdge = [&](PlanarEdge e) {
         if (e.a == e.b) return true;
-        if (degree[at(e.b)] < degree[at(e.a)]) std::swap(e.a, e.b);
+        std::size_t ia = at(e.a), ib = at(e.b);
+        if (degree[ib] < degree[ia]) {
+            std::swap(e.a, e.b);
+            std::swap(ia, ib);
+        }
         if (!put.insert(PairKey(e.a, e.b)).second) return true;
         const std::size_t had = t.number_of_vertices();
-        const Vertex va = vertex[at(e.a)], vb = vertex[at(e.b)];
+        const Vertex va = vertex[ia], vb = vertex[ib];
         if (!t.is_edge(va, vb)) out->forced++;
         t.insert_constraint(va, vb);
         const std::size_t made = t.number_of_vertices() - had;
@@ -374,10 +378,14 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         for (PlanarEdge e : edges[k]) {
             if (e.a == e.b) continue;
             // Walked from the end that fewer edges share too, the other way round.
-            const int way = degree[at(e.b)] < degree[at(e.a)] ? -1 : 1;
-            if (way < 0) std::swap(e.a, e.b);
+            std::size_t ia = at(e.a), ib = at(e.b);
+            const int way = degree[ib] < degree[ia] ? -1 : 1;
+            if (way < 0) {
+                std::swap(e.a, e.b);
+                std::swap(ia, ib);
+            }
             uint64_t pieces = 0;
-            bool whole = WalkConstraint(t, vertex[at(e.a)], vertex[at(e.b)], [&](Vertex u, Vertex w) {
+            bool whole = WalkConstraint(t, vertex[ia], vertex[ib], [&](Vertex u, Vertex w) {
                 // Crossing u -> w from its left takes one away.
                 uint32_t i = u->info().index, j = w->info().index;
                 steps[PairKey(i, j)][k] += (i < j ? -1 : 1) * way;
