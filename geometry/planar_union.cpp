@@ -27,8 +27,12 @@ namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
 // Parts united at a time: a level's triangulations cost about all its points, so fewer levels
-// cost less, while each group's own crossings inside its union are still made.
-constexpr std::size_t GROUP = 4;
+// cost less, while each group's own crossings inside its union are still made. The first
+// level's parts are the holes themselves, every two of a group crossing (a stair of squares),
+// so its groups are smaller; the last few parts go in with the other kind at once.
+constexpr std::size_t FIRST_GROUP = 4;
+constexpr std::size_t GROUP = 8;
+constexpr std::size_t LAST = GROUP * GROUP;
 // Loops of at most this many edges go into a triangulation whole, one after another.
 constexpr std::size_t SMALL_LOOP = 64;
 constexpr int UNSEEN = INT_MIN;
@@ -157,20 +161,37 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 {
     *out = PlanarTriangles();
     if (crowded) *crowded = false;
-    // The points the edges use, each once, and how many edges each ends.
-    std::unordered_map<uint32_t, uint32_t> degree;
+    // The points the edges use, each once, and how many edges each ends: sorted, not hashed
+    // (a hash's node for each point and its freeing weigh on the many small triangulations
+    // of a union's levels); a point found by its place among them.
+    std::size_t edgeCount = 0;
+    for (const auto& kind : edges) edgeCount += kind.size();
+    std::vector<uint32_t> used;
+    used.reserve(2 * edgeCount);
     for (const auto& kind : edges)
         for (const PlanarEdge& e : kind) {
-            degree[e.a]++;
-            degree[e.b]++;
+            used.push_back(e.a);
+            used.push_back(e.b);
             if (meter && meter->Step()) return false;
         }
-    std::vector<uint32_t> used;
-    used.reserve(degree.size());
-    for (const auto& d : degree) used.push_back(d.first);
     // Each sort is charged before it runs, as it runs whole.
-    if (meter && meter->Step(used.size())) return false;
+    if (meter && meter->Step(used.size() / 2)) return false;
     std::sort(used.begin(), used.end());
+    std::vector<uint32_t> degree;
+    {
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < used.size();) {
+            std::size_t s = r;
+            while (s < used.size() && used[s] == used[r]) s++;
+            degree.push_back(static_cast<uint32_t>(s - r));
+            used[kept++] = used[r];
+            r = s;
+        }
+        used.resize(kept);
+    }
+    auto at = [&](uint32_t i) {
+        return static_cast<std::size_t>(std::lower_bound(used.begin(), used.end(), i) - used.begin());
+    };
 
     // Small loops (a hole's contour) go in whole, points and edges, one after another along
     // a Hilbert curve through their middles: each edge is in before points far from it are,
@@ -196,17 +217,19 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         }
     }
     Triangulation t;
-    std::unordered_map<uint32_t, Vertex> vertex;
-    vertex.reserve(used.size());
+    // Each point's vertex, by its place in used; how many are in.
+    std::vector<Vertex> vertex(used.size());
+    std::size_t placed = 0;
     // The last vertex put in, where the next point is looked for from: a vertex, not a face,
     // as putting edges in takes faces away.
     Vertex hint;
     auto insertPoint = [&](uint32_t i, const Kernel::Point_2& p) {
-        auto found = vertex.find(i);
-        if (found != vertex.end()) return;
+        Vertex& slot = vertex[at(i)];
+        if (slot != Vertex()) return;
         Vertex v = t.insert(p, hint == Vertex() ? Triangulation::Face_handle() : hint->face());
         v->info().index = i;
-        vertex.emplace(i, v);
+        slot = v;
+        placed++;
         hint = v;
     };
     {
@@ -257,7 +280,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
     // round that end); each crossing it meets becomes a point.
     std::unordered_set<uint64_t> put;
-    const std::size_t before = t.number_of_vertices();
+    put.reserve(edgeCount);
     bool tooMany = false;
     // Each crossing numbered after the table's points.
     auto numberCrossings = [&]() {
@@ -278,14 +301,21 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     };
     auto insertEdge = [&](PlanarEdge e) {
         if (e.a == e.b) return true;
-        if (degree[e.b] < degree[e.a]) std::swap(e.a, e.b);
+        std::size_t ia = at(e.a), ib = at(e.b);
+        if (degree[ib] < degree[ia]) {
+            std::swap(e.a, e.b);
+            std::swap(ia, ib);
+        }
         if (!put.insert(PairKey(e.a, e.b)).second) return true;
         const std::size_t had = t.number_of_vertices();
-        if (!t.is_edge(vertex[e.a], vertex[e.b])) out->forced++;
-        t.insert_constraint(vertex[e.a], vertex[e.b]);
+        const Vertex va = vertex[ia], vb = vertex[ib];
+        if (!t.is_edge(va, vb)) out->forced++;
+        t.insert_constraint(va, vb);
         const std::size_t made = t.number_of_vertices() - had;
         if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
-        tooMany = t.number_of_vertices() - before > maxCrossings;
+        // The crossings: vertices that are no point of the table (two points of the table
+        // in one place are one vertex).
+        tooMany = t.number_of_vertices() > placed && t.number_of_vertices() - placed > maxCrossings;
         return !tooMany;
     };
     {
@@ -343,14 +373,19 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     if (!numberCrossings()) return false;
     // How each kind's winding number steps across each piece of edge.
     std::unordered_map<uint64_t, Winding> steps;
+    steps.reserve(edgeCount + out->crossings * 2);
     for (int k = 0; k < PLANAR_KINDS; k++)
         for (PlanarEdge e : edges[k]) {
             if (e.a == e.b) continue;
             // Walked from the end that fewer edges share too, the other way round.
-            const int way = degree[e.b] < degree[e.a] ? -1 : 1;
-            if (way < 0) std::swap(e.a, e.b);
+            std::size_t ia = at(e.a), ib = at(e.b);
+            const int way = degree[ib] < degree[ia] ? -1 : 1;
+            if (way < 0) {
+                std::swap(e.a, e.b);
+                std::swap(ia, ib);
+            }
             uint64_t pieces = 0;
-            bool whole = WalkConstraint(t, vertex[e.a], vertex[e.b], [&](Vertex u, Vertex w) {
+            bool whole = WalkConstraint(t, vertex[ia], vertex[ib], [&](Vertex u, Vertex w) {
                 // Crossing u -> w from its left takes one away.
                 uint32_t i = u->info().index, j = w->info().index;
                 steps[PairKey(i, j)][k] += (i < j ? -1 : 1) * way;
@@ -374,6 +409,7 @@ bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<Plan
 {
     // Each directed edge counted, less the same edge the other way.
     std::unordered_map<uint64_t, int> uses;
+    uses.reserve(triangles.corners.size());
     auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
     for (std::size_t f = 0; f < triangles.corners.size(); f++) {
         if (meter && meter->Step()) return false;
@@ -408,15 +444,15 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     OrderNear(*points, &parts);
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
-    while (parts.size() > GROUP) {
-        std::vector<std::vector<PlanarEdge>> next((parts.size() + GROUP - 1) / GROUP);
-        for (std::size_t i = 0; i < parts.size(); i += GROUP) {
+    for (std::size_t group = FIRST_GROUP; parts.size() > LAST; group = GROUP) {
+        std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
+        for (std::size_t i = 0; i < parts.size(); i += group) {
             std::vector<PlanarEdge> edges[PLANAR_KINDS];
-            for (std::size_t j = i; j < parts.size() && j < i + GROUP; j++)
+            for (std::size_t j = i; j < parts.size() && j < i + group; j++)
                 edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
             PlanarTriangles united;
             if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
-            if (!PlanarBoundary(united, 0, &next[i / GROUP], meter)) return false;
+            if (!PlanarBoundary(united, 0, &next[i / group], meter)) return false;
         }
         parts = std::move(next);
     }

@@ -48,7 +48,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 // The parts (of one kind) united, each counting where it winds (its winding number not zero),
 // and triangulated with `last` as edges of the other kind into out. Near parts are united
 // first, a few at a time, level by level, each union kept as its boundary (edges with the
-// union on their left); the last few go into out with `last`. False when meter says stop.
+// union on their left); the last few dozen go into out with `last`. False when meter says stop.
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter);
 

@@ -16,9 +16,9 @@ constexpr uint32_t NONE = UINT32_MAX;
 // a rectangle is a test of four points on one circle), and points nearer than that are one.
 constexpr double SNAP = 1073741824.0;
 
-// Crossings past this many for each point, and the holes are united first (most crossings of
-// holes that all cross each other lie inside their union).
-constexpr uint64_t CROSSINGS_PER_POINT = 2;
+// Crossings past this many for each point, and a first triangulation whose holes' bounds
+// could not tell whether to unite them first is given up, its crossings to tell.
+constexpr uint64_t CROSSINGS_PER_POINT = 1;
 
 struct GridKey {
     int64_t x, y;
@@ -42,17 +42,13 @@ double TwiceArea(const std::vector<PlanarPoint>& points, const std::vector<uint3
     return twice;
 }
 
-// Whether most of a sample of the crossings points[from..] lie inside some hole, away from
-// its edges (a crossing lies on the edges of the two holes that make it).
-bool CrossingsMostlyInsideAHole(const std::vector<PlanarPoint>& points, std::size_t from,
-                                const std::vector<std::vector<PlanarEdge>>& holes, WorkMeter* meter)
+// Whether most of the samples (crossings of two holes) lie inside some hole, away from its
+// edges (a crossing lies on the edges of the two holes that make it).
+bool MostlyInsideAHole(const std::vector<PlanarPoint>& points, const std::vector<PlanarPoint>& samples,
+                       const std::vector<std::vector<PlanarEdge>>& holes, WorkMeter* meter)
 {
-    constexpr std::size_t SAMPLES = 32;
-    const std::size_t crossings = points.size() - from;
-    if (crossings == 0) return false;
-    std::size_t inside = 0, tried = 0;
-    for (std::size_t s = 0; s < SAMPLES && s < crossings; s++, tried++) {
-        const PlanarPoint& p = points[from + s * crossings / std::min(SAMPLES, crossings)];
+    std::size_t inside = 0;
+    for (const PlanarPoint& p : samples) {
         for (const auto& hole : holes) {
             int winding = 0;
             bool near = false;
@@ -73,7 +69,89 @@ bool CrossingsMostlyInsideAHole(const std::vector<PlanarPoint>& points, std::siz
             }
         }
     }
-    return 2 * inside >= tried;
+    return !samples.empty() && 2 * inside >= samples.size();
+}
+
+// Crossings sampled to tell whether holes cross inside their union.
+constexpr std::size_t SAMPLES = 32;
+// Pairs of holes whose crossings are looked for edge against edge: at most this many pairs
+// of edges.
+constexpr std::size_t PAIR_EDGES = 256;
+
+enum class Order { AT_ONCE, UNITE_FIRST, TRY };
+
+// How the holes had best go in, told in about n log n from their bounds: holes whose bounds
+// overlap no other's cross no other (all at once); many pairs of holes that overlap, most of
+// whose crossings lie inside a third hole (a stair of squares), are united first; many whose
+// crossings lie where their union's boundary runs (slits across slits) go in at once. TRY
+// where the pairs are too few or too large to tell by.
+Order HolesOrder(const std::vector<PlanarPoint>& points, const std::vector<std::vector<PlanarEdge>>& holes,
+                 std::size_t ownPoints, WorkMeter* meter)
+{
+    struct Bounds {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Bounds> bounds;
+    bounds.reserve(holes.size());
+    for (const auto& hole : holes) {
+        Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const PlanarEdge& e : hole) {
+            const PlanarPoint& p = points[e.a];
+            b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        }
+        bounds.push_back(b);
+        if (meter && meter->Step(hole.size())) return Order::TRY;
+    }
+    std::vector<uint32_t> byX(holes.size());
+    std::iota(byX.begin(), byX.end(), 0u);
+    if (meter && meter->Step(byX.size())) return Order::TRY;
+    std::sort(byX.begin(), byX.end(), [&](uint32_t i, uint32_t j) { return bounds[i].x0 < bounds[j].x0; });
+    // The pairs whose bounds overlap, each hole against those that start along x before it
+    // ends; stopped after about as many tries as points.
+    const std::size_t tries = 2 * ownPoints;
+    std::size_t tried = 0;
+    bool cut = false;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (std::size_t k = 0; k < byX.size() && !cut; k++) {
+        const Bounds& a = bounds[byX[k]];
+        for (std::size_t m = k + 1; m < byX.size() && bounds[byX[m]].x0 <= a.x1; m++) {
+            if (++tried > tries) {
+                cut = true;
+                break;
+            }
+            const Bounds& b = bounds[byX[m]];
+            if (b.y0 <= a.y1 && a.y0 <= b.y1) pairs.emplace_back(byX[k], byX[m]);
+        }
+    }
+    // A try compares two bounds: an eighth of a step's work.
+    if (meter && meter->Step(tried / 8)) return Order::TRY;
+    if (pairs.empty() && !cut) return Order::AT_ONCE;
+    // Too few pairs to cross more than about once for each point.
+    if (2 * pairs.size() < ownPoints) return Order::TRY;
+    // A crossing of each of a few pairs spread over those found.
+    std::vector<PlanarPoint> samples;
+    for (std::size_t s = 0; s < SAMPLES; s++) {
+        const auto& pair = pairs[s * pairs.size() / SAMPLES];
+        const auto &p = holes[pair.first], &q = holes[pair.second];
+        if (p.size() * q.size() > PAIR_EDGES) continue;
+        if (meter && meter->Step(p.size() * q.size())) return Order::TRY;
+        bool found = false;
+        for (std::size_t i = 0; i < p.size() && !found; i++)
+            for (std::size_t j = 0; j < q.size() && !found; j++) {
+                const PlanarPoint &a = points[p[i].a], &b = points[p[i].b], &c = points[q[j].a], &d = points[q[j].b];
+                const double ab = b.x - a.x, abY = b.y - a.y, cd = d.x - c.x, cdY = d.y - c.y;
+                const double sc = ab * (c.y - a.y) - abY * (c.x - a.x), sd = ab * (d.y - a.y) - abY * (d.x - a.x);
+                const double sa = cd * (a.y - c.y) - cdY * (a.x - c.x), sb = cd * (b.y - c.y) - cdY * (b.x - c.x);
+                if (!((sc < 0 && sd > 0) || (sc > 0 && sd < 0)) || !((sa < 0 && sb > 0) || (sa > 0 && sb < 0))) continue;
+                const double t = sa / (sa - sb);
+                samples.push_back({a.x + t * ab, a.y + t * abY});
+                found = true;
+            }
+    }
+    if (2 * samples.size() < SAMPLES) return Order::TRY;
+    const bool inside = MostlyInsideAHole(points, samples, holes, meter);
+    if (meter && meter->stopped) return Order::TRY;
+    return inside ? Order::UNITE_FIRST : Order::AT_ONCE;
 }
 
 uint32_t Root(std::vector<uint32_t>& parent, uint32_t i)
@@ -142,34 +220,36 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     const std::size_t ownPoints = points.size();
 
     // Every edge into one triangulation, cut at its crossings; where the holes cross each
-    // other too often, they are united first, in pairs of near ones, level by level.
+    // other mostly inside their union, they are united first, near ones together, level by
+    // level. Where their bounds cannot tell, a first triangulation is tried, given up once
+    // its crossings pass one for each point, and its crossings tell.
     PlanarTriangles planar;
-    bool crowded = false;
-    {
-        std::vector<PlanarEdge> edges[PLANAR_KINDS];
-        edges[0] = outline;
-        for (const auto& hole : holes) edges[1].insert(edges[1].end(), hole.begin(), hole.end());
-        if (!PlanarTriangulate(&points, edges, CROSSINGS_PER_POINT * ownPoints + kWorkMeterBatch, &planar, &crowded,
-                               meter) &&
-            !crowded)
-            return false;
-    }
-    if (crowded) {
-        // Holes that all cross each other (a stair of squares) cross mostly inside their
-        // union, where uniting them first saves making those crossings; holes that cross
-        // where their union's boundary runs (slits across slits) are triangulated at once.
-        const bool inside = CrossingsMostlyInsideAHole(points, ownPoints, holes, meter);
-        points.resize(ownPoints);
-        if (meter && meter->stopped) return false;
-        if (inside) {
-            if (!PlanarUniteInto(&points, std::move(holes), outline, 0, &planar, meter)) return false;
+    std::vector<PlanarEdge> all[PLANAR_KINDS];
+    all[0] = outline;
+    for (const auto& hole : holes) all[1].insert(all[1].end(), hole.begin(), hole.end());
+    Order order = HolesOrder(points, holes, ownPoints, meter);
+    if (meter && meter->stopped) return false;
+    if (order == Order::TRY) {
+        bool crowded = false;
+        if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * ownPoints + kWorkMeterBatch, &planar, &crowded, meter)) {
+            order = Order::AT_ONCE;
         } else {
-            std::vector<PlanarEdge> edges[PLANAR_KINDS];
-            edges[0] = outline;
-            for (const auto& hole : holes) edges[1].insert(edges[1].end(), hole.begin(), hole.end());
-            if (!PlanarTriangulate(&points, edges, UINT64_MAX, &planar, nullptr, meter)) return false;
+            if (!crowded) return false;
+            std::vector<PlanarPoint> crossings;
+            const std::size_t made = points.size() - ownPoints;
+            for (std::size_t s = 0; s < SAMPLES && s < made; s++)
+                crossings.push_back(points[ownPoints + s * made / std::min(SAMPLES, made)]);
+            const bool inside = MostlyInsideAHole(points, crossings, holes, meter);
+            if (meter && meter->stopped) return false;
+            points.resize(ownPoints);
+            order = inside ? Order::UNITE_FIRST : Order::AT_ONCE;
+            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter)) return false;
         }
+    } else if (order == Order::AT_ONCE) {
+        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter)) return false;
     }
+    if (order == Order::UNITE_FIRST && !PlanarUniteInto(&points, std::move(holes), outline, 0, &planar, meter))
+        return false;
     caps->forced = planar.forced;
 
     // The slab is wherever the outline winds, each lobe of one that crosses itself too, and

@@ -109,6 +109,11 @@ TEST(SlabCaps, CrossingFamiliesCostAboutWhatTheyMake)
         uint64_t units = ExtrusionUnits(f.make(f.n)), more = ExtrusionUnits(f.make(2 * f.n));
         EXPECT_LE(static_cast<double>(more), f.growth * static_cast<double>(units)) << units << " then " << more;
     }
+    // A stair of 1,000 squares that all cross (about a million crossings, a union of some
+    // 4,000 points) within five times as many holes apart: the crossings inside the union
+    // are never all made, nor a first triangulation begun and given up.
+    const uint64_t stair = ExtrusionUnits(SlabFamilyStair(1000)), apart = ExtrusionUnits(SlabFamilyApart(1000));
+    EXPECT_LE(static_cast<double>(stair), 5.0 * static_cast<double>(apart)) << stair << " for " << apart << " apart";
 }
 
 // Told to stop a tenth, half or nine tenths of the way, the caps give false having done
@@ -162,3 +167,4 @@ TEST(SlabCaps, EveryLobeOfASelfCrossingOutlineIsSlab)
         EXPECT_NEAR(SolidVolume(s.get()), c.area, 1e-9);
     }
 }
+
