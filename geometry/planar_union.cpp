@@ -371,6 +371,9 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     for (const Ordered& o : unique)
         if (!insertEdge(o.e)) return giveUp();
     if (!numberCrossings()) return false;
+    // Every point on one line (a contour folded flat): no face, so nothing has area, and
+    // there is no triangle round a point to walk.
+    if (t.dimension() < 2) return false;
     // How each kind's winding number steps across each piece of edge.
     std::unordered_map<uint64_t, Winding> steps;
     steps.reserve(edgeCount + out->crossings * 2);

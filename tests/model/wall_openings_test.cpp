@@ -441,3 +441,22 @@ TEST(WallOpeningsScript, AnOpeningFlushWithTheTopOfALongWallLeavesNoCrack)
 }
 
 }  // namespace
+
+namespace {
+
+// An arch lower than half its width has no rise left for its glazing: the glazing's outline
+// lies on one line. Building it gives no glazing, and nothing crashes.
+TEST_F(WallOpeningsTest, AnArchLowerThanHalfItsWidthIsBuiltWithoutItsFlatGlazing)
+{
+    for (double height : {0.125, 0.3, 0.4375}) {
+        SCOPED_TRACE(testing::Message() << "arch 0.875 m wide, " << height << " m high");
+        Fresh();
+        WallRecord* wall = AddWall(0, 0, 4, 0);
+        AddOpening(wall, 2, 1.0, 1.875, 0.9, height);
+        const SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid, true));
+    }
+}
+
+}  // namespace
