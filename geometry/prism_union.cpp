@@ -538,7 +538,8 @@ bool CombineOutlines(const SolidRecord* base, const SolidRecord* const* prisms, 
         }
     std::vector<int32_t> triangles;
     std::vector<std::pair<int32_t, int32_t>> boundary;
-    Triangulate(edges, &points, index, meter, &triangles, &boundary);
+    // Openings that cover the whole wall leave no edges: no triangles, and nothing to flood.
+    if (!edges.empty()) Triangulate(edges, &points, index, meter, &triangles, &boundary);
     if (triangles.empty() && !base) return false;
     *out = Extrude(frame, points, triangles, boundary, meter);
     return true;

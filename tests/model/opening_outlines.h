@@ -6,6 +6,7 @@
 // its overlap with that one.
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "geometry/solid.h"
@@ -95,4 +96,70 @@ inline double RowOfOpeningsArea(const WallRecord* wall, double length)
         before = own;
     }
     return area;
+}
+
+// The area the union of convex outlines (counter-clockwise) covers, with no boolean: the plane
+// is cut across at the x of every corner and of every crossing of two edges. Between two such
+// cuts no edges cross, so the length the union covers along an upright line grows linearly
+// with x, and its value halfway times the strip's width is the strip's area.
+inline double UnionOfOutlinesArea(const std::vector<PlanarOutline>& outlines)
+{
+    struct Edge {
+        std::array<double, 2> p, q;  // p.x < q.x; upright edges left out
+        size_t outline;
+    };
+    std::vector<Edge> edges;
+    std::vector<double> xs;
+    for (size_t k = 0; k < outlines.size(); k++)
+        for (size_t i = 0; i < outlines[k].size(); i++) {
+            auto p = outlines[k][i], q = outlines[k][(i + 1) % outlines[k].size()];
+            xs.push_back(p[0]);
+            if (p[0] == q[0]) continue;
+            if (p[0] > q[0]) std::swap(p, q);
+            edges.push_back({p, q, k});
+        }
+    for (size_t i = 0; i < edges.size(); i++)
+        for (size_t j = i + 1; j < edges.size(); j++) {
+            const Edge &e = edges[i], &f = edges[j];
+            const double rx = e.q[0] - e.p[0], ry = e.q[1] - e.p[1], sx = f.q[0] - f.p[0], sy = f.q[1] - f.p[1];
+            const double d = rx * sy - ry * sx;
+            if (d == 0.0) continue;
+            const double t = ((f.p[0] - e.p[0]) * sy - (f.p[1] - e.p[1]) * sx) / d;
+            const double u = ((f.p[0] - e.p[0]) * ry - (f.p[1] - e.p[1]) * rx) / d;
+            if (t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0) xs.push_back(e.p[0] + t * rx);
+        }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    double area = 0.0;
+    for (size_t s = 0; s + 1 < xs.size(); s++) {
+        const double x = (xs[s] + xs[s + 1]) / 2.0;
+        // Each outline's stretch along the line, from the ends of its edges that cross it.
+        std::vector<std::pair<double, double>> spans(outlines.size(), {1e300, -1e300});
+        for (const Edge& e : edges) {
+            if (!(e.p[0] < x && x < e.q[0])) continue;
+            const double y = e.p[1] + (e.q[1] - e.p[1]) * (x - e.p[0]) / (e.q[0] - e.p[0]);
+            spans[e.outline] = {std::min(spans[e.outline].first, y), std::max(spans[e.outline].second, y)};
+        }
+        std::sort(spans.begin(), spans.end());
+        double covered = 0.0, reach = -1e300;
+        for (const auto& [lo, hi] : spans) {
+            if (hi < lo) continue;
+            covered += std::max(0.0, hi - std::max(lo, reach));
+            reach = std::max(reach, hi);
+        }
+        area += covered * (xs[s + 1] - xs[s]);
+    }
+    return area;
+}
+
+// The area every opening of the wall takes out of a face length by height, however they lie.
+inline double OpeningsUnionArea(const WallRecord* wall, double length)
+{
+    const PlanarOutline face = {{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}};
+    std::vector<PlanarOutline> outlines;
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        PlanarOutline own = PlanarClip(OpeningOutline(o), face);
+        if (own.size() >= 3) outlines.push_back(std::move(own));
+    }
+    return UnionOfOutlinesArea(outlines);
 }

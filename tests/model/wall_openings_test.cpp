@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/work.h"
@@ -235,6 +236,84 @@ TEST_F(WallOpeningsTest, OverlappingOpeningsOfEveryStyleCutTheirUnion)
             EXPECT_TRUE(SolidIsClosed(solid, true));
             EXPECT_NEAR(SolidVolume(solid), (c.length * kHeight - RowOfOpeningsArea(wall, c.length)) * kThickness, 1e-9);
         }
+}
+
+// Openings that share edges, touch along part of one, coincide, nest, climb in stairs by half
+// their size or fill a grid (so that many edges lie on one line), in every style and mixed:
+// the wall stays closed and loses exactly the area their union covers in its plane.
+TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
+{
+    struct Cut {
+        int32_t style;
+        double start, end, apron, height;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Cut> cuts;
+    };
+    std::vector<Case> cases = {
+        {"sharing an upright edge", {{0, 1, 1.5, 0.9, 1.2}, {0, 1.5, 2, 0.9, 1.2}, {2, 2, 2.5, 0.9, 1.2}}},
+        {"one above the other, sharing a level edge", {{0, 1, 1.5, 0.5, 0.5}, {0, 1, 1.5, 1, 0.5}, {2, 1, 1.5, 1.5, 0.5}}},
+        {"touching along part of an edge", {{0, 1, 1.5, 0.5, 1}, {0, 1.5, 2, 0.8, 1}, {0, 2, 2.5, 1.1, 1}, {1, 2.5, 3, 1.1, 1}}},
+        {"nested in corners, sharing two edges", {{0, 1, 3, 0.3, 2}, {0, 1, 1.3, 0.3, 0.5}, {0, 2.5, 3, 1.8, 0.5}, {2, 1.5, 2.5, 0.3, 2}}},
+        {"nested apart", {{0, 1, 3, 0.3, 2}, {1, 1.5, 2, 0.8, 0.5}, {2, 2.2, 2.8, 0.6, 1}}},
+        {"coincident in every style", {{0, 1, 2, 0.5, 1.5}, {1, 1, 2, 0.5, 1.5}, {2, 1, 2, 0.5, 1.5}, {0, 1, 2, 0.5, 1.5}, {1, 1, 2, 0.5, 1.5}}},
+        {"ellipses touching at their ends", {{1, 0.5, 1, 1, 1}, {1, 1, 1.5, 1, 1}, {1, 1.5, 2, 1, 1}, {1, 1, 1.5, 2, 1}}},
+        {"a wall's whole face", {{0, 0, 4, 0, 3}, {1, 1, 2, 1, 1}}},
+    };
+    // Cells of a quarter metre: every one, a checkerboard (cells meeting at corners), a stair
+    // climbing by half a cell, and openings of every style on the grid's lines.
+    for (int pattern = 0; pattern < 4; pattern++) {
+        Case c{pattern == 0 ? "a full grid" : pattern == 1 ? "a checkerboard" : pattern == 2 ? "a stair by half a cell" : "every style on a grid", {}};
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 6; j++) {
+                const double x = 0.5 + 0.25 * i, z = 0.5 + 0.25 * j;
+                if (pattern == 0) c.cuts.push_back({0, x, x + 0.25, z, 0.25});
+                if (pattern == 1 && (i + j) % 2 == 0) c.cuts.push_back({0, x, x + 0.25, z, 0.25});
+                if (pattern == 2 && i == j) c.cuts.push_back({i % 3, 0.5 + 0.125 * i, 1 + 0.125 * i, 0.5 + 0.125 * j, 0.5});
+                if (pattern == 3 && (i * 7 + j * 3) % 5 == 0) c.cuts.push_back({(i + j) % 3, x, x + 0.5, z, 0.75});
+            }
+        cases.push_back(c);
+    }
+    for (int32_t style = 0; style < 3; style++) {
+        Case c{"a grid of overlapping halves, style " + std::to_string(style), {}};
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 4; j++) c.cuts.push_back({style, 0.5 + 0.25 * i, 1 + 0.25 * i, 0.5 + 0.25 * j, 0.5});
+        cases.push_back(c);
+    }
+    // Openings on an eighth of a metre's grid, of random styles and sizes, most of them
+    // touching or overlapping others; some past the wall's end or its top.
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 40; round++) {
+        Case c{"random round " + std::to_string(round), {}};
+        const int count = 2 + next(11);
+        for (int k = 0; k < count; k++) {
+            const int32_t style = next(3);
+            const double start = 0.125 * (next(34) - 2), apron = 0.125 * next(24), width = 0.125 * (2 + next(11));
+            // An arch at least as high as its half width, its frame's border inside it.
+            const double height = 0.125 * (2 + next(11)) + (style == 2 ? width / 2 : 0.0);
+            c.cuts.push_back({style, start, start + width, apron, height});
+        }
+        cases.push_back(c);
+    }
+    const double length = 4.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        WallRecord* wall = AddWall(0, 0, length, 0);
+        for (const Cut& cut : c.cuts) AddOpening(wall, cut.style, cut.start, cut.end, cut.apron, cut.height);
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        // A wall cut away whole is left with no faces.
+        const double left = (length * kHeight - OpeningsUnionArea(wall, length)) * kThickness;
+        if (left > 1e-9) EXPECT_TRUE(SolidIsClosed(solid, true));
+        else EXPECT_EQ(solid->faces->count, 0u);
+        EXPECT_NEAR(SolidVolume(solid), left, 1e-9);
+    }
 }
 
 // Twice the openings of a stair, each overlapping the next dozens, cost about twice the work,
