@@ -177,23 +177,41 @@ void Build::Record(CachedUnit& unit, uint32_t before, bool ownOnly) const
     });
 }
 
+namespace {
+
+// The element's record among those waiting for their owner's build or given up; null when
+// it waits for nothing.
+const Cache::Deferred* DeferredOf(const void* element)
+{
+    if (g_cache.deferred.empty()) return nullptr;
+    auto it = g_cache.deferred.find(element);
+    return it == g_cache.deferred.end() ? nullptr : &it->second;
+}
+
+// An element its owner gave up is given up no more: its solids were made, or a new change
+// to it is built as any change is.
+void NoLongerGivenUp(const void* element)
+{
+    auto it = g_cache.deferred.find(element);
+    if (it != g_cache.deferred.end() && it->second.abandoned) g_cache.deferred.erase(it);
+}
+
+}  // namespace
+
 bool Build::Waits(const void* element) const
 {
-    if (g_cache.deferred.empty()) return false;
-    auto it = g_cache.deferred.find(element);
-    if (it == g_cache.deferred.end()) return false;
-    const Cache::Deferred& d = it->second;
+    const Cache::Deferred* d = DeferredOf(element);
+    if (!d) return false;
     // What its owner gave up is the user's to build: only a text from outside passes it over.
-    if (d.abandoned) return outside || g_cache.leavesGivenUp;
-    return !g_cache.buildsDeferred || d.owner != g_cache.owner;
+    if (d->abandoned) return outside || g_cache.leavesGivenUp;
+    return !g_cache.buildsDeferred || d->owner != g_cache.owner;
 }
 
 void Build::Made(const void* element) const
 {
     // A build into another list (a copy for comparison) leaves the document's without them.
-    if (outside || g_cache.deferred.empty() || (g_cache.list && solids != g_cache.list)) return;
-    auto it = g_cache.deferred.find(element);
-    if (it != g_cache.deferred.end() && it->second.abandoned) g_cache.deferred.erase(it);
+    if (outside || (g_cache.list && solids != g_cache.list)) return;
+    NoLongerGivenUp(element);
 }
 
 void Build::Unmake(const void* element) const
@@ -639,8 +657,7 @@ void Retry(const void* item)
 {
     const auto* e = static_cast<const ElementHeader*>(item);
     if (e->kind == KIND_OPENING) item = static_cast<const OpeningRecord*>(item)->wall;
-    auto it = g_cache.deferred.find(item);
-    if (it != g_cache.deferred.end() && it->second.abandoned) g_cache.deferred.erase(it);
+    NoLongerGivenUp(item);
 }
 
 // Escape, read now and then, for the user's build of what a text from outside gave up when
@@ -698,11 +715,8 @@ void MaquetteRebuildLeavingGivenUp()
 
 bool MaquetteWaits(const void* element)
 {
-    if (g_cache.deferred.empty()) return false;
-    auto it = g_cache.deferred.find(element);
-    if (it == g_cache.deferred.end()) return false;
-    const Cache::Deferred& d = it->second;
-    return !g_cache.buildsDeferred || d.owner != g_cache.owner || d.abandoned;
+    const Cache::Deferred* d = DeferredOf(element);
+    return d && (!g_cache.buildsDeferred || d->owner != g_cache.owner || d->abandoned);
 }
 
 size_t MaquetteGivenUpCount()
