@@ -159,7 +159,7 @@ double SlabNetArea(const SlabRecord* slab)
     // until then.
     const PathRecord* outline = OuterContour(slab);
     if (!outline) return 0.0;
-    std::shared_ptr<const SlabCapsMade> caps = SlabCapsWait(slab) ? SlabCapsFind(slab) : SlabCapsMake(slab);
+    std::shared_ptr<const SlabCapsMade> caps = SlabCapsRead(slab);
     if (!caps) return OnRegion(slab, [](const RegionRecord* r) { return RegionArea(r); });
     return PathSignedArea(outline) < 0 ? -caps->area : caps->area;
 }

@@ -98,6 +98,11 @@ std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab)
 
 bool SlabCapsWait(const SlabRecord* slab) { return MaquetteWaits(slab); }
 
+std::shared_ptr<const SlabCapsMade> SlabCapsRead(const SlabRecord* slab)
+{
+    return SlabCapsWait(slab) ? SlabCapsFind(slab) : SlabCapsMake(slab);
+}
+
 void SlabCapsForget(const SlabRecord* slab)
 {
     if (s_kept.erase(slab) && g_slabCapsKept) g_slabCapsKept(slab, 0);

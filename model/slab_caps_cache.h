@@ -35,6 +35,10 @@ std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab);
 // them: its caps are that source's to cut, never whoever draws or measures it meanwhile.
 bool SlabCapsWait(const SlabRecord* slab);
 
+// The caps for one who draws or measures the slab: those kept, else cut now as SlabCapsMake
+// does, unless the slab waits (SlabCapsWait): null then, and when the seam said stop.
+std::shared_ptr<const SlabCapsMade> SlabCapsRead(const SlabRecord* slab);
+
 // The slab's record is freed: its caps go.
 void SlabCapsForget(const SlabRecord* slab);
 

@@ -425,8 +425,7 @@ void Slab(const SlabRecord* slab, const Colouring& col, Builder& b)
         // the union of the holes, however they lie. Cut once, by the maquette's build within
         // the account of whoever changed the slab, or here for a slab nobody built yet; a slab
         // whose build waits for an outside source's share shows its outline alone until then.
-        std::shared_ptr<const SlabCapsMade> made = SlabCapsFind(slab);
-        if (!made && !SlabCapsWait(slab)) made = SlabCapsMake(slab);
+        std::shared_ptr<const SlabCapsMade> made = SlabCapsRead(slab);
         std::vector<Vec4> triangles;
         if (made)
             for (const SlabTriangle& t : made->caps.triangles)
