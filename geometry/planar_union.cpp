@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <deque>
 #include <numeric>
@@ -32,7 +33,6 @@ constexpr uint32_t NONE = UINT32_MAX;
 // so its groups are smaller; the last few parts go in with the other kind at once.
 constexpr std::size_t FIRST_GROUP = 4;
 constexpr std::size_t GROUP = 8;
-constexpr std::size_t LAST = GROUP * GROUP;
 // Loops of at most this many edges go into a triangulation whole, one after another.
 constexpr std::size_t SMALL_LOOP = 64;
 constexpr int UNSEEN = INT_MIN;
@@ -48,8 +48,59 @@ typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel> VertexBa
 typedef CGAL::Triangulation_face_base_with_info_2<Winding, Kernel> FaceInfo;
 typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfo> FaceBase;
 typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
-// Delaunay: no flat triangles where points line up.
-typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Triangulation;
+typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Delaunay;
+
+// Delaunay: no flat triangles where points line up. A crossing of two edges is computed
+// exactly and rounded, and the triangulation would put it into the edge it cuts wherever it
+// rounds to: a rounding off the edge, past a triangle as thin, or onto a point already there
+// would leave triangles turned over, or a second vertex in one place. Such a crossing goes
+// where it lies instead, and the edge it cuts bends through it; a crossing a few roundings
+// from a point is that point (else each next crossing of the bent edge could come a rounding
+// further on, without end).
+class Triangulation : public Delaunay {
+public:
+    // Each crossing is charged to the meter as it is made, and counted: the putting in of one
+    // edge stops (by Interrupted, the triangulation left to be thrown away) when the meter
+    // says stop or the crossings run out.
+    struct Interrupted {};
+    WorkMeter* meter = nullptr;
+    uint64_t crossingsLeft = UINT64_MAX;
+
+    Vertex_handle virtual_insert(const Point& a, Locate_type lt, Face_handle loc, int li) override
+    {
+        if (lt != EDGE || !loc->is_constrained(li)) return Delaunay::virtual_insert(a, lt, loc, li);
+        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
+        crossingsLeft--;
+        const Vertex_handle c = loc->vertex(cw(li)), d = loc->vertex(ccw(li));
+        const double near = 16 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(a.x()), std::fabs(a.y()));
+        auto gap = [&](Vertex_handle v) {
+            return std::max(std::fabs(v->point().x() - a.x()), std::fabs(v->point().y() - a.y()));
+        };
+        if (gap(c) <= near || gap(d) <= near) return gap(c) <= gap(d) ? c : d;
+        if (orientation(c->point(), d->point(), a) == CGAL::COLLINEAR && collinear_between(c->point(), a, d->point()))
+            return Delaunay::virtual_insert(a, lt, loc, li);
+        // The edge is free to flip once no longer kept; the crossing is looked for from its end.
+        remove_constrained_edge(loc, li);
+        Locate_type at;
+        int ai;
+        const Face_handle f = locate(a, at, ai, c->face());
+        Vertex_handle v;
+        if (at == VERTEX) {
+            v = f->vertex(ai);
+        } else {
+            double best = near;
+            for (int k = 0; k < 3; k++)
+                if (!is_infinite(f->vertex(k)) && gap(f->vertex(k)) <= best) {
+                    v = f->vertex(k);
+                    best = gap(v);
+                }
+        }
+        if (v == Vertex_handle()) v = Delaunay::virtual_insert(a, at, f, ai);
+        insert_constraint(c, v);
+        insert_constraint(v, d);
+        return v;
+    }
+};
 typedef Triangulation::Vertex_handle Vertex;
 typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
 
@@ -64,41 +115,63 @@ uint64_t Mix(uint64_t k)
 }
 
 // Calls visit on each piece of the constraint from a to b, in order from a: the pieces that
-// points lying on it, or crossings rounded next to it, cut it into. False when the
-// triangulation holds no such path.
+// points lying on it, or crossings rounded next to it, cut it into. From each point the walk
+// takes b itself, else the constrained neighbour nearest the line that does not go back, and
+// turns back from a dead end: a point of another edge along the line, a rounding beside the
+// piece this edge goes on with, or a crossing rounded onto a point beside the line. False
+// when the triangulation holds no such path.
 template <class Visit>
 bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, Visit visit)
 {
     const Kernel::Point_2 &pa = a->point(), &pb = b->point();
     const double dx = pb.x() - pa.x(), dy = pb.y() - pa.y();
-    Vertex v = a, previous;
-    for (std::size_t steps = 0; v != b; steps++) {
-        if (steps > t.number_of_vertices()) return false;
-        // b itself, else the constrained neighbour nearest the line that goes on towards b.
-        Vertex next;
-        double best = 0;
+    // How far from the line a piece's end may lie, times the edge's length: a few roundings
+    // of the largest coordinate, far less than anything drawn.
+    const double length = std::hypot(dx, dy);
+    const double slack = 1e-9 * std::max({length, std::fabs(pa.x()), std::fabs(pa.y()), std::fabs(pb.x()), std::fabs(pb.y())}) * length;
+    const std::size_t most = t.number_of_vertices();
+    // The path so far, and at each of its points the neighbours left to try, the best last.
+    struct Step {
+        Vertex at;
+        std::vector<std::pair<double, Vertex>> left;
+    };
+    std::vector<Step> path{{a, {}}};
+    auto candidates = [&](Step& step, Vertex previous) {
+        const Vertex v = step.at;
         Triangulation::Face_circulator f = t.incident_faces(v), end = f;
+        std::size_t around = 0;
         do {
-            int j = f->index(v);
-            Vertex w = f->vertex(f->cw(j));
-            if (w == b) {
-                next = b;
-                break;
-            }
+            if (++around > most) return false;  // no fan round v: nothing to walk
+            const int j = f->index(v);
+            const Vertex w = f->vertex(f->cw(j));
             if (t.is_infinite(w) || w == previous || !f->is_constrained(f->ccw(j))) continue;
-            const double ex = w->point().x() - v->point().x(), ey = w->point().y() - v->point().y();
-            if (ex * dx + ey * dy <= 0) continue;
-            const double off = std::fabs((w->point().x() - pa.x()) * dy - (w->point().y() - pa.y()) * dx);
-            if (next == Vertex() || off < best) {
-                next = w;
-                best = off;
+            if (w == b) {
+                step.left.assign(1, {0.0, b});
+                return true;
             }
+            const double ex = w->point().x() - v->point().x(), ey = w->point().y() - v->point().y();
+            if (ex * dx + ey * dy < -slack) continue;  // back, by more than a rounding
+            const double off = std::fabs((w->point().x() - pa.x()) * dy - (w->point().y() - pa.y()) * dx);
+            if (off <= slack) step.left.push_back({-off, w});
         } while (++f != end);
-        if (next == Vertex()) return false;
-        visit(v, next);
-        previous = v;
-        v = next;
+        std::sort(step.left.begin(), step.left.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+        return true;
+    };
+    if (!candidates(path.back(), Vertex())) return false;
+    for (std::size_t tried = 0; path.back().at != b;) {
+        if (++tried > most) return false;
+        Step& step = path.back();
+        if (step.left.empty()) {
+            path.pop_back();
+            if (path.empty()) return false;
+            continue;
+        }
+        const Vertex from = step.at, next = step.left.back().second;
+        step.left.pop_back();
+        path.push_back({next, {}});
+        if (next != b && !candidates(path.back(), from)) return false;
     }
+    for (std::size_t k = 0; k + 1 < path.size(); k++) visit(path[k].at, path[k + 1].at);
     return true;
 }
 
@@ -217,6 +290,9 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         }
     }
     Triangulation t;
+    t.meter = meter;
+    // More crossings than pairs of edges are roundings that never end.
+    t.crossingsLeft = std::min<uint64_t>(maxCrossings, static_cast<uint64_t>(edgeCount) * edgeCount) + 1024;
     // Each point's vertex, by its place in used; how many are in.
     std::vector<Vertex> vertex(used.size());
     std::size_t placed = 0;
@@ -307,12 +383,15 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             std::swap(ia, ib);
         }
         if (!put.insert(PairKey(e.a, e.b)).second) return true;
-        const std::size_t had = t.number_of_vertices();
         const Vertex va = vertex[ia], vb = vertex[ib];
         if (!t.is_edge(va, vb)) out->forced++;
-        t.insert_constraint(va, vb);
-        const std::size_t made = t.number_of_vertices() - had;
-        if (meter && meter->Step(PLANAR_POINT_WORK * (1 + made))) return false;
+        try {
+            t.insert_constraint(va, vb);
+        } catch (const Triangulation::Interrupted&) {
+            tooMany = !(meter && meter->stopped);
+            return false;
+        }
+        if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
         // The crossings: vertices that are no point of the table (two points of the table
         // in one place are one vertex).
         tooMany = t.number_of_vertices() > placed && t.number_of_vertices() - placed > maxCrossings;
@@ -410,13 +489,21 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 
 bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter)
 {
+    std::vector<bool> kept(triangles.corners.size());
+    for (std::size_t f = 0; f < kept.size(); f++) kept[f] = triangles.winding[f][kind] != 0;
+    return PlanarBoundary(triangles, kept, edges, meter);
+}
+
+bool PlanarBoundary(const PlanarTriangles& triangles, const std::vector<bool>& kept, std::vector<PlanarEdge>* edges,
+                    WorkMeter* meter)
+{
     // Each directed edge counted, less the same edge the other way.
     std::unordered_map<uint64_t, int> uses;
     uses.reserve(triangles.corners.size());
     auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
     for (std::size_t f = 0; f < triangles.corners.size(); f++) {
         if (meter && meter->Step()) return false;
-        if (triangles.winding[f][kind] == 0) continue;
+        if (!kept[f]) continue;
         const auto& c = triangles.corners[f];
         for (int i = 0; i < 3; i++) {
             uint32_t a = c[i], b = c[(i + 1) % 3];
@@ -441,13 +528,14 @@ bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<Plan
 }
 
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
-                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter)
+                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
+                     std::size_t lastParts)
 {
     const int partKind = 1 - lastKind;
     OrderNear(*points, &parts);
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
-    for (std::size_t group = FIRST_GROUP; parts.size() > LAST; group = GROUP) {
+    for (std::size_t group = FIRST_GROUP; parts.size() > std::max<std::size_t>(lastParts, 1); group = GROUP) {
         std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
         for (std::size_t i = 0; i < parts.size(); i += group) {
             std::vector<PlanarEdge> edges[PLANAR_KINDS];

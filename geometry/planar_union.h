@@ -5,6 +5,7 @@
 // the union are never made into points of the next step. Predicates are exact; a crossing is
 // computed exactly and then rounded, and becomes a point of its own.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,10 +49,16 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 // The parts (of one kind) united, each counting where it winds (its winding number not zero),
 // and triangulated with `last` as edges of the other kind into out. Near parts are united
 // first, a few at a time, level by level, each union kept as its boundary (edges with the
-// union on their left); the last few dozen go into out with `last`. False when meter says stop.
+// union on their left); the last lastParts at most (a few dozen, unless the caller knows its
+// parts cross one another more than a slab's holes do) go into out with `last`. False when
+// meter says stop.
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
-                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter);
+                     const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
+                     std::size_t lastParts = 64);
 
 // The edges of the triangles whose winding of kind is not zero, with those triangles on their
 // left, that no other such triangle shares. False when meter says stop.
 bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter);
+// The same of the triangles kept says (by their places in triangles).
+bool PlanarBoundary(const PlanarTriangles& triangles, const std::vector<bool>& kept, std::vector<PlanarEdge>* edges,
+                    WorkMeter* meter);

@@ -14,6 +14,8 @@
 #include "geometry/face_triangulation.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
+#include "geometry/path.h"
+#include "planar_outlines.h"
 #include "solid_checks.h"
 
 namespace {
@@ -632,6 +634,73 @@ TEST(SolidBoolean, SubtractAllTakesTheUnionOfOverlappingCuts)
         EXPECT_NEAR(SolidVolume(r.get()), 8 - c.removed, 1e-9);
         EXPECT_EQ(r->shapeCode, SOLID_SHAPE_SUBTRACTION);
         for (SolidRecord*& s : cuts) SolidDestroy(&s);
+    }
+}
+
+// Prisms through a plate on an eighth of a metre's grid, up to a few dozen of them: boxes,
+// ellipses of many sides and arches (a box under half an ellipse), most of them touching,
+// sharing edges with, nesting in or overlapping others, some past the plate's edges. Their
+// curves' points lie a rounding off the grid's lines, and their crossings round onto or beside
+// other points: the plate stays closed and loses exactly the union of their outlines.
+TEST(SolidBoolean, SubtractAllTakesTheUnionOfRandomPrismsThatTouchAndOverlap)
+{
+    const double length = 4, height = 3, thickness = 0.2;
+    SolidPtr plate(MakeBox(0, 0, 0, length, height, thickness));
+    const PlanarOutline face = {{0, 0}, {length, 0}, {length, height}, {0, height}};
+    Matrix4 through;
+    Mat4Translation(&through, 0, 0, -0.1);
+    const int sides = 24;
+    // The sanitizers' build, at twenty times the cost a round, runs the first quarter.
+#if defined(__SANITIZE_ADDRESS__)
+    const int rounds = 100;
+#else
+    const int rounds = 400;
+#endif
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < rounds; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int count = 2 + next(40);
+        std::vector<PlanarOutline> covered;
+        std::vector<SolidPtr> prisms;
+        std::vector<const SolidRecord*> raw;
+        for (int k = 0; k < count; k++) {
+            const int style = next(3);
+            const double x = 0.125 * (next(34) - 2), y = 0.125 * next(24);
+            const double w = 0.125 * (2 + next(11)), h = 0.125 * (2 + next(11));
+            PlanarOutline outline;
+            if (style == 0) outline = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            for (int i = 0; style == 1 && i < sides; i++) {
+                const double a = 2 * M_PI * i / sides;
+                outline.push_back({x + w / 2 * (1 + std::cos(a)), y + h / 2 * (1 + std::sin(a))});
+            }
+            if (style == 2) outline = {{x, y}};
+            for (int i = 0; style == 2 && i <= sides / 2; i++) {
+                const double a = M_PI * i / (sides / 2);
+                outline.push_back({x + w / 2 * (1 + std::cos(a)), y + h + w / 2 * std::sin(a)});
+            }
+            if (style == 2) outline.insert(outline.begin() + 1, {x + w, y});
+            std::vector<Vec4> points;
+            for (const auto& p : outline) points.push_back(Vec4Make(p[0], p[1], 0));
+            PathRecord* path = PathCreateClosed(points.data(), static_cast<uint32_t>(points.size()));
+            prisms.emplace_back(SolidExtrudePath(path, thickness + 0.2, &through));
+            PathDestroy(&path);
+            ASSERT_NE(prisms.back(), nullptr);
+            raw.push_back(prisms.back().get());
+            PlanarOutline inside = PlanarClip(outline, face);
+            if (inside.size() >= 3) covered.push_back(inside);
+        }
+        SolidPtr r(SolidSubtractAll(plate.get(), raw.data(), raw.size()));
+        ASSERT_NE(r, nullptr);
+        const double left = thickness * (length * height - UnionOfOutlinesArea(covered));
+        // Prisms that meet at a point leave the plate between them an edge across it.
+        if (left > 1e-9) {
+            EXPECT_TRUE(SolidIsClosed(r.get(), true));
+        }
+        EXPECT_NEAR(SolidVolume(r.get()), left, 1e-9);
     }
 }
 
