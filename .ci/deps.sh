@@ -6,8 +6,6 @@ OKF_PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-de
 OKF_PACKAGES="$OKF_PACKAGES libcurl4-openssl-dev"
 # A slab's caps are a constrained triangulation of its contours.
 OKF_PACKAGES="$OKF_PACKAGES libcgal-dev"
-# Planar unions and differences of contours (a slab's holes, a wall's openings).
-OKF_PACKAGES="$OKF_PACKAGES libpolyclipping-dev"
 # The slab benchmarks measure their planar unions beside GEOS's.
 OKF_PACKAGES="$OKF_PACKAGES libgeos-dev"
 # Programs the exchange tests read and check files with (DXF, 3DS, STL, shapefiles, IFC).

@@ -1,15 +1,9 @@
 #include "geometry/prism_union.h"
 
-#include <CGAL/Constrained_Delaunay_triangulation_2.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Triangulation_face_base_with_info_2.h>
-#include <CGAL/Triangulation_vertex_base_with_info_2.h>
-#include <clipper.hpp>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <deque>
-#include <map>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +12,7 @@
 #include "base/list.h"
 #include "geometry/bounding_box.h"
 #include "geometry/face.h"
+#include "geometry/planar_union.h"
 #include "geometry/point_node.h"
 #include "geometry/solid_boolean_parts.h"
 
@@ -25,27 +20,12 @@ using namespace solid_boolean;
 
 namespace {
 
-using ClipperLib::IntPoint;
-using ClipperLib::Path;
-using ClipperLib::Paths;
-
 // A prism's faces lie along its axis or across it to within this cosine.
 constexpr double AXIS_COSINE = 1e-9;
-
-struct IntPointHash {
-    size_t operator()(const IntPoint& p) const
-    {
-        uint64_t h = static_cast<uint64_t>(p.X) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(p.Y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        return static_cast<size_t>(h);
-    }
-};
-struct EdgeHash {
-    size_t operator()(const std::pair<IntPoint, IntPoint>& e) const
-    {
-        return IntPointHash()(e.first) * 31 + IntPointHash()(e.second);
-    }
-};
+// Prisms whose outlines go into the last triangulation at once, with the base's: a wall's
+// openings may each cross the next dozens (a stair of them), far more than a slab's holes
+// cross one another, so they are united a few at a time before.
+constexpr size_t LAST_PRISMS = 8;
 
 P3 Position(const PointNode* n) { return {n->position.x, n->position.y, n->position.z}; }
 
@@ -58,13 +38,8 @@ struct Frame {
     P3 axis;
     int ax = 0, ay = 1, drop = 2;
     double lo = 0.0, hi = 0.0;  // the end planes, as axis . point
-    double scale = 1.0;         // of the clipper's integer coordinates
+    double scale = 1.0;         // of the grid that corners are merged on
 
-    IntPoint Grid(P3 p) const
-    {
-        return IntPoint(static_cast<ClipperLib::cInt>(std::llround(Coord(p, ax) * scale)),
-                        static_cast<ClipperLib::cInt>(std::llround(Coord(p, ay) * scale)));
-    }
     // The point of the end plane at (u, v), or of the far one.
     P3 Point(double u, double v, bool far) const
     {
@@ -143,276 +118,102 @@ std::vector<P3> CandidateAxes(const SolidRecord* solid, WorkMeter* meter)
     return axes;
 }
 
+// A point of the end plane: the grid cell it rounds to, on the scale of the largest
+// coordinate, so that corners of two prisms a rounding apart are one point.
+struct Cell {
+    int64_t u, v;
+    bool operator==(const Cell& o) const { return u == o.u && v == o.v; }
+};
+struct CellHash {
+    size_t operator()(const Cell& c) const
+    {
+        uint64_t h = static_cast<uint64_t>(c.u) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(c.v) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        return static_cast<size_t>(h);
+    }
+};
+
+// The points of the end plane the outlines use, each once; a corner keeps the coordinates
+// of the first solid seen with it.
+struct PlanePoints {
+    std::vector<PlanarPoint> table;
+    std::unordered_map<Cell, uint32_t, CellHash> index;
+
+    uint32_t Of(const Frame& frame, P3 p)
+    {
+        const double u = Coord(p, frame.ax), v = Coord(p, frame.ay);
+        const Cell cell{std::llround(u * frame.scale), std::llround(v * frame.scale)};
+        auto [it, added] = index.insert({cell, static_cast<uint32_t>(table.size())});
+        if (added) table.push_back({u, v});
+        return it->second;
+    }
+};
+
 // The outline of a prism in its near end plane, counter-clockwise around what it covers: the
-// edges of its near end's faces that no other face of that end takes the other way, chained.
-// The original point of every corner is kept by its grid point.
-Paths Outline(const SolidRecord* solid, const Frame& frame, WorkMeter* meter,
-              std::unordered_map<IntPoint, std::pair<double, double>, IntPointHash>* original)
+// edges of its near end's faces that no other face of that end takes the other way, chained
+// loop by loop. Empty when they make no closed loops.
+std::vector<PlanarEdge> Outline(const SolidRecord* solid, const Frame& frame, WorkMeter* meter, PlanePoints* points)
 {
-    // Net uses of each edge, keyed from its lesser end: + from it, - towards it.
-    std::unordered_map<std::pair<IntPoint, IntPoint>, int, EdgeHash> uses;
-    auto less = [](const IntPoint& p, const IntPoint& q) { return p.X < q.X || (p.X == q.X && p.Y < q.Y); };
+    // Net uses of each edge, keyed by its ends, lesser first: + from the lesser, - towards it.
+    std::unordered_map<uint64_t, int> uses;
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
         BooleanCharge(meter, 1);
         const P3 a = Position(f->a), b = Position(f->b), c = Position(f->c);
         const P3 n = Cross(b - a, c - a);
         if (!(Dot(n, frame.axis) < -(1.0 - AXIS_COSINE) * Length(n))) continue;  // along the axis, or the far end
-        IntPoint g[3];
-        P3 corners[3] = {a, b, c};
+        const uint32_t g[3] = {points->Of(frame, a), points->Of(frame, b), points->Of(frame, c)};
         for (int k = 0; k < 3; k++) {
-            g[k] = frame.Grid(corners[k]);
-            original->insert({g[k], {Coord(corners[k], frame.ax), Coord(corners[k], frame.ay)}});
-        }
-        for (int k = 0; k < 3; k++) {
-            const IntPoint& p = g[k];
-            const IntPoint& q = g[(k + 1) % 3];
+            const uint32_t p = g[k], q = g[(k + 1) % 3];
             if (p == q) continue;
-            if (less(p, q)) uses[{p, q}]++;
-            else uses[{q, p}]--;
+            if (p < q) uses[static_cast<uint64_t>(p) << 32 | q]++;
+            else uses[static_cast<uint64_t>(q) << 32 | p]--;
         }
     }
     // The near end is seen from behind: its faces' edges run clockwise; the outline is
     // chained the other way round.
-    std::unordered_map<IntPoint, std::vector<IntPoint>, IntPointHash> next;
-    for (const auto& [edge, net] : uses)
+    std::unordered_map<uint32_t, std::vector<uint32_t>> next;
+    std::vector<uint32_t> starts;
+    for (const auto& [key, net] : uses) {
+        const uint32_t lesser = static_cast<uint32_t>(key >> 32), greater = static_cast<uint32_t>(key);
         for (int k = 0; k < std::abs(net); k++) {
-            if (net > 0) next[edge.second].push_back(edge.first);
-            else next[edge.first].push_back(edge.second);
+            const uint32_t from = net > 0 ? greater : lesser, to = net > 0 ? lesser : greater;
+            auto& out = next[from];
+            if (out.empty()) starts.push_back(from);
+            out.push_back(to);
         }
-    Paths loops;
-    for (auto& [start, out] : next)
-        while (!out.empty()) {
-            Path loop;
-            IntPoint at = start;
+    }
+    // In a fixed order, whatever the hash did.
+    std::sort(starts.begin(), starts.end());
+    std::vector<PlanarEdge> edges;
+    for (uint32_t start : starts)
+        for (auto& out = next[start]; !out.empty();) {
+            uint32_t at = start;
             do {
                 BooleanCharge(meter, 1);
-                loop.push_back(at);
                 auto from = next.find(at);
-                if (from == next.end() || from->second.empty()) break;  // an open chain: no closed surface
-                at = from->second.back();
+                if (from == next.end() || from->second.empty()) return {};  // an open chain: no closed surface
+                const uint32_t to = from->second.back();
                 from->second.pop_back();
-            } while (!(at == start));
-            if (loop.size() >= 3) loops.push_back(std::move(loop));
+                edges.push_back({at, to});
+                at = to;
+            } while (at != start);
         }
     double area = 0.0;
-    for (const Path& loop : loops) area += ClipperLib::Area(loop);
-    if (area < 0)
-        for (Path& loop : loops) ClipperLib::ReversePath(loop);
-    return loops;
-}
-
-size_t PointsOf(const Paths& paths)
-{
-    size_t points = 0;
-    for (const Path& p : paths) points += p.size();
-    return points;
-}
-
-// The clipper could not order the crossings it found: the solids are left to the boolean.
-struct ClipFailed {};
-
-// One operation of the clipper on two sets of outlines, charged as a sweep.
-Paths Clip(ClipperLib::ClipType type, const Paths& subject, const Paths& clip, WorkMeter* meter)
-{
-    if (subject.empty() && clip.empty()) return Paths();
-    BooleanCharge(meter, 4 * (PointsOf(subject) + PointsOf(clip)));
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    Paths out;
-    if (!clipper.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) throw ClipFailed();
-    return out;
-}
-
-// The union of the outlines from begin to end, by halves: each union is made of the two
-// made before it, so that the crossings looked at are those of their outlines alone.
-Paths UniteRange(std::vector<Paths>& outlines, size_t begin, size_t end, WorkMeter* meter)
-{
-    if (end - begin == 1) return std::move(outlines[begin]);
-    const size_t middle = begin + (end - begin) / 2;
-    Paths left = UniteRange(outlines, begin, middle, meter);
-    Paths right = UniteRange(outlines, middle, end, meter);
-    return Clip(ClipperLib::ctUnion, left, right, meter);
-}
-
-// The outlines that fit in this many points are taken from one another whole.
-constexpr size_t STRIP_POINTS = 4096;
-
-// A line the strips were cut along: x = at, or y = at.
-struct Seam {
-    bool alongX;
-    ClipperLib::cInt at;
-};
-
-// outline less region, strip by strip across the plane, the strips' pieces side by side with
-// their seams. The clipper joins the pieces of a result polygon by walking the whole of it
-// for each join: a wall whose top edge runs through thousands of openings, made at once (or
-// united again strip to strip), would cost the openings times the points.
-Paths DifferenceByStrips(const Paths& outline, const Paths& region, WorkMeter* meter, std::vector<Seam>* seams)
-{
-    if (region.empty() || PointsOf(outline) + PointsOf(region) <= STRIP_POINTS)
-        return Clip(ClipperLib::ctDifference, outline, region, meter);
-    // The strips run across the longer side of the outlines' box, and reach just past them:
-    // edges far longer would cross the others at places the clipper rounds out of order.
-    const IntPoint& first = region.front().front();
-    IntPoint lo = first, hi = first;
-    for (const Paths* paths : {&outline, &region})
-        for (const Path& p : *paths)
-            for (const IntPoint& g : p) {
-                lo = IntPoint(std::min(lo.X, g.X), std::min(lo.Y, g.Y));
-                hi = IntPoint(std::max(hi.X, g.X), std::max(hi.Y, g.Y));
-            }
-    const bool alongX = hi.X - lo.X >= hi.Y - lo.Y;
-    std::vector<ClipperLib::cInt> at;
-    for (const Path& p : region)
-        for (const IntPoint& g : p) at.push_back(alongX ? g.X : g.Y);
-    std::nth_element(at.begin(), at.begin() + at.size() / 2, at.end());
-    const ClipperLib::cInt seam = at[at.size() / 2];
-    // Each strip is narrower than the one it was cut from, so the halving ends.
-    if (seam <= *std::min_element(at.begin(), at.end()) || seam >= *std::max_element(at.begin(), at.end()))
-        return Clip(ClipperLib::ctDifference, outline, region, meter);
-    seams->push_back({alongX, seam});
-    Paths pieces;
-    for (int side = 0; side < 2; side++) {
-        IntPoint from(lo.X - 1, lo.Y - 1), to(hi.X + 1, hi.Y + 1);
-        (side == 0 ? (alongX ? to.X : to.Y) : (alongX ? from.X : from.Y)) = seam;
-        const Paths strip = {{from, IntPoint(to.X, from.Y), to, IntPoint(from.X, to.Y)}};
-        Paths half = DifferenceByStrips(Clip(ClipperLib::ctIntersection, outline, strip, meter),
-                                        Clip(ClipperLib::ctIntersection, region, strip, meter), meter, seams);
-        for (Path& p : half) pieces.push_back(std::move(p));
+    for (const PlanarEdge& e : edges) {
+        const PlanarPoint &p = points->table[e.a], &q = points->table[e.b];
+        area += p.x * q.y - q.x * p.y;
     }
-    return pieces;
-}
-
-typedef std::pair<IntPoint, IntPoint> Edge;
-
-// The edges of the outlines, the region on their left, with what runs along a seam taken as
-// much one way as the other: where pieces of both strips meet it, their edges cancel, and
-// only stretches where the region ends at the line are left. Both sides meet a seam at the
-// same points, where the same edges cross the same line.
-std::vector<Edge> EdgesBetweenSeams(const Paths& outlines, const std::vector<Seam>& seams, WorkMeter* meter)
-{
-    std::unordered_map<ClipperLib::cInt, int> seamOf[2];  // by the line's coordinate
-    for (const Seam& seam : seams) seamOf[seam.alongX ? 0 : 1].insert({seam.at, 0});
-    std::map<std::pair<int, ClipperLib::cInt>, std::vector<std::pair<ClipperLib::cInt, int>>> along;
-    std::vector<Edge> edges;
-    for (const Path& loop : outlines)
-        for (size_t k = 0; k < loop.size(); k++) {
-            BooleanCharge(meter, 1);
-            const IntPoint& p = loop[k];
-            const IntPoint& q = loop[(k + 1) % loop.size()];
-            if (p == q) continue;
-            int axis = -1;
-            if (p.X == q.X && seamOf[0].count(p.X)) axis = 0;
-            else if (p.Y == q.Y && seamOf[1].count(p.Y)) axis = 1;
-            if (axis < 0) {
-                edges.push_back({p, q});
-                continue;
-            }
-            const ClipperLib::cInt from = axis == 0 ? p.Y : p.X, to = axis == 0 ? q.Y : q.X;
-            const int sense = to > from ? 1 : -1;
-            auto& events = along[{axis, axis == 0 ? p.X : p.Y}];
-            events.push_back({std::min(from, to), sense});
-            events.push_back({std::max(from, to), -sense});
-        }
-    for (auto& [line, events] : along) {
-        std::sort(events.begin(), events.end());
-        int net = 0;
-        for (size_t i = 0; i + 1 < events.size(); i++) {
-            net += events[i].second;
-            if (net == 0 || events[i].first == events[i + 1].first) continue;
-            auto point = [&](ClipperLib::cInt c) { return line.first == 0 ? IntPoint(line.second, c) : IntPoint(c, line.second); };
-            if (net > 0) edges.push_back({point(events[i].first), point(events[i + 1].first)});
-            else edges.push_back({point(events[i + 1].first), point(events[i].first)});
-        }
+    if (area < 0) {
+        std::reverse(edges.begin(), edges.end());
+        for (PlanarEdge& e : edges) std::swap(e.a, e.b);
     }
     return edges;
 }
 
-// The triangles of the region the outlines bound, by a constrained Delaunay triangulation of
-// their edges, kept where they lie inside an odd number of them (the union's outlines and
-// holes nest). Each triangle counter-clockwise, and each boundary edge with the region on
-// its left, on indexes into the points, which grow by any the triangulation had to make.
-struct VertexInfo {
-    int32_t id = -1;
-};
-struct FaceInfo {
-    int nesting = -1;
-};
-typedef CGAL::Exact_predicates_inexact_constructions_kernel Kernel;
-typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel> VertexBase;
-typedef CGAL::Triangulation_face_base_with_info_2<FaceInfo, Kernel> FaceInfoBase;
-typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfoBase> FaceBase;
-typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
-typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_predicates_tag> Delaunay;
-
-void Triangulate(const std::vector<Edge>& edges, std::vector<std::pair<double, double>>* points,
-                 const std::unordered_map<IntPoint, int32_t, IntPointHash>& index, WorkMeter* meter,
-                 std::vector<int32_t>* triangles, std::vector<std::pair<int32_t, int32_t>>* boundary)
-{
-    Delaunay cdt;
-    std::vector<std::pair<Kernel::Point_2, VertexInfo>> sites;
-    sites.reserve(points->size());
-    for (size_t i = 0; i < points->size(); i++)
-        sites.push_back({Kernel::Point_2((*points)[i].first, (*points)[i].second), VertexInfo{static_cast<int32_t>(i)}});
-    // Locating, inserting and mending about a point: a few steps of the log of their count.
-    BooleanCharge(meter, 32 * sites.size());
-    cdt.insert(sites.begin(), sites.end());
-    std::vector<Delaunay::Vertex_handle> handle(points->size());
-    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) handle[v->info().id] = v;
-    for (size_t i = 0; i < handle.size(); i++)
-        if (handle[i] == Delaunay::Vertex_handle()) handle[i] = cdt.insert(sites[i].first);  // a point met twice
-    for (const auto& [from, to] : edges) {
-        BooleanCharge(meter, 4);
-        Delaunay::Vertex_handle p = handle[index.at(from)], q = handle[index.at(to)];
-        if (p != q) cdt.insert_constraint(p, q);
-    }
-    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
-        if (v->info().id < 0) {
-            v->info().id = static_cast<int32_t>(points->size());
-            points->push_back({v->point().x(), v->point().y()});
-        }
-    // Nesting by a flood from outside, one level more across each constraint.
-    std::deque<Delaunay::Face_handle> border{cdt.infinite_face()};
-    for (int level = 0; !border.empty(); level++) {
-        std::deque<Delaunay::Face_handle> next;
-        while (!border.empty()) {
-            Delaunay::Face_handle start = border.front();
-            border.pop_front();
-            if (start->info().nesting != -1) continue;
-            std::deque<Delaunay::Face_handle> queue{start};
-            start->info().nesting = level;
-            while (!queue.empty()) {
-                Delaunay::Face_handle f = queue.front();
-                queue.pop_front();
-                BooleanCharge(meter, 1);
-                for (int i = 0; i < 3; i++) {
-                    Delaunay::Face_handle n = f->neighbor(i);
-                    if (n->info().nesting != -1) continue;
-                    if (cdt.is_constrained({f, i})) {
-                        next.push_back(n);
-                    } else {
-                        n->info().nesting = level;
-                        queue.push_back(n);
-                    }
-                }
-            }
-        }
-        border.swap(next);
-    }
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        if (f->info().nesting % 2 != 1) continue;
-        for (int i = 0; i < 3; i++) triangles->push_back(f->vertex(i)->info().id);
-        for (int i = 0; i < 3; i++)
-            if (cdt.is_constrained({f, i}) && f->neighbor(i)->info().nesting % 2 != 1)
-                boundary->push_back({f->vertex(Delaunay::ccw(i))->info().id, f->vertex(Delaunay::cw(i))->info().id});
-    }
-}
-
 // The prism of the region: its triangles at both ends, the far one facing along the axis,
 // and two triangles up each boundary edge.
-SolidRecord* Extrude(const Frame& frame, const std::vector<std::pair<double, double>>& points,
-                     const std::vector<int32_t>& triangles, const std::vector<std::pair<int32_t, int32_t>>& boundary,
+SolidRecord* Extrude(const Frame& frame, const std::vector<PlanarPoint>& points,
+                     const std::vector<std::array<uint32_t, 3>>& triangles, const std::vector<PlanarEdge>& boundary,
                      WorkMeter* meter)
 {
     SolidRecord* solid = SolidCreate();
@@ -421,13 +222,18 @@ SolidRecord* Extrude(const Frame& frame, const std::vector<std::pair<double, dou
         SolidRecord* solid;
         ~Holder() { SolidDestroy(&solid); }
     } holder{solid};
-    std::vector<PointNode*> nodes(2 * points.size());
+    // The points the triangles use, at both ends (the table holds the prisms' corners that
+    // the union covered too).
+    std::vector<PointNode*> nodes(2 * points.size(), nullptr);
+    std::vector<bool> used(points.size(), false);
+    for (const auto& corners : triangles)
+        for (uint32_t i : corners) used[i] = true;
     for (size_t i = 0; i < points.size(); i++)
-        for (int far = 0; far < 2; far++) {
+        for (int far = 0; far < 2 && used[i]; far++) {
             BooleanCharge(meter, 1);
             PointNode* node = PointNodeCreate();
             if (!node) throw std::bad_alloc();
-            const P3 p = frame.Point(points[i].first, points[i].second, far);
+            const P3 p = frame.Point(points[i].x, points[i].y, far);
             node->position = Vec4Make(p.x, p.y, p.z);
             if (!ListAppend(solid->vertices, node)) {
                 PointNodeDestroy(&node);
@@ -444,8 +250,7 @@ SolidRecord* Extrude(const Frame& frame, const std::vector<std::pair<double, dou
             throw std::bad_alloc();
         }
     };
-    for (size_t t = 0; t < triangles.size(); t += 3) {
-        const int32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+    for (const auto& [a, b, c] : triangles) {
         face(nodes[2 * a + 1], nodes[2 * b + 1], nodes[2 * c + 1]);
         face(nodes[2 * a], nodes[2 * c], nodes[2 * b]);
     }
@@ -465,8 +270,8 @@ namespace {
 
 // The union of the prisms, less it from base when base is given; see PrismsUnite and
 // PrismSubtractAll.
-bool CombineOutlines(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol,
-                     WorkMeter* meter, SolidRecord** out)
+bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol, WorkMeter* meter,
+             SolidRecord** out)
 {
     *out = nullptr;
     const SolidRecord* first = base ? base : count > 0 ? prisms[0] : nullptr;
@@ -490,71 +295,66 @@ bool CombineOutlines(const SolidRecord* base, const SolidRecord* const* prisms, 
     if (!found) return false;
     PlaneAxes(frame.axis, &frame.ax, &frame.ay);
     frame.drop = 3 - frame.ax - frame.ay;
-    // The clipper's grid: a power of two, with the largest coordinate near 2^50, so that
-    // its crossings are exact to far below any tolerance and its products stay in range.
+    // The grid corners are merged on: a power of two, with the largest coordinate near 2^50,
+    // far below any tolerance.
     double magnitude = 0.0;
-    std::vector<std::pair<double, size_t>> order;
     for (size_t i = 0; i <= count; i++) {
         const SolidRecord* solid = i < count ? prisms[i] : base;
         if (!solid) continue;
-        double lo = 1e300, hi = -1e300;
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             BooleanCharge(meter, 1);
             const P3 p = Position(v);
             magnitude = std::max({magnitude, std::fabs(Coord(p, frame.ax)), std::fabs(Coord(p, frame.ay))});
-            lo = std::min(lo, Coord(p, frame.ax));
-            hi = std::max(hi, Coord(p, frame.ax));
         }
-        if (i < count) order.push_back({lo + hi, i});
     }
     frame.scale = std::ldexp(1.0, 50 - std::max(0, std::ilogb(std::max(magnitude, 1e-300)) + 1));
-    // Outlines next to one another along the plane are united first.
-    std::sort(order.begin(), order.end());
-    std::unordered_map<IntPoint, std::pair<double, double>, IntPointHash> original;
-    std::vector<Paths> outlines;
-    for (const auto& [key, i] : order) {
-        outlines.push_back(Outline(prisms[i], frame, meter, &original));
+    PlanePoints points;
+    std::vector<std::vector<PlanarEdge>> outlines;
+    for (size_t i = 0; i < count; i++) {
+        outlines.push_back(Outline(prisms[i], frame, meter, &points));
         if (outlines.back().empty()) return false;
     }
-    Paths region = outlines.empty() ? Paths() : UniteRange(outlines, 0, outlines.size(), meter);
-    std::vector<Seam> seams;
+    std::vector<PlanarEdge> outline;
     if (base) {
-        Paths outline = Outline(base, frame, meter, &original);
+        outline = Outline(base, frame, meter, &points);
         if (outline.empty()) return false;
-        region = DifferenceByStrips(outline, region, meter, &seams);
     }
-    const std::vector<Edge> edges = EdgesBetweenSeams(region, seams, meter);
-    // Corners of the solids keep their own coordinates; crossings come off the grid.
-    std::vector<std::pair<double, double>> points;
-    std::unordered_map<IntPoint, int32_t, IntPointHash> index;
-    for (const Edge& edge : edges)
-        for (const IntPoint& g : {edge.first, edge.second}) {
-            if (index.count(g)) continue;
-            index[g] = static_cast<int32_t>(points.size());
-            auto it = original.find(g);
-            points.push_back(it != original.end() ? it->second
-                                                  : std::make_pair(static_cast<double>(g.X) / frame.scale,
-                                                                   static_cast<double>(g.Y) / frame.scale));
+    // The base's outline is of the first kind, the prisms' of the second; what is kept is
+    // inside the base and no prism, or, with no base, inside a prism. All at once first:
+    // prisms apart, or each crossing a few others, make few crossings. Once they pass the
+    // points, the prisms cross one another far more (a stair of them each across the next
+    // dozens) and are united a few at a time first, the crossings made so far dropped.
+    PlanarTriangles triangles;
+    std::vector<PlanarEdge> edges[PLANAR_KINDS];
+    edges[0] = outline;
+    for (const auto& part : outlines) edges[1].insert(edges[1].end(), part.begin(), part.end());
+    const size_t given = points.table.size();
+    bool crowded = false;
+    if (!PlanarTriangulate(&points.table, edges, given, &triangles, &crowded, meter)) {
+        if (meter->stopped) throw BooleanStopped();
+        if (!crowded) return false;  // nothing with area: the prisms are flat
+        points.table.resize(given);
+        if (!PlanarUniteInto(&points.table, std::move(outlines), outline, 0, &triangles, meter, LAST_PRISMS)) {
+            if (meter->stopped) throw BooleanStopped();
+            return false;
         }
-    std::vector<int32_t> triangles;
-    std::vector<std::pair<int32_t, int32_t>> boundary;
-    // Openings that cover the whole wall leave no edges: no triangles, and nothing to flood.
-    if (!edges.empty()) Triangulate(edges, &points, index, meter, &triangles, &boundary);
-    if (triangles.empty() && !base) return false;
-    *out = Extrude(frame, points, triangles, boundary, meter);
-    return true;
-}
-
-bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol, WorkMeter* meter,
-             SolidRecord** out)
-{
-    try {
-        return CombineOutlines(base, prisms, count, tol, meter, out);
-    } catch (const ClipFailed&) {
-        return false;
-    } catch (const ClipperLib::clipperException&) {
-        return false;
     }
+    std::vector<bool> kept(triangles.corners.size());
+    bool any = false;
+    for (size_t f = 0; f < kept.size(); f++) {
+        const auto& w = triangles.winding[f];
+        kept[f] = base ? w[0] != 0 && w[1] == 0 : w[1] != 0;
+        any = any || kept[f];
+    }
+    // Openings that cover the whole wall leave nothing: a solid with no faces.
+    if (!any && !base) return false;
+    std::vector<PlanarEdge> boundary;
+    if (!PlanarBoundary(triangles, kept, &boundary, meter)) throw BooleanStopped();
+    std::vector<std::array<uint32_t, 3>> corners;
+    for (size_t f = 0; f < kept.size(); f++)
+        if (kept[f]) corners.push_back(triangles.corners[f]);
+    *out = Extrude(frame, points.table, corners, boundary, meter);
+    return true;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 // The union of prisms that share an axis and their two end planes, such as a wall's
-// openings cut through it: their outlines are united in the end plane, by halves, with
-// Debian's polygon clipper, and the union is one prism again. Outlines that all cross one
-// another so cost about the points of the unions made on the way times their logarithm, not
-// their crossings, and the union has no face that lies in another's plane for a boolean to
-// settle pair by pair.
+// openings cut through it: their outlines are united in the end plane, near ones first, a
+// few at a time (the planar union a slab's holes are made with), and the union is one prism
+// again. Outlines that all cross one another so cost about the points of the unions made on
+// the way times their logarithm, not their crossings, and the union has no face that lies in
+// another's plane for a boolean to settle pair by pair.
 #include <cstddef>
 
 #include "base/work.h"
