@@ -3,6 +3,7 @@
 // boolean or polygon union: the reference the cuts of walls and plates are checked against.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -97,4 +98,29 @@ inline double UnionOfOutlinesArea(const std::vector<PlanarOutline>& outlines)
         area += covered * (xs[s + 1] - xs[s]);
     }
     return area;
+}
+
+// The draws of the random sets of outlines the cuts are checked with: a fixed linear
+// congruential sequence, so that a round is the same on every machine; each draw is below n.
+struct OutlineDraws {
+    uint32_t seed = 12345;
+    int operator()(int n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    }
+};
+
+// How many random rounds to run: all of them, or the first few under the sanitizers, where a
+// round costs fifteen to twenty times as much and the faults looked for are of memory, which
+// the first rounds reach as well.
+inline int RandomRounds(int all, int sanitized)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)all;
+    return sanitized;
+#else
+    (void)sanitized;
+    return all;
+#endif
 }

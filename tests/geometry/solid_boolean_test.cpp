@@ -650,18 +650,8 @@ TEST(SolidBoolean, SubtractAllTakesTheUnionOfRandomPrismsThatTouchAndOverlap)
     Matrix4 through;
     Mat4Translation(&through, 0, 0, -0.1);
     const int sides = 24;
-    // The sanitizers' build, at twenty times the cost a round, runs the first quarter.
-#if defined(__SANITIZE_ADDRESS__)
-    const int rounds = 100;
-#else
-    const int rounds = 400;
-#endif
-    uint32_t seed = 12345;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
-    };
-    for (int round = 0; round < rounds; round++) {
+    OutlineDraws next;
+    for (int round = 0, rounds = RandomRounds(400, 100); round < rounds; round++) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         const int count = 2 + next(40);
         std::vector<PlanarOutline> covered;

@@ -285,19 +285,8 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
     // most of them touching or overlapping others; some past the wall's end or its top. Their
     // curves' points lie a rounding off the grid's lines, and their crossings round onto or
     // beside other points.
-    // The sanitizers' build runs the first twentieth of them: each round costs it fifteen
-    // times as much, and it looks for faults of memory, which the first rounds reach as well.
-#if defined(__SANITIZE_ADDRESS__)
-    const int rounds = 20;
-#else
-    const int rounds = 400;
-#endif
-    uint32_t seed = 12345;
-    auto next = [&](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
-    };
-    for (int round = 0; round < rounds; round++) {
+    OutlineDraws next;
+    for (int round = 0, rounds = RandomRounds(400, 20); round < rounds; round++) {
         Case c{"random round " + std::to_string(round), {}};
         const int count = 2 + next(40);
         for (int k = 0; k < count; k++) {
