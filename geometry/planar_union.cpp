@@ -120,8 +120,16 @@ uint64_t Mix(uint64_t k)
 // turns back from a dead end: a point of another edge along the line, a rounding beside the
 // piece this edge goes on with, or a crossing rounded onto a point beside the line. False
 // when the triangulation holds no such path.
+// What a walk keeps as it goes, kept from one walk to the next: its path, and the neighbours
+// left to try at each point of it, the best last, those of the path's last point at the end.
+struct WalkScratch {
+    std::vector<Vertex> path;
+    std::vector<std::size_t> from;  // where each point's neighbours begin in left
+    std::vector<std::pair<double, Vertex>> left;
+};
+
 template <class Visit>
-bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, Visit visit)
+bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, WalkScratch& walk, Visit visit)
 {
     const Kernel::Point_2 &pa = a->point(), &pb = b->point();
     const double dx = pb.x() - pa.x(), dy = pb.y() - pa.y();
@@ -130,14 +138,14 @@ bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, Visit visit)
     const double length = std::hypot(dx, dy);
     const double slack = 1e-9 * std::max({length, std::fabs(pa.x()), std::fabs(pa.y()), std::fabs(pb.x()), std::fabs(pb.y())}) * length;
     const std::size_t most = t.number_of_vertices();
-    // The path so far, and at each of its points the neighbours left to try, the best last.
-    struct Step {
-        Vertex at;
-        std::vector<std::pair<double, Vertex>> left;
-    };
-    std::vector<Step> path{{a, {}}};
-    auto candidates = [&](Step& step, Vertex previous) {
-        const Vertex v = step.at;
+    walk.path.clear();
+    walk.from.clear();
+    walk.left.clear();
+    // Goes to v, with the neighbours to try from there.
+    auto step = [&](Vertex v, Vertex previous) {
+        walk.path.push_back(v);
+        walk.from.push_back(walk.left.size());
+        if (v == b) return true;
         Triangulation::Face_circulator f = t.incident_faces(v), end = f;
         std::size_t around = 0;
         do {
@@ -146,32 +154,33 @@ bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, Visit visit)
             const Vertex w = f->vertex(f->cw(j));
             if (t.is_infinite(w) || w == previous || !f->is_constrained(f->ccw(j))) continue;
             if (w == b) {
-                step.left.assign(1, {0.0, b});
+                walk.left.resize(walk.from.back());
+                walk.left.push_back({0.0, b});
                 return true;
             }
             const double ex = w->point().x() - v->point().x(), ey = w->point().y() - v->point().y();
             if (ex * dx + ey * dy < -slack) continue;  // back, by more than a rounding
             const double off = std::fabs((w->point().x() - pa.x()) * dy - (w->point().y() - pa.y()) * dx);
-            if (off <= slack) step.left.push_back({-off, w});
+            if (off <= slack) walk.left.push_back({-off, w});
         } while (++f != end);
-        std::sort(step.left.begin(), step.left.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+        std::sort(walk.left.begin() + walk.from.back(), walk.left.end(),
+                  [](const auto& p, const auto& q) { return p.first < q.first; });
         return true;
     };
-    if (!candidates(path.back(), Vertex())) return false;
-    for (std::size_t tried = 0; path.back().at != b;) {
+    if (!step(a, Vertex())) return false;
+    for (std::size_t tried = 0; walk.path.back() != b;) {
         if (++tried > most) return false;
-        Step& step = path.back();
-        if (step.left.empty()) {
-            path.pop_back();
-            if (path.empty()) return false;
+        if (walk.left.size() == walk.from.back()) {
+            walk.path.pop_back();
+            walk.from.pop_back();
+            if (walk.path.empty()) return false;
             continue;
         }
-        const Vertex from = step.at, next = step.left.back().second;
-        step.left.pop_back();
-        path.push_back({next, {}});
-        if (next != b && !candidates(path.back(), from)) return false;
+        const Vertex next = walk.left.back().second;
+        walk.left.pop_back();
+        if (!step(next, walk.path.back())) return false;
     }
-    for (std::size_t k = 0; k + 1 < path.size(); k++) visit(path[k].at, path[k + 1].at);
+    for (std::size_t k = 0; k + 1 < walk.path.size(); k++) visit(walk.path[k], walk.path[k + 1]);
     return true;
 }
 
@@ -456,6 +465,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     // How each kind's winding number steps across each piece of edge.
     std::unordered_map<uint64_t, Winding> steps;
     steps.reserve(edgeCount + out->crossings * 2);
+    WalkScratch walk;
     for (int k = 0; k < PLANAR_KINDS; k++)
         for (PlanarEdge e : edges[k]) {
             if (e.a == e.b) continue;
@@ -467,7 +477,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
                 std::swap(ia, ib);
             }
             uint64_t pieces = 0;
-            bool whole = WalkConstraint(t, vertex[ia], vertex[ib], [&](Vertex u, Vertex w) {
+            bool whole = WalkConstraint(t, vertex[ia], vertex[ib], walk, [&](Vertex u, Vertex w) {
                 // Crossing u -> w from its left takes one away.
                 uint32_t i = u->info().index, j = w->info().index;
                 steps[PairKey(i, j)][k] += (i < j ? -1 : 1) * way;

@@ -14,6 +14,21 @@
 struct PlanarPoint {
     double x, y;
 };
+// The cell of an integer grid a point rounds to, with its hash: the callers' points that round
+// to one cell are one point of their table.
+struct PlanarCell {
+    int64_t x, y;
+    bool operator==(const PlanarCell& o) const { return x == o.x && y == o.y; }
+};
+struct PlanarCellHash {
+    std::size_t operator()(const PlanarCell& c) const
+    {
+        uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+
 // A directed edge between two points of a table.
 struct PlanarEdge {
     uint32_t a, b;

@@ -118,31 +118,17 @@ std::vector<P3> CandidateAxes(const SolidRecord* solid, WorkMeter* meter)
     return axes;
 }
 
-// A point of the end plane: the grid cell it rounds to, on the scale of the largest
-// coordinate, so that corners of two prisms a rounding apart are one point.
-struct Cell {
-    int64_t u, v;
-    bool operator==(const Cell& o) const { return u == o.u && v == o.v; }
-};
-struct CellHash {
-    size_t operator()(const Cell& c) const
-    {
-        uint64_t h = static_cast<uint64_t>(c.u) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(c.v) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        return static_cast<size_t>(h);
-    }
-};
-
-// The points of the end plane the outlines use, each once; a corner keeps the coordinates
-// of the first solid seen with it.
+// The points of the end plane the outlines use, each once: a corner is known by the cell of
+// the frame's grid it rounds to, so that corners of two prisms a rounding apart are one
+// point, and keeps the coordinates of the first solid seen with it.
 struct PlanePoints {
     std::vector<PlanarPoint> table;
-    std::unordered_map<Cell, uint32_t, CellHash> index;
+    std::unordered_map<PlanarCell, uint32_t, PlanarCellHash> index;
 
     uint32_t Of(const Frame& frame, P3 p)
     {
         const double u = Coord(p, frame.ax), v = Coord(p, frame.ay);
-        const Cell cell{std::llround(u * frame.scale), std::llround(v * frame.scale)};
+        const PlanarCell cell{std::llround(u * frame.scale), std::llround(v * frame.scale)};
         auto [it, added] = index.insert({cell, static_cast<uint32_t>(table.size())});
         if (added) table.push_back({u, v});
         return it->second;

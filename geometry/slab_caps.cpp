@@ -20,17 +20,6 @@ constexpr double SNAP = 1073741824.0;
 // could not tell whether to unite them first is given up, its crossings to tell.
 constexpr uint64_t CROSSINGS_PER_POINT = 1;
 
-struct GridKey {
-    int64_t x, y;
-    bool operator==(const GridKey& o) const { return x == o.x && y == o.y; }
-};
-struct GridKeyHash {
-    std::size_t operator()(const GridKey& k) const
-    {
-        return std::hash<uint64_t>()(static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.y));
-    }
-};
-
 double TwiceArea(const std::vector<PlanarPoint>& points, const std::vector<uint32_t>& loop)
 {
     double twice = 0;
@@ -186,7 +175,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
 
     // Every point once, as first given; each contour counter-clockwise as its signed area
     // goes, so that holes drawn either way round cover where they overlap.
-    std::unordered_map<GridKey, uint32_t, GridKeyHash> indexOf;
+    std::unordered_map<PlanarCell, uint32_t, PlanarCellHash> indexOf;
     indexOf.reserve(fed);
     std::vector<PlanarPoint> points;
     std::vector<Vec4> given;
@@ -196,7 +185,7 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         std::vector<uint32_t> loop;
         loop.reserve(contours[k].size());
         for (const Vec4& p : contours[k]) {
-            GridKey key{std::llround((p.x - origin.x) * scale), std::llround((p.y - origin.y) * scale)};
+            PlanarCell key{std::llround((p.x - origin.x) * scale), std::llround((p.y - origin.y) * scale)};
             auto found = indexOf.emplace(key, static_cast<uint32_t>(points.size()));
             if (found.second) {
                 points.push_back({static_cast<double>(key.x), static_cast<double>(key.y)});
