@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -293,4 +294,16 @@ wxString SaveScreenshot(wxWindow* window, const wxString& name)
         rect = wxRect(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)), wxPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
     }
     return SaveScreenRect(rect, name);
+}
+
+void SendLeftClick(wxWindow* window, int x, int y)
+{
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
 }

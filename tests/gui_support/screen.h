@@ -30,6 +30,10 @@ wxImage CaptureScreen(const wxRect& rect);
 // picture that cannot be saved fails the running test and returns "".
 wxString SaveScreenshot(wxWindow* window, const wxString& name);
 
+// A left press and release at (x, y) of the window, handed to its handler as the mouse
+// gives them, without the display server.
+void SendLeftClick(wxWindow* window, int x, int y);
+
 // Clicks at a point of the screen until `done` holds; the display server may swallow the
 // first click on a window it has just mapped.
 template <typename Done>

@@ -33,6 +33,7 @@
 #include "model/settings.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
+#include "tests/gui_support/screen.h"
 #include "tests/support/collab_relay.h"
 #include "tests/support/outside_runaway.h"
 #include "tests/support/shared_session_texts.h"
@@ -163,8 +164,10 @@ protected:
         ASSERT_TRUE(RunEventsUntil(Connected, kBound));
     }
 
-    // A main window of its own and a relay of its own, for one row of a table.
+    // A main window of its own and a relay of its own (with the fault given), for one row of
+    // a table or one test.
     struct OwnSession {
+        explicit OwnSession(RelayFault fault = RELAY_PLAIN) : relay(fault) {}
         CollabRelay relay;
         TestDesk desk;
         qoDesk* const d = desk.desk;
@@ -188,18 +191,7 @@ protected:
     uint32_t Lamps() const { return g_document->lamps->count; }
 
     // A press of the plan view, as the mouse gives it.
-    static void PressPlan(qoDesk* d, int x, int y)
-    {
-        wxWindow* plan = d->GetFloorCanvas();
-        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-            wxMouseEvent event(type);
-            event.m_x = x;
-            event.m_y = y;
-            event.m_leftDown = type == wxEVT_LEFT_DOWN;
-            event.SetEventObject(plan);
-            plan->GetEventHandler()->ProcessEvent(event);
-        }
-    }
+    static void PressPlan(qoDesk* d, int x, int y) { SendLeftClick(d->GetFloorCanvas(), x, y); }
 
     // Sends a peer's text and waits until the window has read and applied it, and has run
     // what it asked of the views (or left it waiting for the peer's share, when `waits`).

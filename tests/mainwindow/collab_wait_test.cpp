@@ -243,12 +243,11 @@ TEST_F(ChangeThatWaitsTest, TheUsersOwnMessageStaysThroughABurstWithTheWaitBesid
 // change of the user's that comes back puts the notice away.
 TEST_F(ChangeThatWaitsTest, AChangeTheServerNeverReturnsIsSaidToWaitForTheServer)
 {
-    CollabRelay relay(RELAY_DROP_FIRST);
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    CollabLink* link = d->GetCollabLink();
-    SetUserName("alice");
-    Connect(d, relay);
+    OwnSession session(RELAY_DROP_FIRST);
+    ConnectAsAlice(session);
+    CollabRelay& relay = session.relay;
+    qoDesk* d = session.d;
+    CollabLink* link = session.link;
     ASSERT_TRUE(PeerText(relay, link, LampText(7)));
     RunToolOnce(TOOL_UNDO);
     ASSERT_TRUE(RunEventsUntil([&] { return relay.Clients()[0].frames.size() == 1; }, kBound));

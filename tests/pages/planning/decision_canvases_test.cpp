@@ -122,14 +122,7 @@ protected:
     {
         int px = 0, py = 0;
         Pixel(x, y, &px, &py);
-        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-            wxMouseEvent event(type);
-            event.m_x = px;
-            event.m_y = py;
-            event.m_leftDown = type == wxEVT_LEFT_DOWN;
-            event.SetEventObject(canvas);
-            canvas->GetEventHandler()->ProcessEvent(event);
-        }
+        SendLeftClick(canvas, px, py);
     }
     static int32_t Relation(int32_t k, int32_t j)
     {
