@@ -7,12 +7,11 @@
 // and beside it GEOS's union and difference of the same contours (without triangles), our
 // time over GEOS's.
 #include <benchmark/benchmark.h>
-#ifdef OKF_HAVE_GEOS
 #include <geos_c.h>
-#endif
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -27,6 +26,7 @@
 
 #include "bench/bench_rooms.h"
 #include "tests/geometry/slab_families.h"
+#include "tests/geometry/slab_geos.h"
 
 namespace {
 
@@ -204,22 +204,16 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-#ifdef OKF_HAVE_GEOS
-GEOSGeometry* GeosPolygon(GEOSContextHandle_t h, const std::vector<Vec4>& c)
+// GEOS's outline less the union of the holes (polygons as drawn, in floating point); its
+// seconds, and the area in *area.
+double GeosSeconds(const std::vector<std::vector<Vec4>>& contours, double* area)
 {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(c.size() + 1), 2);
-    for (std::size_t i = 0; i <= c.size(); i++) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), c[i % c.size()].x, c[i % c.size()].y);
-    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
-}
-
-// GEOS's outline less the union of the holes; its seconds, and the area in *area.
-double GeosSeconds(const SlabFamily& slab, double* area)
-{
-    GEOSContextHandle_t h = GEOS_init_r();
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.h;
     auto start = std::chrono::steady_clock::now();
     std::vector<GEOSGeometry*> holes;
-    for (std::size_t k = 1; k < slab.contours.size(); k++) holes.push_back(GeosPolygon(h, slab.contours[k]));
-    GEOSGeometry* outline = GeosPolygon(h, slab.contours[0]);
+    for (std::size_t k = 1; k < contours.size(); k++) holes.push_back(GeosPolygon(h, contours[k]));
+    GEOSGeometry* outline = GeosPolygon(h, contours[0]);
     GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, holes.data(), static_cast<unsigned>(holes.size()));
     GEOSGeometry* united = GEOSUnaryUnion_r(h, all);
     GEOSGeometry* left = united ? GEOSDifference_r(h, outline, united) : nullptr;
@@ -228,10 +222,8 @@ double GeosSeconds(const SlabFamily& slab, double* area)
     if (left) GEOSArea_r(h, left, area);
     for (GEOSGeometry* g : {left, united, all, outline})
         if (g) GEOSGeom_destroy_r(h, g);
-    GEOS_finish_r(h);
     return seconds;
 }
-#endif
 
 void CapsOfCrossing(benchmark::State& state, Crossing kind)
 {
@@ -260,11 +252,9 @@ void CapsOfCrossing(benchmark::State& state, Crossing kind)
     std::map<int, double>& all = sizes[kind];
     all[n] = each;
     if (all.count(n / 2)) state.counters["ratio"] = each / all[n / 2];
-#ifdef OKF_HAVE_GEOS
     double geosArea = 0;
-    state.counters["vs_geos"] = each / GeosSeconds(slab, &geosArea);
+    state.counters["vs_geos"] = each / GeosSeconds(slab.contours, &geosArea);
     state.counters["geos_area_error"] = std::fabs(geosArea - slab.area);
-#endif
     state.SetComplexityN(n);
 }
 
@@ -275,6 +265,93 @@ void BM_CombHole(benchmark::State& state) { CapsOfCrossing(state, COMB); }
 void BM_SlitsCrossedByAHole(benchmark::State& state) { CapsOfCrossing(state, SLITS_CROSSED); }
 void BM_RingsOfPoints(benchmark::State& state) { CapsOfCrossing(state, RINGS); }
 void BM_PointsInALine(benchmark::State& state) { CapsOfCrossing(state, LINE); }
+
+// Random rounds of 2 to 60 holes of every kind (tests/geometry/slab_geos.h), the seeds 1 to n:
+// each round's caps timed beside GEOS's making of the same region (each contour where it
+// winds, the holes united and taken from the outline), then the caps checked against it as
+// the tests check them. Counters: the milliseconds a round on average, ours and GEOS's, and
+// the rounds that differ ("failed"), by kind; each failing round is printed with its seed.
+void BM_RandomRoundsAgainstGeos(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    double ours = 0, theirs = 0;
+    int failed = 0, crossing = 0, noCaps = 0, open = 0, area = 0, astray = 0, boundary = 0, geosFailed = 0;
+    for (auto _ : state) {
+        GeosContext geos;
+        for (int seed = 1; seed <= rounds; seed++) {
+            const SlabRound round = SlabRoundDraw(static_cast<uint32_t>(seed));
+            auto start = std::chrono::steady_clock::now();
+            SlabCaps caps;
+            WorkMeter meter;
+            SlabCapsTriangulate(round.contours, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter);
+            ours += Seconds(start);
+            start = std::chrono::steady_clock::now();
+            GEOSGeometry* region = SlabGeosRegion(geos.h, SlabGeosLocal(round.contours, round.contours[0][0]));
+            theirs += Seconds(start);
+            if (region) GEOSGeom_destroy_r(geos.h, region);
+            const SlabCapsVerdict v = SlabCapsAgainstGeos(geos.h, round.contours);
+            if (v.Right()) continue;
+            failed++;
+            crossing += round.crossing;
+            noCaps += v.noCaps, open += v.open, area += v.area || v.folded, astray += v.astray, boundary += v.boundary;
+            geosFailed += v.geosFailed;
+            std::fprintf(stderr, "seed %d (%s): %s\n", seed, round.what.c_str(), v.what.c_str());
+        }
+    }
+    const double each = static_cast<double>(state.iterations()) * rounds;
+    state.counters["ours_ms"] = ours / each * 1000;
+    state.counters["geos_ms"] = theirs / each * 1000;
+    state.counters["vs_geos"] = ours / theirs;
+    state.counters["failed"] = failed;
+    state.counters["failed_self_crossing"] = crossing;
+    state.counters["no_caps"] = noCaps;
+    state.counters["open"] = open;
+    state.counters["wrong_area"] = area;
+    state.counters["edges_astray"] = astray;
+    state.counters["wrong_boundary"] = boundary;
+    state.counters["geos_failed"] = geosFailed;
+}
+
+// A stop after so many seconds: the caps of the most crowded slits are given up there.
+constexpr std::chrono::seconds SLITS_DEADLINE(60);
+std::chrono::steady_clock::time_point s_slitsDeadline;
+bool SlitsPastDeadline(uint64_t) { return std::chrono::steady_clock::now() > s_slitsDeadline; }
+
+// n slits through the middle of a slab, each turned 1e-k rad from the last (k the second
+// argument): the caps' seconds ("ours_s"; given up after SLITS_DEADLINE, "stopped"), whether
+// they are made and GEOS's region ("right"), GEOS's union and difference of the same slits
+// ("geos_s") and our time over GEOS's ("vs_geos").
+void BM_TurnedSlits(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<std::vector<Vec4>> slits = SlabTurnedSlits(n, std::pow(10.0, -static_cast<double>(state.range(1))));
+    double ours = 0;
+    bool made = false, stopped = false;
+    for (auto _ : state) {
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        s_slitsDeadline = std::chrono::steady_clock::now() + SLITS_DEADLINE;
+        g_workShouldStop = SlitsPastDeadline;
+        auto start = std::chrono::steady_clock::now();
+        SlabCaps caps;
+        WorkMeter meter;
+        made = SlabCapsTriangulate(slits, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter) && !meter.Flush();
+        ours += Seconds(start);
+        stopped = meter.stopped;
+        g_workShouldStop = outer;
+    }
+    ours /= static_cast<double>(state.iterations());
+    double geosArea = 0;
+    const double theirs = GeosSeconds(slits, &geosArea);
+    state.counters["ours_s"] = ours;
+    state.counters["geos_s"] = theirs;
+    state.counters["vs_geos"] = ours / theirs;
+    state.counters["stopped"] = stopped;
+    state.counters["geos_area"] = geosArea;
+    if (!stopped) {
+        GeosContext geos;
+        state.counters["right"] = made && SlabCapsAgainstGeos(geos.h, slits).Right();
+    }
+}
 
 // The maquette of a document holding one such slab, as opening the document builds it.
 void BM_MaquetteOfHoledSlab(benchmark::State& state)
@@ -315,4 +392,6 @@ CROSSING(BM_CombHole, 4000);
 CROSSING(BM_SlitsCrossedByAHole, 8000);
 CROSSING(BM_RingsOfPoints, 16000);
 CROSSING(BM_PointsInALine, 64000);
+BENCHMARK(BM_RandomRoundsAgainstGeos)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TurnedSlits)->ArgsProduct({{250, 500, 1000, 2000}, {6, 7, 9}})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);
