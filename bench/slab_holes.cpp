@@ -319,7 +319,7 @@ bool SlitsPastDeadline(uint64_t) { return std::chrono::steady_clock::now() > s_s
 
 // n slits through the middle of a slab, each turned 1e-k rad from the last (k the second
 // argument): the caps' seconds ("ours_s"; given up after SLITS_DEADLINE, "stopped"), whether
-// they are made and GEOS's region ("right"), GEOS's union and difference of the same slits
+// they are made ("made") and GEOS's region ("right"), GEOS's union and difference of the same slits
 // ("geos_s") and our time over GEOS's ("vs_geos").
 void BM_TurnedSlits(benchmark::State& state)
 {
@@ -345,6 +345,7 @@ void BM_TurnedSlits(benchmark::State& state)
     state.counters["ours_s"] = ours;
     state.counters["geos_s"] = theirs;
     state.counters["vs_geos"] = ours / theirs;
+    state.counters["made"] = made;
     state.counters["stopped"] = stopped;
     state.counters["geos_area"] = geosArea;
     if (!stopped) {

@@ -360,15 +360,12 @@ struct SlabCapsRegion {
     int open = 0;
 };
 
-inline SlabCapsRegion SlabCapsOf(const std::vector<std::vector<Vec4>>& contours)
+// The region of the triangles (made or not), about origin.
+inline SlabCapsRegion SlabCapsRegionOf(const SlabCaps& caps, bool made, const Vec4& origin)
 {
     SlabCapsRegion c;
-    SlabCaps caps;
-    WorkMeter meter;
-    c.made = SlabCapsTriangulate(contours, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter) && !meter.Flush() &&
-             !caps.triangles.empty();
-    const Vec4 o = contours[0][0];
-    auto at = [&](uint32_t i) { return Vec4Make(caps.points[i].x - o.x, caps.points[i].y - o.y, 0); };
+    c.made = made && !caps.triangles.empty();
+    auto at = [&](uint32_t i) { return Vec4Make(caps.points[i].x - origin.x, caps.points[i].y - origin.y, 0); };
     for (const SlabTriangle& t : caps.triangles) c.triangles.push_back({at(t.a), at(t.b), at(t.c)});
     std::map<uint32_t, int> ends;
     for (const auto& [a, b] : SlabCapsBoundary(caps)) {
@@ -380,6 +377,15 @@ inline SlabCapsRegion SlabCapsOf(const std::vector<std::vector<Vec4>>& contours)
     }
     for (const auto& end : ends) c.open += std::abs(end.second);
     return c;
+}
+
+// The caps of the contours, about the outline's first point.
+inline SlabCapsRegion SlabCapsOf(const std::vector<std::vector<Vec4>>& contours)
+{
+    SlabCaps caps;
+    WorkMeter meter;
+    const bool made = SlabCapsTriangulate(contours, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter) && !meter.Flush();
+    return SlabCapsRegionOf(caps, made, contours[0][0]);
 }
 
 // The boundary's length of the region with its corners on a grid of `grid`, snap-rounded as
@@ -404,13 +410,15 @@ struct SlabCapsVerdict {
     bool Right() const { return !(geosFailed || noCaps || open || folded || area || astray || boundary); }
 };
 
-// The caps against GEOS's region: made where GEOS leaves anything; closed, no triangle turned
-// over; where GEOS's region is (their difference) and of its area within 1e-9 of it (or of
-// the outline's box, for a slab whose holes leave little); each boundary edge (a side wall of
-// the slab) on the region's boundary, none inside it (a triangle's side along two of the
-// other side's); the boundary as long as the region's, within a rounding at each corner, or
-// else on a grid of 10 micrometres (SlabGeosGriddedLength).
-inline SlabCapsVerdict SlabCapsAgainstGeos(GEOSContextHandle_t h, const std::vector<std::vector<Vec4>>& contours)
+// A region of triangles (a slab's caps, a wall's face) against GEOS's region of the contours
+// it was made from, about the outline's first point: made where GEOS leaves anything; closed,
+// no triangle turned over; where GEOS's region is (their difference) and of its area within
+// 1e-9 of it (or of the outline's box, for a slab whose holes leave little); each boundary
+// edge (a side wall of the slab) on the region's boundary, none inside it (a triangle's side
+// along two of the other side's); the boundary as long as the region's, within a rounding at
+// each corner, or else on a grid of 10 micrometres (SlabGeosGriddedLength).
+inline SlabCapsVerdict SlabRegionAgainstGeos(GEOSContextHandle_t h, const std::vector<std::vector<Vec4>>& contours,
+                                             const SlabCapsRegion& caps)
 {
     SlabCapsVerdict v;
     std::ostringstream r;
@@ -432,7 +440,6 @@ inline SlabCapsVerdict SlabCapsAgainstGeos(GEOSContextHandle_t h, const std::vec
     // Each corner of the region may be a rounding (a nanometre) off, and its edges as much
     // longer or shorter.
     const double lengthTol = 1e-9 * std::max(length, 2 * (x1 - x0 + y1 - y0)) + 2e-9 * GEOSGetNumCoordinates_r(h, geos);
-    const SlabCapsRegion caps = SlabCapsOf(contours);
     if (!caps.made && area > areaTol) v.noCaps = true, r << "no caps, for GEOS's area " << area << "; ";
     double capsArea = 0, folded = 0;
     std::vector<GEOSGeometry*> triangles;
@@ -482,4 +489,9 @@ inline SlabCapsVerdict SlabCapsAgainstGeos(GEOSContextHandle_t h, const std::vec
         if (g) GEOSGeom_destroy_r(h, g);
     v.what = r.str();
     return v;
+}
+
+inline SlabCapsVerdict SlabCapsAgainstGeos(GEOSContextHandle_t h, const std::vector<std::vector<Vec4>>& contours)
+{
+    return SlabRegionAgainstGeos(h, contours, SlabCapsOf(contours));
 }
