@@ -229,6 +229,24 @@ inline std::vector<std::vector<Vec4>> SlabTurnedSlits(int n, double turn)
 // slab's area (half a square metre of one of two thousand rounds).
 constexpr double SLAB_GEOS_GRID = 0x1p-36;
 
+// GEOS's union, difference and symmetric difference on that grid, or in floating point where
+// snap-rounding gives up (a few rounds of ten thousand). Null when both fail.
+inline GEOSGeometry* SlabGeosUnion(GEOSContextHandle_t h, const GEOSGeometry* g)
+{
+    GEOSGeometry* united = GEOSUnaryUnionPrec_r(h, g, SLAB_GEOS_GRID);
+    return united ? united : GEOSUnaryUnion_r(h, g);
+}
+inline GEOSGeometry* SlabGeosDifference(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b)
+{
+    GEOSGeometry* left = GEOSDifferencePrec_r(h, a, b, SLAB_GEOS_GRID);
+    return left ? left : GEOSDifference_r(h, a, b);
+}
+inline GEOSGeometry* SlabGeosApart(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b)
+{
+    GEOSGeometry* apart = GEOSSymDifferencePrec_r(h, a, b, SLAB_GEOS_GRID);
+    return apart ? apart : GEOSSymDifference_r(h, a, b);
+}
+
 // The polygon of a contour as given, closed.
 inline GEOSGeometry* GeosPolygon(GEOSContextHandle_t h, const std::vector<Vec4>& c)
 {
@@ -279,7 +297,7 @@ inline GEOSGeometry* SlabGeosNonZero(GEOSContextHandle_t h, const std::vector<Ve
         }
         if (faces) {
             GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, wound.data(), static_cast<unsigned>(wound.size()));
-            region = GEOSUnaryUnionPrec_r(h, all, SLAB_GEOS_GRID);
+            region = SlabGeosUnion(h, all);
             GEOSGeom_destroy_r(h, all);
             GEOSGeom_destroy_r(h, faces);
         }
@@ -302,8 +320,8 @@ inline GEOSGeometry* SlabGeosRegion(GEOSContextHandle_t h, const std::vector<std
         if (hole) holes.push_back(hole);
     }
     GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, holes.data(), static_cast<unsigned>(holes.size()));
-    GEOSGeometry* united = failed ? nullptr : GEOSUnaryUnionPrec_r(h, all, SLAB_GEOS_GRID);
-    GEOSGeometry* left = united ? GEOSDifferencePrec_r(h, outline, united, SLAB_GEOS_GRID) : nullptr;
+    GEOSGeometry* united = failed ? nullptr : SlabGeosUnion(h, all);
+    GEOSGeometry* left = united ? SlabGeosDifference(h, outline, united) : nullptr;
     for (GEOSGeometry* g : {united, all, outline})
         if (g) GEOSGeom_destroy_r(h, g);
     return left;
@@ -450,8 +468,8 @@ inline SlabCapsVerdict SlabRegionAgainstGeos(GEOSContextHandle_t h, const std::v
         triangles.push_back(GeosPolygon(h, {t[0], t[1], t[2]}));
     }
     GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, triangles.data(), static_cast<unsigned>(triangles.size()));
-    GEOSGeometry* ours = GEOSUnaryUnionPrec_r(h, all, SLAB_GEOS_GRID);
-    GEOSGeometry* apart = ours ? GEOSSymDifferencePrec_r(h, ours, geos, SLAB_GEOS_GRID) : nullptr;
+    GEOSGeometry* ours = SlabGeosUnion(h, all);
+    GEOSGeometry* apart = ours ? SlabGeosApart(h, ours, geos) : nullptr;
     double apartArea = 0;
     if (!ours || !apart || !GEOSArea_r(h, apart, &apartArea)) {
         v.geosFailed = true, r << "GEOS failed on the caps; ";
