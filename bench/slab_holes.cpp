@@ -319,8 +319,8 @@ bool SlitsPastDeadline(uint64_t) { return std::chrono::steady_clock::now() > s_s
 
 // n slits through the middle of a slab, each turned 1e-k rad from the last (k the second
 // argument): the caps' seconds ("ours_s"; given up after SLITS_DEADLINE, "stopped"), whether
-// they are made ("made") and GEOS's region ("right"), GEOS's union and difference of the same slits
-// ("geos_s") and our time over GEOS's ("vs_geos").
+// they are made ("made") and GEOS's region ("right"), GEOS's union and difference of the
+// same slits ("geos_s") and our time over GEOS's ("vs_geos").
 void BM_TurnedSlits(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
