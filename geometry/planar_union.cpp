@@ -1,11 +1,12 @@
 #include "geometry/planar_union.h"
 
-// An edge crossed twice is cut at its second crossing where its piece left by the first runs,
-// within a rounding of the edge drawn: the walk along an edge's pieces follows that. (The
-// constraint hierarchy that would cut it where it was drawn costs, on every crossing, a walk
-// along the whole edge.) Debug builds would otherwise say so at every crossing.
+// The rounded triangulation bends an edge through a crossing rounded off it, and the exact one
+// keeps its constraints in a hierarchy: debug builds would otherwise warn, at every crossing,
+// that crossings are constructed without one.
 #define CGAL_NO_CDT_2_WARNING
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Constrained_triangulation_plus_2.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
@@ -42,33 +43,44 @@ struct VertexInfo {
 };
 typedef std::array<int, PLANAR_KINDS> Winding;
 
-// Exact predicates; a crossing of two edges computed exactly, then rounded to a point.
-typedef CGAL::Exact_predicates_inexact_constructions_kernel Kernel;
-typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kernel> VertexBase;
-typedef CGAL::Triangulation_face_base_with_info_2<Winding, Kernel> FaceInfo;
-typedef CGAL::Constrained_triangulation_face_base_2<Kernel, FaceInfo> FaceBase;
-typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
-typedef CGAL::Constrained_Delaunay_triangulation_2<Kernel, Structure, CGAL::Exact_intersections_tag> Delaunay;
+// The putting in of one edge stops by this (the triangulation left to be thrown away) when the
+// meter says stop or the crossings run out.
+struct Interrupted {};
 
-// Delaunay: no flat triangles where points line up. A crossing of two edges is computed
-// exactly and rounded, and the triangulation would put it into the edge it cuts wherever it
-// rounds to: a rounding off the edge, past a triangle as thin, or onto a point already there
-// would leave triangles turned over, or a second vertex in one place. Such a crossing goes
-// where it lies instead, and the edge it cuts bends through it; a crossing a few roundings
-// from a point is that point (else each next crossing of the bent edge could come a rounding
-// further on, without end).
-class Triangulation : public Delaunay {
+template <class K>
+struct Bases {
+    typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, K> VertexBase;
+    typedef CGAL::Triangulation_face_base_with_info_2<Winding, K> FaceInfo;
+    typedef CGAL::Constrained_triangulation_face_base_2<K, FaceInfo> FaceBase;
+    typedef CGAL::Triangulation_data_structure_2<VertexBase, FaceBase> Structure;
+    typedef CGAL::Constrained_Delaunay_triangulation_2<K, Structure, CGAL::Exact_intersections_tag> Delaunay;
+};
+// Points are ordered in doubles: they are the table's own, and an order needs no exactness.
+typedef CGAL::Exact_predicates_inexact_constructions_kernel Plain;
+typedef Bases<Plain>::Delaunay PlainDelaunay;
+
+// Delaunay: no flat triangles where points line up. Exact predicates; a crossing of two edges
+// computed exactly, then rounded to a point. The triangulation would put it into the edge it
+// cuts wherever it rounds to: a rounding off the edge, past a triangle as thin, or onto a
+// point already there would leave triangles turned over, or a second vertex in one place.
+// Such a crossing goes where it lies instead, and the edge it cuts bends through it; a
+// crossing a few roundings from a point is that point (else each next crossing of the bent
+// edge could come a rounding further on, without end). Fast, and right unless crossings come
+// within a few roundings of one another (edges turned a hair apart, all through one place):
+// there the walk along an edge's pieces finds no path, the winding numbers disagree across a
+// piece, or the crossings outrun the pairs of edges, and the exact triangulation below does
+// the work again.
+class Rounded : public PlainDelaunay {
 public:
-    // Each crossing is charged to the meter as it is made, and counted: the putting in of one
-    // edge stops (by Interrupted, the triangulation left to be thrown away) when the meter
-    // says stop or the crossings run out.
-    struct Interrupted {};
+    typedef Plain Kernel;
+    // An edge's own record: none, its pieces are walked.
+    typedef bool Id;
     WorkMeter* meter = nullptr;
     uint64_t crossingsLeft = UINT64_MAX;
 
     Vertex_handle virtual_insert(const Point& a, Locate_type lt, Face_handle loc, int li) override
     {
-        if (lt != EDGE || !loc->is_constrained(li)) return Delaunay::virtual_insert(a, lt, loc, li);
+        if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(a, lt, loc, li);
         if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
         crossingsLeft--;
         const Vertex_handle c = loc->vertex(cw(li)), d = loc->vertex(ccw(li));
@@ -78,7 +90,7 @@ public:
         };
         if (gap(c) <= near || gap(d) <= near) return gap(c) <= gap(d) ? c : d;
         if (orientation(c->point(), d->point(), a) == CGAL::COLLINEAR && collinear_between(c->point(), a, d->point()))
-            return Delaunay::virtual_insert(a, lt, loc, li);
+            return PlainDelaunay::virtual_insert(a, lt, loc, li);
         // The edge is free to flip once no longer kept; the crossing is looked for from its end.
         remove_constrained_edge(loc, li);
         Locate_type at;
@@ -95,14 +107,84 @@ public:
                     best = gap(v);
                 }
         }
-        if (v == Vertex_handle()) v = Delaunay::virtual_insert(a, at, f, ai);
-        insert_constraint(c, v);
-        insert_constraint(v, d);
+        if (v == Vertex_handle()) v = PlainDelaunay::virtual_insert(a, at, f, ai);
+        PlainDelaunay::insert_constraint(c, v);
+        PlainDelaunay::insert_constraint(v, d);
         return v;
     }
+
+    Id Put(Vertex_handle a, Vertex_handle b)
+    {
+        PlainDelaunay::insert_constraint(a, b);
+        return true;
+    }
+    // Calls visit on each piece of the edge from a to b, in order from a. False when the
+    // triangulation holds no such path.
+    template <class Visit>
+    bool Pieces(Vertex_handle a, Vertex_handle b, Id, Visit visit);
+    struct WalkScratch {
+        std::vector<Vertex_handle> path;
+        std::vector<std::size_t> from;  // where each point's neighbours begin in left
+        std::vector<std::pair<double, Vertex_handle>> left;
+    } walk;
 };
-typedef Triangulation::Vertex_handle Vertex;
-typedef CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type> SortTraits;
+
+// Exact predicates and exact crossings: a crossing of two edges is the point where they
+// cross, not a rounding of it, so the pieces of an edge lie on it and meet end to end, and no
+// crossing lands off the edge it cuts, on a point beside it or past a thin triangle. The
+// crossings are rounded once, when the triangles are handed out. The constraint hierarchy
+// keeps each edge's pieces in order, and every crossing is computed from the two edges as
+// drawn, so that a crossing of a piece of a piece is no deeper a construction than the first.
+// Several times as dear as the rounded one where edges cross much.
+typedef CGAL::Exact_predicates_exact_constructions_kernel Precise;
+typedef CGAL::Constrained_triangulation_plus_2<Bases<Precise>::Delaunay> PrecisePlus;
+class Exact : public PrecisePlus {
+public:
+    typedef Precise Kernel;
+    typedef Constraint_id Id;
+    WorkMeter* meter = nullptr;
+    uint64_t crossingsLeft = UINT64_MAX;
+    // The ends of the edge being put in, as drawn.
+    Point drawnA, drawnB;
+
+    // The hierarchy's own would look for the crossed edge's ends along all the points already
+    // on it, on every crossing: an outline cut by n notches would cost n squared. Edges go in
+    // whole, two points each, so a constraint's ends are its first and last points.
+    Vertex_handle intersect(Face_handle f, int i, Vertex_handle, Vertex_handle) override
+    {
+        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
+        crossingsLeft--;
+        const auto* crossed = contexts_begin(f->vertex(cw(i)), f->vertex(ccw(i)))->id().vl_ptr();
+        const Point& c = crossed->front().point();
+        const Point& d = crossed->back().point();
+        Point at;
+        CGAL::intersection(geom_traits(), drawnA, drawnB, c, d, at, CGAL::Exact_intersections_tag());
+        return insert(at, PrecisePlus::EDGE, f, i);
+    }
+
+    Id Put(Vertex_handle a, Vertex_handle b)
+    {
+        drawnA = a->point();
+        drawnB = b->point();
+        return PrecisePlus::insert_constraint(a, b);
+    }
+    template <class Visit>
+    bool Pieces(Vertex_handle a, Vertex_handle, Id id, Visit visit)
+    {
+        auto v = vertices_in_constraint_begin(id), end = vertices_in_constraint_end(id);
+        // The constraint runs from where it was put in, which may be the edge's far end.
+        if (*v == a) {
+            for (auto w = std::next(v); w != end; v = w++) visit(*v, *w);
+        } else {
+            std::vector<Vertex_handle> way(v, end);
+            for (std::size_t k = way.size() - 1; k > 0; k--) visit(way[k], way[k - 1]);
+        }
+        return true;
+    }
+};
+
+
+typedef CGAL::Spatial_sort_traits_adapter_2<Plain, CGAL::Pointer_property_map<Plain::Point_2>::type> SortTraits;
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
 
@@ -114,45 +196,37 @@ uint64_t Mix(uint64_t k)
     return k ^ (k >> 31);
 }
 
-// Calls visit on each piece of the constraint from a to b, in order from a: the pieces that
-// points lying on it, or crossings rounded next to it, cut it into. From each point the walk
-// takes b itself, else the constrained neighbour nearest the line that does not go back, and
-// turns back from a dead end: a point of another edge along the line, a rounding beside the
-// piece this edge goes on with, or a crossing rounded onto a point beside the line. False
-// when the triangulation holds no such path.
-// What a walk keeps as it goes, kept from one walk to the next: its path, and the neighbours
-// left to try at each point of it, the best last, those of the path's last point at the end.
-struct WalkScratch {
-    std::vector<Vertex> path;
-    std::vector<std::size_t> from;  // where each point's neighbours begin in left
-    std::vector<std::pair<double, Vertex>> left;
-};
-
+// From each point the walk along an edge's pieces (points lying on it, or crossings rounded
+// next to it, cut it into) takes b itself, else the constrained neighbour nearest the line
+// that does not go back, and turns back from a dead end: a point of another edge along the
+// line, a rounding beside the piece this edge goes on with, or a crossing rounded onto a
+// point beside the line. It keeps its path, and the neighbours left to try at each point of
+// it, the best last, from one walk to the next.
 template <class Visit>
-bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, WalkScratch& walk, Visit visit)
+bool Rounded::Pieces(Vertex_handle a, Vertex_handle b, Id, Visit visit)
 {
-    const Kernel::Point_2 &pa = a->point(), &pb = b->point();
+    const Point &pa = a->point(), &pb = b->point();
     const double dx = pb.x() - pa.x(), dy = pb.y() - pa.y();
     // How far from the line a piece's end may lie, times the edge's length: a few roundings
     // of the largest coordinate, far less than anything drawn.
     const double length = std::hypot(dx, dy);
     const double slack = 1e-9 * std::max({length, std::fabs(pa.x()), std::fabs(pa.y()), std::fabs(pb.x()), std::fabs(pb.y())}) * length;
-    const std::size_t most = t.number_of_vertices();
+    const std::size_t most = number_of_vertices();
     walk.path.clear();
     walk.from.clear();
     walk.left.clear();
     // Goes to v, with the neighbours to try from there.
-    auto step = [&](Vertex v, Vertex previous) {
+    auto step = [&](Vertex_handle v, Vertex_handle previous) {
         walk.path.push_back(v);
         walk.from.push_back(walk.left.size());
         if (v == b) return true;
-        Triangulation::Face_circulator f = t.incident_faces(v), end = f;
+        Face_circulator f = incident_faces(v), end = f;
         std::size_t around = 0;
         do {
             if (++around > most) return false;  // no fan round v: nothing to walk
             const int j = f->index(v);
-            const Vertex w = f->vertex(f->cw(j));
-            if (t.is_infinite(w) || w == previous || !f->is_constrained(f->ccw(j))) continue;
+            const Vertex_handle w = f->vertex(f->cw(j));
+            if (is_infinite(w) || w == previous || !f->is_constrained(f->ccw(j))) continue;
             if (w == b) {
                 walk.left.resize(walk.from.back());
                 walk.left.push_back({0.0, b});
@@ -167,7 +241,7 @@ bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, WalkScratch& wal
                   [](const auto& p, const auto& q) { return p.first < q.first; });
         return true;
     };
-    if (!step(a, Vertex())) return false;
+    if (!step(a, Vertex_handle())) return false;
     for (std::size_t tried = 0; walk.path.back() != b;) {
         if (++tried > most) return false;
         if (walk.left.size() == walk.from.back()) {
@@ -176,7 +250,7 @@ bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, WalkScratch& wal
             if (walk.path.empty()) return false;
             continue;
         }
-        const Vertex next = walk.left.back().second;
+        const Vertex_handle next = walk.left.back().second;
         walk.left.pop_back();
         if (!step(next, walk.path.back())) return false;
     }
@@ -186,24 +260,30 @@ bool WalkConstraint(const Triangulation& t, Vertex a, Vertex b, WalkScratch& wal
 
 // Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
 // its left (the face's own counter-clockwise side) adds what the piece's step says.
-bool Classify(Triangulation& t, const std::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
+// False when meter says stop, or when two faces' numbers disagree with the piece between
+// them: the pieces walked are not the edges' own.
+template <class T>
+bool Classify(T& t, const std::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
 {
-    for (Triangulation::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
-    std::deque<Triangulation::Face_handle> queue{t.infinite_face()};
+    for (typename T::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
+    std::deque<typename T::Face_handle> queue{t.infinite_face()};
     t.infinite_face()->info() = Winding{};
     while (!queue.empty()) {
-        Triangulation::Face_handle f = queue.front();
+        typename T::Face_handle f = queue.front();
         queue.pop_front();
         if (meter && meter->Step()) return false;
         for (int i = 0; i < 3; i++) {
-            Triangulation::Face_handle g = f->neighbor(i);
-            if (g->info()[0] != UNSEEN) continue;
+            typename T::Face_handle g = f->neighbor(i);
             Winding w = f->info();
             if (f->is_constrained(i)) {
                 uint32_t u = f->vertex(f->ccw(i))->info().index, v = f->vertex(f->cw(i))->info().index;
                 auto found = steps.find(PairKey(u, v));
                 if (found != steps.end())
                     for (int k = 0; k < PLANAR_KINDS; k++) w[k] += u < v ? found->second[k] : -found->second[k];
+            }
+            if (g->info()[0] != UNSEEN) {
+                if (g->info() != w) return false;
+                continue;
             }
             g->info() = w;
             queue.push_back(g);
@@ -217,7 +297,7 @@ void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<P
 {
     const std::size_t n = parts->size();
     if (n < 3) return;
-    std::vector<Kernel::Point_2> middle;
+    std::vector<Plain::Point_2> middle;
     middle.reserve(n);
     for (const auto& part : *parts) {
         PlanarPoint l{INFINITY, INFINITY}, h{-INFINITY, -INFINITY};
@@ -226,7 +306,7 @@ void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<P
             l = {std::min(l.x, p.x), std::min(l.y, p.y)};
             h = {std::max(h.x, p.x), std::max(h.y, p.y)};
         }
-        middle.push_back(part.empty() ? Kernel::Point_2(0, 0) : Kernel::Point_2((l.x + h.x) / 2, (l.y + h.y) / 2));
+        middle.push_back(part.empty() ? Plain::Point_2(0, 0) : Plain::Point_2((l.x + h.x) / 2, (l.y + h.y) / 2));
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
@@ -236,11 +316,24 @@ void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<P
     *parts = std::move(sorted);
 }
 
-}  // namespace
 
-bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
-                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter)
+// How a triangulation ended: made; stopped (the meter said so, or the crossings passed what
+// the caller allows); flat (no face: nothing has area); or broken, its rounded crossings having cut an edge into pieces that
+// no walk along it finds, or that tell faces apart wrongly.
+enum class Made { DONE, STOPPED, BROKEN, FLAT };
+
+template <class T>
+Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
+                     uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter)
 {
+    typedef typename T::Vertex_handle Vertex;
+    typedef typename T::Kernel::Point_2 Point;
+    const std::size_t given = points->size();
+    // Broken unless the meter said stop.
+    auto fail = [&]() {
+        points->resize(given);
+        return meter && meter->stopped ? Made::STOPPED : Made::BROKEN;
+    };
     *out = PlanarTriangles();
     if (crowded) *crowded = false;
     // The points the edges use, each once, and how many edges each ends: sorted, not hashed
@@ -254,10 +347,10 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         for (const PlanarEdge& e : kind) {
             used.push_back(e.a);
             used.push_back(e.b);
-            if (meter && meter->Step()) return false;
+            if (meter && meter->Step()) return Made::STOPPED;
         }
     // Each sort is charged before it runs, as it runs whole.
-    if (meter && meter->Step(used.size() / 2)) return false;
+    if (meter && meter->Step(used.size() / 2)) return Made::STOPPED;
     std::sort(used.begin(), used.end());
     std::vector<uint32_t> degree;
     {
@@ -298,20 +391,20 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             i = j + 1;
         }
     }
-    Triangulation t;
+    T t;
     t.meter = meter;
-    // More crossings than pairs of edges are roundings that never end.
-    t.crossingsLeft = std::min<uint64_t>(maxCrossings, static_cast<uint64_t>(edgeCount) * edgeCount) + 1024;
+    const uint64_t pairs = static_cast<uint64_t>(edgeCount) * edgeCount;
+    t.crossingsLeft = std::min<uint64_t>(maxCrossings, pairs) + 1024;
     // Each point's vertex, by its place in used; how many are in.
     std::vector<Vertex> vertex(used.size());
     std::size_t placed = 0;
     // The last vertex put in, where the next point is looked for from: a vertex, not a face,
     // as putting edges in takes faces away.
     Vertex hint;
-    auto insertPoint = [&](uint32_t i, const Kernel::Point_2& p) {
+    auto insertPoint = [&](uint32_t i, const Point& p) {
         Vertex& slot = vertex[at(i)];
         if (slot != Vertex()) return;
-        Vertex v = t.insert(p, hint == Vertex() ? Triangulation::Face_handle() : hint->face());
+        Vertex v = t.insert(p, hint == Vertex() ? typename T::Face_handle() : hint->face());
         v->info().index = i;
         slot = v;
         placed++;
@@ -324,10 +417,10 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
                 largeUsed.push_back(e.a);
                 largeUsed.push_back(e.b);
             }
-        if (meter && meter->Step(largeUsed.size())) return false;
+        if (meter && meter->Step(largeUsed.size())) return Made::STOPPED;
         std::sort(largeUsed.begin(), largeUsed.end());
         largeUsed.erase(std::unique(largeUsed.begin(), largeUsed.end()), largeUsed.end());
-        std::vector<Kernel::Point_2> at;
+        std::vector<Plain::Point_2> at;
         at.reserve(largeUsed.size());
         for (uint32_t i : largeUsed) at.emplace_back((*points)[i].x, (*points)[i].y);
         std::vector<std::size_t> order(largeUsed.size());
@@ -338,7 +431,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         if (!order.empty()) {
             std::size_t far = 0, side = 0;
             double farthest = 0, widest = 0;
-            const Kernel::Point_2& o = at[order[0]];
+            const Plain::Point_2& o = at[order[0]];
             for (std::size_t k = 0; k < order.size(); k++) {
                 double d = CGAL::squared_distance(o, at[order[k]]);
                 if (d > farthest) {
@@ -346,7 +439,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
                     far = k;
                 }
             }
-            const Kernel::Point_2& q = at[order[far]];
+            const Plain::Point_2& q = at[order[far]];
             for (std::size_t k = 0; k < order.size(); k++) {
                 double a = std::fabs((q.x() - o.x()) * (at[order[k]].y() - o.y()) - (q.y() - o.y()) * (at[order[k]].x() - o.x()));
                 if (a > widest) {
@@ -358,13 +451,14 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             if (far > 1 && far != side) std::swap(order[2], order[far]);
         }
         for (std::size_t i : order) {
-            insertPoint(largeUsed[i], at[i]);
-            if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+            insertPoint(largeUsed[i], Point(at[i].x(), at[i].y()));
+            if (meter && meter->Step(PLANAR_POINT_WORK)) return Made::STOPPED;
         }
     }
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
     // round that end); each crossing it meets becomes a point.
-    std::unordered_set<uint64_t> put;
+    // Each edge's own record of its pieces, by the pair of its points.
+    std::unordered_map<uint64_t, typename T::Id> put;
     put.reserve(edgeCount);
     bool tooMany = false;
     // Each crossing numbered after the table's points.
@@ -373,16 +467,20 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             if (meter && meter->Step()) return false;
             if (v->info().index == NONE) {
                 v->info().index = static_cast<uint32_t>(points->size());
-                points->push_back({v->point().x(), v->point().y()});
+                // Rounded here, once, where the exact triangulation made it.
+                points->push_back({CGAL::to_double(v->point().x()), CGAL::to_double(v->point().y())});
                 out->crossings++;
             }
         }
         return true;
     };
+    // Rounded crossings without end, each a rounding further along a bent edge.
+    bool endless = false;
     // Crowded: the crossings made so far are left in the table, for the caller to look at.
     auto giveUp = [&]() {
+        if (endless) return fail();
         if (crowded) *crowded = tooMany && numberCrossings();
-        return false;
+        return Made::STOPPED;
     };
     auto insertEdge = [&](PlanarEdge e) {
         if (e.a == e.b) return true;
@@ -391,13 +489,19 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
             std::swap(e.a, e.b);
             std::swap(ia, ib);
         }
-        if (!put.insert(PairKey(e.a, e.b)).second) return true;
         const Vertex va = vertex[ia], vb = vertex[ib];
+        // Two points of the table in one place (crossings of two unions rounded alike) are
+        // one vertex: no edge between them.
+        if (va == vb) return true;
+        auto slot = put.emplace(PairKey(e.a, e.b), typename T::Id());
+        if (!slot.second) return true;
         if (!t.is_edge(va, vb)) out->forced++;
         try {
-            t.insert_constraint(va, vb);
-        } catch (const Triangulation::Interrupted&) {
-            tooMany = !(meter && meter->stopped);
+            slot.first->second = t.Put(va, vb);
+        } catch (const Interrupted&) {
+            // Two edges cross once: more crossings than pairs are roundings without end.
+            endless = !(meter && meter->stopped) && maxCrossings >= pairs;
+            tooMany = !(meter && meter->stopped) && !endless;
             return false;
         }
         if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
@@ -407,7 +511,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         return !tooMany;
     };
     {
-        std::vector<Kernel::Point_2> middle;
+        std::vector<Plain::Point_2> middle;
         middle.reserve(loops.size());
         for (const Loop& l : loops) {
             PlanarPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
@@ -420,14 +524,14 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
         }
         std::vector<std::size_t> order(loops.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
-        if (meter && meter->Step(loops.size())) return false;
+        if (meter && meter->Step(loops.size())) return Made::STOPPED;
         CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
         for (std::size_t k : order) {
             const Loop& l = loops[k];
             for (std::size_t i = l.begin; i < l.end; i++) {
                 const uint32_t a = edges[l.kind][i].a;
-                insertPoint(a, Kernel::Point_2((*points)[a].x, (*points)[a].y));
-                if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+                insertPoint(a, Point((*points)[a].x, (*points)[a].y));
+                if (meter && meter->Step(PLANAR_POINT_WORK)) return Made::STOPPED;
             }
             for (std::size_t i = l.begin; i < l.end; i++)
                 if (!insertEdge(edges[l.kind][i])) return giveUp();
@@ -448,24 +552,23 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     for (const auto& kind : large)
         for (const PlanarEdge& e : kind) {
             if (e.a == e.b) continue;
-            if (meter && meter->Step()) return false;
+            if (meter && meter->Step()) return Made::STOPPED;
             const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
             unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
         }
-    if (meter && meter->Step(unique.size())) return false;
+    if (meter && meter->Step(unique.size())) return Made::STOPPED;
     std::sort(unique.begin(), unique.end(), [](const Ordered& p, const Ordered& q) {
         return p.scale != q.scale ? p.scale < q.scale : p.shuffle < q.shuffle;
     });
     for (const Ordered& o : unique)
         if (!insertEdge(o.e)) return giveUp();
-    if (!numberCrossings()) return false;
+    if (!numberCrossings()) return Made::STOPPED;
     // Every point on one line (a contour folded flat): no face, so nothing has area, and
     // there is no triangle round a point to walk.
-    if (t.dimension() < 2) return false;
+    if (t.dimension() < 2) return Made::FLAT;
     // How each kind's winding number steps across each piece of edge.
     std::unordered_map<uint64_t, Winding> steps;
     steps.reserve(edgeCount + out->crossings * 2);
-    WalkScratch walk;
     for (int k = 0; k < PLANAR_KINDS; k++)
         for (PlanarEdge e : edges[k]) {
             if (e.a == e.b) continue;
@@ -476,25 +579,53 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
                 std::swap(e.a, e.b);
                 std::swap(ia, ib);
             }
+            auto found = put.find(PairKey(e.a, e.b));
+            if (found == put.end()) continue;
             uint64_t pieces = 0;
-            bool whole = WalkConstraint(t, vertex[ia], vertex[ib], walk, [&](Vertex u, Vertex w) {
+            bool whole = t.Pieces(vertex[ia], vertex[ib], found->second, [&](Vertex u, Vertex w) {
                 // Crossing u -> w from its left takes one away.
                 uint32_t i = u->info().index, j = w->info().index;
                 steps[PairKey(i, j)][k] += (i < j ? -1 : 1) * way;
                 pieces++;
             });
-            if (!whole) return false;
-            if (meter && meter->Step(pieces)) return false;
+            if (!whole) return fail();
+            if (meter && meter->Step(pieces)) return Made::STOPPED;
         }
-    if (!Classify(t, steps, meter)) return false;
+    if (!Classify(t, steps, meter)) return fail();
     out->corners.reserve(t.number_of_faces());
     out->winding.reserve(t.number_of_faces());
-    for (Triangulation::Face_handle f : t.finite_face_handles()) {
-        if (meter && meter->Step()) return false;
+    for (typename T::Face_handle f : t.finite_face_handles()) {
+        if (meter && meter->Step()) return Made::STOPPED;
         out->corners.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index, f->vertex(2)->info().index});
         out->winding.push_back(f->info());
     }
-    return true;
+    return Made::DONE;
+}
+
+}  // namespace
+
+bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter)
+{
+    const Made made = TriangulateWith<Rounded>(points, edges, maxCrossings, out, crowded, meter);
+    if (made != Made::BROKEN) return made == Made::DONE;
+    // What the rounded crossings broke, the exact ones make: their work is charged too.
+    return TriangulateWith<Exact>(points, edges, maxCrossings, out, crowded, meter) == Made::DONE;
+}
+
+bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& loop)
+{
+    const std::size_t n = loop.size();
+    if (n > SMALL_LOOP) return true;
+    auto segment = [&](const PlanarEdge& e) {
+        return Plain::Segment_2(Plain::Point_2(points[e.a].x, points[e.a].y), Plain::Point_2(points[e.b].x, points[e.b].y));
+    };
+    for (std::size_t i = 0; i < n; i++)
+        for (std::size_t j = i + 2; j < n; j++) {
+            if (i == 0 && j == n - 1) continue;  // the last edge follows into the first
+            if (CGAL::do_intersect(segment(loop[i]), segment(loop[j]))) return true;
+        }
+    return false;
 }
 
 bool PlanarBoundary(const PlanarTriangles& triangles, int kind, std::vector<PlanarEdge>* edges, WorkMeter* meter)
@@ -545,20 +676,38 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     OrderNear(*points, &parts);
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
-    for (std::size_t group = FIRST_GROUP; parts.size() > std::max<std::size_t>(lastParts, 1); group = GROUP) {
+    auto level = [&](std::size_t group) {
         std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
         for (std::size_t i = 0; i < parts.size(); i += group) {
             std::vector<PlanarEdge> edges[PLANAR_KINDS];
             for (std::size_t j = i; j < parts.size() && j < i + group; j++)
                 edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
             PlanarTriangles united;
-            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) return false;
+            // Parts folded flat unite into nothing.
+            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) {
+                if (meter && meter->stopped) return false;
+                continue;
+            }
             if (!PlanarBoundary(united, 0, &next[i / group], meter)) return false;
         }
         parts = std::move(next);
+        return true;
+    };
+    for (std::size_t group = FIRST_GROUP; parts.size() > std::max<std::size_t>(lastParts, 1); group = GROUP)
+        if (!level(group)) return false;
+    // The last parts go in with the other kind while they cross one another no more than a
+    // few times for each edge; parts that cross more (edges turned a hair from one another,
+    // all through one place) are united one more level first.
+    for (;;) {
+        std::vector<PlanarEdge> edges[PLANAR_KINDS];
+        edges[lastKind] = last;
+        for (const auto& part : parts) edges[partKind].insert(edges[partKind].end(), part.begin(), part.end());
+        const std::size_t before = points->size();
+        const uint64_t most = parts.size() > 1 ? 4 * (edges[0].size() + edges[1].size()) + kWorkMeterBatch : UINT64_MAX;
+        bool crowded = false;
+        if (PlanarTriangulate(points, edges, most, out, &crowded, meter)) return true;
+        if (!crowded) return false;
+        points->resize(before);
+        if (!level(GROUP)) return false;
     }
-    std::vector<PlanarEdge> edges[PLANAR_KINDS];
-    edges[lastKind] = last;
-    for (const auto& part : parts) edges[partKind].insert(edges[partKind].end(), part.begin(), part.end());
-    return PlanarTriangulate(points, edges, UINT64_MAX, out, nullptr, meter);
 }

@@ -2,8 +2,9 @@
 // Plan edges of several contours, crossing, touching and running along each other as they
 // may, cut at their crossings and triangulated, each triangle given its winding number; and
 // the union of many such contours by divide and conquer, so that crossings that end up inside
-// the union are never made into points of the next step. Predicates are exact; a crossing is
-// computed exactly and then rounded, and becomes a point of its own.
+// the union are never made into points of the next step. Predicates and crossings are exact,
+// so that the pieces of an edge meet end to end on it; a crossing is rounded once, when it
+// becomes a point of its own in the caller's table.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,11 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
                      std::size_t lastParts = 64);
+
+// Whether a loop's edges (each the next one's start, the last the first's) cross or touch one
+// another anywhere but where one follows the other, told exactly; a loop of more than a few
+// dozen edges is taken to, as telling would cost more than uniting it by itself.
+bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& loop);
 
 // The edges of the triangles whose winding of kind is not zero, with those triangles on their
 // left, that no other such triangle shares. False when meter says stop.

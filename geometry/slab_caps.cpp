@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
+constexpr std::size_t UNKNOWN = SIZE_MAX;
 // Points are taken on a grid of about a nanometre about the outline's first point: a slab
 // moved and moved back, its points off by a rounding, is cut the same way (which diagonal of
 // a rectangle is a test of four points on one circle), and points nearer than that are one.
@@ -31,23 +32,36 @@ double TwiceArea(const std::vector<PlanarPoint>& points, const std::vector<uint3
     return twice;
 }
 
-// Whether most of the samples (crossings of two holes) lie inside some hole, away from its
-// edges (a crossing lies on the edges of the two holes that make it).
-bool MostlyInsideAHole(const std::vector<PlanarPoint>& points, const std::vector<PlanarPoint>& samples,
+// A crossing of two holes, and the two (UNKNOWN: not known).
+struct Sample {
+    PlanarPoint at;
+    std::size_t of[2];
+};
+
+// Whether most of the samples lie inside some other hole. A crossing lies on the edges of the
+// two holes that make it: where those are not known, a sample within a few grid steps of a
+// hole's edge is on it, not inside.
+bool MostlyInsideAHole(const std::vector<PlanarPoint>& points, const std::vector<Sample>& samples,
                        const std::vector<std::vector<PlanarEdge>>& holes, WorkMeter* meter)
 {
     std::size_t inside = 0;
-    for (const PlanarPoint& p : samples) {
-        for (const auto& hole : holes) {
+    for (const Sample& sample : samples) {
+        const PlanarPoint& p = sample.at;
+        const bool known = sample.of[0] != UNKNOWN;
+        for (std::size_t h = 0; h < holes.size(); h++) {
+            if (h == sample.of[0] || h == sample.of[1]) continue;
+            const auto& hole = holes[h];
             int winding = 0;
             bool near = false;
             for (const PlanarEdge& e : hole) {
                 const PlanarPoint &a = points[e.a], &b = points[e.b];
                 const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-                const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-                // Within a few grid steps of the edge: on it.
-                const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length);
-                if (std::fabs(cross) <= 4 * length && along >= 0 && along <= 1) near = true;
+                if (!known) {
+                    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+                    // Within a few grid steps of the edge: on it.
+                    const double along = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length);
+                    if (std::fabs(cross) <= 4 * length && along >= 0 && along <= 1) near = true;
+                }
                 if (a.y <= p.y && b.y > p.y && cross > 0) winding++;
                 if (a.y > p.y && b.y <= p.y && cross < 0) winding--;
             }
@@ -118,7 +132,7 @@ Order HolesOrder(const std::vector<PlanarPoint>& points, const std::vector<std::
     // Too few pairs to cross more than about once for each point.
     if (2 * pairs.size() < ownPoints) return Order::TRY;
     // A crossing of each of a few pairs spread over those found.
-    std::vector<PlanarPoint> samples;
+    std::vector<Sample> samples;
     for (std::size_t s = 0; s < SAMPLES; s++) {
         const auto& pair = pairs[s * pairs.size() / SAMPLES];
         const auto &p = holes[pair.first], &q = holes[pair.second];
@@ -133,7 +147,7 @@ Order HolesOrder(const std::vector<PlanarPoint>& points, const std::vector<std::
                 const double sa = cd * (a.y - c.y) - cdY * (a.x - c.x), sb = cd * (b.y - c.y) - cdY * (b.x - c.x);
                 if (!((sc < 0 && sd > 0) || (sc > 0 && sd < 0)) || !((sa < 0 && sb > 0) || (sa > 0 && sb < 0))) continue;
                 const double t = sa / (sa - sb);
-                samples.push_back({a.x + t * ab, a.y + t * abY});
+                samples.push_back({{a.x + t * ab, a.y + t * abY}, {pair.first, pair.second}});
                 found = true;
             }
     }
@@ -208,6 +222,28 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     }
     const std::size_t ownPoints = points.size();
 
+    // A hole that crosses itself takes out wherever it winds, each lobe once, whichever way
+    // round it goes: it is replaced by the boundary of that region, wound one way, so that a
+    // lobe going round backwards gives back nothing another hole takes out. Its crossings
+    // join the table's points.
+    for (auto& hole : holes) {
+        if (meter && meter->Step(hole.size())) return false;
+        if (!PlanarLoopCrossesItself(points, hole)) continue;
+        std::vector<PlanarEdge> alone[PLANAR_KINDS];
+        alone[1] = std::move(hole);
+        PlanarTriangles lobes;
+        hole.clear();
+        // False when stopped, or when the hole folds flat and takes nothing out.
+        if (PlanarTriangulate(&points, alone, UINT64_MAX, &lobes, nullptr, meter)) {
+            if (!PlanarBoundary(lobes, 1, &hole, meter)) return false;
+        } else if (meter && meter->stopped) {
+            return false;
+        }
+    }
+    holes.erase(std::remove_if(holes.begin(), holes.end(), [](const auto& hole) { return hole.empty(); }), holes.end());
+    // The points before any crossing of the holes with one another.
+    const std::size_t united = points.size();
+
     // Every edge into one triangulation, cut at its crossings; where the holes cross each
     // other mostly inside their union, they are united first, near ones together, level by
     // level. Where their bounds cannot tell, a first triangulation is tried, given up once
@@ -216,21 +252,21 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     std::vector<PlanarEdge> all[PLANAR_KINDS];
     all[0] = outline;
     for (const auto& hole : holes) all[1].insert(all[1].end(), hole.begin(), hole.end());
-    Order order = HolesOrder(points, holes, ownPoints, meter);
+    Order order = HolesOrder(points, holes, united, meter);
     if (meter && meter->stopped) return false;
     if (order == Order::TRY) {
         bool crowded = false;
-        if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * ownPoints + kWorkMeterBatch, &planar, &crowded, meter)) {
+        if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * united + kWorkMeterBatch, &planar, &crowded, meter)) {
             order = Order::AT_ONCE;
         } else {
             if (!crowded) return false;
-            std::vector<PlanarPoint> crossings;
-            const std::size_t made = points.size() - ownPoints;
+            std::vector<Sample> crossings;
+            const std::size_t made = points.size() - united;
             for (std::size_t s = 0; s < SAMPLES && s < made; s++)
-                crossings.push_back(points[ownPoints + s * made / std::min(SAMPLES, made)]);
+                crossings.push_back({points[united + s * made / std::min(SAMPLES, made)], {UNKNOWN, UNKNOWN}});
             const bool inside = MostlyInsideAHole(points, crossings, holes, meter);
             if (meter && meter->stopped) return false;
-            points.resize(ownPoints);
+            points.resize(united);
             order = inside ? Order::UNITE_FIRST : Order::AT_ONCE;
             if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter)) return false;
         }
