@@ -487,6 +487,79 @@ TEST_F(WallOpeningsTest, OpeningsOfEveryStyleInsideAMitreOfALongJoinedWallLeaveN
         }
 }
 
+// A wall's faces where an opening meets its bottom, top or ends: none of its points lies
+// within a micrometre of its box's faces but off them (a membrane left by a cut that stops a
+// rounding short), and no face of it lies on the floor within a door's span.
+::testing::AssertionResult MeetsItsFacesExactly(const SolidRecord* solid, double doorFrom, double doorTo)
+{
+    const double near = 1e-6;
+    const BoundingBox& box = solid->box;
+    for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        const Vec4& p = v->position;
+        for (double gap : {p.x - box.min.x, box.max.x - p.x, p.z - box.min.z, box.max.z - p.z})
+            if (gap > 0.0 && gap <= near)
+                return ::testing::AssertionFailure() << "a point " << gap << " off a face: (" << p.x << ", " << p.y
+                                                     << ", " << p.z << ")";
+    }
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        const double x = (a.x + b.x + c.x) / 3.0;
+        if (std::fmax(a.z, std::fmax(b.z, c.z)) - box.min.z <= near && x > doorFrom && x < doorTo)
+            return ::testing::AssertionFailure() << "a face on the floor across the door, at x = " << x;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Openings reaching a wall's bottom, top or ends, whose cuts stop a rounding short of them
+// (an arch stood up by a quarter turn, an end at start plus width): the cut goes to the face,
+// and the wall's area is its whole box's less the outline's, twice, plus the outline's edges
+// that are not on the wall's own edges times the thickness. A rectangular door and an ellipse
+// touching the floor, whose cuts reach it exactly, were right already.
+TEST_F(WallOpeningsTest, OpeningsReachingTheWallsFacesAreCutToThem)
+{
+    const struct {
+        const char* name;
+        int32_t style;
+        double start, end, apron, height;
+        double length;  // of the wall
+        bool joined;    // to another wall at its end, mitred there
+    } cases[] = {
+        {"an arched door", 2, 1.0, 2.5, 0.0, 2.1, 4.0, false},
+        {"an ellipse touching the bottom", 1, 1.0, 2.0, 0.0, 1.2, 4.0, false},
+        {"a rectangular door", 0, 1.0, 2.5, 0.0, 2.1, 4.0, false},
+        {"an arch touching the top", 2, 1.0, 2.1, 0.1, 2.9, 4.0, false},
+        {"a rectangle reaching the end", 0, 3.1, 7.3, 0.9, 1.2, 7.3, false},
+        {"an ellipse reaching the end", 1, 3.1, 7.3, 0.9, 1.2, 7.3, false},
+        {"an arched door reaching the end", 2, 3.1, 7.3, 0.0, 2.9, 7.3, false},
+        {"an arched door in a joined wall", 2, 1.0, 2.5, 0.0, 2.1, 7.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        WallRecord* wall = AddWall(0, 0, c.length, 0);
+        if (c.joined) AddWall(c.length, 0, c.length, 5);
+        const double whole = SolidArea(Rebuild(wall, nullptr));
+        const OpeningRecord* o = AddOpening(wall, c.style, c.start, c.end, c.apron, c.height);
+        const PlanarOutline face = {{0, 0}, {c.length, 0}, {c.length, kHeight}, {0, kHeight}};
+        const PlanarOutline cut = PlanarClip(OpeningOutline(o), face);
+        // The outline's edges and the length of them that lies along the wall's edges.
+        double edges = 0.0, along = 0.0;
+        for (size_t i = 0; i < cut.size(); i++) {
+            const auto &p = cut[i], &q = cut[(i + 1) % cut.size()];
+            const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+            edges += length;
+            for (int k = 0; k < 2; k++)
+                for (double line : {0.0, k ? kHeight : c.length})
+                    if (std::fabs(p[k] - line) < 1e-9 && std::fabs(q[k] - line) < 1e-9) along += length;
+        }
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid, true));
+        EXPECT_NEAR(SolidArea(solid), whole - 2.0 * PlanarArea(cut) + kThickness * (edges - 2.0 * along), 1e-9);
+        EXPECT_TRUE(MeetsItsFacesExactly(solid, c.apron == 0.0 ? c.start : 0.0, c.apron == 0.0 ? c.end : 0.0));
+    }
+}
+
 // A text of 65 bytes: a wall 700 m long and an opening whose top is flush with the wall's,
 // through the script as a user or a peer types it, then the user's rebuild. The wall's top
 // near edge, one triangle's edge on the near face, is split where the opening meets it on
