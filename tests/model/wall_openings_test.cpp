@@ -1,6 +1,7 @@
 // A wall's openings through the user's rebuild of the maquette: cut in one pass, the wall's
 // solid stays closed, loses exactly the openings' volume, keeps faces in proportion to its
 // openings, and the work charged for it grows about linearly with their number.
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,9 +239,64 @@ TEST_F(WallOpeningsTest, OverlappingOpeningsOfEveryStyleCutTheirUnion)
         }
 }
 
+// What is left of a wall's face length by height once its openings' outlines are taken out,
+// by GEOS: its area, and the length of its edges that lie along the face's own (the wall's
+// bottom, top and ends, less where openings reach them).
+struct FaceLeft {
+    double area = 0.0, rim = 0.0;
+};
+FaceLeft FaceLeftByGeos(const WallRecord* wall, double length)
+{
+    GEOSContextHandle_t h = GEOS_init_r();
+    auto polygon = [&](const PlanarOutline& outline) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(outline.size() + 1), 2);
+        for (size_t i = 0; i <= outline.size(); i++) {
+            const auto& p = outline[i % outline.size()];
+            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p[0], p[1]);
+        }
+        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+    };
+    std::vector<GEOSGeometry*> parts;
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        const PlanarOutline outline = OpeningOutline(o);
+        if (outline.size() >= 3) parts.push_back(polygon(outline));
+    }
+    GEOSGeometry* face = polygon({{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}});
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size()));
+    // On a grid far finer than any size drawn, so that outlines a rounding apart meet.
+    const double grid = 1e-12;
+    GEOSGeometry* cut = GEOSUnaryUnionPrec_r(h, all, grid);
+    GEOSGeometry* left = GEOSDifferencePrec_r(h, face, cut, grid);
+    GEOSGeometry* edges = GEOSBoundary_r(h, left);
+    GEOSGeometry* sides = GEOSBoundary_r(h, face);
+    GEOSGeometry* rim = GEOSIntersectionPrec_r(h, edges, sides, grid);
+    FaceLeft out;
+    GEOSArea_r(h, left, &out.area);
+    GEOSLength_r(h, rim, &out.rim);
+    for (GEOSGeometry* g : {face, all, cut, left, edges, sides, rim}) GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+    return out;
+}
+
+// The area of the solid's faces on the planes of a wall's bottom, top and ends, to within a
+// rounding of the crossings there (a membrane a rounding above the floor counts too).
+double AreaOnTheWallsBox(const SolidRecord* solid, double length, double height)
+{
+    double area = 0.0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        for (double Vec4::*k : {&Vec4::x, &Vec4::z})
+            for (double plane : {0.0, k == &Vec4::x ? length : height})
+                if (std::fmax(std::fabs(a.*k - plane), std::fmax(std::fabs(b.*k - plane), std::fabs(c.*k - plane))) <= 1e-9)
+                    area += FaceArea(f);
+    }
+    return area;
+}
+
 // Openings that share edges, touch along part of one, coincide, nest, climb in stairs by half
 // their size or fill a grid (so that many edges lie on one line), in every style and mixed:
-// the wall stays closed and loses exactly the area their union covers in its plane.
+// the wall stays closed, loses exactly the area their union covers in its plane, and keeps
+// of its bottom, top and ends what GEOS leaves of its face's edges.
 TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
 {
     struct Cut {
@@ -311,6 +367,9 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
         if (left > 1e-9) EXPECT_TRUE(SolidIsClosed(solid, true));
         else EXPECT_EQ(solid->faces->count, 0u);
         EXPECT_NEAR(SolidVolume(solid), left, 1e-9);
+        // Its bottom, top and ends: where the openings do not reach them, across its thickness.
+        if (left <= 1e-9) continue;
+        EXPECT_NEAR(AreaOnTheWallsBox(solid, length, kHeight), kThickness * FaceLeftByGeos(wall, length).rim, 1e-9);
     }
 }
 
