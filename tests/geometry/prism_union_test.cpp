@@ -67,3 +67,25 @@ TEST(PrismSubtract, ACutReachingTheBasesFaceWithinItsToleranceIsCutToIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A cut a tenth of a micrometre high along the floor of a box 4 by 3 lies wholly within the
+// tolerance of the floor: moved onto it, its outline would shrink to a line and cut nothing.
+// It is cut as drawn, as one a little higher is.
+TEST(PrismSubtract, ACutThinnerThanTheToleranceAlongTheBasesFaceIsCutAsDrawn)
+{
+    for (const double high : {1e-7, 1e-5}) {
+        SCOPED_TRACE(testing::Message() << "a cut " << high << " high");
+        SolidPtr box(SolidCreateBox(4.0, 3.0, 0.25, 0.0));
+        SolidPtr cut(SolidCreateBox(1.0, high, 0.25, 0.0));
+        SolidTranslate(cut.get(), 1.0, 0.0, 0.0);
+        const SolidRecord* cuts[] = {cut.get()};
+        SolidPtr wall(SolidSubtractAll(box.get(), cuts, 1));
+        ASSERT_NE(wall.get(), nullptr);
+        EXPECT_TRUE(SolidIsClosed(wall.get()));
+        EXPECT_NEAR(SolidVolume(wall.get()), 3.0 - high * 0.25, 1e-12);
+    }
+}
+
+}  // namespace
