@@ -29,6 +29,9 @@ constexpr double AXIS_COSINE = 1e-9;
 // openings may each cross the next dozens (a stair of them), far more than a slab's holes
 // cross one another, so they are united a few at a time before.
 constexpr size_t LAST_PRISMS = 8;
+// Edges of a cut moved onto the base's lines at most, each checked against the cut's others: an
+// opening's cut meets the wall's bottom or an end with a few.
+constexpr size_t MOST_MOVED = 64;
 
 P3 Position(const PointNode* n) { return {n->position.x, n->position.y, n->position.z}; }
 
@@ -188,7 +191,7 @@ typedef CGAL::Exact_predicates_inexact_constructions_kernel Exact;
 // Whether the outline, its points at where, stays what it was at points: no edge shrunk to a
 // point, the same turn round what it covers, and no edge that moved meeting another that it
 // did not meet (two along one line from a shared end included). Checks each edge that moved
-// against every other, and gives up (false) past a few dozen of them for each edge.
+// against every other; false, the outline left as it is, past MOST_MOVED of them.
 bool StaysSimple(const std::vector<PlanarEdge>& outline, const std::vector<PlanarPoint>& points,
                  const std::vector<PlanarPoint>& where, WorkMeter* meter)
 {
@@ -203,8 +206,7 @@ bool StaysSimple(const std::vector<PlanarEdge>& outline, const std::vector<Plana
         if (p2.x == q2.x && p2.y == q2.y) return false;
         if (p.x != p2.x || p.y != p2.y || q.x != q2.x || q.y != q2.y) moved.push_back(k);
     }
-    if (!(after * before > 0.0)) return false;
-    if (moved.size() * outline.size() > 64 * outline.size() + 64) return false;
+    if (!(after * before > 0.0) || moved.size() > MOST_MOVED) return false;
     for (size_t k : moved) {
         const PlanarEdge& e = outline[k];
         for (size_t j = 0; j < outline.size(); j++) {
@@ -231,15 +233,15 @@ bool StaysSimple(const std::vector<PlanarEdge>& outline, const std::vector<Plana
 
 // The cuts' points within the tolerance of the base's lines moved onto them, but for the
 // points of a cut that would so cross itself or shrink; points that land on one another made
-// one. The base's points, on its lines, stay where they are.
-void SnapToBase(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge>& outline,
+// one. The base's points, the table's first baseCount, stay where they are.
+void SnapToBase(std::vector<PlanarPoint>* points, size_t baseCount, const std::vector<PlanarEdge>& outline,
                 std::vector<std::vector<PlanarEdge>>* cuts, double tol, WorkMeter* meter)
 {
     const BaseLines lines = LinesOf(*points, outline, tol);
     if (lines.u.empty() && lines.v.empty()) return;
-    std::vector<PlanarPoint> where(points->size());
+    std::vector<PlanarPoint> where(*points);
     bool any = false;
-    for (size_t i = 0; i < points->size(); i++) {
+    for (size_t i = baseCount; i < points->size(); i++) {
         BooleanCharge(meter, 1);
         where[i] = lines.Snap((*points)[i]);
         any = any || where[i].x != (*points)[i].x || where[i].y != (*points)[i].y;
@@ -457,12 +459,13 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         outline = Outline(base, frame, meter, &points);
         if (outline.empty()) return false;
     }
+    const size_t baseCount = points.table.size();
     std::vector<std::vector<PlanarEdge>> outlines;
     for (size_t i = 0; i < count; i++) {
         outlines.push_back(Outline(prisms[i], frame, meter, &points));
         if (outlines.back().empty()) return false;
     }
-    if (base) SnapToBase(&points.table, outline, &outlines, tol, meter);
+    if (base) SnapToBase(&points.table, baseCount, outline, &outlines, tol, meter);
     // The base's outline is of the first kind, the prisms' of the second; what is kept is
     // inside the base and no prism, or, with no base, inside a prism. All at once first:
     // prisms apart, or each crossing a few others, make few crossings. Once they pass the
