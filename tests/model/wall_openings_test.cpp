@@ -239,13 +239,10 @@ TEST_F(WallOpeningsTest, OverlappingOpeningsOfEveryStyleCutTheirUnion)
         }
 }
 
-// What is left of a wall's face length by height once its openings' outlines are taken out,
-// by GEOS: its area, and the length of its edges that lie along the face's own (the wall's
-// bottom, top and ends, less where openings reach them).
-struct FaceLeft {
-    double area = 0.0, rim = 0.0;
-};
-FaceLeft FaceLeftByGeos(const WallRecord* wall, double length)
+// The length of a wall's bottom, top and ends (its face length by height) that its openings do
+// not reach from inside the face, by GEOS: each opening's outline clipped to the face, the edges
+// of those on the face's own, united.
+double RimLeftByGeos(const WallRecord* wall, double length)
 {
     GEOSContextHandle_t h = GEOS_init_r();
     auto polygon = [&](const PlanarOutline& outline) {
@@ -256,26 +253,32 @@ FaceLeft FaceLeftByGeos(const WallRecord* wall, double length)
         }
         return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
     };
-    std::vector<GEOSGeometry*> parts;
-    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
-        const PlanarOutline outline = OpeningOutline(o);
-        if (outline.size() >= 3) parts.push_back(polygon(outline));
-    }
-    GEOSGeometry* face = polygon({{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}});
-    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size()));
     // On a grid far finer than any size drawn, so that outlines a rounding apart meet.
     const double grid = 1e-12;
-    GEOSGeometry* cut = GEOSUnaryUnionPrec_r(h, all, grid);
-    GEOSGeometry* left = GEOSDifferencePrec_r(h, face, cut, grid);
-    GEOSGeometry* edges = GEOSBoundary_r(h, left);
+    GEOSGeometry* face = polygon({{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}});
     GEOSGeometry* sides = GEOSBoundary_r(h, face);
-    GEOSGeometry* rim = GEOSIntersectionPrec_r(h, edges, sides, grid);
-    FaceLeft out;
-    GEOSArea_r(h, left, &out.area);
-    GEOSLength_r(h, rim, &out.rim);
-    for (GEOSGeometry* g : {face, all, cut, left, edges, sides, rim}) GEOSGeom_destroy_r(h, g);
+    std::vector<GEOSGeometry*> reached;
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        const PlanarOutline outline = OpeningOutline(o);
+        if (outline.size() < 3) continue;
+        GEOSGeometry* own = polygon(outline);
+        GEOSGeometry* inside = GEOSIntersectionPrec_r(h, own, face, grid);
+        double area = 0.0;
+        GEOSArea_r(h, inside, &area);
+        if (area > 0.0) {
+            GEOSGeometry* edges = GEOSBoundary_r(h, inside);
+            reached.push_back(GEOSIntersectionPrec_r(h, edges, sides, grid));
+            GEOSGeom_destroy_r(h, edges);
+        }
+        for (GEOSGeometry* g : {own, inside}) GEOSGeom_destroy_r(h, g);
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, reached.data(), static_cast<unsigned>(reached.size()));
+    GEOSGeometry* covered = GEOSUnaryUnionPrec_r(h, all, grid);
+    double along = 0.0;
+    GEOSLength_r(h, covered, &along);
+    for (GEOSGeometry* g : {face, sides, all, covered}) GEOSGeom_destroy_r(h, g);
     GEOS_finish_r(h);
-    return out;
+    return 2.0 * (length + wall->height) - along;
 }
 
 // The area of the solid's faces on the planes of a wall's bottom, top and ends, to within a
@@ -296,7 +299,8 @@ double AreaOnTheWallsBox(const SolidRecord* solid, double length, double height)
 // Openings that share edges, touch along part of one, coincide, nest, climb in stairs by half
 // their size or fill a grid (so that many edges lie on one line), in every style and mixed:
 // the wall stays closed, loses exactly the area their union covers in its plane, and keeps
-// of its bottom, top and ends what GEOS leaves of its face's edges.
+// of its bottom, top and ends what the openings do not reach by GEOS (in every fourth random
+// round, where GEOS costs most).
 TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
 {
     struct Cut {
@@ -306,6 +310,7 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
     struct Case {
         std::string name;
         std::vector<Cut> cuts;
+        bool rim = true;  // its bottom, top and ends checked by GEOS, which costs a round half again
     };
     std::vector<Case> cases = {
         {"sharing an upright edge", {{0, 1, 1.5, 0.9, 1.2}, {0, 1.5, 2, 0.9, 1.2}, {2, 2, 2.5, 0.9, 1.2}}},
@@ -343,7 +348,7 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
     // beside other points.
     OutlineDraws next;
     for (int round = 0, rounds = RandomRounds(400, 20); round < rounds; round++) {
-        Case c{"random round " + std::to_string(round), {}};
+        Case c{"random round " + std::to_string(round), {}, round % 4 == 0};
         const int count = 2 + next(40);
         for (int k = 0; k < count; k++) {
             const int32_t style = next(3);
@@ -368,8 +373,8 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
         else EXPECT_EQ(solid->faces->count, 0u);
         EXPECT_NEAR(SolidVolume(solid), left, 1e-9);
         // Its bottom, top and ends: where the openings do not reach them, across its thickness.
-        if (left <= 1e-9) continue;
-        EXPECT_NEAR(AreaOnTheWallsBox(solid, length, kHeight), kThickness * FaceLeftByGeos(wall, length).rim, 1e-9);
+        if (left <= 1e-9 || !c.rim) continue;
+        EXPECT_NEAR(AreaOnTheWallsBox(solid, length, kHeight), kThickness * RimLeftByGeos(wall, length), 1e-9);
     }
 }
 
