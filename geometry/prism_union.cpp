@@ -1,5 +1,7 @@
 #include "geometry/prism_union.h"
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/list.h"
+#include "geometry/boolean_tolerance.h"
 #include "geometry/bounding_box.h"
 #include "geometry/face.h"
 #include "geometry/planar_union.h"
@@ -26,6 +29,9 @@ constexpr double AXIS_COSINE = 1e-9;
 // openings may each cross the next dozens (a stair of them), far more than a slab's holes
 // cross one another, so they are united a few at a time before.
 constexpr size_t LAST_PRISMS = 8;
+// Edges of a cut moved onto the base's lines at most, each checked against the cut's others: an
+// opening's cut meets the wall's bottom or an end with a few.
+constexpr size_t MOST_MOVED = 64;
 
 P3 Position(const PointNode* n) { return {n->position.x, n->position.y, n->position.z}; }
 
@@ -134,6 +140,158 @@ struct PlanePoints {
         return it->second;
     }
 };
+
+// The lines of the base's outline that run along an axis of the plane (a wall's bottom, its
+// top when level, its ends), and the cuts' points within the tolerance of one moved onto it:
+// a cut that stops a rounding short of the bottom (an arch stood up by a quarter turn, whose
+// cosine is not quite zero) or of an end (start plus width) would leave the wall a membrane
+// as thin as that rounding across the opening, and a face of it along the floor.
+struct BaseLines {
+    std::vector<double> u, v;
+    double tol = 0.0;
+
+    // c onto the nearest of the lines within the tolerance, else c.
+    double Onto(double c, const std::vector<double>& lines) const
+    {
+        auto it = std::lower_bound(lines.begin(), lines.end(), c);
+        double best = c, gap = tol;
+        if (it != lines.end() && *it - c <= gap) {
+            best = *it;
+            gap = *it - c;
+        }
+        if (it != lines.begin() && c - *(it - 1) <= gap) best = *(it - 1);
+        return best;
+    }
+    PlanarPoint Snap(PlanarPoint p) const { return {Onto(p.x, u), Onto(p.y, v)}; }
+};
+
+// The tolerance follows the base's size in the plane, not its distance from the origin: a
+// wall far out is no coarser than one at the origin.
+BaseLines LinesOf(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& outline, double tol)
+{
+    BaseLines lines;
+    PlanarPoint lo{1e300, 1e300}, hi{-1e300, -1e300};
+    for (const PlanarEdge& e : outline) {
+        const PlanarPoint &p = points[e.a], &q = points[e.b];
+        if (p.x == q.x) lines.u.push_back(p.x);
+        if (p.y == q.y) lines.v.push_back(p.y);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    for (std::vector<double>* at : {&lines.u, &lines.v}) {
+        std::sort(at->begin(), at->end());
+        at->erase(std::unique(at->begin(), at->end()), at->end());
+    }
+    lines.tol = std::min(tol, BooleanTolerance(std::max(hi.x - lo.x, hi.y - lo.y)));
+    return lines;
+}
+
+typedef CGAL::Exact_predicates_inexact_constructions_kernel Exact;
+
+// Whether the outline, its points at where, stays what it was at points: no edge shrunk to a
+// point, the same turn round what it covers, and no edge that moved meeting another that it
+// did not meet (two along one line from a shared end included). Checks each edge that moved
+// against every other; false, the outline left as it is, past MOST_MOVED of them.
+bool StaysSimple(const std::vector<PlanarEdge>& outline, const std::vector<PlanarPoint>& points,
+                 const std::vector<PlanarPoint>& where, WorkMeter* meter)
+{
+    auto at = [](const std::vector<PlanarPoint>& table, uint32_t i) { return Exact::Point_2(table[i].x, table[i].y); };
+    double before = 0.0, after = 0.0;
+    std::vector<size_t> moved;
+    for (size_t k = 0; k < outline.size(); k++) {
+        const PlanarEdge& e = outline[k];
+        const PlanarPoint &p = points[e.a], &q = points[e.b], &p2 = where[e.a], &q2 = where[e.b];
+        before += p.x * q.y - q.x * p.y;
+        after += p2.x * q2.y - q2.x * p2.y;
+        if (p2.x == q2.x && p2.y == q2.y) return false;
+        if (p.x != p2.x || p.y != p2.y || q.x != q2.x || q.y != q2.y) moved.push_back(k);
+    }
+    if (!(after * before > 0.0) || moved.size() > MOST_MOVED) return false;
+    for (size_t k : moved) {
+        const PlanarEdge& e = outline[k];
+        for (size_t j = 0; j < outline.size(); j++) {
+            if (j == k) continue;
+            BooleanCharge(meter, 1);
+            const PlanarEdge& f = outline[j];
+            auto meet = [&](const std::vector<PlanarPoint>& table) {
+                // From a shared end, two edges meet again only along one line, the same way.
+                for (uint32_t s : {e.a, e.b})
+                    for (uint32_t t : {f.a, f.b})
+                        if (s == t) {
+                            const Exact::Point_2 c = at(table, s), x = at(table, s == e.a ? e.b : e.a),
+                                                 y = at(table, t == f.a ? f.b : f.a);
+                            return CGAL::orientation(c, x, y) == CGAL::COLLINEAR && CGAL::angle(x, c, y) == CGAL::ACUTE;
+                        }
+                return CGAL::do_intersect(Exact::Segment_2(at(table, e.a), at(table, e.b)),
+                                          Exact::Segment_2(at(table, f.a), at(table, f.b)));
+            };
+            if (meet(where) && !meet(points)) return false;
+        }
+    }
+    return true;
+}
+
+// The cuts' points within the tolerance of the base's lines moved onto them, but for the
+// points of a cut that would so cross itself or shrink; points that land on one another made
+// one. The base's points, the table's first baseCount, stay where they are.
+void SnapToBase(std::vector<PlanarPoint>* points, size_t baseCount, const std::vector<PlanarEdge>& outline,
+                std::vector<std::vector<PlanarEdge>>* cuts, double tol, WorkMeter* meter)
+{
+    const BaseLines lines = LinesOf(*points, outline, tol);
+    if (lines.u.empty() && lines.v.empty()) return;
+    std::vector<PlanarPoint> where(*points);
+    bool any = false;
+    for (size_t i = baseCount; i < points->size(); i++) {
+        BooleanCharge(meter, 1);
+        where[i] = lines.Snap((*points)[i]);
+        any = any || where[i].x != (*points)[i].x || where[i].y != (*points)[i].y;
+    }
+    if (!any) return;
+    // A point stays where it is when one of the cuts through it would not stay simple; the
+    // cuts through it are looked at again then, until none changes.
+    std::vector<std::vector<uint32_t>> cutsAt(points->size());
+    for (uint32_t c = 0; c < cuts->size(); c++)
+        for (const PlanarEdge& e : (*cuts)[c]) {
+            BooleanCharge(meter, 1);
+            if (cutsAt[e.a].empty() || cutsAt[e.a].back() != c) cutsAt[e.a].push_back(c);
+        }
+    std::vector<uint32_t> pending((*cuts).size());
+    for (uint32_t c = 0; c < pending.size(); c++) pending[c] = c;
+    std::vector<bool> queued(cuts->size(), true);
+    while (!pending.empty()) {
+        const uint32_t c = pending.back();
+        pending.pop_back();
+        queued[c] = false;
+        if (StaysSimple((*cuts)[c], *points, where, meter)) continue;
+        for (const PlanarEdge& e : (*cuts)[c]) {
+            PlanarPoint& w = where[e.a];
+            const PlanarPoint& p = (*points)[e.a];
+            if (w.x == p.x && w.y == p.y) continue;
+            w = p;
+            for (uint32_t other : cutsAt[e.a])
+                if (!queued[other]) {
+                    queued[other] = true;
+                    pending.push_back(other);
+                }
+        }
+    }
+    // Points on one place are the first of them, the base's before any cut's.
+    struct PlaceHash {
+        size_t operator()(const std::pair<double, double>& p) const
+        {
+            return std::hash<double>()(p.first) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<double, double>, uint32_t, PlaceHash> first;
+    std::vector<uint32_t> same(points->size());
+    for (uint32_t i = 0; i < points->size(); i++) {
+        BooleanCharge(meter, 1);
+        (*points)[i] = where[i];
+        same[i] = first.insert({{where[i].x, where[i].y}, i}).first->second;
+    }
+    for (std::vector<PlanarEdge>& cut : *cuts)
+        for (PlanarEdge& e : cut) e = {same[e.a], same[e.b]};
+}
 
 // The outline of a prism in its near end plane, counter-clockwise around what it covers: the
 // edges of its near end's faces that no other face of that end takes the other way, chained
@@ -294,17 +452,20 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         }
     }
     frame.scale = std::ldexp(1.0, 50 - std::max(0, std::ilogb(std::max(magnitude, 1e-300)) + 1));
+    // The base's corners first, so that a cut's corner a rounding from one takes its place.
     PlanePoints points;
-    std::vector<std::vector<PlanarEdge>> outlines;
-    for (size_t i = 0; i < count; i++) {
-        outlines.push_back(Outline(prisms[i], frame, meter, &points));
-        if (outlines.back().empty()) return false;
-    }
     std::vector<PlanarEdge> outline;
     if (base) {
         outline = Outline(base, frame, meter, &points);
         if (outline.empty()) return false;
     }
+    const size_t baseCount = points.table.size();
+    std::vector<std::vector<PlanarEdge>> outlines;
+    for (size_t i = 0; i < count; i++) {
+        outlines.push_back(Outline(prisms[i], frame, meter, &points));
+        if (outlines.back().empty()) return false;
+    }
+    if (base) SnapToBase(&points.table, baseCount, outline, &outlines, tol, meter);
     // The base's outline is of the first kind, the prisms' of the second; what is kept is
     // inside the base and no prism, or, with no base, inside a prism. All at once first:
     // prisms apart, or each crossing a few others, make few crossings. Once they pass the

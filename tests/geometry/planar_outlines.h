@@ -21,6 +21,29 @@ inline double PlanarArea(const PlanarOutline& p)
     return a / 2.0;
 }
 
+// The convex hull of the points, counter-clockwise, with no point along an edge.
+inline PlanarOutline PlanarHull(PlanarOutline points)
+{
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3) return points;
+    auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    PlanarOutline hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); i++) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) k--;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) k--;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
 // The part of subject inside the convex clip (both counter-clockwise).
 inline PlanarOutline PlanarClip(PlanarOutline subject, const PlanarOutline& clip)
 {

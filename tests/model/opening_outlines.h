@@ -25,24 +25,7 @@ inline PlanarOutline OpeningOutline(const OpeningRecord* o)
         for (const PointNode* v : ListItems<PointNode>(cut->vertices))
             points.push_back({v->position.x + o->startOffset, v->position.z + o->apron});
     for (SolidRecord* s : {cut, frame, glazing}) SolidDestroy(&s);
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    if (points.size() < 3) return points;
-    auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
-        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-    };
-    PlanarOutline hull(2 * points.size());
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); i++) {
-        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) k--;
-        hull[k++] = points[i];
-    }
-    for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) k--;
-        hull[k++] = points[i];
-    }
-    hull.resize(k - 1);
-    return hull;
+    return PlanarHull(points);
 }
 
 // The area the wall's openings, in their order along it, take out of a face length by height.

@@ -1,6 +1,7 @@
 // A wall's openings through the user's rebuild of the maquette: cut in one pass, the wall's
 // solid stays closed, loses exactly the openings' volume, keeps faces in proportion to its
 // openings, and the work charged for it grows about linearly with their number.
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,9 +239,68 @@ TEST_F(WallOpeningsTest, OverlappingOpeningsOfEveryStyleCutTheirUnion)
         }
 }
 
+// The length of a wall's bottom, top and ends (its face length by height) that its openings do
+// not reach from inside the face, by GEOS: each opening's outline clipped to the face, the edges
+// of those on the face's own, united.
+double RimLeftByGeos(const WallRecord* wall, double length)
+{
+    GEOSContextHandle_t h = GEOS_init_r();
+    auto polygon = [&](const PlanarOutline& outline) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(outline.size() + 1), 2);
+        for (size_t i = 0; i <= outline.size(); i++) {
+            const auto& p = outline[i % outline.size()];
+            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p[0], p[1]);
+        }
+        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+    };
+    // On a grid far finer than any size drawn, so that outlines a rounding apart meet.
+    const double grid = 1e-12;
+    GEOSGeometry* face = polygon({{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}});
+    GEOSGeometry* sides = GEOSBoundary_r(h, face);
+    std::vector<GEOSGeometry*> reached;
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
+        const PlanarOutline outline = OpeningOutline(o);
+        if (outline.size() < 3) continue;
+        GEOSGeometry* own = polygon(outline);
+        GEOSGeometry* inside = GEOSIntersectionPrec_r(h, own, face, grid);
+        double area = 0.0;
+        GEOSArea_r(h, inside, &area);
+        if (area > 0.0) {
+            GEOSGeometry* edges = GEOSBoundary_r(h, inside);
+            reached.push_back(GEOSIntersectionPrec_r(h, edges, sides, grid));
+            GEOSGeom_destroy_r(h, edges);
+        }
+        for (GEOSGeometry* g : {own, inside}) GEOSGeom_destroy_r(h, g);
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, reached.data(), static_cast<unsigned>(reached.size()));
+    GEOSGeometry* covered = GEOSUnaryUnionPrec_r(h, all, grid);
+    double along = 0.0;
+    GEOSLength_r(h, covered, &along);
+    for (GEOSGeometry* g : {face, sides, all, covered}) GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
+    return 2.0 * (length + wall->height) - along;
+}
+
+// The area of the solid's faces on the planes of a wall's bottom, top and ends, to within a
+// rounding of the crossings there (a membrane a rounding above the floor counts too).
+double AreaOnTheWallsBox(const SolidRecord* solid, double length, double height)
+{
+    double area = 0.0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        for (double Vec4::*k : {&Vec4::x, &Vec4::z})
+            for (double plane : {0.0, k == &Vec4::x ? length : height})
+                if (std::fmax(std::fabs(a.*k - plane), std::fmax(std::fabs(b.*k - plane), std::fabs(c.*k - plane))) <= 1e-9)
+                    area += FaceArea(f);
+    }
+    return area;
+}
+
 // Openings that share edges, touch along part of one, coincide, nest, climb in stairs by half
 // their size or fill a grid (so that many edges lie on one line), in every style and mixed:
-// the wall stays closed and loses exactly the area their union covers in its plane.
+// the wall stays closed, loses exactly the area their union covers in its plane, and keeps
+// of its bottom, top and ends what the openings do not reach by GEOS (in every fourth random
+// round, where GEOS costs most).
 TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
 {
     struct Cut {
@@ -250,6 +310,7 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
     struct Case {
         std::string name;
         std::vector<Cut> cuts;
+        bool rim = true;  // its bottom, top and ends checked by GEOS, which costs a round half again
     };
     std::vector<Case> cases = {
         {"sharing an upright edge", {{0, 1, 1.5, 0.9, 1.2}, {0, 1.5, 2, 0.9, 1.2}, {2, 2, 2.5, 0.9, 1.2}}},
@@ -287,7 +348,7 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
     // beside other points.
     OutlineDraws next;
     for (int round = 0, rounds = RandomRounds(400, 20); round < rounds; round++) {
-        Case c{"random round " + std::to_string(round), {}};
+        Case c{"random round " + std::to_string(round), {}, round % 4 == 0};
         const int count = 2 + next(40);
         for (int k = 0; k < count; k++) {
             const int32_t style = next(3);
@@ -311,6 +372,9 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
         if (left > 1e-9) EXPECT_TRUE(SolidIsClosed(solid, true));
         else EXPECT_EQ(solid->faces->count, 0u);
         EXPECT_NEAR(SolidVolume(solid), left, 1e-9);
+        // Its bottom, top and ends: where the openings do not reach them, across its thickness.
+        if (left <= 1e-9 || !c.rim) continue;
+        EXPECT_NEAR(AreaOnTheWallsBox(solid, length, kHeight), kThickness * RimLeftByGeos(wall, length), 1e-9);
     }
 }
 
@@ -485,6 +549,79 @@ TEST_F(WallOpeningsTest, OpeningsOfEveryStyleInsideAMitreOfALongJoinedWallLeaveN
             EXPECT_TRUE(SolidIsClosed(solid, style != 0));
             EXPECT_NEAR(SolidVolume(solid), whole - share * cut, 1e-9);
         }
+}
+
+// A wall's faces where an opening meets its bottom, top or ends: none of its points lies
+// within a micrometre of its box's faces but off them (a membrane left by a cut that stops a
+// rounding short), and no face of it lies on the floor within a door's span.
+::testing::AssertionResult MeetsItsFacesExactly(const SolidRecord* solid, double doorFrom, double doorTo)
+{
+    const double near = 1e-6;
+    const BoundingBox& box = solid->box;
+    for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        const Vec4& p = v->position;
+        for (double gap : {p.x - box.min.x, box.max.x - p.x, p.z - box.min.z, box.max.z - p.z})
+            if (gap > 0.0 && gap <= near)
+                return ::testing::AssertionFailure() << "a point " << gap << " off a face: (" << p.x << ", " << p.y
+                                                     << ", " << p.z << ")";
+    }
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        const double x = (a.x + b.x + c.x) / 3.0;
+        if (std::fmax(a.z, std::fmax(b.z, c.z)) - box.min.z <= near && x > doorFrom && x < doorTo)
+            return ::testing::AssertionFailure() << "a face on the floor across the door, at x = " << x;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Openings reaching a wall's bottom, top or ends, whose cuts stop a rounding short of them
+// (an arch stood up by a quarter turn, an end at start plus width): the cut goes to the face,
+// and the wall's area is its whole box's less the outline's, twice, plus the outline's edges
+// that are not on the wall's own edges times the thickness. A rectangular door and an ellipse
+// touching the floor, whose cuts reach it exactly, were right already.
+TEST_F(WallOpeningsTest, OpeningsReachingTheWallsFacesAreCutToThem)
+{
+    const struct {
+        const char* name;
+        int32_t style;
+        double start, end, apron, height;
+        double length;  // of the wall
+        bool joined;    // to another wall at its end, mitred there
+    } cases[] = {
+        {"an arched door", 2, 1.0, 2.5, 0.0, 2.1, 4.0, false},
+        {"an ellipse touching the bottom", 1, 1.0, 2.0, 0.0, 1.2, 4.0, false},
+        {"a rectangular door", 0, 1.0, 2.5, 0.0, 2.1, 4.0, false},
+        {"an arch touching the top", 2, 1.0, 2.1, 0.1, 2.9, 4.0, false},
+        {"a rectangle reaching the end", 0, 3.1, 7.3, 0.9, 1.2, 7.3, false},
+        {"an ellipse reaching the end", 1, 3.1, 7.3, 0.9, 1.2, 7.3, false},
+        {"an arched door reaching the end", 2, 3.1, 7.3, 0.0, 2.9, 7.3, false},
+        {"an arched door in a joined wall", 2, 1.0, 2.5, 0.0, 2.1, 7.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        WallRecord* wall = AddWall(0, 0, c.length, 0);
+        if (c.joined) AddWall(c.length, 0, c.length, 5);
+        const double whole = SolidArea(Rebuild(wall, nullptr));
+        const OpeningRecord* o = AddOpening(wall, c.style, c.start, c.end, c.apron, c.height);
+        const PlanarOutline face = {{0, 0}, {c.length, 0}, {c.length, kHeight}, {0, kHeight}};
+        const PlanarOutline cut = PlanarClip(OpeningOutline(o), face);
+        // The outline's edges and the length of them that lies along the wall's edges.
+        double edges = 0.0, along = 0.0;
+        for (size_t i = 0; i < cut.size(); i++) {
+            const auto &p = cut[i], &q = cut[(i + 1) % cut.size()];
+            const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+            edges += length;
+            for (int k = 0; k < 2; k++)
+                for (double line : {0.0, k ? kHeight : c.length})
+                    if (std::fabs(p[k] - line) < 1e-9 && std::fabs(q[k] - line) < 1e-9) along += length;
+        }
+        SolidRecord* solid = Rebuild(wall, nullptr);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid, true));
+        EXPECT_NEAR(SolidArea(solid), whole - 2.0 * PlanarArea(cut) + kThickness * (edges - 2.0 * along), 1e-9);
+        EXPECT_TRUE(MeetsItsFacesExactly(solid, c.apron == 0.0 ? c.start : 0.0, c.apron == 0.0 ? c.end : 0.0));
+    }
 }
 
 // A text of 65 bytes: a wall 700 m long and an opening whose top is flush with the wall's,
