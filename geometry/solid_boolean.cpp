@@ -1112,14 +1112,46 @@ std::vector<std::vector<int32_t>> OverlappingGroups(const std::vector<const Soli
     };
     const double tol = BooleanTolerance(magnitude);
     *tolerance = tol;
+    // A cut of a node of the tree all of whose cuts are known to be in one group, or -1: a
+    // query passes over such a node once its own cut is in that group, so that K cuts in
+    // one place cost about K, not the K times K pairs of them.
+    std::vector<int32_t> one(bvh.nodes.size(), -1);
+    std::vector<std::pair<int32_t, bool>> stack;  // a node, and whether its children are done
     for (int32_t i = 0; i < n; i++) {
-        BooleanCharge(meter, 16);  // a query walks a few levels of the tree
-        BvhQuery(bvh, boxes[i].lo, boxes[i].hi, tol, [&](int32_t j) {
-            // A leaf's items come whole: cuts that only share a leaf are apart.
-            if (!BoxesOverlap(boxes[i].lo, boxes[i].hi, boxes[j].lo, boxes[j].hi, tol)) return;
-            int32_t ri = find(i), rj = find(j);
-            if (ri != rj) parent[std::max(ri, rj)] = std::min(ri, rj);
-        });
+        if (bvh.nodes.empty()) break;
+        stack.assign(1, {bvh.root, false});
+        while (!stack.empty()) {
+            const auto [index, after] = stack.back();
+            stack.pop_back();
+            const Bvh::Node& node = bvh.nodes[index];
+            BooleanCharge(meter, 1);
+            if (after) {
+                const int32_t l = one[node.first], r = one[node.right];
+                if (l >= 0 && r >= 0 && find(l) == find(r)) one[index] = l;
+                continue;
+            }
+            if (one[index] >= 0 && find(one[index]) == find(i)) continue;
+            if (!BoxesOverlap(node.lo, node.hi, boxes[i].lo, boxes[i].hi, tol)) continue;
+            if (node.count > 0) {
+                for (int32_t k = node.first; k < node.first + node.count; k++) {
+                    const int32_t j = bvh.items[k];
+                    BooleanCharge(meter, 1);
+                    // A leaf's items come whole: cuts that only share a leaf are apart.
+                    if (!BoxesOverlap(boxes[i].lo, boxes[i].hi, boxes[j].lo, boxes[j].hi, tol)) continue;
+                    int32_t ri = find(i), rj = find(j);
+                    if (ri != rj) parent[std::max(ri, rj)] = std::min(ri, rj);
+                }
+                const int32_t first = bvh.items[node.first];
+                bool same = true;
+                for (int32_t k = node.first + 1; k < node.first + node.count && same; k++)
+                    same = find(bvh.items[k]) == find(first);
+                if (same) one[index] = first;
+                continue;
+            }
+            stack.push_back({index, true});
+            stack.push_back({node.first, false});
+            stack.push_back({node.right, false});
+        }
     }
     std::vector<std::vector<int32_t>> groups;
     std::vector<int32_t> groupOf(n, -1);
