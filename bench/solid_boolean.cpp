@@ -1,5 +1,5 @@
 // Booleans at scale: a comb's teeth cut from a plate, the section of a slab of crowded
-// holes (each below), and the subtraction of one sphere from another at about 5,000,
+// holes and of a star of holes (each below), and the subtraction of one sphere from another at about 5,000,
 // 50,000 and 500,000 triangles each. Face pairs are found through bounding-volume trees, so that ten times the
 // triangles must cost well under fifteen times the time. Each size is also timed with
 // the manifold-3d package under node (installed into the build tree on first use), and
@@ -168,6 +168,43 @@ void BM_SectionOfCrowdedSlab(benchmark::State& state)
     SolidDestroy(&behind);
 }
 
+// A slab of a star of n holes 1 m long sharing the slab's middle, which is then a corner of
+// some 4n faces and its vertical edge one of 2n, less a box behind a vertical plane: beside
+// the star (through 0), where the cut's flood of the slab's pieces is what costs, or through
+// it 0.3 m from the middle (through 1). The box reaches past the slab as the section's does.
+void BM_SectionOfStarSlab(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const double x = state.range(1) ? 20.3 : 30.0;
+    SlabFamily family = SlabFamilySharedPoint(n, 1.0);
+    RegionRecord* region = RegionCreate();
+    for (const auto& c : family.contours)
+        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    const double margin = 0.41;
+    SolidRecord* behind = SolidCreateBox(x + margin, 40 + 2 * margin, 1 + 2 * margin, 0);
+    SolidTranslate(behind, -margin, -margin, -margin);
+    size_t faces = 0;
+    double volume = 0;
+    uint64_t units = 0;
+    for (auto _ : state) {
+        CountedWork counted;
+        SolidRecord* r = SolidSubtract(slab, behind);
+        units = CountedWork::Units();
+        faces = r ? r->faces->count : 0;
+        volume = r ? SolidVolume(r) : 0;
+        SolidDestroy(&r);
+    }
+    state.counters["slab_triangles"] = static_cast<double>(slab->faces->count);
+    state.counters["result_triangles"] = static_cast<double>(faces);
+    state.counters["volume"] = volume;
+    state.counters["work_units"] = static_cast<double>(units);
+    state.SetLabel(state.range(1) ? "through the star" : "beside the star");
+    SolidDestroy(&slab);
+    SolidDestroy(&behind);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SectionOfCrowdedSlab)
@@ -175,6 +212,15 @@ BENCHMARK(BM_SectionOfCrowdedSlab)
     ->Args({1000, 1})
     ->Args({2000, 1})
     ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
+// {holes, through}: the stars of 10,000 to 30,000 beside the plane, and smaller ones through it.
+BENCHMARK(BM_SectionOfStarSlab)
+    ->Args({10000, 0})
+    ->Args({20000, 0})
+    ->Args({30000, 0})
+    ->Args({2000, 1})
+    ->Args({4000, 1})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubtractComb)->RangeMultiplier(2)->Range(100, 1600)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -28,6 +28,7 @@
 #include "model/space.h"
 #include "model/symbol.h"
 #include "model/part.h"
+#include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/slab_families.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/model/model_fixture.h"
@@ -634,7 +635,7 @@ TEST_F(MaquetteTest, SectionOfASlabOfManyHolesCostsInProportionToThem)
         double x;  // of the plane
     } cases[] = {
         {"nested C-shaped holes", SlabFamilyNestedC, 150, 20.001},
-        {"a star of holes", [](int n) { return SlabFamilySharedPoint(n, 1.0); }, 1000, 30},
+        {"a star of holes", [](int n) { return SlabFamilySharedPoint(n, 1.0); }, RandomRounds(1000, 300), 30},
     };
     for (const auto& c : cases) {
         uint64_t work[2] = {0, 0};
@@ -681,7 +682,7 @@ TEST_F(MaquetteTest, SectionOfAStarOfHolesStopsWhereItIsTold)
     ElevationRecord* e = g_document->currentElevation;
     e->a = Vec4Make(30, 40, 0);
     e->b = Vec4Make(30, 0, 0);
-    SolidRecord* star = SceneStarSlab(1000);
+    SolidRecord* star = SceneStarSlab(RandomRounds(1000, 300));
     ASSERT_NE(star, nullptr);
     const double volume = SolidVolume(star);
     const uint32_t faces = star->faces->count;

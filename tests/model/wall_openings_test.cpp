@@ -353,7 +353,7 @@ TEST_F(WallOpeningsTest, CoincidingOpeningsCostInProportionToTheirNumber)
     EXPECT_NEAR(volume, length * kThickness * kHeight - 1.2 * kThickness, 1e-9);
     uint64_t units[2] = {0, 0};
     for (int pass = 0; pass < 2; pass++) {
-        const int count = 1600 << pass;
+        const int count = RandomRounds(1600, 400) << pass;
         SCOPED_TRACE(testing::Message() << count << " openings");
         Fresh();
         wall = AddWall(0, 0, length, 0);
