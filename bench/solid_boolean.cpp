@@ -130,59 +130,15 @@ void BM_SubtractComb(benchmark::State& state)
     SolidDestroy(&comb);
 }
 
-// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle:
-// the plane crosses every hole, so the box's face in it gets some 4n points. The box
-// reaches past the slab on every other side as the elevation's section makes it (flush 0),
-// or is flush with the slab's extent (flush 1): its top and bottom then lie in the slab's
-// caps, whose thousands of long slivers are each a cut of the box's faces.
-void BM_SectionOfCrowdedSlab(benchmark::State& state)
+// The slab of the family's contours, 1 thick, less a box from the slab's near side to the
+// plane x: the subtraction timed, with what it made and the work units it charged.
+void SubtractBehindPlane(benchmark::State& state, const SlabFamily& family, double x, double margin)
 {
-    const int n = static_cast<int>(state.range(0));
-    const bool flush = state.range(1) != 0;
-    SlabFamily family = SlabFamilyNestedC(n);
     RegionRecord* region = RegionCreate();
     for (const auto& c : family.contours)
         ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
     SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
     RegionDestroy(&region);
-    const double margin = flush ? 0.0 : 0.41;  // the section's: a hundredth of the extent and 1 cm
-    SolidRecord* behind = SolidCreateBox(20.001 + margin, 40 + 2 * margin, 1 + 2 * margin, 0);
-    SolidTranslate(behind, -margin, -margin, -margin);
-    size_t faces = 0;
-    double volume = 0;
-    uint64_t units = 0;
-    for (auto _ : state) {
-        CountedWork counted;
-        SolidRecord* r = SolidSubtract(slab, behind);
-        units = CountedWork::Units();
-        faces = r ? r->faces->count : 0;
-        volume = r ? SolidVolume(r) : 0;
-        SolidDestroy(&r);
-    }
-    state.counters["slab_triangles"] = static_cast<double>(slab->faces->count);
-    state.counters["result_triangles"] = static_cast<double>(faces);
-    state.counters["volume"] = volume;
-    state.counters["work_units"] = static_cast<double>(units);
-    state.SetComplexityN(n);
-    SolidDestroy(&slab);
-    SolidDestroy(&behind);
-}
-
-// A slab of a star of n holes 1 m long sharing the slab's middle, which is then a corner of
-// some 4n faces and its vertical edge one of 2n, less a box behind a vertical plane: beside
-// the star (through 0), where the cut's flood of the slab's pieces is what costs, or through
-// it 0.3 m from the middle (through 1). The box reaches past the slab as the section's does.
-void BM_SectionOfStarSlab(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    const double x = state.range(1) ? 20.3 : 30.0;
-    SlabFamily family = SlabFamilySharedPoint(n, 1.0);
-    RegionRecord* region = RegionCreate();
-    for (const auto& c : family.contours)
-        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
-    SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
-    RegionDestroy(&region);
-    const double margin = 0.41;
     SolidRecord* behind = SolidCreateBox(x + margin, 40 + 2 * margin, 1 + 2 * margin, 0);
     SolidTranslate(behind, -margin, -margin, -margin);
     size_t faces = 0;
@@ -200,9 +156,33 @@ void BM_SectionOfStarSlab(benchmark::State& state)
     state.counters["result_triangles"] = static_cast<double>(faces);
     state.counters["volume"] = volume;
     state.counters["work_units"] = static_cast<double>(units);
-    state.SetLabel(state.range(1) ? "through the star" : "beside the star");
     SolidDestroy(&slab);
     SolidDestroy(&behind);
+}
+
+// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle:
+// the plane crosses every hole, so the box's face in it gets some 4n points. The box
+// reaches past the slab on every other side as the elevation's section makes it (flush 0),
+// or is flush with the slab's extent (flush 1): its top and bottom then lie in the slab's
+// caps, whose thousands of long slivers are each a cut of the box's faces.
+void BM_SectionOfCrowdedSlab(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool flush = state.range(1) != 0;
+    // The section's margin: a hundredth of the extent and 1 cm.
+    SubtractBehindPlane(state, SlabFamilyNestedC(n), 20.001, flush ? 0.0 : 0.41);
+    state.SetComplexityN(n);
+}
+
+// A slab of a star of n holes 1 m long sharing the slab's middle, which is then a corner of
+// some 4n faces and its vertical edge one of 2n, less a box behind a vertical plane: beside
+// the star (through 0), where the cut's flood of the slab's pieces is what costs, or through
+// it 0.3 m from the middle (through 1). The box reaches past the slab as the section's does.
+void BM_SectionOfStarSlab(benchmark::State& state)
+{
+    SubtractBehindPlane(state, SlabFamilySharedPoint(static_cast<int>(state.range(0)), 1.0), state.range(1) ? 20.3 : 30.0,
+                        0.41);
+    state.SetLabel(state.range(1) ? "through the star" : "beside the star");
 }
 
 }  // namespace

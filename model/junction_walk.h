@@ -228,26 +228,29 @@ void Reset(JunctionRecord* j, WorkMeter* meter = nullptr)
     }
 }
 
+// Puts item into the list before the node (null: at the end); null when memory ran out.
+inline ListNode* InsertBefore(List* list, ListNode* before, void* item)
+{
+    if (!before) return ListAppend(list, item);
+    if (before == list->head) return ListPrepend(list, item);
+    ListNode* made = ListNodeCreate();
+    if (!made) return nullptr;
+    made->item = item;
+    made->prev = before->prev;
+    made->next = before;
+    before->prev->next = made;
+    before->prev = made;
+    list->count++;
+    return made;
+}
+
 inline ListNode* OutlineAppend(JunctionRecord* j, const Vec4& p, ListNode* before = nullptr)
 {
     PointNode* node = PointNodeCreate();
     if (!node) return nullptr;
     node->position = p;
     node->position.w = 1.0;
-    List* list = j->outline->points;
-    ListNode* made = nullptr;
-    if (!before) {
-        made = ListAppend(list, node);
-    } else if (before == list->head) {
-        made = ListPrepend(list, node);
-    } else if ((made = ListNodeCreate())) {
-        made->item = node;
-        made->prev = before->prev;
-        made->next = before;
-        before->prev->next = made;
-        before->prev = made;
-        list->count++;
-    }
+    ListNode* made = InsertBefore(j->outline->points, before, node);
     if (!made) PointNodeDestroy(&node);
     return made;
 }
@@ -408,16 +411,7 @@ bool AttachIndexed(T* e, JunctionRecord* j, double azimuth)
         ListNode* before = after == x->members.end() ? nullptr : after->second;
         x->keyOf.reserve(x->keyOf.size() + 1);
         auto member = x->members.emplace_hint(after, key, nullptr);
-        if (!before) node = ListAppend(list, e);
-        else if (before == list->head) node = ListPrepend(list, e);
-        else if ((node = ListNodeCreate())) {
-            node->item = e;
-            node->prev = before->prev;
-            node->next = before;
-            before->prev->next = node;
-            before->prev = node;
-            list->count++;
-        }
+        node = InsertBefore(list, before, e);
         if (!node) {
             x->members.erase(member);
             return false;
