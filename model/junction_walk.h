@@ -356,7 +356,8 @@ void IndexBuild(JunctionRecord* j, WorkMeter* meter)
             last = azimuth;
             const JunctionIndex::Key key{azimuth, x->next++};
             x->members.emplace(key, node);
-            x->keyOf.emplace(w, key);
+            JunctionIndex::Member& member = x->of[w] = {key, w->height, 0.0};
+            x->heights.insert(w->height);
             if (!node->next) continue;
             T* next = static_cast<T*>(node->next->item);
             const PairCut c = PairOf<Traits>(w, next, j);
@@ -365,7 +366,8 @@ void IndexBuild(JunctionRecord* j, WorkMeter* meter)
                 x->points.emplace(key, point);
                 point = point->next;
             }
-            remaining -= PairTurn(c);
+            member.turn = PairTurn(c);
+            remaining -= member.turn;
         }
         x->closing = point;
         x->remaining = remaining;
@@ -393,6 +395,67 @@ void CutMember(ListNode* node, JunctionRecord* j)
     }
 }
 
+// Cuts the members at the nodes given (any may be null) and the first and the last again,
+// then the closing pair: what a member joining or leaving changes.
+template <typename Traits, typename T = typename Traits::Record>
+void CutAround(JunctionRecord* j, ListNode* a, ListNode* b, ListNode* c)
+{
+    JunctionIndex* x = j->index;
+    List* list = j->walls;
+    ListNode* nodes[5] = {a, b, c, list->head, list->tail};
+    for (int k = 0; k < 5; k++) {
+        if (!nodes[k] || std::find(nodes, nodes + k, nodes[k]) != nodes + k) continue;
+        CutMember<Traits>(nodes[k], j);
+    }
+    if (x->closing) {
+        OutlineRemove(j, x->closing);
+        x->closing = nullptr;
+    }
+    Vec4 p;
+    if (Close<Traits>(static_cast<T*>(list->tail->item), static_cast<T*>(list->head->item), j, x->remaining, &p))
+        x->closing = OutlineAppend(j, p);
+}
+
+// The point of the pair a, b in its place in the outline (before the closing pair's),
+// keyed by a's key; the turn the pair takes is taken from what the closing pair has left.
+template <typename Traits, typename T = typename Traits::Record>
+void PlacePair(JunctionRecord* j, const T* a, const T* b)
+{
+    JunctionIndex* x = j->index;
+    JunctionIndex::Member& member = x->of.at(a);
+    const PairCut c = PairOf<Traits>(a, b, j);
+    member.turn = PairTurn(c);
+    x->remaining -= member.turn;
+    Vec4 p;
+    if (!PairPoint<Traits>(a, b, j, c, &p)) return;
+    auto following = x->points.upper_bound(member.key);
+    ListNode* made = OutlineAppend(j, p, following == x->points.end() ? x->closing : following->second);
+    if (made) x->points.emplace_hint(following, member.key, made);
+}
+
+// The point of the pair that begins with a, out of the outline, and its turn given back.
+inline void UnplacePair(JunctionRecord* j, const void* a)
+{
+    JunctionIndex* x = j->index;
+    JunctionIndex::Member& member = x->of.at(a);
+    auto old = x->points.find(member.key);
+    if (old != x->points.end()) {
+        OutlineRemove(j, old->second);
+        x->points.erase(old);
+    }
+    x->remaining += member.turn;
+    member.turn = 0.0;
+}
+
+// The junction cut whole, without its index, where memory ran out half way through a change
+// of it.
+template <typename Traits, typename T = typename Traits::Record>
+void Recut(JunctionRecord* j)
+{
+    Reset<Traits>(j);
+    Cut<Traits>(j);
+}
+
 // What a join through the index costs: a few pairs cut and a few steps down its trees.
 constexpr uint64_t ATTACH_INDEXED_WORK = 16;
 
@@ -409,7 +472,7 @@ bool AttachIndexed(T* e, JunctionRecord* j, double azimuth)
         const JunctionIndex::Key key{azimuth, x->next};
         auto after = x->members.upper_bound(key);
         ListNode* before = after == x->members.end() ? nullptr : after->second;
-        x->keyOf.reserve(x->keyOf.size() + 1);
+        x->of.reserve(x->of.size() + 1);
         auto member = x->members.emplace_hint(after, key, nullptr);
         node = InsertBefore(list, before, e);
         if (!node) {
@@ -417,49 +480,26 @@ bool AttachIndexed(T* e, JunctionRecord* j, double azimuth)
             return false;
         }
         member->second = node;
-        x->keyOf.emplace(e, key);
+        x->of.emplace(e, JunctionIndex::Member{key, e->height, 0.0});
+        x->heights.insert(e->height);
         x->next++;
     } catch (const std::bad_alloc&) {
         return false;
     }
     T* prev = node->prev ? static_cast<T*>(node->prev->item) : nullptr;
     T* next = node->next ? static_cast<T*>(node->next->item) : nullptr;
-    const JunctionIndex::Key key = x->keyOf.at(e);
     j->height = Traits::CombineHeight(j->height, e->height);
-    // The pair it splits, and the closing pair, go from the outline.
-    if (prev && next) {
-        auto old = x->points.find(x->keyOf.at(prev));
-        if (old != x->points.end()) {
-            OutlineRemove(j, old->second);
-            x->points.erase(old);
-        }
-        x->remaining += PairTurn(PairOf<Traits>(prev, next, j));
+    try {
+        // The pair it splits goes, and the pairs it ends and begins come in their place.
+        if (prev && next) UnplacePair(j, prev);
+        if (prev) PlacePair<Traits>(j, prev, e);
+        if (next) PlacePair<Traits>(j, e, next);
+    } catch (const std::bad_alloc&) {
+        Recut<Traits>(j);
+        return true;
     }
-    if (x->closing) {
-        OutlineRemove(j, x->closing);
-        x->closing = nullptr;
-    }
-    // The pairs it ends and begins, in their place.
-    auto place = [&](const T* a, const T* b, const JunctionIndex::Key& at) {
-        const PairCut c = PairOf<Traits>(a, b, j);
-        x->remaining -= PairTurn(c);
-        Vec4 p;
-        if (!PairPoint<Traits>(a, b, j, c, &p)) return;
-        auto following = x->points.upper_bound(at);
-        ListNode* made = OutlineAppend(j, p, following == x->points.end() ? nullptr : following->second);
-        if (made) x->points.emplace_hint(following, at, made);
-    };
-    if (prev) place(prev, e, x->keyOf.at(prev));
-    if (next) place(e, next, key);
     // Its cut and its neighbours', then the closing pair's from theirs.
-    ListNode* nodes[5] = {node, node->prev, node->next, list->head, list->tail};
-    for (int k = 0; k < 5; k++) {
-        if (!nodes[k] || std::find(nodes, nodes + k, nodes[k]) != nodes + k) continue;
-        CutMember<Traits>(nodes[k], j);
-    }
-    Vec4 p;
-    if (Close<Traits>(static_cast<T*>(list->tail->item), static_cast<T*>(list->head->item), j, x->remaining, &p))
-        x->closing = OutlineAppend(j, p);
+    CutAround<Traits>(j, node, node->prev, node->next);
     return true;
 }
 
@@ -535,6 +575,38 @@ void Join(T* e)
     meter.Flush();
 }
 
+// A member leaving an indexed junction that keeps enough members: the pairs it ended and
+// began go, the pair of its neighbours comes, and they and the closing pair are cut again.
+// False when it is not in the index (nothing changed then).
+template <typename Traits, typename T = typename Traits::Record>
+bool DetachIndexed(T* e, JunctionRecord* j)
+{
+    JunctionIndex* x = j->index;
+    auto found = x->of.find(e);
+    if (found == x->of.end()) return false;
+    auto member = x->members.find(found->second.key);
+    if (member == x->members.end()) return false;
+    ListNode* node = member->second;
+    T* prev = node->prev ? static_cast<T*>(node->prev->item) : nullptr;
+    T* next = node->next ? static_cast<T*>(node->next->item) : nullptr;
+    if (prev) UnplacePair(j, prev);
+    if (next) UnplacePair(j, e);
+    ListNode *before = node->prev, *after = node->next;
+    ListRemoveNode(j->walls, node);
+    x->members.erase(member);
+    x->heights.erase(x->heights.find(found->second.height));
+    x->of.erase(found);
+    j->height = Traits::CombineHeight(*x->heights.begin(), *x->heights.rbegin());
+    try {
+        if (prev && next) PlacePair<Traits>(j, prev, next);
+    } catch (const std::bad_alloc&) {
+        Recut<Traits>(j);
+        return true;
+    }
+    CutAround<Traits>(j, before, after, nullptr);
+    return true;
+}
+
 template <typename Traits, typename T = typename Traits::Record>
 void Detach(T* e)
 {
@@ -544,10 +616,15 @@ void Detach(T* e)
         JunctionRecord* j = *slot;
         if (!j) continue;
         *slot = nullptr;
+        if (j->index && j->walls->count > INDEXED_MEMBERS && DetachIndexed<Traits>(e, j)) {
+            Charge(&meter, ATTACH_INDEXED_WORK);
+            continue;
+        }
         Charge(&meter, j->walls->count);  // the walk from the tail
         ListRemoveItemFromTail(j->walls, e);
         Reset<Traits>(j, &meter);
         Cut<Traits>(j, &meter);
+        IndexBuild<Traits>(j, &meter);  // for the next to leave or join
         if (j->walls->count > 1) continue;
         if (j->walls->count == 1) {
             T* last = static_cast<T*>(j->walls->head->item);

@@ -19,6 +19,7 @@
 #include "script/script_primitives.h"
 #include "script/script_printer.h"
 #include "script/script_runner.h"
+#include "bench/work_units.h"
 #include "tests/tools/handler_fixture.h"
 #include "tools/posted_steps.h"
 
@@ -99,6 +100,7 @@ TEST_F(ScriptModelTest, WallInEveryKeywordLanguage)
 // centred on it: each finds its place round the point and cuts again its neighbours and the
 // closing pair alone, and finds the first wall ending there without a walk of all of them,
 // so that the text's work about doubles; the junction is cut as cutting it whole cuts it.
+// The user's undoing of them one by one leaves as cheaply.
 TEST_F(ScriptModelTest, WallsEndingAtOnePointCostInProportionToTheirNumber)
 {
     static uint64_t s_work = 0;
@@ -107,7 +109,7 @@ TEST_F(ScriptModelTest, WallsEndingAtOnePointCostInProportionToTheirNumber)
     const std::string c = std::to_string(CompositeIndex());
     double hub = 100.0;
     for (int justification : {0, 1}) {
-        uint64_t work[2] = {0, 0};
+        uint64_t work[2] = {0, 0}, undoing[2] = {0, 0};
         for (int pass = 0; pass < 2; pass++, hub += 100.0) {
             const int count = 400 << pass;
             SCOPED_TRACE(testing::Message() << "justification " << justification << ", " << count << " walls");
@@ -144,9 +146,19 @@ TEST_F(ScriptModelTest, WallsEndingAtOnePointCostInProportionToTheirNumber)
             k = 0;
             for (PointNode* p : ListItems<PointNode>(j->outline->points))
                 EXPECT_EQ(std::memcmp(&p->position, &outline[k++], sizeof(Vec4)), 0) << "outline point " << k;
+            const uint32_t junctions = floor->junctions->count;
+            {
+                CountedWork counted;
+                for (int n = 0; n < count; n++) UndoTransaction();
+                undoing[pass] = CountedWork::Units();
+            }
+            EXPECT_EQ(floor->junctions->count, junctions - 1);
         }
         EXPECT_GT(work[0], static_cast<uint64_t>(400));
         EXPECT_LT(static_cast<double>(work[1]), 2.4 * static_cast<double>(work[0])) << work[0] << " then " << work[1];
+        EXPECT_GT(undoing[0], static_cast<uint64_t>(400));
+        EXPECT_LT(static_cast<double>(undoing[1]), 2.4 * static_cast<double>(undoing[0]))
+            << undoing[0] << " then " << undoing[1];
     }
     g_services.UpdateViews = outer;
 }
