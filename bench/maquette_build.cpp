@@ -24,6 +24,7 @@
 #include "model/task.h"
 #include "model/wall.h"
 #include "script/script_runner.h"
+#include "tools/journal.h"
 #include "tools/posted_steps.h"
 
 #include "bench/bench_rooms.h"
@@ -124,7 +125,8 @@ void BM_MaquetteRebuildAfterAWallAdded(benchmark::State& state)
 }
 
 // K walls ending at one point, made by the user's own text (mitred there, justification 0,
-// or centred, 1), in a fresh document: each joins the junction of those before it.
+// or centred, 1), in a fresh document: each joins the junction of those before it. Then
+// the user undoes them one by one (untimed by the benchmark; undo_seconds).
 void BM_WallsEndingAtOnePoint(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -136,7 +138,7 @@ void BM_WallsEndingAtOnePoint(benchmark::State& state)
     }
     g_scriptPorts.document.recordStep = PostedStepRecord;
     g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-    double seconds = 0.0;
+    double seconds = 0.0, undoing = 0.0;
     uint32_t members = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -155,9 +157,13 @@ void BM_WallsEndingAtOnePoint(benchmark::State& state)
         const JunctionRecord* j = static_cast<const JunctionRecord*>(
             g_document->currentFloor->junctions->head ? g_document->currentFloor->junctions->head->item : nullptr);
         members = j ? j->walls->count : 0;
+        start = std::chrono::steady_clock::now();
+        for (int k = 0; k < count; k++) UndoTransaction();
+        undoing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
     }
     state.counters["seconds"] = seconds;
+    state.counters["undo_seconds"] = undoing;
     state.counters["members"] = members;
     state.SetLabel(justification ? "centred" : "mitred");
 }
