@@ -193,7 +193,7 @@ BENCHMARK(BM_SectionOfCrowdedSlab)
     ->Args({2000, 1})
     ->Args({4000, 1})
     ->Unit(benchmark::kMillisecond);
-// {holes, through}: the stars of 10,000 to 30,000 beside the plane, and smaller ones through it.
+// {holes, through}: stars of 10,000 to 30,000 beside the plane, and smaller ones through it.
 BENCHMARK(BM_SectionOfStarSlab)
     ->Args({10000, 0})
     ->Args({20000, 0})
