@@ -1,16 +1,20 @@
 // The maquette of a building of rooms whose every wall has a window: the build should
 // grow linearly with the number of walls. And the rebuild after a wall is added beside
 // symbols whose procedure makes their solid: the user's, which runs every procedure
-// again, and the one for a text from outside, which runs none.
+// again, and the one for a text from outside, which runs none. And the making of K walls
+// ending at one point by the user's text, which should grow linearly with K too.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/junction.h"
 #include "model/maquette.h"
 #include "model/material.h"
 #include "model/messages.h"
@@ -20,8 +24,11 @@
 #include "model/task.h"
 #include "model/wall.h"
 #include "script/script_runner.h"
+#include "tools/journal.h"
+#include "tools/posted_steps.h"
 
 #include "bench/bench_rooms.h"
+#include "bench/bench_script.h"
 
 namespace {
 
@@ -117,8 +124,56 @@ void BM_MaquetteRebuildAfterAWallAdded(benchmark::State& state)
     state.SetLabel(mode == 0 ? "user's" : mode == 1 ? "outside" : "user's, no symbols");
 }
 
+// K walls ending at one point, made by the user's own text (mitred there, justification 0,
+// or centred, 1), in a fresh document: each joins the junction of those before it. Then
+// the user undoes them one by one (untimed by the benchmark; undo_seconds).
+void BM_WallsEndingAtOnePoint(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int justification = static_cast<int>(state.range(1));
+    static bool started = false;
+    if (!started) {
+        BenchScriptSetUp([](const wchar_t*) {});
+        started = true;
+    }
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    double seconds = 0.0, undoing = 0.0;
+    uint32_t members = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Building building(0);
+        const std::string c = std::to_string(ListIndexOf(g_document->composites, g_document->currentComposite));
+        const std::string turn = "(* n (/ 6.283185307179586 " + std::to_string(count) + "))";
+        const std::string text = "(state (w n) (جدار 0 0 " + std::to_string(justification) + " " + c +
+                                 " 3 0 0 (* 5 (جتا " + turn + ")) (* 5 (جيب " + turn +
+                                 ")))) (state (g n) (if (= n " + std::to_string(count) +
+                                 ") 0 (g (+ n (if (w n) 1 1))))) (g 0)";
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        ScriptEvaluateScript(text.c_str(), 0);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        const JunctionRecord* j = static_cast<const JunctionRecord*>(
+            g_document->currentFloor->junctions->head ? g_document->currentFloor->junctions->head->item : nullptr);
+        members = j ? j->walls->count : 0;
+        start = std::chrono::steady_clock::now();
+        for (int k = 0; k < count; k++) UndoTransaction();
+        undoing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["seconds"] = seconds;
+    state.counters["undo_seconds"] = undoing;
+    state.counters["members"] = members;
+    state.SetLabel(justification ? "centred" : "mitred");
+}
+
 }  // namespace
 
+BENCHMARK(BM_WallsEndingAtOnePoint)
+    ->ArgsProduct({{3200, 6400, 12800}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaquetteRebuildAfterAWallAdded)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaquetteBuild)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MaquetteFirstBuild)

@@ -1,5 +1,5 @@
 // Booleans at scale: a comb's teeth cut from a plate, the section of a slab of crowded
-// holes (each below), and the subtraction of one sphere from another at about 5,000,
+// holes and of a star of holes (each below), and the subtraction of one sphere from another at about 5,000,
 // 50,000 and 500,000 triangles each. Face pairs are found through bounding-volume trees, so that ten times the
 // triangles must cost well under fifteen times the time. Each size is also timed with
 // the manifold-3d package under node (installed into the build tree on first use), and
@@ -130,23 +130,16 @@ void BM_SubtractComb(benchmark::State& state)
     SolidDestroy(&comb);
 }
 
-// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle:
-// the plane crosses every hole, so the box's face in it gets some 4n points. The box
-// reaches past the slab on every other side as the elevation's section makes it (flush 0),
-// or is flush with the slab's extent (flush 1): its top and bottom then lie in the slab's
-// caps, whose thousands of long slivers are each a cut of the box's faces.
-void BM_SectionOfCrowdedSlab(benchmark::State& state)
+// The slab of the family's contours, 1 thick, less a box from the slab's near side to the
+// plane x: the subtraction timed, with what it made and the work units it charged.
+void SubtractBehindPlane(benchmark::State& state, const SlabFamily& family, double x, double margin)
 {
-    const int n = static_cast<int>(state.range(0));
-    const bool flush = state.range(1) != 0;
-    SlabFamily family = SlabFamilyNestedC(n);
     RegionRecord* region = RegionCreate();
     for (const auto& c : family.contours)
         ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
     SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
     RegionDestroy(&region);
-    const double margin = flush ? 0.0 : 0.41;  // the section's: a hundredth of the extent and 1 cm
-    SolidRecord* behind = SolidCreateBox(20.001 + margin, 40 + 2 * margin, 1 + 2 * margin, 0);
+    SolidRecord* behind = SolidCreateBox(x + margin, 40 + 2 * margin, 1 + 2 * margin, 0);
     SolidTranslate(behind, -margin, -margin, -margin);
     size_t faces = 0;
     double volume = 0;
@@ -163,9 +156,33 @@ void BM_SectionOfCrowdedSlab(benchmark::State& state)
     state.counters["result_triangles"] = static_cast<double>(faces);
     state.counters["volume"] = volume;
     state.counters["work_units"] = static_cast<double>(units);
-    state.SetComplexityN(n);
     SolidDestroy(&slab);
     SolidDestroy(&behind);
+}
+
+// A slab of n nested C-shaped holes less a box behind a vertical plane through its middle:
+// the plane crosses every hole, so the box's face in it gets some 4n points. The box
+// reaches past the slab on every other side as the elevation's section makes it (flush 0),
+// or is flush with the slab's extent (flush 1): its top and bottom then lie in the slab's
+// caps, whose thousands of long slivers are each a cut of the box's faces.
+void BM_SectionOfCrowdedSlab(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool flush = state.range(1) != 0;
+    // The section's margin: a hundredth of the extent and 1 cm.
+    SubtractBehindPlane(state, SlabFamilyNestedC(n), 20.001, flush ? 0.0 : 0.41);
+    state.SetComplexityN(n);
+}
+
+// A slab of a star of n holes 1 m long sharing the slab's middle, which is then a corner of
+// some 4n faces and its vertical edge one of 2n, less a box behind a vertical plane: beside
+// the star (through 0), where the cut's flood of the slab's pieces is what costs, or through
+// it 0.3 m from the middle (through 1). The box reaches past the slab as the section's does.
+void BM_SectionOfStarSlab(benchmark::State& state)
+{
+    SubtractBehindPlane(state, SlabFamilySharedPoint(static_cast<int>(state.range(0)), 1.0), state.range(1) ? 20.3 : 30.0,
+                        0.41);
+    state.SetLabel(state.range(1) ? "through the star" : "beside the star");
 }
 
 }  // namespace
@@ -175,6 +192,15 @@ BENCHMARK(BM_SectionOfCrowdedSlab)
     ->Args({1000, 1})
     ->Args({2000, 1})
     ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
+// {holes, through}: stars of 10,000 to 30,000 beside the plane, and smaller ones through it.
+BENCHMARK(BM_SectionOfStarSlab)
+    ->Args({10000, 0})
+    ->Args({20000, 0})
+    ->Args({30000, 0})
+    ->Args({2000, 1})
+    ->Args({4000, 1})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubtractComb)->RangeMultiplier(2)->Range(100, 1600)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -9,7 +9,8 @@
 // Then openings that overlap or reach past the wall's top, in every style, at K and 2K:
 // a stair of K openings each 0.1 m along and a little up from the one before (each overlaps
 // the next few), K side by side (each touching the next) and K apart, both reaching past the
-// top of the wall; and K openings on a 4 m wall, every two of them overlapping. Their union
+// top of the wall; K openings on a 4 m wall, every two of them overlapping; and K
+// rectangular openings all in one place, at 6,400 to 25,600. Their union
 // is what comes out; the volume it should take is worked out in the wall's plane apart from
 // the build (tests/model/opening_outlines.h), and correct = 1 when the wall's solid is closed
 // with that volume taken.
@@ -173,7 +174,7 @@ double ExpectedOfRow(const WallRecord* w, double length)
     return 0.2 * (length * w->height - RowOfOpeningsArea(w, length));
 }
 
-enum Arrangement { STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP, CROWD };
+enum Arrangement { STAIR, SIDE_BY_SIDE_PAST_TOP, APART_PAST_TOP, CROWD, COINCIDING };
 
 void BM_WallOpeningsOverlapping(benchmark::State& state)
 {
@@ -183,6 +184,18 @@ void BM_WallOpeningsOverlapping(benchmark::State& state)
     RebuildAndCheck(
         state, 16 * arrangement + style,
         [&](double* length) {
+            if (arrangement == COINCIDING) {
+                // Openings all in one place, 1 m wide, on a 4 m wall.
+                *length = 4.0;
+                return WallOf(
+                    style, count, *length,
+                    [](int, OpeningRecord* o) {
+                        o->startOffset = 1.0;
+                        o->apron = 0.9;
+                        o->height = 1.2;
+                    },
+                    1.0);
+            }
             if (arrangement == CROWD) {
                 // Openings 1 m wide on a 4 m wall, every two overlapping: the stair climbs and
                 // runs 0.8 m whatever its length.
@@ -207,7 +220,7 @@ void BM_WallOpeningsOverlapping(benchmark::State& state)
         },
         ExpectedOfRow);
     static const char* const kArrangements[] = {"stair", "side by side past the top", "apart past the top",
-                                                "every two overlapping on a 4 m wall"};
+                                                "every two overlapping on a 4 m wall", "all in one place on a 4 m wall"};
     state.SetLabel(std::string(StyleName(style)) + ", " + kArrangements[arrangement]);
 }
 
@@ -232,7 +245,7 @@ BENCHMARK(BM_WallOpeningsRebuild)
     ->Unit(benchmark::kMillisecond);
 
 // {style, arrangement, openings}: each family at 400 to 3,200 openings, doubling; every two
-// overlapping at 20 to 160.
+// overlapping at 20 to 160; all in one place at 6,400 to 25,600.
 void OverlappingSizes(benchmark::internal::Benchmark* b)
 {
     for (int style = 0; style < 3; style++)
@@ -240,5 +253,6 @@ void OverlappingSizes(benchmark::internal::Benchmark* b)
             for (int count = 400; count <= 3200; count *= 2) b->Args({style, arrangement, count});
     for (int style = 0; style < 3; style++)
         for (int count = 20; count <= 160; count *= 2) b->Args({style, CROWD, count});
+    for (int count = 6400; count <= 25600; count *= 2) b->Args({0, COINCIDING, count});
 }
 BENCHMARK(BM_WallOpeningsOverlapping)->Apply(OverlappingSizes)->Iterations(1)->Unit(benchmark::kMillisecond);

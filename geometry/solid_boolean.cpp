@@ -899,20 +899,26 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
             for (int32_t id : list) onCut[id] = 1;
     }
     std::unordered_set<uint64_t> otherEdges, cut;
-    for (size_t i = 0; i < other.size(); i += 3)
+    for (size_t i = 0; i < other.size(); i += 3) {
+        BooleanCharge(&ctx->meter, 1);
         for (int e = 0; e < 3; e++) {
             int32_t u = other[i + e], v = other[i + (e + 1) % 3];
             if (onCut[u] && onCut[v]) otherEdges.insert(BooleanEdgeKey(u, v));
         }
-    for (size_t i = 0; i < tri.size(); i += 3)
+    }
+    for (size_t i = 0; i < tri.size(); i += 3) {
+        BooleanCharge(&ctx->meter, 1);
         for (int e = 0; e < 3; e++) {
             uint64_t key = BooleanEdgeKey(tri[i + e], tri[i + (e + 1) % 3]);
             if (onCut[tri[i + e]] && onCut[tri[i + (e + 1) % 3]] && otherEdges.count(key)) cut.insert(key);
         }
-    BooleanCharge(&ctx->meter, tri.size() / 3 + other.size() / 3);
+    }
     std::vector<int32_t> region;
-    uint32_t regions = BooleanFloodRegions(tri, nv, &cut, &region);
-    if (regions == 0 && !tri.empty()) throw std::bad_alloc();  // the flood ran out of memory
+    uint32_t regions = BooleanFloodRegions(tri, nv, &cut, &region, &ctx->meter);
+    if (regions == 0 && !tri.empty()) {
+        if (ctx->meter.stopped) throw BooleanStopped();
+        throw std::bad_alloc();  // the flood ran out of memory
+    }
     // The largest of the first pieces met in each region speaks for it: tiny slivers
     // along the cut give poor normals.
     std::vector<int32_t> speaker(regions, -1), seen(regions, 0);
@@ -1106,14 +1112,46 @@ std::vector<std::vector<int32_t>> OverlappingGroups(const std::vector<const Soli
     };
     const double tol = BooleanTolerance(magnitude);
     *tolerance = tol;
+    // A cut of a node of the tree all of whose cuts are known to be in one group, or -1: a
+    // query passes over such a node once its own cut is in that group, so that K cuts in
+    // one place cost about K, not the K times K pairs of them.
+    std::vector<int32_t> one(bvh.nodes.size(), -1);
+    std::vector<std::pair<int32_t, bool>> stack;  // a node, and whether its children are done
     for (int32_t i = 0; i < n; i++) {
-        BooleanCharge(meter, 16);  // a query walks a few levels of the tree
-        BvhQuery(bvh, boxes[i].lo, boxes[i].hi, tol, [&](int32_t j) {
-            // A leaf's items come whole: cuts that only share a leaf are apart.
-            if (!BoxesOverlap(boxes[i].lo, boxes[i].hi, boxes[j].lo, boxes[j].hi, tol)) return;
-            int32_t ri = find(i), rj = find(j);
-            if (ri != rj) parent[std::max(ri, rj)] = std::min(ri, rj);
-        });
+        if (bvh.nodes.empty()) break;
+        stack.assign(1, {bvh.root, false});
+        while (!stack.empty()) {
+            const auto [index, after] = stack.back();
+            stack.pop_back();
+            const Bvh::Node& node = bvh.nodes[index];
+            BooleanCharge(meter, 1);
+            if (after) {
+                const int32_t l = one[node.first], r = one[node.right];
+                if (l >= 0 && r >= 0 && find(l) == find(r)) one[index] = l;
+                continue;
+            }
+            if (one[index] >= 0 && find(one[index]) == find(i)) continue;
+            if (!BoxesOverlap(node.lo, node.hi, boxes[i].lo, boxes[i].hi, tol)) continue;
+            if (node.count > 0) {
+                for (int32_t k = node.first; k < node.first + node.count; k++) {
+                    const int32_t j = bvh.items[k];
+                    BooleanCharge(meter, 1);
+                    // A leaf's items come whole: cuts that only share a leaf are apart.
+                    if (!BoxesOverlap(boxes[i].lo, boxes[i].hi, boxes[j].lo, boxes[j].hi, tol)) continue;
+                    int32_t ri = find(i), rj = find(j);
+                    if (ri != rj) parent[std::max(ri, rj)] = std::min(ri, rj);
+                }
+                const int32_t first = bvh.items[node.first];
+                bool same = true;
+                for (int32_t k = node.first + 1; k < node.first + node.count && same; k++)
+                    same = find(bvh.items[k]) == find(first);
+                if (same) one[index] = first;
+                continue;
+            }
+            stack.push_back({index, true});
+            stack.push_back({node.first, false});
+            stack.push_back({node.right, false});
+        }
     }
     std::vector<std::vector<int32_t>> groups;
     std::vector<int32_t> groupOf(n, -1);
@@ -1231,38 +1269,94 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
 }
 
 uint32_t BooleanFloodRegions(const std::vector<int32_t>& triangles, int32_t vertexCount,
-                             const std::unordered_set<uint64_t>* cutEdges, std::vector<int32_t>* region)
+                             const std::unordered_set<uint64_t>* cutEdges, std::vector<int32_t>* region,
+                             WorkMeter* meter)
 {
+    auto step = [meter](uint64_t units) { return meter && meter->Step(units); };
     try {
         const int32_t nf = static_cast<int32_t>(triangles.size() / 3);
-        Incidence inc;
-        inc.Build(triangles, vertexCount);
+        const int32_t slots = 3 * nf;
+        // Every face's edges, by their lower end and then their other: the faces of one edge
+        // are one run of that order, so that an edge crossed once is never looked at again,
+        // however many faces share either of its ends (a star of holes shares one corner
+        // among thousands of faces, and one vertical edge among hundreds of them).
+        auto lower = [&](int32_t slot) {
+            const int32_t f = slot / 3, e = slot % 3;
+            return std::min(triangles[3 * f + e], triangles[3 * f + (e + 1) % 3]);
+        };
+        auto upper = [&](int32_t slot) {
+            const int32_t f = slot / 3, e = slot % 3;
+            return std::max(triangles[3 * f + e], triangles[3 * f + (e + 1) % 3]);
+        };
+        // Two stable counting sorts, by the upper end and then by the lower, so that no
+        // sort of the thousands of edges round one point runs unasked.
+        std::vector<int32_t> order(slots), byUpper(slots);
+        std::vector<int32_t> start(static_cast<size_t>(vertexCount) + 1);
+        for (int pass = 0; pass < 2; pass++) {
+            auto end = [&](int32_t slot) { return pass == 0 ? upper(slot) : lower(slot); };
+            std::fill(start.begin(), start.end(), 0);
+            for (int32_t slot = 0; slot < slots; slot++) {
+                if (step(1)) throw BooleanStopped();
+                start[end(slot) + 1]++;
+            }
+            for (int32_t v = 0; v < vertexCount; v++) start[v + 1] += start[v];
+            std::vector<int32_t>& out = pass == 0 ? byUpper : order;
+            for (int32_t i = 0; i < slots; i++) {
+                const int32_t slot = pass == 0 ? i : byUpper[i];
+                out[start[end(slot)]++] = slot;
+            }
+        }
+        // Each slot's edge, numbered along the order; an edge whose two ends are one point
+        // joins every face round that point.
+        std::vector<int32_t> edgeOf(slots), edgeFirst;
+        for (int32_t i = 0; i < slots; i++) {
+            if (i == 0 || lower(order[i]) != lower(order[i - 1]) || upper(order[i]) != upper(order[i - 1]))
+                edgeFirst.push_back(i);
+            edgeOf[order[i]] = static_cast<int32_t>(edgeFirst.size()) - 1;
+        }
+        const int32_t edges = static_cast<int32_t>(edgeFirst.size());
+        edgeFirst.push_back(slots);
+        // 1: crossed already, or a cut that is never crossed.
+        std::vector<char> done(edges, 0), pointDone;
+        if (cutEdges && !cutEdges->empty())
+            for (int32_t k = 0; k < edges; k++) {
+                if (step(1)) throw BooleanStopped();
+                const int32_t slot = order[edgeFirst[k]];
+                done[k] = cutEdges->count(BooleanEdgeKey(lower(slot), upper(slot))) ? 1 : 0;
+            }
+        Incidence around;  // for edges of one point only
         region->assign(nf, -1);
         uint32_t count = 0;
         std::vector<int32_t> work;
+        auto reach = [&](int32_t g) {
+            if (step(1)) throw BooleanStopped();
+            if ((*region)[g] >= 0) return;
+            (*region)[g] = static_cast<int32_t>(count);
+            work.push_back(g);
+        };
         for (int32_t seed = 0; seed < nf; seed++) {
             if ((*region)[seed] >= 0) continue;
             (*region)[seed] = static_cast<int32_t>(count);
             work.push_back(seed);
             while (!work.empty()) {
-                int32_t f = work.back();
+                const int32_t f = work.back();
                 work.pop_back();
-                const int32_t* t = &triangles[3 * f];
                 for (int e = 0; e < 3; e++) {
-                    int32_t u = t[e], v = t[(e + 1) % 3];
-                    if (cutEdges && !cutEdges->empty() && cutEdges->count(BooleanEdgeKey(u, v))) continue;
-                    // The faces of the edge are looked for around its end with fewer: a
-                    // fan of thousands around one corner is not scanned from each of them.
-                    if (inc.start[v + 1] - inc.start[v] < inc.start[u + 1] - inc.start[u]) std::swap(u, v);
-                    for (int32_t i = inc.start[u]; i < inc.start[u + 1]; i++) {
-                        int32_t g = inc.faces[i];
-                        if ((*region)[g] >= 0) continue;
-                        const int32_t* s = &triangles[3 * g];
-                        if (s[0] == v || s[1] == v || s[2] == v) {
-                            (*region)[g] = static_cast<int32_t>(count);
-                            work.push_back(g);
-                        }
+                    const int32_t k = edgeOf[3 * f + e];
+                    if (done[k]) continue;
+                    done[k] = 1;
+                    const int32_t u = triangles[3 * f + e];
+                    if (u != triangles[3 * f + (e + 1) % 3]) {
+                        for (int32_t i = edgeFirst[k]; i < edgeFirst[k + 1]; i++) reach(order[i] / 3);
+                        continue;
                     }
+                    if (around.start.empty()) {
+                        around.Build(triangles, vertexCount);
+                        pointDone.assign(vertexCount, 0);
+                    }
+                    if (pointDone[u]) continue;
+                    pointDone[u] = 1;
+                    for (int32_t i = around.start[u]; i < around.start[u + 1]; i++) reach(around.faces[i]);
                 }
             }
             count++;
@@ -1270,6 +1364,9 @@ uint32_t BooleanFloodRegions(const std::vector<int32_t>& triangles, int32_t vert
         return count;
     } catch (const std::bad_alloc&) {
         region->clear();  // out of memory: no regions
+        return 0;
+    } catch (const BooleanStopped&) {
+        region->clear();  // told to stop: no regions
         return 0;
     }
 }

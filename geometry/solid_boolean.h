@@ -13,6 +13,8 @@
 
 #include "geometry/solid.h"
 
+struct WorkMeter;
+
 // Faces of a inside b or on its surface facing the same way, with the faces of b inside
 // a. Shape code 16, origin flags of a.
 SolidRecord* SolidIntersect(const SolidRecord* a, const SolidRecord* b);
@@ -39,10 +41,12 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other);
 // numbered below vertexCount) into the regions reachable from one another across edges
 // that are not cut. Edges are keyed by BooleanEdgeKey; cutEdges may be null. Writes the
 // region of every face and returns the number of regions. The walk keeps its own work
-// list, so that a mesh of millions of faces needs no deep call stack. Out of memory,
-// no regions (0).
+// list, so that a mesh of millions of faces needs no deep call stack, and crosses each edge
+// once through an index of the edges' faces. Charges the meter as it goes (none: never
+// stops); out of memory or told to stop, no regions (0).
 uint32_t BooleanFloodRegions(const std::vector<int32_t>& triangles, int32_t vertexCount,
-                             const std::unordered_set<uint64_t>* cutEdges, std::vector<int32_t>* region);
+                             const std::unordered_set<uint64_t>* cutEdges, std::vector<int32_t>* region,
+                             WorkMeter* meter = nullptr);
 inline uint64_t BooleanEdgeKey(int32_t u, int32_t v)
 {
     uint32_t lo = static_cast<uint32_t>(u < v ? u : v), hi = static_cast<uint32_t>(u < v ? v : u);

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "base/work.h"
+
 namespace {
 
 // Cells a tenth of a millimetre wide: far wider than the 1e-10 tolerance, so a point
@@ -52,11 +54,14 @@ constexpr int32_t NONE = -1;
 
 // One filed element. Its number in the index's entries is its order in the list. Each of
 // its ends (one when both lie in one cell) is a link, entry * 2 + end, in the chain of
-// its cell.
+// its cell, in descending order of the numbers; the first's newer link is the last, so
+// that a search for the first element in the list's order starts there and a link leaves
+// its chain at once, however many elements end in one point.
 struct Entry {
     const void* element;  // null once removed
     Key keys[2];
-    int32_t next[2];  // the following link of the chain of keys[end]
+    int32_t next[2];   // the older link of the chain of keys[end], or NONE
+    int32_t newer[2];  // the newer link, or the oldest for the newest
 };
 
 // The key a value of a map stands for, read back from the entries.
@@ -204,6 +209,9 @@ namespace {
 
 bool SameCell(const Entry& e) { return e.keys[1] == e.keys[0]; }
 
+int32_t& Older(EndIndex* index, int32_t link) { return index->entries[static_cast<size_t>(link >> 1)].next[link & 1]; }
+int32_t& Newer(EndIndex* index, int32_t link) { return index->entries[static_cast<size_t>(link >> 1)].newer[link & 1]; }
+
 void Unfile(EndIndex* index, int32_t number)
 {
     Entry& entry = index->entries[static_cast<size_t>(number)];
@@ -212,11 +220,19 @@ void Unfile(EndIndex* index, int32_t number)
         int64_t slot = index->cells.Slot(entry.keys[end]);
         if (slot < 0) continue;
         int32_t* head = index->cells.Find(entry.keys[end]);
-        int32_t* link = head;
-        while (*link != NONE && *link != number * 2 + end)
-            link = &index->entries[static_cast<size_t>(*link >> 1)].next[*link & 1];
-        if (*link != NONE) *link = entry.next[end];
-        if (*head == NONE) index->cells.EraseAt(slot);
+        const int32_t link = number * 2 + end, older = entry.next[end], newer = entry.newer[end];
+        if (*head == link) {
+            if (older == NONE) {
+                index->cells.EraseAt(slot);
+                continue;
+            }
+            Newer(index, older) = newer;  // the oldest
+            *head = older;
+            continue;
+        }
+        Older(index, newer) = older;
+        if (older != NONE) Newer(index, older) = newer;
+        else Newer(index, *head) = newer;  // the oldest now
     }
 }
 
@@ -231,8 +247,31 @@ void File(EndIndex* index, int32_t number)
     for (int k = 0; k < 2; k++) {
         if (k == 1 && SameCell(entry)) break;
         int32_t& head = index->cells.Get(entry.keys[k], NONE);
-        entry.next[k] = head;
-        head = number * 2 + k;
+        const int32_t link = number * 2 + k;
+        if (head == NONE) {
+            entry.next[k] = NONE;
+            entry.newer[k] = link;
+            head = link;
+            continue;
+        }
+        // In the order of the numbers: an element appended goes first at once, one moved
+        // goes back to where its number puts it.
+        int32_t newer = NONE, older = head;
+        while (older != NONE && (older >> 1) > number) {
+            newer = older;
+            older = Older(index, older);
+        }
+        entry.next[k] = older;
+        if (newer == NONE) {
+            entry.newer[k] = Newer(index, head);
+            Newer(index, head) = link;
+            head = link;
+            continue;
+        }
+        Older(index, newer) = link;
+        entry.newer[k] = newer;
+        if (older != NONE) Newer(index, older) = link;
+        else Newer(index, head) = link;  // the oldest now
     }
 }
 
@@ -253,7 +292,7 @@ void Add(EndIndex* index, const void* element)
         Drop(index, *slot);
         slot = &index->where.Get(element, number);
     }
-    index->entries.push_back(Entry{element, {}, {NONE, NONE}});
+    index->entries.push_back(Entry{element, {}, {NONE, NONE}, {NONE, NONE}});
     *slot = number;
     File(index, number);
 }
@@ -337,7 +376,8 @@ void EndIndexDestroy(EndIndex** index)
     *index = nullptr;
 }
 
-void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const void* skip, int32_t* atStart)
+void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const void* skip, int32_t* atStart,
+                   WorkMeter* meter)
 {
     Sync(index, list);
     int64_t xs[2] = {Cell(point->x - EPSILON), Cell(point->x + EPSILON)};
@@ -352,20 +392,29 @@ void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const v
             for (int k = 0; k < 2; k++) {
                 if (k == 1 && zs[1] == zs[0]) break;
                 const int32_t* head = index->cells.Find(Key{xs[i], ys[j], zs[k]});
-                for (int32_t link = head ? *head : NONE; link != NONE;) {
+                if (!head) continue;
+                // Oldest first: the first that coincides is the first in the list's order.
+                for (int32_t link = Newer(index, *head);; link = Newer(index, link)) {
                     const int32_t number = link >> 1;
                     const Entry& entry = index->entries[static_cast<size_t>(number)];
-                    link = entry.next[link & 1];
-                    if (entry.element == skip || (best != NONE && number >= best)) continue;
-                    Vec4 start, end;
-                    index->ends(entry.element, &start, &end);
-                    // An element whose ends coincide has no direction to join by.
-                    if (Vec4Compare(&start, &end) == 0) continue;
-                    if (Vec4Compare(point, &start) == 0) {
-                        best = number, bestAtStart = 1;
-                    } else if (Vec4Compare(point, &end) == 0) {
-                        best = number, bestAtStart = 0;
+                    if (meter) meter->Step();
+                    if (best != NONE && number >= best) break;
+                    if (entry.element != skip) {
+                        Vec4 start, end;
+                        index->ends(entry.element, &start, &end);
+                        // An element whose ends coincide has no direction to join by.
+                        if (Vec4Compare(&start, &end) != 0) {
+                            if (Vec4Compare(point, &start) == 0) {
+                                best = number, bestAtStart = 1;
+                                break;
+                            }
+                            if (Vec4Compare(point, &end) == 0) {
+                                best = number, bestAtStart = 0;
+                                break;
+                            }
+                        }
                     }
+                    if (link == *head) break;
                 }
             }
         }

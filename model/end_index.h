@@ -9,6 +9,7 @@
 #include "base/list.h"
 
 struct EndIndex;
+struct WorkMeter;
 
 // Reads the two end points of an element of the indexed list.
 typedef void (*EndIndexEndsFn)(const void* element, Vec4* start, Vec4* end);
@@ -18,8 +19,9 @@ void EndIndexDestroy(EndIndex** index);
 // The first element of the list, in list order, other than skip and not of zero length,
 // with an end that
 // coincides with point (Vec4Compare); *atStart tells which of its ends (the start is
-// tried first). Null when none.
-void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const void* skip, int32_t* atStart);
+// tried first). Null when none. Charges the meter (if any) a unit for each end looked at.
+void* EndIndexFind(EndIndex* index, const List* list, const Vec4* point, const void* skip, int32_t* atStart,
+                   WorkMeter* meter = nullptr);
 // Removes element from the list (searching from the tail) and from the index.
 void EndIndexRemove(EndIndex* index, List* list, const void* element);
 // Makes room for count elements in all, so that filing them one by one never rehashes; a

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "geometry/path.h"
+#include "model/junction_index.h"
 
 JunctionRecord* JunctionCreate()
 {
@@ -16,6 +17,7 @@ JunctionRecord* JunctionCreate()
         return nullptr;
     }
     j->height = 0.0;
+    j->index = nullptr;
     return j;
 }
 
@@ -25,6 +27,7 @@ void JunctionDestroy(JunctionRecord** junction)
     if (!j) return;
     if (j->walls) ListDestroy(&j->walls);
     if (j->outline) PathDestroy(&j->outline);
+    delete j->index;
     std::free(j);
     *junction = nullptr;
 }

@@ -3,7 +3,9 @@
 // fields used here (ends, cap flags, junctions, corners, height, justification, floor).
 // Traits give what differs: which members take part in the cuts, how the junction's
 // height is chosen and how an element's outline corners are computed.
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "geometry/path.h"
 #include "geometry/point_node.h"
@@ -12,8 +14,18 @@
 #include "model/end_index.h"
 #include "model/floor.h"
 #include "model/junction.h"
+#include "model/junction_index.h"
+#include "base/work.h"
 
 namespace junction_walk {
+
+// The work of a join or a detach is charged to whoever runs it, a unit for each member or
+// end looked at; a join is never left half made, so the answer waits for the caller's next
+// question.
+inline void Charge(WorkMeter* meter, uint64_t units)
+{
+    if (meter) meter->Step(units);
+}
 
 // Angles closer than this to 0 or pi count as overlapping or straight.
 constexpr double ANGLE_ZERO = 1.000000013351432e-10;
@@ -65,15 +77,6 @@ Vec4& LeftCorner(T* e, const JunctionRecord* j) { return AtStart(e, j) ? e->corn
 template <typename T>
 int32_t& Cap(T* e, const JunctionRecord* j) { return AtStart(e, j) ? e->startCap : e->endCap; }
 
-inline void OutlineAppend(JunctionRecord* j, const Vec4& p)
-{
-    PointNode* node = PointNodeCreate();
-    if (!node) return;
-    node->position = p;
-    node->position.w = 1.0;
-    if (!ListAppend(j->outline->points, node)) PointNodeDestroy(&node);
-}
-
 inline double Azimuth(const Vec4& from, const Vec4& to)
 {
     double a = std::atan2(to.y - from.y, to.x - from.x);
@@ -103,111 +106,187 @@ inline bool FaceMeet(const Vec4& p, const Vec4& u, const Vec4& q, const Vec4& v,
     return true;
 }
 
-template <typename Traits, typename T = typename Traits::Record>
-void Straight(T* prev, T* w, JunctionRecord* j)
+// An end's corners as the element's outline gives them, before any cut.
+template <typename Traits, typename T>
+Vec4 RawRight(const T* e, const JunctionRecord* j)
 {
-    bool prevOk = Traits::Eligible(prev), wOk = Traits::Eligible(w);
-    bool prevStart = AtStart(prev, j), wStart = AtStart(w, j);
-    if (!prevOk) return;
-    if (prevStart) {
-        if (!wOk) return;
-        prev->startCap = wStart ? 2 : 0;
-        return;
+    Vec4 c[4];
+    Traits::Corners(e, c);
+    return AtStart(e, j) ? c[0] : c[2];
+}
+template <typename Traits, typename T>
+Vec4 RawLeft(const T* e, const JunctionRecord* j)
+{
+    Vec4 c[4];
+    Traits::Corners(e, c);
+    return AtStart(e, j) ? c[3] : c[1];
+}
+
+// One member and the next round the junction: the angle between them and, where their face
+// lines meet, the point. What a pair does to its first member (Out) and to its second (In)
+// depends only on the two, as they are before any cut, and on what the first's own pair
+// before did to its cap: so a member's cut is its two pairs', and a member joining a
+// junction changes no cut but its neighbours' and the closing pair's.
+struct PairCut {
+    Vec4 prevDir, dir, p;
+    double ang;
+    bool ccw, meet;
+};
+
+template <typename Traits, typename T>
+PairCut PairOf(const T* prev, const T* w, const JunctionRecord* j)
+{
+    PairCut c;
+    c.prevDir = Direction(prev, j);
+    c.dir = Direction(w, j);
+    c.ang = ClampedAngle(c.prevDir, c.dir);
+    c.ccw = CounterClockwise(c.prevDir, c.dir);
+    c.meet = c.ang != PI && c.ang != 0.0 && Traits::Eligible(prev) && Traits::Eligible(w) &&
+             FaceMeet(RawLeft<Traits>(prev, j), c.prevDir, RawRight<Traits>(w, j), c.dir, &c.p);
+    return c;
+}
+
+template <typename Traits, typename T>
+void PairOut(T* prev, const T* w, const JunctionRecord* j, const PairCut& c)
+{
+    if (c.ang == PI) {
+        if (!Traits::Eligible(prev)) return;
+        if (AtStart(prev, j)) {
+            if (Traits::Eligible(w)) prev->startCap = AtStart(w, j) ? 2 : 0;
+        } else if (prev->endCap != 0) {
+            prev->endCap = 1;
+        }
+    } else if (c.ang == 0.0) {
+        if (Traits::Eligible(prev)) Cap(prev, j) = 1;
+    } else if (c.meet) {
+        LeftCorner(prev, j) = c.p;
+        int32_t& prevCap = Cap(prev, j);
+        if (prevCap != 2) prevCap = 0;
     }
-    if (prev->endCap != 0) prev->endCap = 1;
-    if (!wOk) return;
-    if (!wStart) w->endCap = 2;
-    OutlineAppend(j, RightCorner(w, j));
+}
+
+template <typename Traits, typename T>
+void PairIn(const T* prev, T* w, const JunctionRecord* j, const PairCut& c)
+{
+    if (c.ang == PI) {
+        if (!Traits::Eligible(prev) || AtStart(prev, j) || !Traits::Eligible(w)) return;
+        if (!AtStart(w, j)) w->endCap = 2;
+    } else if (c.meet) {
+        RightCorner(w, j) = c.p;
+        if (c.ccw) {
+            if (!AtStart(w, j)) w->endCap = 0;
+            else if (!AtStart(prev, j)) w->startCap = 0;
+        }
+    }
+}
+
+// The point the pair adds to the joint's outline, if any.
+template <typename Traits, typename T>
+bool PairPoint(const T* prev, const T* w, const JunctionRecord* j, const PairCut& c, Vec4* out)
+{
+    if (c.ang == PI) {
+        if (!Traits::Eligible(prev) || AtStart(prev, j) || !Traits::Eligible(w)) return false;
+        *out = RawRight<Traits>(w, j);
+        return true;
+    }
+    if (c.meet) *out = c.p;
+    return c.meet;
+}
+
+// How far the pair turns counterclockwise.
+inline double PairTurn(const PairCut& c)
+{
+    if (c.ang == PI) return PI;
+    if (c.ang == 0.0) return 0.0;
+    return c.ccw ? c.ang : 2.0 * PI - c.ang;
 }
 
 template <typename Traits, typename T = typename Traits::Record>
-void Reset(JunctionRecord* j)
+void ResetEnd(T* e, const JunctionRecord* j)
+{
+    if (!Traits::Eligible(e)) return;
+    Vec4 c[4];
+    Traits::Corners(e, c);
+    if (e->startJunction == j) {
+        e->corners[0] = c[0];
+        e->corners[3] = c[3];
+        e->startCap = 0;
+    }
+    if (e->endJunction == j) {
+        e->corners[1] = c[1];
+        e->corners[2] = c[2];
+        e->endCap = 0;
+    }
+}
+
+template <typename Traits, typename T = typename Traits::Record>
+void Reset(JunctionRecord* j, WorkMeter* meter = nullptr)
 {
     for (T* e : ListItems<T>(j->walls)) {
-        if (!Traits::Eligible(e)) continue;
-        Vec4 c[4];
-        Traits::Corners(e, c);
-        if (e->startJunction == j) {
-            e->corners[0] = c[0];
-            e->corners[3] = c[3];
-            e->startCap = 0;
-        }
-        if (e->endJunction == j) {
-            e->corners[1] = c[1];
-            e->corners[2] = c[2];
-            e->endCap = 0;
-        }
+        Charge(meter, 1);
+        ResetEnd<Traits>(e, j);
     }
 }
 
-template <typename Traits, typename T = typename Traits::Record>
-void Cut(JunctionRecord* j)
+// Puts item into the list before the node (null: at the end); null when memory ran out.
+inline ListNode* InsertBefore(List* list, ListNode* before, void* item)
 {
-    if (j->walls->count < 2) return;
-    ListClear(j->outline->points);
-    ListNode* node = j->walls->head;
-    T* first = static_cast<T*>(node->item);
-    T* prev = first;
-    j->height = prev->height;
-    Vec4 prevDir = Direction(prev, j);
-    double remaining = 2.0 * PI;
-    for (node = node->next; node; node = node->next) {
-        T* w = static_cast<T*>(node->item);
-        j->height = Traits::CombineHeight(j->height, w->height);
-        Vec4 dir = Direction(w, j);
-        double ang = ClampedAngle(prevDir, dir);
-        if (ang == PI) {
-            Straight<Traits>(prev, w, j);
-            remaining -= PI;
-        } else if (ang == 0.0) {
-            if (Traits::Eligible(prev)) Cap(prev, j) = 1;
-        } else {
-            bool ccw = CounterClockwise(prevDir, dir);
-            Vec4 p;
-            if (Traits::Eligible(prev) && Traits::Eligible(w) &&
-                FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p)) {
-                LeftCorner(prev, j) = p;
-                RightCorner(w, j) = p;
-                OutlineAppend(j, p);
-                int32_t& prevCap = Cap(prev, j);
-                if (prevCap != 2) prevCap = 0;
-                if (ccw) {
-                    if (!AtStart(w, j)) w->endCap = 0;
-                    else if (!AtStart(prev, j)) w->startCap = 0;
-                }
-            }
-            remaining -= ccw ? ang : 2.0 * PI - ang;
-        }
-        prev = w;
-        prevDir = dir;
-    }
+    if (!before) return ListAppend(list, item);
+    if (before == list->head) return ListPrepend(list, item);
+    ListNode* made = ListNodeCreate();
+    if (!made) return nullptr;
+    made->item = item;
+    made->prev = before->prev;
+    made->next = before;
+    before->prev->next = made;
+    before->prev = made;
+    list->count++;
+    return made;
+}
 
-    // The closing pair: the last member back to the first.
-    T* w = first;
-    Vec4 dir = Direction(w, j);
-    double ang = ClampedAngle(prevDir, dir);
-    if (ang == PI) {
-        Straight<Traits>(prev, w, j);
-        return;
+inline ListNode* OutlineAppend(JunctionRecord* j, const Vec4& p, ListNode* before = nullptr)
+{
+    PointNode* node = PointNodeCreate();
+    if (!node) return nullptr;
+    node->position = p;
+    node->position.w = 1.0;
+    ListNode* made = InsertBefore(j->outline->points, before, node);
+    if (!made) PointNodeDestroy(&node);
+    return made;
+}
+
+inline void OutlineRemove(JunctionRecord* j, ListNode* node)
+{
+    List* list = j->outline->points;
+    if (list->free && node->item) list->free(&node->item);
+    ListRemoveNode(list, node);
+}
+
+// The closing pair, the last member back to the first, once every other pair is cut: which
+// faces meet depends on the turn the others leave. Gives the point it adds to the outline.
+template <typename Traits, typename T>
+bool Close(T* prev, T* w, JunctionRecord* j, double remaining, Vec4* out)
+{
+    const PairCut c = PairOf<Traits>(prev, w, j);
+    if (c.ang == PI || c.ang == 0.0) {
+        PairOut<Traits>(prev, w, j, c);
+        PairIn<Traits>(prev, w, j, c);
+        return PairPoint<Traits>(prev, w, j, c, out);
     }
-    if (ang == 0.0) {
-        if (Traits::Eligible(prev)) Cap(prev, j) = 1;
-        return;
-    }
-    if (!Traits::Eligible(prev) || !Traits::Eligible(w)) return;
-    bool ccw = CounterClockwise(prevDir, dir);
-    bool close = std::fabs(ang - remaining) < ANGLE_ZERO;
+    if (!Traits::Eligible(prev) || !Traits::Eligible(w)) return false;
+    const Vec4 &prevDir = c.prevDir, &dir = c.dir;
+    const bool ccw = c.ccw;
+    bool close = std::fabs(c.ang - remaining) < ANGLE_ZERO;
     Vec4 p;
     if (ccw == close) {
-        if (!FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p)) return;
+        if (!FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p)) return false;
         LeftCorner(prev, j) = p;
         RightCorner(w, j) = p;
     } else {
-        if (!FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p)) return;
+        if (!FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p)) return false;
         RightCorner(prev, j) = p;
         LeftCorner(w, j) = p;
     }
-    OutlineAppend(j, p);
     T* a = ccw ? prev : w;
     T* b = ccw ? w : prev;
     if (close) {
@@ -218,11 +297,221 @@ void Cut(JunctionRecord* j)
         int32_t& capB = Cap(b, j);
         if (capB != 2) capB = 0;
     }
+    *out = p;
+    return true;
 }
 
 template <typename Traits, typename T = typename Traits::Record>
-void Attach(T* e, JunctionRecord* j)
+void Cut(JunctionRecord* j, WorkMeter* meter = nullptr)
 {
+    delete j->index;
+    j->index = nullptr;
+    if (j->walls->count < 2) return;
+    ListClear(j->outline->points);
+    ListNode* node = j->walls->head;
+    T* first = static_cast<T*>(node->item);
+    T* prev = first;
+    j->height = prev->height;
+    double remaining = 2.0 * PI;
+    for (node = node->next; node; node = node->next) {
+        T* w = static_cast<T*>(node->item);
+        Charge(meter, 1);
+        j->height = Traits::CombineHeight(j->height, w->height);
+        const PairCut c = PairOf<Traits>(prev, w, j);
+        PairOut<Traits>(prev, w, j, c);
+        PairIn<Traits>(prev, w, j, c);
+        Vec4 p;
+        if (PairPoint<Traits>(prev, w, j, c, &p)) OutlineAppend(j, p);
+        remaining -= PairTurn(c);
+        prev = w;
+    }
+    Vec4 p;
+    if (Close<Traits>(prev, first, j, remaining, &p)) OutlineAppend(j, p);
+}
+
+// Junctions of fewer members are cut again whole when one joins.
+constexpr uint32_t INDEXED_MEMBERS = 8;
+
+// The index of a junction just cut whole, or none when its members are not in the order
+// of their azimuths (so that a member joining finds its place as a walk of them would).
+template <typename Traits, typename T = typename Traits::Record>
+void IndexBuild(JunctionRecord* j, WorkMeter* meter)
+{
+    delete j->index;
+    j->index = nullptr;
+    if (j->walls->count < INDEXED_MEMBERS) return;
+    JunctionIndex* x = new (std::nothrow) JunctionIndex();
+    if (!x) return;
+    try {
+        ListNode* point = j->outline->points->head;
+        double remaining = 2.0 * PI, last = -1.0;
+        for (ListNode* node = j->walls->head; node; node = node->next) {
+            T* w = static_cast<T*>(node->item);
+            Charge(meter, 1);
+            const double azimuth = Azimuth(j->point, AtStart(w, j) ? w->end : w->start);
+            if (azimuth < last) {
+                delete x;
+                return;
+            }
+            last = azimuth;
+            const JunctionIndex::Key key{azimuth, x->next++};
+            x->members.emplace(key, node);
+            JunctionIndex::Member& member = x->of[w] = {key, w->height, 0.0};
+            x->heights.insert(w->height);
+            if (!node->next) continue;
+            T* next = static_cast<T*>(node->next->item);
+            const PairCut c = PairOf<Traits>(w, next, j);
+            Vec4 p;
+            if (PairPoint<Traits>(w, next, j, c, &p) && point) {
+                x->points.emplace(key, point);
+                point = point->next;
+            }
+            member.turn = PairTurn(c);
+            remaining -= member.turn;
+        }
+        x->closing = point;
+        x->remaining = remaining;
+    } catch (const std::bad_alloc&) {
+        delete x;
+        return;
+    }
+    j->index = x;
+}
+
+// Cuts the member at node, joined to the junction, as a whole cut would: from its outline,
+// by the pair before it and the pair after it (none across the closing pair).
+template <typename Traits, typename T = typename Traits::Record>
+void CutMember(ListNode* node, JunctionRecord* j)
+{
+    T* e = static_cast<T*>(node->item);
+    ResetEnd<Traits>(e, j);
+    if (node->prev) {
+        T* prev = static_cast<T*>(node->prev->item);
+        PairIn<Traits>(prev, e, j, PairOf<Traits>(prev, e, j));
+    }
+    if (node->next) {
+        T* next = static_cast<T*>(node->next->item);
+        PairOut<Traits>(e, next, j, PairOf<Traits>(e, next, j));
+    }
+}
+
+// Cuts the members at the nodes given (any may be null) and the first and the last again,
+// then the closing pair: what a member joining or leaving changes.
+template <typename Traits, typename T = typename Traits::Record>
+void CutAround(JunctionRecord* j, ListNode* a, ListNode* b, ListNode* c)
+{
+    JunctionIndex* x = j->index;
+    List* list = j->walls;
+    ListNode* nodes[5] = {a, b, c, list->head, list->tail};
+    for (int k = 0; k < 5; k++) {
+        if (!nodes[k] || std::find(nodes, nodes + k, nodes[k]) != nodes + k) continue;
+        CutMember<Traits>(nodes[k], j);
+    }
+    if (x->closing) {
+        OutlineRemove(j, x->closing);
+        x->closing = nullptr;
+    }
+    Vec4 p;
+    if (Close<Traits>(static_cast<T*>(list->tail->item), static_cast<T*>(list->head->item), j, x->remaining, &p))
+        x->closing = OutlineAppend(j, p);
+}
+
+// The point of the pair a, b in its place in the outline (before the closing pair's),
+// keyed by a's key; the turn the pair takes is taken from what the closing pair has left.
+template <typename Traits, typename T = typename Traits::Record>
+void PlacePair(JunctionRecord* j, const T* a, const T* b)
+{
+    JunctionIndex* x = j->index;
+    JunctionIndex::Member& member = x->of.at(a);
+    const PairCut c = PairOf<Traits>(a, b, j);
+    member.turn = PairTurn(c);
+    x->remaining -= member.turn;
+    Vec4 p;
+    if (!PairPoint<Traits>(a, b, j, c, &p)) return;
+    auto following = x->points.upper_bound(member.key);
+    ListNode* made = OutlineAppend(j, p, following == x->points.end() ? x->closing : following->second);
+    if (made) x->points.emplace_hint(following, member.key, made);
+}
+
+// The point of the pair that begins with a, out of the outline, and its turn given back.
+inline void UnplacePair(JunctionRecord* j, const void* a)
+{
+    JunctionIndex* x = j->index;
+    JunctionIndex::Member& member = x->of.at(a);
+    auto old = x->points.find(member.key);
+    if (old != x->points.end()) {
+        OutlineRemove(j, old->second);
+        x->points.erase(old);
+    }
+    x->remaining += member.turn;
+    member.turn = 0.0;
+}
+
+// The junction cut whole, without its index, where memory ran out half way through a change
+// of it.
+template <typename Traits, typename T = typename Traits::Record>
+void Recut(JunctionRecord* j)
+{
+    Reset<Traits>(j);
+    Cut<Traits>(j);
+}
+
+// What a join through the index costs: a few pairs cut and a few steps down its trees.
+constexpr uint64_t ATTACH_INDEXED_WORK = 16;
+
+// A member joining an indexed junction: its place found in the index, the pairs it ends
+// and begins cut, its neighbours and the closing pair cut again, and nothing else. False
+// when memory ran out before anything changed.
+template <typename Traits, typename T = typename Traits::Record>
+bool AttachIndexed(T* e, JunctionRecord* j, double azimuth)
+{
+    JunctionIndex* x = j->index;
+    List* list = j->walls;
+    ListNode* node = nullptr;
+    try {
+        const JunctionIndex::Key key{azimuth, x->next};
+        auto after = x->members.upper_bound(key);
+        ListNode* before = after == x->members.end() ? nullptr : after->second;
+        x->of.reserve(x->of.size() + 1);
+        auto member = x->members.emplace_hint(after, key, nullptr);
+        node = InsertBefore(list, before, e);
+        if (!node) {
+            x->members.erase(member);
+            return false;
+        }
+        member->second = node;
+        x->of.emplace(e, JunctionIndex::Member{key, e->height, 0.0});
+        x->heights.insert(e->height);
+        x->next++;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    T* prev = node->prev ? static_cast<T*>(node->prev->item) : nullptr;
+    T* next = node->next ? static_cast<T*>(node->next->item) : nullptr;
+    j->height = Traits::CombineHeight(j->height, e->height);
+    try {
+        // The pair it splits goes, and the pairs it ends and begins come in their place.
+        if (prev && next) UnplacePair(j, prev);
+        if (prev) PlacePair<Traits>(j, prev, e);
+        if (next) PlacePair<Traits>(j, e, next);
+    } catch (const std::bad_alloc&) {
+        Recut<Traits>(j);
+        return true;
+    }
+    // Its cut and its neighbours', then the closing pair's from theirs.
+    CutAround<Traits>(j, node, node->prev, node->next);
+    return true;
+}
+
+template <typename Traits, typename T = typename Traits::Record>
+void Attach(T* e, JunctionRecord* j, WorkMeter* meter = nullptr)
+{
+    WorkMeter own;
+    if (!meter) {
+        Attach<Traits>(e, j, &own);
+        own.Flush();
+        return;
+    }
     bool atStart;
     if (Vec4Compare(&e->start, &j->point) == 0) {
         e->startJunction = j;
@@ -234,37 +523,43 @@ void Attach(T* e, JunctionRecord* j)
         return;
     }
     double azimuth = Azimuth(j->point, atStart ? e->end : e->start);
+    if (j->index && AttachIndexed<Traits>(e, j, azimuth)) {
+        Charge(meter, ATTACH_INDEXED_WORK);
+        return;
+    }
     uint32_t index = 0;
     for (T* m : ListItems<T>(j->walls)) {
+        Charge(meter, 1);
         bool mStart = AtStart(m, j);
         if (Azimuth(j->point, mStart ? m->end : m->start) > azimuth) break;
         index++;
     }
     ListInsertAt(j->walls, e, index);
-    Reset<Traits>(j);
-    Cut<Traits>(j);
+    Reset<Traits>(j, meter);
+    Cut<Traits>(j, meter);
+    IndexBuild<Traits>(j, meter);
 }
 
 template <typename Traits, typename T = typename Traits::Record>
-void JoinEnd(T* e, bool startEnd)
+void JoinEnd(T* e, bool startEnd, WorkMeter* meter)
 {
     FloorRecord* floor = e->floor;
     List* list = Traits::List(floor);
     EndIndex* index = Traits::Index(floor);
     const Vec4& point = startEnd ? e->start : e->end;
     int32_t otherAtStart = 0;
-    T* other = static_cast<T*>(EndIndexFind(index, list, &point, e, &otherAtStart));
+    T* other = static_cast<T*>(EndIndexFind(index, list, &point, e, &otherAtStart, meter));
     if (!other) return;
     JunctionRecord* existing = otherAtStart ? other->startJunction : other->endJunction;
     if (existing) {
-        Attach<Traits>(e, existing);
+        Attach<Traits>(e, existing, meter);
         return;
     }
     JunctionRecord* j = JunctionCreate();
     if (!j) return;
     j->point = otherAtStart ? other->start : other->end;
-    Attach<Traits>(other, j);
-    Attach<Traits>(e, j);
+    Attach<Traits>(other, j, meter);
+    Attach<Traits>(e, j, meter);
     ListAppend(floor->junctions, j);
 }
 
@@ -274,21 +569,62 @@ void Join(T* e)
     if (Vec4Compare(&e->start, &e->end) == 0) return;
     // An end that is already joined stays as it is: attaching it again would list the
     // element twice in its junction.
-    if (!e->startJunction) JoinEnd<Traits>(e, true);
-    if (!e->endJunction) JoinEnd<Traits>(e, false);
+    WorkMeter meter;
+    if (!e->startJunction) JoinEnd<Traits>(e, true, &meter);
+    if (!e->endJunction) JoinEnd<Traits>(e, false, &meter);
+    meter.Flush();
+}
+
+// A member leaving an indexed junction that keeps enough members: the pairs it ended and
+// began go, the pair of its neighbours comes, and they and the closing pair are cut again.
+// False when it is not in the index (nothing changed then).
+template <typename Traits, typename T = typename Traits::Record>
+bool DetachIndexed(T* e, JunctionRecord* j)
+{
+    JunctionIndex* x = j->index;
+    auto found = x->of.find(e);
+    if (found == x->of.end()) return false;
+    auto member = x->members.find(found->second.key);
+    if (member == x->members.end()) return false;
+    ListNode* node = member->second;
+    T* prev = node->prev ? static_cast<T*>(node->prev->item) : nullptr;
+    T* next = node->next ? static_cast<T*>(node->next->item) : nullptr;
+    if (prev) UnplacePair(j, prev);
+    if (next) UnplacePair(j, e);
+    ListNode *before = node->prev, *after = node->next;
+    ListRemoveNode(j->walls, node);
+    x->members.erase(member);
+    x->heights.erase(x->heights.find(found->second.height));
+    x->of.erase(found);
+    j->height = Traits::CombineHeight(*x->heights.begin(), *x->heights.rbegin());
+    try {
+        if (prev && next) PlacePair<Traits>(j, prev, next);
+    } catch (const std::bad_alloc&) {
+        Recut<Traits>(j);
+        return true;
+    }
+    CutAround<Traits>(j, before, after, nullptr);
+    return true;
 }
 
 template <typename Traits, typename T = typename Traits::Record>
 void Detach(T* e)
 {
+    WorkMeter meter;
     JunctionRecord** ends[2] = {&e->startJunction, &e->endJunction};
     for (JunctionRecord** slot : ends) {
         JunctionRecord* j = *slot;
         if (!j) continue;
         *slot = nullptr;
+        if (j->index && j->walls->count > INDEXED_MEMBERS && DetachIndexed<Traits>(e, j)) {
+            Charge(&meter, ATTACH_INDEXED_WORK);
+            continue;
+        }
+        Charge(&meter, j->walls->count);  // the walk from the tail
         ListRemoveItemFromTail(j->walls, e);
-        Reset<Traits>(j);
-        Cut<Traits>(j);
+        Reset<Traits>(j, &meter);
+        Cut<Traits>(j, &meter);
+        IndexBuild<Traits>(j, &meter);  // for the next to leave or join
         if (j->walls->count > 1) continue;
         if (j->walls->count == 1) {
             T* last = static_cast<T*>(j->walls->head->item);
@@ -298,6 +634,7 @@ void Detach(T* e)
         if (e->floor) ListRemoveItemFromTail(e->floor->junctions, j);
         JunctionDestroy(&j);
     }
+    meter.Flush();
 }
 
 }  // namespace junction_walk

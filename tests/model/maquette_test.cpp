@@ -28,10 +28,12 @@
 #include "model/space.h"
 #include "model/symbol.h"
 #include "model/part.h"
+#include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/slab_families.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/scene_builders.h"
 
 namespace {
 
@@ -616,44 +618,105 @@ TEST_F(MaquetteTest, SectionEmptiesWhatLiesBehindAndSparesWhatIsNeverRebuilt)
     EXPECT_NEAR(SolidVolume(scripted), 12, 1e-9);
 }
 
-// The section of a slab of n and then 2n nested C-shaped holes, cut through all of them:
-// the two sides it keeps for the two ways round of the plane make the whole slab, and the
-// work charged for the cut about doubles with the holes. The cut's box once lay in the
-// slab's caps and took in every edge of them as a cut, at the square of their number.
+// The section of a slab of n and then 2n holes, cut through all of them or beside a star of
+// them: the two sides it keeps for the two ways round of the plane make the whole slab, and
+// the work charged for the cut about doubles with the holes. The cut's box once lay in the
+// slab's caps and took in every edge of them as a cut, at the square of their number; the
+// flood of the cut's pieces once looked for the faces of an edge among all those round its
+// ends, and the star's middle is a corner of thousands.
 TEST_F(MaquetteTest, SectionOfASlabOfManyHolesCostsInProportionToThem)
 {
     static uint64_t units = 0;
     ElevationRecord* e = g_document->currentElevation;
-    uint64_t work[2] = {0, 0};
-    for (int pass = 0; pass < 2; pass++) {
-        SlabFamily family = SlabFamilyNestedC(150 << pass);
-        RegionRecord* region = RegionCreate();
-        for (const auto& c : family.contours)
-            ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
-        double kept = 0.0;
-        for (int side = 0; side < 2; side++) {
-            SCOPED_TRACE(testing::Message() << (150 << pass) << " holes, side " << side);
-            ListClear(g_document->solids);
-            SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
-            ASSERT_NE(slab, nullptr);
-            slab->originFlags = SOLID_ORIGIN_MAQUETTE;
-            ListAppend(g_document->solids, slab);
-            e->a = Vec4Make(20.001, side ? 0 : 40, 0);
-            e->b = Vec4Make(20.001, side ? 40 : 0, 0);
-            bool (*outer)(uint64_t) = g_workShouldStop;
-            units = 0;
-            g_workShouldStop = [](uint64_t u) { return (units += u) == 0; };
-            MaquetteClipAtElevation();
-            g_workShouldStop = outer;
-            work[pass] += units;
-            const SolidRecord* r = SolidAt(0);
-            EXPECT_TRUE(SolidIsClosed(r));
-            kept += SolidVolume(r);
+    const struct {
+        const char* name;
+        SlabFamily (*family)(int);
+        int holes;
+        double x;  // of the plane
+    } cases[] = {
+        {"nested C-shaped holes", SlabFamilyNestedC, 150, 20.001},
+        {"a star of holes", [](int n) { return SlabFamilySharedPoint(n, 1.0); }, RandomRounds(1000, 300), 30},
+    };
+    for (const auto& c : cases) {
+        uint64_t work[2] = {0, 0};
+        for (int pass = 0; pass < 2; pass++) {
+            SlabFamily family = c.family(c.holes << pass);
+            RegionRecord* region = RegionCreate();
+            for (const auto& contour : family.contours)
+                ListAppend(region->contours, PathCreateClosed(contour.data(), static_cast<uint32_t>(contour.size())));
+            double kept = 0.0;
+            for (int side = 0; side < 2; side++) {
+                SCOPED_TRACE(testing::Message() << c.name << ": " << (c.holes << pass) << " holes, side " << side);
+                ListClear(g_document->solids);
+                SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
+                ASSERT_NE(slab, nullptr);
+                slab->originFlags = SOLID_ORIGIN_MAQUETTE;
+                ListAppend(g_document->solids, slab);
+                e->a = Vec4Make(c.x, side ? 0 : 40, 0);
+                e->b = Vec4Make(c.x, side ? 40 : 0, 0);
+                bool (*outer)(uint64_t) = g_workShouldStop;
+                units = 0;
+                g_workShouldStop = [](uint64_t u) { return (units += u) == 0; };
+                MaquetteClipAtElevation();
+                g_workShouldStop = outer;
+                work[pass] += units;
+                const SolidRecord* r = SolidAt(0);
+                EXPECT_TRUE(SolidIsClosed(r, true));  // the star's holes meet along an edge
+                kept += SolidVolume(r);
+            }
+            EXPECT_NEAR(kept, family.area, 1e-6);
+            RegionDestroy(&region);
         }
-        EXPECT_NEAR(kept, family.area, 1e-6);
-        RegionDestroy(&region);
+        EXPECT_LT(static_cast<double>(work[1]), 2.4 * static_cast<double>(work[0]))
+            << c.name << ": " << work[0] << " then " << work[1];
     }
-    EXPECT_LT(static_cast<double>(work[1]), 2.4 * static_cast<double>(work[0])) << work[0] << " then " << work[1];
+}
+
+// The section's cut told to stop anywhere stops within a few batches of work, leaves the
+// solid whole and keeps nothing half made; the flood of a star's pieces, which once charged
+// its work in one lump up front and then looked round the star's middle unasked, asks as it
+// goes, so that no one charge is large and a stop just before the largest is kept too.
+TEST_F(MaquetteTest, SectionOfAStarOfHolesStopsWhereItIsTold)
+{
+    static uint64_t charged = 0, stopAt = 0, largest = 0, largestAt = 0;
+    ElevationRecord* e = g_document->currentElevation;
+    e->a = Vec4Make(30, 40, 0);
+    e->b = Vec4Make(30, 0, 0);
+    SolidRecord* star = SceneStarSlab(RandomRounds(1000, 300));
+    ASSERT_NE(star, nullptr);
+    const double volume = SolidVolume(star);
+    const uint32_t faces = star->faces->count;
+    auto section = [&](uint64_t at) {
+        ListClear(g_document->solids);
+        SolidRecord* slab = SolidCopy(star);
+        slab->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(g_document->solids, slab);
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        charged = largest = largestAt = 0;
+        stopAt = at;
+        g_workShouldStop = [](uint64_t u) {
+            if (u > largest) largest = u, largestAt = charged;
+            return (charged += u) >= stopAt;
+        };
+        MaquetteClipAtElevation();
+        g_workShouldStop = outer;
+        return SolidAt(0);
+    };
+    const SolidRecord* whole = section(UINT64_MAX);
+    ASSERT_LT(SolidVolume(whole), volume - 1);
+    const uint64_t units = charged;
+    ASSERT_GE(units, 8 * kWorkMeterBatch);
+    EXPECT_LT(largest, 4 * kWorkMeterBatch);
+    std::vector<uint64_t> stops = {largestAt + 1};
+    for (int k = 0; k < 8; k++) stops.push_back(1 + units * k / 8);
+    for (uint64_t at : stops) {
+        SCOPED_TRACE(at);
+        const SolidRecord* r = section(at);
+        EXPECT_LT(charged, at + 4 * kWorkMeterBatch);
+        EXPECT_EQ(r->faces->count, faces);
+        EXPECT_NEAR(SolidVolume(r), volume, 1e-9);
+    }
+    SolidDestroy(&star);
 }
 
 // An opening cuts its wall whatever the wall's justification, and its frame and glazing

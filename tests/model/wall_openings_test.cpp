@@ -403,6 +403,34 @@ TEST_F(WallOpeningsTest, AStairOfOverlappingOpeningsCostsInProportionToItsLength
         }
 }
 
+// K and then 2K openings in one place take out what one of them does, closed, with the same
+// volume and surface, for about twice the work: the grouping of overlapping cuts once met
+// every pair of them in the tree of their boxes.
+TEST_F(WallOpeningsTest, CoincidingOpeningsCostInProportionToTheirNumber)
+{
+    const double length = 4.0;
+    WallRecord* wall = AddWall(0, 0, length, 0);
+    AddOpening(wall, 0, 1.0, 2.0);
+    const SolidRecord* one = Rebuild(wall, nullptr);
+    ASSERT_NE(one, nullptr);
+    const double volume = SolidVolume(one), area = SolidArea(one);
+    EXPECT_NEAR(volume, length * kThickness * kHeight - 1.2 * kThickness, 1e-9);
+    uint64_t units[2] = {0, 0};
+    for (int pass = 0; pass < 2; pass++) {
+        const int count = RandomRounds(1600, 400) << pass;
+        SCOPED_TRACE(testing::Message() << count << " openings");
+        Fresh();
+        wall = AddWall(0, 0, length, 0);
+        for (int k = 0; k < count; k++) AddOpening(wall, 0, 1.0, 2.0);
+        SolidRecord* solid = Rebuild(wall, &units[pass]);
+        ASSERT_NE(solid, nullptr);
+        EXPECT_TRUE(SolidIsClosed(solid));
+        EXPECT_NEAR(SolidVolume(solid), volume, 1e-9);
+        EXPECT_NEAR(SolidArea(solid), area, 1e-9);
+    }
+    EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0])) << units[0] << " then " << units[1];
+}
+
 // The same opening flush with the top of a wall 700 m long joined to others at both ends,
 // whose box is mitred there, a door flush with its bottom, and an opening flush with the top
 // through the mitred start: closed, exactly the openings' volume taken out.

@@ -1,20 +1,25 @@
 // The model-building primitives against the real journal and handlers: the default
 // project, the interpreter's seams installed as the application installs them.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "model/curve.h"
+#include "model/junction.h"
+#include "model/wall.h"
 #include "model/element_id.h"
 #include "model/lamp.h"
 #include "model/slab.h"
 #include "geometry/region.h"
 #include "model/messages.h"
+#include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
 #include "script/script_printer.h"
 #include "script/script_runner.h"
+#include "bench/work_units.h"
 #include "tests/tools/handler_fixture.h"
 #include "tools/posted_steps.h"
 
@@ -89,6 +94,73 @@ TEST_F(ScriptModelTest, WallInEveryKeywordLanguage)
         UndoTransaction();
         EXPECT_EQ(floor->walls->count, walls);
     }
+}
+
+// K and then 2K walls ending at one point, made by the user's own text, mitred there or
+// centred on it: each finds its place round the point and cuts again its neighbours and the
+// closing pair alone, and finds the first wall ending there without a walk of all of them,
+// so that the text's work about doubles; the junction is cut as cutting it whole cuts it.
+// The user's undoing of them one by one leaves as cheaply.
+TEST_F(ScriptModelTest, WallsEndingAtOnePointCostInProportionToTheirNumber)
+{
+    static uint64_t s_work = 0;
+    void (*outer)(int32_t, int32_t) = g_services.UpdateViews;
+    g_services.UpdateViews = [](int32_t, int32_t) { s_work = g_scriptAccount ? g_scriptAccount->work : 0; };
+    const std::string c = std::to_string(CompositeIndex());
+    double hub = 100.0;
+    for (int justification : {0, 1}) {
+        uint64_t work[2] = {0, 0}, undoing[2] = {0, 0};
+        for (int pass = 0; pass < 2; pass++, hub += 100.0) {
+            const int count = 400 << pass;
+            SCOPED_TRACE(testing::Message() << "justification " << justification << ", " << count << " walls");
+            const std::string h = std::to_string(hub), turn = "(* n (/ 6.283185307179586 " + std::to_string(count) + "))";
+            const std::string text = "(state (w n) (جدار 0 0 " + std::to_string(justification) + " " + c + " 3 " + h + " " +
+                                     h + " (+ " + h + " (* 5 (جتا " + turn + "))) (+ " + h + " (* 5 (جيب " + turn +
+                                     "))))) (state (g n) (if (= n " + std::to_string(count) +
+                                     ") 0 (g (+ n (if (w n) 1 1))))) (g 0) (تجديد)";
+            s_work = 0;
+            Eval(text);
+            work[pass] = s_work;
+            JunctionRecord* j = nullptr;
+            for (JunctionRecord* k : ListItems<JunctionRecord>(floor->junctions))
+                if (k->point.x == hub && k->point.y == hub) j = k;
+            ASSERT_NE(j, nullptr);
+            ASSERT_EQ(j->walls->count, static_cast<uint32_t>(count));
+            std::vector<WallRecord> joined;
+            for (WallRecord* w : ListItems<WallRecord>(j->walls)) joined.push_back(*w);
+            std::vector<Vec4> outline;
+            for (PointNode* p : ListItems<PointNode>(j->outline->points)) outline.push_back(p->position);
+            EXPECT_EQ(outline.size(), justification == 0 ? joined.size() : 0u);
+            const double height = j->height;
+            WallJunctionReset(j);
+            WallJunctionCut(j);
+            EXPECT_EQ(j->height, height);
+            size_t k = 0;
+            for (WallRecord* w : ListItems<WallRecord>(j->walls)) {
+                const WallRecord& was = joined[k++];
+                EXPECT_EQ(std::memcmp(w->corners, was.corners, sizeof was.corners), 0) << "wall " << k;
+                EXPECT_EQ(w->startCap, was.startCap) << "wall " << k;
+                EXPECT_EQ(w->endCap, was.endCap) << "wall " << k;
+            }
+            ASSERT_EQ(j->outline->points->count, outline.size());
+            k = 0;
+            for (PointNode* p : ListItems<PointNode>(j->outline->points))
+                EXPECT_EQ(std::memcmp(&p->position, &outline[k++], sizeof(Vec4)), 0) << "outline point " << k;
+            const uint32_t junctions = floor->junctions->count;
+            {
+                CountedWork counted;
+                for (int n = 0; n < count; n++) UndoTransaction();
+                undoing[pass] = CountedWork::Units();
+            }
+            EXPECT_EQ(floor->junctions->count, junctions - 1);
+        }
+        EXPECT_GT(work[0], static_cast<uint64_t>(400));
+        EXPECT_LT(static_cast<double>(work[1]), 2.4 * static_cast<double>(work[0])) << work[0] << " then " << work[1];
+        EXPECT_GT(undoing[0], static_cast<uint64_t>(400));
+        EXPECT_LT(static_cast<double>(undoing[1]), 2.4 * static_cast<double>(undoing[0]))
+            << undoing[0] << " then " << undoing[1];
+    }
+    g_services.UpdateViews = outer;
 }
 
 // Missing operands and indexes past the end of their lists refuse without a change.
