@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
@@ -135,7 +136,17 @@ void SlabUnlink(SlabRecord* slab)
 
 double SlabPerimeter(const SlabRecord* slab)
 {
-    return OnRegion(slab, [](const RegionRecord* r) { return RegionPerimeter(r); });
+    // The edge of the caps the solid is made of: a stretch of a contour inside a hole or
+    // outside the outline is none of the slab's. A slab whose caps wait for an outside
+    // source's build has the contours' sum until then, as its net area has their formula.
+    if (!OuterContour(slab)) return 0.0;
+    std::shared_ptr<const SlabCapsMade> caps = SlabCapsRead(slab);
+    if (!caps) return OnRegion(slab, [](const RegionRecord* r) { return RegionPerimeter(r); });
+    const std::vector<Vec4>& points = caps->caps.points;
+    double length = 0;
+    for (const auto& edge : SlabCapsBoundary(caps->caps))
+        length += Vec4Distance(&points[edge.first], &points[edge.second]);
+    return length;
 }
 
 double SlabGrossArea(const SlabRecord* slab)

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "inspector/inspector_form.h"
 #include "model/camera.h"
 #include "model/lamp.h"
+#include "model/maquette.h"
 #include "model/symbol.h"
 #include "model/text.h"
 #include "model/composite.h"
@@ -14,9 +19,13 @@
 #include "model/skill.h"
 #include "model/space.h"
 #include "model/text_element.h"
+#include "script/script_cell.h"
+#include "script/script_ports.h"
+#include "script/script_runner.h"
 #include "tests/inspector/inspector_fixture.h"
 #include "tools/commit.h"
 #include "tools/journal.h"
+#include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
 #include "tools/tool_views.h"
 #include "base/view_bits.h"
@@ -244,6 +253,68 @@ TEST_F(InspectorTest, SlabUValueFollowsItsFlowAndZone)
     for (ListNode* n = static_cast<PathRecord*>(slab->contours->contours->head->item)->points->head; n; n = n->next)
         Vec4Add(static_cast<Vec4*>(n->item), static_cast<Vec4*>(n->item), &shift);
     EXPECT_TRUE(InspectorFill(g_document).rows[13].alarm);
+}
+
+// A slab's perimeter is the edge of what is built: the boundary of its caps, however its
+// holes lie. Holes apart inside the outline count whole, as their contours; a stretch of a
+// contour inside a hole or outside the outline is no edge of the slab. Each slab typed as
+// the user types it, rebuilt, and read where the inspector shows it.
+TEST_F(InspectorTest, SlabPerimeterIsTheEdgeOfWhatIsBuilt)
+{
+    ScriptInitKeywords();
+    ScriptInstallServices();
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    using Contour = std::vector<double>;
+    const Contour outline = {0, 0, 10, 0, 10, 10, 0, 10};
+    const Contour crossing[] = {{1, 1, 5, 1, 5, 5, 1, 5}, {3, 3, 7, 3, 7, 7, 3, 7}};
+    const Contour inner = {5.5, 5.5, 6.5, 5.5, 6.5, 6.5, 5.5, 6.5}, notch = {8, 0, 9, 0, 9, 3, 8, 3},
+                  across = {-2, 8, 1, 8, 1, 9, -2, 9};
+    struct Case {
+        const char* name;
+        std::vector<Contour> holes;
+        double perimeter;  // by hand, and GEOS's boundary of the outline less the holes' union
+        double turn = 0;   // radians about (3, 4), the slab then moved off the origin and off the grid
+    } cases[] = {
+        {"holes apart", {{1, 1, 3, 1, 3, 3, 1, 3}, {5, 5, 5, 7, 7, 7, 7, 5}}, 40 + 8 + 8},
+        {"crossing holes", {crossing[0], crossing[1]}, 40 + 24},
+        {"a notch from the edge", {{4, 0, 6, 0, 6, 3, 4, 3}}, 40 - 2 + 3 + 2 + 3},
+        {"a hole in a hole", {{2, 2, 8, 2, 8, 8, 2, 8}, {4, 4, 6, 4, 6, 6, 4, 6}}, 40 + 24},
+        {"a hole partly outside", {{8, 4, 12, 4, 12, 6, 8, 6}}, 40 - 2 + 2 + 2 + 2},
+        {"a hole wholly outside", {{20, 20, 22, 20, 22, 22, 20, 22}}, 40},
+        {"all of them", {crossing[0], crossing[1], inner, notch, across}, 40 + 24 + (3 + 1 + 3 - 1) + (1 + 1 + 1 - 1)},
+        {"all of them, turned", {crossing[0], crossing[1], inner, notch, across}, 72, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double dx = c.turn ? 1000.123 : 0, dy = c.turn ? -200.7 : 0;
+        auto typed = [&](const Contour& contour) {
+            std::string list = " (_";
+            char number[64];
+            for (size_t k = 0; k < contour.size(); k += 2) {
+                const double x = contour[k] - 3, y = contour[k + 1] - 4;
+                const double cs = std::cos(c.turn), sn = std::sin(c.turn);
+                std::snprintf(number, sizeof number, " %.17g %.17g", 3 + dx + x * cs - y * sn, 4 + dy + x * sn + y * cs);
+                list += number;
+            }
+            return list + ")";
+        };
+        std::string text = "(بلاطة 0 0 0 8 0" + typed(outline);
+        for (const Contour& hole : c.holes) text += typed(hole);
+        text += ")";
+        const uint32_t slabs = floor->slabs->count;
+        ScriptEvaluateScript(text.c_str(), 0);
+        ASSERT_EQ(floor->slabs->count, slabs + 1);
+        SlabRecord* slab = static_cast<SlabRecord*>(floor->slabs->tail->item);
+        MaquetteRebuild();
+        EXPECT_NEAR(SlabPerimeter(slab), c.perimeter, 1e-9);
+        Pick(slab);
+        const InspectorForm form = InspectorFill(g_document);
+        wchar_t expected[64];
+        std::swprintf(expected, 64, L"%.2f", c.perimeter);
+        EXPECT_EQ(form.rows[9].value, expected);
+    }
+    g_scriptPorts.document = ScriptDocumentHooks{};
 }
 
 TEST_F(InspectorTest, PostLoadCarriesThePostAbove)

@@ -76,8 +76,8 @@ TEST_F(SlabCapsCacheTest, OneCutServesTheSolidAndTheNetArea)
 }
 
 // A cut the seam stops keeps nothing half made; a slab whose solids wait for the outside
-// source whose account stopped them is not cut by whoever reads its net area meanwhile, and
-// its source's deferred build cuts it.
+// source whose account stopped them is not cut by whoever reads its net area or perimeter
+// meanwhile (the contours' until then), and its source's deferred build cuts it.
 TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCut)
 {
     bool (*outer)(uint64_t) = g_workShouldStop;
@@ -90,6 +90,12 @@ TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCu
     ASSERT_TRUE(SlabCapsWait(slab));
     ASSERT_EQ(MaquetteDeferredCount(&owner), 1u);
     EXPECT_EQ(WorkOf([] { SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
+    static double perimeter = 0;
+    EXPECT_EQ(WorkOf([] {
+                  perimeter = SlabPerimeter(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item));
+              }),
+              0u);
+    EXPECT_NEAR(perimeter, 40 + 16 + 16, 1e-9) << "the contours' sum until it is cut";
 
     MaquetteBuildDeferred(&owner);
     EXPECT_FALSE(SlabCapsWait(slab));
@@ -97,6 +103,7 @@ TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCu
     ASSERT_NE(made, nullptr);
     EXPECT_NEAR(made->area, 72, 1e-9);
     EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
+    EXPECT_NEAR(SlabPerimeter(slab), 40 + 24, 1e-9);
 }
 
 // The caps are kept per slab record: freeing the record lets them go.
