@@ -35,7 +35,8 @@ for src in $SOURCES; do echo "$src"; done | xargs -P 4 -I{} sh -c \
 
 mv "$OUT/obj/.stamp.new" "$OUT/obj/.stamp"
 
-LIBS="-lshp -lmd -lz"
+# The kernel's exact planar crossings are rationals of GMP and MPFR (through CGAL).
+LIBS="-lshp -lmd -lz -lgmp -lmpfr"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/project_reader_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_reader_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer-no-link "$ROOT/tests/fuzz/project_seeds.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/project_seeds"
 "$OUT/project_seeds" "$OUT/corpus"
