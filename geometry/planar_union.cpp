@@ -511,16 +511,14 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         return !tooMany;
     };
     {
+        // By each loop's first point, where its points begin to be looked for from the last
+        // loop's: loops nested about one middle would have no order by their middles, and
+        // each would be looked for from across all the others.
         std::vector<Plain::Point_2> middle;
         middle.reserve(loops.size());
         for (const Loop& l : loops) {
-            PlanarPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
-            for (std::size_t i = l.begin; i < l.end; i++) {
-                const PlanarPoint& p = (*points)[edges[l.kind][i].a];
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-            }
-            middle.emplace_back((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+            const PlanarPoint& p = (*points)[edges[l.kind][l.begin].a];
+            middle.emplace_back(p.x, p.y);
         }
         std::vector<std::size_t> order(loops.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
