@@ -78,12 +78,17 @@ public:
     WorkMeter* meter = nullptr;
     uint64_t crossingsLeft = UINT64_MAX;
 
-    Vertex_handle virtual_insert(const Point& a, Locate_type lt, Face_handle loc, int li) override
+    Vertex_handle virtual_insert(const Point& rounded, Locate_type lt, Face_handle loc, int li) override
     {
-        if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(a, lt, loc, li);
+        if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(rounded, lt, loc, li);
         if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
         crossingsLeft--;
         const Vertex_handle c = loc->vertex(cw(li)), d = loc->vertex(ccw(li));
+        // On an edge along an axis (a wall's ends, bottom and top, most outlines) a crossing
+        // lies exactly, and the edge stays straight: bent a rounding off its line, it would
+        // leave a triangle as flat against the points on that line, and a membrane.
+        const Point a(c->point().x() == d->point().x() ? c->point().x() : rounded.x(),
+                      c->point().y() == d->point().y() ? c->point().y() : rounded.y());
         const double near = 16 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(a.x()), std::fabs(a.y()));
         auto gap = [&](Vertex_handle v) {
             return std::max(std::fabs(v->point().x() - a.x()), std::fabs(v->point().y() - a.y()));

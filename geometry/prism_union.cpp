@@ -165,8 +165,13 @@ struct BaseLines {
     PlanarPoint Snap(PlanarPoint p) const { return {Onto(p.x, u), Onto(p.y, v)}; }
 };
 
-// The tolerance follows the base's size in the plane, not its distance from the origin: a
-// wall far out is no coarser than one at the origin.
+// How near a line a cut's point is moved onto it, in parts of the base's size in the plane:
+// the roundings of a cut stood up, turned or summed from its widths, not its distance from
+// the origin (a wall far out is no coarser than one at the origin). The union is exact, so
+// that a cut drawn a hair short of a face, further than that, is cut as drawn; moved by the
+// boolean's whole tolerance, cuts beside one moved kept slivers as flat as the move.
+constexpr double SNAP_ROUNDINGS = 1e-12;
+
 BaseLines LinesOf(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& outline, double tol)
 {
     BaseLines lines;
@@ -182,7 +187,7 @@ BaseLines LinesOf(const std::vector<PlanarPoint>& points, const std::vector<Plan
         std::sort(at->begin(), at->end());
         at->erase(std::unique(at->begin(), at->end()), at->end());
     }
-    lines.tol = std::min(tol, BooleanTolerance(std::max(hi.x - lo.x, hi.y - lo.y)));
+    lines.tol = std::min(tol, SNAP_ROUNDINGS * std::max(hi.x - lo.x, hi.y - lo.y));
     return lines;
 }
 
