@@ -7,23 +7,24 @@
 
 #include "geometry/vector.h"
 
-// A fraction of the operands' size: the widest extent of their box. The booleans work in a
+// A fraction of the operands' size, the widest extent of their box: the booleans work in a
 // frame centred on that box, so that a model far from the origin is cut as it would be at
-// the origin. Solids hold their points in double precision; faces and edges drawn to
-// coincide are off by the rounding of the placements that made them (a few 2^-53 of the
-// distance from the origin), which this is well above, and far below any size a drawing
-// means.
-constexpr double BOOLEAN_RELATIVE_TOLERANCE = 1e-6;
+// the origin. Solids hold their points in double precision, but some came through single
+// precision (a 3DS mesh, a project's elements), rounded by up to 2^-24 of their distance
+// from the origin, about 6e-8: faces drawn to coincide may be off by a few of those. Within
+// about eight sizes of the origin the tolerance stays above that; farther, single
+// precision itself keeps less than a millionth of the size. It is far below any size a
+// drawing means.
+constexpr double BOOLEAN_SIZE_TOLERANCE = 2e-6;
 // A fraction of the operands' distance from the origin: a small part made far away (a
-// centimetre at 1e7 m) still lies above the rounding of where it was placed.
+// centimetre at 1e7 m) still lies above the double-precision rounding of where it was placed.
 constexpr double BOOLEAN_PLACEMENT_TOLERANCE = 1e-12;
+// A fraction of the largest coordinate: the coarser tolerance boxes are grouped with,
+// which only puts more cuts into one union.
+constexpr double BOOLEAN_RELATIVE_TOLERANCE = 1e-6;
 
-// The tolerance for operands whose box is size across at its widest and whose coordinates
-// are at most distance in absolute value.
-inline double BooleanTolerance(double size, double distance = 0.0)
-{
-    return std::max({EPSILON, BOOLEAN_RELATIVE_TOLERANCE * size, BOOLEAN_PLACEMENT_TOLERANCE * distance});
-}
+// The grouping tolerance of boxes whose coordinates are at most magnitude in absolute value.
+inline double BooleanTolerance(double magnitude) { return std::max(EPSILON, BOOLEAN_RELATIVE_TOLERANCE * magnitude); }
 
 // The box of a boolean's operands, gathered point by point: the frame's centre, the
 // operands' size and their distance from the origin.
@@ -61,5 +62,9 @@ struct BooleanExtent {
             for (int k = 0; k < 3; k++) d = std::max({d, -lo[k], hi[k]});
         return d;
     }
-    double Tolerance() const { return BooleanTolerance(Size(), Distance()); }
+    // The one tolerance for operands of this box.
+    double Tolerance() const
+    {
+        return std::max({EPSILON, BOOLEAN_SIZE_TOLERANCE * Size(), BOOLEAN_PLACEMENT_TOLERANCE * Distance()});
+    }
 };

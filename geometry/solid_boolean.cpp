@@ -951,7 +951,7 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
 
 // Moves the points loaded into a frame centred on their box (with extent, the other points
 // the operation looks at; they come back unchanged), and sets the one tolerance for every
-// step from the box's size, wherever it stands. Dense meshes get a finer one: the more
+// step from the box's size (boolean_tolerance.h). Dense meshes get a finer one: the more
 // vertices, the likelier some lie within the tolerance of the other surface without lying
 // on it, where the splitting settles the contact face pair by face pair; such meshes are
 // tessellated curved solids, which have no coplanar faces for a coarse tolerance to merge.
@@ -963,9 +963,9 @@ void ContextEnterFrame(BooleanContext* ctx, BooleanExtent extent)
     for (P3& p : ctx->pool.points) p = p - ctx->centre;
     const double size = extent.Size();
     const size_t faces = (ctx->mesh[0].tri.size() + ctx->mesh[1].tri.size()) / 3;
-    ctx->tol = BooleanTolerance(size);
+    ctx->tol = std::max(EPSILON, BOOLEAN_SIZE_TOLERANCE * size);
     if (faces > 0) ctx->tol = std::min(ctx->tol, std::max(EPSILON, DENSE_MESH_TOLERANCE * size / static_cast<double>(faces)));
-    ctx->tol = std::max(ctx->tol, BooleanTolerance(0.0, extent.Distance()));
+    ctx->tol = std::max(ctx->tol, BOOLEAN_PLACEMENT_TOLERANCE * extent.Distance());
     ctx->pool.weld = ctx->tol;
 }
 
