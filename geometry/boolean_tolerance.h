@@ -19,11 +19,11 @@ constexpr double BOOLEAN_SIZE_TOLERANCE = 2e-6;
 // A fraction of the operands' distance from the origin: a small part made far away (a
 // centimetre at 1e7 m) still lies above the double-precision rounding of where it was placed.
 constexpr double BOOLEAN_PLACEMENT_TOLERANCE = 1e-12;
-// A fraction of the largest coordinate: the coarser tolerance boxes are grouped with,
-// which only puts more cuts into one union.
+// A fraction of a length the caller chooses: the grouping of cuts by their boxes takes
+// their largest coordinate (a coarse bound, which only puts more cuts into one union), the
+// lines of a prism's base its size.
 constexpr double BOOLEAN_RELATIVE_TOLERANCE = 1e-6;
 
-// The grouping tolerance of boxes whose coordinates are at most magnitude in absolute value.
 inline double BooleanTolerance(double magnitude) { return std::max(EPSILON, BOOLEAN_RELATIVE_TOLERANCE * magnitude); }
 
 // The box of a boolean's operands, gathered point by point: the frame's centre, the
