@@ -81,9 +81,13 @@ PathRecord* PathCopy(const PathRecord* path)
 
 double PathSignedArea(const PathRecord* path)
 {
+    // Summed about the first point: about the origin, a path far from it sums products of
+    // its distance that cancel, each rounded by more than the area of a small path.
+    if (!path->points || !path->points->head) return 0;
+    const Vec4 o = At(path->points->head);
     double sum = 0;
     AnyEdge(path, true, [&](const Vec4& p, const Vec4& q) {
-        sum += p.x * q.y - p.y * q.x;
+        sum += (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
         return false;
     });
     return 0.5 * sum;
@@ -128,17 +132,20 @@ void PathCentre(Vec4* out, const PathRecord* path)
         Vec4Lerp(out, &At(pts->head), &At(pts->tail), 0.5);
         return;
     }
+    // About the first point, as the area.
+    const Vec4 o = At(pts->head);
     double s = 0, sx = 0, sy = 0;
     AnyEdge(path, true, [&](const Vec4& p, const Vec4& q) {
-        double f = p.x * q.y - q.x * p.y;
+        const double px = p.x - o.x, py = p.y - o.y, qx = q.x - o.x, qy = q.y - o.y;
+        double f = px * qy - qx * py;
         s += f;
-        sx += (p.x + q.x) * f;
-        sy += (p.y + q.y) * f;
+        sx += (px + qx) * f;
+        sy += (py + qy) * f;
         return false;
     });
     if (s == 0) return;
-    out->x = sx / (3 * s);
-    out->y = sy / (3 * s);
+    out->x = o.x + sx / (3 * s);
+    out->y = o.y + sy / (3 * s);
 }
 
 int32_t PathPointClass(const PathRecord* path, const Vec4* point)

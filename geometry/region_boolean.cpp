@@ -25,6 +25,9 @@ struct RegionBooleanContext {
     RegionRecord* a;
     RegionRecord* b;
     List* vertices;  // the trace graph, by position; not owning
+    // The copies are in a frame centred on the operands' box, so that the tolerance and the
+    // rounding are those of the same regions at the origin; what is made goes back.
+    double centre[2];
 };
 
 // Thrown inside a region boolean when the stop seam says stop, and caught where the
@@ -298,12 +301,19 @@ bool RegionBooleanContextCreate(RegionBooleanContext* context, const RegionRecor
         RegionBooleanContextDestroy(context);
         return false;
     }
-    double magnitude = 0;
+    BooleanExtent extent;
     for (const RegionRecord* r : {context->a, context->b})
         for (const PathRecord* c : ListItems<PathRecord>(r->contours))
-            for (const PointNode* p : ListItems<PointNode>(c->points))
-                magnitude = std::max({magnitude, std::fabs(p->position.x), std::fabs(p->position.y)});
-    const double tol = BooleanTolerance(magnitude);
+            for (const PointNode* p : ListItems<PointNode>(c->points)) extent.Add(p->position.x, p->position.y, 0.0);
+    context->centre[0] = extent.Centre(0);
+    context->centre[1] = extent.Centre(1);
+    for (const RegionRecord* r : {context->a, context->b})
+        for (PathRecord* c : ListItems<PathRecord>(r->contours))
+            for (PointNode* p : ListItems<PointNode>(c->points)) {
+                p->position.x -= context->centre[0];
+                p->position.y -= context->centre[1];
+            }
+    const double tol = extent.Tolerance();
     try {
         RegionSplitEdges(context->a, context->b, tol, meter);
         RegionSplitEdges(context->b, context->a, tol, meter);
@@ -460,8 +470,14 @@ void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_
         for (RegionRecord*& r : made) RegionDestroy(&r);
         made.clear();
     }
-    for (RegionRecord* r : made)
+    for (RegionRecord* r : made) {
+        for (PathRecord* c : ListItems<PathRecord>(r->contours))
+            for (PointNode* p : ListItems<PointNode>(c->points)) {
+                p->position.x += context->centre[0];
+                p->position.y += context->centre[1];
+            }
         if (!ListAppend(out, r)) RegionDestroy(&r);
+    }
     for (auto& loop : loops) PathDestroy(&loop.second);
 }
 

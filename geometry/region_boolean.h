@@ -6,8 +6,8 @@
 // The inputs are not changed; the regions appended to out are new, with empty edge lists,
 // and belong to the caller. Nothing is appended when no edge qualifies, nor when the work
 // seam (base/work.h) says stop (about one unit per pair of points or edges compared). Contours may run
-// either way round. Points and edges within BooleanTolerance (boolean_tolerance.h) of
-// the other region's outline are taken to lie on it.
+// either way round. Points and edges within the tolerance of the operands' size
+// (boolean_tolerance.h) of the other region's outline are taken to lie on it.
 #include <cstdint>
 
 #include "geometry/point_node.h"

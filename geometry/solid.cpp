@@ -12,14 +12,26 @@ namespace {
 void FreeVertex(void** slot) { PointNodeDestroy(reinterpret_cast<PointNode**>(slot)); }
 void FreeFace(void** slot) { FaceDestroy(reinterpret_cast<FaceRecord**>(slot)); }
 
-// a . (b x c), as the determinant of the rows (a, 1), (b, 1), (c, 1), (0, 0, 0, 1).
-double TetraDeterminant(const FaceRecord* f)
+// The point of the solid the volume and the centroid are summed about: about the origin, a
+// solid far from it sums products of its distance that cancel, and the rounding of each
+// is more than the volume of a small solid.
+Vec4 SumOrigin(const SolidRecord* solid)
+{
+    const ListNode* first = solid->faces->head;
+    return first ? static_cast<const FaceRecord*>(first->item)->a->position : Vec4{0, 0, 0, 1};
+}
+
+// (a - o) . ((b - o) x (c - o)): six times the signed volume of the tetrahedron of the face
+// and o.
+double TetraDeterminant(const FaceRecord* f, const Vec4& o)
 {
     const Vec4& a = f->a->position;
     const Vec4& b = f->b->position;
     const Vec4& c = f->c->position;
-    Matrix4 m = {{a.x, a.y, a.z, 1, b.x, b.y, b.z, 1, c.x, c.y, c.z, 1, 0, 0, 0, 1}};
-    return Mat4Determinant(&m);
+    const double ax = a.x - o.x, ay = a.y - o.y, az = a.z - o.z;
+    const double bx = b.x - o.x, by = b.y - o.y, bz = b.z - o.z;
+    const double cx = c.x - o.x, cy = c.y - o.y, cz = c.z - o.z;
+    return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
 }
 
 bool AllFinite(const Matrix4& m)
@@ -153,25 +165,27 @@ double SolidArea(const SolidRecord* solid)
 
 double SolidVolume(const SolidRecord* solid)
 {
+    const Vec4 o = SumOrigin(solid);
     double sum = 0.0;
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) sum += TetraDeterminant(f);
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) sum += TetraDeterminant(f, o);
     return sum / 6.0;
 }
 
 void SolidCentroid(Vec4* out, const SolidRecord* solid)
 {
+    const Vec4 o = SumOrigin(solid);
     double sumD = 0.0;
     Vec4 weighted = {0, 0, 0, 1};
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        double d = TetraDeterminant(f);
+        double d = TetraDeterminant(f, o);
         sumD += d;
-        weighted.x += d * (f->a->position.x + f->b->position.x + f->c->position.x);
-        weighted.y += d * (f->a->position.y + f->b->position.y + f->c->position.y);
-        weighted.z += d * (f->a->position.z + f->b->position.z + f->c->position.z);
+        weighted.x += d * (f->a->position.x + f->b->position.x + f->c->position.x - 3 * o.x);
+        weighted.y += d * (f->a->position.y + f->b->position.y + f->c->position.y - 3 * o.y);
+        weighted.z += d * (f->a->position.z + f->b->position.z + f->c->position.z - 3 * o.z);
     }
     if (std::fabs(sumD) > EPSILON) {
         double k = 1.0 / (4.0 * sumD);
-        *out = Vec4{weighted.x * k, weighted.y * k, weighted.z * k, 1.0};
+        *out = Vec4{o.x + weighted.x * k, o.y + weighted.y * k, o.z + weighted.z * k, 1.0};
         return;
     }
     // No volume to weigh by (an empty, flat or open solid): the centre of the surface,

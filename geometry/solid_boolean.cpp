@@ -274,6 +274,9 @@ struct BooleanContext {
     std::unordered_map<uint64_t, std::vector<int32_t>> edgePoints[2];  // points on each operand's edges
     std::vector<int32_t> pieces[2];                              // split triangles, three pool ids each
     std::vector<int32_t> status[2];                              // FaceStatus of every piece
+    // The pool's points are in a frame centred on the operands' box: where they lie in the
+    // world, their rounding and the tolerance are those of a model at the origin.
+    P3 centre = {0, 0, 0};
     double tol = EPSILON;
     WorkMeter meter;  // about one unit per face, pair of faces or triangle looked at
 };
@@ -946,17 +949,23 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
     for (size_t f = 0; f < region.size(); f++) ctx->status[side][f] = regionStatus[region[f]];
 }
 
-// One tolerance for every step, from the largest coordinate of the points loaded and the
-// given magnitude. Dense meshes get a finer one: the more vertices, the likelier some lie
-// within the tolerance of the other surface without lying on it, where the splitting
-// settles the contact face pair by face pair; such meshes are tessellated curved solids,
-// which have no coplanar faces for a coarse tolerance to merge.
-void ContextSetTolerance(BooleanContext* ctx, double magnitude)
+// Moves the points loaded into a frame centred on their box (with extent, the other points
+// the operation looks at; they come back unchanged), and sets the one tolerance for every
+// step from the box's size (boolean_tolerance.h). Dense meshes get a finer one: the more
+// vertices, the likelier some lie within the tolerance of the other surface without lying
+// on it, where the splitting settles the contact face pair by face pair; such meshes are
+// tessellated curved solids, which have no coplanar faces for a coarse tolerance to merge.
+// Neither goes below the rounding of where the operands were placed.
+void ContextEnterFrame(BooleanContext* ctx, BooleanExtent extent)
 {
-    for (const P3& p : ctx->pool.points) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    size_t faces = (ctx->mesh[0].tri.size() + ctx->mesh[1].tri.size()) / 3;
-    ctx->tol = BooleanTolerance(magnitude);
-    if (faces > 0) ctx->tol = std::min(ctx->tol, std::max(EPSILON, DENSE_MESH_TOLERANCE * magnitude / static_cast<double>(faces)));
+    for (const P3& p : ctx->pool.points) extent.Add(p.x, p.y, p.z);
+    ctx->centre = {extent.Centre(0), extent.Centre(1), extent.Centre(2)};
+    for (P3& p : ctx->pool.points) p = p - ctx->centre;
+    const double size = extent.Size();
+    const size_t faces = (ctx->mesh[0].tri.size() + ctx->mesh[1].tri.size()) / 3;
+    ctx->tol = std::max(EPSILON, BOOLEAN_SIZE_TOLERANCE * size);
+    if (faces > 0) ctx->tol = std::min(ctx->tol, std::max(EPSILON, DENSE_MESH_TOLERANCE * size / static_cast<double>(faces)));
+    ctx->tol = std::max(ctx->tol, BOOLEAN_PLACEMENT_TOLERANCE * extent.Distance());
     ctx->pool.weld = ctx->tol;
 }
 
@@ -966,7 +975,7 @@ BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* co
     std::unique_ptr<BooleanContext> ctx(new BooleanContext());
     MeshLoad(ctx.get(), 0, a);
     for (size_t i = 0; i < count; i++) MeshLoad(ctx.get(), 1, bs[i]);
-    ContextSetTolerance(ctx.get(), 0.0);
+    ContextEnterFrame(ctx.get(), BooleanExtent());
     MeshPrepare(ctx.get(), 0);
     MeshPrepare(ctx.get(), 1);
     SolidSplitFaces(ctx.get());
@@ -996,7 +1005,7 @@ SolidRecord* BooleanCompose(BooleanContext* ctx, int32_t keepA1, int32_t keepA2,
             if (local[id] < 0) {
                 PointNode* node = PointNodeCreate();
                 if (!node) return static_cast<PointNode*>(nullptr);
-                P3 p = ctx->pool.points[id];
+                P3 p = ctx->pool.points[id] + ctx->centre;
                 node->position = Vec4Make(p.x, p.y, p.z);
                 if (!ListAppend(result->vertices, node)) {
                     PointNodeDestroy(&node);
@@ -1185,17 +1194,25 @@ SolidRecord* SolidSubtractAll(const SolidRecord* a, const SolidRecord* const* cu
         // than its length squared.
         double tol = 0.0;
         std::vector<std::vector<int32_t>> groups = OverlappingGroups(parts, &meter, &tol);
+        // The cuts are united and taken from a with the tolerance of the operands' size, not
+        // of their distance from the origin: a wall at 1e6 m keeps its openings' edges.
+        BooleanExtent extent;
+        for (const SolidRecord* solid : parts)
+            for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+                BooleanCharge(&meter, 1);
+                extent.Add(v->position.x, v->position.y, v->position.z);
+            }
+        for (const PointNode* v : ListItems<PointNode>(a->vertices)) {
+            BooleanCharge(&meter, 1);
+            extent.Add(v->position.x, v->position.y, v->position.z);
+        }
+        tol = extent.Tolerance();
         // A plain wall and its openings are prisms of one axis: the wall's outline less the
         // openings' is made in the plane, with no face of the wall left a sliver along which
         // points within the tolerance of two of its edges go onto either.
         if (!parts.empty()) {
-            double magnitude = 0.0;
-            for (const PointNode* v : ListItems<PointNode>(a->vertices)) {
-                BooleanCharge(&meter, 1);
-                magnitude = std::max({magnitude, std::fabs(v->position.x), std::fabs(v->position.y), std::fabs(v->position.z)});
-            }
             SolidRecord* planar = nullptr;
-            if (PrismSubtractAll(a, parts.data(), parts.size(), std::max(tol, BooleanTolerance(magnitude)), &meter, &planar)) {
+            if (PrismSubtractAll(a, parts.data(), parts.size(), tol, &meter, &planar)) {
                 if (meter.Flush()) SolidDestroy(&planar);
                 if (planar) {
                     planar->shapeCode = SOLID_SHAPE_SUBTRACTION;
@@ -1250,10 +1267,9 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
     BooleanContext ctx;
     try {
         MeshLoad(&ctx, 1, other);
-        double magnitude = 0.0;
-        for (const PointNode* c : {face->a, face->b, face->c})
-            magnitude = std::max({magnitude, std::fabs(c->position.x), std::fabs(c->position.y), std::fabs(c->position.z)});
-        ContextSetTolerance(&ctx, magnitude);
+        BooleanExtent extent;
+        for (const PointNode* c : {face->a, face->b, face->c}) extent.Add(c->position.x, c->position.y, c->position.z);
+        ContextEnterFrame(&ctx, extent);
         MeshPrepare(&ctx, 1);
     } catch (const std::bad_alloc&) {
         return FACE_UNCLASSIFIED;  // out of memory: no answer
@@ -1263,7 +1279,7 @@ int32_t FaceRayClassify(const FaceRecord* face, const SolidRecord* other)
     const Vec4& a = face->a->position;
     const Vec4& b = face->b->position;
     const Vec4& c = face->c->position;
-    P3 centroid = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0};
+    P3 centroid = P3{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0} - ctx.centre;
     P3 normal = Unit(Cross(P3{b.x - a.x, b.y - a.y, b.z - a.z}, P3{c.x - a.x, c.y - a.y, c.z - a.z}));
     return ClassifyPoint(&ctx, 1, centroid, normal);
 }

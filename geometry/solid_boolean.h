@@ -2,7 +2,7 @@
 // Booleans of closed triangle-mesh solids: each solid's triangles are split along the
 // other's surface, every piece is classified against the other solid (inside, outside,
 // or on its surface facing the same or the opposite way), and the result is assembled
-// from the pieces the operation keeps. Points within BooleanTolerance
+// from the pieces the operation keeps. Points within the tolerance of the operands' size
 // (boolean_tolerance.h) of the other solid's surface are taken to lie on it. The operands
 // are never changed; the caller owns the new solid, or null when memory ran out or the
 // work seam (base/work.h) said stop (about two units per face or pair of faces looked at).

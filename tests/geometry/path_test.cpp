@@ -115,6 +115,22 @@ TEST(Path, Centre)
     EXPECT_EQ(out.y, 9);
 }
 
+// A polygon's area and centroid do not depend on where it stands: the same triangle moved
+// to survey coordinates has its area at the origin, and its centroid moved as far. Summed
+// about the origin, each product of coordinates rounded by more than a small area.
+TEST(Path, AreaAndCentreFarFromTheOrigin)
+{
+    for (double d : {0.0, 3e5, 1e6, 5e6, 1e7}) {
+        SCOPED_TRACE(testing::Message() << "at " << d);
+        Path triangle({{d + 0.25, d - 0.5, 0}, {d + 4.25, d - 0.5, 0}, {d + 0.25, d + 2.5, 0}});
+        EXPECT_NEAR(PathSignedArea(triangle.p), 6, 1e-8);
+        Vec4 out = Vec4Make(0, 0, 0);
+        PathCentre(&out, triangle.p);
+        EXPECT_NEAR(out.x - d, 0.25 + 4.0 / 3, 1e-8);
+        EXPECT_NEAR(out.y - d, -0.5 + 1, 1e-8);
+    }
+}
+
 TEST(Path, PointClass)
 {
     Path square(kSquare);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "geometry/region_boolean.h"
+#include "geos_reference.h"
+#include "planar_outlines.h"
 
 namespace {
 
@@ -231,4 +233,65 @@ TEST(RegionBoolean, NearlyCoincidentParallelEdgesGiveTheExactAreas)
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// Two rectangles turned, at the origin and at survey coordinates: each boolean's area and
+// boundary are GEOS's, wherever the rectangles stand. A tolerance of a millionth of the
+// distance from the origin, 0.3 m at 3e5 m, once merged their corners and edges.
+TEST(RegionBoolean, BooleansFarFromTheOriginAreGeosBooleans)
+{
+    using geos_reference::Operation;
+    OutlineDraws draw;
+    auto between = [&](double lo, double hi) { return lo + (hi - lo) * draw(1000000) / 1e6; };
+    const struct {
+        Op op;
+        Operation reference;
+    } ops[] = {{INTERSECT, Operation::Intersection},
+               {SUBTRACT, Operation::Difference},
+               {UNITE, Operation::Union},
+               {EXCLUDE, Operation::SymmetricDifference}};
+    for (int round = 0; round < RandomRounds(100, 10); round++) {
+        NearRectangles turn[2];
+        double corners[2][4];
+        for (int k = 0; k < 2; k++) {
+            corners[k][0] = between(-3, 3), corners[k][1] = between(-3, 3);
+            corners[k][2] = corners[k][0] + between(0.5, 4), corners[k][3] = corners[k][1] + between(0.5, 4);
+            turn[k].angle = between(0, 2 * M_PI);
+            turn[k].cx = between(-2, 2), turn[k].cy = between(-2, 2);
+            turn[k].single = false;
+        }
+        const Contour a = TurnedRect(corners[0], turn[0]), b = TurnedRect(corners[1], turn[1]);
+        geos_reference::Outline oa, ob;
+        for (const Vec4& p : a) oa.push_back({p.x, p.y});
+        for (const Vec4& p : b) ob.push_back({p.x, p.y});
+        for (const auto& op : ops) {
+            const geos_reference::Measure reference = geos_reference::Boolean(oa, ob, op.reference);
+            ASSERT_TRUE(reference.ok);
+            // A sliver thinner than about the tolerance may go.
+            if (reference.area > 0 && reference.area <= 1e-4 * reference.length) continue;
+            for (double d : {0.0, 3e5, 1e6, 5e6, 1e7}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " operation " << op.op << " at " << d);
+                auto moved = [d](Contour c) {
+                    for (Vec4& p : c) p = Vec4Make(p.x + d, p.y + d, 0);
+                    return c;
+                };
+                RegionRecord* ra = MakeRegion({moved(a)});
+                RegionRecord* rb = MakeRegion({moved(b)});
+                List* out = ListCreate(nullptr, FreeRegion);
+                void (*fn[])(const RegionRecord*, const RegionRecord*, List*) = {RegionIntersect, RegionSubtract,
+                                                                                 RegionUnite, RegionExclude};
+                fn[op.op](ra, rb, out);
+                double area = 0, length = 0;
+                for (const RegionRecord* r : ListItems<RegionRecord>(out)) {
+                    area += RegionArea(r);
+                    length += RegionPerimeter(r);
+                }
+                EXPECT_NEAR(area, reference.area, 1e-6);
+                EXPECT_NEAR(length, reference.length, 1e-6);
+                ListDestroy(&out);
+                RegionDestroy(&ra);
+                RegionDestroy(&rb);
+            }
+        }
+    }
 }

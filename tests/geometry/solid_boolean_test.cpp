@@ -15,6 +15,7 @@
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
 #include "geometry/path.h"
+#include "geos_reference.h"
 #include "planar_outlines.h"
 #include "solid_checks.h"
 
@@ -303,6 +304,89 @@ TEST(SolidBoolean, RandomSolidsGiveClosedResultsOfConsistentVolumes)
         }
     }
     EXPECT_GT(boxPairs, 20);
+}
+
+// The outline of a prism standing on z = 0: its top corners, counter-clockwise.
+geos_reference::Outline TopOutline(const SolidRecord* s)
+{
+    double top = -1e300, cx = 0, cy = 0;
+    for (const PointNode* v : ListItems<PointNode>(s->vertices)) top = std::max(top, v->position.z);
+    geos_reference::Outline outline;
+    for (const PointNode* v : ListItems<PointNode>(s->vertices))
+        if (v->position.z == top) outline.push_back({v->position.x, v->position.y});
+    for (const auto& p : outline) {
+        cx += p[0] / static_cast<double>(outline.size());
+        cy += p[1] / static_cast<double>(outline.size());
+    }
+    std::sort(outline.begin(), outline.end(), [&](const auto& p, const auto& q) {
+        return std::atan2(p[1] - cy, p[0] - cx) < std::atan2(q[1] - cy, q[0] - cx);
+    });
+    return outline;
+}
+
+// Two boxes turned about z, the second as tall as the first (their tops and bottoms in one
+// plane) or reaching past it: each boolean, made at the origin and at survey coordinates, is
+// closed, and of the same volume and surface there as at the origin. Where it is a prism
+// (the second box as tall, or reaching past for the intersection and the difference), its
+// volume and surface are GEOS's area and boundary of the same boolean of the outlines:
+// area x height, and twice the area plus the boundary x height. A tolerance of a millionth
+// of the distance from the origin, 0.3 m at 3e5 m, once merged their faces and corners.
+TEST(SolidBoolean, BooleansFarFromTheOriginAreTheBooleansAtTheOrigin)
+{
+    using geos_reference::Operation;
+    OutlineDraws draw;
+    auto between = [&](double lo, double hi) { return lo + (hi - lo) * draw(1000000) / 1e6; };
+    struct Op {
+        SolidRecord* (*make)(const SolidRecord*, const SolidRecord*);
+        Operation reference;
+        bool prismWhenPast;  // a prism still when the second box reaches past the first
+    };
+    const Op ops[] = {
+        {SolidIntersect, Operation::Intersection, true},
+        {SolidSubtract, Operation::Difference, true},
+        {SolidUnite, Operation::Union, false},
+    };
+    const int rounds = RandomRounds(200, 10);
+    for (int round = 0; round < rounds; round++) {
+        const double h = between(0.2, 3);
+        const bool past = draw(2) == 1;
+        SolidPtr a(Placed(SolidCreateBox(between(0.5, 6), between(0.5, 6), h, 0), between(0, 4), between(0, 4), 0,
+                          between(0, 2 * M_PI)));
+        SolidPtr b(Placed(SolidCreateBox(between(0.5, 6), between(0.5, 6), past ? h + 1 : h, 0), between(0, 4),
+                          between(0, 4), past ? -0.5 : 0, between(0, 2 * M_PI)));
+        const geos_reference::Outline oa = TopOutline(a.get()), ob = TopOutline(b.get());
+        ASSERT_EQ(oa.size(), 4u);
+        ASSERT_EQ(ob.size(), 4u);
+        for (const Op& op : ops) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " operation " << static_cast<int>(op.reference)
+                                            << (past ? ", the second box past the first" : ""));
+            const geos_reference::Measure reference = geos_reference::Boolean(oa, ob, op.reference);
+            ASSERT_TRUE(reference.ok);
+            // A sliver thinner than about the tolerance may go, as nothing does: only its closedness
+            // is asked.
+            const bool sliver = reference.area <= 1e-4 * reference.length;
+            double volume = 0, area = 0;
+            for (double d : {0.0, 3e5, 1e6, 5e6, 1e7}) {
+                SCOPED_TRACE(testing::Message() << "at " << d);
+                SolidPtr fa(SolidCopy(a.get())), fb(SolidCopy(b.get()));
+                SolidTranslate(fa.get(), d, d, d);
+                SolidTranslate(fb.get(), d, d, d);
+                SolidPtr r(op.make(fa.get(), fb.get()));
+                ASSERT_NE(r, nullptr);
+                EXPECT_TRUE(sliver ? ClosedOrEmpty(r.get()) : SolidIsClosed(r.get()));
+                if (d == 0.0) {
+                    volume = SolidVolume(r.get());
+                    area = SolidArea(r.get());
+                    if ((!past || op.prismWhenPast) && !sliver) {
+                        EXPECT_NEAR(volume, reference.area * h, 1e-6);
+                        EXPECT_NEAR(area, 2 * reference.area + reference.length * h, 1e-6);
+                    }
+                }
+                EXPECT_NEAR(SolidVolume(r.get()), volume, 1e-6);
+                EXPECT_NEAR(SolidArea(r.get()), area, 1e-6);
+            }
+        }
+    }
 }
 
 }  // namespace

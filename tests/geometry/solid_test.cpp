@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
 
 #include "tests/support/scene_builders.h"
 #include "tests/support/star_work.h"
@@ -152,6 +153,38 @@ TEST(Solid, CubeMeasures)
     s = MakeCube(true);
     EXPECT_NEAR(SolidVolume(s), -1.0, 1e-12);
     SolidDestroy(&s);
+}
+
+// A solid's measures do not depend on where it stands: a sphere and a small box moved to
+// survey coordinates have the volume, the surface and (moved back) the centroid they have
+// at the origin. Summed about the origin, the volume of a 1 m sphere at 1e7 m was 0.1 off.
+TEST(Solid, MeasuresFarFromTheOriginAreTheMeasuresAtTheOrigin)
+{
+    SolidRecord* (*const shapes[])() = {
+        [] { return SolidCreateSphere(1, 24, 12); },
+        [] { return SolidCreateBox(0.3, 0.2, 0.1, 0); },
+    };
+    for (auto make : shapes) {
+        SolidRecord* origin = make();
+        const double volume = SolidVolume(origin), area = SolidArea(origin);
+        Vec4 centre;
+        SolidCentroid(&centre, origin);
+        for (double d : {3e5, 1e6, 5e6, 1e7}) {
+            SCOPED_TRACE(testing::Message() << "volume " << volume << " at " << d);
+            SolidRecord* far = make();
+            SolidTranslate(far, d, -d, d);
+            Vec4 c;
+            SolidCentroid(&c, far);
+            // Each coordinate moved there is rounded by up to 1e-9.
+            EXPECT_NEAR(SolidVolume(far), volume, 1e-7);
+            EXPECT_NEAR(SolidArea(far), area, 1e-7);
+            EXPECT_NEAR(c.x - d, centre.x, 1e-8);
+            EXPECT_NEAR(c.y + d, centre.y, 1e-8);
+            EXPECT_NEAR(c.z - d, centre.z, 1e-8);
+            SolidDestroy(&far);
+        }
+        SolidDestroy(&origin);
+    }
 }
 
 TEST(Solid, EulerCheckFailsOnOpenMesh)

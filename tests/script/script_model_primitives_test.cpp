@@ -1,7 +1,10 @@
 // The model-building primitives against the real journal and handlers: the default
 // project, the interpreter's seams installed as the application installs them.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/path.h"
@@ -10,16 +13,22 @@
 #include "model/junction.h"
 #include "model/wall.h"
 #include "model/element_id.h"
+#include "model/elevation.h"
+#include "model/floor.h"
 #include "model/lamp.h"
 #include "model/slab.h"
 #include "geometry/region.h"
+#include "model/maquette.h"
 #include "model/messages.h"
 #include "script/script_account.h"
+#include "model/opening.h"
+#include "model/selection.h"
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
 #include "script/script_printer.h"
 #include "script/script_runner.h"
 #include "bench/work_units.h"
+#include "tests/geometry/solid_checks.h"
 #include "tests/tools/handler_fixture.h"
 #include "tools/posted_steps.h"
 
@@ -313,6 +322,60 @@ TEST_F(ScriptModelTest, VertexInsertionAndDeletion)
     UndoTransaction();
     EXPECT_EQ(curve->path->points->count, 4u);
     EXPECT_DOUBLE_EQ(pointAt(0).x, 0.0);
+}
+
+// A model typed at survey coordinates comes out as the same model typed at the origin: a
+// slab, a wall with a window, and the section of the elevation line through them, each
+// solid of the same volume, surface and closedness. The booleans once took a tolerance of a
+// millionth of the distance from the origin, a metre at 1e6 m: the section kept an open
+// slab of no volume there.
+TEST_F(ScriptModelTest, AModelFarFromTheOriginIsBuiltAndCutAsAtTheOrigin)
+{
+    struct Measure {
+        double volume, area;
+        bool closed;
+    };
+    const std::string c = std::to_string(CompositeIndex());
+    std::vector<Measure> atOrigin;
+    for (double d : {0.0, 3e5, 1e6, 5e6, 1e7}) {
+        SCOPED_TRACE(testing::Message() << "at " << d);
+        auto at = [d](double offset) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", d + offset);
+            return std::string(text);
+        };
+        ASSERT_EQ(Eval("(بلاطة 0 0 " + c + " 0 0.2 (_ " + at(0) + " " + at(0) + " " + at(10) + " " + at(0) + " " +
+                       at(10) + " " + at(10) + " " + at(0) + " " + at(10) + "))"),
+                  L"True");
+        ASSERT_EQ(Eval("(جدار 0 0 1 " + c + " 3 " + at(1) + " " + at(8) + " " + at(9) + " " + at(8) + ")"), L"True");
+        const ElementHeader* slab = static_cast<const ElementHeader*>(floor->slabs->tail->item);
+        const WallRecord* wall = static_cast<const WallRecord*>(floor->walls->tail->item);
+        ASSERT_EQ(Eval("(فتحة 0 " + c + " " + c + " " + std::to_string(wall->id) + " 3 5.5 0.9 1.2 0)"), L"True");
+        ASSERT_EQ(Eval("(واجهة 0 " + at(5) + " " + at(-5) + " " + at(5) + " " + at(15) + ")"), L"True");
+        // The user makes the new elevation current, and the section is kept in the views.
+        DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+        MaquetteRebuild();
+        MaquetteClipAtElevation();
+        const std::unordered_set<int32_t> made = {slab->id, wall->id, static_cast<const OpeningRecord*>(wall->openings->tail->item)->id};
+        std::vector<Measure> measures;
+        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
+            if (made.count(solid->ownerId))
+                measures.push_back({SolidVolume(solid), SolidArea(solid), static_cast<bool>(SolidIsClosed(solid))});
+        if (d == 0.0) {
+            // Half the slab, and the half of the wall with a metre of the window.
+            atOrigin = measures;
+            ASSERT_EQ(atOrigin.size(), 4u);
+            EXPECT_NEAR(atOrigin[0].volume, 10 * 10 * 0.2 / 2, 1e-9);
+            EXPECT_NEAR(atOrigin[3].volume, 4 * 3 * 0.2 - 1 * 1.2 * 0.2, 1e-9);
+        }
+        ASSERT_EQ(measures.size(), atOrigin.size());
+        for (size_t i = 0; i < measures.size(); i++) {
+            SCOPED_TRACE(testing::Message() << "solid " << i);
+            EXPECT_NEAR(measures[i].volume, atOrigin[i].volume, 1e-6);
+            EXPECT_NEAR(measures[i].area, atOrigin[i].area, 1e-6);
+            EXPECT_EQ(measures[i].closed, atOrigin[i].closed);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Operations on script solids and the point helpers: transforms that leave point lists
 // alone, copies and arrays, booleans, attributes with their clamping, measures and curves.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "model/camera.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "tests/geometry/solid_checks.h"
 #include "tests/script/script_test_support.h"
 
 using script_test::ScriptSolidsTest;
@@ -225,6 +227,25 @@ TEST_F(ScriptSolidOperationTest, BooleansEmptyTheirOperandsAndAppendOneResult)
     Run("(مكعب 1) (مكعب 2) (تحطيم '(1))");
     EXPECT_EQ(Numbers(Value("(دمج '(2) '(1))")), (std::vector<double>{3}));
     EXPECT_NEAR(SolidVolume(Solid(3)), 8, 1e-6);
+}
+
+// A box less a box beside it, typed far from the origin, is the same solid as at the
+// origin: of the same volume and surface, and closed. A tolerance of a millionth of the
+// distance from the origin once took the 5 cm between their faces for none at 3e5 m.
+TEST_F(ScriptSolidOperationTest, BooleansFarFromTheOriginAreTheBooleansAtTheOrigin)
+{
+    for (double d : {0.0, 3e5, 1e6, 5e6, 1e7}) {
+        SCOPED_TRACE(testing::Message() << "at " << d);
+        char text[200];
+        std::snprintf(text, sizeof text, "(طرح (إزاحة %.17g %.17g %.17g (متوج 2 1 1)) (إزاحة %.17g %.17g %.17g (مكعب 1)))", d,
+                      d, d, d + 1.95, d, d);
+        ListClear(g_document->solids);
+        EXPECT_EQ(Numbers(Value(text)), (std::vector<double>{3}));
+        const SolidRecord* kept = Solid(3);
+        EXPECT_TRUE(SolidIsClosed(kept));
+        EXPECT_NEAR(SolidVolume(kept), 1.95, 1e-7);
+        EXPECT_NEAR(SolidArea(kept), 2 * 1.95 * 2 + 2, 1e-7);
+    }
 }
 
 TEST_F(ScriptSolidOperationTest, AttributesAreClamped)
