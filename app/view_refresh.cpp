@@ -19,14 +19,12 @@
 #include "geometry/solid.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
-#include "mainwindow/prompt_box.h"
 #include "model/document.h"
 #include "model/maquette.h"
 #include "model/settings.h"
 #include "script/script_account.h"
 #include "script/script_runner.h"
 #include "widgets/ports.h"
-#include "widgets/texts.h"
 
 namespace {
 
@@ -327,14 +325,7 @@ std::unordered_map<const ScriptState*, size_t> s_deferredBegan;
 // beside whatever the line says, the count as it stands, until none is left.
 void TellGivenUp()
 {
-    if (!MaquetteGivenUpCount()) return;
-    qoDesk* desk = CurrentDesk();
-    auto* bar = desk ? dynamic_cast<qoStatusBar*>(desk->GetStatusBar()) : nullptr;
-    const wxString notice = MessageText(MSG_GIVEN_UP);
-    if (!bar || bar->KeepsPrompt(notice)) return;
-    bar->KeepPrompt(
-        notice, [] { return MaquetteGivenUpCount() > 0; }, true,
-        [] { return wxString::Format("%zu", MaquetteGivenUpCount()); });
+    if (qoDesk* desk = CurrentDesk()) desk->KeepGivenUpNotice();
 }
 
 // What the source's texts left unmade when their accounts stopped them is made first, within

@@ -16,6 +16,7 @@
 #include "mainwindow/prompt_box.h"
 #include "model/document.h"
 #include "model/io/collab_frames.h"
+#include "model/maquette.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
 #include "tools/journal.h"
@@ -82,6 +83,16 @@ void qoDesk::ShowConnectionState(bool connected)
         CollabSharedWith(m_collabHost.c_str(), m_collabName.c_str(), MessageText(MSG_AS_USER).utf8_string());
     if (auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar())) bar->WriteNotice(MessageText(MSG_SHARED_ON), wxString::FromUTF8(with));
     else ShowPrompt(MSG_SHARED_ON, with.c_str());
+}
+
+void qoDesk::KeepGivenUpNotice()
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    const wxString notice = MessageText(MSG_GIVEN_UP);
+    if (!bar || !MaquetteGivenUpCount() || bar->KeepsPrompt(notice)) return;
+    bar->KeepPrompt(
+        notice, [] { return MaquetteGivenUpCount() > 0; }, true,
+        [] { return wxString::Format("%zu", MaquetteGivenUpCount()); });
 }
 
 void qoDesk::OnConnect(wxCommandEvent&)
