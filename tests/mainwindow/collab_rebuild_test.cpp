@@ -41,6 +41,8 @@ protected:
         EXPECT_TRUE(PeerText(relay, link, text));
         return MaquetteVisits() - before;
     }
+    // The maquette is what a full build makes of the model; then the session ends, unsaved.
+    static void ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d);
 };
 
 TEST_F(CollabRebuildTest, APeersTextLooksAtWhatItChangesWhateverTheSizeOfTheModel)
@@ -141,6 +143,18 @@ std::multiset<std::string> MaquetteSolids()
         solids.insert(line);
     }
     return solids;
+}
+
+void CollabRebuildTest::ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d)
+{
+    const std::multiset<std::string> patched = MaquetteSolids();
+    MaquetteRemove();
+    MaquetteBuild();
+    MaquetteClipAtElevation();
+    EXPECT_EQ(patched, MaquetteSolids());
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
 }
 
 uint32_t SolidsOwnedBy(int32_t owner)
@@ -249,14 +263,7 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
             EXPECT_GT(SolidsOwnedBy(element), 0u) << "given up for good";
             EXPECT_EQ(MaquetteGivenUpCount(), 0u);
         }
-        const std::multiset<std::string> patched = MaquetteSolids();
-        MaquetteRemove();
-        MaquetteBuild();
-        MaquetteClipAtElevation();
-        EXPECT_EQ(patched, MaquetteSolids());
-        ScriptedPrompts prompts;
-        prompts.answers = {ANSWER_NO};
-        Choose(session.d, CMD_DISCONNECT);
+        ExpectAFullBuildsSolidsThenDisconnect(session.d);
     }
 }
 
@@ -390,14 +397,7 @@ TEST_F(CollabGivenUpTest, ItWaitsForTheUsersChangeToItOrRun)
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     ASSERT_TRUE(RunEventsUntil([&] { return !Keeps(d, MSG_GIVEN_UP); }, kBound));
     EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(MSG_GIVEN_UP))) << PromptDrawn(d);
-    const std::multiset<std::string> patched = MaquetteSolids();
-    MaquetteRemove();
-    MaquetteBuild();
-    MaquetteClipAtElevation();
-    EXPECT_EQ(patched, MaquetteSolids());
-    ScriptedPrompts prompts;
-    prompts.answers = {ANSWER_NO};
-    Choose(d, CMD_DISCONNECT);
+    ExpectAFullBuildsSolidsThenDisconnect(d);
 }
 
 // The prompt line with the user's refusal and, beside it, the elements a peer's text gave
