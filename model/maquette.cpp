@@ -762,6 +762,9 @@ bool MaquetteWaits(const void* element)
 
 size_t MaquetteGivenUpCount()
 {
+    // What another document's texts gave up went with it: its records go at this one's
+    // first rebuild.
+    if (g_cache.document != g_document) return 0;
     size_t count = 0;
     for (const auto& entry : g_cache.deferred) count += entry.second.abandoned && !entry.second.out;
     return count;
