@@ -41,8 +41,9 @@ qoStatusBar::qoStatusBar(wxWindow* parent, long style, const wxString& name)
         event.Skip();
         if (m_kept.empty()) return;
         const bool held = Drop([](const Kept& k) { return k.lasts && !k.lasts(); }, true);
-        // A count said beside the line follows what it counts.
-        if (held || PromptAsDrawn() != m_drawn) PromptRedrawn();
+        // A count said beside the line follows what it counts (on a bar still shown: one a
+        // language switch replaced draws nothing).
+        if (held || (IsShown() && PromptAsDrawn() != m_drawn)) PromptRedrawn();
     });
     wxEvtHandler::AddFilter(this);
 }
