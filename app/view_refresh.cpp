@@ -321,10 +321,11 @@ void BuildDeferred(void* data)
 // their progress is shown as they go.
 std::unordered_map<const ScriptState*, size_t> s_deferredBegan;
 
-// Tells the user of the elements given up and still without solids, and what builds them.
+// Tells the user of the elements given up and still without solids, and what builds them:
+// beside whatever the line says, the count as it stands, until none is left.
 void TellGivenUp()
 {
-    if (const size_t count = MaquetteGivenUpCount()) ShowPrompt(MSG_GIVEN_UP, std::to_string(count).c_str());
+    if (qoDesk* desk = CurrentDesk()) desk->KeepGivenUpNotice();
 }
 
 // What the source's texts left unmade when their accounts stopped them is made first, within
@@ -449,9 +450,12 @@ void ModelWork(int32_t what)
         Aside old;
         const uint64_t before = g_scriptEscapeStops, stops = g_workStops;
         const bool keeping = g_ports.maquetteBuilder == MaquetteBuild;
+        // Run and a document read anew make what texts from outside gave up; the user's other
+        // actions leave it to the user's choice.
+        if (!aside && (what & REFRESH_GIVEN_UP)) MaquetteChooseGivenUp();
         RebuildMaquette(solids, aside ? &old : nullptr);
-        // The user's build stopped with elements still given up: said again.
-        if (!aside && keeping && g_workStops != stops) TellGivenUp();
+        // Still said once the user's build is over, stopped or not.
+        if (!aside) TellGivenUp();
         if (aside) {
             const bool stopped = g_scriptEscapeStops != before && g_document && g_document->solids == solids;
             const int32_t made = keeping ? PROCEDURE_MADE : MAQUETTE_ORIGINS;
@@ -554,7 +558,7 @@ void RunRefresh(int32_t viewMask, int32_t what)
 {
     if (!s_inModelWork && ScriptOutsideTextRunning()) {
         const int32_t later = (what & MODEL_WORK) ? OutsideModelWork(what) : 0;
-        RequestAfterText(ScriptOutsideSource(), viewMask, (what & ~MODEL_WORK) | later | REFRESH_PLAIN);
+        RequestAfterText(ScriptOutsideSource(), viewMask, (what & ~(MODEL_WORK | REFRESH_GIVEN_UP)) | later | REFRESH_PLAIN);
         return;
     }
     // The user's own refresh starts again what the user stopped.

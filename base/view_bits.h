@@ -40,4 +40,5 @@ enum RefreshWork : int32_t {
     REFRESH_MAQUETTE = 2,         // rebuild the solids of the elements
     REFRESH_MODEL_PROCEDURE = 4,  // re-run the project's model procedure
     REFRESH_RESET_3D = 8,         // with REFRESH_PLAIN and the 3D view: reset it from the camera
+    REFRESH_GIVEN_UP = 16,        // with REFRESH_MAQUETTE, the user's: build what texts from outside gave up
 };

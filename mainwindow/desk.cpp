@@ -137,6 +137,7 @@ void qoDesk::BuildInterface()
     OnSelection(blank);
     // A rebuild while connected keeps the connected state's menus and console.
     if (g_document && g_document->connected == 1) ShowConnectionState(true);
+    KeepGivenUpNotice();
 }
 
 void qoDesk::BuildPanes()

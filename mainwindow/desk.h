@@ -63,6 +63,9 @@ public:
 
     // The progress gauge; a value above its range, below 0 or equal to its value is ignored.
     void SetProgress(int32_t value);
+    // Keeps on the prompt line, beside what it says, how many elements a text from outside
+    // gave up and what builds them, for as long as any is without 3D.
+    void KeepGivenUpNotice();
 
     wxGLCanvas* GetFloorCanvas() const { return m_floorCanvas; }
     wxGLCanvas* GetElevationCanvas() const { return m_elevationCanvas; }

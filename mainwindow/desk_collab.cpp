@@ -16,6 +16,7 @@
 #include "mainwindow/prompt_box.h"
 #include "model/document.h"
 #include "model/io/collab_frames.h"
+#include "model/maquette.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
 #include "tools/journal.h"
@@ -75,11 +76,23 @@ void qoDesk::ShowConnectionState(bool connected)
             input->SetHint(connected ? MessageText(MSG_NO_SCRIPTS_WHILE_CONNECTED) : wxString());
         if (connected) m_promptPage->AppendConsoleOutput(MessageText(MSG_CONSOLE_WHILE_CONNECTED) + "\n");
     }
-    // Said again after a rebuild in another language, whose status bar starts afresh.
-    if (connected)
-        ShowPrompt(MSG_SHARED_ON,
-                   CollabSharedWith(m_collabHost.c_str(), m_collabName.c_str(), MessageText(MSG_AS_USER).utf8_string())
-                       .c_str());
+    // Said again after a rebuild in another language, whose status bar starts afresh. The
+    // session's word, not a command's: beside what the user's own command said.
+    if (!connected) return;
+    const std::string with =
+        CollabSharedWith(m_collabHost.c_str(), m_collabName.c_str(), MessageText(MSG_AS_USER).utf8_string());
+    if (auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar())) bar->WriteNotice(MessageText(MSG_SHARED_ON), wxString::FromUTF8(with));
+    else ShowPrompt(MSG_SHARED_ON, with.c_str());
+}
+
+void qoDesk::KeepGivenUpNotice()
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    const wxString notice = MessageText(MSG_GIVEN_UP);
+    if (!bar || !MaquetteGivenUpCount() || bar->KeepsPrompt(notice)) return;
+    bar->KeepPrompt(
+        notice, [] { return MaquetteGivenUpCount() > 0; }, true,
+        [] { return wxString::Format("%zu", MaquetteGivenUpCount()); });
 }
 
 void qoDesk::OnConnect(wxCommandEvent&)
@@ -174,9 +187,8 @@ void qoDesk::FollowSentWait()
         m_sentWaitSaid = true;
     } else if (m_sentWaitSaid) {
         m_sentWaitSaid = false;
-        if (bar && (bar->KeepsPrompt(MessageText(MSG_CHANGE_WAITS)) ||
-                    bar->KeepsPrompt(MessageText(MSG_CHANGE_WAITS_FOR_SERVER))))
-            bar->LetPromptGo();
+        if (bar)
+            for (int32_t said : {MSG_CHANGE_WAITS, MSG_CHANGE_WAITS_FOR_SERVER}) bar->LetPromptGo(MessageText(said));
     }
     if (m_sentTexts.empty()) m_sentWaitTimer.Stop();
 }
@@ -247,6 +259,9 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
         // stands unsaved: New, Open, a save or a Connection's new document puts it away.
         line->KeepPrompt(MessageText(message),
                          [] { return g_document && g_document->connected != 1 && JournalIsModified(); }, false);
+    } else if (line) {
+        // The session's end is the system's word: beside what the user's own command said.
+        line->WriteNotice(MessageText(message), wxString());
     } else {
         ShowPrompt(message, "");
     }

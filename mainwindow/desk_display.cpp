@@ -70,7 +70,7 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
         // when a project opens.
         RunScriptPrelude();
         EvaluateScript(g_document && g_document->scriptText ? g_document->scriptText : "", 0);
-        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
         return;
     default: break;
     }

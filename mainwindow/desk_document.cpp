@@ -173,8 +173,10 @@ void qoDesk::FinishDocumentCommand(DocumentCommand command, int32_t languageBefo
         RebuildInterface();
     // A merge adds records without a transaction; the document no longer matches its file.
     if (reset.steps & RESET_MARK_CHANGED) JournalMarkUnsaved();
+    // A document read anew is built whole, what texts from outside gave up included; a merge
+    // leaves that to the user's choice.
     UpdateViews(static_cast<int32_t>(reset.refreshMask ? reset.refreshMask : g_viewMode),
-                REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+                REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | (command == DOCUMENT_MERGE ? 0 : REFRESH_GIVEN_UP));
     if (reset.steps & RESET_INSPECTOR) {
         if (g_document) g_document->currentTool = TOOL_SELECTION;
         UpdateParameterPage();

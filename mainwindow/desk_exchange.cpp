@@ -11,6 +11,7 @@
 #include "base/tool_ids.h"
 #include "base/view_bits.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
 #include "mainwindow/exchange_commands.h"
 #include "mainwindow/view_picture.h"
 #include "model/document.h"
@@ -150,10 +151,14 @@ void qoDesk::OnExport(wxCommandEvent&)
     case EXCHANGE_HTM: ExportReport(wide.c_str()); break;
     default: ShowPrompt(MSG_UNKNOWN_EXTENSION, ExportExtensionList().c_str()); break;
     }
-    // Elements a text from outside gave up are missing from it: said, with what builds them.
+    // Elements a text from outside gave up are missing from it: said, with what builds them,
+    // beside what the writer said.
     if (solids)
-        if (const size_t givenUp = MaquetteGivenUpCount())
-            ShowPrompt(MSG_EXPORT_WITHOUT_GIVEN_UP, std::to_string(givenUp).c_str());
+        if (const size_t givenUp = MaquetteGivenUpCount()) {
+            auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+            if (bar) bar->WriteNotice(MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP), wxString::Format("%zu", givenUp));
+            else ShowPrompt(MSG_EXPORT_WITHOUT_GIVEN_UP, std::to_string(givenUp).c_str());
+        }
 }
 
 uint32_t qoDesk::MaximisedPane()

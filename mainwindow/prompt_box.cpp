@@ -39,12 +39,40 @@ qoStatusBar::qoStatusBar(wxWindow* parent, long style, const wxString& name)
     Bind(wxEVT_SIZE, &qoStatusBar::OnSize, this);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
-        if (m_lasts && !m_lasts()) LetPromptGo();
+        if (m_kept.empty()) return;
+        const bool held = Drop([](const Kept& k) { return k.lasts && !k.lasts(); }, true);
+        // A count said beside the line follows what it counts (on a bar still shown: one a
+        // language switch replaced draws nothing).
+        if (held || (IsShown() && PromptAsDrawn() != m_drawn)) PromptRedrawn();
     });
     wxEvtHandler::AddFilter(this);
 }
 
 qoStatusBar::~qoStatusBar() { wxEvtHandler::RemoveFilter(this); }
+
+template <typename Gone>
+bool qoStatusBar::Drop(Gone gone, bool clearLine)
+{
+    bool held = false;
+    std::vector<wxString> written;
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (!gone(*it)) {
+            ++it;
+            continue;
+        }
+        if (it->held) held = true;
+        else written.push_back(it->message);
+        it = m_kept.erase(it);
+    }
+    // One written on the line goes with it, unless something else was written since.
+    if (clearLine)
+        for (const wxString& message : written)
+            if (GetStatusText(1) == message + " ") {
+                SetPromptParts(wxString(), wxString());
+                SetStatusText(wxString(), 1);
+            }
+    return held;
+}
 
 int qoStatusBar::FilterEvent(wxEvent& event)
 {
@@ -64,36 +92,46 @@ void qoStatusBar::WritePrompt(const wxString& message, const wxString& detail, b
     m_ownStands = !fromPeer;
 }
 
-void qoStatusBar::KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held)
+void qoStatusBar::WriteNotice(const wxString& message, const wxString& detail)
 {
-    LetPromptGo();
+    if (!m_ownStands) {
+        WritePrompt(message, detail, true);
+        return;
+    }
+    Drop([&message](const Kept& k) { return k.message == message; }, false);
+    m_kept.push_back(Kept{message, nullptr, [detail] { return detail; }, true});
+    PromptRedrawn();
+}
+
+void qoStatusBar::KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held,
+                             std::function<wxString()> detail)
+{
+    LetPromptGo(message);
+    // What the user's own command said stays on the line: the message stands beside it.
+    held = held || m_ownStands;
     if (!held) {
         SetPromptParts(message, wxString());
         SetStatusText(message + " ", 1);
     }
-    m_kept = message;
-    m_lasts = std::move(lasts);
-    m_held = held;
+    m_kept.push_back(Kept{message, std::move(lasts), std::move(detail), held});
     if (held) PromptRedrawn();
 }
 
-void qoStatusBar::LetPromptGo()
+void qoStatusBar::LetPromptGo(const wxString& message)
 {
-    if (!m_lasts) return;
-    m_lasts = nullptr;
-    if (m_held) {
-        // The line says what was written meanwhile, as it did beside the kept message.
-        m_held = false;
-        PromptRedrawn();
-    } else if (GetStatusText(1) == m_kept + " ") {
-        SetPromptParts(wxString(), wxString());
-        SetStatusText(wxString(), 1);
-    }
+    // The line says what was written meanwhile, as it did beside a held message.
+    if (Drop([&message](const Kept& k) { return message.empty() || k.message == message; }, true)) PromptRedrawn();
+}
+
+bool qoStatusBar::KeepsPrompt(const wxString& message) const
+{
+    return std::any_of(m_kept.begin(), m_kept.end(), [&message](const Kept& k) { return k.message == message; });
 }
 
 void qoStatusBar::PromptRedrawn()
 {
     wxStatusBar::DoUpdateStatusText(1);
+    m_drawn = PromptAsDrawn();
     if (m_onPromptChange) m_onPromptChange();
 }
 
@@ -103,8 +141,10 @@ void qoStatusBar::DoUpdateStatusText(int number)
         // A text written straight to the field (the welcome, a line cleared) is nobody's to
         // keep; WritePrompt marks its own prompts once written.
         m_ownStands = false;
-        // Not held, the kept message is a prompt like any other.
-        if (m_lasts && !m_held) m_lasts = nullptr;
+        // Not held, a kept message is a prompt like any other; a notice beside the user's
+        // prompt goes with it.
+        Drop([](const Kept& k) { return !k.held || !k.lasts; }, false);
+        m_drawn = PromptAsDrawn();
     }
     wxStatusBar::DoUpdateStatusText(number);
     if (number == 1 && m_onPromptChange) m_onPromptChange();
@@ -146,9 +186,14 @@ wxString qoStatusBar::PromptAsDrawn() const
     wxString drawn = m_promptDetail.empty() || text != m_promptMessage + " " + m_promptDetail
                          ? text
                          : m_promptMessage + " " + IsolatedText(m_promptDetail);
-    if (!m_lasts || !m_held) return drawn;
-    drawn.Trim();
-    return drawn.empty() ? m_kept : drawn + wxString(L" \u2014 ") + m_kept;
+    for (const Kept& k : m_kept) {
+        if (!k.held) continue;
+        const wxString detail = k.detail ? k.detail() : wxString();
+        const wxString said = detail.empty() ? k.message : k.message + " " + IsolatedText(detail);
+        drawn.Trim();
+        drawn = drawn.empty() ? said : drawn + wxString(L" \u2014 ") + said;
+    }
+    return drawn;
 }
 
 void qoStatusBar::SetProgress(int percent)

@@ -64,13 +64,22 @@ public:
     void SetProgress(int percent);
     int GetProgress() const { return m_progress; }
     // A message the user must see while its condition lasts (a change that waits, a session
-    // that ended), kept until `lasts` no longer holds (asked at idle time) or LetPromptGo.
-    // Held, it is drawn after whatever the line says, which goes on taking what is written
-    // and is never hidden by it; not held, it is written on the line and the next write
-    // replaces it as it replaces any prompt, or it goes by clearing the line.
-    void KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held);
-    void LetPromptGo();
-    bool KeepsPrompt(const wxString& message) const { return m_lasts && m_kept == message; }
+    // that ended, elements without 3D), kept until `lasts` no longer holds (asked at idle
+    // time) or LetPromptGo; `detail`, when given, is said after it as it stands when drawn
+    // (a count). Several are kept at once, one of each message. Held, it is drawn after
+    // whatever the line says, which goes on taking what is written and is never hidden by
+    // it; not held, it is written on the line and the next write replaces it as it replaces
+    // any prompt, or it goes by clearing the line; but never over a prompt of the user's own
+    // that stands: it is held beside it then.
+    void KeepPrompt(const wxString& message, std::function<bool()> lasts, bool held,
+                    std::function<wxString()> detail = nullptr);
+    // Lets the kept `message` go; every kept message when it is empty.
+    void LetPromptGo(const wxString& message = wxString());
+    bool KeepsPrompt(const wxString& message) const;
+    // A notice of the system's own (not the user's command's, nor a peer's text's): written
+    // on the line as any prompt is, unless a prompt of the user's own stands there: then it
+    // is drawn beside that prompt until the next prompt is written.
+    void WriteNotice(const wxString& message, const wxString& detail);
 
 protected:
     void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override;
@@ -89,10 +98,20 @@ private:
     int m_progress = 0;
     // The line says a prompt of the user's own that the user has not acted on since.
     bool m_ownStands = false;
-    // The message kept, while `m_lasts` is set, and whether it is held beside the line.
-    std::function<bool()> m_lasts;
-    wxString m_kept;
-    bool m_held = false;
+    // The messages kept while they last, each with whether it is held beside the line.
+    struct Kept {
+        wxString message;
+        std::function<bool()> lasts;  // null: until the next prompt written
+        std::function<wxString()> detail;
+        bool held;
+    };
+    std::vector<Kept> m_kept;
+    // What the line drew last, to draw it again when a kept message's detail changes.
+    wxString m_drawn;
+    // Drops the kept messages that `gone` picks, clearing the line of one written on it when
+    // `clearLine`; true when one of them was held.
+    template <typename Gone>
+    bool Drop(Gone gone, bool clearLine);
 };
 
 // `detail` between the marks that isolate it in the direction of its first letter.

@@ -202,15 +202,21 @@ bool Build::Waits(const void* element) const
 {
     const Cache::Deferred* d = DeferredOf(element);
     if (!d) return false;
-    // What its owner gave up is the user's to build: only a text from outside passes it over.
-    if (d->abandoned) return outside || g_cache.leavesGivenUp;
+    if (d->abandoned) {
+        // What its owner gave up waits for the user's choice: a change to it, or Run. The
+        // user's other actions pass it over, and so does what a source sets off.
+        if (!d->chosen || g_cache.leavesGivenUp) return true;
+        if (outside || late || !later) return false;
+        later->push_back(Later{const_cast<void*>(element), static_cast<const ElementHeader*>(element)->kind, level});
+        return true;
+    }
     return !g_cache.buildsDeferred || d->owner != g_cache.owner;
 }
 
 void Build::Made(const void* element) const
 {
     // A build into another list (a copy for comparison) leaves the document's without them.
-    if (outside || (g_cache.list && solids != g_cache.list)) return;
+    if (g_cache.list && solids != g_cache.list) return;
     NoLongerGivenUp(element);
 }
 
@@ -232,7 +238,7 @@ void DeferFor(const void* owner, const void* element, bool joint)
         g_cache.deferredJunctions.emplace_back(static_cast<const JunctionRecord*>(element), owner);
     } else {
         const auto* e = static_cast<const ElementHeader*>(element);
-        g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, owner, false, false};
+        g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, owner, false, false, false};
     }
 }
 
@@ -250,9 +256,74 @@ bool Build::Defer(const void* element, bool joint) const
 
 namespace {
 
-// Appends the solids of the floors up to the current one, the space boxes and the tasks'.
+// Escape, read now and then, for the user's build of what a text from outside gave up when
+// nothing else asks: that build can be long.
+constexpr uint64_t ESCAPE_READ_UNITS = uint64_t{1} << 18;
+
+// Units since Escape was last read; the first question of a build reads it.
+uint64_t s_escapeUnits = 0;
+
+bool EscapeHeld(uint64_t units)
+{
+    s_escapeUnits += units;
+    if (s_escapeUnits < ESCAPE_READ_UNITS) return false;
+    s_escapeUnits = 0;
+    return IsKeyDown(1) != 0;
+}
+
+struct EscapeStops {
+    bool (*const outer)(uint64_t) = g_workShouldStop;
+    EscapeStops()
+    {
+        if (outer) return;
+        g_workShouldStop = EscapeHeld;
+        s_escapeUnits = ESCAPE_READ_UNITS;
+    }
+    ~EscapeStops() { g_workShouldStop = outer; }
+    EscapeStops(const EscapeStops&) = delete;
+    EscapeStops& operator=(const EscapeStops&) = delete;
+};
+
+// Makes the given-up elements chosen to be made, once everything else is, with their
+// progress in the gauge and under Escape (or whatever stop seam is in place). A stop leaves
+// them, and those after them, given up for the user's next choice.
+void BuildLater(Build& build, std::vector<Build::Later>& later)
+{
+    if (!later.empty() && g_workStops == build.stops) {
+        const uint64_t stops = g_workStops;
+        EscapeStops escape;
+        MaterialRecord* air = Air();
+        build.late = true;
+        for (size_t k = 0; k < later.size() && g_workStops == stops; k++) {
+            // Above 0 from the first: the gauge shows while the first is made.
+            ShowProgress(static_cast<int32_t>(std::max<size_t>(1, 100 * k / later.size())));
+            const Build::Later& l = later[k];
+            build.level = l.level;
+            switch (l.kind) {
+            case KIND_WALL: build.Wall(static_cast<WallRecord*>(l.element)); break;
+            case KIND_BEAM: build.Beam(static_cast<BeamRecord*>(l.element)); break;
+            case KIND_SLAB: build.Slab(static_cast<SlabRecord*>(l.element), air); break;
+            case KIND_POST: build.Post(static_cast<PostRecord*>(l.element)); break;
+            default: break;
+            }
+        }
+        ShowProgress(0);
+        build.late = false;
+        build.lateStops = g_workStops - stops;
+    }
+    for (const Build::Later& l : later) {
+        auto it = g_cache.deferred.find(l.element);
+        if (it != g_cache.deferred.end()) it->second.chosen = false;
+    }
+    later.clear();
+}
+
+// Appends the solids of the floors up to the current one, the space boxes and the tasks',
+// then the given-up elements chosen to be made.
 void BuildAll(Build& build)
 {
+    std::vector<Build::Later> later;
+    if (!build.outside) build.later = &later;
     build.solids = g_document->solids;
     build.field = ProcedureField();
     for (FloorRecord* floor : ListItems<FloorRecord>(g_document->floors)) {
@@ -269,6 +340,8 @@ void BuildAll(Build& build)
     const Chromosome* shown = g_document->currentChromosome;
     if (g_optimiserMode == 1 && shown) MaquetteSpaceBoxes(shown->genes, shown->count);
     build.Tasks();
+    BuildLater(build, later);
+    build.later = nullptr;
     MaquetteSortTranslucent();
 }
 
@@ -614,7 +687,8 @@ int32_t Rebuild(bool outside, bool noted = false)
     Settle();
     // An element a stop left unmade is in no note, unless its owner's deferred build has it:
     // else the next rebuild walks them all again.
-    if (g_workStops != build.stops && !(outside && g_cache.owner)) g_cache.unknown = true;
+    const bool walkStopped = g_workStops - build.lateStops != build.stops;
+    if (walkStopped && !(outside && g_cache.owner)) g_cache.unknown = true;
     if (outside) {
         // Unchanged only when every element of the record was found as it was, and no other,
         // and none of their solids was taken out of the list since (by a script, say).
@@ -625,7 +699,7 @@ int32_t Rebuild(bool outside, bool noted = false)
     g_cache.procedures.swap(g_cache.recording);
     g_cache.recording.clear();
     // A procedure that a stop cut short may have left its solids half made.
-    g_cache.proceduresKnown = g_workStops == build.stops;
+    g_cache.proceduresKnown = !walkStopped;
     for (const SolidRecord* solid : ListItems<SolidRecord>(solids))
         procedureSolids += (solid->originFlags & PROCEDURE_ORIGINS) != 0;
     g_cache.procedureSolids = procedureSolids;
@@ -644,49 +718,15 @@ void ForElements(Reach reach, const List* objects, F f)
     }
 }
 
-bool Abandoned()
-{
-    for (const auto& entry : g_cache.deferred)
-        if (entry.second.abandoned) return true;
-    return false;
-}
-
 // A new change to an element that its owner gave up (an opening's, to its wall) is built as
-// any change is, by whoever's rebuild follows it.
+// any change is, by whoever's rebuild follows it: the user's makes it after the rest.
 void Retry(const void* item)
 {
     const auto* e = static_cast<const ElementHeader*>(item);
     if (e->kind == KIND_OPENING) item = static_cast<const OpeningRecord*>(item)->wall;
-    NoLongerGivenUp(item);
+    auto it = g_cache.deferred.find(item);
+    if (it != g_cache.deferred.end() && it->second.abandoned) it->second.chosen = true;
 }
-
-// Escape, read now and then, for the user's build of what a text from outside gave up when
-// nothing else asks: that build can be long.
-constexpr uint64_t ESCAPE_READ_UNITS = uint64_t{1} << 18;
-
-// Units since Escape was last read; the first question of a build reads it.
-uint64_t s_escapeUnits = 0;
-
-bool EscapeHeld(uint64_t units)
-{
-    s_escapeUnits += units;
-    if (s_escapeUnits < ESCAPE_READ_UNITS) return false;
-    s_escapeUnits = 0;
-    return IsKeyDown(1) != 0;
-}
-
-struct EscapeStops {
-    bool (*const outer)(uint64_t) = g_workShouldStop;
-    EscapeStops()
-    {
-        if (outer || !Abandoned()) return;
-        g_workShouldStop = EscapeHeld;
-        s_escapeUnits = ESCAPE_READ_UNITS;
-    }
-    ~EscapeStops() { g_workShouldStop = outer; }
-    EscapeStops(const EscapeStops&) = delete;
-    EscapeStops& operator=(const EscapeStops&) = delete;
-};
 
 }  // namespace
 
@@ -695,15 +735,16 @@ void MaquetteBuild()
     if (!g_document || !g_document->solids) return;
     // A build outside a keeping rebuild makes solids the kept record knows nothing of.
     if (!g_cache.active && g_document->solids == g_cache.list) g_cache.Forget();
-    EscapeStops escape;
     Build build;
     BuildAll(build);
 }
 
-void MaquetteRebuild()
+void MaquetteRebuild() { Rebuild(false); }
+
+void MaquetteChooseGivenUp()
 {
-    EscapeStops escape;
-    Rebuild(false);
+    for (auto& entry : g_cache.deferred)
+        if (entry.second.abandoned) entry.second.chosen = true;
 }
 
 void MaquetteRebuildLeavingGivenUp()
@@ -721,6 +762,9 @@ bool MaquetteWaits(const void* element)
 
 size_t MaquetteGivenUpCount()
 {
+    // What another document's texts gave up went with it: its records go at this one's
+    // first rebuild.
+    if (g_cache.document != g_document) return 0;
     size_t count = 0;
     for (const auto& entry : g_cache.deferred) count += entry.second.abandoned && !entry.second.out;
     return count;

@@ -45,11 +45,15 @@ size_t MaquetteDeferredCount(const void* owner);
 // MaquetteRebuildOutside does.
 int32_t MaquetteBuildDeferred(const void* owner);
 // The owner gives its waiting elements up: a build of them with a whole share was stopped.
-// They are the user's to build: every rebuild for a text from outside passes them over, the
-// user's own rebuild and MaquetteBuild make them (a stop seam that reads Escape in place
-// when none is), and a new change to one of them (to an opening of a wall) is built as any
-// change is, by whoever's rebuild follows it.
+// They wait for the user's choice: every build passes them over (the user's rebuilds of other
+// changes, MaquetteBuild, a text from outside's) but the first after a change to one of them
+// (to an opening of a wall), which makes it, and the user's after MaquetteChooseGivenUp. The
+// user's build makes them after everything else, with their progress and under a stop seam
+// that reads Escape when none is in place: a stop leaves them given up.
 void MaquetteAbandonDeferred(const void* owner);
+// The user's explicit full build (Run): the user's next rebuild or build makes every element
+// given up.
+void MaquetteChooseGivenUp();
 // MaquetteRebuild for the user's procedures that a source's text set off, after it: it
 // passes over what was given up, which is the user's own action's to make.
 void MaquetteRebuildLeavingGivenUp();
@@ -58,8 +62,8 @@ size_t MaquetteGivenUpCount();
 // The element waits for its source's deferred build, or was given up: none but that build
 // (or the user's, for what was given up) makes its solids now.
 bool MaquetteWaits(const void* element);
-// "Elements without 3D, given up by a text from outside for its share: your next change or
-// Run builds them (Escape stops it). How many:", and the count.
+// "Elements without 3D: a text from outside could not build them within its share. A change
+// to one of them, Run or reopening builds them (Escape stops it). How many:", and the count.
 constexpr int32_t MSG_GIVEN_UP = 1395;
 // An export written while some elements have no 3D: "Written without the elements that have
 // no 3D; your next change or Run builds them. How many:", and the count.

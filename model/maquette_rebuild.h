@@ -124,12 +124,14 @@ struct Cache {
     // MaquetteBuildDeferred, and every other build passes them over, so that the work a
     // source's account stopped is never done on another's time. `out` while a step has taken
     // the element out of the model; `abandoned` once a build of them with a whole share was
-    // stopped too. Junctions carry no cost of their own: they are only noted again.
+    // stopped too; `chosen` once a change to the given-up element, or the user's Run, asks
+    // for it to be made. Junctions carry no cost of their own: they are only noted again.
     struct Deferred {
         Note note;
         const void* owner;
         bool out;
         bool abandoned;
+        bool chosen;
     };
     std::unordered_map<const void*, Deferred> deferred;
     std::vector<std::pair<const JunctionRecord*, const void*>> deferredJunctions;
@@ -246,6 +248,17 @@ struct Build {
     bool patch = false;
     std::vector<ListNode*>* made = nullptr;
     std::unordered_set<const void*> compared;  // procedure elements Runs looked at
+    // The given-up elements chosen to be made, which the user's build makes after all the
+    // rest (BuildLater), so that Escape on their long build leaves the user's own change
+    // made; null: made where they stand.
+    struct Later {
+        void* element;
+        uint32_t kind;
+        double level;
+    };
+    std::vector<Later>* later = nullptr;
+    bool late = false;  // making them now
+    uint64_t lateStops = 0;  // stops told while making them
 
     // An element whose solids its procedure makes, with describe(key) adding every value
     // those solids depend on. A full keeping rebuild records the key; an outside one
@@ -292,7 +305,8 @@ struct Build {
     // Evaluates a procedure expression and tags what it made as the element's.
     uint32_t Evaluate(const std::string& text, int32_t ownerId) const;
     void Append(SolidRecord* solid, int32_t ownerId) const;
-    // Whether the element waits for its owner's deferred build, which alone makes it.
+    // Whether the element waits for its owner's deferred build, which alone makes it, or for
+    // the user's choice (given up), or for the end of the user's build (chosen).
     bool Waits(const void* element) const;
     // The element's solids were made whole: one its owner gave up is no longer without them.
     void Made(const void* element) const;

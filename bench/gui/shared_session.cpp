@@ -61,6 +61,7 @@
 #include "base/view_bits.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/command_ids.h"
+#include "model/maquette.h"
 #include "mainwindow/desk.h"
 #include "model/document.h"
 #include "model/element.h"
@@ -796,7 +797,8 @@ BENCHMARK(NothingTextsAfterKeepingCells)->Iterations(1)->Unit(benchmark::kSecond
 //   Undo from the Edit menu (which takes the lamp out) and the user's refresh of the views:
 //   the main thread's time of each (undo_s, refresh_s, target under 0.5 s); then the source
 //   clock moved a window on: the main thread's time until the peer's follow-up is done
-//   (follow_up_s) and whether the element has its solids then (built).
+//   (follow_up_s) and whether the element has its solids then (built); when the follow-up
+//   gave it up, the user's next refresh (refresh_given_up_s, target under 0.5 s) and Run.
 
 // A peer's texts of a few hundred bytes that make the costly elements. The star: points k of
 // 12,000, 10 m and 5 m out in turn, 0.03 degrees apart.
@@ -887,6 +889,18 @@ void StoppedElementThenUsersAction(benchmark::State& state)
         state.counters["follow_up_s"] = ThreadSeconds() - before;
         state.counters["built"] = SolidsOwnedBy(element) > 0 ? 1 : 0;
         state.counters["notes_1026"] = double(Said(L"[Note 1026]"));
+        // What the follow-up gave up waits for the user's choice: the user's next refresh
+        // passes it over (given_up elements, refresh_given_up_s, still_unbuilt), Run makes
+        // it (run_s, built_by_run).
+        state.counters["given_up"] = double(MaquetteGivenUpCount());
+        before = ThreadSeconds();
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        state.counters["refresh_given_up_s"] = ThreadSeconds() - before;
+        state.counters["still_unbuilt"] = SolidsOwnedBy(element) == 0 ? 1 : 0;
+        before = ThreadSeconds();
+        s.Choose(CMD_RUN);
+        state.counters["run_s"] = ThreadSeconds() - before;
+        state.counters["built_by_run"] = SolidsOwnedBy(element) > 0 ? 1 : 0;
     }
 }
 

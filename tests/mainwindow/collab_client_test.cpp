@@ -360,6 +360,23 @@ TEST_F(CollabClientTest, EveryBrokenStreamEndsInACleanDisconnectionWithAMessage)
     }
 }
 
+// The session's end is the system's word: said beside the user's own refusal, never over it.
+TEST_F(CollabClientTest, TheSessionsEndStandsBesideTheUsersOwnMessage)
+{
+    auto relay = std::make_unique<CollabRelay>();
+    TestDesk desk;
+    qoDesk* d = desk.desk;
+    SetUserName("alice");
+    Connect(d, *relay);
+    Choose(d, CMD_ANIMATION);
+    const wxString refused = MessageText(1351) + " ";
+    ASSERT_EQ(PromptLine(d), refused);
+    relay.reset();
+    ASSERT_TRUE(RunEventsUntil([] { return !Connected(); }, kBound));
+    EXPECT_EQ(PromptLine(d), refused) << "the session's end replaced the user's refusal";
+    EXPECT_EQ(PromptDrawn(d), MessageText(1351) + wxString(L" \u2014 ") + MessageText(30));
+}
+
 TEST_F(CollabClientTest, ARefusedWriteIsReportedAndEndsTheConnection)
 {
     CollabRelay relay(RELAY_CLOSE_MID_FRAME);

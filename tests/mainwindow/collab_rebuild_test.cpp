@@ -9,6 +9,7 @@
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "tests/support/progress_seen.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ protected:
         EXPECT_TRUE(PeerText(relay, link, text));
         return MaquetteVisits() - before;
     }
+    // The maquette is what a full build makes of the model; then the session ends, unsaved.
+    static void ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d);
 };
 
 TEST_F(CollabRebuildTest, APeersTextLooksAtWhatItChangesWhateverTheSizeOfTheModel)
@@ -142,6 +145,18 @@ std::multiset<std::string> MaquetteSolids()
     return solids;
 }
 
+void CollabRebuildTest::ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d)
+{
+    const std::multiset<std::string> patched = MaquetteSolids();
+    MaquetteRemove();
+    MaquetteBuild();
+    MaquetteClipAtElevation();
+    EXPECT_EQ(patched, MaquetteSolids());
+    ScriptedPrompts prompts;
+    prompts.answers = {ANSWER_NO};
+    Choose(d, CMD_DISCONNECT);
+}
+
 uint32_t SolidsOwnedBy(int32_t owner)
 {
     uint32_t count = 0;
@@ -157,6 +172,12 @@ std::string OpeningsText(int32_t wall, int count)
         text += "(\xD9\x81\xD8\xAA\xD8\xAD\xD8\xA9 0 0 0 " + std::to_string(wall) + " " + std::to_string(0.02 * k) + " " +
                 std::to_string(0.02 * k + 0.015) + " 1 1 1)";
     return text;
+}
+
+// "1395 ... How many: n" as the prompt line draws it beside what it says.
+wxString GivenUpSaid(size_t count)
+{
+    return MessageText(MSG_GIVEN_UP) + " " + IsolatedText(std::to_string(count));
 }
 
 // A peer's slab and a wall, or openings in the user's own wall, then a loop that spends the
@@ -228,23 +249,174 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
             EXPECT_EQ(SolidsOwnedBy(element), 0u);
             const size_t givenUp = MaquetteGivenUpCount();
             EXPECT_GE(givenUp, 1u);
-            EXPECT_EQ(PromptLine(session.d), MessageText(MSG_GIVEN_UP) + " " + std::to_string(givenUp));
+            EXPECT_TRUE(PromptDrawn(session.d).EndsWith(GivenUpSaid(givenUp))) << PromptDrawn(session.d);
             // The peer's next share tries it no more.
             madeFor.made = 0;
             NextSourceWindow();
             EXPECT_TRUE(Responsive(session.d));
             EXPECT_EQ(RefreshRequestsWaiting(), 0u) << "the element is tried again";
             EXPECT_EQ(madeFor.made, 0u);
-            // The user's own build makes it.
+            // The user's refresh leaves it to the user's choice; Run makes it.
             UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+            EXPECT_EQ(madeFor.made, 0u) << "the user's refresh made what was given up";
+            Choose(session.d, CMD_RUN);
             EXPECT_GT(SolidsOwnedBy(element), 0u) << "given up for good";
             EXPECT_EQ(MaquetteGivenUpCount(), 0u);
         }
-        const std::multiset<std::string> patched = MaquetteSolids();
-        MaquetteRemove();
-        MaquetteBuild();
-        MaquetteClipAtElevation();
-        EXPECT_EQ(patched, MaquetteSolids());
+        ExpectAFullBuildsSolidsThenDisconnect(session.d);
+    }
+}
+
+// ---- What no share of the peer's could make, given up to the user.
+
+// Escape as the user presses it once the build of what was given up shows in the gauge:
+// not before, when the server's texts and the user's own change are still being applied.
+struct EscapeOnceInTheGauge {
+    int32_t (*const saved)(int32_t) = g_services.IsKeyDown;
+    EscapeOnceInTheGauge()
+    {
+        g_services.IsKeyDown = [](int32_t which) {
+            const auto& told = ProgressSeen::told;
+            return which == 1 && std::any_of(told.begin(), told.end(), [](int32_t p) { return p > 0; }) ? 1 : 0;
+        };
+    }
+    ~EscapeOnceInTheGauge() { g_services.IsKeyDown = saved; }
+    EscapeOnceInTheGauge(const EscapeOnceInTheGauge&) = delete;
+    EscapeOnceInTheGauge& operator=(const EscapeOnceInTheGauge&) = delete;
+};
+
+class CollabGivenUpTest : public CollabRebuildTest {
+protected:
+    WorkClockInPlace clock_;
+    // Connected, with the user's two walls: the peer's slab of 100 holes and a wall, then a
+    // loop that spends the text's account; then the user's refused command (Animation without
+    // cameras), and the peer's next share, too small for the slab: it is given up.
+    SlabRecord* GiveUpAPeersSlab(OwnSession& session)
+    {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        EvaluateScript(UsersWalls(2).c_str(), 0);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        const std::string text = SlabText(Holes(10)) + WallText("0", "10", "1", "10") + "(state (spin) (spin)) (spin)";
+        EXPECT_TRUE(PeerText(session.relay, session.link, text, true));
+        auto* slab = static_cast<SlabRecord*>(floor->slabs->tail->item);
+        EXPECT_EQ(SolidsOwnedBy(slab->id), 0u) << "the text's account did not stop the slab's solid";
+        Choose(session.d, CMD_ANIMATION);
+        EXPECT_EQ(PromptLine(session.d), MessageText(1351) + " ");
+        g_scriptOutsideLimits.work = 3 * kWorkMeterBatch;
+        NextSourceWindow();
+        EXPECT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+        EXPECT_GE(MaquetteGivenUpCount(), 1u);
+        return slab;
+    }
+};
+
+// A peer's slab that no share can make waits for the user's choice. The user's other actions
+// pass it over: Ctrl+Z of another thing (the peer's wall), a display switch and back, a
+// refresh and repaint. The user's change to it (its deletion, with the user's own wall,
+// undone by Ctrl+Z) makes it after the user's own wall, its progress in the gauge, and Escape
+// stops that alone; then it waits again, and Run makes it. The prompt line says how many
+// wait beside the user's own refusal, again after the stopped build, and no more once they
+// are made.
+TEST_F(CollabGivenUpTest, ItWaitsForTheUsersChangeToItOrRun)
+{
+    OwnSession session;
+    qoDesk* d = session.d;
+    SlabRecord* slab = GiveUpAPeersSlab(session);
+    ASSERT_FALSE(HasFailure());
+    FloorRecord* floor = g_document->currentFloor;
+    auto* usersWall = static_cast<WallRecord*>(floor->walls->head->item);
+    EXPECT_EQ(PromptLine(d), MessageText(1351) + " ") << "the notice replaced the user's refusal";
+    EXPECT_EQ(PromptDrawn(d), MessageText(1351) + wxString(L" \u2014 ") + GivenUpSaid(MaquetteGivenUpCount()));
+
+    SolidsMadeFor madeFor(slab->id);
+    const auto pressed = [&](int key, const std::function<bool()>& applied) {
+        const size_t echoed = session.relay.Echoed().size();
+        EXPECT_EQ(PressKey(d->GetFloorCanvas(), wxACCEL_CTRL, key), KEY_RAN_COMMAND);
+        ASSERT_TRUE(RunEventsUntil([&] { return session.relay.Echoed().size() > echoed && applied(); }, kBound));
+    };
+    const uint32_t walls = floor->walls->count, slabs = floor->slabs->count;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } passes[] = {
+        {"Ctrl+Z of the peer's wall", [&] { pressed('Z', [&] { return floor->walls->count == walls - 1; }); }},
+        {"a display switch and back",
+         [&] {
+             Choose(d, CMD_SEQUENCE);
+             Choose(d, CMD_SEQUENCE);
+         }},
+        {"a refresh and repaint",
+         [&] {
+             UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+             d->Refresh();
+             EXPECT_TRUE(RunEventsUntilSettled());
+         }},
+    };
+    for (const auto& p : passes) {
+        SCOPED_TRACE(p.what);
+        p.act();
+        EXPECT_EQ(madeFor.made, 0u) << "made by an action that did not choose it";
+        EXPECT_EQ(SolidsOwnedBy(slab->id), 0u);
+        EXPECT_TRUE(Keeps(d, MSG_GIVEN_UP));
+    }
+    const size_t givenUp = MaquetteGivenUpCount();
+    ASSERT_GE(givenUp, 1u);
+
+    // The user deletes the slab with the user's own wall, then undoes that: both come back.
+    SelectAlone(slab);
+    usersWall->selected = 1;
+    const size_t echoed = session.relay.Echoed().size();
+    RunToolOnce(TOOL_DELETION);
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return session.relay.Echoed().size() > echoed && floor->slabs->count == slabs - 1 && floor->walls->count == walls - 2;
+    }, kBound));
+    {
+        ProgressSeen progress;
+        EscapeOnceInTheGauge escape;
+        pressed('Z', [&] { return floor->slabs->count == slabs && floor->walls->count == walls - 1; });
+        EXPECT_GT(SolidsOwnedBy(usersWall->id), 0u) << "Escape stopped the user's own change";
+        EXPECT_EQ(SolidsOwnedBy(slab->id), 0u) << "Escape did not stop the build of what was given up";
+        ASSERT_FALSE(ProgressSeen::told.empty()) << "no progress shown";
+        EXPECT_GT(*std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end()), 0);
+        EXPECT_EQ(ProgressSeen::told.back(), 0);
+    }
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp);
+    EXPECT_TRUE(RunEventsUntilSettled());
+    EXPECT_TRUE(PromptDrawn(d).EndsWith(GivenUpSaid(givenUp))) << PromptDrawn(d);
+    // Stopped, it waits for the user's next choice again, not the next action.
+    madeFor.made = 0;
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    EXPECT_EQ(madeFor.made, 0u);
+
+    Choose(d, CMD_RUN);
+    EXPECT_GT(SolidsOwnedBy(slab->id), 0u) << "Run did not make it";
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return !Keeps(d, MSG_GIVEN_UP); }, kBound));
+    EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(MSG_GIVEN_UP))) << PromptDrawn(d);
+    ExpectAFullBuildsSolidsThenDisconnect(d);
+}
+
+// The prompt line with the user's refusal and, beside it, the elements a peer's text gave
+// up, in English and Arabic. They are looked at, not compared.
+class ScreenshotCollabGivenUp : public CollabGivenUpTest {};
+
+TEST_F(ScreenshotCollabGivenUp, TheGivenUpStandBesideTheUsersRefusalInEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        g_language = language;
+        OwnSession session;
+        session.d->SetSize(0, 0, 1280, 1000);
+        session.d->Raise();
+        GiveUpAPeersSlab(session);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_EQ(PromptDrawn(session.d), MessageText(1351) + wxString(L" \u2014 ") + GivenUpSaid(MaquetteGivenUpCount()));
+        EXPECT_FALSE(SaveScreenshot(session.d, language == 1 ? "collab_given_up_arabic" : "collab_given_up_english").empty());
         ScriptedPrompts prompts;
         prompts.answers = {ANSWER_NO};
         Choose(session.d, CMD_DISCONNECT);

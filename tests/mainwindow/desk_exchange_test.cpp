@@ -15,11 +15,13 @@
 #include "tests/support/scene_builders.h"
 #include "tests/pages/physics/physics_page_support.h"
 #include "mainwindow/exchange_commands.h"
+#include "mainwindow/prompt_box.h"
 #include "mainwindow/view_picture.h"
 #include "model/beam.h"
 #include "model/group.h"
 #include "base/work.h"
 #include "model/lamp.h"
+#include "model/io/exchange.h"
 #include "model/maquette.h"
 #include "model/settings.h"
 #include "model/symbol.h"
@@ -32,6 +34,7 @@
 #include "tools/tool_dispatcher.h"
 #include "tests/mainwindow/script_of_lines.h"
 #include "tests/support/outside_runaway.h"
+#include "tests/support/progress_seen.h"
 #include "tests/support/work_clock.h"
 #include "tests/support/source_clock.h"
 #include "app/view_refresh.h"
@@ -886,24 +889,6 @@ uint32_t SolidsOwnedBy(int32_t owner)
     return count;
 }
 
-// The progress the status bar is told, recorded on the way to it.
-struct ProgressSeen {
-    static inline void (*shown)(int32_t) = nullptr;
-    static inline std::vector<int32_t> told;
-    ProgressSeen()
-    {
-        told.clear();
-        shown = g_services.ShowProgress;
-        g_services.ShowProgress = [](int32_t percent) {
-            told.push_back(percent);
-            if (shown) shown(percent);
-        };
-    }
-    ~ProgressSeen() { g_services.ShowProgress = shown; }
-    ProgressSeen(const ProgressSeen&) = delete;
-    ProgressSeen& operator=(const ProgressSeen&) = delete;
-};
-
 // An imported file is the user's choice: the solids its own account could not make (300
 // walls with an elliptic opening each) are made in as many of its shares as it takes, the
 // progress shown as they go, and none is given up while each share makes some of them.
@@ -980,15 +965,21 @@ TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
     MaquetteAbandonDeferred(&owner);
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
     ASSERT_EQ(g_document->solids->count, 0u);
+    // What the export's writer says (the STL files written) stays on the line, the missing
+    // elements beside it.
+    const wxString missing = MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " " + IsolatedText("1");
+    const wxString written = wxString::FromUTF8(WrittenFilesText(1, folder_.File("house0.stl").utf8_string(), ""));
     const struct {
         const char* name;
-        wxString prompt;
+        wxString line;
+        wxString drawn;
     } cases[] = {
-        {"empty.stl", MessageText(MSG_NOTHING_BUT_GIVEN_UP) + " 1"},
+        {"empty.stl", MessageText(MSG_NOTHING_BUT_GIVEN_UP) + " 1", MessageText(MSG_NOTHING_BUT_GIVEN_UP) + " " + IsolatedText("1")},
         // Another solid, as an import leaves one: written without the wall.
-        {"house.stl", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
-        {"house.dxf", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
-        {"house.ifc", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1"},
+        {"house.stl", MessageText(MSG_FILES_WRITTEN) + " " + written,
+         MessageText(MSG_FILES_WRITTEN) + " " + IsolatedText(written) + wxString(L" \u2014 ") + missing},
+        {"house.dxf", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1", missing},
+        {"house.ifc", MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " 1", missing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -997,12 +988,13 @@ TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
         d->WriteStatusField(1, "");
         prompts.files.push_back(folder_.File(c.name));
         Choose(d, CMD_EXPORT);
-        EXPECT_EQ(PromptLine(d), c.prompt);
+        EXPECT_EQ(PromptLine(d), c.line);
+        EXPECT_EQ(dynamic_cast<qoStatusBar*>(d->GetStatusBar())->PromptAsDrawn(), c.drawn);
     }
     EXPECT_FALSE(wxFileExists(folder_.File("empty0.stl")));
     EXPECT_TRUE(wxFileExists(folder_.File("house0.stl")));
-    // The user's own build makes it; the export then says nothing of it.
-    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    // Run makes it; the export then says nothing of it.
+    Choose(d, CMD_RUN);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     d->WriteStatusField(1, "");
     prompts.files.push_back(folder_.File("house.dxf"));

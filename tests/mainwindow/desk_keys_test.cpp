@@ -39,38 +39,6 @@ private:
     ScriptDocumentHooks savedHooks_{};
 };
 
-// What became of a key pressed in `window`.
-enum KeyFate { KEY_STOPPED, KEY_RAN_COMMAND, KEY_REACHED_WINDOW };
-
-// A key press delivered as wxGTK delivers it: the char hook first, which may keep the key;
-// then the first accelerator table found from the window up to its frame, whose command
-// goes as a menu command and, when nothing takes it, as a button click; else the key goes
-// on to the window itself.
-KeyFate PressKey(wxWindow* window, int flags, int key)
-{
-    wxKeyEvent press(wxEVT_KEY_DOWN);
-    press.m_keyCode = key;
-    press.SetControlDown((flags & wxACCEL_CTRL) != 0);
-    press.SetAltDown((flags & wxACCEL_ALT) != 0);
-    press.SetShiftDown((flags & wxACCEL_SHIFT) != 0);
-    press.SetEventObject(window);
-    wxKeyEvent hook(wxEVT_CHAR_HOOK, press);
-    hook.SetEventObject(window);
-    if (window->ProcessWindowEvent(hook) && !hook.IsNextEventAllowed()) return KEY_STOPPED;
-    for (wxWindow* w = window; w; w = w->GetParent()) {
-        const int command = w->GetAcceleratorTable()->GetCommand(press);
-        if (command != -1) {
-            wxCommandEvent menu(wxEVT_MENU, command);
-            if (w->ProcessWindowEvent(menu)) return KEY_RAN_COMMAND;
-            wxCommandEvent button(wxEVT_BUTTON, command);
-            if (w->ProcessWindowEvent(button)) return KEY_RAN_COMMAND;
-            break;
-        }
-        if (w->IsTopLevel()) break;
-    }
-    return KEY_REACHED_WINDOW;
-}
-
 void AddWalls(int count)
 {
     for (int k = 0; k < count; ++k) {

@@ -122,32 +122,37 @@ TEST_F(StatusBarTest, ServicesOverwriteThePlaceholdersWithTheSameDecimals)
 // A message kept on the prompt line while its condition lasts goes once the condition ends
 // (the bar asks at idle time). Held, it is drawn beside what the line says, which goes on
 // taking what is written, and goes alone; not held, it is written on the line, what is
-// written replaces it at once and stays, and nothing written, the line is cleared.
+// written replaces it at once and stays, and nothing written, the line is cleared; but a
+// prompt of the user's own on the line stays, the message held beside it.
 TEST_F(StatusBarTest, AKeptPromptLastsWhileItsConditionDoes)
 {
     g_language = 2;
     constexpr int32_t kKept = 1349, kWritten = 213, kBefore = 61;
     const struct {
         bool held;
+        bool own;  // the line's prompt before is the user's own
         bool written;
         int32_t meanwhile;  // what the line says while the condition lasts
         bool beside;        // and whether the kept message is drawn after it
         int32_t after;      // and once it has ended; 0 for nothing
     } cases[] = {
-        {true, true, kWritten, true, kWritten},
-        {true, false, kBefore, true, kBefore},
-        {false, true, kWritten, false, kWritten},
-        {false, false, kKept, false, 0},
+        {true, true, true, kWritten, true, kWritten},
+        {true, true, false, kBefore, true, kBefore},
+        {false, false, true, kWritten, false, kWritten},
+        {false, false, false, kKept, false, 0},
+        {false, true, false, kBefore, true, kBefore},
+        {false, true, true, kWritten, true, kWritten},
     };
     const auto line = [](int32_t message) { return message ? MessageText(message) + " " : wxString(); };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "held " << c.held << ", written " << c.written);
+        SCOPED_TRACE(testing::Message() << "held " << c.held << ", own " << c.own << ", written " << c.written);
         TestDesk desk;
         auto* bar = dynamic_cast<qoStatusBar*>(desk.desk->GetStatusBar());
         ASSERT_NE(bar, nullptr);
         // What the window says as it first settles (the current tool's prompt) is said before.
         ASSERT_TRUE(RunEventsUntilSettled());
-        ShowPrompt(kBefore, "");
+        if (c.own) ShowPrompt(kBefore, "");
+        else bar->SetStatusText(line(kBefore), 1);
         bool lasts = true;
         bar->KeepPrompt(MessageText(kKept), [&lasts] { return lasts; }, c.held);
         if (c.written) ShowPrompt(kWritten, "");

@@ -559,10 +559,11 @@ TEST_F(MaquetteKeepTest, ACutAnOwnersAccountStoppedWaitsForTheOwnersDeferredBuil
 }
 
 
-// What an owner gave up is the user's to build: a rebuild for a text from outside passes it
-// over, and the user's own rebuild, a full build or a new change to it (which the rebuild of
-// whoever made the change makes) each make it as a full build does. Escape stops the user's
-// build of it and leaves it given up for the next one.
+// What an owner gave up waits for the user's choice: a rebuild for a text from outside passes
+// it over, and so do the user's rebuilds and full builds that follow other actions; a change
+// to it (whoever's rebuild follows it) or Run (the user's rebuild or full build after
+// MaquetteChooseGivenUp) makes it as a full build does. The user's build makes it after the
+// rest, and Escape stops that alone: the user's own change is made, the element stays given up.
 class MaquetteGivenUpTest : public MaquetteKeepTest {
 public:
     const int owner = 0, peer = 0;
@@ -605,50 +606,81 @@ public:
     }
 };
 
-TEST_F(MaquetteGivenUpTest, TheUsersRebuildAFullBuildOrANewChangeMakesIt)
+TEST_F(MaquetteGivenUpTest, OnlyAChangeToItOrRunMakesIt)
 {
     const struct {
         const char* what;
         void (*make)(MaquetteGivenUpTest& t);
+        bool makes;
     } makers[] = {
-        {"the user's rebuild", [](MaquetteGivenUpTest&) { MaquetteRebuild(); }},
+        {"the user's rebuild of another change", [](MaquetteGivenUpTest& t) {
+             Displace(t.walls[2], 0.25);
+             MaquetteRebuild();
+         }, false},
         {"a full build", [](MaquetteGivenUpTest&) {
              MaquetteRemove();
              MaquetteBuild();
-         }},
+         }, false},
+        {"Run", [](MaquetteGivenUpTest&) {
+             MaquetteChooseGivenUp();
+             MaquetteRebuild();
+         }, true},
+        {"Run through a full build", [](MaquetteGivenUpTest&) {
+             MaquetteChooseGivenUp();
+             MaquetteRemove();
+             MaquetteBuild();
+         }, true},
         {"the user's edit of it", [](MaquetteGivenUpTest& t) {
              Displace(t.walls[0], -0.25);
              MaquetteRebuild();
-         }},
+         }, true},
         {"a peer's edit of it", [](MaquetteGivenUpTest& t) {
              Displace(t.walls[0], -0.25);
              MaquetteRebuildNoted(&t.peer);
-         }},
+         }, true},
     };
     for (const auto& m : makers) {
         SCOPED_TRACE(m.what);
         GiveUp(walls[0]);
+        const size_t givenUp = MaquetteGivenUpCount();
         m.make(*this);
         MaquetteClipAtElevation();
+        if (!m.makes) {
+            EXPECT_EQ(SolidsOf(walls[0]), 0u) << "made by an action that did not choose it";
+            EXPECT_EQ(MaquetteGivenUpCount(), givenUp);
+            MaquetteChooseGivenUp();
+            MaquetteRebuild();
+            MaquetteClipAtElevation();
+        }
         EXPECT_GT(SolidsOf(walls[0]), 0u) << "given up for good";
         EXPECT_EQ(MaquetteGivenUpCount(), 0u);
         EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
     }
 }
 
-TEST_F(MaquetteGivenUpTest, EscapeStopsTheUsersBuildOfItAndLeavesItGivenUp)
+TEST_F(MaquetteGivenUpTest, EscapeStopsItsBuildAloneAndLeavesItGivenUp)
 {
     // A finely smoothed slab: cutting its caps asks the seam.
     slab->smooth = 64;
     GiveUp(slab);
+    // The user's own change and Run: the wall is made before the slab, which Escape stops.
+    Displace(walls[2], 0.5);
+    MaquetteChooseGivenUp();
     fake.keys[1] = true;
     MaquetteRebuild();
     fake.keys[1] = false;
     EXPECT_EQ(SolidsOf(slab), 0u) << "Escape did not stop the build";
+    EXPECT_GT(SolidsOf(walls[2]), 0u) << "Escape stopped the user's own change";
     EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    // Stopped, it waits for the user's next choice, not the next action.
+    MaquetteRebuild();
+    EXPECT_EQ(SolidsOf(slab), 0u);
+    MaquetteChooseGivenUp();
     MaquetteRebuild();
     EXPECT_GT(SolidsOf(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    MaquetteClipAtElevation();
+    EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
 }
 
 }  // namespace
