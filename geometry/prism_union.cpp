@@ -45,11 +45,17 @@ struct Frame {
     int ax = 0, ay = 1, drop = 2;
     double lo = 0.0, hi = 0.0;  // the end planes, as axis . point
     double scale = 1.0;         // of the grid that corners are merged on
+    // Where the plane's coordinates are taken from: the middle of the solids' box when it lies
+    // at least its width from the origin (each coordinate less it is then exact, and comes
+    // back so), else the origin. A wall far out is cut as finely as one at the origin.
+    double ou = 0.0, ov = 0.0;
 
     // The point of the end plane at (u, v), or of the far one.
     P3 Point(double u, double v, bool far) const
     {
         P3 p{0, 0, 0};
+        u += ou;
+        v += ov;
         At(p, ax) = u;
         At(p, ay) = v;
         At(p, drop) = (lo - Coord(axis, ax) * u - Coord(axis, ay) * v) / Coord(axis, drop);
@@ -133,7 +139,7 @@ struct PlanePoints {
 
     uint32_t Of(const Frame& frame, P3 p)
     {
-        const double u = Coord(p, frame.ax), v = Coord(p, frame.ay);
+        const double u = Coord(p, frame.ax) - frame.ou, v = Coord(p, frame.ay) - frame.ov;
         const PlanarCell cell{std::llround(u * frame.scale), std::llround(v * frame.scale)};
         auto [it, added] = index.insert({cell, static_cast<uint32_t>(table.size())});
         if (added) table.push_back({u, v});
@@ -446,15 +452,26 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
     frame.drop = 3 - frame.ax - frame.ay;
     // The grid corners are merged on: a power of two, with the largest coordinate near 2^50,
     // far below any tolerance.
-    double magnitude = 0.0;
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
     for (size_t i = 0; i <= count; i++) {
         const SolidRecord* solid = i < count ? prisms[i] : base;
         if (!solid) continue;
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             BooleanCharge(meter, 1);
             const P3 p = Position(v);
-            magnitude = std::max({magnitude, std::fabs(Coord(p, frame.ax)), std::fabs(Coord(p, frame.ay))});
+            for (int k = 0; k < 2; k++) {
+                const double c = Coord(p, k ? frame.ay : frame.ax);
+                lo[k] = std::min(lo[k], c);
+                hi[k] = std::max(hi[k], c);
+            }
         }
+    }
+    double magnitude = 0.0;
+    for (int k = 0; k < 2 && lo[k] <= hi[k]; k++) {
+        const double middle = (lo[k] + hi[k]) / 2;
+        double& o = k ? frame.ov : frame.ou;
+        o = std::fabs(middle) >= hi[k] - lo[k] ? middle : 0.0;
+        magnitude = std::max({magnitude, std::fabs(lo[k] - o), std::fabs(hi[k] - o)});
     }
     frame.scale = std::ldexp(1.0, 50 - std::max(0, std::ilogb(std::max(magnitude, 1e-300)) + 1));
     // The base's corners first, so that a cut's corner a rounding from one takes its place.
