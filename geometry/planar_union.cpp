@@ -608,9 +608,9 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
 }  // namespace
 
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
-                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter)
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter, bool exact)
 {
-    const Made made = TriangulateWith<Rounded>(points, edges, maxCrossings, out, crowded, meter);
+    const Made made = exact ? Made::BROKEN : TriangulateWith<Rounded>(points, edges, maxCrossings, out, crowded, meter);
     if (made != Made::BROKEN) return made == Made::DONE;
     // What the rounded crossings broke, the exact ones make: their work is charged too.
     return TriangulateWith<Exact>(points, edges, maxCrossings, out, crowded, meter) == Made::DONE;
@@ -673,7 +673,7 @@ bool PlanarBoundary(const PlanarTriangles& triangles, const std::vector<bool>& k
 
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
-                     std::size_t lastParts)
+                     std::size_t lastParts, bool exact)
 {
     const int partKind = 1 - lastKind;
     OrderNear(*points, &parts);
@@ -687,7 +687,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
                 edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
             PlanarTriangles united;
             // Parts folded flat unite into nothing.
-            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter)) {
+            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter, exact)) {
                 if (meter && meter->stopped) return false;
                 continue;
             }
@@ -708,7 +708,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         const std::size_t before = points->size();
         const uint64_t most = parts.size() > 1 ? 4 * (edges[0].size() + edges[1].size()) + kWorkMeterBatch : UINT64_MAX;
         bool crowded = false;
-        if (PlanarTriangulate(points, edges, most, out, &crowded, meter)) return true;
+        if (PlanarTriangulate(points, edges, most, out, &crowded, meter, exact)) return true;
         if (!crowded) return false;
         points->resize(before);
         if (!level(GROUP)) return false;

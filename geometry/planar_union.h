@@ -59,8 +59,12 @@ constexpr uint64_t PLANAR_POINT_WORK = 32;
 // Triangulates the edges of each kind together; crossings are added to points. Gives up
 // (false, *crowded set, the crossings made so far added to points) once the crossings pass
 // maxCrossings; false too when meter says stop.
+// Exact: every crossing made exactly from the start, not first rounded (dearer, where edges
+// cross much; a rounded crossing may leave a sliver as thin as the rounding beside a point on
+// the edge it bends, which the caller would keep).
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
-                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter);
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter,
+                       bool exact = false);
 
 // The parts (of one kind) united, each counting where it winds (its winding number not zero),
 // and triangulated with `last` as edges of the other kind into out. Near parts are united
@@ -70,7 +74,7 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 // meter says stop.
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
-                     std::size_t lastParts = 64);
+                     std::size_t lastParts = 64, bool exact = false);
 
 // Whether a loop's edges (each the next one's start, the last the first's) cross or touch one
 // another anywhere but where one follows the other, told exactly; a loop of more than a few

@@ -499,11 +499,13 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
     for (const auto& part : outlines) edges[1].insert(edges[1].end(), part.begin(), part.end());
     const size_t given = points.table.size();
     bool crowded = false;
-    if (!PlanarTriangulate(&points.table, edges, given, &triangles, &crowded, meter)) {
+    // Exactly: a wall keeps what its cuts leave, and a sliver a rounding wide beside a bent
+    // edge would be a membrane of it.
+    if (!PlanarTriangulate(&points.table, edges, given, &triangles, &crowded, meter, true)) {
         if (meter->stopped) throw BooleanStopped();
         if (!crowded) return false;  // nothing with area: the prisms are flat
         points.table.resize(given);
-        if (!PlanarUniteInto(&points.table, std::move(outlines), outline, 0, &triangles, meter, LAST_PRISMS)) {
+        if (!PlanarUniteInto(&points.table, std::move(outlines), outline, 0, &triangles, meter, LAST_PRISMS, true)) {
             if (meter->stopped) throw BooleanStopped();
             return false;
         }
