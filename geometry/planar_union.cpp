@@ -47,6 +47,18 @@ typedef std::array<int, PLANAR_KINDS> Winding;
 // meter says stop or the crossings run out.
 struct Interrupted {};
 
+// Each crossing is charged to the meter as it is made, and counted.
+struct CrossingMeter {
+    WorkMeter* meter = nullptr;
+    uint64_t crossingsLeft = UINT64_MAX;
+
+    void Charge()
+    {
+        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
+        crossingsLeft--;
+    }
+};
+
 template <class K>
 struct Bases {
     typedef CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, K> VertexBase;
@@ -70,19 +82,16 @@ typedef Bases<Plain>::Delaunay PlainDelaunay;
 // there the walk along an edge's pieces finds no path, the winding numbers disagree across a
 // piece, or the crossings outrun the pairs of edges, and the exact triangulation below does
 // the work again.
-class Rounded : public PlainDelaunay {
+class Rounded : public PlainDelaunay, public CrossingMeter {
 public:
     typedef Plain Kernel;
     // An edge's own record: none, its pieces are walked.
     typedef bool Id;
-    WorkMeter* meter = nullptr;
-    uint64_t crossingsLeft = UINT64_MAX;
 
     Vertex_handle virtual_insert(const Point& rounded, Locate_type lt, Face_handle loc, int li) override
     {
         if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(rounded, lt, loc, li);
-        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
-        crossingsLeft--;
+        Charge();
         const Vertex_handle c = loc->vertex(cw(li)), d = loc->vertex(ccw(li));
         // On an edge along an axis (a wall's ends, bottom and top, most outlines) a crossing
         // lies exactly, and the edge stays straight: bent a rounding off its line, it would
@@ -143,12 +152,10 @@ public:
 // Several times as dear as the rounded one where edges cross much.
 typedef CGAL::Exact_predicates_exact_constructions_kernel Precise;
 typedef CGAL::Constrained_triangulation_plus_2<Bases<Precise>::Delaunay> PrecisePlus;
-class Exact : public PrecisePlus {
+class Exact : public PrecisePlus, public CrossingMeter {
 public:
     typedef Precise Kernel;
     typedef Constraint_id Id;
-    WorkMeter* meter = nullptr;
-    uint64_t crossingsLeft = UINT64_MAX;
     // The ends of the edge being put in, as drawn.
     Point drawnA, drawnB;
 
@@ -157,8 +164,7 @@ public:
     // whole, two points each, so a constraint's ends are its first and last points.
     Vertex_handle intersect(Face_handle f, int i, Vertex_handle, Vertex_handle) override
     {
-        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
-        crossingsLeft--;
+        Charge();
         const auto* crossed = contexts_begin(f->vertex(cw(i)), f->vertex(ccw(i)))->id().vl_ptr();
         const Point& c = crossed->front().point();
         const Point& d = crossed->back().point();

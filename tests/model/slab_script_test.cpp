@@ -13,15 +13,11 @@
 #include "model/maquette.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
-#include "script/script_cell.h"
-#include "script/script_document.h"
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
-#include "tests/support/fake_services.h"
-#include "tools/journal.h"
-#include "tools/posted_steps.h"
+#include "tests/support/user_text_session.h"
 
 namespace {
 
@@ -79,32 +75,12 @@ std::vector<Typed> TypedSlabs()
     };
 }
 
-class SlabScript : public ::testing::Test {
-protected:
-    FakeServices fake;
-    void SetUp() override
-    {
-        DocumentFollowScriptHooks();
-        DocumentCreate(0);
-        JournalInstall();
-        ScriptInitKeywords();
-        ScriptInstallServices();
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-    }
-    void TearDown() override
-    {
-        g_scriptPorts.document = ScriptDocumentHooks{};
-        DocumentDestroy();
-        TransactionTypesReset();
-    }
-};
-
 // Each comes out with its solid, closed, as thick as the slab over its whole net area, and that
 // area is GEOS's. Before, each had no solid and a net area of 0, with "Slab is done" on the
 // line.
-TEST_F(SlabScript, TheSlabsUsersTypedAreMadeAndOfGeosArea)
+TEST(SlabScript, TheSlabsUsersTypedAreMadeAndOfGeosArea)
 {
+    UserTextSession session;
     for (const Typed& typed : TypedSlabs()) {
         SCOPED_TRACE(typed.name);
         const uint32_t before = g_document->currentFloor->slabs->count;

@@ -22,6 +22,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/model/opening_outlines.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/user_text_session.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
 
@@ -658,14 +659,7 @@ TEST_F(WallOpeningsTest, OpeningsReachingTheWallsFacesAreCutToThem)
 // the top face too: the wall is closed and exactly the opening's volume lighter.
 TEST(WallOpeningsScript, AnOpeningFlushWithTheTopOfALongWallLeavesNoCrack)
 {
-    FakeServices fake;
-    DocumentFollowScriptHooks();
-    DocumentCreate(0);
-    JournalInstall();
-    ScriptInitKeywords();
-    ScriptInstallServices();
-    g_scriptPorts.document.recordStep = PostedStepRecord;
-    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    UserTextSession session;
     ScriptEvaluateScript("(جدار 0 0 0 0 3 0 0 700 0) (فتحة 0 0 0 7 1 1.5 1.8 1.2 0)", 0);
     ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
     const WallRecord* wall = static_cast<const WallRecord*>(g_document->currentFloor->walls->head->item);
@@ -677,9 +671,6 @@ TEST(WallOpeningsScript, AnOpeningFlushWithTheTopOfALongWallLeavesNoCrack)
     ASSERT_NE(solid, nullptr);
     EXPECT_TRUE(SolidIsClosed(solid));
     EXPECT_NEAR(SolidVolume(solid), 524.85, 1e-9);
-    g_scriptPorts.document = ScriptDocumentHooks{};
-    DocumentDestroy();
-    TransactionTypesReset();
 }
 
 }  // namespace
