@@ -625,7 +625,30 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& loop)
 {
     const std::size_t n = loop.size();
-    if (n > SMALL_LOOP) return true;
+    if (n > SMALL_LOOP) {
+        // Told at once of a loop that turns one way only, once round (a circle of thousands
+        // of points): it cannot cross itself.
+        auto at = [&](uint32_t i) { return Plain::Point_2(points[i].x, points[i].y); };
+        int way = 0;
+        std::size_t rounds = 0;
+        for (std::size_t i = 0; i < n; i++) {
+            const PlanarEdge &e = loop[i], &f = loop[(i + 1) % n];
+            const CGAL::Orientation turn = CGAL::orientation(at(e.a), at(e.b), at(f.b));
+            if (turn != CGAL::COLLINEAR) {
+                if (way == 0) way = turn;
+                if (turn != way) return true;
+            } else if ((points[e.b].x - points[e.a].x) * (points[f.b].x - points[f.a].x) +
+                           (points[e.b].y - points[e.a].y) * (points[f.b].y - points[f.a].y) <=
+                       0) {
+                return true;  // back along itself
+            }
+            // The edges' directions come round past one way (along +x) once.
+            const bool before = points[e.b].y < points[e.a].y || (points[e.b].y == points[e.a].y && points[e.b].x < points[e.a].x);
+            const bool after = points[f.b].y > points[f.a].y || (points[f.b].y == points[f.a].y && points[f.b].x > points[f.a].x);
+            if (way >= 0 ? before && after : !before && !after) rounds++;
+        }
+        return way == 0 || rounds != 1;
+    }
     auto segment = [&](const PlanarEdge& e) {
         return Plain::Segment_2(Plain::Point_2(points[e.a].x, points[e.a].y), Plain::Point_2(points[e.b].x, points[e.b].y));
     };

@@ -142,3 +142,42 @@ TEST(SlabCapsGeos, RandomRoundsAreGeosRegion)
     }
     EXPECT_EQ(failed, 0) << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds;
 }
+
+// Holes of more points than are told apart edge by edge: a circle of hundreds (one way round,
+// once: no crossing), the same circle gone round twice, a star of 101 points that crosses
+// itself everywhere, and a backward lobe of a hundred points over a rectangle hole. Each takes
+// out where it winds, once.
+TEST(SlabCapsGeos, HolesOfManyPointsTakeOutWhereTheyWind)
+{
+    auto ring = [](double cx, double cy, double r, int n, int turns, int step) {
+        std::vector<Vec4> c;
+        for (int i = 0; i < n; i++) {
+            const double a = 2 * M_PI * turns * ((static_cast<long>(i) * step) % n) / n;
+            c.push_back(Vec4Make(cx + r * std::cos(a), cy + r * std::sin(a), 0));
+        }
+        return c;
+    };
+    const std::vector<Vec4> outline = {Vec4Make(0, 0, 0), Vec4Make(40, 0, 0), Vec4Make(40, 40, 0), Vec4Make(0, 40, 0)};
+    const std::vector<Vec4> box = {Vec4Make(4, 4, 0), Vec4Make(14, 4, 0), Vec4Make(14, 14, 0), Vec4Make(4, 14, 0)};
+    // A lobe going round clockwise over the box, then a loop anticlockwise beside it.
+    std::vector<Vec4> lobe;
+    for (int i = 0; i < 100; i++) {
+        const double a = 2 * M_PI * i / 100;
+        const double r = 5 + 2 * std::cos(3 * a);
+        lobe.push_back(Vec4Make(12 + r * std::cos(a) * (i < 50 ? 1 : -1), 9 + r * std::sin(a), 0));
+    }
+    const struct {
+        const char* name;
+        std::vector<std::vector<Vec4>> contours;
+    } cases[] = {
+        {"a circle of 400 points", {outline, ring(25, 25, 8, 400, 1, 1)}},
+        {"a circle of 200 points gone round twice", {outline, box, ring(9, 9, 4, 200, 2, 1)}},
+        {"a star of 101 points", {outline, ring(25, 25, 10, 101, 1, 40)}},
+        {"a lobe of 100 points over a box", {outline, box, lobe}},
+    };
+    GeosContext geos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(CapsAreGeosRegion(geos.h, c.contours));
+    }
+}
