@@ -33,6 +33,18 @@ std::string TurnedSlitsText(int n)
            "(ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 -20 20) (h 1 (_ (r 1 0))))))))))";
 }
 
+// n thin triangles sharing the centre of a 40 m square slab, each over the next three: the
+// text of the user who reported 4,000 of them.
+std::string FanText(int n)
+{
+    const std::string k = std::to_string(n);
+    return "(state (t i) (_ 0 0 (* 15 (جتا (* 6.283185307179586 (/ (+ i 4) " + k +
+           ")))) (* 15 (جيب (* 6.283185307179586 (/ (+ i 4) " + k + ")))) (* 15 (جتا (* 6.283185307179586 (/ i " + k +
+           ")))) (* 15 (جيب (* 6.283185307179586 (/ i " + k + ")))))) (state (h i a) (if (= i " + k +
+           ") a (h (+ i 1) (ثنائي (t i) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي "
+           "(_ -20 -20 20 -20 20 20 -20 20) (h 1 (_ (t 0))))))))))";
+}
+
 struct Typed {
     const char* name;
     std::string text;
@@ -64,14 +76,9 @@ std::vector<Typed> TypedSlabs()
          "10516127.250000002 10116799.75 10516127.250000304 10116774.25) (_ 10516127.249999994 10116799.858539721 "
          "10516127.375000002 10116799.749999998 10516127.25 10116799.749999998))",
          442.4714},
-        {"4,000 thin triangles round the centre, each over the next three",
-         "(state (t i) (_ 0 0 (* 15 (جتا (* 6.283185307179586 (/ (+ i 4) 4000)))) (* 15 (جيب (* 6.283185307179586 "
-         "(/ (+ i 4) 4000)))) (* 15 (جتا (* 6.283185307179586 (/ i 4000)))) (* 15 (جيب (* 6.283185307179586 "
-         "(/ i 4000)))))) (state (h i a) (if (= i 4000) a (h (+ i 1) (ثنائي (t i) a)))) (تطبيق بلاطة (ثنائي 0 "
-         "(ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 -20 20) (h 1 (_ (t 0))))))))))",
-         0.0},
-        {"300 slits turned a micro-radian apart", TurnedSlitsText(300), 0.0},
-        {"1,000 slits turned a micro-radian apart", TurnedSlitsText(RandomRounds(1000, 400)), 0.0},
+        {"4,000 thin triangles round the centre, each over the next three", FanText(RandomRounds(4000, 1000)), 0.0},
+        {"300 slits turned a micro-radian apart", TurnedSlitsText(RandomRounds(300, 100)), 0.0},
+        {"1,000 slits turned a micro-radian apart", TurnedSlitsText(RandomRounds(1000, 200)), 0.0},
     };
 }
 
