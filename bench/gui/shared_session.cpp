@@ -962,7 +962,8 @@ int32_t StarBuilt(Session& s, int holes, double idle, double* longest, int* wind
     RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && s.Settled(); }, 600, longest);
     const int32_t slab = floor->slabs->count > slabs ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
     *windows = 0;
-    while (slab && SolidsOwnedBy(slab) == 0 && *windows < 20) {
+    // Given up, it waits for the user's choice: no later window of the source makes it.
+    while (slab && SolidsOwnedBy(slab) == 0 && MaquetteGivenUpCount() == 0 && *windows < 20) {
         NextSourceWindow();
         ++*windows;
         RunUntil([&] { return s.Settled(); }, 600, longest);
