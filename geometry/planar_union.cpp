@@ -22,7 +22,6 @@
 #include <deque>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -329,8 +328,9 @@ void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<P
 
 
 // How a triangulation ended: made; stopped (the meter said so, or the crossings passed what
-// the caller allows); flat (no face: nothing has area); or broken, its rounded crossings having cut an edge into pieces that
-// no walk along it finds, or that tell faces apart wrongly.
+// the caller allows); flat (no face: nothing has area); or broken, its rounded crossings
+// having cut an edge into pieces that no walk along it finds, or that tell faces apart
+// wrongly.
 enum class Made { DONE, STOPPED, BROKEN, FLAT };
 
 template <class T>
@@ -380,7 +380,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     };
 
     // Small loops (a hole's contour) go in whole, points and edges, one after another along
-    // a Hilbert curve through their middles: each edge is in before points far from it are,
+    // a Hilbert curve through their first points: each edge is in before points far from it are,
     // so that no point makes a fan of triangles across the loops that later edges would all
     // cut through. The points of everything else go in first, along a space-filling curve.
     struct Loop {
@@ -467,8 +467,8 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         }
     }
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
-    // round that end); each crossing it meets becomes a point.
-    // Each edge's own record of its pieces, by the pair of its points.
+    // round that end); each crossing it meets becomes a point. Each edge's own record of its
+    // pieces, by the pair of its points.
     std::unordered_map<uint64_t, typename T::Id> put;
     put.reserve(edgeCount);
     bool tooMany = false;
@@ -525,16 +525,16 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         // By each loop's first point, where its points begin to be looked for from the last
         // loop's: loops nested about one middle would have no order by their middles, and
         // each would be looked for from across all the others.
-        std::vector<Plain::Point_2> middle;
-        middle.reserve(loops.size());
+        std::vector<Plain::Point_2> first;
+        first.reserve(loops.size());
         for (const Loop& l : loops) {
             const PlanarPoint& p = (*points)[edges[l.kind][l.begin].a];
-            middle.emplace_back(p.x, p.y);
+            first.emplace_back(p.x, p.y);
         }
         std::vector<std::size_t> order(loops.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
         if (meter && meter->Step(loops.size())) return Made::STOPPED;
-        CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
+        CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(first)));
         for (std::size_t k : order) {
             const Loop& l = loops[k];
             for (std::size_t i = l.begin; i < l.end; i++) {

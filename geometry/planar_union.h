@@ -70,15 +70,17 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
 // and triangulated with `last` as edges of the other kind into out. Near parts are united
 // first, a few at a time, level by level, each union kept as its boundary (edges with the
 // union on their left); the last lastParts at most (a few dozen, unless the caller knows its
-// parts cross one another more than a slab's holes do) go into out with `last`. False when
-// meter says stop.
+// parts cross one another more than a slab's holes do) go into out with `last`, once they
+// cross one another no more than a few times for each edge (else one more level first).
+// Exact as for PlanarTriangulate. False when meter says stop.
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
                      std::size_t lastParts = 64, bool exact = false);
 
 // Whether a loop's edges (each the next one's start, the last the first's) cross or touch one
-// another anywhere but where one follows the other, told exactly; a loop of more than a few
-// dozen edges is taken to, as telling would cost more than uniting it by itself.
+// another anywhere but where one follows the other, told exactly. A loop of more than a few
+// dozen edges is told only to turn one way, once round (then it does not); else it is taken
+// to, as telling edge by edge would cost more than uniting it by itself.
 bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& loop);
 
 // The edges of the triangles whose winding of kind is not zero, with those triangles on their
