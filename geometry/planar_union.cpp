@@ -50,6 +50,8 @@ struct Interrupted {};
 struct CrossingMeter {
     WorkMeter* meter = nullptr;
     uint64_t crossingsLeft = UINT64_MAX;
+    // Crossings that bent an edge.
+    uint32_t bent = 0;
 
     void Charge()
     {
@@ -101,9 +103,11 @@ public:
         auto gap = [&](Vertex_handle v) {
             return std::max(std::fabs(v->point().x() - a.x()), std::fabs(v->point().y() - a.y()));
         };
-        if (gap(c) <= near || gap(d) <= near) return gap(c) <= gap(d) ? c : d;
-        if (orientation(c->point(), d->point(), a) == CGAL::COLLINEAR && collinear_between(c->point(), a, d->point()))
+        if (orientation(c->point(), d->point(), a) == CGAL::COLLINEAR && collinear_between(c->point(), a, d->point()) &&
+            gap(c) > near && gap(d) > near)
             return PlainDelaunay::virtual_insert(a, lt, loc, li);
+        bent++;
+        if (gap(c) <= near || gap(d) <= near) return gap(c) <= gap(d) ? c : d;
         // The edge is free to flip once no longer kept; the crossing is looked for from its end.
         remove_constrained_edge(loc, li);
         Locate_type at;
@@ -380,7 +384,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     };
 
     // Small loops (a hole's contour) go in whole, points and edges, one after another along
-    // a Hilbert curve through their first points: each edge is in before points far from it are,
+    // a Hilbert curve through the middles of their first edges: each edge is in before points far from it are,
     // so that no point makes a fan of triangles across the loops that later edges would all
     // cut through. The points of everything else go in first, along a space-filling curve.
     struct Loop {
@@ -522,14 +526,15 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         return !tooMany;
     };
     {
-        // By each loop's first point, where its points begin to be looked for from the last
-        // loop's: loops nested about one middle would have no order by their middles, and
-        // each would be looked for from across all the others.
+        // By the middle of each loop's first edge, where its points begin to be looked for
+        // from the last loop's: loops nested about one middle would have no order by their
+        // middles, nor loops that all begin at one point (a star's) by their first points,
+        // and each would be looked for from across all the others.
         std::vector<Plain::Point_2> first;
         first.reserve(loops.size());
         for (const Loop& l : loops) {
-            const PlanarPoint& p = (*points)[edges[l.kind][l.begin].a];
-            first.emplace_back(p.x, p.y);
+            const PlanarPoint &p = (*points)[edges[l.kind][l.begin].a], &q = (*points)[edges[l.kind][l.begin].b];
+            first.emplace_back(p.x + (q.x - p.x) / 2, p.y + (q.y - p.y) / 2);
         }
         std::vector<std::size_t> order(loops.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
@@ -608,6 +613,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         out->corners.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index, f->vertex(2)->info().index});
         out->winding.push_back(f->info());
     }
+    out->bent = t.bent;
     return Made::DONE;
 }
 
@@ -620,6 +626,26 @@ bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<Plana
     if (made != Made::BROKEN) return made == Made::DONE;
     // What the rounded crossings broke, the exact ones make: their work is charged too.
     return TriangulateWith<Exact>(points, edges, maxCrossings, out, crowded, meter) == Made::DONE;
+}
+
+bool PlanarHasSliver(const PlanarTriangles& triangles, const std::vector<PlanarPoint>& points, int inside,
+                     WorkMeter* meter)
+{
+    double magnitude = 0.0;
+    for (const PlanarPoint& p : points) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+    const double thin = 256 * std::numeric_limits<double>::epsilon() * magnitude;
+    if (meter && meter->Step(points.size() / 16 + triangles.corners.size() / 16)) return false;
+    for (std::size_t f = 0; f < triangles.corners.size(); f++) {
+        if (inside >= 0 && triangles.winding[f][static_cast<std::size_t>(inside)] == 0) continue;
+        const PlanarPoint &a = points[triangles.corners[f][0]], &b = points[triangles.corners[f][1]],
+                          &c = points[triangles.corners[f][2]];
+        const double twice = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        const double longest = std::sqrt(std::max({(b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y),
+                                                   (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y),
+                                                   (a.x - c.x) * (a.x - c.x) + (a.y - c.y) * (a.y - c.y)}));
+        if (twice <= thin * longest) return true;
+    }
+    return false;
 }
 
 bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& loop)
@@ -706,6 +732,8 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
 {
     const int partKind = 1 - lastKind;
     OrderNear(*points, &parts);
+    // What the levels' crossings bent shapes the last triangulation's edges too.
+    uint32_t bent = 0;
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
     auto level = [&](std::size_t group) {
@@ -720,6 +748,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
                 if (meter && meter->stopped) return false;
                 continue;
             }
+            bent += united.bent;
             if (!PlanarBoundary(united, 0, &next[i / group], meter)) return false;
         }
         parts = std::move(next);
@@ -737,7 +766,10 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         const std::size_t before = points->size();
         const uint64_t most = parts.size() > 1 ? 4 * (edges[0].size() + edges[1].size()) + kWorkMeterBatch : UINT64_MAX;
         bool crowded = false;
-        if (PlanarTriangulate(points, edges, most, out, &crowded, meter, exact)) return true;
+        if (PlanarTriangulate(points, edges, most, out, &crowded, meter, exact)) {
+            out->bent += bent;
+            return true;
+        }
         if (!crowded) return false;
         points->resize(before);
         if (!level(GROUP)) return false;

@@ -49,6 +49,11 @@ struct PlanarTriangles {
     uint32_t forced = 0;
     // Points the crossings added to the table.
     uint32_t crossings = 0;
+    // Crossings rounded off an edge they cut, which then bends through them, or onto a point
+    // a few roundings beside it: where one is, a region as thin as the rounding may lie
+    // beside a point on that edge, on the wrong side of it (none when the crossings were made
+    // exactly, or when every one lay on an edge along an axis).
+    uint32_t bent = 0;
 };
 
 // The work of putting one point or one edge into a triangulation, in units of the work seam:
@@ -65,6 +70,14 @@ constexpr uint64_t PLANAR_POINT_WORK = 32;
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
                        uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter,
                        bool exact = false);
+
+// Whether a triangle that decides anything (inside the edges of kind `inside`, or any when it
+// is negative) is no wider than a few roundings of the points' coordinates: its height over
+// its longest side. Where crossings bent edges (out.bent), such a sliver may lie on the wrong
+// side of a bent edge, a membrane or a crack of what is kept; made again with exact crossings,
+// it is right.
+bool PlanarHasSliver(const PlanarTriangles& triangles, const std::vector<PlanarPoint>& points, int inside,
+                     WorkMeter* meter);
 
 // The parts (of one kind) united, each counting where it winds (its winding number not zero),
 // and triangulated with `last` as edges of the other kind into out. Near parts are united

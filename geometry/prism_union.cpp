@@ -498,19 +498,25 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
     edges[0] = outline;
     for (const auto& part : outlines) edges[1].insert(edges[1].end(), part.begin(), part.end());
     const size_t given = points.table.size();
-    bool crowded = false;
-    // Exactly: a wall keeps what its cuts leave, and a sliver a rounding wide beside a bent
-    // edge would be a membrane of it.
-    if (!PlanarTriangulate(&points.table, edges, given, &triangles, &crowded, meter, true)) {
-        if (meter->stopped) throw BooleanStopped();
-        if (!crowded) return false;  // nothing with area: the prisms are flat
+    std::vector<bool> kept;
+    // Crossings rounded first; where one bent an edge and a triangle of what is decided is
+    // then as thin as a few roundings (a sliver beside a point on the bent edge, which the
+    // wall would keep as a membrane, or a crack), everything again with exact crossings.
+    for (bool exact = false;; exact = true) {
         points.table.resize(given);
-        if (!PlanarUniteInto(&points.table, std::move(outlines), outline, 0, &triangles, meter, LAST_PRISMS, true)) {
+        bool crowded = false;
+        if (!PlanarTriangulate(&points.table, edges, given, &triangles, &crowded, meter, exact)) {
             if (meter->stopped) throw BooleanStopped();
-            return false;
+            if (!crowded) return false;  // nothing with area: the prisms are flat
+            points.table.resize(given);
+            if (!PlanarUniteInto(&points.table, outlines, outline, 0, &triangles, meter, LAST_PRISMS, exact)) {
+                if (meter->stopped) throw BooleanStopped();
+                return false;
+            }
         }
+        if (exact || !triangles.bent || !PlanarHasSliver(triangles, points.table, base ? 0 : -1, meter)) break;
     }
-    std::vector<bool> kept(triangles.corners.size());
+    kept.assign(triangles.corners.size(), false);
     bool any = false;
     for (size_t f = 0; f < kept.size(); f++) {
         const auto& w = triangles.winding[f];
