@@ -18,8 +18,10 @@
 
 #include "geometry/region.h"
 #include "geometry/slab_caps.h"
+#include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
+#include "model/elevation.h"
 #include "model/maquette.h"
 #include "model/selection.h"
 #include "model/slab.h"
@@ -374,8 +376,40 @@ void BM_MaquetteOfHoledSlab(benchmark::State& state)
     DocumentDestroy();
 }
 
+// The section of a star's slab by an elevation line through its middle point, a corner of
+// some 4 n faces, as the elevation shown cuts it on every rebuild: seconds per cut.
+void BM_SectionThroughAStar(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    DocumentCreate(0);
+    const SlabFamily family = SlabFamilySharedPoint(n, 1.0);
+    RegionRecord* region = RegionCreate();
+    for (const auto& c : family.contours)
+        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    SolidRecord* star = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    g_document->currentElevation->a = Vec4Make(20, 40, 0);
+    g_document->currentElevation->b = Vec4Make(20, 0, 0);
+    double kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ListClear(g_document->solids);
+        SolidRecord* slab = SolidCopy(star);
+        slab->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(g_document->solids, slab);
+        state.ResumeTiming();
+        MaquetteClipAtElevation();
+        kept = SolidVolume(static_cast<const SolidRecord*>(g_document->solids->head->item));
+    }
+    state.counters["kept"] = kept;
+    state.counters["right"] = std::fabs(kept - family.area / 2) < 1e-6;
+    SolidDestroy(&star);
+    DocumentDestroy();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SectionThroughAStar)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtrudeHoledSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeLinedUpSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeTrianglesApart)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -911,7 +911,8 @@ BENCHMARK(StoppedElementThenUsersAction)->DenseRange(0, 2)->Iterations(1)->Unit(
 //   slab of N thin holes that all share its middle point (a corner of some 4 N faces), within
 //   as many of the peer's shares as it takes (the source clock moved a window on between
 //   them): the seconds until it is built and drawn (text_s), the longest pass of the
-//   window's loop meanwhile (longest_pass_s: what a menu opened then waits), the main
+//   window's loop meanwhile (longest_pass_s: what a menu opened then waits), whether it was
+//   built or given up to wait for the user's choice (given_up), the main
 //   thread's time of the elevation's next repaint (repaint_s) and of the user's next menu
 //   command, Display > Elevation, with the repaint it asks (menu_s); targets under 0.5 s.
 // - ColleagueWorkInALargeModel/N/M: the elevation shown, the user's model of N > 0 walls (and,
@@ -959,15 +960,24 @@ int32_t StarBuilt(Session& s, int holes, double idle, double* longest, int* wind
     const std::string frame = CollabCommandFrame(StarOfHolesText(holes).c_str());
     const uint64_t read = s.link->BytesRead();
     s.relay.SendToAll(frame);
-    RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && s.Settled(); }, 600, longest);
-    const int32_t slab = floor->slabs->count > slabs ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
+    // The text, and what it set off, within as many windows of the source as they take: a
+    // text or a request whose share is spent waits for the next window, which only the
+    // source clock moving on brings.
+    const auto stalled = [&] {
+        return s.link->Paused() || (s.link->Waiting() == 0 && !s.link->InFrame() && RefreshRequestsWaiting() > 0 &&
+                                    !RefreshRequestsPosted());
+    };
     *windows = 0;
-    // Given up, it waits for the user's choice: no later window of the source makes it.
-    while (slab && SolidsOwnedBy(slab) == 0 && MaquetteGivenUpCount() == 0 && *windows < 20) {
+    while (RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && (s.Settled() || stalled()); }, 600,
+                    longest) &&
+           !s.Settled() && *windows < 20) {
         NextSourceWindow();
         ++*windows;
-        RunUntil([&] { return s.Settled(); }, 600, longest);
+        // What waits is looked at again within a second of the window's moving on.
+        const Clock::time_point moved = Clock::now();
+        RunUntil([&] { return s.Settled() || Clock::now() - moved > std::chrono::milliseconds(1200); }, 600, longest);
     }
+    const int32_t slab = floor->slabs->count > slabs ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
     RunUntilQuiet(idle, longest);
     return slab;
 }
@@ -991,6 +1001,7 @@ void StarThenElevation(benchmark::State& state)
         state.counters["longest_pass_s"] = longest;
         state.counters["windows"] = windows;
         state.counters["built"] = slab && SolidsOwnedBy(slab) > 0 ? 1 : 0;
+        state.counters["given_up"] = double(MaquetteGivenUpCount());
         size_t faces = 0;
         for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
             if (solid->ownerId == slab) faces += solid->faces->count;
@@ -1100,7 +1111,7 @@ void ColleagueWorkInALargeModel(benchmark::State& state)
     }
 }
 
-BENCHMARK(StarThenElevation)->Arg(8000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(StarThenElevation)->Arg(8000)->Arg(20000)->Arg(30000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(ColleagueWorkInALargeModel)->Args({100, 0})->Args({5000, 0})->Args({5000, 20000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

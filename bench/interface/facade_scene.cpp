@@ -48,4 +48,4 @@ void FacadeRepaintOfAStar(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(FacadeRepaintOfAStar)->Arg(4000)->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FacadeRepaintOfAStar)->Arg(4000)->Arg(8000)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);
