@@ -40,6 +40,17 @@ void Charge(WorkMeter* meter, uint64_t units)
     if (meter) meter->Step(units);
 }
 
+// The cosine of the angle between two directions, as that angle is told elsewhere: a zero
+// vector at right angles to any other, NaN where a coordinate is. The faces' angles are
+// compared by it, without an arc cosine and two square roots for each.
+double CosineBetween(const Vec4& a, const Vec4& b)
+{
+    const double la = Vec4LengthSquared(&a), lb = Vec4LengthSquared(&b);
+    if (la == 0.0 || lb == 0.0) return 0.0;
+    const double c = Vec4Dot(&a, &b) / std::sqrt(la * lb);
+    return c > 1.0 ? 1.0 : c < -1.0 ? -1.0 : c;
+}
+
 }  // namespace
 
 Vec4 FacadeEdgeOffset(const Vec4& normal, double scale)
@@ -74,6 +85,8 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
         vertices.push_back(p);
         return static_cast<uint32_t>(vertices.size() - 1);
     };
+    // Less than the facing angle apart: a greater cosine; more than the crease's: a smaller.
+    static const double facingCosine = std::cos(FACADE_FACING_ANGLE), creaseCosine = std::cos(FACADE_CREASE_ANGLE);
     std::vector<const FaceRecord*> faces;
     std::vector<uint32_t> corners;
     std::vector<bool> facing;
@@ -84,7 +97,7 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
         faces.push_back(f);
         for (PointNode* c : {f->a, f->b, f->c}) corners.push_back(number(c));
         // NaN compares false and so counts as facing, as an edge-on face does not.
-        facing.push_back(!(Vec4AngleBetween(&normal, &f->normal) < FACADE_FACING_ANGLE));
+        facing.push_back(!(CosineBetween(normal, f->normal) > facingCosine));
         Charge(meter, 1);
     }
     // -1: no face; 0: a corner of a face toward the viewer; 1: of faces turned away only, or
@@ -129,8 +142,7 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
         for (const Neighbour& n : neighbours) {
             if (state[n.vertex] != 0) continue;
             const bool border = n.second == NO_FACE;
-            const bool crease = !border && std::fabs(Vec4AngleBetween(&faces[n.first]->normal, &faces[n.second]->normal)) >
-                                               FACADE_CREASE_ANGLE;
+            const bool crease = !border && CosineBetween(faces[n.first]->normal, faces[n.second]->normal) < creaseCosine;
             if (border || crease)
                 segments.push_back({Moved(vertices[v]->position, offset), Moved(vertices[n.vertex]->position, offset)});
         }

@@ -1009,6 +1009,7 @@ void StarThenElevation(benchmark::State& state)
         state.counters["repaint_s"] = ElevationRepaintSeconds(s, idle);
         const double menu = ThreadSeconds();
         s.Choose(CMD_ELEVATION_VIEW);
+        state.counters["menu_command_s"] = ThreadSeconds() - menu;
         RunUntilQuiet(idle);
         state.counters["menu_s"] = ThreadSeconds() - menu;
         state.counters["bytes"] = double(StarOfHolesText(holes).size());
