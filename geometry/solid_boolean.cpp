@@ -782,8 +782,14 @@ void SplitOperand(BooleanContext* ctx, int side)
 
 // Nearest-hit classification of a point against one operand. Hits that graze a face or
 // fall near an edge are ambiguous: the ray is cast again in another direction.
-int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
+int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal, WorkMeter* meter = nullptr)
 {
+    // The nodes and faces a ray looks at, charged as it goes: a ray past a corner of thousands
+    // of long thin faces (the middle of a star of holes) meets the boxes of all of them.
+    uint64_t walked = 0;
+    const auto walk = [&] {
+        if (meter && ++walked % 64 == 0) BooleanCharge(meter, 64);
+    };
     const Mesh& m = ctx->mesh[side];
     const Bvh& bvh = ctx->bvh[side];
     const Pool& pool = ctx->pool;
@@ -792,6 +798,7 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
     double lo[3] = {origin.x, origin.y, origin.z}, hi[3] = {origin.x, origin.y, origin.z};
     int32_t onSurface = 0;
     BvhQuery(bvh, lo, hi, tol, [&](int32_t f) {
+        walk();
         if (onSurface) return;
         if (std::fabs(Dot(m.normal[f], origin) - m.offset[f]) > tol) return;
         double cosine = Dot(m.normal[f], normal);
@@ -831,6 +838,7 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
             stack[top++] = bvh.root;
             while (top > 0) {
                 const Bvh::Node& node = bvh.nodes[stack[--top]];
+                walk();
                 double t0 = 0.0, t1 = best;
                 bool miss = false;
                 for (int k = 0; k < 3 && !miss; k++) {
@@ -849,6 +857,7 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal)
                     continue;
                 }
                 for (int32_t i = node.first; i < node.first + node.count; i++) {
+                    walk();
                     int32_t f = bvh.items[i];
                     P3 a = pool.points[m.tri[3 * f]], b = pool.points[m.tri[3 * f + 1]],
                        c = pool.points[m.tri[3 * f + 2]];
@@ -939,11 +948,11 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
     }
     std::vector<int32_t> regionStatus(regions, FACE_OUTSIDE);
     for (uint32_t r = 0; r < regions; r++) {
-        BooleanCharge(&ctx->meter, 64);  // a ray walks a few dozen nodes of the tree
+        BooleanCharge(&ctx->meter, 1);
         int32_t f = speaker[r];
         P3 a = pool.points[tri[3 * f]], b = pool.points[tri[3 * f + 1]], c = pool.points[tri[3 * f + 2]];
         P3 centroid = (a + b + c) * (1.0 / 3.0);
-        regionStatus[r] = ClassifyPoint(ctx, 1 - side, centroid, Unit(Cross(b - a, c - a)));
+        regionStatus[r] = ClassifyPoint(ctx, 1 - side, centroid, Unit(Cross(b - a, c - a)), &ctx->meter);
     }
     ctx->status[side].resize(region.size());
     for (size_t f = 0; f < region.size(); f++) ctx->status[side][f] = regionStatus[region[f]];
