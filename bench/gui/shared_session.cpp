@@ -914,7 +914,8 @@ BENCHMARK(StoppedElementThenUsersAction)->DenseRange(0, 2)->Iterations(1)->Unit(
 //   window's loop meanwhile (longest_pass_s: what a menu opened then waits), whether it was
 //   built or given up to wait for the user's choice (given_up), the main
 //   thread's time of the elevation's next repaint (repaint_s) and of the user's next menu
-//   command, Display > Elevation, with the repaint it asks (menu_s); targets under 0.5 s.
+//   command, Display > Elevation, alone (menu_command_s) and with the repaint it asks
+//   (menu_s); targets under 0.5 s.
 // - ColleagueWorkInALargeModel/N/M: the elevation shown, the user's model of N > 0 walls (and,
 //   when M is not 0, a peer's star of M holes, as above), then a colleague's ordinary work, 400 texts at four a second sent by a thread of the bench
 //   (in turn a new wall, a slab of 8 x 8 m with four holes, an opening in one of the user's
