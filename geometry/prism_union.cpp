@@ -452,26 +452,22 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
     frame.drop = 3 - frame.ax - frame.ay;
     // The grid corners are merged on: a power of two, with the largest coordinate near 2^50,
     // far below any tolerance.
-    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    BooleanExtent plane;
     for (size_t i = 0; i <= count; i++) {
         const SolidRecord* solid = i < count ? prisms[i] : base;
         if (!solid) continue;
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             BooleanCharge(meter, 1);
             const P3 p = Position(v);
-            for (int k = 0; k < 2; k++) {
-                const double c = Coord(p, k ? frame.ay : frame.ax);
-                lo[k] = std::min(lo[k], c);
-                hi[k] = std::max(hi[k], c);
-            }
+            plane.Add(Coord(p, frame.ax), Coord(p, frame.ay), 0.0);
         }
     }
     double magnitude = 0.0;
-    for (int k = 0; k < 2 && lo[k] <= hi[k]; k++) {
-        const double middle = (lo[k] + hi[k]) / 2;
-        double& o = k ? frame.ov : frame.ou;
-        o = std::fabs(middle) >= hi[k] - lo[k] ? middle : 0.0;
-        magnitude = std::max({magnitude, std::fabs(lo[k] - o), std::fabs(hi[k] - o)});
+    if (!plane.Empty()) {
+        frame.ou = plane.Centre(0);
+        frame.ov = plane.Centre(1);
+        magnitude = std::max({std::fabs(plane.lo[0] - frame.ou), std::fabs(plane.hi[0] - frame.ou),
+                              std::fabs(plane.lo[1] - frame.ov), std::fabs(plane.hi[1] - frame.ov)});
     }
     frame.scale = std::ldexp(1.0, 50 - std::max(0, std::ilogb(std::max(magnitude, 1e-300)) + 1));
     // The base's corners first, so that a cut's corner a rounding from one takes its place.
@@ -498,7 +494,6 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
     edges[0] = outline;
     for (const auto& part : outlines) edges[1].insert(edges[1].end(), part.begin(), part.end());
     const size_t given = points.table.size();
-    std::vector<bool> kept;
     // Crossings rounded first; where one bent an edge and a triangle of what is decided is
     // then as thin as a few roundings (a sliver beside a point on the bent edge, which the
     // wall would keep as a membrane, or a crack), everything again with exact crossings.
@@ -516,7 +511,7 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         }
         if (exact || !triangles.bent || !PlanarHasSliver(triangles, points.table, base ? 0 : -1, meter)) break;
     }
-    kept.assign(triangles.corners.size(), false);
+    std::vector<bool> kept(triangles.corners.size());
     bool any = false;
     for (size_t f = 0; f < kept.size(); f++) {
         const auto& w = triangles.winding[f];
