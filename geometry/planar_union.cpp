@@ -197,7 +197,6 @@ public:
     }
 };
 
-
 typedef CGAL::Spatial_sort_traits_adapter_2<Plain, CGAL::Pointer_property_map<Plain::Point_2>::type> SortTraits;
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
@@ -384,9 +383,9 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     };
 
     // Small loops (a hole's contour) go in whole, points and edges, one after another along
-    // a Hilbert curve through the middles of their first edges: each edge is in before points far from it are,
-    // so that no point makes a fan of triangles across the loops that later edges would all
-    // cut through. The points of everything else go in first, along a space-filling curve.
+    // a Hilbert curve through the middles of their first edges: each edge is in before points
+    // far from it are, so that no point makes a fan of triangles across the loops that later
+    // edges would all cut through. The points of everything else go in first, along a space-filling curve.
     struct Loop {
         int kind;
         std::size_t begin, end;

@@ -2,9 +2,10 @@
 // Plan edges of several contours, crossing, touching and running along each other as they
 // may, cut at their crossings and triangulated, each triangle given its winding number; and
 // the union of many such contours by divide and conquer, so that crossings that end up inside
-// the union are never made into points of the next step. Predicates and crossings are exact,
-// so that the pieces of an edge meet end to end on it; a crossing is rounded once, when it
-// becomes a point of its own in the caller's table.
+// the union are never made into points of the next step. Predicates are exact. A crossing is
+// made exactly and rounded; where the rounded crossings break the triangulation (or where the
+// caller asks), it is made again with crossings kept exact, so that the pieces of an edge meet end to end on it, and
+// each is rounded once, when it becomes a point of its own in the caller's table.
 #include <array>
 #include <cstddef>
 #include <cstdint>
