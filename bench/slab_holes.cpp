@@ -29,6 +29,7 @@
 #include "bench/bench_rooms.h"
 #include "tests/geometry/slab_families.h"
 #include "tests/geometry/slab_geos.h"
+#include "tests/support/scene_builders.h"
 
 namespace {
 
@@ -382,12 +383,8 @@ void BM_SectionThroughAStar(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     DocumentCreate(0);
-    const SlabFamily family = SlabFamilySharedPoint(n, 1.0);
-    RegionRecord* region = RegionCreate();
-    for (const auto& c : family.contours)
-        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
-    SolidRecord* star = SolidExtrude(region, 1, 1, 0);
-    RegionDestroy(&region);
+    SolidRecord* star = SceneStarSlab(n);
+    const double half = SolidVolume(star) / 2;
     g_document->currentElevation->a = Vec4Make(20, 40, 0);
     g_document->currentElevation->b = Vec4Make(20, 0, 0);
     double kept = 0;
@@ -402,7 +399,7 @@ void BM_SectionThroughAStar(benchmark::State& state)
         kept = SolidVolume(static_cast<const SolidRecord*>(g_document->solids->head->item));
     }
     state.counters["kept"] = kept;
-    state.counters["right"] = std::fabs(kept - family.area / 2) < 1e-6;
+    state.counters["right"] = std::fabs(kept - half) < 1e-6;
     SolidDestroy(&star);
     DocumentDestroy();
 }
