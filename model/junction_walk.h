@@ -106,6 +106,19 @@ inline bool FaceMeet(const Vec4& p, const Vec4& u, const Vec4& q, const Vec4& v,
     return true;
 }
 
+// Whether a mitre's point lies along the member no further from the junction, ahead or
+// behind, than the member is long. Faces at a small angle meet far away: a mitre there would
+// take the members' ends, and the joint's outline, out past the members themselves, so such
+// a pair is left as parallel faces are.
+template <typename T>
+bool WithinReach(const T* e, const JunctionRecord* j, const Vec4& p)
+{
+    const Vec4& far = AtStart(e, j) ? e->end : e->start;
+    const double fx = far.x - j->point.x, fy = far.y - j->point.y;
+    const double along = (p.x - j->point.x) * fx + (p.y - j->point.y) * fy;
+    return std::fabs(along) <= fx * fx + fy * fy;
+}
+
 // An end's corners as the element's outline gives them, before any cut.
 template <typename Traits, typename T>
 Vec4 RawRight(const T* e, const JunctionRecord* j)
@@ -142,7 +155,8 @@ PairCut PairOf(const T* prev, const T* w, const JunctionRecord* j)
     c.ang = ClampedAngle(c.prevDir, c.dir);
     c.ccw = CounterClockwise(c.prevDir, c.dir);
     c.meet = c.ang != PI && c.ang != 0.0 && Traits::Eligible(prev) && Traits::Eligible(w) &&
-             FaceMeet(RawLeft<Traits>(prev, j), c.prevDir, RawRight<Traits>(w, j), c.dir, &c.p);
+             FaceMeet(RawLeft<Traits>(prev, j), c.prevDir, RawRight<Traits>(w, j), c.dir, &c.p) &&
+             WithinReach(prev, j, c.p) && WithinReach(w, j, c.p);
     return c;
 }
 
@@ -278,12 +292,15 @@ bool Close(T* prev, T* w, JunctionRecord* j, double remaining, Vec4* out)
     const bool ccw = c.ccw;
     bool close = std::fabs(c.ang - remaining) < ANGLE_ZERO;
     Vec4 p;
-    if (ccw == close) {
-        if (!FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p)) return false;
+    const bool inner = ccw == close;
+    if (!(inner ? FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p)
+                : FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p)) ||
+        !WithinReach(prev, j, p) || !WithinReach(w, j, p))
+        return false;
+    if (inner) {
         LeftCorner(prev, j) = p;
         RightCorner(w, j) = p;
     } else {
-        if (!FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p)) return false;
         RightCorner(prev, j) = p;
         LeftCorner(w, j) = p;
     }

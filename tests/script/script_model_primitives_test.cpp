@@ -122,9 +122,10 @@ TEST_F(ScriptModelTest, WallsEndingAtOnePointCostInProportionToTheirNumber)
         for (int pass = 0; pass < 2; pass++, hub += 100.0) {
             const int count = 400 << pass;
             SCOPED_TRACE(testing::Message() << "justification " << justification << ", " << count << " walls");
-            const std::string h = std::to_string(hub), turn = "(* n (/ 6.283185307179586 " + std::to_string(count) + "))";
+            // Round the whole point, long enough that every pair's faces meet within the walls.
+            const std::string h = std::to_string(hub), turn = "(* n (/ 360.0 " + std::to_string(count) + "))";
             const std::string text = "(state (w n) (جدار 0 0 " + std::to_string(justification) + " " + c + " 3 " + h + " " +
-                                     h + " (+ " + h + " (* 5 (جتا " + turn + "))) (+ " + h + " (* 5 (جيب " + turn +
+                                     h + " (+ " + h + " (* 40 (جتا " + turn + "))) (+ " + h + " (* 40 (جيب " + turn +
                                      "))))) (state (g n) (if (= n " + std::to_string(count) +
                                      ") 0 (g (+ n (if (w n) 1 1))))) (g 0) (تجديد)";
             s_work = 0;
