@@ -292,15 +292,16 @@ bool Close(T* prev, T* w, JunctionRecord* j, double remaining, Vec4* out)
     const bool ccw = c.ccw;
     bool close = std::fabs(c.ang - remaining) < ANGLE_ZERO;
     Vec4 p;
-    const bool inner = ccw == close;
-    if (!(inner ? FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p)
-                : FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p)) ||
-        !WithinReach(prev, j, p) || !WithinReach(w, j, p))
-        return false;
-    if (inner) {
+    if (ccw == close) {
+        if (!FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p) || !WithinReach(prev, j, p) ||
+            !WithinReach(w, j, p))
+            return false;
         LeftCorner(prev, j) = p;
         RightCorner(w, j) = p;
     } else {
+        if (!FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p) || !WithinReach(prev, j, p) ||
+            !WithinReach(w, j, p))
+            return false;
         RightCorner(prev, j) = p;
         LeftCorner(w, j) = p;
     }
