@@ -126,7 +126,10 @@ void BM_MaquetteRebuildAfterAWallAdded(benchmark::State& state)
 
 // K walls ending at one point, made by the user's own text (mitred there, justification 0,
 // or centred, 1), in a fresh document: each joins the junction of those before it. Then
-// the user undoes them one by one (untimed by the benchmark; undo_seconds).
+// the user undoes them one by one (untimed by the benchmark; undo_seconds). The walls 5 m
+// long lie in a fan of a few degrees, over one another, their faces meeting past them; with
+// 2, they are mitred round the whole point and 1 km long, every pair's faces meeting within
+// them.
 void BM_WallsEndingAtOnePoint(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -144,9 +147,12 @@ void BM_WallsEndingAtOnePoint(benchmark::State& state)
         state.PauseTiming();
         Building building(0);
         const std::string c = std::to_string(ListIndexOf(g_document->composites, g_document->currentComposite));
-        const std::string turn = "(* n (/ 6.283185307179586 " + std::to_string(count) + "))";
-        const std::string text = "(state (w n) (جدار 0 0 " + std::to_string(justification) + " " + c +
-                                 " 3 0 0 (* 5 (جتا " + turn + ")) (* 5 (جيب " + turn +
+        const bool round = justification == 2;
+        const std::string turn =
+            "(* n (/ " + std::string(round ? "360.0 " : "6.283185307179586 ") + std::to_string(count) + "))";
+        const std::string length = round ? "1000" : "5";
+        const std::string text = "(state (w n) (جدار 0 0 " + std::to_string(round ? 0 : justification) + " " + c +
+                                 " 3 0 0 (* " + length + " (جتا " + turn + ")) (* " + length + " (جيب " + turn +
                                  ")))) (state (g n) (if (= n " + std::to_string(count) +
                                  ") 0 (g (+ n (if (w n) 1 1))))) (g 0)";
         state.ResumeTiming();
@@ -165,13 +171,13 @@ void BM_WallsEndingAtOnePoint(benchmark::State& state)
     state.counters["seconds"] = seconds;
     state.counters["undo_seconds"] = undoing;
     state.counters["members"] = members;
-    state.SetLabel(justification ? "centred" : "mitred");
+    state.SetLabel(justification == 2 ? "mitred round the point" : justification ? "centred" : "mitred");
 }
 
 }  // namespace
 
 BENCHMARK(BM_WallsEndingAtOnePoint)
-    ->ArgsProduct({{3200, 6400, 12800}, {0, 1}})
+    ->ArgsProduct({{3200, 6400, 12800}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaquetteRebuildAfterAWallAdded)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
