@@ -29,12 +29,12 @@ constexpr double LENGTH = 10.0, HEIGHT = 3.0;
 std::string Number(double v)
 {
     char text[60];
-    std::snprintf(text, sizeof text, "%.12f", v);
+    std::snprintf(text, sizeof text, v == std::floor(v) ? "%.0f" : "%.12f", v);
     return text;
 }
 
 // count walls 10 m long from (x, y), the n-th (from 1) at n * fan / count degrees, as the user
-// who reported 1,600 of them typed it; then any walls of more.
+// who reported 1,600 of them round the origin typed it, to the byte; then any walls of more.
 std::string FanText(double x, double y, int count, double fan, const std::string& more)
 {
     const std::string k = std::to_string(count), at = [&] {
@@ -106,11 +106,12 @@ double UnionArea(const List* walls, double x, double y, double thickness)
 }
 
 // However many walls end at one point and however close they lie, no solid reaches past the
-// walls: each within the disc of the walls' length (to their far corners), closed, none of the
-// walls' union lost; mitred, the solids lie within that disc together, or are the walls whole. Before, the
-// joint of walls whose faces meet past their length took those far meetings: 1,600 walls made
-// a joint 127 m across, 38,197 m3, out of walls of 7.5 m3; 256 walls one reaching 10.19 m;
-// two walls a degree apart beside one opposite a joint 14 m long.
+// walls: each within the disc of the walls' length (to their far corners), closed, none of
+// the walls' union lost; mitred, the solids lie within that disc together, or they are the
+// walls whole; far out, the same. Before, the joint of walls whose faces meet past their
+// length took those far meetings: 1,600 walls made a joint 127 m across, 38,197 m3, out of
+// walls of 7.5 m3; 256 walls one reaching 10.19 m; two walls a degree apart beside one
+// opposite a joint 14 m long.
 TEST(WallJunctionScript, AJunctionStaysWithinItsMembers)
 {
     for (const Crowd& crowd : kCrowds) {
@@ -135,10 +136,11 @@ TEST(WallJunctionScript, AJunctionStaysWithinItsMembers)
                 double far = 0.0;
                 for (const PointNode* p : ListItems<PointNode>(s->vertices))
                     far = std::fmax(far, std::hypot(p->position.x - origin, p->position.y - origin));
-                EXPECT_LE(far, reach + 1e-9 * (1.0 + origin)) << "solid of " << s->ownerId;
+                EXPECT_LE(far, reach + 1e-9 + 1e-14 * origin) << "solid of " << s->ownerId;
                 const double volume = SolidVolume(s);
                 if (crowd.outcome == Outcome::WHOLE)
-                    EXPECT_NEAR(volume, LENGTH * thickness * HEIGHT, 1e-9 + 1e-14 * origin) << "solid of " << s->ownerId;
+                    EXPECT_NEAR(volume, LENGTH * thickness * HEIGHT, 1e-9 + 1e-14 * origin)
+                        << "solid of " << s->ownerId;
                 volumes[k].push_back(volume);
                 total += volume;
             }
