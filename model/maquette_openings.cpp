@@ -57,6 +57,9 @@ SolidRecord* ScaledCylinder(double height, double rx, double ry, uint32_t segmen
     return cylinder;
 }
 
+// Of the arch's width: a straight part below it is none.
+constexpr double ARCH_STRAIGHT_NONE = 1e-8;
+
 struct OpeningMeasures {
     double width, height, border, wall, frame, glazing;
 };
@@ -270,7 +273,13 @@ void OpeningSolidsArched(const OpeningRecord* opening, SolidRecord** cut, SolidR
     OpeningMeasures m;
     if (!Measure(opening, cut, frame, glazing, &m)) return;
     const double f = m.border;
-    *cut = SolidCreateArchOpening(m.width, m.height, m.wall, 32);
+    // An arch whose rise passes half its width by less than the profile's points are told
+    // apart by (a width typed a rounding off the grid) has no straight part: the profile kept
+    // either its bottom or the straight part's top, and the cut then stopped that far above
+    // the sill, leaving the wall a membrane across a door's threshold.
+    const double straight = m.height - m.width / 2.0;
+    const double rise = straight > 0.0 && straight <= ARCH_STRAIGHT_NONE * m.width ? m.width / 2.0 : m.height;
+    *cut = SolidCreateArchOpening(m.width, rise, m.wall, 32);
     StandUp(*cut, 0.0, m.wall, 0.0);
     *frame = SolidArchedFrame(m.width, m.height, m.frame, f, 32);
     StandUp(*frame, 0.0, m.wall, 0.0);

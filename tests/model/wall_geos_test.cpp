@@ -15,6 +15,7 @@
 #include "model/maquette.h"
 #include "model/wall.h"
 #include "script/script_runner.h"
+#include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/model/wall_rounds.h"
 #include "tests/support/user_text_session.h"
@@ -78,6 +79,129 @@ TEST(WallScript, AWallFarOutIsTheSameAsAtTheOrigin)
         EXPECT_EQ(far.solids, origin.solids);
         EXPECT_NEAR(far.volume, origin.volume, 1e-9 * origin.volume + far.rounding + origin.rounding);
     }
+}
+
+// The area of the wall's faces within a micrometre of the floor between from and to along a
+// wall drawn from the origin along x: a membrane left across a door's threshold.
+double AreaAcrossTheThreshold(const SolidRecord* solid, double from, double to)
+{
+    double area = 0.0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        const double x = (a.x + b.x + c.x) / 3.0;
+        if (std::fmax(a.z, std::fmax(b.z, c.z)) <= 1e-6 && x > from && x < to) area += FaceArea(f);
+    }
+    return area;
+}
+
+// An arched door whose rise passes half its width by a rounding (its size typed a rounding off
+// the grid): the arch's straight part, a rounding tall, is none, and no face of the wall is
+// left across the threshold, as with the same door on the grid. Before, two faces of the wall
+// 9e-10 m above the floor spanned the doorway.
+TEST(WallScript, AnArchedDoorTypedOffTheGridLeavesNoFaceAcrossItsThreshold)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"on the grid", "(جدار 0 0 0 0 3 0 0 15.25 0) (فتحة 0 0 0 7 12.625 13.625 0 0.5 2)"},
+        {"1.8e-9 narrower", "(جدار 0 0 0 0 3 0 0 15.25 0) (فتحة 0 0 0 7 12.625000001200583 13.624999999399709 0 0.5 2)"},
+    };
+    double volume[2] = {0, 0};
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(cases[k].name);
+        UserTextSession session;
+        ScriptEvaluateScript(cases[k].text, 0);
+        MaquetteRebuild();
+        const SolidRecord* wall = nullptr;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == 7) wall = s;
+        ASSERT_NE(wall, nullptr);
+        EXPECT_TRUE(SolidIsClosed(wall, true));
+        EXPECT_EQ(AreaAcrossTheThreshold(wall, 12.625, 13.625), 0.0);
+        volume[k] = SolidVolume(wall);
+    }
+    EXPECT_NEAR(volume[1], volume[0], 1e-9);
+}
+
+// The wall's own solid: the last its id owns (a junction's, built before the walls, is owned
+// by its first member's too).
+const SolidRecord* WallSolid(const WallRecord* wall)
+{
+    const SolidRecord* last = nullptr;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->ownerId == wall->id) last = s;
+    return last;
+}
+
+// Whether every solid the rebuild made is closed and each wall's is of GEOS's volume: the
+// area of its face less the union of its openings' outlines, times the width of its plan.
+::testing::AssertionResult RoundIsRight(GEOSContextHandle_t h, const WallRound& round, std::vector<double>* volumes = nullptr)
+{
+    UserTextSession session;
+    const std::vector<WallRecord*> walls = WallRoundType(round);
+    if (walls.empty()) return ::testing::AssertionFailure() << "the walls were not made: " << g_document->currentFloor->walls->count;
+    MaquetteRebuild();
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+        // Openings that cover a wall's whole face leave it a solid with no faces; its volume says
+        // whether that is right.
+        if (s->faces->count == 0) continue;
+        const ::testing::AssertionResult closed = SolidIsClosed(s, true);
+        if (!closed) return ::testing::AssertionFailure() << "a solid of element " << s->ownerId << " open: " << closed.message();
+    }
+    for (size_t k = 0; k < walls.size(); k++) {
+        const SolidRecord* solid = WallSolid(walls[k]);
+        if (!solid) return ::testing::AssertionFailure() << "wall " << k << " has no solid";
+        const double volume = SolidVolume(solid), right = WallVolumeByGeos(h, walls[k]);
+        // An end whose corners lie closer along the wall than a billionth of its length is square,
+        // and the points are rounded where they stand.
+        const double rounding = 1e-8 * right + 4.0 * SolidArea(solid) * WallRoundResolution(solid);
+        if (volumes) volumes->push_back(volume);
+        if (!(std::fabs(volume - right) <= rounding))
+            return ::testing::AssertionFailure() << "wall " << k << ": volume " << volume << " for GEOS's " << right << " ("
+                                                 << volume - right << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Each family of joined walls with openings of every style, at the origin and the same text
+// moved to a national grid's coordinates and to 1e7: every solid closed, each wall of GEOS's
+// volume and of the same volume wherever it stands.
+TEST(WallGeos, JoinedWallsAreTheSameWhereverTheyStand)
+{
+    GeosContext geos;
+    OutlineDraws next;
+    for (int family = 0; family < 6; family++)
+        for (int onGrid = 0; onGrid < 2; onGrid++) {
+            const WallRound round = WallRoundDraw(next, family, 0, onGrid);
+            SCOPED_TRACE(round.what);
+            std::vector<double> origin;
+            ASSERT_TRUE(RoundIsRight(geos.h, round, &origin));
+            for (const auto& [x, y] : {std::array<double, 2>{671450.75, 4569549}, std::array<double, 2>{-12449972.625, 10134936.625}}) {
+                SCOPED_TRACE(testing::Message() << "moved to " << x << ", " << y);
+                std::vector<double> far;
+                EXPECT_TRUE(RoundIsRight(geos.h, WallRoundMoved(round, x, y), &far));
+                ASSERT_EQ(far.size(), origin.size());
+                for (size_t k = 0; k < far.size(); k++) EXPECT_NEAR(far[k], origin[k], 1e-7) << "wall " << k;
+            }
+        }
+}
+
+// Random walls of every family, place and grid: every solid closed and each wall of GEOS's
+// volume. A few hundred rounds (fewer under the sanitizers); thousands in the walls' benchmark.
+TEST(WallGeos, RandomWallsAreClosedAndOfGeosVolume)
+{
+    GeosContext geos;
+    OutlineDraws next;
+    next.seed = 2026;
+    int wrong = 0;
+    const int rounds = RandomRounds(300, 30);
+    for (int k = 0; k < rounds; k++) {
+        const WallRound round = WallRoundDraw(next);
+        const ::testing::AssertionResult right = RoundIsRight(geos.h, round);
+        if (!right && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ": " << right.message();
+    }
+    EXPECT_EQ(wrong, 0) << "of " << rounds;
 }
 
 }  // namespace
