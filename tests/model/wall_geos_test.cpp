@@ -195,13 +195,32 @@ TEST(WallGeos, RandomWallsAreClosedAndOfGeosVolume)
     OutlineDraws next;
     next.seed = 2026;
     int wrong = 0;
-    const int rounds = RandomRounds(300, 30);
+    const int rounds = RandomRounds(500, 30);
     for (int k = 0; k < rounds; k++) {
         const WallRound round = WallRoundDraw(next);
         const ::testing::AssertionResult right = RoundIsRight(geos.h, round);
         if (!right && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ": " << right.message();
     }
     EXPECT_EQ(wrong, 0) << "of " << rounds;
+}
+
+// An X of walls typed off the grid, whose first wall's end at the junction is square but for a
+// rounding (its corners 1.9e-9 m apart along it), and two arched doors, one past that end and
+// one touching it but for 1.7e-7 m. Before, the end was left skewed by the rounding, the box was
+// no prism across the wall, and the boolean took the doors' edges beside the end for its own:
+// the wall came out open and 0.28 m3 short.
+TEST(WallGeos, AnEndSquareButForARoundingIsCutSquare)
+{
+    WallRound round;
+    round.walls = {{6.7822555854953928, -1.1254473426487372, -3.9022773261253041e-08, -3.3061487949490858e-07, 0},
+                   {-6.7822556635409397, 1.1254466814189783, -3.9022773261253041e-08, -3.3061487949490858e-07, 0},
+                   {-3.9022773261253041e-08, -3.3061487949490858e-07, 0.49110416536916901, 2.959529858643795, 0},
+                   {-0.49110424341471548, -2.959530519873554, -3.9022773261253041e-08, -3.3061487949490858e-07, 0}};
+    round.openings = {{0, 2, 4.125, 5.5, 0, 3.1875000531156608},
+                      {0, 2, 5.5000001675733756, 7.1249999965131998, -0.25, 1.5624999983706436}};
+    round.height = 3.0;
+    GeosContext geos;
+    EXPECT_TRUE(RoundIsRight(geos.h, round));
 }
 
 }  // namespace
