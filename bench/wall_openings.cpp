@@ -272,7 +272,7 @@ namespace {
 // metre's grid or off it, at the origin, a national grid's coordinates and 1e7, typed as the
 // user's text (tests/model/wall_rounds.h): the user's full rebuild of each beside GEOS's volume
 // of its walls, timed apart. Prints the time per round of each, their ratio, and how many
-// rounds fail (a solid open, or a wall's volume not GEOS's).
+// rounds fail (a solid open, a wall's volume not GEOS's, or a membrane left across an opening).
 void BM_WallRoundsAgainstGeos(benchmark::State& state)
 {
     const int rounds = static_cast<int>(state.range(0));
@@ -307,7 +307,7 @@ void BM_WallRoundsAgainstGeos(benchmark::State& state)
                 const SolidRecord* solid = nullptr;
                 for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
                     if (s->ownerId == w->id) solid = s;
-                right = right && solid &&
+                right = right && solid && WallMembraneArea(w, solid) == 0.0 &&
                         std::fabs(SolidVolume(solid) - reference) <=
                             1e-8 * reference + 4.0 * SolidArea(solid) * WallRoundResolution(solid);
             }

@@ -134,8 +134,9 @@ const SolidRecord* WallSolid(const WallRecord* wall)
     return last;
 }
 
-// Whether every solid the rebuild made is closed and each wall's is of GEOS's volume: the
-// area of its face less the union of its openings' outlines, times the width of its plan.
+// Whether every solid the rebuild made is closed and each wall's is of GEOS's volume (the
+// area of its face less the union of its openings' outlines, times the width of its plan),
+// with no membrane left across an opening at its bottom or top.
 ::testing::AssertionResult RoundIsRight(GEOSContextHandle_t h, const WallRound& round, std::vector<double>* volumes = nullptr)
 {
     UserTextSession session;
@@ -157,6 +158,9 @@ const SolidRecord* WallSolid(const WallRecord* wall)
         // and the points are rounded where they stand.
         const double rounding = 1e-8 * right + 4.0 * SolidArea(solid) * WallRoundResolution(solid);
         if (volumes) volumes->push_back(volume);
+        const double membrane = WallMembraneArea(walls[k], solid);
+        if (membrane > 0.0)
+            return ::testing::AssertionFailure() << "wall " << k << ": " << membrane << " m2 of membrane across its openings";
         if (!(std::fabs(volume - right) <= rounding))
             return ::testing::AssertionFailure() << "wall " << k << ": volume " << volume << " for GEOS's " << right << " ("
                                                  << volume - right << ")";
@@ -172,8 +176,8 @@ TEST(WallGeos, JoinedWallsAreTheSameWhereverTheyStand)
     GeosContext geos;
     OutlineDraws next;
     for (int family = 0; family < 6; family++)
-        for (int onGrid = 0; onGrid < 2; onGrid++) {
-            const WallRound round = WallRoundDraw(next, family, 0, onGrid);
+        for (int draw = 0, draws = RandomRounds(30, 4); draw < draws; draw++) {
+            const WallRound round = WallRoundDraw(next, family, 0, draw % 2);
             SCOPED_TRACE(round.what);
             std::vector<double> origin;
             ASSERT_TRUE(RoundIsRight(geos.h, round, &origin));
@@ -204,23 +208,48 @@ TEST(WallGeos, RandomWallsAreClosedAndOfGeosVolume)
     EXPECT_EQ(wrong, 0) << "of " << rounds;
 }
 
-// An X of walls typed off the grid, whose first wall's end at the junction is square but for a
-// rounding (its corners 1.9e-9 m apart along it), and two arched doors, one past that end and
-// one touching it but for 1.7e-7 m. Before, the end was left skewed by the rounding, the box was
-// no prism across the wall, and the boolean took the doors' edges beside the end for its own:
-// the wall came out open and 0.28 m3 short.
-TEST(WallGeos, AnEndSquareButForARoundingIsCutSquare)
+// Walls typed off the grid that came out wrong, each closed and of GEOS's volume now:
+// - an X whose first wall's end at the junction is square but for a rounding (its corners
+//   1.9e-9 m apart along it), and two arched doors, one past that end and one touching it but
+//   for 1.7e-7 m: the end was left skewed by the rounding, the box was no prism across the
+//   wall, and the boolean took the doors' edges beside the end for its own (open, 0.28 m3 short);
+// - a T at a national grid's coordinates whose first wall has a window past its mitred end,
+//   its jamb 6e-7 m inside the mitre's stretch: the window was taken as reaching through the
+//   stretch within the boolean's tolerance, and the sliver beside it was lost (2.9e-7 m3);
+// - the arched door whose rise passes half its width by a rounding, with no face of the wall
+//   across its threshold.
+TEST(WallGeos, WallsThatCameOutWrongAreRight)
 {
-    WallRound round;
-    round.walls = {{6.7822555854953928, -1.1254473426487372, -3.9022773261253041e-08, -3.3061487949490858e-07, 0},
-                   {-6.7822556635409397, 1.1254466814189783, -3.9022773261253041e-08, -3.3061487949490858e-07, 0},
-                   {-3.9022773261253041e-08, -3.3061487949490858e-07, 0.49110416536916901, 2.959529858643795, 0},
-                   {-0.49110424341471548, -2.959530519873554, -3.9022773261253041e-08, -3.3061487949490858e-07, 0}};
-    round.openings = {{0, 2, 4.125, 5.5, 0, 3.1875000531156608},
-                      {0, 2, 5.5000001675733756, 7.1249999965131998, -0.25, 1.5624999983706436}};
-    round.height = 3.0;
+    struct Case {
+        const char* name;
+        std::vector<WallRoundWall> walls;
+        std::vector<WallRoundOpening> openings;
+    };
+    const Case cases[] = {
+        {"an X, an end square but for a rounding",
+         {{6.7822555854953928, -1.1254473426487372, -3.9022773261253041e-08, -3.3061487949490858e-07, 0},
+          {-6.7822556635409397, 1.1254466814189783, -3.9022773261253041e-08, -3.3061487949490858e-07, 0},
+          {-3.9022773261253041e-08, -3.3061487949490858e-07, 0.49110416536916901, 2.959529858643795, 0},
+          {-0.49110424341471548, -2.959530519873554, -3.9022773261253041e-08, -3.3061487949490858e-07, 0}},
+         {{0, 2, 4.125, 5.5, 0, 3.1875000531156608}, {0, 2, 5.5000001675733756, 7.1249999965131998, -0.25, 1.5624999983706436}}},
+        {"an arched door whose rise passes half its width by a rounding",
+         {{0, 0, 15.25, 0, 0}},
+         {{0, 2, 12.625000001200583, 13.624999999399709, 0, 0.5}}},
+        {"a T, a jamb a hair inside a mitre's stretch",
+         {{671453.99229509011, 4569554.6336057642, 671450.75000001013, 4569548.9999999283, 0},
+          {671447.50770493015, 4569543.3663940923, 671450.75000001013, 4569548.9999999283, 0},
+          {671447.49984239822, 4569550.8705548858, 671450.75000001013, 4569548.9999999283, 0}},
+         {{0, 0, 6.25, 7.3750000405856673, 1.1250009059688508, 2.375}}},
+    };
     GeosContext geos;
-    EXPECT_TRUE(RoundIsRight(geos.h, round));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WallRound round;
+        round.walls = c.walls;
+        round.openings = c.openings;
+        round.height = 3.0;
+        EXPECT_TRUE(RoundIsRight(geos.h, round));
+    }
 }
 
 }  // namespace

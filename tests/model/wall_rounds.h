@@ -27,6 +27,7 @@
 struct WallRoundWall {
     double x0, y0, x1, y1;
     int justification;
+    int mirrors = -1;  // the wall it runs straight on from through the junction, if any
 };
 
 struct WallRoundOpening {
@@ -37,6 +38,7 @@ struct WallRoundOpening {
 
 struct WallRound {
     std::vector<WallRoundWall> walls;
+    double jx = 0.0, jy = 0.0;  // the junction's point
     std::vector<WallRoundOpening> openings;
     double height = 3.0;
     std::string what;  // to tell a failing round by
@@ -62,6 +64,22 @@ inline std::string Number(double v)
 }
 
 }  // namespace wall_round
+
+// Walls straight on from one another are drawn so, however far out: the far end is the
+// other's mirrored through the junction's point, which is exact.
+inline void WallRoundMirror(WallRound* round)
+{
+    auto far = [&](WallRoundWall& w) -> std::array<double*, 2> {
+        return w.x0 == round->jx && w.y0 == round->jy ? std::array<double*, 2>{&w.x1, &w.y1}
+                                                        : std::array<double*, 2>{&w.x0, &w.y0};
+    };
+    for (WallRoundWall& w : round->walls) {
+        if (w.mirrors < 0) continue;
+        const std::array<double*, 2> other = far(round->walls[w.mirrors]), own = far(w);
+        *own[0] = round->jx - (*other[0] - round->jx);
+        *own[1] = round->jy - (*other[1] - round->jy);
+    }
+}
 
 // The round's family (0 to 5), place (0 to 2) and grid are drawn unless given (>= 0).
 inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = -1, int onGrid = -1)
@@ -94,21 +112,15 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
     for (size_t k = 0; k < arms.size(); k++) {
         const double length = arms[k][0], a = azimuth + arms[k][1];
         WallRoundWall w{jx, jy, onTo(px + length * std::cos(a)), onTo(py + length * std::sin(a)), 0};
-        // Walls straight on from one another are drawn so, however far out: the far end is
-        // the other's mirrored through the junction's point, which is exact.
-        const bool mirrored = (family == 2 && k == 1) || (family == 3 && (k == 1 || k == 3));
-        if (mirrored) {
-            const WallRoundWall& other = round.walls[k - 1];
-            const double ox = other.x0 == jx && other.y0 == jy ? other.x1 : other.x0;
-            const double oy = other.x0 == jx && other.y0 == jy ? other.y1 : other.y0;
-            w.x1 = jx - (ox - jx), w.y1 = jy - (oy - jy);
-        }
+        if ((family == 2 && k == 1) || (family == 3 && (k == 1 || k == 3))) w.mirrors = static_cast<int>(k) - 1;
         // A lone wall is drawn from its start; walls ending at the junction from their far end
         // half the time.
         if (family > 0 && next(2)) std::swap(w.x0, w.x1), std::swap(w.y0, w.y1);
         if (family == 0) w.justification = next(3);
         round.walls.push_back(w);
     }
+    round.jx = jx, round.jy = jy;
+    WallRoundMirror(&round);
     const double h = round.height = 2.5 + 0.125 * next(8);
     const int count = 1 + next(6);
     for (int k = 0; k < count; k++) {
@@ -141,6 +153,8 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
 inline WallRound WallRoundMoved(WallRound round, double dx, double dy)
 {
     for (WallRoundWall& w : round.walls) w.x0 += dx, w.y0 += dy, w.x1 += dx, w.y1 += dy;
+    round.jx += dx, round.jy += dy;
+    WallRoundMirror(&round);
     return round;
 }
 
@@ -246,4 +260,49 @@ inline double WallRoundResolution(const SolidRecord* s)
     for (const double c : {s->box.min.x, s->box.min.y, s->box.min.z, s->box.max.x, s->box.max.y, s->box.max.z})
         magnitude = std::fmax(magnitude, std::fabs(c));
     return std::ldexp(DBL_EPSILON, std::ilogb(std::fmax(magnitude, 1.0)));
+}
+
+// The area of the wall's faces facing up within a micrometre of the floor, or down within one of
+// its top, that lie inside an opening's outline: a membrane left across an opening where its cut
+// stops short of the wall's bottom or top. A face on the outline's own edge (a sill a hair above
+// the floor, drawn so) is no membrane.
+inline double WallMembraneArea(const WallRecord* wall, const SolidRecord* solid)
+{
+    const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
+    const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
+    std::vector<PlanarOutline> outlines;
+    for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) outlines.push_back(OpeningOutline(o));
+    // Inside the convex outline, counter-clockwise or not, by more than the roundings: the
+    // heights are the solid's own, the places along the wall rounded where it stands.
+    const double placed = 8.0 * DBL_EPSILON * std::fmax(std::fabs(wall->start.x), std::fabs(wall->start.y));
+    auto inside = [placed](const PlanarOutline& outline, double x, double z) {
+        int sense = 0;
+        for (size_t i = 0; i < outline.size(); i++) {
+            const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
+            const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+            if (length == 0.0) continue;
+            const double off = ((q[0] - p[0]) * (z - p[1]) - (q[1] - p[1]) * (x - p[0])) / length;
+            if (std::fabs(off) <= 1e-12 + placed * std::fabs(q[1] - p[1]) / length) return false;
+            const int s = off > 0 ? 1 : -1;
+            if (sense && s != sense) return false;
+            sense = s;
+        }
+        return sense != 0;
+    };
+    double area = 0.0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        const double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        const double low = std::fmin(a.z, std::fmin(b.z, c.z)), high = std::fmax(a.z, std::fmax(b.z, c.z));
+        const bool floor = nz > 0.0 && high <= 1e-6, top = nz < 0.0 && low >= wall->height - 1e-6;
+        if (!floor && !top) continue;
+        const double cx = (a.x + b.x + c.x) / 3.0 - wall->start.x, cy = (a.y + b.y + c.y) / 3.0 - wall->start.y;
+        const double along = cx * ux + cy * uy, z = (a.z + b.z + c.z) / 3.0;
+        for (const PlanarOutline& outline : outlines)
+            if (outline.size() >= 3 && inside(outline, along, z)) {
+                area += std::fabs(nz) / 2.0;
+                break;
+            }
+    }
+    return area;
 }
