@@ -211,7 +211,8 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
             std::vector<int32_t> chain = {a};
             auto first = std::upper_bound(heights.begin(), heights.end(), std::fmin(za, zb));
             auto last = std::lower_bound(heights.begin(), heights.end(), std::fmax(za, zb));
-            std::vector<double> between(first, last);
+            // The heights welded may have made the edge's ends one: nothing between them then.
+            std::vector<double> between(first, std::max(first, last));
             if (za > zb) std::reverse(between.begin(), between.end());
             for (double z : between) chain.push_back(pointOf(y, z));
             chain.push_back(b);

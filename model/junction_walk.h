@@ -85,7 +85,11 @@ inline double Azimuth(const Vec4& from, const Vec4& to)
 
 inline double ClampedAngle(const Vec4& a, const Vec4& b)
 {
-    double ang = Vec4AngleBetween(&a, &b);
+    // From the sine and cosine both: the cosine alone rounds an angle within 1.5e-8 of 0 or pi
+    // (walls drawn straight on from one another, whose directions are exact opposites) to
+    // further off than these bounds, or not, by the last bit of the directions' lengths.
+    const double cx = a.y * b.z - a.z * b.y, cy = a.z * b.x - a.x * b.z, cz = a.x * b.y - a.y * b.x;
+    double ang = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), a.x * b.x + a.y * b.y + a.z * b.z);
     if (ang < ANGLE_ZERO) return 0.0;
     if (ang > ANGLE_PI) return PI;
     return ang;

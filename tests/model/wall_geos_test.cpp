@@ -168,9 +168,22 @@ const SolidRecord* WallSolid(const WallRecord* wall)
     return ::testing::AssertionSuccess();
 }
 
-// Each family of joined walls with openings of every style, at the origin and the same text
-// moved to a national grid's coordinates and to 1e7: every solid closed, each wall of GEOS's
-// volume and of the same volume wherever it stands.
+// The round at the origin, and the same text moved to a national grid's coordinates and to 1e7:
+// every solid closed, each wall of GEOS's volume and of the same volume wherever it stands.
+void ExpectTheSameWhereverItStands(GEOSContextHandle_t h, const WallRound& round)
+{
+    std::vector<double> origin;
+    ASSERT_TRUE(RoundIsRight(h, round, &origin));
+    for (const auto& [x, y] : {std::array<double, 2>{671450.75, 4569549}, std::array<double, 2>{-12449972.625, 10134936.625}}) {
+        SCOPED_TRACE(testing::Message() << "moved to " << x << ", " << y);
+        std::vector<double> far;
+        EXPECT_TRUE(RoundIsRight(h, WallRoundMoved(round, x, y), &far));
+        ASSERT_EQ(far.size(), origin.size());
+        for (size_t k = 0; k < far.size(); k++) EXPECT_NEAR(far[k], origin[k], 1e-7) << "wall " << k;
+    }
+}
+
+// Each family of joined walls with openings of every style, at the origin and moved far out.
 TEST(WallGeos, JoinedWallsAreTheSameWhereverTheyStand)
 {
     GeosContext geos;
@@ -179,16 +192,57 @@ TEST(WallGeos, JoinedWallsAreTheSameWhereverTheyStand)
         for (int draw = 0, draws = RandomRounds(30, 4); draw < draws; draw++) {
             const WallRound round = WallRoundDraw(next, family, 0, draw % 2);
             SCOPED_TRACE(round.what);
-            std::vector<double> origin;
-            ASSERT_TRUE(RoundIsRight(geos.h, round, &origin));
-            for (const auto& [x, y] : {std::array<double, 2>{671450.75, 4569549}, std::array<double, 2>{-12449972.625, 10134936.625}}) {
-                SCOPED_TRACE(testing::Message() << "moved to " << x << ", " << y);
-                std::vector<double> far;
-                EXPECT_TRUE(RoundIsRight(geos.h, WallRoundMoved(round, x, y), &far));
-                ASSERT_EQ(far.size(), origin.size());
-                for (size_t k = 0; k < far.size(); k++) EXPECT_NEAR(far[k], origin[k], 1e-7) << "wall " << k;
-            }
+            ExpectTheSameWhereverItStands(geos.h, round);
         }
+}
+
+// Walls straight on from one another through a junction typed off the grid, whose directions
+// are exact opposites: a T was cut straight through far out and not at the origin (the angle
+// between them, from its cosine alone, came out 1.5e-8 short of a half turn or not, by the last
+// bit of the directions' lengths), 0.13 m3 apart; an X threw out of the rebuild where the
+// heights welded at a mitre's stretch made an edge's ends one.
+TEST(WallGeos, WallsStraightOnThroughAJunctionAreTheSameWhereverTheyStand)
+{
+    struct Case {
+        const char* name;
+        std::vector<WallRoundWall> walls;
+        std::vector<WallRoundOpening> openings;
+        double height;
+        double jx, jy;  // the junction's point
+    };
+    const double jx = 3.6971842455341274e-07, jy = -1.1213563645401006e-08;
+    const double kx = 7.1362936042924562e-07, ky = -1.0109512756588502e-07;
+    const Case cases[] = {
+        {"a T",
+         {{jx, jy, -5.2605459726233708, -4.0270684987254945, 0, -1},
+          {jx, jy, 5.2605467120602203, 4.0270684762983677, 0, 0},
+          {3.5711741022323347, -4.6650123118351612, jx, jy, 0, -1}},
+         {},
+         3.0, jx, jy},
+        {"an X",
+         {{-3.0945986718710499, 1.3468778014546601, kx, ky, 0, -1},
+          {kx, ky, 3.0946000991297709, -1.3468780036449153, 0, 0},
+          {kx, ky, -1.1972245182227002, -2.7507542092864199, 0, -1},
+          {kx, ky, 1.1972259454814211, 2.7507540070961651, 0, 2}},
+         {{3, 2, 0.25, 0.625, 0, 0.99999998316483918},
+          {2, 1, 0.625, 2.000000068066202, 2.25, 2},
+          {0, 0, 1.0000000072636759, 2.2500001666760823, 0.87499999848799903, 2},
+          {0, 0, -0.25, 1.125, 0.25, 1.125},
+          {0, 0, 2.375, 3.625, -0.25, 0.74999999452366373},
+          {0, 1, 2.3749999973953146, 2.75, 0.875, 1.875}},
+         3.375, kx, ky},
+    };
+    GeosContext geos;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WallRound round;
+        round.walls = c.walls;
+        round.openings = c.openings;
+        round.height = c.height;
+        round.jx = c.jx;
+        round.jy = c.jy;
+        ExpectTheSameWhereverItStands(geos.h, round);
+    }
 }
 
 // Random walls of every family, place and grid: every solid closed and each wall of GEOS's

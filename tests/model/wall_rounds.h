@@ -2,7 +2,7 @@
 // Random walls as a user types them (straight, or joined in an L, a T, an X or a mitre of about
 // 10 or 170 degrees) with openings of every style past their ends, top and bottom, coinciding
 // and touching, on an eighth of a metre's grid or off it by 1e-9 to 1e-6, at the origin, at a
-// national grid's coordinates and at 1e7; and a wall's volume by GEOS, the reference the
+// national grid's coordinates, at 1e6 and at 1e7; and a wall's volume by GEOS, the reference the
 // user's rebuild is checked against in the tests and the walls' benchmark.
 #include <geos_c.h>
 
@@ -47,7 +47,7 @@ struct WallRound {
 namespace wall_round {
 
 constexpr const char* FAMILIES[] = {"straight", "an L", "a T", "an X", "a mitre of 10 degrees", "a mitre of 170 degrees"};
-constexpr const char* PLACES[] = {"at the origin", "at a national grid's coordinates", "at 1e7"};
+constexpr const char* PLACES[] = {"at the origin", "at a national grid's coordinates", "at 1e7", "at 1e6"};
 
 inline double Uniform(OutlineDraws& next) { return next(1 << 20) / static_cast<double>(1 << 20); }
 
@@ -81,17 +81,18 @@ inline void WallRoundMirror(WallRound* round)
     }
 }
 
-// The round's family (0 to 5), place (0 to 2) and grid are drawn unless given (>= 0).
+// The round's family (0 to 5), place (0 to 3) and grid are drawn unless given (>= 0).
 inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = -1, int onGrid = -1)
 {
     using namespace wall_round;
     WallRound round;
     if (family < 0) family = next(6);
-    if (place < 0) place = next(3);
+    if (place < 0) place = next(4);
     if (onGrid < 0) onGrid = next(2);
     double px = 0.0, py = 0.0;
     if (place == 1) px = 2e5 + 6e5 * Uniform(next), py = 4.4e6 + 2.2e6 * Uniform(next);
     if (place == 2) px = (next(2) ? 1 : -1) * (1e7 + 2e6 * Uniform(next)), py = (next(2) ? 1 : -1) * (1e7 + 2e6 * Uniform(next));
+    if (place == 3) px = (next(2) ? 1 : -1) * (1e6 + 2e5 * Uniform(next)), py = (next(2) ? 1 : -1) * (1e6 + 2e5 * Uniform(next));
     px = std::round(px * 8) / 8, py = std::round(py * 8) / 8;
     const double azimuth = onGrid ? 0.5 * PI * next(4) + (next(2) ? std::atan2(next(8) + 1, 8) : 0.0) : 2 * PI * Uniform(next);
     // Walls from the junction's point, in its frame, each length then turn from the first.
@@ -138,7 +139,8 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
             const double width = 0.25 + 0.125 * next(14);
             o.end = o.start + width;
             o.apron = next(4) ? 0.125 * (next(static_cast<int>(h * 8) + 2) - 2) : 0.0;  // doors, past the top and bottom
-            o.height = 0.25 + 0.125 * next(20) + (o.style == 2 ? width / 2 : 0.0);
+            // Arches mostly at least as high as their half width, some lower.
+            o.height = 0.25 + 0.125 * next(20) + (o.style == 2 && next(4) ? width / 2 : 0.0);
             if (!onGrid)
                 for (double* v : {&o.start, &o.end, &o.apron, &o.height})
                     if (next(2)) *v += Jitter(next);
