@@ -325,4 +325,4 @@ void BM_WallRoundsAgainstGeos(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_WallRoundsAgainstGeos)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WallRoundsAgainstGeos)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
