@@ -113,9 +113,11 @@ TEST(WallScript, AnArchedDoorTypedOffTheGridLeavesNoFaceAcrossItsThreshold)
         UserTextSession session;
         ScriptEvaluateScript(cases[k].text, 0);
         MaquetteRebuild();
+        ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
+        const int32_t id = static_cast<const WallRecord*>(g_document->currentFloor->walls->head->item)->id;
         const SolidRecord* wall = nullptr;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->ownerId == 7) wall = s;
+            if (s->ownerId == id) wall = s;
         ASSERT_NE(wall, nullptr);
         EXPECT_TRUE(SolidIsClosed(wall, true));
         EXPECT_EQ(AreaAcrossTheThreshold(wall, 12.625, 13.625), 0.0);
