@@ -14,7 +14,11 @@
 // is what comes out; the volume it should take is worked out in the wall's plane apart from
 // the build (tests/model/opening_outlines.h), and correct = 1 when the wall's solid is closed
 // with that volume taken.
+//
+// Last, thousands of random walls typed as the user's text, straight and joined, near the
+// origin and far out, each rebuilt beside GEOS's volume of its walls.
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
 
 #include <array>
 #include <chrono>
@@ -31,8 +35,12 @@
 #include "model/wall.h"
 
 #include "bench/bench_rooms.h"
+#include "bench/bench_script.h"
+#include "script/script_document.h"
+#include "tools/posted_steps.h"
 #include "bench/work_units.h"
 #include "tests/model/opening_outlines.h"
+#include "tests/model/wall_rounds.h"
 
 namespace {
 
@@ -256,3 +264,65 @@ void OverlappingSizes(benchmark::internal::Benchmark* b)
     for (int count = 6400; count <= 25600; count *= 2) b->Args({0, COINCIDING, count});
 }
 BENCHMARK(BM_WallOpeningsOverlapping)->Apply(OverlappingSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Random walls of every family (straight, L, T, X, mitres of 10 and 170 degrees), with openings
+// of every style past their ends, top and bottom, coinciding and touching, on an eighth of a
+// metre's grid or off it, at the origin, a national grid's coordinates and 1e7, typed as the
+// user's text (tests/model/wall_rounds.h): the user's full rebuild of each beside GEOS's volume
+// of its walls, timed apart. Prints the time per round of each, their ratio, and how many
+// rounds fail (a solid open, a wall's volume not GEOS's, or a membrane left across an opening).
+void BM_WallRoundsAgainstGeos(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    // The script as the user's console has it: the steps a text records go to the journal.
+    BenchScriptSetUp(nullptr);
+    DocumentFollowScriptHooks();
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    GEOSContextHandle_t h = GEOS_init_r();
+    double ours = 0.0, geos = 0.0;
+    int wrong = 0;
+    for (auto _ : state) {
+        OutlineDraws next;
+        next.seed = 77;
+        ours = geos = 0.0;
+        wrong = 0;
+        for (int k = 0; k < rounds; k++) {
+            const WallRound round = WallRoundDraw(next);
+            DocumentCreate(0);
+            JournalInstall();
+            const std::vector<WallRecord*> walls = WallRoundType(round);
+            auto start = std::chrono::steady_clock::now();
+            MaquetteRebuild();
+            ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bool right = !walls.empty();
+            for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+                right = right && (s->faces->count == 0 || Closed(s));
+            for (const WallRecord* w : walls) {
+                start = std::chrono::steady_clock::now();
+                const double reference = WallVolumeByGeos(h, w);
+                geos += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const SolidRecord* solid = nullptr;
+                for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+                    if (s->ownerId == w->id) solid = s;
+                right = right && solid && WallMembraneArea(w, solid) == 0.0 &&
+                        std::fabs(SolidVolume(solid) - reference) <=
+                            1e-8 * reference + 4.0 * SolidArea(solid) * WallRoundResolution(solid);
+            }
+            if (!right) wrong++;
+            DocumentDestroy();
+        }
+    }
+    GEOS_finish_r(h);
+    g_scriptPorts.document = ScriptDocumentHooks{};
+    state.counters["ours_ms_per_round"] = 1e3 * ours / rounds;
+    state.counters["geos_ms_per_round"] = 1e3 * geos / rounds;
+    state.counters["ratio"] = geos > 0.0 ? ours / geos : 0.0;
+    state.counters["rounds_wrong"] = wrong;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WallRoundsAgainstGeos)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

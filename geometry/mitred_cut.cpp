@@ -55,9 +55,29 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
     for (const Vec4& c : corners) magnitude = std::fmax(magnitude, std::fmax(std::fabs(c.x), std::fmax(std::fabs(c.y), std::fabs(c.z))));
     const double near = SQUARE * magnitude;
     // An end square but for rounding is square: its corners' places make no stretch.
-    bool mitred[2];
-    for (int end = 0; end < 2; end++) mitred[end] = std::fabs(at[end][0][0]->x - at[end][1][0]->x) > near;
-    if (!mitred[0] && !mitred[1]) return nullptr;  // square already
+    bool mitred[2], skewed = false;
+    for (int end = 0; end < 2; end++) {
+        mitred[end] = std::fabs(at[end][0][0]->x - at[end][1][0]->x) > near;
+        skewed = skewed || at[end][0][0]->x != at[end][1][0]->x;
+    }
+    if (!mitred[0] && !mitred[1]) {
+        if (!skewed) return nullptr;  // square already
+        // Made square, each end at the middle of its corners: the box is then a prism across
+        // the wall that its openings are cut from in its plane. Left skewed by a rounding, its
+        // ends were no prism's, and the boolean's tolerance took the openings' edges beside them
+        // for theirs.
+        SolidRecord* square = SolidCopy(box);
+        if (!square) return nullptr;
+        for (PointNode* v : ListItems<PointNode>(square->vertices)) {
+            const int end = v->position.x > mid[0];
+            v->position.x = at[end][0][0]->x + (at[end][1][0]->x - at[end][0][0]->x) / 2.0;
+        }
+        BoundingBoxFromPoints(&square->box, square->vertices);
+        SolidUpdateFaces(square);
+        SolidRecord* cut = SolidSubtractAll(square, cuts, count);
+        SolidDestroy(&square);
+        return cut;
+    }
     // Each end's outer corner (the one further out along the wall) and inner one.
     int outer[2];
     outer[0] = at[0][0][0]->x <= at[0][1][0]->x ? 0 : 1;
@@ -191,7 +211,8 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
             std::vector<int32_t> chain = {a};
             auto first = std::upper_bound(heights.begin(), heights.end(), std::fmin(za, zb));
             auto last = std::lower_bound(heights.begin(), heights.end(), std::fmax(za, zb));
-            std::vector<double> between(first, last);
+            // The heights welded may have made the edge's ends one: nothing between them then.
+            std::vector<double> between(first, std::max(first, last));
             if (za > zb) std::reverse(between.begin(), between.end());
             for (double z : between) chain.push_back(pointOf(y, z));
             chain.push_back(b);

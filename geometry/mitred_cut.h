@@ -12,6 +12,7 @@
 // onto the side or mitre it belongs to, which are planes within a stretch, and the points
 // that meet at an end's outer edge are made one. Null when the box is no wall's box with a
 // mitred end (its corners not standing over one another, its bottom not level, its top not
-// one slope, its mitres meeting) or when a stretch cannot be cut. The box lies in the wall's
-// own frame: along x, across y, up z; the cuts reach through it across y.
+// one slope, its mitres meeting) or when a stretch cannot be cut; a box whose ends are square
+// but for a rounding is cut square. The box lies in the wall's own frame: along x, across y,
+// up z; the cuts reach through it across y.
 SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* const* cuts, size_t count);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -171,29 +172,25 @@ struct BaseLines {
     PlanarPoint Snap(PlanarPoint p) const { return {Onto(p.x, u), Onto(p.y, v)}; }
 };
 
-// How near a line a cut's point is moved onto it, in parts of the base's size in the plane:
-// the roundings of a cut stood up, turned or summed from its widths, not its distance from
-// the origin (a wall far out is no coarser than one at the origin). The union is exact, so
-// that a cut drawn a hair short of a face, further than that, is cut as drawn; moved by the
-// boolean's whole tolerance, cuts beside one moved kept slivers as flat as the move.
-constexpr double SNAP_ROUNDINGS = 1e-12;
+// How near a line a cut's point is moved onto it, in roundings of the operands' largest
+// coordinate: the roundings of a cut stood up, turned or summed from its widths, not a part of
+// its size. The union is exact, so that a cut drawn a hair short of a face, further than that,
+// is cut as drawn; moved further, cuts beside one moved kept slivers as flat as the move.
+constexpr double SNAP_ROUNDINGS = 8.0;
 
-BaseLines LinesOf(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& outline, double tol)
+BaseLines LinesOf(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& outline, double resolution)
 {
     BaseLines lines;
-    PlanarPoint lo{1e300, 1e300}, hi{-1e300, -1e300};
     for (const PlanarEdge& e : outline) {
         const PlanarPoint &p = points[e.a], &q = points[e.b];
         if (p.x == q.x) lines.u.push_back(p.x);
         if (p.y == q.y) lines.v.push_back(p.y);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
     }
     for (std::vector<double>* at : {&lines.u, &lines.v}) {
         std::sort(at->begin(), at->end());
         at->erase(std::unique(at->begin(), at->end()), at->end());
     }
-    lines.tol = std::min(tol, SNAP_ROUNDINGS * std::max(hi.x - lo.x, hi.y - lo.y));
+    lines.tol = resolution;
     return lines;
 }
 
@@ -242,13 +239,13 @@ bool StaysSimple(const std::vector<PlanarEdge>& outline, const std::vector<Plana
     return true;
 }
 
-// The cuts' points within the tolerance of the base's lines moved onto them, but for the
+// The cuts' points within the resolution of the base's lines moved onto them, but for the
 // points of a cut that would so cross itself or shrink; points that land on one another made
 // one. The base's points, the table's first baseCount, stay where they are.
 void SnapToBase(std::vector<PlanarPoint>* points, size_t baseCount, const std::vector<PlanarEdge>& outline,
-                std::vector<std::vector<PlanarEdge>>* cuts, double tol, WorkMeter* meter)
+                std::vector<std::vector<PlanarEdge>>* cuts, double resolution, WorkMeter* meter)
 {
-    const BaseLines lines = LinesOf(*points, outline, tol);
+    const BaseLines lines = LinesOf(*points, outline, resolution);
     if (lines.u.empty() && lines.v.empty()) return;
     std::vector<PlanarPoint> where(*points);
     bool any = false;
@@ -431,6 +428,18 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
     *out = nullptr;
     const SolidRecord* first = base ? base : count > 0 ? prisms[0] : nullptr;
     if (!first || !first->faces) return false;
+    // The rounding of the operands' largest coordinate: a cut that stops that near one of the
+    // base's end planes or lines reaches it. One that stops short by more, even within the
+    // tolerance, is cut as drawn: taken as reaching through, it lost the sliver it left (a
+    // jamb 6e-7 m inside a mitred wall's stretch), and moved onto a line, a membrane's width.
+    double largest = 0.0;
+    for (size_t i = 0; i <= count; i++) {
+        const SolidRecord* solid = i < count ? prisms[i] : base;
+        if (!solid) continue;
+        for (const Vec4* corner : {&solid->box.min, &solid->box.max})
+            largest = std::max({largest, std::fabs(corner->x), std::fabs(corner->y), std::fabs(corner->z)});
+    }
+    const double resolution = SNAP_ROUNDINGS * DBL_EPSILON * largest;
     Frame frame;
     bool found = false;
     for (P3 axis : CandidateAxes(first, meter)) {
@@ -439,7 +448,7 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
             double lo, hi;
             found = prisms[i]->faces && PrismEnds(prisms[i], axis, tol, meter, &lo, &hi);
             // A cut of base reaches through it; prisms united share their ends.
-            if (base) found = found && lo <= frame.lo + tol && hi >= frame.hi - tol;
+            if (base) found = found && lo <= frame.lo + resolution && hi >= frame.hi - resolution;
             else found = found && std::fabs(lo - frame.lo) <= tol && std::fabs(hi - frame.hi) <= tol;
         }
         if (found) {
@@ -483,7 +492,7 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         outlines.push_back(Outline(prisms[i], frame, meter, &points));
         if (outlines.back().empty()) return false;
     }
-    if (base) SnapToBase(&points.table, baseCount, outline, &outlines, tol, meter);
+    if (base) SnapToBase(&points.table, baseCount, outline, &outlines, resolution, meter);
     // The base's outline is of the first kind, the prisms' of the second; what is kept is
     // inside the base and no prism, or, with no base, inside a prism. All at once first:
     // prisms apart, or each crossing a few others, make few crossings. Once they pass the

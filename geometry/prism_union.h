@@ -18,8 +18,10 @@
 bool PrismsUnite(const SolidRecord* const* prisms, size_t count, double tol, WorkMeter* meter, SolidRecord** out);
 
 // base less the union of the prisms, when base is a prism of their axis (a plain wall's box)
-// and every prism reaches through both its end planes: the difference of the outlines in the
-// end plane, one prism again, exact and closed however the prisms lie (overlapping,
-// touching, past base's edges). As PrismsUnite otherwise; *out may have no faces.
+// and every prism reaches through both its end planes, or stops within a rounding of the
+// coordinates of them (a cut's point that near one of base's lines is put on it): the
+// difference of the outlines in the end plane, one prism again, exact and closed however the
+// prisms lie (overlapping, touching, past base's edges). As PrismsUnite otherwise; *out may
+// have no faces.
 bool PrismSubtractAll(const SolidRecord* base, const SolidRecord* const* prisms, size_t count, double tol,
                       WorkMeter* meter, SolidRecord** out);

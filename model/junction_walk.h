@@ -85,7 +85,11 @@ inline double Azimuth(const Vec4& from, const Vec4& to)
 
 inline double ClampedAngle(const Vec4& a, const Vec4& b)
 {
-    double ang = Vec4AngleBetween(&a, &b);
+    // From the sine and cosine both: the cosine alone rounds an angle within 1.5e-8 of 0 or pi
+    // (walls drawn straight on from one another, whose directions are exact opposites) to
+    // further off than these bounds, or not, by the last bit of the directions' lengths.
+    const double cx = a.y * b.z - a.z * b.y, cy = a.z * b.x - a.x * b.z, cz = a.x * b.y - a.y * b.x;
+    double ang = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), a.x * b.x + a.y * b.y + a.z * b.z);
     if (ang < ANGLE_ZERO) return 0.0;
     if (ang > ANGLE_PI) return PI;
     return ang;
@@ -135,6 +139,39 @@ Vec4 RawLeft(const T* e, const JunctionRecord* j)
     return AtStart(e, j) ? c[3] : c[1];
 }
 
+// An end's corner as the element's outline gives it, less the junction's point, made from the
+// element's ends less that point: far out, the outline's own corners are rounded where they
+// stand, and the mitre through them would be a rounding off for every degree it leans.
+template <typename Traits, typename T>
+Vec4 RawAbout(const T* e, const JunctionRecord* j, bool right)
+{
+    T moved = *e;
+    moved.start = Vec4Make(e->start.x - j->point.x, e->start.y - j->point.y, e->start.z - j->point.z, 1.0);
+    moved.end = Vec4Make(e->end.x - j->point.x, e->end.y - j->point.y, e->end.z - j->point.z, 1.0);
+    Vec4 c[4];
+    Traits::Corners(&moved, c);
+    return AtStart(e, j) ? c[right ? 0 : 3] : c[right ? 2 : 1];
+}
+
+// The corner less the junction's point: the outline's own, made about the point, while the
+// corner is still the outline's.
+template <typename Traits, typename T>
+Vec4 CornerAbout(const T* e, const JunctionRecord* j, const Vec4& corner, bool right)
+{
+    const Vec4 raw = right ? RawRight<Traits>(e, j) : RawLeft<Traits>(e, j);
+    if (Vec4Compare(&raw, &corner) == 0) return RawAbout<Traits>(e, j, right);
+    return Vec4Make(corner.x - j->point.x, corner.y - j->point.y, corner.z - j->point.z, 1.0);
+}
+
+// FaceMeet of lines through points given less the junction's point: the mitre is rounded
+// once, where it is placed, so that a junction far out is cut as one at the origin.
+inline bool FaceMeetAbout(const JunctionRecord* j, const Vec4& p, const Vec4& u, const Vec4& q, const Vec4& v, Vec4* out)
+{
+    if (!FaceMeet(p, u, q, v, out)) return false;
+    *out = Vec4Make(out->x + j->point.x, out->y + j->point.y, out->z + j->point.z, 1.0);
+    return true;
+}
+
 // One member and the next round the junction: the angle between them and, where their face
 // lines meet, the point. What a pair does to its first member (Out) and to its second (In)
 // depends only on the two, as they are before any cut, and on what the first's own pair
@@ -155,7 +192,7 @@ PairCut PairOf(const T* prev, const T* w, const JunctionRecord* j)
     c.ang = ClampedAngle(c.prevDir, c.dir);
     c.ccw = CounterClockwise(c.prevDir, c.dir);
     c.meet = c.ang != PI && c.ang != 0.0 && Traits::Eligible(prev) && Traits::Eligible(w) &&
-             FaceMeet(RawLeft<Traits>(prev, j), c.prevDir, RawRight<Traits>(w, j), c.dir, &c.p) &&
+             FaceMeetAbout(j, RawAbout<Traits>(prev, j, false), c.prevDir, RawAbout<Traits>(w, j, true), c.dir, &c.p) &&
              WithinReach(prev, j, c.p) && WithinReach(w, j, c.p);
     return c;
 }
@@ -293,14 +330,16 @@ bool Close(T* prev, T* w, JunctionRecord* j, double remaining, Vec4* out)
     bool close = std::fabs(c.ang - remaining) < ANGLE_ZERO;
     Vec4 p;
     if (ccw == close) {
-        if (!FaceMeet(LeftCorner(prev, j), prevDir, RightCorner(w, j), dir, &p) || !WithinReach(prev, j, p) ||
-            !WithinReach(w, j, p))
+        if (!FaceMeetAbout(j, CornerAbout<Traits>(prev, j, LeftCorner(prev, j), false), prevDir,
+                           CornerAbout<Traits>(w, j, RightCorner(w, j), true), dir, &p) ||
+            !WithinReach(prev, j, p) || !WithinReach(w, j, p))
             return false;
         LeftCorner(prev, j) = p;
         RightCorner(w, j) = p;
     } else {
-        if (!FaceMeet(RightCorner(prev, j), prevDir, LeftCorner(w, j), dir, &p) || !WithinReach(prev, j, p) ||
-            !WithinReach(w, j, p))
+        if (!FaceMeetAbout(j, CornerAbout<Traits>(prev, j, RightCorner(prev, j), true), prevDir,
+                           CornerAbout<Traits>(w, j, LeftCorner(w, j), false), dir, &p) ||
+            !WithinReach(prev, j, p) || !WithinReach(w, j, p))
             return false;
         RightCorner(prev, j) = p;
         LeftCorner(w, j) = p;

@@ -20,12 +20,12 @@ struct MaquetteAxisFrame {
     double nearSide;   // y of the box's right-hand face: where the justification puts it
 };
 
-// The box of a wall or beam in its local frame, its ends and sides taken from the plan
-// outline corners (1 and 4 at the start, 2 and 3 at the end) so that mitres and the
-// justification agree with the plan. Null when the axis has no horizontal length or the
-// box cannot be made.
+// The box of a wall or beam in its local frame, its sides where the justification puts them
+// and its ends' mitres taken from the plan outline corners (1 and 4 at the start, 2 and 3 at
+// the end) so that they agree with the plan. Null when the axis has no horizontal length or
+// the box cannot be made.
 SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corners[4], double thickness,
-                             double height, MaquetteAxisFrame* frame);
+                             int32_t justification, double height, MaquetteAxisFrame* frame);
 // Slopes the box's top along the axis: up towards the end for a positive inclination
 // (degrees), towards the start for a negative one.
 void MaquetteIncline(SolidRecord* box, const MaquetteAxisFrame& frame, double inclination);

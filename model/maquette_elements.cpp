@@ -126,7 +126,7 @@ template <typename E>
 SolidRecord* AxisBoxOf(const E* element, MaquetteAxisFrame* frame)
 {
     double t = element->composite ? CompositeThickness(element->composite) : 0.0;
-    return MaquetteAxisBox(element->start, element->end, element->corners, t, element->height, frame);
+    return MaquetteAxisBox(element->start, element->end, element->corners, t, element->justification, element->height, frame);
 }
 
 // A wall's or beam's box, coloured once it has its final shape.

@@ -1,4 +1,5 @@
 // The boxes of walls and beams, the solids of openings and their frames.
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,9 @@ SolidRecord* ScaledCylinder(double height, double rx, double ry, uint32_t segmen
     return cylinder;
 }
 
+// Of the arch's width: a straight part below it is none.
+constexpr double ARCH_STRAIGHT_NONE = 1e-8;
+
 struct OpeningMeasures {
     double width, height, border, wall, frame, glazing;
 };
@@ -94,7 +98,7 @@ void ColourFrameAndGlazing(const OpeningRecord* opening, SolidRecord* frame, Sol
 }  // namespace
 
 SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corners[4], double thickness,
-                             double height, MaquetteAxisFrame* frame)
+                             int32_t justification, double height, MaquetteAxisFrame* frame)
 {
     const double dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
     const double horizontal = std::hypot(dx, dy);
@@ -107,17 +111,32 @@ SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corn
     frame->thickness = thickness;
     frame->nearSide = 0.0;
 
-    // Each corner's distance along the axis and to its left.
+    // The box is made in the wall's own frame from its own measures: its sides where the
+    // justification puts them, its ends at 0 and its length. The outline's corners are kept
+    // where the wall stands, rounded there, so they give only how far along a mitre's corner
+    // lies, measured from the end it belongs to; one within the coordinates' own resolution
+    // of that end is on it. Brought back whole, a wall far out had its sides a rounding apart
+    // from its openings' cuts and its ends skewed by it.
+    double lo = 0.0, hi = thickness;
+    if (justification == 1) lo = -thickness / 2.0, hi = thickness / 2.0;
+    else if (justification == 2) lo = 0.0, hi = -thickness;
+    double magnitude = 0.0;
+    for (const Vec4* p : {&start, &end, &corners[0], &corners[1], &corners[2], &corners[3]})
+        magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->x), std::fabs(p->y)));
+    const double resolution = 4.0 * std::ldexp(DBL_EPSILON, std::ilogb(std::fmax(magnitude, DBL_MIN)));
     const double ux = dx / horizontal, uy = dy / horizontal;
     double along[4], left[4];
     for (int k = 0; k < 4; k++) {
-        double cx = corners[k].x - start.x, cy = corners[k].y - start.y;
-        along[k] = cx * ux + cy * uy;
-        left[k] = cy * ux - cx * uy;
+        const bool atEnd = k == 1 || k == 2;
+        const Vec4& from = atEnd ? end : start;
+        const double own = atEnd ? length : 0.0;
+        const double off = (corners[k].x - from.x) * ux + (corners[k].y - from.y) * uy + (atEnd ? horizontal - length : 0.0);
+        along[k] = std::fabs(off) <= resolution ? own : own + off;
+        left[k] = k < 2 ? lo : hi;
     }
     // The box's near face (y = 0) takes the side further right, so that the box keeps
     // its faces outward whichever side of the axis the outline lies on.
-    const bool flipped = left[2] + left[3] < left[0] + left[1];
+    const bool flipped = hi < lo;
     const int nearStart = flipped ? 3 : 0, nearEnd = flipped ? 2 : 1;
     const int farStart = flipped ? 0 : 3, farEnd = flipped ? 1 : 2;
     // An outline that was never computed would fold the box: keep the plain one then.
@@ -134,7 +153,7 @@ SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corn
     }
     BoundingBoxFromPoints(&box->box, box->vertices);
     SolidUpdateFaces(box);
-    frame->nearSide = std::fmin(left[nearStart], left[nearEnd]);
+    frame->nearSide = std::fmin(lo, hi);
     return box;
 }
 
@@ -254,7 +273,13 @@ void OpeningSolidsArched(const OpeningRecord* opening, SolidRecord** cut, SolidR
     OpeningMeasures m;
     if (!Measure(opening, cut, frame, glazing, &m)) return;
     const double f = m.border;
-    *cut = SolidCreateArchOpening(m.width, m.height, m.wall, 32);
+    // An arch whose rise passes half its width by less than the profile's points are told
+    // apart by (a width typed a rounding off the grid) has no straight part: the profile kept
+    // either its bottom or the straight part's top, and the cut then stopped that far above
+    // the sill, leaving the wall a membrane across a door's threshold.
+    const double straight = m.height - m.width / 2.0;
+    const double rise = straight > 0.0 && straight <= ARCH_STRAIGHT_NONE * m.width ? m.width / 2.0 : m.height;
+    *cut = SolidCreateArchOpening(m.width, rise, m.wall, 32);
     StandUp(*cut, 0.0, m.wall, 0.0);
     *frame = SolidArchedFrame(m.width, m.height, m.frame, f, 32);
     StandUp(*frame, 0.0, m.wall, 0.0);
