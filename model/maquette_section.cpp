@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "geometry/prism_section.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/elevation.h"
@@ -36,14 +37,10 @@ Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
     return e;
 }
 
-// The solid less its part behind the plane; null when it cannot be made.
-SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
+// The solid less a box behind the plane, for solids that are no prism.
+SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
 {
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
-    // What a cut left on the plane lies within the rounding of its coordinates of it.
-    const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
-                                                   std::fabs(e.max.z), e.max.y});
-    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
     // The box reaches past the solid on every side but the plane's: a face of the box lying
     // in a face of the solid (a slab's cap) would take in every edge of that face as a cut,
     // and a cap of thousands of long slivers costs the square of their number to split so.
@@ -54,6 +51,27 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWor
     SolidTransform(cutter, &toWorld);
     SolidRecord* kept = MaquetteSubtract(solid, cutter);
     SolidDestroy(&cutter);
+    return kept;
+}
+
+// The solid less its part behind the plane; null when it cannot be made or was told to stop.
+SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld)
+{
+    const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
+    // What a cut left on the plane lies within the rounding of its coordinates of it.
+    const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
+                                                   std::fabs(e.max.z), e.max.y});
+    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
+    // A prism is cut in the plane, exactly: a box taken away in 3D merges what lies within its
+    // tolerance of the box's faces, and a hole thinner than that lost the slab its section.
+    WorkMeter meter;
+    SolidRecord* kept = nullptr;
+    const PrismSectionOutcome outcome = PrismSectionKeep(solid, frame, reach, &meter, &kept);
+    if (meter.Flush() || outcome == PRISM_SECTION_STOPPED) {
+        SolidDestroy(&kept);
+        return nullptr;
+    }
+    if (!kept) kept = CutByBox(solid, e, toWorld);
     if (!kept) return nullptr;
     // The kept part is the same object to every reader: the views, the texture placement
     // and the inspector.
@@ -100,7 +118,7 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vec
     }
     if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
     const uint64_t stops = g_workStops;
-    SolidRecord* kept = CutBehind(solid, e, toWorld);
+    SolidRecord* kept = CutBehind(solid, e, frame, toWorld);
     if (g_workStops != stops) {
         SolidDestroy(&kept);
         stopped->push_back(node);
