@@ -1,16 +1,20 @@
 // The section at the current elevation, as the user's texts and the maquette's rebuild meet it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/work.h"
 #include "geometry/solid.h"
 #include "model/document.h"
 #include "model/elevation.h"
 #include "model/maquette.h"
 #include "model/selection.h"
 #include "script/script_runner.h"
+#include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/support/user_text_session.h"
 
@@ -124,6 +128,124 @@ TEST(MaquetteSection, AWallsArchedWindowIsClosedOnEitherSide)
         const Sides sides = TypeAndCut(c.wall, c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(sides.whole.size(), 2u);  // the wall, and the window's frame and glazing
         ExpectClosedSidesOfTheWhole(sides, 1e-9);
+    }
+}
+
+// A 20 m slab of n slits along x crossing n along y, typed as the user's text.
+std::string CrossingSlits(int n)
+{
+    std::string text = "(بلاطة 0 0 0 0 0.2 (_ 0 0 20 0 20 20 0 20)";
+    char hole[160];
+    for (int i = 0; i < n; i++) {
+        const double at = 1 + 18.0 * i / n;
+        std::snprintf(hole, sizeof hole, " (_ 1 %.17g 19 %.17g 19 %.17g 1 %.17g)", at, at, at + 0.05, at + 0.05);
+        text += hole;
+        std::snprintf(hole, sizeof hole, " (_ %.17g 1 %.17g 1 %.17g 19 %.17g 19)", at, at + 0.05, at + 0.05, at);
+        text += hole;
+    }
+    return text + ")";
+}
+
+// The slab of crossing slits and an elevation line across it, made current; the rebuild, and
+// the slab's solid as it stands before the section.
+struct SlitsBeforeTheSection {
+    UserTextSession session;
+    SolidRecord* slab = nullptr;
+    uint32_t faces = 0;
+    double volume = 0.0;
+
+    explicit SlitsBeforeTheSection(int n, const char* line = "(واجهة 0 -1 3 21 17)")
+    {
+        ScriptEvaluateScript((CrossingSlits(n) + " " + line).c_str(), 0);
+        DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+        MaquetteRebuild();
+        if (g_document->solids->count != 1) return;
+        slab = static_cast<SolidRecord*>(g_document->solids->head->item);
+        faces = slab->faces->count;
+        volume = SolidVolume(slab);
+    }
+    const SolidRecord* Now() const { return static_cast<const SolidRecord*>(g_document->solids->head->item); }
+};
+
+// The user's section after a build reads Escape as it cuts, with no stop of anyone's in place:
+// pressed at any of the reads a whole cut makes, the cut ends at that read (no later one) and
+// the slab stays whole; never pressed, the cut is made, closed. It once read nothing: a slab of
+// 500 x 500 crossing slits held the window for 17 s after the build, Escape ignored.
+TEST(MaquetteSection, TheUsersSectionStopsAtEscapeAndLeavesTheSlabWhole)
+{
+    int reads = 0;
+    {
+        SlitsBeforeTheSection before(RandomRounds(40, 30));
+        ASSERT_NE(before.slab, nullptr);
+        before.session.fake.escapeAfterPolls = INT32_MAX;
+        MaquetteClipAtElevation();
+        reads = before.session.fake.escapePolls;
+        EXPECT_TRUE(SolidIsClosed(before.Now(), true));
+        EXPECT_LT(SolidVolume(before.Now()), before.volume - 1);
+    }
+    ASSERT_GE(reads, 2);
+    for (int at = 0; at < reads; at++) {
+        SCOPED_TRACE(testing::Message() << "Escape at read " << at << " of " << reads);
+        SlitsBeforeTheSection before(RandomRounds(40, 30));
+        before.session.fake.escapeAfterPolls = at;
+        MaquetteClipAtElevation();
+        EXPECT_EQ(before.session.fake.escapePolls, at + 1);
+        EXPECT_EQ(before.Now()->faces->count, before.faces);
+        EXPECT_EQ(SolidVolume(before.Now()), before.volume);
+    }
+}
+
+// A share's end or a stop seam of any kind told to stop anywhere in the cut: the cut charges
+// no more than a few batches of work after it, no one charge is large, and the slab is left
+// whole. Whoever pays for a section pays for its walk over the solids it leaves as they are
+// too: a slab wholly in front of the plane once cost its vertices' walk uncharged.
+TEST(MaquetteSection, TheCutStopsWithinAFewBatchesOfBeingTold)
+{
+    static uint64_t charged = 0, stopAt = 0, largest = 0, largestAt = 0;
+    auto section = [](uint64_t at) {
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        charged = largest = largestAt = 0;
+        stopAt = at;
+        g_workShouldStop = [](uint64_t u) {
+            if (u > largest) largest = u, largestAt = charged;
+            return (charged += u) >= stopAt;
+        };
+        MaquetteClipAtElevation();
+        g_workShouldStop = outer;
+    };
+    const struct {
+        const char* name;
+        const char* line;
+        bool cut;
+    } cases[] = {
+        {"across the slits", "(واجهة 0 -1 3 21 17)", true},
+        {"in front of the slab", "(واجهة 0 -1 -5 21 -5)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t units = 0;
+        {
+            SlitsBeforeTheSection before(RandomRounds(40, 30), c.line);
+            ASSERT_NE(before.slab, nullptr);
+            const uint32_t vertices = before.slab->vertices->count;
+            section(UINT64_MAX);
+            units = charged;
+            EXPECT_GE(units, vertices);
+            EXPECT_EQ(SolidVolume(before.Now()) < before.volume - 1, c.cut);
+        }
+        if (!c.cut) continue;
+        ASSERT_GE(units, 8 * kWorkMeterBatch);
+        EXPECT_LT(largest, 4 * kWorkMeterBatch);
+        std::vector<uint64_t> stops = {largestAt + 1};
+        for (int k = 0; k < 16; k++) stops.push_back(1 + units * k / 16);
+        for (uint64_t at : stops) {
+            SCOPED_TRACE(at);
+            SlitsBeforeTheSection before(RandomRounds(40, 30), c.line);
+            section(at);
+            EXPECT_LT(charged, at + 4 * kWorkMeterBatch);
+            EXPECT_EQ(before.Now()->faces->count, before.faces);
+            EXPECT_EQ(SolidVolume(before.Now()), before.volume);
+        }
     }
 }
 
