@@ -1,0 +1,185 @@
+// Random sections of slabs and walls typed as the user's texts, against GEOS: each side the
+// section keeps is closed, the two sides of an element make it whole, and a slab's side is its
+// thickness times GEOS's area of its region on that side.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/random.h"
+#include "geometry/solid.h"
+#include "model/document.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/maquette.h"
+#include "model/selection.h"
+#include "model/slab.h"
+#include "model/slab_caps_cache.h"
+#include "script/script_runner.h"
+#include "tests/geometry/planar_outlines.h"
+#include "tests/geometry/slab_geos.h"
+#include "tests/geometry/solid_checks.h"
+#include "tests/support/user_text_session.h"
+
+namespace {
+
+std::string Number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+std::string Points(const std::vector<Vec4>& contour)
+{
+    std::string text = "(_";
+    for (const Vec4& p : contour) text += " " + Number(p.x) + " " + Number(p.y);
+    return text + ")";
+}
+
+// An elevation line from a to b: its normal (to the left of a -> b) points at the side kept.
+struct Line {
+    Vec4 a, b;
+    std::string Text(bool reversed) const
+    {
+        const Vec4 &p = reversed ? b : a, &q = reversed ? a : b;
+        return "(واجهة 0 " + Number(p.x) + " " + Number(p.y) + " " + Number(q.x) + " " + Number(q.y) + ")";
+    }
+};
+
+// A side of the section: its solids' volume, and the first that is open.
+struct Side {
+    double volume = 0.0;
+    std::string open;
+};
+
+Side Measure()
+{
+    Side side;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+        side.volume += SolidVolume(s);
+        if (!s->faces->count || !side.open.empty()) continue;
+        const ::testing::AssertionResult closed = SolidIsClosed(s, true);
+        if (!closed) side.open = closed.message();
+    }
+    return side;
+}
+
+// The user's text and the rebuild (the solids whole); then the line typed and made current,
+// the rebuild and the section (the side kept).
+struct Cut {
+    Side whole, kept;
+    double thickness = 0;
+
+    Cut(const std::string& text, const Line& line, bool reversed)
+    {
+        UserTextSession session;
+        ScriptEvaluateScript(text.c_str(), 0);
+        MaquetteRebuild();
+        whole = Measure();
+        if (g_document->currentFloor->slabs->count)
+            thickness = SlabCapsHeight(static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item));
+        ScriptEvaluateScript(line.Text(reversed).c_str(), 0);
+        DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+        MaquetteRebuild();
+        MaquetteClipAtElevation();
+        kept = Measure();
+    }
+};
+
+double Uniform(double lo, double hi) { return lo + (hi - lo) * RandomNext() / static_cast<double>(RANDOM_MAX); }
+
+// GEOS's area of the region (about o) on the kept side of the line.
+double GeosSideArea(GEOSContextHandle_t h, const GEOSGeometry* region, const Vec4& o, const Line& line, bool reversed)
+{
+    const Vec4 a = reversed ? line.b : line.a, b = reversed ? line.a : line.b;
+    const double ux = b.x - a.x, uy = b.y - a.y, length = std::hypot(ux, uy);
+    const double dx = ux / length, dy = uy / length, nx = -dy, ny = dx, far = 1e4;
+    const double ax = a.x - o.x, ay = a.y - o.y;
+    const std::vector<Vec4> half = {
+        Vec4Make(ax - far * dx, ay - far * dy, 0), Vec4Make(ax + far * dx, ay + far * dy, 0),
+        Vec4Make(ax + far * dx + far * nx, ay + far * dy + far * ny, 0),
+        Vec4Make(ax - far * dx + far * nx, ay - far * dy + far * ny, 0)};
+    GEOSGeometry* plane = GeosPolygon(h, half);
+    // A half-plane cuts the region in floating point as well as on a grid, and at a fraction
+    // of the cost; the grid where that gives up.
+    GEOSGeometry* kept = GEOSIntersection_r(h, region, plane);
+    if (!kept) kept = GEOSIntersectionPrec_r(h, region, plane, SLAB_GEOS_GRID);
+    double area = -1;
+    if (kept) GEOSArea_r(h, kept, &area);
+    for (GEOSGeometry* g : {kept, plane})
+        if (g) GEOSGeom_destroy_r(h, g);
+    return area;
+}
+
+// Random slabs of every kind of hole a user draws (crossing, touching, outside, slivers, off the
+// grid, at the origin and at 1e5-1e7), each with one to three holes of any width (1e-5 to 1e-2 m
+// and ordinary), and an elevation line across the slab, half of the time through a thin hole:
+// either way round, the side kept is closed and is the slab's thickness times GEOS's area of the
+// slab's region on that side, and the two sides make the whole. Once a third of the sections
+// through holes thinner than the boolean's tolerance came out wrong, open, some empty.
+TEST(MaquetteSectionGeos, RandomSlabsSectionsAreClosedAndOfGeosArea)
+{
+    GeosContext geos;
+    const int rounds = RandomRounds(300, 12);
+    int failed = 0, skipped = 0;
+    for (int round = 0; round < rounds && failed < 5; round++) {
+        SlabRound slab = SlabRoundDraw(9100 + round);
+        RandomSeed(77 + round);
+        const Vec4 o = slab.contours[0][0];
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (const Vec4& p : slab.contours[0]) {
+            lo[0] = std::fmin(lo[0], p.x), hi[0] = std::fmax(hi[0], p.x);
+            lo[1] = std::fmin(lo[1], p.y), hi[1] = std::fmax(hi[1], p.y);
+        }
+        const int thin = 1 + RandomNext() % 3;
+        Vec4 middle = o;
+        for (int k = 0; k < thin; k++) {
+            const double width = RandomNext() % 4 ? std::pow(10.0, Uniform(-5, -2)) : Uniform(0.05, 1);
+            const double length = Uniform(0.5, 5), turn = Uniform(0, 6.283185307179586);
+            middle = Vec4Make(Uniform(lo[0], hi[0]), Uniform(lo[1], hi[1]), 0);
+            const double dx = std::cos(turn), dy = std::sin(turn);
+            auto at = [&](double along, double across) {
+                return Vec4Make(middle.x + along * dx - across * dy, middle.y + along * dy + across * dx, 0);
+            };
+            slab.contours.push_back({at(-length / 2, 0), at(length / 2, 0), at(length / 2, width), at(-length / 2, width)});
+        }
+        const Vec4 through = RandomNext() % 2 ? middle : Vec4Make(Uniform(lo[0], hi[0]), Uniform(lo[1], hi[1]), 0);
+        const double turn = Uniform(0, 6.283185307179586), reach = 2 * (hi[0] - lo[0] + hi[1] - lo[1]);
+        const Line line{Vec4Make(through.x - reach * std::cos(turn), through.y - reach * std::sin(turn), 0),
+                        Vec4Make(through.x + reach * std::cos(turn), through.y + reach * std::sin(turn), 0)};
+        std::string text = "(بلاطة 0 0 0 0 0.2";
+        for (const auto& contour : slab.contours) text += " " + Points(contour);
+        text += ")";
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << slab.what << "\n" << text << " "
+                                        << line.Text(false));
+        GEOSGeometry* region = SlabGeosRegion(geos.h, SlabGeosLocal(slab.contours, o));
+        ASSERT_NE(region, nullptr);
+        double area = 0;
+        GEOSArea_r(geos.h, region, &area);
+        const bool before = !HasFailure();
+        double sum = 0, whole = 0;
+        for (bool reversed : {false, true}) {
+            const Cut cut(text, line, reversed);
+            whole = cut.whole.volume;
+            // The slab as made is the reference's: what is asked of the section alone.
+            if (!cut.whole.open.empty() || std::fabs(whole - cut.thickness * area) > 1e-6 * std::fmax(1, area)) {
+                skipped++;
+                break;
+            }
+            const double right = cut.thickness * GeosSideArea(geos.h, region, o, line, reversed);
+            EXPECT_TRUE(cut.kept.open.empty()) << (reversed ? "the other side: " : "the first side: ") << cut.kept.open;
+            EXPECT_NEAR(cut.kept.volume, right, 1e-9 * std::fmax(1, area)) << (reversed ? "the other side" : "the first side");
+            sum += cut.kept.volume;
+            if (reversed) EXPECT_NEAR(sum, whole, 1e-9 * std::fmax(1, whole));
+        }
+        GEOSGeom_destroy_r(geos.h, region);
+        failed += before && HasFailure();
+    }
+    // Slabs the build itself makes wrong are for the slabs' own tests: a few at most.
+    EXPECT_LE(skipped, rounds / 20);
+}
+
+}  // namespace
