@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,84 @@ TEST(MaquetteSectionGeos, RandomSlabsSectionsAreClosedAndOfGeosArea)
     }
     // Slabs the build itself makes wrong are for the slabs' own tests: a few at most.
     EXPECT_LE(skipped, rounds / 20);
+}
+
+// The solids of each element: their volume summed and the first that is open.
+std::map<int32_t, Side> ByOwner()
+{
+    std::map<int32_t, Side> sides;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+        Side& side = sides[s->ownerId];
+        side.volume += SolidVolume(s);
+        if (!s->faces->count || !side.open.empty()) continue;
+        const ::testing::AssertionResult closed = SolidIsClosed(s, true);
+        if (!closed) side.open = closed.message();
+    }
+    return sides;
+}
+
+// Random straight walls with one to three openings of every style (rectangular, round, arched;
+// windows and doors, overlapping as they fall), near the origin and at 1e5-1e7, and an elevation
+// line across the wall at any angle, through an opening half of the time: either way round,
+// every element's solids (the wall, each opening's frame and glazing) closed, the two sides of
+// each making it whole. An arched window's frame once came out open.
+TEST(MaquetteSectionGeos, RandomWallsSectionsAreClosedAndMakeTheWhole)
+{
+    const int rounds = RandomRounds(300, 12);
+    int failed = 0, skipped = 0;
+    for (int round = 0; round < rounds && failed < 5; round++) {
+        RandomSeed(5100 + round);
+        const bool far = RandomNext() % 2;
+        const double x0 = far ? Uniform(1e5, 1e7) : Uniform(-5, 5), y0 = far ? Uniform(1e5, 1e7) : Uniform(-5, 5);
+        const double length = Uniform(3, 20), turn = Uniform(0, 6.283185307179586), height = Uniform(2.5, 4);
+        const double dx = std::cos(turn), dy = std::sin(turn);
+        std::string text = "(جدار 0 0 0 0 " + Number(height) + " " + Number(x0) + " " + Number(y0) + " " +
+                           Number(x0 + length * dx) + " " + Number(y0 + length * dy) + ")";
+        const int openings = 1 + RandomNext() % 3;
+        double through = Uniform(0, length);
+        for (int k = 0; k < openings; k++) {
+            const double width = Uniform(0.4, 2.5), start = Uniform(0, length - width);
+            const bool door = RandomNext() % 3 == 0;
+            const double apron = door ? 0 : Uniform(0.2, 1.5), tall = Uniform(0.5, height - apron - 0.1);
+            text += " (فتحة 0 0 0 7 " + Number(start) + " " + Number(start + width) + " " + Number(apron) + " " +
+                    Number(tall) + " " + std::to_string(RandomNext() % 3) + ")";
+            if (RandomNext() % 2) through = start + Uniform(0, width);
+        }
+        const double cx = x0 + through * dx, cy = y0 + through * dy, across = Uniform(0.2, 2.9) + turn;
+        const Line line{Vec4Make(cx - 10 * std::cos(across), cy - 10 * std::sin(across), 0),
+                        Vec4Make(cx + 10 * std::cos(across), cy + 10 * std::sin(across), 0)};
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << text << " " << line.Text(false));
+        const bool before = !HasFailure();
+        std::map<int32_t, Side> whole, sides[2];
+        for (int side = 0; side < 2; side++) {
+            UserTextSession session;
+            ScriptEvaluateScript(text.c_str(), 0);
+            MaquetteRebuild();
+            whole = ByOwner();
+            ScriptEvaluateScript(line.Text(side == 1).c_str(), 0);
+            DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+            MaquetteRebuild();
+            MaquetteClipAtElevation();
+            sides[side] = ByOwner();
+        }
+        bool made = whole.size() == static_cast<size_t>(1 + openings);
+        for (const auto& [owner, w] : whole) made = made && w.open.empty();
+        // Walls the build itself makes open are for the walls' own tests.
+        if (!made) {
+            skipped++;
+            continue;
+        }
+        for (const auto& [owner, w] : whole) {
+            SCOPED_TRACE(testing::Message() << "element " << owner);
+            for (int side = 0; side < 2; side++) EXPECT_TRUE(sides[side][owner].open.empty()) << side << ": " << sides[side][owner].open;
+            // The crossings a section adds are rounded to the coordinates' resolution, a few
+            // nanometres at 1e7.
+            EXPECT_NEAR(sides[0][owner].volume + sides[1][owner].volume, w.volume,
+                        (1e-9 + 1e-15 * std::fmax(std::fabs(x0), std::fabs(y0))) * std::fmax(1, w.volume));
+        }
+        failed += before && HasFailure();
+    }
+    EXPECT_LE(skipped, rounds / 10);
 }
 
 }  // namespace
