@@ -20,6 +20,7 @@
 #include "model/slab_caps_cache.h"
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
+#include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/support/user_text_session.h"
@@ -90,30 +91,7 @@ struct Cut {
     }
 };
 
-double Uniform(double lo, double hi) { return lo + (hi - lo) * RandomNext() / static_cast<double>(RANDOM_MAX); }
-
-// GEOS's area of the region (about o) on the kept side of the line.
-double GeosSideArea(GEOSContextHandle_t h, const GEOSGeometry* region, const Vec4& o, const Line& line, bool reversed)
-{
-    const Vec4 a = reversed ? line.b : line.a, b = reversed ? line.a : line.b;
-    const double ux = b.x - a.x, uy = b.y - a.y, length = std::hypot(ux, uy);
-    const double dx = ux / length, dy = uy / length, nx = -dy, ny = dx, far = 1e4;
-    const double ax = a.x - o.x, ay = a.y - o.y;
-    const std::vector<Vec4> half = {
-        Vec4Make(ax - far * dx, ay - far * dy, 0), Vec4Make(ax + far * dx, ay + far * dy, 0),
-        Vec4Make(ax + far * dx + far * nx, ay + far * dy + far * ny, 0),
-        Vec4Make(ax - far * dx + far * nx, ay - far * dy + far * ny, 0)};
-    GEOSGeometry* plane = GeosPolygon(h, half);
-    // A half-plane cuts the region in floating point as well as on a grid, and at a fraction
-    // of the cost; the grid where that gives up.
-    GEOSGeometry* kept = GEOSIntersection_r(h, region, plane);
-    if (!kept) kept = GEOSIntersectionPrec_r(h, region, plane, SLAB_GEOS_GRID);
-    double area = -1;
-    if (kept) GEOSArea_r(h, kept, &area);
-    for (GEOSGeometry* g : {kept, plane})
-        if (g) GEOSGeom_destroy_r(h, g);
-    return area;
-}
+double Uniform(double lo, double hi) { return SectionUniform(lo, hi); }
 
 // Random slabs of every kind of hole a user draws (crossing, touching, outside, slivers, off the
 // grid, at the origin and at 1e5-1e7), each with one to three holes of any width (1e-5 to 1e-2 m
@@ -127,30 +105,10 @@ TEST(MaquetteSectionGeos, RandomSlabsSectionsAreClosedAndOfGeosArea)
     const int rounds = RandomRounds(300, 12);
     int failed = 0, skipped = 0;
     for (int round = 0; round < rounds && failed < 5; round++) {
-        SlabRound slab = SlabRoundDraw(9100 + round);
-        RandomSeed(77 + round);
+        const SectionRound drawn = SectionRoundDraw(static_cast<uint32_t>(round));
+        const SlabRound& slab = drawn.slab;
         const Vec4 o = slab.contours[0][0];
-        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-        for (const Vec4& p : slab.contours[0]) {
-            lo[0] = std::fmin(lo[0], p.x), hi[0] = std::fmax(hi[0], p.x);
-            lo[1] = std::fmin(lo[1], p.y), hi[1] = std::fmax(hi[1], p.y);
-        }
-        const int thin = 1 + RandomNext() % 3;
-        Vec4 middle = o;
-        for (int k = 0; k < thin; k++) {
-            const double width = RandomNext() % 4 ? std::pow(10.0, Uniform(-5, -2)) : Uniform(0.05, 1);
-            const double length = Uniform(0.5, 5), turn = Uniform(0, 6.283185307179586);
-            middle = Vec4Make(Uniform(lo[0], hi[0]), Uniform(lo[1], hi[1]), 0);
-            const double dx = std::cos(turn), dy = std::sin(turn);
-            auto at = [&](double along, double across) {
-                return Vec4Make(middle.x + along * dx - across * dy, middle.y + along * dy + across * dx, 0);
-            };
-            slab.contours.push_back({at(-length / 2, 0), at(length / 2, 0), at(length / 2, width), at(-length / 2, width)});
-        }
-        const Vec4 through = RandomNext() % 2 ? middle : Vec4Make(Uniform(lo[0], hi[0]), Uniform(lo[1], hi[1]), 0);
-        const double turn = Uniform(0, 6.283185307179586), reach = 2 * (hi[0] - lo[0] + hi[1] - lo[1]);
-        const Line line{Vec4Make(through.x - reach * std::cos(turn), through.y - reach * std::sin(turn), 0),
-                        Vec4Make(through.x + reach * std::cos(turn), through.y + reach * std::sin(turn), 0)};
+        const Line line{drawn.a, drawn.b};
         std::string text = "(بلاطة 0 0 0 0 0.2";
         for (const auto& contour : slab.contours) text += " " + Points(contour);
         text += ")";
@@ -170,7 +128,8 @@ TEST(MaquetteSectionGeos, RandomSlabsSectionsAreClosedAndOfGeosArea)
                 skipped++;
                 break;
             }
-            const double right = cut.thickness * GeosSideArea(geos.h, region, o, line, reversed);
+            const double right = cut.thickness * SectionGeosSideArea(geos.h, region, o, reversed ? line.b : line.a,
+                                                                     reversed ? line.a : line.b);
             EXPECT_TRUE(cut.kept.open.empty()) << (reversed ? "the other side: " : "the first side: ") << cut.kept.open;
             EXPECT_NEAR(cut.kept.volume, right, 1e-9 * std::fmax(1, area)) << (reversed ? "the other side" : "the first side");
             sum += cut.kept.volume;
