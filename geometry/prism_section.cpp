@@ -20,30 +20,20 @@ namespace {
 constexpr uint32_t NONE = UINT32_MAX;
 
 struct Stopped {};
+// A mesh this cut does not take (a face on a corner the solid does not list).
+struct NotMade {};
 
 void Charge(WorkMeter* meter, uint64_t units = 1)
 {
     if (meter && meter->Step(units)) throw Stopped();
 }
 
-// A position's bits, so that corners at one place are one point whichever node holds them.
-struct PositionKey {
-    double x, y, z;
-    bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct PositionHash {
-    std::size_t operator()(const PositionKey& k) const
-    {
-        uint64_t h = 0;
-        for (double d : {k.x, k.y, k.z}) {
-            uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        }
-        return static_cast<std::size_t>(h);
-    }
-};
+// The work of a step that runs whole (a sort), charged before it a batch at a time, so that
+// no one charge is large and a stop is heard before the step begins.
+void ChargeAhead(WorkMeter* meter, uint64_t units)
+{
+    for (uint64_t done = 0; done < units; done += kWorkMeterBatch) Charge(meter, std::min(kWorkMeterBatch, units - done));
+}
 
 Vec4 Minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0}; }
 Vec4 Cross(const Vec4& a, const Vec4& b)
@@ -64,20 +54,28 @@ struct Mesh {
 
 void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
 {
-    std::unordered_map<PositionKey, uint32_t, PositionHash> index;
-    index.reserve(solid->vertices->count);
+    // The nodes by address, sorted: a corner is found by a search, with no table to fill.
+    std::vector<std::pair<uintptr_t, uint32_t>> nodes;
+    nodes.reserve(solid->vertices->count);
+    for (const PointNode* p : ListItems<PointNode>(solid->vertices)) {
+        Charge(meter);
+        nodes.emplace_back(reinterpret_cast<uintptr_t>(p), static_cast<uint32_t>(mesh->points.size()));
+        mesh->points.push_back(p->position);
+        mesh->magnitude =
+            std::max({mesh->magnitude, std::fabs(p->position.x), std::fabs(p->position.y), std::fabs(p->position.z)});
+    }
+    ChargeAhead(meter, nodes.size());
+    std::sort(nodes.begin(), nodes.end());
     auto point = [&](const PointNode* p) {
-        const PositionKey key{p->position.x, p->position.y, p->position.z};
-        auto found = index.emplace(key, static_cast<uint32_t>(mesh->points.size()));
-        if (found.second) {
-            mesh->points.push_back(p->position);
-            mesh->magnitude = std::max({mesh->magnitude, std::fabs(key.x), std::fabs(key.y), std::fabs(key.z)});
-        }
-        return found.first->second;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        const auto found = std::lower_bound(nodes.begin(), nodes.end(), std::make_pair(at, uint32_t{0}));
+        if (found == nodes.end() || found->first != at) throw NotMade();
+        return found->second;
     };
     mesh->faces.reserve(solid->faces->count);
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        Charge(meter);
+        // Three searches among the nodes.
+        Charge(meter, 6);
         mesh->faces.push_back({point(f->a), point(f->b), point(f->c)});
     }
     if (!mesh->points.empty()) mesh->origin = mesh->points[0];
@@ -101,7 +99,7 @@ bool IsPrism(const Mesh& mesh, WorkMeter* meter)
     std::size_t first = 0;
     double surface = 0.0;
     for (std::size_t f = 0; f < mesh.faces.size(); f++) {
-        Charge(meter);
+        Charge(meter, 2);
         const Vec4 a = corner(mesh.faces[f][0]), b = corner(mesh.faces[f][1]), c = corner(mesh.faces[f][2]);
         normals[f] = Cross(Minus(b, a), Minus(c, a));
         sizes[f] = Length(normals[f]);
@@ -129,7 +127,7 @@ bool IsPrism(const Mesh& mesh, WorkMeter* meter)
         caps.clear();
         std::size_t largest = mesh.faces.size();
         for (std::size_t f = 0; f < mesh.faces.size(); f++) {
-            Charge(meter);
+            Charge(meter, 2);
             const Vec4 a = corner(mesh.faces[f][0]);
             const double ab = Length(Minus(corner(mesh.faces[f][1]), a)), ac = Length(Minus(corner(mesh.faces[f][2]), a));
             if (std::fabs(Dot(normals[f], along)) <= 1e-4 * sizes[f] + rounding * (ab + ac)) continue;
@@ -207,7 +205,8 @@ public:
     {
         bool any = false;
         for (const auto& f : mesh_.faces) {
-            Charge(meter_);
+            // A face's corners looked at, a crossing looked up or made, pieces kept.
+            Charge(meter_, 6);
             const int s[3] = {side_[f[0]], side_[f[1]], side_[f[2]]};
             const bool plus = s[0] > 0 || s[1] > 0 || s[2] > 0, minus = s[0] < 0 || s[1] < 0 || s[2] < 0;
             any = any || plus;
@@ -298,9 +297,9 @@ public:
         if (!PlanarBoundary(triangles, inside, &boundary, meter_)) throw Stopped();
         if (boundary.size() != open.size()) return false;
         auto order = [](const PlanarEdge& p, const PlanarEdge& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; };
+        ChargeAhead(meter_, 2 * open.size());
         std::sort(boundary.begin(), boundary.end(), order);
         std::sort(open.begin(), open.end(), order);
-        Charge(meter_, open.size());
         for (std::size_t e = 0; e < open.size(); e++)
             if (boundary[e].a != open[e].a || boundary[e].b != open[e].b) return false;
         for (std::size_t t = 0; t < triangles.corners.size(); t++) {
@@ -338,7 +337,7 @@ public:
             return nodes[i];
         };
         for (const auto& f : kept_) {
-            Charge(meter_);
+            Charge(meter_, 2);
             FaceRecord* face = FaceCreate(solid, node(f[0]), node(f[1]), node(f[2]));
             if (!face) throw std::bad_alloc();
             if (!ListAppend(solid->faces, face)) {
@@ -433,6 +432,8 @@ PrismSectionOutcome PrismSectionKeep(const SolidRecord* solid, const Matrix4& fr
         return PRISM_SECTION_MADE;
     } catch (const Stopped&) {
         return PRISM_SECTION_STOPPED;
+    } catch (const NotMade&) {
+        return PRISM_SECTION_NOT_MADE;
     } catch (const std::bad_alloc&) {
         return PRISM_SECTION_NOT_MADE;
     }
