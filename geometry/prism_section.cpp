@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -43,11 +43,11 @@ Vec4 Cross(const Vec4& a, const Vec4& b)
 double Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vec4& a) { return std::sqrt(Dot(a, a)); }
 
-// The solid as a table of distinct points (relative to its first point, where differences
-// are exact enough to tell a face's direction far from the origin) and triangles on them.
+// The solid as a table of its nodes' points and triangles on them; directions are told from
+// differences to its first point, which far from the origin keep what the coordinates lose.
 struct Mesh {
     Vec4 origin{0, 0, 0, 1};
-    std::vector<Vec4> points;  // as given, world coordinates
+    std::vector<Vec4> points;  // as given
     std::vector<std::array<uint32_t, 3>> faces;
     double magnitude = 0.0;  // of the coordinates, for their rounding
 };
@@ -183,6 +183,8 @@ void Frame(const Mesh& mesh, const Matrix4& frame, Framed* out, WorkMeter* meter
     }
 }
 
+// The kept part, on the mesh's points and the crossings added to them: where each point lies
+// (world) and where in the plane's frame.
 class Cut {
 public:
     Cut(const Mesh& mesh, const Framed& framed, double reach, WorkMeter* meter)
@@ -191,6 +193,7 @@ public:
         const std::size_t n = mesh.points.size();
         side_.resize(n);
         for (std::size_t i = 0; i < n; i++) {
+            Charge(meter_);
             const double y = framed.at[i].y;
             side_[i] = y > reach ? 1 : y < -reach ? -1 : 0;
         }
