@@ -133,7 +133,9 @@ TEST(MaquetteSectionGeos, RandomSlabsSectionsAreClosedAndOfGeosArea)
             EXPECT_TRUE(cut.kept.open.empty()) << (reversed ? "the other side: " : "the first side: ") << cut.kept.open;
             EXPECT_NEAR(cut.kept.volume, right, 1e-9 * std::fmax(1, area)) << (reversed ? "the other side" : "the first side");
             sum += cut.kept.volume;
-            if (reversed) EXPECT_NEAR(sum, whole, 1e-9 * std::fmax(1, whole));
+            if (reversed) {
+                EXPECT_NEAR(sum, whole, 1e-9 * std::fmax(1, whole));
+            }
         }
         GEOSGeom_destroy_r(geos.h, region);
         failed += before && HasFailure();
