@@ -451,6 +451,8 @@ void BM_SectionRoundsAgainstGeos(benchmark::State& state)
             RegionDestroy(&region);
             const Vec4 o = contours[0][0];
             GEOSGeometry* geosRegion = SlabGeosRegion(geos.h, SlabGeosLocal(contours, o));
+            double whole = 0;
+            if (geosRegion) GEOSArea_r(geos.h, geosRegion, &whole);
             if (!slab || !geosRegion) {
                 SolidDestroy(&slab);
                 if (geosRegion) GEOSGeom_destroy_r(geos.h, geosRegion);
@@ -474,7 +476,8 @@ void BM_SectionRoundsAgainstGeos(benchmark::State& state)
                 const SolidRecord* kept = static_cast<const SolidRecord*>(g_document->solids->head->item);
                 const bool closed = !kept->faces->count || ClosedMesh(kept);
                 const double volume = SolidVolume(kept);
-                if (closed && std::fabs(volume - THICKNESS * area) <= 1e-9 * std::fmax(1, area)) continue;
+                // As the tests allow: a billionth of the whole slab's area.
+                if (closed && std::fabs(volume - THICKNESS * area) <= 1e-9 * std::fmax(1, whole)) continue;
                 failed++;
                 open += !closed;
                 std::fprintf(stderr, "round %d side %d (%s): %s, volume %.12g for %.12g\n", r, side, round.slab.what.c_str(),
