@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 
 #include "bench/bench_rooms.h"
 #include "tests/geometry/slab_families.h"
+#include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/support/scene_builders.h"
 
@@ -404,8 +406,100 @@ void BM_SectionThroughAStar(benchmark::State& state)
     DocumentDestroy();
 }
 
+// Whether every directed edge of the solid (its corners taken by position) comes back the
+// other way as often.
+bool ClosedMesh(const SolidRecord* solid)
+{
+    std::map<std::array<double, 3>, int> ids;
+    std::map<std::pair<int, int>, int> uses;
+    auto id = [&](const PointNode* p) {
+        return ids.emplace(std::array<double, 3>{p->position.x, p->position.y, p->position.z}, static_cast<int>(ids.size()))
+            .first->second;
+    };
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const int a = id(f->a), b = id(f->b), c = id(f->c);
+        uses[{a, b}]++, uses[{b, c}]++, uses[{c, a}]++;
+    }
+    for (const auto& [edge, count] : uses) {
+        const auto back = uses.find({edge.second, edge.first});
+        if (back == uses.end() || back->second != count) return false;
+    }
+    return solid->faces->count > 0;
+}
+
+// Random sections of slabs (tests/geometry/section_rounds.h: every kind of hole, one to three
+// holes of any width besides, at the origin and far out), the rounds 0 to n - 1, each side of
+// the line in turn: the section of the slab's solid as the elevation shown cuts it, timed beside
+// GEOS's cut of the slab's region by the same half-plane. Counters: the milliseconds a side on
+// average, ours and GEOS's, our time over GEOS's, and the sides that are open or not of the
+// slab's thickness times GEOS's area ("failed", each printed with its round).
+void BM_SectionRoundsAgainstGeos(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    constexpr double THICKNESS = 0.25;
+    double ours = 0, theirs = 0;
+    int failed = 0, open = 0, sides = 0;
+    DocumentCreate(0);
+    for (auto _ : state) {
+        GeosContext geos;
+        for (int r = 0; r < rounds; r++) {
+            const SectionRound round = SectionRoundDraw(static_cast<uint32_t>(r));
+            const std::vector<std::vector<Vec4>>& contours = round.slab.contours;
+            RegionRecord* region = RegionCreate();
+            for (const auto& c : contours) ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+            SolidRecord* slab = SolidExtrude(region, 1, THICKNESS, 0);
+            RegionDestroy(&region);
+            const Vec4 o = contours[0][0];
+            GEOSGeometry* geosRegion = SlabGeosRegion(geos.h, SlabGeosLocal(contours, o));
+            double whole = 0;
+            if (geosRegion) GEOSArea_r(geos.h, geosRegion, &whole);
+            if (!slab || !geosRegion) {
+                SolidDestroy(&slab);
+                if (geosRegion) GEOSGeom_destroy_r(geos.h, geosRegion);
+                continue;
+            }
+            for (int side = 0; side < 2; side++) {
+                ListClear(g_document->solids);
+                SolidRecord* copy = SolidCopy(slab);
+                copy->originFlags = SOLID_ORIGIN_MAQUETTE;
+                ListAppend(g_document->solids, copy);
+                g_document->currentElevation->a = side ? round.b : round.a;
+                g_document->currentElevation->b = side ? round.a : round.b;
+                auto start = std::chrono::steady_clock::now();
+                MaquetteClipAtElevation();
+                ours += Seconds(start);
+                start = std::chrono::steady_clock::now();
+                const double area = SectionGeosSideArea(geos.h, geosRegion, o, g_document->currentElevation->a,
+                                                        g_document->currentElevation->b);
+                theirs += Seconds(start);
+                sides++;
+                const SolidRecord* kept = static_cast<const SolidRecord*>(g_document->solids->head->item);
+                const bool closed = !kept->faces->count || ClosedMesh(kept);
+                const double volume = SolidVolume(kept);
+                // As the tests allow: a billionth of the whole slab's area.
+                if (closed && std::fabs(volume - THICKNESS * area) <= 1e-9 * std::fmax(1, whole)) continue;
+                failed++;
+                open += !closed;
+                std::fprintf(stderr, "round %d side %d (%s): %s, volume %.12g for %.12g\n", r, side, round.slab.what.c_str(),
+                             closed ? "closed" : "open", volume, THICKNESS * area);
+            }
+            GEOSGeom_destroy_r(geos.h, geosRegion);
+            SolidDestroy(&slab);
+        }
+    }
+    ListClear(g_document->solids);
+    DocumentDestroy();
+    state.counters["ours_ms"] = ours / sides * 1000;
+    state.counters["geos_ms"] = theirs / sides * 1000;
+    state.counters["vs_geos"] = ours / theirs;
+    state.counters["sides"] = sides;
+    state.counters["failed"] = failed;
+    state.counters["open"] = open;
+}
+
 }  // namespace
 
+BENCHMARK(BM_SectionRoundsAgainstGeos)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SectionThroughAStar)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtrudeHoledSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeLinedUpSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/services.h"
 #include "base/work.h"
+#include "geometry/prism_section.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/elevation.h"
@@ -26,24 +28,25 @@ struct Extent {
 Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
 {
     Extent e;
+    // Charged, so that whoever pays for the section pays for this walk too; a stop it is told
+    // of is acted on where a cut would begin.
+    WorkMeter meter;
     for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        meter.Step();
         Vec4 p = v->position;
         Vec4Transform(&p, &frame);
         e.min.x = std::fmin(e.min.x, p.x), e.max.x = std::fmax(e.max.x, p.x);
         e.min.y = std::fmin(e.min.y, p.y), e.max.y = std::fmax(e.max.y, p.y);
         e.min.z = std::fmin(e.min.z, p.z), e.max.z = std::fmax(e.max.z, p.z);
     }
+    meter.Flush();
     return e;
 }
 
-// The solid less its part behind the plane; null when it cannot be made.
-SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
+// The solid less a box behind the plane, for solids that are no prism.
+SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
 {
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
-    // What a cut left on the plane lies within the rounding of its coordinates of it.
-    const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
-                                                   std::fabs(e.max.z), e.max.y});
-    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
     // The box reaches past the solid on every side but the plane's: a face of the box lying
     // in a face of the solid (a slab's cap) would take in every edge of that face as a cut,
     // and a cap of thousands of long slivers costs the square of their number to split so.
@@ -54,6 +57,27 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWor
     SolidTransform(cutter, &toWorld);
     SolidRecord* kept = MaquetteSubtract(solid, cutter);
     SolidDestroy(&cutter);
+    return kept;
+}
+
+// The solid less its part behind the plane; null when it cannot be made or was told to stop.
+SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld)
+{
+    const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
+    // What a cut left on the plane lies within the rounding of its coordinates of it.
+    const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
+                                                   std::fabs(e.max.z), e.max.y});
+    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
+    // A prism is cut in the plane, exactly: a box taken away in 3D merges what lies within its
+    // tolerance of the box's faces, and a hole thinner than that lost the slab its section.
+    WorkMeter meter;
+    SolidRecord* kept = nullptr;
+    const PrismSectionOutcome outcome = PrismSectionKeep(solid, frame, reach, &meter, &kept);
+    if (meter.Flush() || outcome == PRISM_SECTION_STOPPED) {
+        SolidDestroy(&kept);
+        return nullptr;
+    }
+    if (!kept) kept = CutByBox(solid, e, toWorld);
     if (!kept) return nullptr;
     // The kept part is the same object to every reader: the views, the texture placement
     // and the inspector.
@@ -70,6 +94,38 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& toWor
     return kept;
 }
 
+// Escape, read now and then while the section cuts for a caller that installed no stop of its
+// own (the user's refresh after a build): a cut through a slab of many holes can be long. Once
+// read, it holds for the rest of the section.
+constexpr uint64_t ESCAPE_READ_UNITS = uint64_t{1} << 16;
+uint64_t s_escapeUnits = 0;
+bool s_escaped = false;
+
+bool EscapeRead(uint64_t units)
+{
+    if (s_escaped) return true;
+    s_escapeUnits += units;
+    if (s_escapeUnits < ESCAPE_READ_UNITS) return false;
+    s_escapeUnits = 0;
+    s_escaped = IsKeyDown(1) != 0;
+    return s_escaped;
+}
+
+struct EscapeStops {
+    bool (*const outer)(uint64_t) = g_workShouldStop;
+    EscapeStops()
+    {
+        if (outer) return;
+        g_workShouldStop = EscapeRead;
+        // The first question reads the key.
+        s_escapeUnits = ESCAPE_READ_UNITS;
+        s_escaped = false;
+    }
+    ~EscapeStops() { g_workShouldStop = outer; }
+    EscapeStops(const EscapeStops&) = delete;
+    EscapeStops& operator=(const EscapeStops&) = delete;
+};
+
 // The solids the last section found wholly in front of its plane, and after which rebuild.
 struct InFront {
     const void* document = nullptr;
@@ -84,9 +140,10 @@ struct InFront {
 InFront s_inFront;
 
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
-// wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`.
-bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vector<ListNode*>* stopped,
-          std::unordered_set<const SolidRecord*>* cut)
+// wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`,
+// and once the section was told to stop (g_workStops past sectionStops) no other cut begins.
+bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t sectionStops,
+          std::vector<ListNode*>* stopped, std::unordered_set<const SolidRecord*>* cut)
 {
     SolidRecord* solid = static_cast<SolidRecord*>(node->item);
     const Extent e = ExtentIn(solid, frame);
@@ -99,9 +156,8 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, std::vec
         return false;
     }
     if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
-    const uint64_t stops = g_workStops;
-    SolidRecord* kept = CutBehind(solid, e, toWorld);
-    if (g_workStops != stops) {
+    SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld) : nullptr;
+    if (g_workStops != sectionStops) {
         SolidDestroy(&kept);
         stopped->push_back(node);
         return false;
@@ -148,6 +204,8 @@ void MaquetteClipAtElevation() { MaquetteClipAtElevationFor(nullptr); }
 void MaquetteClipAtElevationFor(const void* owner)
 {
     if (!g_document || !g_document->solids || !g_document->currentElevation) return;
+    EscapeStops escape;
+    const uint64_t sectionStops = g_workStops;
     Matrix4 frame, toWorld;
     ElevationViewMatrix(&frame, g_document->currentElevation);
     Mat4Invert(&toWorld, &frame);
@@ -166,7 +224,7 @@ void MaquetteClipAtElevationFor(const void* owner)
         for (ListNode* node : *made) {
             const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
             if (!Clipped(solid)) continue;
-            if (Clip(node, frame, toWorld, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
+            if (Clip(node, frame, toWorld, sectionStops, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
@@ -188,7 +246,7 @@ void MaquetteClipAtElevationFor(const void* owner)
                 continue;
             }
         }
-        if (Clip(node, frame, toWorld, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
+        if (Clip(node, frame, toWorld, sectionStops, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
     }
     if (!remember) return;
     s_inFront.cut = std::move(cut);
