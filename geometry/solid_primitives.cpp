@@ -80,15 +80,19 @@ private:
 };
 
 // The extrusion of caps already cut, every point taken through t and then raised by height
-// for the top. The walls follow the region's real boundary, not the contours drawn. Null
-// when memory runs out.
-SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, int32_t shape, int32_t holedShape)
+// for the top. The walls follow the region's real boundary, not the contours drawn. The
+// boundary, each vertex and each face made are charged to meter as they go (a slab of a
+// million triangles takes seconds). Null when memory runs out, or when meter says stop.
+SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, int32_t shape, int32_t holedShape,
+                         WorkMeter* meter)
 {
-    std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps);
+    std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps, meter);
+    if (meter->stopped) return nullptr;
 
     MeshBuilder mesh(caps.holed ? holedShape : shape);
     std::vector<uint32_t> top(caps.points.size()), bottom(caps.points.size());
     for (std::size_t i = 0; i < caps.points.size(); i++) {
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
         Vec4 p = caps.points[i];
         Vec4Transform(&p, t);
         bottom[i] = mesh.Point(p);
@@ -96,11 +100,15 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
         top[i] = mesh.Point(p);
     }
     for (const auto& [a, b] : boundary) {
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
         mesh.Face(top[a], bottom[a], bottom[b]);
         mesh.Face(top[a], bottom[b], top[b]);
     }
-    for (const SlabTriangle& tri : caps.triangles) mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
-    for (const SlabTriangle& tri : caps.triangles) mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
+    for (const SlabTriangle& tri : caps.triangles) {
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
+        mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
+        mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
+    }
     SolidRecord* solid = mesh.Finish();
     // A downward extrusion has its rings the other way up.
     if (solid && height < 0)
@@ -115,8 +123,11 @@ SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, dou
 {
     WorkMeter meter;
     SlabCaps caps;
-    if (!SlabCapsTriangulate(contours, SolidExtrudeShortest(height), &caps, &meter) || meter.Flush()) return nullptr;
-    return ExtrudeCaps(caps, height, t, shape, holedShape);
+    if (!SlabCapsTriangulate(contours, SolidExtrudeShortest(height), &caps, &meter)) return nullptr;
+    SolidRecord* solid = ExtrudeCaps(caps, height, t, shape, holedShape, &meter);
+    // Told to stop by the last work charged: no solid, as when stopped half way.
+    if (meter.Flush()) SolidDestroy(&solid);
+    return solid;
 }
 
 // Lays the plane z = 0 on the plane through the line p0 -> p1 that rises by slope degrees
@@ -567,7 +578,10 @@ double SolidExtrudeShortest(double height)
 SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame)
 {
     if (!(height > 0) || caps.triangles.empty()) return nullptr;
-    return ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION);
+    WorkMeter meter;
+    SolidRecord* solid = ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION, &meter);
+    if (meter.Flush()) SolidDestroy(&solid);
+    return solid;
 }
 
 SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope)
