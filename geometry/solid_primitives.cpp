@@ -84,7 +84,7 @@ private:
 // boundary, each vertex and each face made are charged to meter as they go (a slab of a
 // million triangles takes seconds). Null when memory runs out, or when meter says stop.
 SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, int32_t shape, int32_t holedShape,
-                         WorkMeter* meter)
+                         WorkMeter* meter, double lift = 0)
 {
     std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps, meter);
     if (meter->stopped) return nullptr;
@@ -95,8 +95,10 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
         if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
         Vec4 p = caps.points[i];
         Vec4Transform(&p, t);
+        const double z = p.z;
+        p.z = z + lift;
         bottom[i] = mesh.Point(p);
-        p.z += height;
+        p.z = (z + height) + lift;
         top[i] = mesh.Point(p);
     }
     for (const auto& [a, b] : boundary) {
@@ -113,6 +115,13 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
     // A downward extrusion has its rings the other way up.
     if (solid && height < 0)
         for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
+    if (solid && lift != 0) {
+        // The texture stays where the caps laid it, as when the solid is moved up after.
+        Matrix4 up, down;
+        Mat4Translation(&up, 0, 0, lift);
+        Mat4Invert(&down, &up);
+        Mat4Multiply(&solid->matrix, &down, &solid->matrix);
+    }
     return solid;
 }
 
@@ -575,11 +584,11 @@ double SolidExtrudeShortest(double height)
     return std::max(1e-9, 4 * EPSILON / std::fabs(height));
 }
 
-SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame)
+SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame, double lift)
 {
     if (!(height > 0) || caps.triangles.empty()) return nullptr;
     WorkMeter meter;
-    SolidRecord* solid = ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION, &meter);
+    SolidRecord* solid = ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION, &meter, lift);
     if (meter.Flush()) SolidDestroy(&solid);
     return solid;
 }

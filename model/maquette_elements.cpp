@@ -358,9 +358,9 @@ bool Build::Slab(SlabRecord* slab, MaterialRecord* air)
         // One cut of the caps serves the solid, the plan's fill and the net area, made here
         // within the account of whoever runs the build.
         std::shared_ptr<const SlabCapsMade> caps = SlabCapsMake(slab);
-        SolidRecord* solid = caps && caps->framed ? SolidExtrudeCaps(caps->caps, SlabCapsHeight(slab), &caps->frame) : nullptr;
+        SolidRecord* solid =
+            caps && caps->framed ? SolidExtrudeCaps(caps->caps, SlabCapsHeight(slab), &caps->frame, level - t) : nullptr;
         if (!solid) return;
-        SolidTranslate(solid, 0.0, 0.0, level - t);
         MaterialRecord* material = FirstMaterial(slab->composite);
         double alpha = Opacity(slab->task, material);
         if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {
