@@ -604,7 +604,7 @@ BENCHMARK(EightLoopingTextsFromFile)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(PaddedLoopFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaddedLoopFromFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenFillingTextsFromPeer)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridWithAClusterFromPeer)->Args({330, 20})->Args({400, 20})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridWithAClusterFromPeer)->Args({330, 20})->Args({360, 20})->Args({400, 20})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoincidingOpeningsFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CrossingSlitsBuiltByTheUser)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
