@@ -40,16 +40,17 @@ bool StopAt(uint64_t units)
 }
 
 // The build under a seam that stops once `at` units are charged; what it charged.
-uint64_t RebuildStoppedAt(uint64_t at)
+uint64_t BuildStoppedAt(void (*build)(), uint64_t at)
 {
     bool (*outer)(uint64_t) = g_workShouldStop;
     s_charged = 0;
     s_stopAt = at;
     g_workShouldStop = StopAt;
-    MaquetteRebuild();
+    build();
     g_workShouldStop = outer;
     return s_charged;
 }
+uint64_t RebuildStoppedAt(uint64_t at) { return BuildStoppedAt(MaquetteRebuild, at); }
 
 template <typename F>
 uint64_t UnitsOf(F f)
@@ -218,11 +219,20 @@ TEST_F(MaquetteStopsTest, ASlabStopsInEachStage)
     }
 }
 
-// The repro's loop of openings, each where the last is, fewer of them.
+// The repro's loop of openings, each where the last is, fewer of them. A plain build (as
+// opening a project makes), stopped there too, keeps none of the wall's pieces either: it
+// once kept the frames of the openings it had made, and the wall uncut.
 TEST_F(MaquetteStopsTest, AWallOfManyOpeningsStopsInEachStage)
 {
     WallRecord* wall = AddWallWithOpenings(200);
-    StopsInEachStage(WallStages(wall));
+    const std::vector<Stage> stages = WallStages(wall);
+    StopsInEachStage(stages);
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name + ", a plain build");
+        BuildStoppedAt(MaquetteBuild, stage.begin + (stage.end - stage.begin) / 2);
+        EXPECT_EQ(g_document->solids->count, 0u);
+        MaquetteRemove();
+    }
 }
 
 }  // namespace
