@@ -6,7 +6,11 @@
 // - growth_MB: growth of the resident set's peak over the text;
 // - escape_s: for the user's runaways, processor time from Escape going down (after 0.1 s
 //   of work) to the end of the text;
-// - per-refresh figures for a source's model procedure that loops.
+// - per-refresh figures for a source's model procedure that loops;
+// - longest_stretch_s: the longest stretch of processor time between two questions to the
+//   stop seam, which nothing could stop (what a share may be overrun by, or Escape wait);
+// - for a peer's text whose maquette its share stops, the text's time and its follow-ups'
+//   beside the time a share stands for (share_s).
 // Each case runs in a child process of its own, so that its memory starts fresh, under a
 // processor-time limit of 60 s: a case still unbounded shows as "killed" with that time.
 // The interpreter's own speed is bench/script_vs_tinyscheme.cpp's.
@@ -17,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,14 +29,20 @@
 #include <string>
 
 #include "base/services.h"
+#include "base/work.h"
+#include "geometry/path.h"
+#include "geometry/region.h"
 #include "bench/bench_script.h"
 #include "base/view_bits.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/element.h"
 #include "model/material.h"
+#include "model/maquette.h"
 #include "model/messages.h"
 #include "model/selection.h"
+#include "model/slab.h"
 #include "model/settings.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
@@ -40,6 +51,7 @@
 #include "script/script_state.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
+#include "tests/geometry/slab_families.h"
 
 namespace {
 
@@ -53,6 +65,7 @@ struct Figures {
     double escape = 0;
     double first = 0;  // the first of the refreshes, for the model procedure's case
     double later = 0;  // the mean of the nine refreshes after it
+    double stretch = 0;  // the longest stretch between two readings of the clock
     char note[256] = {};
 };
 
@@ -90,9 +103,16 @@ uint64_t s_clockNow = 0;
 uint64_t s_escapeFrom = ~0ull;
 uint64_t s_escapeHeldAt = 0;
 
+// The longest stretch of processor time between two readings of the clock: the work done
+// between two questions of the evaluator or the kernel (each reads it every
+// SCRIPT_POLL_UNITS units charged), which nothing could stop.
+uint64_t s_longestStretch = 0;
+
 uint64_t WatchedClock()
 {
-    s_clockNow = ScriptThreadClock();
+    const uint64_t now = ScriptThreadClock();
+    if (s_clockNow && now > s_clockNow) s_longestStretch = std::max(s_longestStretch, now - s_clockNow);
+    s_clockNow = now;
     return s_clockNow;
 }
 
@@ -223,6 +243,7 @@ void Report(benchmark::State& state, const char* name, const std::function<Figur
         state.counters["cpu_s"] = f.cpu;
         state.counters["growth_MB"] = f.growthMB;
         if (f.escape > 0) state.counters["escape_s"] = f.escape;
+        if (f.stretch > 0) state.counters["longest_stretch_s"] = f.stretch;
         if (f.first > 0) {
             state.counters["first_refresh_s"] = f.first;
             state.counters["later_refresh_s"] = f.later;
@@ -404,6 +425,166 @@ void TenFillingTextsFromPeer(benchmark::State& state)
     });
 }
 
+// ---- A peer's text whose maquette costs more than it seems: its elements are made once it
+// ends, within its account, and what that stops is made by its follow-ups, each within a
+// share of its own (as the views' refresh runs them). Figures: the processor time of the
+// text with its maquette ("text_s"), of its longest follow-up ("longest_follow_up_s"), how
+// many follow-ups it took and the time a share stands for ("share_s").
+
+uint64_t s_sourceNow = 1000000000000ull;
+uint64_t SourceNow() { return s_sourceNow; }
+
+void MaquetteAfterText(int32_t begins)
+{
+    if (begins) return;
+    if (ScriptState* source = ScriptOutsideSource()) MaquetteRebuildNoted(source);
+    else MaquetteRebuild();
+}
+
+void BuildDeferred(void* source)
+{
+    MaquetteBuildDeferred(source);
+    MaquetteClipAtElevationFor(source);
+}
+
+// The peer's text (made by `text` from the id of the last wall the setup made), then its
+// follow-ups until one is done or gives up, the source clock moved a window on before each.
+Figures MeasureFollowUps(const std::string& setup, const std::function<std::string(int32_t)>& text)
+{
+    Start();
+    ScriptEvaluateScript(setup.c_str(), 0);
+    MaquetteRebuild();
+    const List* walls = g_document->currentFloor->walls;
+    const int32_t wall = walls->tail ? static_cast<const ElementHeader*>(walls->tail->item)->id : 0;
+    g_scriptSourceClock = SourceNow;
+    g_scriptClock = WatchedClock;
+    s_clockNow = s_longestStretch = 0;
+    g_scriptPorts.outermostEvaluation = MaquetteAfterText;
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    Figures f;
+    ResetPeak();
+    const double resident = ResidentMB();
+    double cpu = CpuSeconds();
+    Evaluate(kPeer, peer, text(wall));
+    f.cpu = CpuSeconds() - cpu;
+    int32_t followUps = 0;
+    while (MaquetteDeferredCount(peer) && followUps < 20) {
+        s_sourceNow += (SCRIPT_SHARE_WINDOW_SECONDS + 1) * 1000000000ull;
+        cpu = CpuSeconds();
+        const int32_t outcome = ScriptSourceFollowUp(peer, BuildDeferred, peer);
+        f.first = std::max(f.first, CpuSeconds() - cpu);
+        ++followUps;
+        if (outcome == SCRIPT_FOLLOW_UP_NEVER) MaquetteAbandonDeferred(peer);
+        if (outcome != SCRIPT_FOLLOW_UP_AGAIN) break;
+    }
+    f.growthMB = PeakMB() - resident;
+    f.later = followUps;
+    f.stretch = static_cast<double>(s_longestStretch) * 1e-9;
+    g_scriptPorts.outermostEvaluation = nullptr;
+    std::printf("%u solids, %zu elements given up to the user\n", g_document->solids->count, MaquetteGivenUpCount());
+    std::fflush(stdout);
+    return f;
+}
+
+void ReportFollowUps(benchmark::State& state, const char* name, const std::function<Figures()>& measure)
+{
+    Report(state, name, measure);
+    // Report's counters of the model procedure's case are the follow-ups' here.
+    if (state.counters.count("first_refresh_s")) {
+        state.counters["longest_follow_up_s"] = state.counters["first_refresh_s"];
+        state.counters["follow_ups"] = state.counters["later_refresh_s"];
+        state.counters.erase("first_refresh_s");
+        state.counters.erase("later_refresh_s");
+    }
+    state.counters["text_s"] = state.counters["cpu_s"];
+    state.counters.erase("cpu_s");
+    state.counters["share_s"] =
+        static_cast<double>(ScriptDeadlineSpan(SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_SHORTEST_DEADLINE_NS)) * 1e-9;
+}
+
+// A slab of 40 x 40 m whose holes lie in a grid: `grid` slits 38 m long and 5 cm wide along
+// x crossing as many along y, with a cluster of `cluster` x `cluster` squares of 4 mm, 8 mm
+// apart, in one of the grid's cells.
+std::string GridWithACluster(int32_t grid, int32_t cluster)
+{
+    const std::string g = std::to_string(grid), c = std::to_string(cluster), step = std::to_string(38.0 / grid);
+    return "(state (sq x y s) (_ x y (+ x s) y (+ x s) (+ y s) x (+ y s)))"
+           "(state (row x y n step s acc) (if (= n 0) acc (row (+ x step) y (- n 1) step s (ثنائي (sq x y s) acc))))"
+           "(state (rows x y n m step s acc) (if (= n 0) acc (rows x (+ y step) (- n 1) m step s (row x y m step s acc))))"
+           "(state D " + step + ")"
+           "(state (h i acc) (if (= i " + g + ") acc (h (+ i 1)"
+           " (ثنائي (_ -19 (+ -19 (* i D)) 19 (+ -19 (* i D)) 19 (+ -18.95 (* i D)) -19 (+ -18.95 (* i D)))"
+           " (ثنائي (_ (+ -19 (* i D)) -19 (+ -18.95 (* i D)) -19 (+ -18.95 (* i D)) 19 (+ -19 (* i D)) 19) acc)))))"
+           "(تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 -20 20)"
+           " (rows 0.001 0.001 " + c + " " + c + " 0.008 0.004 (h 0 (_ (sq -19.9 -19.9 0.05)))))))))))";
+}
+
+void GridWithAClusterFromPeer(benchmark::State& state)
+{
+    const int32_t grid = static_cast<int32_t>(state.range(0)), cluster = static_cast<int32_t>(state.range(1));
+    ReportFollowUps(state, __func__, [grid, cluster] {
+        return MeasureFollowUps("", [grid, cluster](int32_t) { return GridWithACluster(grid, cluster); });
+    });
+    state.counters["text_bytes"] = static_cast<double>(GridWithACluster(grid, cluster).size());
+}
+
+// The peer's loop of 20,000 openings, each where the last is, in a wall of 400 m of the user's.
+void CoincidingOpeningsFromPeer(benchmark::State& state)
+{
+    ReportFollowUps(state, __func__, [] {
+        return MeasureFollowUps("(جدار 0 0 1 " + std::to_string(s_composite) + " 3 0 0 400 0)", [](int32_t wall) {
+            return "(state (op n) (فتحة 0 0 0 " + std::to_string(wall) +
+                   " 10 11 0.9 1.2 0) (if (< n 20000) (op (+ n 1)) n)) (op 0)";
+        });
+    });
+}
+
+// The user's build of a slab of k x k crossing slits (tests/geometry/slab_families.h), as Run
+// makes what was given up: the longest stretch of processor time between two questions to
+// the stop seam ("longest_stretch_s", what Escape may wait for at worst), the build's
+// ("build_s") and the units it charged.
+uint64_t s_seamLast = 0, s_seamLongest = 0, s_seamUnits = 0;
+
+bool WatchedSeam(uint64_t units)
+{
+    const uint64_t now = ScriptThreadClock();
+    s_seamLongest = std::max(s_seamLongest, now - s_seamLast);
+    s_seamLast = now;
+    s_seamUnits += units;
+    return false;
+}
+
+void CrossingSlitsBuiltByTheUser(benchmark::State& state)
+{
+    const int32_t k = static_cast<int32_t>(state.range(0));
+    Report(state, __func__, [k] {
+        Start();
+        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+        for (const auto& contour : SlabFamilyCrossingSlits(k).contours)
+            ListAppend(slab->contours->contours, PathCreateClosed(contour.data(), static_cast<uint32_t>(contour.size())));
+        slab->height = 0.2;
+        SlabLink(slab);
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        g_workShouldStop = WatchedSeam;
+        Figures f;
+        const double cpu = CpuSeconds();
+        s_seamLast = ScriptThreadClock();
+        s_seamLongest = s_seamUnits = 0;
+        MaquetteRebuild();
+        WatchedSeam(0);
+        f.cpu = CpuSeconds() - cpu;
+        g_workShouldStop = outer;
+        f.stretch = static_cast<double>(s_seamLongest) * 1e-9;
+        f.first = static_cast<double>(s_seamUnits);
+        std::printf("%s/%d: %u solids, %.0f units charged\n", __func__, k, g_document->solids->count, f.first);
+        return f;
+    });
+    state.counters["build_s"] = state.counters["cpu_s"];
+    state.counters.erase("cpu_s");
+    state.counters.erase("first_refresh_s");
+    state.counters.erase("later_refresh_s");
+}
+
 BENCHMARK(CircularAreaFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CircularAreaOfTheUser)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongWorkFromPeer)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -423,5 +604,8 @@ BENCHMARK(EightLoopingTextsFromFile)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(PaddedLoopFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaddedLoopFromFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenFillingTextsFromPeer)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridWithAClusterFromPeer)->Args({330, 20})->Args({360, 20})->Args({400, 20})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoincidingOpeningsFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrossingSlitsBuiltByTheUser)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -605,6 +605,11 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             if (meter && meter->Step(pieces)) return Made::STOPPED;
         }
     if (!Classify(t, steps, meter)) return fail();
+    // Freed a piece at a time as it goes: millions of pieces take a good part of a second.
+    for (auto it = steps.begin(); it != steps.end();) {
+        it = steps.erase(it);
+        if (meter && meter->Step()) return Made::STOPPED;
+    }
     out->corners.reserve(t.number_of_faces());
     out->winding.reserve(t.number_of_faces());
     for (typename T::Face_handle f : t.finite_face_handles()) {

@@ -341,32 +341,69 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     return !caps->triangles.empty();
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps)
+namespace {
+
+// Charges the work of a step that runs whole (a sort) before it runs, a batch at a time, so
+// that a stop comes within a batch of where it is told; true: stop, and leave it undone.
+bool ChargeAhead(WorkMeter* meter, uint64_t units)
 {
-    // Each directed edge counted, less the same edge the other way.
-    std::unordered_map<uint64_t, int> uses;
-    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
-    for (const SlabTriangle& t : caps.triangles) {
-        const uint32_t c[3] = {t.a, t.b, t.c};
+    while (meter && units) {
+        const uint64_t batch = std::min(units, kWorkMeterBatch);
+        units -= batch;
+        if (meter->Step(batch)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps, WorkMeter* meter)
+{
+    // Each directed edge of the triangles, by the pair of its points whichever way it runs,
+    // then where it came: sorted in one array, not hashed, so that a slab of a million
+    // triangles is not a million scattered nodes.
+    struct Side {
+        uint64_t pair;
+        uint32_t at;  // 3 * triangle + corner
+        bool reversed;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    const std::size_t count = 3 * caps.triangles.size();
+    std::vector<Side> sides(count);
+    for (std::size_t t = 0; t < caps.triangles.size(); t++) {
+        if (meter && meter->Step(3 * SLAB_CAPS_SIDE_WORK)) return edges;
+        const SlabTriangle& tri = caps.triangles[t];
+        const uint32_t c[3] = {tri.a, tri.b, tri.c};
         for (int i = 0; i < 3; i++) {
-            uint32_t a = c[i], b = c[(i + 1) % 3];
-            auto back = uses.find(key(b, a));
-            if (back != uses.end() && back->second > 0) {
-                if (--back->second == 0) uses.erase(back);
-            } else {
-                uses[key(a, b)]++;
-            }
+            const uint32_t a = c[i], b = c[(i + 1) % 3];
+            sides[3 * t + i] = {static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b),
+                                static_cast<uint32_t>(3 * t + i), a > b};
         }
     }
-    std::vector<std::pair<uint32_t, uint32_t>> edges;
-    for (const SlabTriangle& t : caps.triangles) {
-        const uint32_t c[3] = {t.a, t.b, t.c};
-        for (int i = 0; i < 3; i++) {
-            auto found = uses.find(key(c[i], c[(i + 1) % 3]));
-            if (found == uses.end() || found->second == 0) continue;
-            found->second--;
-            edges.emplace_back(c[i], c[(i + 1) % 3]);
-        }
+    if (ChargeAhead(meter, count * SLAB_CAPS_SORT_WORK)) return edges;
+    std::sort(sides.begin(), sides.end(),
+              [](const Side& p, const Side& q) { return p.pair != q.pair ? p.pair < q.pair : p.at < q.at; });
+    // Of each pair, the edges one way less those the other way: the first of the way that
+    // has more, in the triangles' order, are the boundary's.
+    std::vector<uint32_t> kept;
+    for (std::size_t i = 0; i < sides.size();) {
+        std::size_t j = i;
+        int net = 0;
+        for (; j < sides.size() && sides[j].pair == sides[i].pair; j++) net += sides[j].reversed ? -1 : 1;
+        for (std::size_t k = i; k < j && net != 0; k++)
+            if (sides[k].reversed == (net < 0)) {
+                kept.push_back(sides[k].at);
+                net += net < 0 ? 1 : -1;
+            }
+        i = j;
+    }
+    if (ChargeAhead(meter, kept.size() * SLAB_CAPS_SORT_WORK)) return edges;
+    std::sort(kept.begin(), kept.end());
+    edges.reserve(kept.size());
+    for (uint32_t at : kept) {
+        const SlabTriangle& tri = caps.triangles[at / 3];
+        const uint32_t c[3] = {tri.a, tri.b, tri.c};
+        edges.emplace_back(c[at % 3], c[(at % 3 + 1) % 3]);
     }
     return edges;
 }

@@ -18,6 +18,10 @@
 // edge and mending the triangulation around it, some log2 of the points' count steps of a few
 // units each. Charged point by point and edge by edge as the triangulation is built.
 constexpr uint64_t SLAB_CAPS_POINT_WORK = PLANAR_POINT_WORK;
+// The work of finding a side of a triangle among the caps' sides, to tell the boundary: its
+// record made, then its place in sorts of those records, in units of the work seam.
+constexpr uint64_t SLAB_CAPS_SIDE_WORK = 1;
+constexpr uint64_t SLAB_CAPS_SORT_WORK = 3;
 
 struct SlabCaps {
     // Plan points (z = 0): the contours' own points as given, then the crossings.
@@ -41,5 +45,6 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
                          WorkMeter* meter);
 
 // The edges of the caps' triangles that no other triangle takes the other way: the region's
-// boundary, with the region on its left, as pairs of point indexes.
-std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps);
+// boundary, with the region on its left, as pairs of point indexes, in the triangles' order.
+// The work is charged to meter before it runs: none when it says stop (the caller looks).
+std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps, WorkMeter* meter = nullptr);

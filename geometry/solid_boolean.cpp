@@ -367,6 +367,7 @@ void MeshPrepare(BooleanContext* ctx, int side)
     m.offset.resize(n);
     std::unique_ptr<Box3[]> boxes(new Box3[n]);
     for (size_t f = 0; f < n; f++) {
+        BooleanCharge(&ctx->meter, 1);
         P3 a = ctx->pool.points[m.tri[3 * f]], b = ctx->pool.points[m.tri[3 * f + 1]],
            c = ctx->pool.points[m.tri[3 * f + 2]];
         m.normal[f] = Unit(Cross(b - a, c - a));

@@ -80,31 +80,48 @@ private:
 };
 
 // The extrusion of caps already cut, every point taken through t and then raised by height
-// for the top. The walls follow the region's real boundary, not the contours drawn. Null
-// when memory runs out.
-SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, int32_t shape, int32_t holedShape)
+// for the top. The walls follow the region's real boundary, not the contours drawn. The
+// boundary, each vertex and each face made are charged to meter as they go (a slab of a
+// million triangles takes seconds). Null when memory runs out, or when meter says stop.
+SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, int32_t shape, int32_t holedShape,
+                         WorkMeter* meter, double lift = 0)
 {
-    std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps);
+    std::vector<std::pair<uint32_t, uint32_t>> boundary = SlabCapsBoundary(caps, meter);
+    if (meter->stopped) return nullptr;
 
     MeshBuilder mesh(caps.holed ? holedShape : shape);
     std::vector<uint32_t> top(caps.points.size()), bottom(caps.points.size());
     for (std::size_t i = 0; i < caps.points.size(); i++) {
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
         Vec4 p = caps.points[i];
         Vec4Transform(&p, t);
+        const double z = p.z;
+        p.z = z + lift;
         bottom[i] = mesh.Point(p);
-        p.z += height;
+        p.z = (z + height) + lift;
         top[i] = mesh.Point(p);
     }
     for (const auto& [a, b] : boundary) {
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
         mesh.Face(top[a], bottom[a], bottom[b]);
         mesh.Face(top[a], bottom[b], top[b]);
     }
-    for (const SlabTriangle& tri : caps.triangles) mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
-    for (const SlabTriangle& tri : caps.triangles) mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
+    for (const SlabTriangle& tri : caps.triangles) {
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
+        mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
+        mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
+    }
     SolidRecord* solid = mesh.Finish();
     // A downward extrusion has its rings the other way up.
     if (solid && height < 0)
         for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
+    if (solid && lift != 0) {
+        // The texture stays where the caps laid it, as when the solid is moved up after.
+        Matrix4 up, down;
+        Mat4Translation(&up, 0, 0, lift);
+        Mat4Invert(&down, &up);
+        Mat4Multiply(&solid->matrix, &down, &solid->matrix);
+    }
     return solid;
 }
 
@@ -115,8 +132,11 @@ SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, dou
 {
     WorkMeter meter;
     SlabCaps caps;
-    if (!SlabCapsTriangulate(contours, SolidExtrudeShortest(height), &caps, &meter) || meter.Flush()) return nullptr;
-    return ExtrudeCaps(caps, height, t, shape, holedShape);
+    if (!SlabCapsTriangulate(contours, SolidExtrudeShortest(height), &caps, &meter)) return nullptr;
+    SolidRecord* solid = ExtrudeCaps(caps, height, t, shape, holedShape, &meter);
+    // Told to stop by the last work charged: no solid, as when stopped half way.
+    if (meter.Flush()) SolidDestroy(&solid);
+    return solid;
 }
 
 // Lays the plane z = 0 on the plane through the line p0 -> p1 that rises by slope degrees
@@ -564,10 +584,13 @@ double SolidExtrudeShortest(double height)
     return std::max(1e-9, 4 * EPSILON / std::fabs(height));
 }
 
-SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame)
+SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame, double lift)
 {
     if (!(height > 0) || caps.triangles.empty()) return nullptr;
-    return ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION);
+    WorkMeter meter;
+    SolidRecord* solid = ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION, &meter, lift);
+    if (meter.Flush()) SolidDestroy(&solid);
+    return solid;
 }
 
 SolidRecord* SolidExtrude(const RegionRecord* region, uint32_t smoothing, double height, double slope)

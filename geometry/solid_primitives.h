@@ -106,8 +106,15 @@ bool SolidExtrudeContours(const RegionRecord* region, uint32_t smoothing, double
 // The shortest edge the caps of an extrusion of this height keep (SlabCapsTriangulate).
 double SolidExtrudeShortest(double height);
 // Then the solid of caps cut from those contours with that shortest edge, laid on the frame
-// and extruded by height. Null for a height of 0 or less, or caps without triangles.
-SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame);
+// and extruded by height, lifted by lift as SolidTranslate would move it there (in the same
+// pass: a slab of a million points takes a good part of a second to move again). Null for a
+// height of 0 or less, or caps without triangles, and when the stop seam says stop: the
+// caps' boundary and each vertex and face made are charged to it as they go
+// (SOLID_EXTRUDE_ITEM_WORK).
+SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame, double lift = 0);
+// The work of making one vertex or face of an extrusion, in units of the work seam: its
+// record allocated and linked, a face's normal and box.
+constexpr uint64_t SOLID_EXTRUDE_ITEM_WORK = 12;
 // A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
 SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);
 // The cutter of an arched opening in the x-y plane (x across, y up), run along z from 0 to

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/services.h"
+#include "base/work.h"
 #include "geometry/solid_primitives.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -103,6 +104,14 @@ using namespace maquette;
 namespace {
 
 bool Visible(const ElementHeader* element) { return !element->group || element->group->visible == 1; }
+
+// The work of an opening's solids besides their booleans, which charge their own: each
+// vertex and face made and moved into place, and the opening's own look-ups.
+constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
+uint64_t SolidItems(const SolidRecord* solid)
+{
+    return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;
+}
 
 std::string Number(double value)
 {
@@ -215,6 +224,7 @@ bool Build::Wall(WallRecord* wall)
         if (!box) return;
         MaquetteIncline(box, frame, wall->inclination);
         Openings(wall, &box, frame);
+        if (!box) return;
         ColourAxisBox(box, wall, WallSunHours);
         Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
         Append(box, wall->id);
@@ -222,7 +232,15 @@ bool Build::Wall(WallRecord* wall)
     Key key;
     if (!g_cache.active) {
         if (!Waits(wall)) {
+            const uint32_t before = solids->count;
+            const uint64_t stopsBefore = g_workStops;
             make();
+            // Stopped half way through the wall: none of its openings' pieces is kept.
+            while (g_workStops != stopsBefore && solids->count > before) {
+                SolidRecord* made = static_cast<SolidRecord*>(solids->tail->item);
+                ListRemoveNode(solids, solids->tail);
+                SolidDestroy(&made);
+            }
             if (g_workStops == stops) Made(wall);
         }
     } else if (WallKey(*this, wall, &key)) {
@@ -239,12 +257,20 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
     // Every opening's cut is taken out of the box at once, after the loop: one at a time,
     // each would split again the faces the ones before it left.
     std::vector<SolidRecord*> cuts;
+    // Each opening's solids are charged as they are made, placed and listed (a wall may hold
+    // thousands); told to stop, the wall is not made.
+    const uint64_t stopsBefore = g_workStops;
+    WorkMeter meter;
     for (OpeningRecord* opening : ListItems<OpeningRecord>(wall->openings)) {
         if (!Visible(opening)) continue;
         if (opening->style < 0 || opening->style > 2) continue;
         std::string procedure = Procedure(opening);
         SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
         OpeningSolidBuilders[opening->style](opening, &cut, &frameSolid, &glazing);
+        if (meter.Step(MAQUETTE_OPENING_WORK + SolidItems(cut) + SolidItems(frameSolid) + SolidItems(glazing))) {
+            for (SolidRecord* part : {cut, frameSolid, glazing}) SolidDestroy(&part);
+            break;
+        }
         if (!procedure.empty()) {
             SolidDestroy(&frameSolid);
             SolidDestroy(&glazing);
@@ -277,8 +303,9 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
             Append(part, opening->id);
         }
     }
-    MaquetteCutAll(box, cuts);
+    if (!meter.Flush()) MaquetteCutAll(box, cuts);
     for (SolidRecord* cut : cuts) SolidDestroy(&cut);
+    if (g_workStops != stopsBefore) SolidDestroy(box);
 }
 
 void Build::Beams(FloorRecord* floor)
@@ -331,9 +358,9 @@ bool Build::Slab(SlabRecord* slab, MaterialRecord* air)
         // One cut of the caps serves the solid, the plan's fill and the net area, made here
         // within the account of whoever runs the build.
         std::shared_ptr<const SlabCapsMade> caps = SlabCapsMake(slab);
-        SolidRecord* solid = caps && caps->framed ? SolidExtrudeCaps(caps->caps, SlabCapsHeight(slab), &caps->frame) : nullptr;
+        SolidRecord* solid =
+            caps && caps->framed ? SolidExtrudeCaps(caps->caps, SlabCapsHeight(slab), &caps->frame, level - t) : nullptr;
         if (!solid) return;
-        SolidTranslate(solid, 0.0, 0.0, level - t);
         MaterialRecord* material = FirstMaterial(slab->composite);
         double alpha = Opacity(slab->task, material);
         if (!SelectedOrSunlit(solid, slab, SlabSunHours, alpha)) {

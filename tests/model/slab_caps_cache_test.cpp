@@ -10,6 +10,7 @@
 #include "geometry/point_node.h"
 #include "geometry/region.h"
 #include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
 #include "model/maquette.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
@@ -49,6 +50,16 @@ protected:
         f();
         return CountedWork::Units();
     }
+    // What making the slab's solid of its kept caps charges, without cutting them.
+    static uint64_t ExtrusionWork(const SlabRecord* slab)
+    {
+        std::shared_ptr<const SlabCapsMade> made = SlabCapsFind(slab);
+        if (!made) return UINT64_MAX;
+        CountedWork counted;
+        SolidRecord* solid = SolidExtrudeCaps(made->caps, SlabCapsHeight(slab), &made->frame);
+        SolidDestroy(&solid);
+        return CountedWork::Units();
+    }
 };
 
 bool StopAtOnce(uint64_t) { return true; }
@@ -64,8 +75,9 @@ TEST_F(SlabCapsCacheTest, OneCutServesTheSolidAndTheNetArea)
     EXPECT_EQ(WorkOf([] { area = SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
     EXPECT_NEAR(area, 72, 1e-9);
 
+    // The solid is made again, of the caps kept.
     slab->selected = 1;
-    EXPECT_EQ(WorkOf(MaquetteRebuild), 0u);
+    EXPECT_EQ(WorkOf(MaquetteRebuild), ExtrusionWork(slab));
     EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
 
     PathRecord* hole = ListItemAs<PathRecord>(slab->contours->contours, 2);

@@ -12,6 +12,7 @@
 
 #include "bench/work_units.h"
 #include "geometry/region.h"
+#include "geometry/solid_primitives.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/maquette.h"
@@ -244,7 +245,15 @@ TEST_F(PlanArraysTest, ASlabsFillIsTheCapsOfItsSolidCutOnce)
     g = PlanGeometry();
     EXPECT_GT(WorkOf([&] { PlanElementBuild(g_document, slab, Settings(), 1, 1, &g); }), 0u);
     EXPECT_FALSE(Fill(g).empty());
-    EXPECT_EQ(WorkOf(MaquetteRebuild), 0u);
+    // The maquette makes its solid of the caps the plan cut: it charges that extrusion alone.
+    made = SlabCapsFind(slab);
+    ASSERT_NE(made, nullptr);
+    const uint64_t extrusion = WorkOf([&] {
+        SolidRecord* solid = SolidExtrudeCaps(made->caps, SlabCapsHeight(slab), &made->frame);
+        SolidDestroy(&solid);
+    });
+    EXPECT_GT(extrusion, 0u);
+    EXPECT_EQ(WorkOf(MaquetteRebuild), extrusion);
 }
 
 // A slab whose build an outside source's account stopped waits for that source's deferred
