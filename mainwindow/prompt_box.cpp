@@ -128,6 +128,20 @@ bool qoStatusBar::KeepsPrompt(const wxString& message) const
     return std::any_of(m_kept.begin(), m_kept.end(), [&message](const Kept& k) { return k.message == message; });
 }
 
+void qoStatusBar::KeptSaidBy(const wxString& message, std::vector<wxString> sayers)
+{
+    for (Kept& k : m_kept)
+        if (k.message == message) k.saidBy = sayers;
+    PromptRedrawn();
+}
+
+bool qoStatusBar::LineSays(const wxString& message) const
+{
+    if (message.empty()) return false;
+    if (!m_promptMessage.empty() && m_promptMessage == message && GetStatusText(1).StartsWith(message)) return true;
+    return std::any_of(m_kept.begin(), m_kept.end(), [&message](const Kept& k) { return k.held && k.message == message; });
+}
+
 void qoStatusBar::PromptRedrawn()
 {
     wxStatusBar::DoUpdateStatusText(1);
@@ -187,7 +201,8 @@ wxString qoStatusBar::PromptAsDrawn() const
                          ? text
                          : m_promptMessage + " " + IsolatedText(m_promptDetail);
     for (const Kept& k : m_kept) {
-        if (!k.held) continue;
+        if (!k.held || std::any_of(k.saidBy.begin(), k.saidBy.end(), [this](const wxString& m) { return LineSays(m); }))
+            continue;
         const wxString detail = k.detail ? k.detail() : wxString();
         const wxString said = detail.empty() ? k.message : k.message + " " + IsolatedText(detail);
         drawn.Trim();

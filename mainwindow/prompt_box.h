@@ -76,6 +76,9 @@ public:
     // Lets the kept `message` go; every kept message when it is empty.
     void LetPromptGo(const wxString& message = wxString());
     bool KeepsPrompt(const wxString& message) const;
+    // While the line says one of `sayers` (written on it or beside it), the kept `message` is
+    // not said beside it too: they say what it says, with its count.
+    void KeptSaidBy(const wxString& message, std::vector<wxString> sayers);
     // A notice of the system's own (not the user's command's, nor a peer's text's): written
     // on the line as any prompt is, unless a prompt of the user's own stands there: then it
     // is drawn beside that prompt until the next prompt is written.
@@ -104,7 +107,10 @@ private:
         std::function<bool()> lasts;  // null: until the next prompt written
         std::function<wxString()> detail;
         bool held;
+        std::vector<wxString> saidBy;
     };
+    // Whether the line says `message` already, written on it or held beside it.
+    bool LineSays(const wxString& message) const;
     std::vector<Kept> m_kept;
     // What the line drew last, to draw it again when a kept message's detail changes.
     wxString m_drawn;
