@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/eventfilter.h>
+#include <wx/longlong.h>
 #include <wx/popupwin.h>
 #include <wx/statusbr.h>
 
@@ -95,10 +96,15 @@ private:
     int FilterEvent(wxEvent& event) override;
     // Draws the prompt line again and lets its box follow.
     void PromptRedrawn();
+    // Draws the gauge's field on the screen now, while the work that tells its progress runs.
+    void PaintProgressNow(const wxRect& field);
 
     std::function<void()> m_onPromptChange;
     wxString m_promptMessage, m_promptDetail;
     int m_progress = 0;
+    // When the gauge was last painted while its work ran, and how often it is at most.
+    static constexpr int PROGRESS_PAINT_MS = 100;
+    wxLongLong m_progressPainted = 0;
     // The line says a prompt of the user's own that the user has not acted on since.
     bool m_ownStands = false;
     // The messages kept while they last, each with whether it is held beside the line.
