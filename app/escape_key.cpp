@@ -207,8 +207,4 @@ bool EscapeReadsDown(bool held)
     return EscapeKeyStep(&s_state, held, EscapeClosableWindowUp());
 }
 
-void EscapeWorkBegins(bool held)
-{
-    ReadQueuedPresses();
-    EscapeKeyWorkBegins(&s_state, held);
-}
+void EscapeWorkBegins(bool held) { EscapeKeyWorkBegins(&s_state, held); }

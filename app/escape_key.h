@@ -19,7 +19,8 @@ bool EscapeKeyStep(EscapeKeyState* state, bool held, bool windowUp);
 // that Escape puts away is up is that window's; so are the repeats of a press that was.
 void EscapeKeyEvent(EscapeKeyState* state, bool down, bool windowUp);
 // Work of the user's begins: an Escape already held was pressed for something else (a
-// tool's end, a box put away), and stops nothing until released and pressed again.
+// tool's end, a box put away), and stops nothing until released and pressed again. A press
+// still queued is the user's for the work: it came after the command that began it.
 void EscapeKeyWorkBegins(EscapeKeyState* state, bool held);
 
 // Escape as the interface reads it, `held` being the key itself: through EscapeKeyStep, the

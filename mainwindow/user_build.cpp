@@ -29,7 +29,7 @@ UserBuildStops::UserBuildStops(bool user) : m_outer(g_workShouldStop)
     // The first charge reads the key.
     s_units = USER_BUILD_READ_UNITS;
     if (g_ports.escapeWorkBegins) g_ports.escapeWorkBegins();
-    g_workShouldStop = EscapeStopsUserBuild;
+    g_workShouldStop = g_workUsersEscape = EscapeStopsUserBuild;
 }
 
 UserBuildStops::~UserBuildStops()

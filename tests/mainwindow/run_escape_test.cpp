@@ -2,6 +2,7 @@
 // outside gave up, and a project opened that holds such a slab. Escape is pressed on the
 // display server as a person presses it, at a chosen read of the key while the build runs;
 // the gauge is read off the screen while the build tells its progress.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "script/script_ports.h"
 #include "tools/posted_steps.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/support/progress_seen.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -188,10 +190,15 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfAProjectOpened)
     const int32_t slab = saved->id;
     // The plan drew it and kept its caps; a project opened in a new session finds none.
     SlabCapsForget(saved);
+    ProgressSeen progress;
     {
         Tapper tap(&keyboard, 3, slab);
         Choose(d, wxID_OPEN);
     }
+    // The build told its progress as it walked, and put the gauge away.
+    ASSERT_FALSE(ProgressSeen::told.empty());
+    EXPECT_GT(*std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end()), 0);
+    EXPECT_EQ(ProgressSeen::told.back(), 0);
     ASSERT_EQ(g_document->currentFloor->slabs->count, 1u);
     const int32_t opened = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
     ASSERT_TRUE(Tapper::tapped) << "the opened project's build read Escape " << Tapper::reads << " times";
