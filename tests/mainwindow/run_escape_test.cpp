@@ -88,8 +88,12 @@ struct Tapper {
     static inline int32_t slab = -1;
     static inline bool tapped = false, slabUnbuiltWhenTapped = false;
 
-    Tapper(FakeKeyboard* k, int at, int32_t id)
+    // Tapped at the first read once the slab has its solids, rather than at read `tapAt`.
+    static inline bool onceBuilt = false;
+
+    Tapper(FakeKeyboard* k, int at, int32_t id, bool built = false)
     {
+        onceBuilt = built;
         keyboard = k;
         tapAt = at;
         slab = id;
@@ -103,7 +107,8 @@ struct Tapper {
     {
         if (which != 1) return real(which);
         if (tapped) ++readsAfter;
-        if (!tapped && ++reads == tapAt) {
+        ++reads;
+        if (!tapped && (onceBuilt ? SolidsOwnedBy(slab) > 0 : reads == tapAt)) {
             tapped = true;
             slabUnbuiltWhenTapped = SolidsOwnedBy(slab) == 0;
             keyboard->Press(kEscape, true);
@@ -167,6 +172,28 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
     Choose(d, CMD_RUN);
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
+// The section of the elevation after Run's build is the user's work too: a tap once the
+// slab is built stops it at the next read, and Run answers.
+TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheSectionAfterRun)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    ASSERT_NE(g_document->currentElevation, nullptr);
+    Choose(d, CMD_ELEVATION_VIEW);
+    const int32_t slab = GivenUpSlab();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    {
+        Tapper tap(&keyboard, 0, slab, true);
+        Choose(d, CMD_RUN);
+    }
+    ASSERT_TRUE(Tapper::tapped) << "nothing read Escape once the slab was built";
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(Tapper::readsAfter, 1) << "the section went on past the read after the tap";
+    ASSERT_TRUE(RunEventsUntilSettled());
 }
 
 // A project that holds a slab not built yet: opening it builds it in its first build, which
