@@ -8,7 +8,8 @@
 // - answer_s: from the tap to the window answering again (the command returned and one pass
 //   of the event loop done), the figure held under a quarter of a second;
 // - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
-//   longest stretch of Run with no read of the key (work charged nowhere);
+//   longest stretch of Run with no read of the key (work charged nowhere); unwind_s: from that
+//   read to the command's return;
 // - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
 //   elements left without 3D; said: whether the line says so (1395).
 // Needs a private display with the XTest extension: run under xvfb-run.
@@ -204,6 +205,7 @@ void RunThenEscape(benchmark::State& state)
             longestRead = KeyReads::longest;
             readDown = KeyReads::down;
         }
+        const Clock::time_point returned = Clock::now();
         OnePass();
         const Clock::time_point answered = Clock::now();
         done = true;
@@ -214,6 +216,7 @@ void RunThenEscape(benchmark::State& state)
         state.counters["answer_s"] = wasTapped ? Seconds(tapped, answered) : 0;
         state.counters["read_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(tapped, readDown) : 0;
         state.counters["longest_between_reads_s"] = longestRead;
+        state.counters["unwind_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(readDown, returned) : 0;
         state.counters["run_s"] = Seconds(start, answered);
         state.counters["built"] = slab && SolidsOwnedBy(slab) > 0 ? 1 : 0;
         state.counters["given_up"] = double(MaquetteGivenUpCount());
