@@ -24,9 +24,9 @@ void EscapeKeyEvent(EscapeKeyState* state, bool down, bool windowUp);
 void EscapeKeyWorkBegins(EscapeKeyState* state, bool held);
 
 // Escape as the interface reads it, `held` being the key itself: through EscapeKeyStep, the
-// windows being the menus, modal dialogs and popups of ours that are up.
-// The presses and releases the display has queued since the last look are read first,
-// without handing the toolkit any event: nothing of the window's runs meanwhile.
+// windows being the menus, modal dialogs and popups of ours that are up. The presses and
+// releases the display has queued since the last look are read first, without handing the
+// toolkit any event: nothing of the window's runs meanwhile.
 bool EscapeReadsDown(bool held);
 // EscapeKeyWorkBegins for the interface's reading.
 void EscapeWorkBegins(bool held);
