@@ -24,6 +24,8 @@
 #include "script/script_ports.h"
 #include "tools/posted_steps.h"
 #include "tests/gui_support/user_session.h"
+#include "tools/commit.h"
+#include "tools/move_tools.h"
 #include "tests/support/progress_seen.h"
 #include "widgets/texts.h"
 
@@ -184,6 +186,47 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
     ASSERT_TRUE(RunEventsUntilSettled());
 
     Choose(d, CMD_RUN);
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
+// The user's own change to the given-up slab (moved, as the displacement tool records it)
+// chooses it for the user's build that follows; a tap stops that build too, and the slab is
+// given up again and said.
+TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    const int32_t slab = GivenUpSlab();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    auto* moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    moved->vector = Vec4Make(1, 0, 0, 0);
+    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
+    CommitAddValue(t, moved);
+    {
+        Tapper tap(&keyboard, 2, slab);
+        CommitPush(t);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    }
+    ASSERT_TRUE(Tapper::tapped) << "the user's build read Escape " << Tapper::reads << " times";
+    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped);
+    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop the build";
+    EXPECT_EQ(Tapper::readsAfter, 1);
+    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ASSERT_TRUE(RunEventsUntilSettled());
+
+    // Moved back, untouched: the user's change builds it.
+    moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    moved->vector = Vec4Make(-1, 0, 0, 0);
+    t = CommitBegin(TOOL_DISPLACEMENT);
+    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
+    CommitAddValue(t, moved);
+    CommitPush(t);
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
 }
