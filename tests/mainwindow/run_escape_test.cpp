@@ -1,7 +1,8 @@
 // The builds the user starts, driven through the main window: Run of a slab a text from
-// outside gave up, and a project opened that holds such a slab. Escape is pressed on the
-// display server as a person presses it, at a chosen read of the key while the build runs;
-// the gauge is read off the screen while the build tells its progress.
+// outside gave up and the section after it, the user's own change to that slab, and a project
+// opened that holds such a slab. Escape is tapped on the display server as a person taps it,
+// at a chosen read of the key while the build runs; the gauge is read off the screen while
+// the build tells its progress.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
-#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include "../app/fake_keyboard.h"
@@ -22,17 +22,17 @@
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
 #include "script/script_ports.h"
-#include "tools/posted_steps.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/support/progress_seen.h"
 #include "tools/commit.h"
 #include "tools/move_tools.h"
-#include "tests/support/progress_seen.h"
+#include "tools/posted_steps.h"
 #include "widgets/texts.h"
 
 namespace {
 
 // A slab of 40 x 40 m crossed by `n` slits each way, the shape of the slab a peer's text
-// leaves given up, small enough for a test: its build is charged a few million units.
+// leaves given up, small enough for a test: its build reads Escape a dozen times or so.
 std::string SlitSlab(int n)
 {
     // "(بلاطة 0 0 0 1 0 outline holes...)"
