@@ -1,5 +1,7 @@
 #include "app/escape_key.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -16,12 +18,30 @@
 
 bool EscapeKeyStep(EscapeKeyState* state, bool held, bool windowUp)
 {
+    const bool pressed = state->pressed;
+    state->pressed = false;
     if (!held) {
         state->swallowed = false;
-        return false;
+        return pressed;
     }
     if (windowUp) state->swallowed = true;
-    return !state->swallowed;
+    return pressed || !state->swallowed;
+}
+
+void EscapeKeyEvent(EscapeKeyState* state, bool down, bool windowUp)
+{
+    if (!down) {
+        state->swallowed = false;
+        return;
+    }
+    if (windowUp) state->swallowed = true;
+    else if (!state->swallowed) state->pressed = true;
+}
+
+void EscapeKeyWorkBegins(EscapeKeyState* state, bool held)
+{
+    state->pressed = false;
+    if (held) state->swallowed = true;
 }
 
 namespace {
@@ -84,7 +104,13 @@ public:
     }
 
 private:
-    void Closing() { EscapeKeyStep(&s_state, wxGetKeyState(WXK_ESCAPE), true); }
+    // A press of the work's already seen stays the work's.
+    void Closing()
+    {
+        const bool pressed = s_state.pressed;
+        EscapeKeyStep(&s_state, wxGetKeyState(WXK_ESCAPE), true);
+        s_state.pressed = pressed;
+    }
     void Prune()
     {
         m_menus.erase(std::remove_if(m_menus.begin(), m_menus.end(), [](const wxWeakRef<wxMenu>& m) { return !m; }),
@@ -101,6 +127,68 @@ private:
 
 ClosableWindows* s_windows = nullptr;
 
+// The toolkit's queue of the display's events (GDK's, reached at run time: no header of it
+// is needed to build). Every event waiting is taken out, Escape's presses and releases
+// noted, and all of them put back in their order, for the event loop to handle when the
+// work returns to it.
+class DisplayQueue {
+public:
+    DisplayQueue()
+    {
+        Load(m_display, "gdk_display_get_default");
+        Load(m_get, "gdk_display_get_event");
+        Load(m_put, "gdk_display_put_event");
+        Load(m_free, "gdk_event_free");
+        Load(m_type, "gdk_event_get_event_type");
+        Load(m_keyval, "gdk_event_get_keyval");
+    }
+    template <typename Seen>
+    void Read(Seen seen)
+    {
+        if (!m_display || !m_get || !m_put || !m_free || !m_type || !m_keyval) return;
+        void* display = m_display();
+        if (!display) return;
+        std::vector<void*> events;
+        while (void* event = m_get(display)) {
+            events.push_back(event);
+            const int type = m_type(event);
+            unsigned keyval = 0;
+            if ((type == GDK_KEY_PRESS || type == GDK_KEY_RELEASE) && m_keyval(event, &keyval) && keyval == GDK_KEY_ESCAPE)
+                seen(type == GDK_KEY_PRESS);
+        }
+        for (void* event : events) {
+            m_put(display, event);
+            m_free(event);
+        }
+    }
+
+private:
+    static constexpr int GDK_KEY_PRESS = 8, GDK_KEY_RELEASE = 9;
+    static constexpr unsigned GDK_KEY_ESCAPE = 0xff1b;
+    template <typename F>
+    static void Load(F& function, const char* name)
+    {
+        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    void* (*m_display)() = nullptr;
+    void* (*m_get)(void*) = nullptr;
+    void (*m_put)(void*, const void*) = nullptr;
+    void (*m_free)(void*) = nullptr;
+    int (*m_type)(const void*) = nullptr;
+    int (*m_keyval)(const void*, unsigned*) = nullptr;
+};
+
+void ReadQueuedPresses()
+{
+    static DisplayQueue queue;
+    bool windowUp = false, asked = false;
+    queue.Read([&](bool down) {
+        if (!asked) windowUp = EscapeClosableWindowUp();
+        asked = true;
+        EscapeKeyEvent(&s_state, down, windowUp);
+    });
+}
+
 }  // namespace
 
 void EscapeKeyWatch()
@@ -113,4 +201,10 @@ void EscapeKeyWatch()
 
 bool EscapeClosableWindowUp() { return s_windows && s_windows->Up(); }
 
-bool EscapeReadsDown(bool held) { return EscapeKeyStep(&s_state, held, EscapeClosableWindowUp()); }
+bool EscapeReadsDown(bool held)
+{
+    ReadQueuedPresses();
+    return EscapeKeyStep(&s_state, held, EscapeClosableWindowUp());
+}
+
+void EscapeWorkBegins(bool held) { EscapeKeyWorkBegins(&s_state, held); }

@@ -7,15 +7,29 @@
 // What the reading carries from one look at the key to the next.
 struct EscapeKeyState {
     bool swallowed = false;  // the press now held went to a window that Escape puts away
+    bool pressed = false;    // a press of the work's was seen since the last look
 };
 
 // Whether Escape reads as down, given whether the key is held and whether a window that
-// Escape puts away is up; updates `state`. Free of the toolkit.
+// Escape puts away is up, or a press was seen since the last look (EscapeKeyEvent); updates
+// `state`. Free of the toolkit.
 bool EscapeKeyStep(EscapeKeyState* state, bool held, bool windowUp);
+// A press (`down`) or a release of Escape seen in the display's queue between two looks: a
+// tap between them leaves nothing held, and counts all the same. A press while a window
+// that Escape puts away is up is that window's; so are the repeats of a press that was.
+void EscapeKeyEvent(EscapeKeyState* state, bool down, bool windowUp);
+// Work of the user's begins: an Escape already held was pressed for something else (a
+// tool's end, a box put away), and stops nothing until released and pressed again. A press
+// still queued is the user's for the work: it came after the command that began it.
+void EscapeKeyWorkBegins(EscapeKeyState* state, bool held);
 
 // Escape as the interface reads it, `held` being the key itself: through EscapeKeyStep, the
-// windows being the menus, modal dialogs and popups of ours that are up.
+// windows being the menus, modal dialogs and popups of ours that are up. The presses and
+// releases the display has queued since the last look are read first, without handing the
+// toolkit any event: nothing of the window's runs meanwhile.
 bool EscapeReadsDown(bool held);
+// EscapeKeyWorkBegins for the interface's reading.
+void EscapeWorkBegins(bool held);
 // Starts watching the menus, dialogs and popups; once is enough, more is harmless.
 void EscapeKeyWatch();
 // Whether a window that Escape puts away is up now.

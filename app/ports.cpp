@@ -1,6 +1,9 @@
 #include "app/ports.h"
 
+#include <wx/utils.h>
+
 #include "app/application.h"
+#include "app/escape_key.h"
 #include "app/forwarders.h"
 #include "app/view_refresh.h"
 #include "mainwindow/desk.h"
@@ -34,6 +37,7 @@ void InstallServicePorts()
 {
     RefreshDeferDuringScripts();
     g_ports.pointMarkerDrawingDC = DeskDrawingDC;
+    g_ports.escapeWorkBegins = [] { EscapeWorkBegins(wxGetKeyState(WXK_ESCAPE)); };
 }
 
 void InstallPorts()

@@ -20,6 +20,7 @@
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "script/script_runner.h"
 #include "script/script_state.h"
@@ -79,6 +80,13 @@ bool PromptFromPeer()
 {
     const ScriptState* source = ScriptOutsideSource();
     return source && (source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE);
+}
+
+// The view refresh as the user's actions ask for it: the model work it does reads Escape.
+void UserRefreshViews(int32_t viewMask, int32_t what)
+{
+    UserBuildStops stops((what & (REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE)) && !ScriptOutsideTextRunning());
+    RefreshViews(viewMask, what);
 }
 
 }  // namespace
@@ -193,7 +201,7 @@ void InstallInterfaceServices()
     g_services.ShowProgress = DeskShowProgress;
     g_services.IsKeyDown = KeyboardIsKeyDown;
     EscapeKeyWatch();
-    g_services.UpdateViews = RefreshViews;
+    g_services.UpdateViews = UserRefreshViews;
     g_services.UpdateParameterPage = RefreshParameterPage;
     PointMarkersInstall();
     InstallServicePorts();

@@ -16,6 +16,11 @@ extern bool (*g_workShouldStop)(uint64_t units);
 // stopped (leaving their work undone) compares it before and after.
 extern uint64_t g_workStops;
 
+// The stop seam that reads the user's Escape on a build the user started, once the interface
+// has installed one: what that seam stops is given up to the user's choice (said, and made by
+// a change to it, Run or opening), never made again by the user's next action.
+extern bool (*g_workUsersEscape)(uint64_t units);
+
 inline bool WorkShouldStop(uint64_t units)
 {
     if (!g_workShouldStop || !g_workShouldStop(units)) return false;

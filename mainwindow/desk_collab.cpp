@@ -93,6 +93,8 @@ void qoDesk::KeepGivenUpNotice()
     bar->KeepPrompt(
         notice, [] { return MaquetteGivenUpCount() > 0; }, true,
         [] { return wxString::Format("%zu", MaquetteGivenUpCount()); });
+    // An export's word on the elements it left out says it once, with their count.
+    bar->KeptSaidBy(notice, {MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP), MessageText(MSG_NOTHING_BUT_GIVEN_UP)});
 }
 
 void qoDesk::OnConnect(wxCommandEvent&)

@@ -11,6 +11,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/skill.h"
@@ -64,14 +65,17 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
         for (const char* name : {"Browser pane", "Parameter pane", "Prompt pane"}) show(name);
         m_auiManager.Update();
         return;
-    case CMD_RUN:
+    case CMD_RUN: {
         // The user asked for the run: it happens whatever keys are held (Run's own key
         // holds Ctrl). A held Ctrl skips only the project's own runs, at start-up and
-        // when a project opens.
+        // when a project opens. What it builds, and what the windows draw meanwhile, stops
+        // at Escape.
+        UserBuildStops stops;
         RunScriptPrelude();
         EvaluateScript(g_document && g_document->scriptText ? g_document->scriptText : "", 0);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
         return;
+    }
     default: break;
     }
 

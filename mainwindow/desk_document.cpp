@@ -8,6 +8,7 @@
 #include "mainwindow/browser_page.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/messages.h"
 #include "script/script_runner.h"
@@ -152,6 +153,9 @@ void qoDesk::OnDropFiles(wxDropFilesEvent& event)
 
 void qoDesk::FinishDocumentCommand(DocumentCommand command, int32_t languageBefore, uint32_t viewModeBefore)
 {
+    // The document read anew is built, and drawn by the windows laid out again, on the
+    // user's time: all of it stops at Escape.
+    UserBuildStops stops;
     const DocumentReset reset = DocumentResetFor(command);
     // What script links and imported files defined belonged to the document replaced; a
     // merge keeps the document.

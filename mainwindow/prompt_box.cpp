@@ -1,9 +1,12 @@
 #include "mainwindow/prompt_box.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include "model/messages.h"
@@ -99,7 +102,7 @@ void qoStatusBar::WriteNotice(const wxString& message, const wxString& detail)
         return;
     }
     Drop([&message](const Kept& k) { return k.message == message; }, false);
-    m_kept.push_back(Kept{message, nullptr, [detail] { return detail; }, true});
+    m_kept.push_back(Kept{message, nullptr, [detail] { return detail; }, true, {}});
     PromptRedrawn();
 }
 
@@ -113,7 +116,7 @@ void qoStatusBar::KeepPrompt(const wxString& message, std::function<bool()> last
         SetPromptParts(message, wxString());
         SetStatusText(message + " ", 1);
     }
-    m_kept.push_back(Kept{message, std::move(lasts), std::move(detail), held});
+    m_kept.push_back(Kept{message, std::move(lasts), std::move(detail), held, {}});
     if (held) PromptRedrawn();
 }
 
@@ -126,6 +129,20 @@ void qoStatusBar::LetPromptGo(const wxString& message)
 bool qoStatusBar::KeepsPrompt(const wxString& message) const
 {
     return std::any_of(m_kept.begin(), m_kept.end(), [&message](const Kept& k) { return k.message == message; });
+}
+
+void qoStatusBar::KeptSaidBy(const wxString& message, std::vector<wxString> sayers)
+{
+    for (Kept& k : m_kept)
+        if (k.message == message) k.saidBy = sayers;
+    PromptRedrawn();
+}
+
+bool qoStatusBar::LineSays(const wxString& message) const
+{
+    if (message.empty()) return false;
+    if (!m_promptMessage.empty() && m_promptMessage == message && GetStatusText(1).StartsWith(message)) return true;
+    return std::any_of(m_kept.begin(), m_kept.end(), [&message](const Kept& k) { return k.held && k.message == message; });
 }
 
 void qoStatusBar::PromptRedrawn()
@@ -187,7 +204,8 @@ wxString qoStatusBar::PromptAsDrawn() const
                          ? text
                          : m_promptMessage + " " + IsolatedText(m_promptDetail);
     for (const Kept& k : m_kept) {
-        if (!k.held) continue;
+        if (!k.held || std::any_of(k.saidBy.begin(), k.saidBy.end(), [this](const wxString& m) { return LineSays(m); }))
+            continue;
         const wxString detail = k.detail ? k.detail() : wxString();
         const wxString said = detail.empty() ? k.message : k.message + " " + IsolatedText(detail);
         drawn.Trim();
@@ -200,9 +218,47 @@ void qoStatusBar::SetProgress(int percent)
 {
     percent = std::max(0, std::min(percent, 100));
     if (percent == m_progress) return;
+    const bool appears = (m_progress == 0) != (percent == 0);
     m_progress = percent;
     wxRect field;
-    if (GetFieldRect(0, field)) RefreshRect(field);
+    if (!GetFieldRect(0, field)) return;
+    RefreshRect(field);
+    // Long work tells its progress without returning to the event loop: the field is painted
+    // now, as often as an eye follows it, and no other event of the window runs meanwhile.
+    const wxLongLong now = wxGetUTCTimeMillis();
+    if (!appears && now - m_progressPainted < PROGRESS_PAINT_MS) return;
+    m_progressPainted = now;
+    PaintProgressNow(field);
+}
+
+namespace {
+
+// Sends what was drawn to the display server now: the work goes on without returning to the
+// event loop, which would send it. GDK's, reached at run time as the Escape reading does.
+void FlushDisplay()
+{
+    static void* (*display)() = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static void (*flush)(void*) = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
+    if (display && flush)
+        if (void* d = display()) flush(d);
+}
+
+}  // namespace
+
+void qoStatusBar::PaintProgressNow(const wxRect& field)
+{
+    // Field 0 alone is drawn: a repaint of the window would draw views of a model that is
+    // being built.
+    if (!IsShownOnScreen()) return;
+    {
+        wxClientDC dc(this);
+        dc.SetFont(GetFont());
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(GetBackgroundColour()));
+        dc.DrawRectangle(field);
+        DrawField(dc, 0, dc.GetCharHeight());
+    }
+    FlushDisplay();
 }
 
 void qoStatusBar::DrawField(wxDC& dc, int i, int textHeight)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/eventfilter.h>
+#include <wx/longlong.h>
 #include <wx/popupwin.h>
 #include <wx/statusbr.h>
 
@@ -76,6 +77,9 @@ public:
     // Lets the kept `message` go; every kept message when it is empty.
     void LetPromptGo(const wxString& message = wxString());
     bool KeepsPrompt(const wxString& message) const;
+    // While the line says one of `sayers` (written on it or beside it), the kept `message` is
+    // not said beside it too: they say what it says, with its count.
+    void KeptSaidBy(const wxString& message, std::vector<wxString> sayers);
     // A notice of the system's own (not the user's command's, nor a peer's text's): written
     // on the line as any prompt is, unless a prompt of the user's own stands there: then it
     // is drawn beside that prompt until the next prompt is written.
@@ -92,10 +96,15 @@ private:
     int FilterEvent(wxEvent& event) override;
     // Draws the prompt line again and lets its box follow.
     void PromptRedrawn();
+    // Draws the gauge's field on the screen now, while the work that tells its progress runs.
+    void PaintProgressNow(const wxRect& field);
 
     std::function<void()> m_onPromptChange;
     wxString m_promptMessage, m_promptDetail;
     int m_progress = 0;
+    // When the gauge was last painted while its work ran, and how often it is at most.
+    static constexpr int PROGRESS_PAINT_MS = 100;
+    wxLongLong m_progressPainted = 0;
     // The line says a prompt of the user's own that the user has not acted on since.
     bool m_ownStands = false;
     // The messages kept while they last, each with whether it is held beside the line.
@@ -104,7 +113,10 @@ private:
         std::function<bool()> lasts;  // null: until the next prompt written
         std::function<wxString()> detail;
         bool held;
+        std::vector<wxString> saidBy;
     };
+    // Whether the line says `message` already, written on it or held beside it.
+    bool LineSays(const wxString& message) const;
     std::vector<Kept> m_kept;
     // What the line drew last, to draw it again when a kept message's detail changes.
     wxString m_drawn;

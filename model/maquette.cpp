@@ -213,6 +213,14 @@ bool Build::Waits(const void* element) const
     return !g_cache.buildsDeferred || d->owner != g_cache.owner;
 }
 
+void Build::Walked() const
+{
+    if (!walkTotal) return;
+    ++walked;
+    // Above 0 from the first, below 100 to the last: the gauge shows while the walk goes on.
+    ShowProgress(static_cast<int32_t>(std::clamp<size_t>(100 * walked / walkTotal, 1, 99)));
+}
+
 void Build::Made(const void* element) const
 {
     // A build into another list (a copy for comparison) leaves the document's without them.
@@ -246,6 +254,15 @@ void DeferFor(const void* owner, const void* element, bool joint)
 
 bool Build::Defer(const void* element, bool joint) const
 {
+    // The user's own build stopped by the user's Escape gives up what it leaves unmade, as an
+    // owner's does: said, passed over by the user's ordinary actions, and made by a change to
+    // it, Run or opening. What the user's procedures set off for a source leaves nothing.
+    if (!outside && !joint && g_workShouldStop && g_workShouldStop == g_workUsersEscape && !g_cache.leavesGivenUp &&
+        (!g_cache.list || solids == g_cache.list)) {
+        const auto* e = static_cast<const ElementHeader*>(element);
+        g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, nullptr, false, true, false};
+        return true;
+    }
     if (!outside || !g_cache.owner) return false;
     DeferFor(g_cache.owner, element, joint);
     Unmake(element);
@@ -624,6 +641,18 @@ int32_t Patch(List* solids)
     return g_cache.proceduresKnown && !build.stale ? 0 : 1;
 }
 
+// The elements a full build walks: those of the floors up to the current one.
+size_t ElementsToWalk()
+{
+    size_t n = 0;
+    for (const FloorRecord* floor : ListItems<const FloorRecord>(g_document->floors)) {
+        for (const List* list : {floor->walls, floor->beams, floor->posts, floor->slabs, floor->symbols, floor->parts})
+            n += list ? list->count : 0;
+        if (floor == g_document->currentFloor) break;
+    }
+    return n;
+}
+
 int32_t Rebuild(bool outside, bool noted = false)
 {
     if (!g_document || !g_document->solids) return 0;
@@ -667,7 +696,10 @@ int32_t Rebuild(bool outside, bool noted = false)
     build.outside = outside;
     // What a text's rebuild makes is told apart, for a section its account stops.
     if (outside) build.made = &g_cache.made;
+    if (!outside && g_cache.wholeChosen) build.walkTotal = ElementsToWalk();
+    g_cache.wholeChosen = false;
     BuildAll(build);
+    if (build.walkTotal) ShowProgress(0);
     g_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.
     size_t left = 0;
@@ -743,6 +775,7 @@ void MaquetteRebuild() { Rebuild(false); }
 
 void MaquetteChooseGivenUp()
 {
+    g_cache.wholeChosen = true;
     for (auto& entry : g_cache.deferred)
         if (entry.second.abandoned) entry.second.chosen = true;
 }

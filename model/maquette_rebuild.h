@@ -141,6 +141,8 @@ struct Cache {
     bool buildsDeferred = false;
     // Set while a rebuild of the user's passes over what was given up (MaquetteRebuildLeavingGivenUp).
     bool leavesGivenUp = false;
+    // The user chose the next rebuild whole (MaquetteChooseGivenUp): it tells its progress.
+    bool wholeChosen = false;
 
     void Forget()
     {
@@ -259,6 +261,11 @@ struct Build {
     std::vector<Later>* later = nullptr;
     bool late = false;  // making them now
     uint64_t lateStops = 0;  // stops told while making them
+    // A build the user chose whole (Run, a project opened or reverted) tells its progress by
+    // the elements it walks, of `walkTotal`; none when zero.
+    size_t walkTotal = 0;
+    mutable size_t walked = 0;
+    void Walked() const;
 
     // An element whose solids its procedure makes, with describe(key) adding every value
     // those solids depend on. A full keeping rebuild records the key; an outside one
@@ -331,6 +338,7 @@ struct Build {
         }
         key << level;
         g_cache.visits++;
+        if (!joint) Walked();
         if (!joint && Waits(element)) {
             Unmake(element);
             return;
@@ -404,6 +412,7 @@ struct Build {
     {
         key << level;
         g_cache.visits++;
+        Walked();
         if (Waits(element)) return;
         uint32_t before = solids->count;
         make();

@@ -46,4 +46,5 @@ InterfacePorts g_ports = {
     nullptr,
     nullptr,
     [] { return static_cast<wxDC*>(nullptr); },
+    nullptr,
 };

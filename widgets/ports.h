@@ -51,6 +51,9 @@ struct InterfacePorts {
     void (*showReportPage)(const std::wstring& page);
     // The DC that the point markers are drawn into, or null when no view can take them.
     wxDC* (*pointMarkerDrawingDC)();
+    // Work of the user's begins (UserBuildStops): an Escape already held was pressed for
+    // something else. Null: nothing to tell.
+    void (*escapeWorkBegins)();
 };
 
 extern InterfacePorts g_ports;

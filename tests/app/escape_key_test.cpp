@@ -37,6 +37,41 @@ TEST(EscapeKeyState, AnEscapeThatClosesAWindowIsThatWindowsUntilReleased)
 }
 
 
+// Presses and releases seen in the display's queue between two looks at the key: a tap
+// (pressed and released with no look between) counts at the next look; a press meant for a
+// window that Escape puts away does not, nor do its repeats while it is held; an Escape
+// already held when the work begins was pressed for something else until released.
+TEST(EscapeKeyState, ATapBetweenTwoLooksCountsAndAWindowsPressDoesNot)
+{
+    // Each step: events seen ("p" press, "r" release) with whether a window is up, then the
+    // look: the key held, a window up, and whether it reads down.
+    const struct {
+        const char* name;
+        bool heldAtBegin;
+        struct Step {
+            const char* events;
+            bool windowUpAtEvents, held, windowUp, down;
+        } steps[3];
+    } cases[] = {
+        {"a tap", false, {{"pr", false, false, false, true}, {"", false, false, false, false}, {"", false, false, false, false}}},
+        {"a press still held", false, {{"p", false, true, false, true}, {"", false, true, false, true}, {"r", false, false, false, false}}},
+        {"a tap that closed a menu", false, {{"pr", true, false, false, false}, {"", false, false, false, false}, {"pr", false, false, false, true}}},
+        {"a menu's press repeated", false, {{"p", true, true, false, false}, {"ppp", false, true, false, false}, {"rpr", false, false, false, true}}},
+        {"held when the work began", true, {{"ppp", false, true, false, false}, {"r", false, false, false, false}, {"pr", false, false, false, true}}},
+        {"two taps, one look", false, {{"prpr", false, false, false, true}, {"", false, false, false, false}, {"", false, false, false, false}}},
+    };
+    for (const auto& c : cases) {
+        EscapeKeyState state;
+        EscapeKeyWorkBegins(&state, c.heldAtBegin);
+        int k = 0;
+        for (const auto& s : c.steps) {
+            for (const char* e = s.events; *e; ++e) EscapeKeyEvent(&state, *e == 'p', s.windowUpAtEvents);
+            EXPECT_EQ(EscapeKeyStep(&state, s.held, s.windowUp), s.down) << c.name << ", look " << k;
+            ++k;
+        }
+    }
+}
+
 // A popup of ours holds Escape off while it is shown, and only then; the watch forgets it
 // once destroyed. The prompt box, shown or hidden, never does: it only holds what the
 // prompt line cannot, often the very "press Escape" of the work under way.

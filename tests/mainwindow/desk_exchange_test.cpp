@@ -965,8 +965,9 @@ TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
     MaquetteAbandonDeferred(&owner);
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
     ASSERT_EQ(g_document->solids->count, 0u);
+    d->KeepGivenUpNotice();
     // What the export's writer says (the STL files written) stays on the line, the missing
-    // elements beside it.
+    // elements beside it, said once: not again by the notice kept while they are missing.
     const wxString missing = MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP) + " " + IsolatedText("1");
     const wxString written = wxString::FromUTF8(WrittenFilesText(1, folder_.File("house0.stl").utf8_string(), ""));
     const struct {

@@ -336,3 +336,60 @@ TEST_F(ScreenshotStatusBar, PromptBoxAndProgressEnglishAndArabic)
         EXPECT_EQ(bar->GetProgress(), 0);
     }
 }
+
+// The notices of elements without 3D stand beside a short message of the user's within the
+// prompt line of a window 1600 pixels wide, in every language, as the bar's own font
+// measures them; an export's word on what it left out stands there alone, the notice it
+// repeats not said beside it again.
+TEST_F(StatusBarTest, TheNoticesOfElementsWithout3DFitBesideTheUsersMessage)
+{
+    const int32_t wallDone = 213;
+    const struct {
+        int32_t line;     // written on the line, the user's
+        wxString detail;  // after it
+        bool beside;      // 1395 said beside it
+    } cases[] = {
+        {wallDone, "", true},
+        {1396, "9999", false},
+        {1397, "9999", false},
+    };
+    for (int language : {2, 3, 4, 1}) {
+        g_language = language;
+        TestDesk desk;
+        desk.desk->SetSize(1600, 1000);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk.desk->GetStatusBar());
+        ASSERT_NE(bar, nullptr);
+        const wxString given = MessageText(1395);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", message " << c.line);
+            bar->LetPromptGo();
+            ShowPrompt(c.line, c.detail.utf8_string().c_str());
+            bar->KeepPrompt(given, [] { return true; }, true, [] { return wxString("9999"); });
+            bar->KeptSaidBy(given, {MessageText(1396), MessageText(1397)});
+            const wxString said = c.detail.empty() ? MessageText(c.line) : MessageText(c.line) + " " + IsolatedText(c.detail);
+            EXPECT_EQ(bar->PromptAsDrawn(),
+                      c.beside ? said + wxString(L" \u2014 ") + given + " " + IsolatedText("9999") : said);
+            EXPECT_TRUE(bar->FieldTextFits(1)) << bar->PromptAsDrawn();
+        }
+    }
+}
+
+TEST_F(ScreenshotStatusBar, TheNoticeOfElementsWithout3DBesideTheUsersMessageEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        TestDesk desk;
+        desk.desk->SetSize(1600, 1000);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk.desk->GetStatusBar());
+        ASSERT_NE(bar, nullptr);
+        ShowPrompt(213, "");
+        bar->KeepPrompt(MessageText(1395), [] { return true; }, true, [] { return wxString("3"); });
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_TRUE(bar->FieldTextFits(1));
+        EXPECT_FALSE(desk.desk->GetPromptBox() && desk.desk->GetPromptBox()->IsShown());
+        EXPECT_FALSE(SaveScreenshot(desk.desk, language == 1 ? "status_given_up_ar" : "status_given_up_en").empty());
+        bar->LetPromptGo();
+    }
+}

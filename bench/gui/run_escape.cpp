@@ -1,0 +1,258 @@
+// Run (Ctrl+E) of a slab a text from outside gave up, in the main window wired as the
+// application wires it, the elevation shown: a slab of 40 x 40 m crossed by 500 slits each
+// way (the reproducer's). Escape is tapped on the display server (pressed and released at
+// once, through XTest, by a thread of the bench) a number of seconds after Run began; the
+// main thread runs the command as the menu sends it. Cases (counters), by the second of the
+// tap (0: no tap, Run builds it all):
+// - escape_at_s: when the tap came, from Run's start;
+// - answer_s: from the tap to the window answering again (the command returned and one pass
+//   of the event loop done), the figure held under a quarter of a second;
+// - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
+//   longest stretch of Run with no read of the key (work charged nowhere); unwind_s: from that
+//   read to the command's return;
+// - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
+//   elements left without 3D; said: whether the line says so (1395).
+// Needs a private display with the XTest extension: run under xvfb-run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include "app/application.h"
+#include "app/ports.h"
+#include "app/status_services.h"
+#include "base/list.h"
+#include "base/services.h"
+#include "base/view_bits.h"
+#include "base/work.h"
+#include "geometry/solid.h"
+#include "mainwindow/command_ids.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/maquette.h"
+#include "model/messages.h"
+#include "model/slab.h"
+#include "script/script_ports.h"
+#include "script/script_runner.h"
+#include "tests/app/fake_keyboard.h"
+#include "tools/journal.h"
+#include "tools/posted_steps.h"
+#include "widgets/prompts.h"
+#include "widgets/texts.h"
+
+namespace {
+
+class BenchApplication : public qoApplication {
+public:
+    bool OnInit() override { return true; }
+    int OnExit() override { return 0; }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+void RunEventsFor(double seconds)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const Clock::time_point start = Clock::now();
+    while (Seconds(start, Clock::now()) < seconds) {
+        loop.DispatchTimeout(5);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// One pass of the window's events: what the window does when it answers again.
+void OnePass()
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    loop.DispatchTimeout(0);
+    wxTheApp->ProcessPendingEvents();
+}
+
+// "(بلاطة 0 0 0 1 0 outline holes...)": 40 x 40 m crossed by n slits 0.05 m wide each way.
+std::string SlitSlab(int n)
+{
+    std::string text = "(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 (_ -20 -20 20 -20 20 20 -20 20)";
+    for (int i = 0; i < n; ++i) {
+        const std::string a = std::to_string(-19 + 38.0 * i / n), b = std::to_string(-18.95 + 38.0 * i / n);
+        text += " (_ -19 " + a + " 19 " + a + " 19 " + b + " -19 " + b + ")";
+        text += " (_ " + a + " -19 " + b + " -19 " + b + " 19 " + a + " 19)";
+    }
+    return text + ")";
+}
+
+uint32_t SolidsOwnedBy(int32_t owner)
+{
+    uint32_t count = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
+    return count;
+}
+
+// The slab made by the user's text, then given up as a text from outside's share leaves it:
+// its build stopped, then abandoned. Its id, 0 when none was made.
+int32_t GivenUpSlab(int n)
+{
+    void (*update)(int32_t, int32_t) = g_services.UpdateViews;
+    g_services.UpdateViews = nullptr;
+    ScriptDocumentHooks saved = g_scriptPorts.document;
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    EvaluateScript(SlitSlab(n).c_str(), 0);
+    g_scriptPorts.document = saved;
+    g_services.UpdateViews = update;
+    const List* slabs = g_document->currentFloor->slabs;
+    if (!slabs->count) return 0;
+    static const int owner = 0;
+    MaquetteNoteUnknown();
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = [](uint64_t) { return true; };
+    MaquetteRebuildOutside(&owner);
+    g_workShouldStop = outer;
+    MaquetteAbandonDeferred(&owner);
+    return static_cast<const SlabRecord*>(slabs->tail->item)->id;
+}
+
+// When Escape first read as down, and the longest stretch between two reads of it while Run
+// ran: where the time after a tap goes.
+struct KeyReads {
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline Clock::time_point last{}, down{};
+    static inline double longest = 0;
+    KeyReads()
+    {
+        real = g_services.IsKeyDown;
+        last = Clock::now();
+        down = Clock::time_point{};
+        longest = 0;
+        g_services.IsKeyDown = [](int32_t which) {
+            const int32_t held = real(which);
+            if (which != 1) return held;
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, Seconds(last, now));
+            last = now;
+            if (held && down == Clock::time_point{}) down = now;
+            return held;
+        };
+    }
+    ~KeyReads() { g_services.IsKeyDown = real; }
+};
+
+void Choose(qoDesk* desk, int id)
+{
+    wxMenuItem* item = desk->GetMenuBar()->FindItem(id);
+    if (item) item->GetMenu()->SendEvent(id, -1);
+}
+
+void RunThenEscape(benchmark::State& state)
+{
+    const double tapAt = static_cast<double>(state.range(0));
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) {
+        state.SkipWithError("needs a private display with XTest (xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        DocumentCreate(0);
+        JournalInstall();
+        auto* desk = new qoDesk();
+        CurrentApplication()->SetDesk(desk);
+        desk->SetSize(1600, 1000);
+        desk->Show(true);
+        desk->Raise();
+        RunEventsFor(0.5);
+        // Keys go to the window under the pointer when no window manager gives the focus.
+        wxUIActionSimulator sim;
+        const wxRect rect = desk->GetScreenRect();
+        sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+        Choose(desk, CMD_ELEVATION_VIEW);
+        RunEventsFor(0.5);
+        const int32_t slab = GivenUpSlab(500);
+        RunEventsFor(0.5);
+
+        std::atomic<bool> done{false};
+        Clock::time_point tapped{};
+        const Clock::time_point start = Clock::now();
+        std::thread tapper([&] {
+            if (tapAt <= 0) return;
+            while (!done && Seconds(start, Clock::now()) < tapAt) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (done) return;
+            FakeKeyboard own;
+            tapped = Clock::now();
+            own.Press(kEscape, true);
+            own.Press(kEscape, false);
+        });
+        double longestRead = 0;
+        Clock::time_point readDown{};
+        {
+            KeyReads reads;
+            Choose(desk, CMD_RUN);
+            longestRead = KeyReads::longest;
+            readDown = KeyReads::down;
+        }
+        const Clock::time_point returned = Clock::now();
+        OnePass();
+        const Clock::time_point answered = Clock::now();
+        done = true;
+        tapper.join();
+
+        const bool wasTapped = tapped != Clock::time_point{};
+        state.counters["escape_at_s"] = wasTapped ? Seconds(start, tapped) : 0;
+        state.counters["answer_s"] = wasTapped ? Seconds(tapped, answered) : 0;
+        state.counters["read_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(tapped, readDown) : 0;
+        state.counters["longest_between_reads_s"] = longestRead;
+        state.counters["unwind_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(readDown, returned) : 0;
+        state.counters["run_s"] = Seconds(start, answered);
+        state.counters["built"] = slab && SolidsOwnedBy(slab) > 0 ? 1 : 0;
+        state.counters["given_up"] = double(MaquetteGivenUpCount());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
+        state.counters["said"] = bar && bar->KeepsPrompt(MessageText(MSG_GIVEN_UP)) ? 1 : 0;
+
+        desk->Destroy();
+        RunEventsFor(0.2);
+        DocumentDestroy();
+    }
+}
+
+BENCHMARK(RunThenEscape)->Arg(2)->Arg(4)->Arg(7)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new BenchApplication());
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    setlocale(LC_NUMERIC, "C");
+    g_language = 2;
+    InstallInterfaceServices();
+    ScriptInstallServices();
+    InstallPorts();
+    g_deskPrompts.ask = [](const wxString&, const wxString&, bool, SaveAnswer) { return ANSWER_NO; };
+    g_deskPrompts.tell = [](const wxString& text, const wxString&) { std::fprintf(stderr, "%s\n", text.utf8_str().data()); };
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

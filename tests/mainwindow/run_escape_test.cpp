@@ -1,0 +1,383 @@
+// The builds the user starts, driven through the main window: Run of a slab a text from
+// outside gave up and the section after it, the user's own change to that slab, and a project
+// opened that holds such a slab. Escape is tapped on the display server as a person taps it,
+// at a chosen read of the key while the build runs; the gauge is read off the screen while
+// the build tells its progress.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include "../app/fake_keyboard.h"
+#include "base/work.h"
+#include "desk_commands_support.h"
+#include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
+#include "model/floor.h"
+#include "model/maquette.h"
+#include "model/slab.h"
+#include "model/slab_caps_cache.h"
+#include "script/script_ports.h"
+#include "tests/gui_support/user_session.h"
+#include "tests/support/progress_seen.h"
+#include "tools/commit.h"
+#include "tools/move_tools.h"
+#include "tools/posted_steps.h"
+#include "widgets/texts.h"
+
+namespace {
+
+// A slab of 40 x 40 m crossed by `n` slits each way, the shape of the slab a peer's text
+// leaves given up, small enough for a test: its build reads Escape a dozen times or so.
+std::string SlitSlab(int n)
+{
+    // "(بلاطة 0 0 0 1 0 outline holes...)"
+    std::string text = "(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 (_ -20 -20 20 -20 20 20 -20 20)";
+    for (int i = 0; i < n; ++i) {
+        const std::string a = std::to_string(-19 + 38.0 * i / n), b = std::to_string(-18.95 + 38.0 * i / n);
+        text += " (_ -19 " + a + " 19 " + a + " 19 " + b + " -19 " + b + ")";
+        text += " (_ " + a + " -19 " + b + " -19 " + b + " 19 " + a + " 19)";
+    }
+    return text + ")";
+}
+
+constexpr int kSlits = 80;
+
+uint32_t SolidsOwnedBy(int32_t owner)
+{
+    uint32_t count = 0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
+    return count;
+}
+
+// The slab made by the user's text with the views' refresh left aside: in the document,
+// not built yet. Its id.
+int32_t UnbuiltSlab()
+{
+    void (*update)(int32_t, int32_t) = g_services.UpdateViews;
+    g_services.UpdateViews = nullptr;
+    ScriptDocumentHooks saved = g_scriptPorts.document;
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    EvaluateScript(SlitSlab(kSlits).c_str(), 0);
+    g_scriptPorts.document = saved;
+    g_services.UpdateViews = update;
+    if (!g_document->currentFloor->slabs->count) return -1;
+    return static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
+}
+
+// The slab as a text from outside leaves it: its share stopped its build, then gave it up.
+int32_t GivenUpSlab()
+{
+    const int32_t id = UnbuiltSlab();
+    static const int owner = 0;
+    MaquetteNoteUnknown();
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = [](uint64_t) { return true; };
+    MaquetteRebuildOutside(&owner);
+    g_workShouldStop = outer;
+    MaquetteAbandonDeferred(&owner);
+    return id;
+}
+
+// A round trip on the toolkit's own connection to the display server: the events the server
+// made before it (a tap's) are in the toolkit's hands after it, whatever the order in which
+// the server wrote to its clients.
+void SyncToolkitDisplay()
+{
+    static void* (*display)() = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static void (*sync)(void*) = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    ASSERT_TRUE(display && sync);
+    sync(display());
+}
+
+// Taps Escape (pressed and released on the display server) just before read `tapAt` of the
+// key while the slab is still without 3D, then reads it as the application does.
+struct Tapper {
+    static inline FakeKeyboard* keyboard = nullptr;
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline int tapAt = 0, reads = 0, readsAfter = 0;
+    static inline int32_t slab = -1;
+    static inline bool tapped = false, slabUnbuiltWhenTapped = false;
+
+    // Tapped at the first read once the slab has its solids, rather than at read `tapAt`.
+    static inline bool onceBuilt = false;
+
+    Tapper(FakeKeyboard* k, int at, int32_t id, bool built = false)
+    {
+        onceBuilt = built;
+        keyboard = k;
+        tapAt = at;
+        slab = id;
+        reads = readsAfter = 0;
+        tapped = slabUnbuiltWhenTapped = false;
+        real = g_services.IsKeyDown;
+        g_services.IsKeyDown = Read;
+    }
+    ~Tapper() { g_services.IsKeyDown = real; }
+    static int32_t Read(int32_t which)
+    {
+        if (which != 1) return real(which);
+        if (tapped) ++readsAfter;
+        ++reads;
+        if (!tapped && (onceBuilt ? SolidsOwnedBy(slab) > 0 : reads == tapAt)) {
+            tapped = true;
+            slabUnbuiltWhenTapped = SolidsOwnedBy(slab) == 0;
+            keyboard->Press(kEscape, true);
+            keyboard->Press(kEscape, false);
+            SyncToolkitDisplay();
+            ++readsAfter;
+        }
+        return real(which);
+    }
+};
+
+class RunEscapeTest : public DeskCommandsTest {
+protected:
+    // The main window on screen, the pointer over it, where the display server sends keys
+    // when no window manager gives the focus.
+    qoDesk* Shown(TestDesk& desk)
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        qoDesk* d = desk.desk;
+        d->SetSize(1600, 1000);
+        d->Raise();
+        EXPECT_TRUE(RunEventsUntilSettled());
+        wxUIActionSimulator sim;
+        const wxRect rect = d->GetScreenRect();
+        sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+        EXPECT_TRUE(RunEventsUntilSettled());
+        return d;
+    }
+    static qoStatusBar* Bar(qoDesk* d) { return dynamic_cast<qoStatusBar*>(d->GetStatusBar()); }
+};
+
+// Presses real keys through the display server: alone on the display.
+class RealInputRunEscape : public RunEscapeTest {};
+
+}  // namespace
+
+// Run of a given-up slab: a tap of Escape between two reads of the key (pressed and released
+// with no read between) stops it at the next read; the slab stays without 3D and the line
+// says so. Run again, untouched, builds it.
+TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    const int32_t slab = GivenUpSlab();
+    ASSERT_GE(slab, 0);
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    ASSERT_EQ(SolidsOwnedBy(slab), 0u);
+    {
+        Tapper tap(&keyboard, 3, slab);
+        Choose(d, CMD_RUN);
+    }
+    ASSERT_TRUE(Tapper::tapped) << "Run read Escape " << Tapper::reads << " times";
+    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped) << "tapped after the slab was built";
+    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop Run";
+    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    EXPECT_EQ(Tapper::readsAfter, 1) << "Run went on past the read after the tap";
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ASSERT_TRUE(RunEventsUntilSettled());
+
+    Choose(d, CMD_RUN);
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
+// The user's own change to the given-up slab (moved, as the displacement tool records it)
+// chooses it for the user's build that follows; a tap stops that build too, and the slab is
+// given up again and said.
+TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    const int32_t slab = GivenUpSlab();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    auto* moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    moved->vector = Vec4Make(1, 0, 0, 0);
+    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
+    CommitAddValue(t, moved);
+    {
+        Tapper tap(&keyboard, 2, slab);
+        CommitPush(t);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    }
+    ASSERT_TRUE(Tapper::tapped) << "the user's build read Escape " << Tapper::reads << " times";
+    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped);
+    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop the build";
+    EXPECT_EQ(Tapper::readsAfter, 1);
+    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ASSERT_TRUE(RunEventsUntilSettled());
+
+    // Moved back, untouched: the user's change builds it.
+    moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    moved->vector = Vec4Make(-1, 0, 0, 0);
+    t = CommitBegin(TOOL_DISPLACEMENT);
+    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
+    CommitAddValue(t, moved);
+    CommitPush(t);
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
+// The section of the elevation after Run's build is the user's work too: a tap once the
+// slab is built stops it at the next read, and Run answers.
+TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheSectionAfterRun)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    ASSERT_NE(g_document->currentElevation, nullptr);
+    Choose(d, CMD_ELEVATION_VIEW);
+    const int32_t slab = GivenUpSlab();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    {
+        Tapper tap(&keyboard, 0, slab, true);
+        Choose(d, CMD_RUN);
+    }
+    ASSERT_TRUE(Tapper::tapped) << "nothing read Escape once the slab was built";
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(Tapper::readsAfter, 1) << "the section went on past the read after the tap";
+    ASSERT_TRUE(RunEventsUntilSettled());
+}
+
+// A project that holds a slab not built yet: opening it builds it in its first build, which
+// a tap of Escape stops as it stops Run; the slab is then given up, said, and passed over by
+// the user's next ordinary action, and Run builds it.
+TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfAProjectOpened)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    ScriptedPrompts prompts;
+    qoDesk* d = Shown(desk);
+    ASSERT_GE(UnbuiltSlab(), 0);
+    const wxString file = folder_.File("slits.okf");
+    prompts.files.push_back(file);
+    Choose(d, wxID_SAVE);
+    ASSERT_TRUE(wxFileExists(file));
+
+    prompts.files.push_back(file);
+    const SlabRecord* saved = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item);
+    const int32_t slab = saved->id;
+    // The plan drew it and kept its caps; a project opened in a new session finds none.
+    SlabCapsForget(saved);
+    ProgressSeen progress;
+    {
+        Tapper tap(&keyboard, 3, slab);
+        Choose(d, wxID_OPEN);
+    }
+    // The build told its progress as it walked, and put the gauge away.
+    ASSERT_FALSE(ProgressSeen::told.empty());
+    EXPECT_GT(*std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end()), 0);
+    EXPECT_EQ(ProgressSeen::told.back(), 0);
+    ASSERT_EQ(g_document->currentFloor->slabs->count, 1u);
+    const int32_t opened = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
+    ASSERT_TRUE(Tapper::tapped) << "the opened project's build read Escape " << Tapper::reads << " times";
+    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped) << "tapped after the slab was built";
+    EXPECT_EQ(SolidsOwnedBy(opened), 0u) << "the tap did not stop the build";
+    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ASSERT_TRUE(RunEventsUntilSettled());
+
+    // The user's ordinary action leaves it to the user's choice.
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    EXPECT_EQ(SolidsOwnedBy(opened), 0u);
+    Choose(d, CMD_RUN);
+    EXPECT_GT(SolidsOwnedBy(opened), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
+namespace {
+
+// Where the toolkit placed the window: in a right-to-left layout its screen rectangle as the
+// window reports it is mirrored.
+wxRect OnScreen(wxWindow* window)
+{
+    const wxRect rect = ToolkitWidgetScreenRect(window->GetHandle());
+    return rect.IsEmpty() ? window->GetScreenRect() : rect;
+}
+
+// Reads the status bar off the screen the first time the build tells progress.
+struct GaugeProbe {
+    static inline void (*shown)(int32_t) = nullptr;
+    static inline qoStatusBar* bar = nullptr;
+    static inline wxImage picture;
+    static inline int32_t percent = 0;
+    explicit GaugeProbe(qoStatusBar* b)
+    {
+        bar = b;
+        picture = wxImage();
+        percent = 0;
+        shown = g_services.ShowProgress;
+        g_services.ShowProgress = [](int32_t p) {
+            shown(p);
+            if (p <= 0 || picture.IsOk()) return;
+            percent = p;
+            // What the window sent the server is drawn before the picture is taken.
+            SyncToolkitDisplay();
+            picture = CaptureScreen(OnScreen(bar));
+        };
+    }
+    ~GaugeProbe() { g_services.ShowProgress = shown; }
+};
+
+// How many pixels differ between two pictures of the same place.
+int PixelsChanged(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            n += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) || a.GetBlue(x, y) != b.GetBlue(x, y);
+    return n;
+}
+
+class ScreenshotRunProgress : public RunEscapeTest {};
+
+}  // namespace
+
+// While Run builds the given-up slab, without returning to the event loop, the gauge's field
+// shows on screen what the build told it, in either language.
+TEST_F(ScreenshotRunProgress, TheGaugeIsOnScreenWhileRunBuilds)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        const wxImage before = CaptureScreen(OnScreen(Bar(d)));
+        wxImage picture;
+        {
+            GaugeProbe probe(Bar(d));
+            Choose(d, CMD_RUN);
+            picture = GaugeProbe::picture;
+        }
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        ASSERT_TRUE(picture.IsOk()) << "Run told no progress";
+        EXPECT_GT(GaugeProbe::percent, 0);
+        // The gauge's frame stands around the whole field, its percentage within.
+        wxRect field;
+        ASSERT_TRUE(Bar(d)->GetFieldRect(0, field));
+        EXPECT_GT(PixelsChanged(before, picture), 2 * field.width) << "the bar shows no gauge";
+        const wxString name = language == 1 ? "run_gauge_ar" : "run_gauge_en";
+        EXPECT_TRUE(picture.SaveFile(ScreenshotFolder() + "/" + name + ".png", wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(SaveScreenshot(d, name + "_after").empty());
+    }
+}
