@@ -153,7 +153,7 @@ protected:
         volume = VolumeOf(element);
         MaquetteAxisFrame frame;
         SolidRecord* box = MaquetteAxisBox(wall->start, wall->end, wall->corners, CompositeThickness(wall->composite),
-                                           wall->height, &frame);
+                                           wall->justification, wall->height, &frame);
         std::vector<SolidRecord*> cuts;
         for (OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) {
             SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
