@@ -25,6 +25,7 @@
 #include "model/maquette_build.h"
 #include "model/maquette_rebuild.h"
 #include "model/messages.h"
+#include "model/model_ports.h"
 #include "model/opening.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
@@ -718,14 +719,24 @@ void ForElements(Reach reach, const List* objects, F f)
     }
 }
 
-// A new change to an element that its owner gave up (an opening's, to its wall) is built as
-// any change is, by whoever's rebuild follows it: the user's makes it after the rest.
+// A new change to an element that its owner gave up (an opening's, to its wall). The user's
+// own change chooses it for the user's build, which makes it after the rest. A text from
+// outside that changes it takes it on as its own deferred element: its share builds it, or
+// gives it up again; choosing it would hand it to whoever builds next, the user.
 void Retry(const void* item)
 {
     const auto* e = static_cast<const ElementHeader*>(item);
     if (e->kind == KIND_OPENING) item = static_cast<const OpeningRecord*>(item)->wall;
     auto it = g_cache.deferred.find(item);
-    if (it != g_cache.deferred.end() && it->second.abandoned) it->second.chosen = true;
+    if (it == g_cache.deferred.end() || !it->second.abandoned) return;
+    const void* source = g_modelPorts.outsideSource ? g_modelPorts.outsideSource() : nullptr;
+    if (!source) {
+        it->second.chosen = true;
+        return;
+    }
+    it->second.owner = source;
+    it->second.abandoned = false;
+    it->second.chosen = false;
 }
 
 }  // namespace
