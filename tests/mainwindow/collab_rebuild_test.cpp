@@ -343,6 +343,42 @@ TEST_F(CollabRebuildTest, APeersTextsThatSwitchTheRefreshOffAreBuiltOnThePeersSh
     }
 }
 
+// The window after a peer's texts with the views' refresh off: its wall drawn in every view,
+// its slab that no share held said on the prompt line, in English and Arabic. They are
+// looked at, not compared.
+class ScreenshotCollabRefreshOff : public CollabRebuildTest {};
+
+TEST_F(ScreenshotCollabRefreshOff, APeersWallDrawnAndItsSlabGivenUpInEnglishAndArabic)
+{
+    WorkClockInPlace clock;
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        g_language = language;
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        OwnSession session;
+        session.d->SetSize(0, 0, 1280, 1000);
+        session.d->Raise();
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + SlabText(Holes(10)) + "(state (spin) (spin)) (spin)", true));
+        g_scriptOutsideLimits.work = 3 * kWorkMeterBatch;
+        NextSourceWindow();
+        ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        NextSourceWindow();
+        ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + WallText("-6", "-4", "6", "-4")));
+        EXPECT_EQ(SolidsOwnedBy(static_cast<const WallRecord*>(floor->walls->tail->item)->id), 1u);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_TRUE(PromptDrawn(session.d).EndsWith(GivenUpSaid(MaquetteGivenUpCount()))) << PromptDrawn(session.d);
+        EXPECT_FALSE(SaveScreenshot(session.d, language == 1 ? "collab_refresh_off_arabic" : "collab_refresh_off_english").empty());
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Choose(session.d, CMD_DISCONNECT);
+    }
+}
+
 // Each file of an STL export, by the box of its vertices.
 std::vector<std::pair<Vec4, Vec4>> ExportedBoxes(const wxString& folder)
 {
