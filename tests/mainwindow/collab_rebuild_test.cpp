@@ -678,6 +678,30 @@ TEST_F(CollabGivenUpTest, APeersTouchOfItIsBuiltOnThePeersShareNeverInTheUsersCt
     }
 }
 
+// A peer that deletes the slab given up to the user leaves it given up, for whoever brings it
+// back: the user's Ctrl+Z of that deletion is the user's own change to it, and makes it.
+TEST_F(CollabGivenUpTest, APeersDeletionOfItLeavesItToWhoeverBringsItBack)
+{
+    OwnSession session;
+    qoDesk* d = session.d;
+    SlabRecord* slab = GiveUpAPeersSlab(session);
+    FloorRecord* floor = g_document->currentFloor;
+    const int32_t id = slab->id;
+    const uint32_t slabs = floor->slabs->count;
+    const size_t givenUp = MaquetteGivenUpCount();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    NextSourceWindow();
+    ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + DeleteText(id), true));
+    ASSERT_EQ(floor->slabs->count, slabs - 1);
+    NextSourceWindow();
+    ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp - 1);
+    PressUndo(session.relay, d, [&] { return floor->slabs->count == slabs; });
+    EXPECT_GT(SolidsOwnedBy(id), 0u) << "the slab the user brought back is left without 3D, unsaid";
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp - 1);
+    ExpectAFullBuildsSolidsThenDisconnect(d);
+}
+
 // The prompt line with the user's refusal and, beside it, the elements a peer's text gave
 // up, in English and Arabic. They are looked at, not compared.
 class ScreenshotCollabGivenUp : public CollabGivenUpTest {};
