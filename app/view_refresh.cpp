@@ -542,8 +542,11 @@ void RefreshViews(int32_t viewMask, int32_t what)
     // link, the user): the inspector must not go on showing an element the step took out.
     if (qoDesk* desk = CurrentDesk())
         if (qoParameterPage* inspector = desk->GetParameterPage()) inspector->RefreshWhenStale();
-    // The interpreter's refresh primitive still writes a switch of its own.
-    if (g_viewRefreshEnabled == 0) return;
+    // The interpreter's refresh primitive still writes a switch of its own. It is the user's
+    // to keep the views still while the user's texts run: a text from outside that switched
+    // it off would leave what it changed unmade for the user's next action to build, and the
+    // views and exports showing what the document no longer holds.
+    if (g_viewRefreshEnabled == 0 && !ScriptOutsideTextRunning()) return;
     if (s_deferring && (what & MODEL_WORK) && !s_inModelWork) {
         s_deferredMask |= viewMask;
         s_deferredWork |= what;

@@ -25,6 +25,7 @@
 #include "model/maquette_build.h"
 #include "model/maquette_rebuild.h"
 #include "model/messages.h"
+#include "model/model_ports.h"
 #include "model/opening.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
@@ -750,14 +751,27 @@ void ForElements(Reach reach, const List* objects, F f)
     }
 }
 
-// A new change to an element that its owner gave up (an opening's, to its wall) is built as
-// any change is, by whoever's rebuild follows it: the user's makes it after the rest.
-void Retry(const void* item)
+// A new change to an element that its owner gave up (an opening's, to its wall). The user's
+// own change chooses it for the user's build, which makes it after the rest. A text from
+// outside that changes it takes it on as its own deferred element: its share builds it, or
+// gives it up again; choosing it would hand it to whoever builds next, the user. Taken out
+// of the model by that text, it stays given up: whoever brings it back chooses it so. Which
+// of the two is known once the step's handler has run (`settled`).
+void Retry(const void* item, bool settled)
 {
     const auto* e = static_cast<const ElementHeader*>(item);
     if (e->kind == KIND_OPENING) item = static_cast<const OpeningRecord*>(item)->wall;
     auto it = g_cache.deferred.find(item);
-    if (it != g_cache.deferred.end() && it->second.abandoned) it->second.chosen = true;
+    if (it == g_cache.deferred.end() || !it->second.abandoned) return;
+    const void* source = g_modelPorts.outsideSource ? g_modelPorts.outsideSource() : nullptr;
+    if (!source) {
+        it->second.chosen = true;
+        return;
+    }
+    if (!settled || it->second.out) return;
+    it->second.owner = source;
+    it->second.abandoned = false;
+    it->second.chosen = false;
 }
 
 }  // namespace
@@ -938,7 +952,8 @@ void MaquetteNoteStep(int32_t type, const List* objects, int32_t applied, int32_
             if (it != g_cache.deferred.end()) it->second.out = !in;
         }
     }
-    if (!g_cache.deferred.empty() && reach != REACH_NOTHING && reach != REACH_UNKNOWN) ForElements(reach, objects, Retry);
+    if (!g_cache.deferred.empty() && reach != REACH_NOTHING && reach != REACH_UNKNOWN)
+        ForElements(reach, objects, [done](const void* item) { Retry(item, done != 0); });
     if (reach == REACH_NOTHING || g_cache.unknown) return;
     if (reach == REACH_UNKNOWN || g_cache.notes.size() > NOTES_MAX) {
         g_cache.unknown = true;

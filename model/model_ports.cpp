@@ -1,3 +1,3 @@
 #include "model/model_ports.h"
 
-ModelPorts g_modelPorts = {nullptr, nullptr, nullptr};
+ModelPorts g_modelPorts = {nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -19,6 +19,9 @@ struct ModelPorts {
     // imported file's, a script link's) is under evaluation, what it set off included.
     // Null: none is.
     int32_t (*outsideTextRunning)();
+    // The source of the text from outside under evaluation (what its deferred builds are
+    // kept under), null when none is. Null port: none is.
+    const void* (*outsideSource)();
 };
 
 extern ModelPorts g_modelPorts;

@@ -118,6 +118,7 @@ void DocumentInstallScriptHooks()
     g_modelPorts.keepModelProcedure = KeepModelProcedure;
     g_modelPorts.restoreModelProcedure = RestoreModelProcedure;
     g_modelPorts.outsideTextRunning = ScriptOutsideTextRunning;
+    g_modelPorts.outsideSource = [] { return static_cast<const void*>(ScriptOutsideSource()); };
 }
 
 void DocumentRemoveScriptHooks()
@@ -131,6 +132,7 @@ void DocumentRemoveScriptHooks()
     g_modelPorts.keepModelProcedure = nullptr;
     g_modelPorts.restoreModelProcedure = nullptr;
     g_modelPorts.outsideTextRunning = nullptr;
+    g_modelPorts.outsideSource = nullptr;
 }
 
 void DocumentFollowScriptHooks()

@@ -26,6 +26,19 @@
 //   until the connection ends for memory: what the texts left (kept_MB) against the share
 //   (share_MB), the resident set's growth, the connections ended with their message, the
 //   texts applied in all.
+// - RefreshOffTextsThenUndo/N: the elevation shown, a peer's N texts that switch the views'
+//   refresh off and make a slab of 500 x 500 crossing slits each, then one that switches it off
+//   and makes a wall, each followed through the peer's shares (the source clock moved a window
+//   on while anything waits for one): the main thread's time of the peer's texts and
+//   follow-ups (peer_s), the slabs made and given up, whether the wall is drawn; then the
+//   user's Undo (of the peer's wall): the main thread's time until it is applied (undo_s,
+//   target what an undo takes), the resident set's growth meanwhile (undo_MB), the slabs'
+//   solids it made (undo_made).
+// - TouchGivenUpThenUndo: a peer's slab of 500 x 500 slits given up to the user, then, twice,
+//   the peer's 91-byte text that puts a vertex into it and takes it out again with the
+//   refresh off, and a wall far from it, followed through its shares, then the user's Undo of
+//   that wall: the main thread's time of each undo (undo1_s, undo2_s) and of the peer's
+//   texts and follow-ups (peer_s), the growth (undo_MB), the slab's solids the undos made.
 // Each case runs once (a minute or more for the longer ones). Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
@@ -1115,6 +1128,151 @@ void ColleagueWorkInALargeModel(benchmark::State& state)
 
 BENCHMARK(StarThenElevation)->Arg(8000)->Arg(20000)->Arg(30000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(ColleagueWorkInALargeModel)->Args({100, 0})->Args({5000, 0})->Args({5000, 20000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- A peer's texts that switch the views' refresh off, beside the user's next Undo.
+
+const std::string kRefreshOff = "(\xD8\xAA\xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF 0)";
+
+// The reproducer's slab of 500 x 500 crossing slits 5 cm wide in a square of 40 m: "(state D
+// 0.076) (state (h i acc) ...) (تطبيق بلاطة (ثنائي 0 ... (ثنائي outline (h 0 ...)))))".
+std::string SlitsSlabText()
+{
+    const std::string cons = "\xD8\xAB\xD9\x86\xD8\xA7\xD8\xA6\xD9\x8A";
+    return "(state D 0.076) (state (h i acc) (if (= i 500) acc (h (+ i 1) (" + cons +
+           " (_ -19 (+ -19 (* i D)) 19 (+ -19 (* i D)) 19 (+ -18.95 (* i D)) -19 (+ -18.95 (* i D))) (" + cons +
+           " (_ (+ -19 (* i D)) -19 (+ -18.95 (* i D)) -19 (+ -18.95 (* i D)) 19 (+ -19 (* i D)) 19) acc))))) "
+           "(\xD8\xAA\xD8\xB7\xD8\xA8\xD9\x8A\xD9\x82 \xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 (" + cons + " 0 (" + cons +
+           " 0 (" + cons + " 0 (" + cons + " 0 (" + cons + " 0.2 (" + cons +
+           " (_ -20 -20 20 -20 20 20 -20 20) (h 0 (_ (_ -19.9 -19.9 -19.8 -19.9 -19.8 -19.8 -19.9 -19.8))))))))))";
+}
+
+// "(مقبض slab 1 1 -20) (حذف_مقبض slab 1) (جدار ... 50 50 52 50)" with the refresh off.
+std::string TouchText(int32_t slab)
+{
+    const std::string id = std::to_string(slab);
+    return kRefreshOff + " (\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " + id + " 1 1 -20) (\xD8\xAD\xD8\xB0\xD9\x81_\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " +
+           id + " 1) " + WallText("50", "50", "52", "50");
+}
+
+// Sends a peer's text and follows it through the peer's shares: the source clock is moved a
+// window on whenever what it set off waits for one (at most `windows` times).
+void FollowedThrough(Session& s, const std::string& text, int windows = 40)
+{
+    const uint64_t read = s.link->BytesRead();
+    const std::string frame = CollabCommandFrame(text.c_str());
+    s.relay.SendToAll(frame);
+    // A text or a request whose share is spent waits for the next window.
+    const auto stalled = [&] {
+        return s.link->Paused() || (s.link->Waiting() == 0 && !s.link->InFrame() && RefreshRequestsWaiting() > 0 &&
+                                    !RefreshRequestsPosted());
+    };
+    for (int k = 0; k < windows &&
+                    RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && (s.Settled() || stalled()); }, 600) &&
+                    !s.Settled();
+         ++k) {
+        NextSourceWindow();
+        const Clock::time_point moved = Clock::now();
+        RunUntil([&] { return s.Settled() || Clock::now() - moved > std::chrono::milliseconds(1200); }, 600);
+    }
+}
+
+// The user's Undo from the Edit menu, until the wall count is `walls`: the main thread's
+// time, and the growth of the resident set into `grown`.
+double UndoSeconds(Session& s, uint32_t walls, size_t* grown)
+{
+    const size_t resident = ResidentBytes();
+    const double before = ThreadSeconds();
+    s.Choose(TOOL_UNDO);
+    RunUntil([&] { return g_document->currentFloor->walls->count == walls; }, 600);
+    const double took = ThreadSeconds() - before;
+    const size_t now = ResidentBytes();
+    *grown = std::max(*grown, now > resident ? now - resident : 0);
+    return took;
+}
+
+uint64_t s_solidsMadeFor = 0;
+std::vector<int32_t> s_madeForOwners;
+
+void CountSolidMade(const SolidRecord* solid)
+{
+    if (std::find(s_madeForOwners.begin(), s_madeForOwners.end(), solid->ownerId) != s_madeForOwners.end())
+        ++s_solidsMadeFor;
+}
+
+void RefreshOffTextsThenUndo(benchmark::State& state)
+{
+    const int slabs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
+        s.Choose(CMD_ELEVATION_VIEW);
+        RunUntilQuiet(IdleSliceMs());
+        FloorRecord* floor = g_document->currentFloor;
+        s_madeForOwners.clear();
+        double peer = ThreadSeconds();
+        for (int k = 0; k < slabs; ++k) {
+            FollowedThrough(s, kRefreshOff + SlitsSlabText());
+            if (floor->slabs->tail) s_madeForOwners.push_back(static_cast<const ElementHeader*>(floor->slabs->tail->item)->id);
+        }
+        const uint32_t walls = floor->walls->count;
+        FollowedThrough(s, kRefreshOff + WallText("0", "-2", "8", "-2"));
+        peer = ThreadSeconds() - peer;
+        state.counters["peer_s"] = peer;
+        int built = 0;
+        for (int32_t id : s_madeForOwners) built += SolidsOwnedBy(id) > 0;
+        state.counters["slabs_built"] = built;
+        state.counters["given_up"] = double(MaquetteGivenUpCount());
+        state.counters["wall_drawn"] =
+            floor->walls->count == walls + 1 && SolidsOwnedBy(static_cast<const ElementHeader*>(floor->walls->tail->item)->id) > 0;
+        s_solidsMadeFor = 0;
+        void (*outer)(const SolidRecord*) = g_maquetteSolidMade;
+        g_maquetteSolidMade = CountSolidMade;
+        size_t grown = 0;
+        state.counters["undo_s"] = UndoSeconds(s, walls, &grown);
+        g_maquetteSolidMade = outer;
+        state.counters["undo_MB"] = double(grown) / (1 << 20);
+        state.counters["undo_made"] = double(s_solidsMadeFor);
+    }
+}
+
+void TouchGivenUpThenUndo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Session s;
+        if (Skipped(s, state)) return;
+        SourceClockInPlace clock;
+        s.Choose(CMD_ELEVATION_VIEW);
+        RunUntilQuiet(IdleSliceMs());
+        FloorRecord* floor = g_document->currentFloor;
+        FollowedThrough(s, SlitsSlabText());
+        const int32_t slab = floor->slabs->tail ? static_cast<const ElementHeader*>(floor->slabs->tail->item)->id : 0;
+        state.counters["given_up"] = double(MaquetteGivenUpCount());
+        state.counters["slab_built"] = SolidsOwnedBy(slab) > 0;
+        s_madeForOwners = {slab};
+        s_solidsMadeFor = 0;
+        void (*outer)(const SolidRecord*) = g_maquetteSolidMade;
+        g_maquetteSolidMade = CountSolidMade;
+        size_t grown = 0;
+        double peer = 0;
+        for (const char* undo : {"undo1_s", "undo2_s"}) {
+            const uint32_t walls = floor->walls->count;
+            const double before = ThreadSeconds();
+            FollowedThrough(s, TouchText(slab));
+            peer += ThreadSeconds() - before;
+            const uint64_t made = s_solidsMadeFor;
+            state.counters[undo] = UndoSeconds(s, walls, &grown);
+            state.counters["undo_made"] += double(s_solidsMadeFor - made);
+        }
+        g_maquetteSolidMade = outer;
+        state.counters["peer_s"] = peer;
+        state.counters["given_up_after"] = double(MaquetteGivenUpCount());
+        state.counters["undo_MB"] = double(grown) / (1 << 20);
+    }
+}
+
+BENCHMARK(RefreshOffTextsThenUndo)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(TouchGivenUpThenUndo)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,13 +3,19 @@
 #include "collab_client_fixture.h"
 
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
+
+#include <wx/dir.h>
 
 #include "base/work.h"
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
 #include "tests/support/progress_seen.h"
+#include "views/floor_canvas.h"
+#include "views/plan_paint.h"
 
 namespace {
 
@@ -267,6 +273,208 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
     }
 }
 
+// ---- A peer's texts that switch the views' refresh off.
+
+// "(تجديد 0)": the views' refresh switched off.
+const std::string kRefreshOff = "(\xD8\xAA\xD8\xAC\xD8\xAF\xD9\x8A\xD8\xAF 0)";
+
+// "(حذف id)": the element of that id deleted.
+std::string DeleteText(int32_t id) { return "(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(id) + ")"; }
+
+// The user's Ctrl+Z, pressed on the plan and sent through the server, applied once `applied`.
+void PressUndo(CollabRelay& relay, qoDesk* d, const std::function<bool()>& applied)
+{
+    const size_t echoed = relay.Echoed().size();
+    EXPECT_EQ(PressKey(d->GetFloorCanvas(), wxACCEL_CTRL, 'Z'), KEY_RAN_COMMAND);
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.Echoed().size() > echoed && applied(); }, kBound));
+}
+
+// A peer's slab whose text's account stopped its solid, then a wall, each text switching the
+// views' refresh off first: the slab is made within the peer's share, or given up and said
+// when no share holds it, as with the refresh on; the wall is made with its text. The user's
+// next Ctrl+Z (of the peer's wall) makes nothing of the peer's slab.
+TEST_F(CollabRebuildTest, APeersTextsThatSwitchTheRefreshOffAreBuiltOnThePeersShare)
+{
+    const struct {
+        const char* what;
+        uint64_t share;  // the peer's work in a window once the slab's text has run
+    } cases[] = {
+        {"a share that holds the slab", SCRIPT_OUTSIDE_WORK_LIMIT},
+        {"no share holds the slab", 3 * kWorkMeterBatch},
+    };
+    WorkClockInPlace clock;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        OwnSession session;
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        EvaluateScript(UsersWalls(2).c_str(), 0);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+        ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + SlabText(Holes(10)) + "(state (spin) (spin)) (spin)", true));
+        const auto* slab = static_cast<const SlabRecord*>(floor->slabs->tail->item);
+        ASSERT_EQ(SolidsOwnedBy(slab->id), 0u) << "the text's account did not stop the slab's solid";
+        g_scriptOutsideLimits.work = c.share;
+        NextSourceWindow();
+        ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+        if (c.share == SCRIPT_OUTSIDE_WORK_LIMIT) {
+            EXPECT_EQ(SolidsOwnedBy(slab->id), 1u) << "the peer's slab was not made on its share";
+        } else {
+            EXPECT_EQ(SolidsOwnedBy(slab->id), 0u);
+            EXPECT_EQ(MaquetteGivenUpCount(), 1u) << "the peer's slab was neither made nor given up";
+            EXPECT_TRUE(PromptDrawn(session.d).EndsWith(GivenUpSaid(1))) << PromptDrawn(session.d);
+        }
+
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        NextSourceWindow();
+        const uint32_t walls = floor->walls->count;
+        ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + WallText("0", "10", "1", "10")));
+        ASSERT_EQ(floor->walls->count, walls + 1);
+        EXPECT_EQ(SolidsOwnedBy(static_cast<const WallRecord*>(floor->walls->tail->item)->id), 1u)
+            << "the peer's wall is not drawn";
+
+        SolidsMadeFor madeFor(slab->id);
+        PressUndo(session.relay, session.d, [&] { return floor->walls->count == walls; });
+        EXPECT_EQ(madeFor.made, 0u) << "the user's Ctrl+Z made the peer's slab";
+        EXPECT_TRUE(Responsive(session.d));
+        ExpectAFullBuildsSolidsThenDisconnect(session.d);
+    }
+}
+
+// The window after a peer's texts with the views' refresh off: its wall drawn in every view,
+// its slab that no share held said on the prompt line, in English and Arabic. They are
+// looked at, not compared.
+class ScreenshotCollabRefreshOff : public CollabRebuildTest {};
+
+TEST_F(ScreenshotCollabRefreshOff, APeersWallDrawnAndItsSlabGivenUpInEnglishAndArabic)
+{
+    WorkClockInPlace clock;
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        g_language = language;
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        OwnSession session;
+        session.d->SetSize(0, 0, 1280, 1000);
+        session.d->Raise();
+        ConnectAsAlice(session);
+        FloorRecord* floor = g_document->currentFloor;
+        ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + SlabText(Holes(10)) + "(state (spin) (spin)) (spin)", true));
+        g_scriptOutsideLimits.work = 3 * kWorkMeterBatch;
+        NextSourceWindow();
+        ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        NextSourceWindow();
+        ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + WallText("-6", "-4", "6", "-4")));
+        EXPECT_EQ(SolidsOwnedBy(static_cast<const WallRecord*>(floor->walls->tail->item)->id), 1u);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_TRUE(PromptDrawn(session.d).EndsWith(GivenUpSaid(MaquetteGivenUpCount()))) << PromptDrawn(session.d);
+        EXPECT_FALSE(SaveScreenshot(session.d, language == 1 ? "collab_refresh_off_arabic" : "collab_refresh_off_english").empty());
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Choose(session.d, CMD_DISCONNECT);
+    }
+}
+
+// Each file of an STL export, by the box of its vertices.
+std::vector<std::pair<Vec4, Vec4>> ExportedBoxes(const wxString& folder)
+{
+    std::vector<std::pair<Vec4, Vec4>> boxes;
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, "*.stl");
+    for (const wxString& file : files) {
+        std::ifstream in(file.utf8_string());
+        std::string line;
+        Vec4 low{1e300, 1e300, 1e300, 1}, high{-1e300, -1e300, -1e300, 1};
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string word;
+            double x, y, z;
+            if (!(words >> word) || word != "vertex" || !(words >> x >> y >> z)) continue;
+            low = Vec4{std::min(low.x, x), std::min(low.y, y), std::min(low.z, z), 1};
+            high = Vec4{std::max(high.x, x), std::max(high.y, y), std::max(high.z, z), 1};
+        }
+        boxes.emplace_back(low, high);
+    }
+    return boxes;
+}
+
+// Whether the plan as it shows the document now is what it draws from the document anew.
+bool PlanShowsTheDocument(qoDesk* d)
+{
+    auto* plan = dynamic_cast<qoFloorCanvas*>(d->GetFloorCanvas());
+    std::unique_ptr<wxImage> shown(plan ? plan->Snapshot() : nullptr);
+    PlanGeometryInvalidate();
+    std::unique_ptr<wxImage> anew(plan ? plan->Snapshot() : nullptr);
+    if (!shown || !anew || shown->GetSize() != anew->GetSize()) {
+        ADD_FAILURE() << "the plan shows nothing";
+        return false;
+    }
+    return std::memcmp(shown->GetData(), anew->GetData(), size_t(3) * shown->GetWidth() * shown->GetHeight()) == 0;
+}
+
+// A peer's wall, then its deletion with the views' refresh switched off, then a slab likewise:
+// once each text is applied, the plan shows what the document holds, the solids that the 3D
+// view, the elevation and the exports draw are what a full build makes, and an STL export
+// writes the slab and not the deleted wall.
+TEST_F(CollabRebuildTest, APeersDeletionWithTheRefreshOffLeavesNoViewOrExportWithTheWall)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    ScriptDocumentSourcesEnd();
+    OwnSession session;
+    qoDesk* d = session.d;
+    ConnectAsAlice(session);
+    FloorRecord* floor = g_document->currentFloor;
+    EvaluateScript(UsersWalls(2).c_str(), 0);
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    ASSERT_TRUE(PeerText(session.relay, session.link, WallText("0", "3", "4", "3")));
+    const int32_t wall = static_cast<const WallRecord*>(floor->walls->tail->item)->id;
+    ASSERT_EQ(SolidsOwnedBy(wall), 1u);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    ASSERT_TRUE(PlanShowsTheDocument(d));
+
+    // The plan, the 3D view and the elevation each paint again once the deletion is applied.
+    wxWindow* const views[] = {d->GetFloorCanvas(), d->GetModelCanvas(), d->GetElevationCanvas()};
+    int paints[3] = {};
+    for (int k = 0; k < 3; ++k)
+        views[k]->Bind(wxEVT_PAINT, [&paints, k](wxPaintEvent& event) {
+            ++paints[k];
+            event.Skip();
+        });
+    ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + DeleteText(wall)));
+    ASSERT_EQ(floor->walls->count, 2u);
+    std::fill(std::begin(paints), std::end(paints), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return paints[0] && paints[1] && paints[2]; }, kBound))
+        << "painted again: the plan " << paints[0] << ", the 3D view " << paints[1] << ", the elevation " << paints[2];
+    EXPECT_EQ(SolidsOwnedBy(wall), 0u) << "the 3D view and the elevation draw the deleted wall";
+    EXPECT_TRUE(PlanShowsTheDocument(d)) << "the plan draws the deleted wall";
+
+    ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + SlabText("(_ 10 0 12 0 12 2 10 2)")));
+    const int32_t slab = static_cast<const SlabRecord*>(floor->slabs->tail->item)->id;
+    EXPECT_EQ(SolidsOwnedBy(slab), 1u) << "the peer's slab is not drawn";
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+
+    {
+        ScriptedPrompts prompts;
+        prompts.files.push_back(folder_.File("house.stl"));
+        Choose(d, CMD_EXPORT);
+    }
+    const auto boxes = ExportedBoxes(folder_.Path());
+    EXPECT_EQ(boxes.size(), g_document->solids->count);
+    int slabs = 0;
+    for (const auto& [low, high] : boxes) {
+        EXPECT_FALSE(high.y > 2.5 && low.y < 3.5) << "the export wrote the deleted wall";
+        slabs += low.x > 9.5 && high.x < 12.5;
+    }
+    EXPECT_EQ(slabs, 1) << "the export left out the peer's slab";
+    ExpectAFullBuildsSolidsThenDisconnect(d);
+}
+
 // ---- What no share of the peer's could make, given up to the user.
 
 // Escape as the user presses it once the build of what was given up shows in the gauge:
@@ -397,6 +605,100 @@ TEST_F(CollabGivenUpTest, ItWaitsForTheUsersChangeToItOrRun)
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     ASSERT_TRUE(RunEventsUntil([&] { return !Keeps(d, MSG_GIVEN_UP); }, kBound));
     EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(MSG_GIVEN_UP))) << PromptDrawn(d);
+    ExpectAFullBuildsSolidsThenDisconnect(d);
+}
+
+// "(تجديد 0) (مقبض slab 1 1 -20) (حذف_مقبض slab 1) (جدار ... 50 50 52 50)": a vertex put into
+// the slab's outline and taken out again, then a wall far from everything, with the views'
+// refresh switched off.
+std::string TouchText(int32_t slab)
+{
+    const std::string id = std::to_string(slab);
+    return kRefreshOff + "(\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " + id + " 1 1 -20)" +
+           "(\xD8\xAD\xD8\xB0\xD9\x81_\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " + id + " 1)" + WallText("50", "50", "52", "50");
+}
+
+// A peer that touches the slab given up to the user after each of the user's actions builds
+// it on its own share: made there when the share holds it, else given up again and said. The
+// user's Ctrl+Z of the peer's wall far from it makes nothing of it, however often the peer
+// comes back; the user's own choice (Run) still makes it.
+TEST_F(CollabGivenUpTest, APeersTouchOfItIsBuiltOnThePeersShareNeverInTheUsersCtrlZ)
+{
+    const struct {
+        const char* what;
+        const char* after;  // what the peer's text does after the touch
+        uint64_t share;     // the peer's work in a window after its text
+    } cases[] = {
+        {"a share that holds it", "", SCRIPT_OUTSIDE_WORK_LIMIT / 10},
+        {"a share too small for it", "(state (spin) (spin)) (spin)", 3 * kWorkMeterBatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnSession session;
+        qoDesk* d = session.d;
+        SlabRecord* slab = GiveUpAPeersSlab(session);
+        FloorRecord* floor = g_document->currentFloor;
+        // The slab and the peer's wall that came with it.
+        const size_t before = MaquetteGivenUpCount();
+        ASSERT_EQ(SolidsOwnedBy(slab->id), 0u);
+        ASSERT_GE(before, 1u);
+        const bool holds = !*c.after;
+        SolidsMadeFor madeFor(slab->id);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+            NextSourceWindow();
+            const uint32_t walls = floor->walls->count;
+            ASSERT_TRUE(PeerText(session.relay, session.link, TouchText(slab->id) + c.after, true));
+            ASSERT_EQ(floor->walls->count, walls + 1);
+            g_scriptOutsideLimits.work = c.share;
+            NextSourceWindow();
+            ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+            if (holds) {
+                EXPECT_EQ(SolidsOwnedBy(slab->id), 1u) << "the peer's touch was not made on its share";
+            } else {
+                EXPECT_EQ(SolidsOwnedBy(slab->id), 0u);
+                EXPECT_TRUE(PromptDrawn(d).EndsWith(GivenUpSaid(MaquetteGivenUpCount()))) << PromptDrawn(d);
+            }
+            // The touch's wall is made; the slab is made, or given up again.
+            EXPECT_EQ(SolidsOwnedBy(static_cast<const WallRecord*>(floor->walls->tail->item)->id), 1u);
+            EXPECT_EQ(MaquetteGivenUpCount(), holds ? before - 1 : before)
+                << "the peer's touch left the slab neither made nor given up";
+            madeFor.made = 0;
+            PressUndo(session.relay, d, [&] { return floor->walls->count == walls; });
+            EXPECT_EQ(madeFor.made, 0u) << "the user's Ctrl+Z made what the peer touched";
+            EXPECT_TRUE(Responsive(d));
+        }
+        if (!holds) {
+            Choose(d, CMD_RUN);
+            EXPECT_GT(SolidsOwnedBy(slab->id), 0u) << "Run did not make it";
+            EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+        }
+        ExpectAFullBuildsSolidsThenDisconnect(d);
+    }
+}
+
+// A peer that deletes the slab given up to the user leaves it given up, for whoever brings it
+// back: the user's Ctrl+Z of that deletion is the user's own change to it, and makes it.
+TEST_F(CollabGivenUpTest, APeersDeletionOfItLeavesItToWhoeverBringsItBack)
+{
+    OwnSession session;
+    qoDesk* d = session.d;
+    SlabRecord* slab = GiveUpAPeersSlab(session);
+    FloorRecord* floor = g_document->currentFloor;
+    const int32_t id = slab->id;
+    const uint32_t slabs = floor->slabs->count;
+    const size_t givenUp = MaquetteGivenUpCount();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    NextSourceWindow();
+    ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + DeleteText(id), true));
+    ASSERT_EQ(floor->slabs->count, slabs - 1);
+    NextSourceWindow();
+    ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp - 1);
+    PressUndo(session.relay, d, [&] { return floor->slabs->count == slabs; });
+    EXPECT_GT(SolidsOwnedBy(id), 0u) << "the slab the user brought back is left without 3D, unsaid";
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp - 1);
     ExpectAFullBuildsSolidsThenDisconnect(d);
 }
 

@@ -24,6 +24,7 @@
 #include "model/maquette.h"
 #include "model/maquette_build.h"
 #include "model/material.h"
+#include "model/model_ports.h"
 #include "model/settings.h"
 #include "model/slab.h"
 #include "tests/model/model_fixture.h"
@@ -656,6 +657,53 @@ TEST_F(MaquetteGivenUpTest, OnlyAChangeToItOrRunMakesIt)
         EXPECT_EQ(MaquetteGivenUpCount(), 0u);
         EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
     }
+}
+
+// The source of the text from outside that the interpreter says is running.
+const void* s_outsideSource = nullptr;
+
+// A change that a text from outside makes to what was given up is that source's to build: the
+// user's rebuilds that follow pass it over, and the source's deferred build makes it, or,
+// stopped, leaves it to be given up again. Choosing it would hand it to the user's next action.
+TEST_F(MaquetteGivenUpTest, ATextFromOutsideThatChangesItBuildsItOnItsOwnShare)
+{
+    GiveUp(walls[0]);
+    const size_t givenUp = MaquetteGivenUpCount();
+    const auto changedByPeer = [this](double dy) {
+        s_outsideSource = &peer;
+        const void* (*outer)() = g_modelPorts.outsideSource;
+        g_modelPorts.outsideSource = [] { return s_outsideSource; };
+        Displace(walls[0], dy);
+        g_modelPorts.outsideSource = outer;
+    };
+    changedByPeer(-0.25);
+    // The user's own change elsewhere, and the user's rebuild after it.
+    Displace(walls[2], 0.25);
+    MaquetteRebuild();
+    EXPECT_EQ(SolidsOf(walls[0]), 0u) << "the user's rebuild made the peer's change";
+    EXPECT_EQ(MaquetteDeferredCount(&peer), 1u);
+    // The peer's build that its share stops: given up again.
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    g_workShouldStop = StopAtOnce;
+    MaquetteBuildDeferred(&peer);
+    g_workShouldStop = outer;
+    MaquetteAbandonDeferred(&peer);
+    EXPECT_EQ(SolidsOf(walls[0]), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp);
+    MaquetteRebuild();
+    EXPECT_EQ(SolidsOf(walls[0]), 0u) << "made by an action that did not choose it";
+    // Changed again, and built on the peer's share.
+    changedByPeer(0.25);
+    MaquetteBuildDeferred(&peer);
+    EXPECT_GT(SolidsOf(walls[0]), 0u);
+    EXPECT_EQ(MaquetteDeferredCount(&peer), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp - 1);
+    // What else the first change gave up (its neighbours) waits for Run.
+    MaquetteChooseGivenUp();
+    MaquetteRebuild();
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    MaquetteClipAtElevation();
+    EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
 }
 
 TEST_F(MaquetteGivenUpTest, EscapeStopsItsBuildAloneAndLeavesItGivenUp)
