@@ -735,21 +735,56 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     uint32_t bent = 0;
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
+    // The union of edges (parts of kind 0 each where it winds) as its boundary, made again
+    // with exact crossings where the rounded ones break (exact: at once). Edges folded flat
+    // unite into nothing. False when stopped.
+    auto together = [&](std::vector<PlanarEdge> (&edges)[PLANAR_KINDS], bool rounded, std::vector<PlanarEdge>* boundary) {
+        boundary->clear();
+        PlanarTriangles united;
+        Made made = rounded ? TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter) : Made::BROKEN;
+        if (made == Made::BROKEN) made = TriangulateWith<Exact>(points, edges, UINT64_MAX, &united, nullptr, meter);
+        if (made != Made::DONE) return !(meter && meter->stopped);
+        bent += united.bent;
+        return PlanarBoundary(united, 0, boundary, meter);
+    };
+    // The union of parts [i, end) as its boundary. Where their rounded crossings break, they
+    // are united two at a time instead, level by level, so that what is made again exactly
+    // is only the two unions whose crossings still break, not the whole group.
+    auto unite = [&](std::size_t i, std::size_t end, std::vector<PlanarEdge>* boundary) {
+        boundary->clear();
+        std::vector<PlanarEdge> edges[PLANAR_KINDS];
+        for (std::size_t j = i; j < end; j++) edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
+        if (exact || end - i <= 2) return together(edges, !exact, boundary);
+        PlanarTriangles united;
+        const Made made = TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter);
+        if (made == Made::DONE) {
+            bent += united.bent;
+            return PlanarBoundary(united, 0, boundary, meter);
+        }
+        if (made != Made::BROKEN) return !(meter && meter->stopped);
+        std::vector<std::vector<PlanarEdge>> run(parts.begin() + static_cast<std::ptrdiff_t>(i),
+                                                 parts.begin() + static_cast<std::ptrdiff_t>(end));
+        while (run.size() > 1) {
+            std::vector<std::vector<PlanarEdge>> next((run.size() + 1) / 2);
+            for (std::size_t k = 0; k < run.size(); k += 2) {
+                if (k + 1 == run.size()) {
+                    next[k / 2] = std::move(run[k]);
+                    continue;
+                }
+                std::vector<PlanarEdge> two[PLANAR_KINDS];
+                two[0] = std::move(run[k]);
+                two[0].insert(two[0].end(), run[k + 1].begin(), run[k + 1].end());
+                if (!together(two, true, &next[k / 2])) return false;
+            }
+            run = std::move(next);
+        }
+        *boundary = std::move(run[0]);
+        return true;
+    };
     auto level = [&](std::size_t group) {
         std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
-        for (std::size_t i = 0; i < parts.size(); i += group) {
-            std::vector<PlanarEdge> edges[PLANAR_KINDS];
-            for (std::size_t j = i; j < parts.size() && j < i + group; j++)
-                edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
-            PlanarTriangles united;
-            // Parts folded flat unite into nothing.
-            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter, exact)) {
-                if (meter && meter->stopped) return false;
-                continue;
-            }
-            bent += united.bent;
-            if (!PlanarBoundary(united, 0, &next[i / group], meter)) return false;
-        }
+        for (std::size_t i = 0; i < parts.size(); i += group)
+            if (!unite(i, std::min(parts.size(), i + group), &next[i / group])) return false;
         parts = std::move(next);
         return true;
     };
@@ -765,7 +800,17 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         const std::size_t before = points->size();
         const uint64_t most = parts.size() > 1 ? 4 * (edges[0].size() + edges[1].size()) + kWorkMeterBatch : UINT64_MAX;
         bool crowded = false;
-        if (PlanarTriangulate(points, edges, most, out, &crowded, meter, exact)) {
+        Made made = exact ? Made::BROKEN : TriangulateWith<Rounded>(points, edges, most, out, &crowded, meter);
+        // Where the rounded crossings break with several parts, the parts are united whole
+        // first, so that what is made again exactly is the two halves that still break.
+        if (made == Made::BROKEN && !exact && parts.size() > 1) {
+            std::vector<PlanarEdge> whole;
+            if (!unite(0, parts.size(), &whole)) return false;
+            parts.assign(1, std::move(whole));
+            continue;
+        }
+        if (made == Made::BROKEN) made = TriangulateWith<Exact>(points, edges, most, out, &crowded, meter);
+        if (made == Made::DONE) {
             out->bent += bent;
             return true;
         }
