@@ -52,10 +52,12 @@ struct CrossingMeter {
     uint64_t crossingsLeft = UINT64_MAX;
     // Crossings that bent an edge.
     uint32_t bent = 0;
+    // What one crossing costs.
+    uint64_t crossingWork = PLANAR_POINT_WORK;
 
     void Charge()
     {
-        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
+        if (crossingsLeft == 0 || (meter && meter->Step(crossingWork))) throw Interrupted();
         crossingsLeft--;
     }
 };
@@ -161,6 +163,12 @@ public:
     typedef Constraint_id Id;
     // The ends of the edge being put in, as drawn.
     Point drawnA, drawnB;
+
+    // A crossing made exactly is a rational, and the tests near it afterwards are worked in
+    // rationals wherever edges cross at a hair's angle: timed on slits turned a nanoradian
+    // apart, an exact crossing and what it brings cost some thirty rounded ones; where edges
+    // cross well apart, the tests' intervals tell, and a few.
+    Exact() { crossingWork = 16 * PLANAR_POINT_WORK; }
 
     // The hierarchy's own would look for the crossed edge's ends along all the points already
     // on it, on every crossing: an outline cut by n notches would cost n squared. Edges go in
