@@ -547,6 +547,35 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         std::iota(order.begin(), order.end(), std::size_t(0));
         if (meter && meter->Step(loops.size())) return Made::STOPPED;
         CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(first)));
+        // Loops nested one inside the next (C-shaped holes about one middle) go in from the
+        // outermost: along the curve, inner and outer ones take turns, and each loop's points
+        // are looked for from the last one's across all the strips between them (half as
+        // dear again as holes apart); from the outermost, the last one is the next out. Told
+        // by their bounds: sorted by their extent, most hold the next.
+        if (loops.size() > 2) {
+            struct Bounds {
+                double x0, y0, x1, y1;
+            };
+            std::vector<Bounds> bounds(loops.size(), Bounds{INFINITY, INFINITY, -INFINITY, -INFINITY});
+            for (std::size_t k = 0; k < loops.size(); k++)
+                for (std::size_t i = loops[k].begin; i < loops[k].end; i++) {
+                    const PlanarPoint& p = (*points)[edges[loops[k].kind][i].a];
+                    Bounds& b = bounds[k];
+                    b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+                }
+            if (meter && meter->Step(edgeCount + loops.size())) return Made::STOPPED;
+            std::vector<std::size_t> outermost(order);
+            std::stable_sort(outermost.begin(), outermost.end(), [&](std::size_t a, std::size_t b) {
+                return std::max(bounds[a].x1 - bounds[a].x0, bounds[a].y1 - bounds[a].y0) >
+                       std::max(bounds[b].x1 - bounds[b].x0, bounds[b].y1 - bounds[b].y0);
+            });
+            std::size_t nested = 0;
+            for (std::size_t k = 0; k + 1 < outermost.size(); k++) {
+                const Bounds &a = bounds[outermost[k]], &b = bounds[outermost[k + 1]];
+                if (a.x0 <= b.x0 && a.y0 <= b.y0 && b.x1 <= a.x1 && b.y1 <= a.y1) nested++;
+            }
+            if (2 * nested > loops.size()) order = std::move(outermost);
+        }
         for (std::size_t k : order) {
             const Loop& l = loops[k];
             for (std::size_t i = l.begin; i < l.end; i++) {
