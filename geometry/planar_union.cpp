@@ -164,10 +164,10 @@ public:
     // The ends of the edge being put in, as drawn.
     Point drawnA, drawnB;
 
-    // A crossing made exactly is a rational, and the tests near it afterwards are worked in
-    // rationals wherever edges cross at a hair's angle: timed on slits turned a nanoradian
-    // apart, an exact crossing and what it brings cost some thirty rounded ones; where edges
-    // cross well apart, the tests' intervals tell, and a few.
+    // A crossing made exactly is a rational, and wherever edges cross at a hair's angle the
+    // tests near it afterwards are worked in rationals too: timed on slits turned a
+    // nanoradian apart, it costs some thirty rounded crossings; where edges cross well apart
+    // the tests' intervals decide them, and a few. Charged between.
     Exact() { crossingWork = 16 * PLANAR_POINT_WORK; }
 
     // The hierarchy's own would look for the crossed edge's ends along all the points already
@@ -838,8 +838,9 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         const uint64_t most = parts.size() > 1 ? 4 * (edges[0].size() + edges[1].size()) + kWorkMeterBatch : UINT64_MAX;
         bool crowded = false;
         Made made = exact ? Made::BROKEN : TriangulateWith<Rounded>(points, edges, most, out, &crowded, meter);
-        // Where the rounded crossings break with several parts, the parts are united whole
-        // first, so that what is made again exactly is the two halves that still break.
+        // Where the rounded crossings break with several parts, the parts are united into one
+        // first (two at a time where they break), so that what is made again exactly is no
+        // more than two unions that still break, or the one with the other kind.
         if (made == Made::BROKEN && !exact && parts.size() > 1) {
             std::vector<PlanarEdge> whole;
             if (!unite(0, parts.size(), &whole)) return false;
