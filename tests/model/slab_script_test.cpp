@@ -22,21 +22,9 @@
 
 namespace {
 
-// n slits of 20 m by 1 cm through the middle of a 40 m square slab, each turned 1e-6 rad from
-// the last: the text of the user who reported them, n its only number.
-std::string TurnedSlitsText(int n)
-{
-    return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
-           "(- (* 10 y) (* 0.005 x)) (- (* 10 x) (* 0.005 y)) (+ (* 10 y) (* 0.005 x)) (- (* -10 x) (* 0.005 y)) "
-           "(+ (* -10 y) (* 0.005 x)))) (state (h i a) (if (= i " +
-           std::to_string(n) +
-           ") a (h (+ i 1) (ثنائي (r (جتا (* 0.000001 i)) (جيب (* 0.000001 i))) a)))) (تطبيق بلاطة (ثنائي 0 "
-           "(ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 -20 20) (h 1 (_ (r 1 0))))))))))";
-}
-
-// The same slits, each turned `degrees` from the last, as the user who reported slits a
-// nanoradian apart typed them (1,000 of them, turned 0.0000000572957795 degrees: 521 bytes
-// with the line's end).
+// n slits of 20 m by 1 cm through the middle of a 40 m square slab, each turned `degrees`
+// from the last, as their reporters typed them (1,000 turned 0.0000000572957795 degrees, a
+// nanoradian: 521 bytes with the line's end).
 std::string SlitsTurnedText(int n, const char* degrees)
 {
     return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
@@ -46,6 +34,10 @@ std::string SlitsTurnedText(int n, const char* degrees)
            " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
            "-20 20) (h 1 (_ (r 1 0))))))))))";
 }
+
+// The same, each turned a millionth of a degree from the last: the text of the user who
+// reported them, n its only number.
+std::string TurnedSlitsText(int n) { return SlitsTurnedText(n, "0.000001"); }
 
 // n thin triangles sharing the centre of a 40 m square slab, each over the next three: the
 // text of the user who reported 4,000 of them.
@@ -159,10 +151,9 @@ uint64_t RebuildUnitsOfRightSlab(const std::string& text)
 }
 
 // Slits turned a nanoradian apart cross at a hair's angle, where rounded crossings break the
-// triangulation of most groups of the holes' union; the slab is right and costs about what
-// the same slits a microradian apart cost, whose rounded crossings hold. Before, each group
-// that broke was made again whole with exact crossings: over twice as much work (and four
-// times as long) for a region no larger.
+// triangulation of most groups of the holes' union: the slab is right, and costs about what
+// the same slits a microradian apart cost, whose rounded crossings hold. Each group that
+// broke, made again whole with exact crossings, cost over three times as much.
 TEST(SlabScript, SlitsANanoradianApartCostAboutWhatSlitsFurtherApartCost)
 {
     const int n = RandomRounds(1000, 250);
