@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "geometry/region.h"
@@ -25,9 +26,13 @@
 #include "model/elevation.h"
 #include "model/maquette.h"
 #include "model/selection.h"
+#include "model/floor.h"
 #include "model/slab.h"
 
 #include "bench/bench_rooms.h"
+#include "bench/bench_script.h"
+#include "script/script_document.h"
+#include "tools/posted_steps.h"
 #include "tests/geometry/slab_families.h"
 #include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
@@ -359,6 +364,68 @@ void BM_TurnedSlits(benchmark::State& state)
     }
 }
 
+// The slits above as their reporter typed them, n of them each turned `degrees` from the last
+// (1,000 turned 0.0000000572957795 degrees, a nanoradian: 521 bytes with the line's end).
+std::string TypedSlitsText(int n, const char* degrees)
+{
+    return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
+           "(- (* 10 y) (* 0.005 x)) (- (* 10 x) (* 0.005 y)) (+ (* 10 y) (* 0.005 x)) (- (* -10 x) (* 0.005 y)) "
+           "(+ (* -10 y) (* 0.005 x)))) (state (h i a) (if (= i " +
+           std::to_string(n) + ") a (h (+ i 1) (ثنائي (r (جتا (* " + degrees + " i)) (جيب (* " + degrees +
+           " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
+           "-20 20) (h 1 (_ (r 1 0))))))))))";
+}
+
+// n slits turned a nanoradian apart (the second argument 9) or a microradian (6), typed as
+// the user's text in a fresh document, then the user's rebuild: its seconds ("rebuild_s"),
+// the text's own ("typed_s"), GEOS's region of the slab's contours ("geos_s") and the
+// rebuild's time over GEOS's ("vs_geos"); "closed" when the slab's solid is.
+void BM_TypedSlitsRebuild(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    static bool started = false;
+    if (!started) {
+        DocumentFollowScriptHooks();
+        BenchScriptSetUp([](const wchar_t*) {});
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+        started = true;
+    }
+    const std::string text = TypedSlitsText(n, state.range(1) == 9 ? "0.0000000572957795" : "0.0000572957795");
+    double typed = 0, rebuilt = 0, theirs = 0;
+    bool closed = false;
+    for (auto _ : state) {
+        DocumentCreate(0);
+        auto start = std::chrono::steady_clock::now();
+        ScriptEvaluateScript(text.c_str(), 0);
+        typed += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        MaquetteRebuild();
+        rebuilt += Seconds(start);
+        const SlabRecord* slab = g_document->currentFloor->slabs->count == 1
+                                     ? static_cast<const SlabRecord*>(g_document->currentFloor->slabs->head->item)
+                                     : nullptr;
+        const SolidRecord* solid = nullptr;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (slab && s->ownerId == slab->id) solid = s;
+        closed = solid && SolidIsClosedMesh(solid);
+        if (slab) {
+            std::vector<std::vector<Vec4>> contours;
+            Matrix4 frame;
+            SolidExtrudeContours(slab->contours, 1, 0.0, &contours, &frame);
+            double area = 0;
+            theirs += GeosSeconds(contours, &area);
+        }
+        DocumentDestroy();
+    }
+    const double each = static_cast<double>(state.iterations());
+    state.counters["typed_s"] = typed / each;
+    state.counters["rebuild_s"] = rebuilt / each;
+    state.counters["geos_s"] = theirs / each;
+    state.counters["vs_geos"] = rebuilt / theirs;
+    state.counters["closed"] = closed;
+}
+
 // The maquette of a document holding one such slab, as opening the document builds it.
 void BM_MaquetteOfHoledSlab(benchmark::State& state)
 {
@@ -520,4 +587,5 @@ CROSSING(BM_RingsOfPoints, 16000);
 CROSSING(BM_PointsInALine, 64000);
 BENCHMARK(BM_RandomRoundsAgainstGeos)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TurnedSlits)->ArgsProduct({{250, 500, 1000, 2000}, {6, 7, 9}})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TypedSlitsRebuild)->ArgsProduct({{1000, 2000}, {6, 9}})->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);

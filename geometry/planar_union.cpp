@@ -52,10 +52,12 @@ struct CrossingMeter {
     uint64_t crossingsLeft = UINT64_MAX;
     // Crossings that bent an edge.
     uint32_t bent = 0;
+    // What one crossing costs.
+    uint64_t crossingWork = PLANAR_POINT_WORK;
 
     void Charge()
     {
-        if (crossingsLeft == 0 || (meter && meter->Step(PLANAR_POINT_WORK))) throw Interrupted();
+        if (crossingsLeft == 0 || (meter && meter->Step(crossingWork))) throw Interrupted();
         crossingsLeft--;
     }
 };
@@ -161,6 +163,12 @@ public:
     typedef Constraint_id Id;
     // The ends of the edge being put in, as drawn.
     Point drawnA, drawnB;
+
+    // A crossing made exactly is a rational, and wherever edges cross at a hair's angle the
+    // tests near it afterwards are worked in rationals too: timed on slits turned a
+    // nanoradian apart, it costs some thirty rounded crossings; where edges cross well apart
+    // the tests' intervals decide them, and a few. Charged between.
+    Exact() { crossingWork = 16 * PLANAR_POINT_WORK; }
 
     // The hierarchy's own would look for the crossed edge's ends along all the points already
     // on it, on every crossing: an outline cut by n notches would cost n squared. Edges go in
@@ -539,6 +547,35 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         std::iota(order.begin(), order.end(), std::size_t(0));
         if (meter && meter->Step(loops.size())) return Made::STOPPED;
         CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(first)));
+        // Loops nested one inside the next (C-shaped holes about one middle) go in from the
+        // outermost: along the curve, inner and outer ones take turns, and each loop's points
+        // are looked for from the last one's across all the strips between them (half as
+        // dear again as holes apart); from the outermost, the last one is the next out. Told
+        // by their bounds: sorted by their extent, most hold the next.
+        if (loops.size() > 2) {
+            struct Bounds {
+                double x0, y0, x1, y1;
+            };
+            std::vector<Bounds> bounds(loops.size(), Bounds{INFINITY, INFINITY, -INFINITY, -INFINITY});
+            for (std::size_t k = 0; k < loops.size(); k++)
+                for (std::size_t i = loops[k].begin; i < loops[k].end; i++) {
+                    const PlanarPoint& p = (*points)[edges[loops[k].kind][i].a];
+                    Bounds& b = bounds[k];
+                    b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+                }
+            if (meter && meter->Step(edgeCount + loops.size())) return Made::STOPPED;
+            std::vector<std::size_t> outermost(order);
+            std::stable_sort(outermost.begin(), outermost.end(), [&](std::size_t a, std::size_t b) {
+                return std::max(bounds[a].x1 - bounds[a].x0, bounds[a].y1 - bounds[a].y0) >
+                       std::max(bounds[b].x1 - bounds[b].x0, bounds[b].y1 - bounds[b].y0);
+            });
+            std::size_t nested = 0;
+            for (std::size_t k = 0; k + 1 < outermost.size(); k++) {
+                const Bounds &a = bounds[outermost[k]], &b = bounds[outermost[k + 1]];
+                if (a.x0 <= b.x0 && a.y0 <= b.y0 && b.x1 <= a.x1 && b.y1 <= a.y1) nested++;
+            }
+            if (2 * nested > loops.size()) order = std::move(outermost);
+        }
         for (std::size_t k : order) {
             const Loop& l = loops[k];
             for (std::size_t i = l.begin; i < l.end; i++) {
@@ -740,21 +777,56 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     uint32_t bent = 0;
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
+    // The union of edges (parts of kind 0 each where it winds) as its boundary, made again
+    // with exact crossings where the rounded ones break (exact: at once). Edges folded flat
+    // unite into nothing. False when stopped.
+    auto together = [&](std::vector<PlanarEdge> (&edges)[PLANAR_KINDS], bool rounded, std::vector<PlanarEdge>* boundary) {
+        boundary->clear();
+        PlanarTriangles united;
+        Made made = rounded ? TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter) : Made::BROKEN;
+        if (made == Made::BROKEN) made = TriangulateWith<Exact>(points, edges, UINT64_MAX, &united, nullptr, meter);
+        if (made != Made::DONE) return !(meter && meter->stopped);
+        bent += united.bent;
+        return PlanarBoundary(united, 0, boundary, meter);
+    };
+    // The union of parts [i, end) as its boundary. Where their rounded crossings break, they
+    // are united two at a time instead, level by level, so that what is made again exactly
+    // is only the two unions whose crossings still break, not the whole group.
+    auto unite = [&](std::size_t i, std::size_t end, std::vector<PlanarEdge>* boundary) {
+        boundary->clear();
+        std::vector<PlanarEdge> edges[PLANAR_KINDS];
+        for (std::size_t j = i; j < end; j++) edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
+        if (exact || end - i <= 2) return together(edges, !exact, boundary);
+        PlanarTriangles united;
+        const Made made = TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter);
+        if (made == Made::DONE) {
+            bent += united.bent;
+            return PlanarBoundary(united, 0, boundary, meter);
+        }
+        if (made != Made::BROKEN) return !(meter && meter->stopped);
+        std::vector<std::vector<PlanarEdge>> run(parts.begin() + static_cast<std::ptrdiff_t>(i),
+                                                 parts.begin() + static_cast<std::ptrdiff_t>(end));
+        while (run.size() > 1) {
+            std::vector<std::vector<PlanarEdge>> next((run.size() + 1) / 2);
+            for (std::size_t k = 0; k < run.size(); k += 2) {
+                if (k + 1 == run.size()) {
+                    next[k / 2] = std::move(run[k]);
+                    continue;
+                }
+                std::vector<PlanarEdge> two[PLANAR_KINDS];
+                two[0] = std::move(run[k]);
+                two[0].insert(two[0].end(), run[k + 1].begin(), run[k + 1].end());
+                if (!together(two, true, &next[k / 2])) return false;
+            }
+            run = std::move(next);
+        }
+        *boundary = std::move(run[0]);
+        return true;
+    };
     auto level = [&](std::size_t group) {
         std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
-        for (std::size_t i = 0; i < parts.size(); i += group) {
-            std::vector<PlanarEdge> edges[PLANAR_KINDS];
-            for (std::size_t j = i; j < parts.size() && j < i + group; j++)
-                edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
-            PlanarTriangles united;
-            // Parts folded flat unite into nothing.
-            if (!PlanarTriangulate(points, edges, UINT64_MAX, &united, nullptr, meter, exact)) {
-                if (meter && meter->stopped) return false;
-                continue;
-            }
-            bent += united.bent;
-            if (!PlanarBoundary(united, 0, &next[i / group], meter)) return false;
-        }
+        for (std::size_t i = 0; i < parts.size(); i += group)
+            if (!unite(i, std::min(parts.size(), i + group), &next[i / group])) return false;
         parts = std::move(next);
         return true;
     };
@@ -770,7 +842,18 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         const std::size_t before = points->size();
         const uint64_t most = parts.size() > 1 ? 4 * (edges[0].size() + edges[1].size()) + kWorkMeterBatch : UINT64_MAX;
         bool crowded = false;
-        if (PlanarTriangulate(points, edges, most, out, &crowded, meter, exact)) {
+        Made made = exact ? Made::BROKEN : TriangulateWith<Rounded>(points, edges, most, out, &crowded, meter);
+        // Where the rounded crossings break with several parts, the parts are united into one
+        // first (two at a time where they break), so that what is made again exactly is no
+        // more than two unions that still break, or the one with the other kind.
+        if (made == Made::BROKEN && !exact && parts.size() > 1) {
+            std::vector<PlanarEdge> whole;
+            if (!unite(0, parts.size(), &whole)) return false;
+            parts.assign(1, std::move(whole));
+            continue;
+        }
+        if (made == Made::BROKEN) made = TriangulateWith<Exact>(points, edges, most, out, &crowded, meter);
+        if (made == Made::DONE) {
             out->bent += bent;
             return true;
         }

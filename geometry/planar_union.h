@@ -86,7 +86,9 @@ bool PlanarHasSliver(const PlanarTriangles& triangles, const std::vector<PlanarP
 // union on their left); the last lastParts at most (a few dozen, unless the caller knows its
 // parts cross one another more than a slab's holes do) go into out with `last`, once they
 // cross one another no more than a few times for each edge (else one more level first).
-// Exact as for PlanarTriangulate. False when meter says stop.
+// Where the rounded crossings of a group break, its parts are united two at a time instead,
+// and only a union of two that still breaks is made with exact crossings. Exact as for
+// PlanarTriangulate. False when meter says stop.
 bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<PlanarEdge>> parts,
                      const std::vector<PlanarEdge>& last, int lastKind, PlanarTriangles* out, WorkMeter* meter,
                      std::size_t lastParts = 64, bool exact = false);

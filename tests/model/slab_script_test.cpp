@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/work_units.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
@@ -21,17 +22,22 @@
 
 namespace {
 
-// n slits of 20 m by 1 cm through the middle of a 40 m square slab, each turned 1e-6 rad from
-// the last: the text of the user who reported them, n its only number.
-std::string TurnedSlitsText(int n)
+// n slits of 20 m by 1 cm through the middle of a 40 m square slab, each turned `degrees`
+// from the last, as their reporters typed them (1,000 turned 0.0000000572957795 degrees, a
+// nanoradian: 521 bytes with the line's end).
+std::string SlitsTurnedText(int n, const char* degrees)
 {
     return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
            "(- (* 10 y) (* 0.005 x)) (- (* 10 x) (* 0.005 y)) (+ (* 10 y) (* 0.005 x)) (- (* -10 x) (* 0.005 y)) "
            "(+ (* -10 y) (* 0.005 x)))) (state (h i a) (if (= i " +
-           std::to_string(n) +
-           ") a (h (+ i 1) (ثنائي (r (جتا (* 0.000001 i)) (جيب (* 0.000001 i))) a)))) (تطبيق بلاطة (ثنائي 0 "
-           "(ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 -20 20) (h 1 (_ (r 1 0))))))))))";
+           std::to_string(n) + ") a (h (+ i 1) (ثنائي (r (جتا (* " + degrees + " i)) (جيب (* " + degrees +
+           " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
+           "-20 20) (h 1 (_ (r 1 0))))))))))";
 }
+
+// The same, each turned a millionth of a degree from the last: the text of the user who
+// reported them, n its only number.
+std::string TurnedSlitsText(int n) { return SlitsTurnedText(n, "0.000001"); }
 
 // n thin triangles sharing the centre of a 40 m square slab, each over the next three: the
 // text of the user who reported 4,000 of them.
@@ -111,6 +117,52 @@ TEST(SlabScript, TheSlabsUsersTypedAreMadeAndOfGeosArea)
         EXPECT_NEAR(area, right, 1e-9 * 1600);
         EXPECT_NEAR(SolidVolume(solid), SlabCapsHeight(slab) * right, 1e-6 * right);
     }
+}
+
+// Typed as the user's text in a fresh session: the slab's solid after the user's rebuild,
+// closed and as thick as the slab over GEOS's area of its contours, and the work units the
+// rebuild charged.
+uint64_t RebuildUnitsOfRightSlab(const std::string& text)
+{
+    UserTextSession session;
+    ScriptEvaluateScript(text.c_str(), 0);
+    EXPECT_EQ(g_document->currentFloor->slabs->count, 1u);
+    if (g_document->currentFloor->slabs->count != 1) return 0;
+    const SlabRecord* slab = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->head->item);
+    uint64_t units = 0;
+    {
+        CountedWork counted;
+        MaquetteRebuild();
+        units = CountedWork::Units();
+    }
+    const SolidRecord* solid = nullptr;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->ownerId == slab->id) solid = s;
+    EXPECT_NE(solid, nullptr);
+    if (!solid) return units;
+    EXPECT_TRUE(SolidIsClosed(solid, true));
+    std::vector<std::vector<Vec4>> contours;
+    Matrix4 frame;
+    SolidExtrudeContours(slab->contours, 1, 0.0, &contours, &frame);
+    GeosContext geos;
+    const double right = SlabGeosMeasure(geos.h, contours).area;
+    EXPECT_NEAR(SolidVolume(solid), SlabCapsHeight(slab) * right, 1e-6 * right);
+    return units;
+}
+
+// Slits turned a nanoradian apart cross at a hair's angle, where rounded crossings break the
+// triangulation of most groups of the holes' union: the slab is right, and costs about what
+// the same slits a microradian apart cost, whose rounded crossings hold. Each group that
+// broke, made again whole with exact crossings, cost over three times as much.
+TEST(SlabScript, SlitsANanoradianApartCostAboutWhatSlitsFurtherApartCost)
+{
+    const int n = RandomRounds(1000, 250);
+    const std::string nanoradian = SlitsTurnedText(n, "0.0000000572957795");
+    if (n == 1000) EXPECT_EQ(nanoradian.size() + 1, 521u) << "the reporter's text, less its last line's end";
+    const uint64_t hair = RebuildUnitsOfRightSlab(nanoradian);
+    const uint64_t micro = RebuildUnitsOfRightSlab(SlitsTurnedText(n, "0.0000572957795"));
+    EXPECT_GT(micro, 0u);
+    EXPECT_LE(hair, 2 * micro) << hair << " units a nanoradian apart, " << micro << " a microradian apart";
 }
 
 }  // namespace
