@@ -143,7 +143,9 @@ protected:
     {
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         qoDesk* d = desk.desk;
-        d->SetSize(1600, 1000);
+        // Within the display: a gauge off its edge is no gauge in a picture of the screen.
+        const wxSize display = wxGetDisplaySize();
+        d->SetSize(std::min(1600, display.x), std::min(1000, display.y));
         d->Raise();
         EXPECT_TRUE(RunEventsUntilSettled());
         wxUIActionSimulator sim;
