@@ -85,7 +85,7 @@ bool PromptFromPeer()
 // The view refresh as the user's actions ask for it: the model work it does reads Escape.
 void UserRefreshViews(int32_t viewMask, int32_t what)
 {
-    UserBuildStops stops((what & (REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE)) && !ScriptOutsideTextRunning());
+    UserBuildStops stops(RefreshIsUsersBuild(what));
     RefreshViews(viewMask, what);
 }
 

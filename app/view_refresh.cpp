@@ -19,6 +19,7 @@
 #include "geometry/solid.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/maquette.h"
 #include "model/settings.h"
@@ -508,6 +509,8 @@ void RefreshOutermostEvaluation(int32_t begins)
     if (s_deferring > 0 || !s_deferredWork) return;
     const int32_t mask = s_deferredMask, what = s_deferredWork;
     s_deferredMask = s_deferredWork = 0;
+    // The build of what the user's own text made is the user's: Escape stops it.
+    UserBuildStops stops(RefreshIsUsersBuild(what));
     // Asked for while refreshing was on: done even when the script switched it off since.
     RunRefresh(mask, what);
 }
@@ -535,6 +538,11 @@ wxWindow* EntryWindow(const RefreshableWindow& entry, qoDesk* desk, int32_t view
 }
 
 }  // namespace
+
+bool RefreshIsUsersBuild(int32_t what)
+{
+    return (what & (REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE)) && !ScriptOutsideTextRunning();
+}
 
 void RefreshViews(int32_t viewMask, int32_t what)
 {

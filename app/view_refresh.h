@@ -9,6 +9,9 @@ class wxWindow;
 
 // What UpdateViews reaches: `viewMask` is a set of ViewBit, `what` a set of RefreshWork.
 void RefreshViews(int32_t viewMask, int32_t what);
+// Whether the refresh of `what` asked for now builds the user's model (no text from outside
+// running): work that the user's Escape stops.
+bool RefreshIsUsersBuild(int32_t what);
 // Told by the interpreter as its outermost evaluation begins (1) and ends (0): the model
 // work asked for while a script runs is done once, when that evaluation ends.
 void RefreshOutermostEvaluation(int32_t begins);

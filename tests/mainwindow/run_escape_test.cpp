@@ -233,6 +233,38 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
 }
 
+// The user's own text, as the console evaluates it: the build of what it made follows the
+// text and is the user's, so a tap stops it as it stops Run; the slab is given up and said.
+TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersText)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    {
+        // The text makes the slab with the next id of a new document's table.
+        Tapper tap(&keyboard, 3, static_cast<int32_t>(g_document->elementIds->count));
+        ScriptDocumentHooks saved = g_scriptPorts.document;
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        EvaluateScript(SlitSlab(kSlits).c_str(), 1);
+        g_scriptPorts.document = saved;
+    }
+    ASSERT_EQ(g_document->currentFloor->slabs->count, 1u);
+    const int32_t slab = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
+    ASSERT_EQ(slab, Tapper::slab);
+    ASSERT_TRUE(Tapper::tapped) << "the build of the user's text read Escape " << Tapper::reads << " times";
+    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped);
+    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop the build";
+    EXPECT_EQ(Tapper::readsAfter, 1);
+    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ASSERT_TRUE(RunEventsUntilSettled());
+
+    Choose(d, CMD_RUN);
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
 // The section of the elevation after Run's build is the user's work too: a tap once the
 // slab is built stops it at the next read, and Run answers.
 TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheSectionAfterRun)
