@@ -219,6 +219,10 @@ void qoStatusBar::SetProgress(int percent)
     percent = std::max(0, std::min(percent, 100));
     if (percent == m_progress) return;
     const bool appears = (m_progress == 0) != (percent == 0);
+    // A gauge that goes back starts another stretch of work (the given-up elements after the
+    // walk of the rest), which may tell nothing more until it ends: painted at once, it does
+    // not stand at the last stretch's end meanwhile.
+    const bool back = percent < m_progress;
     m_progress = percent;
     wxRect field;
     if (!GetFieldRect(0, field)) return;
@@ -226,7 +230,7 @@ void qoStatusBar::SetProgress(int percent)
     // Long work tells its progress without returning to the event loop: the field is painted
     // now, as often as an eye follows it, and no other event of the window runs meanwhile.
     const wxLongLong now = wxGetUTCTimeMillis();
-    if (!appears && now - m_progressPainted < PROGRESS_PAINT_MS) return;
+    if (!appears && !back && now - m_progressPainted < PROGRESS_PAINT_MS) return;
     m_progressPainted = now;
     PaintProgressNow(field);
 }

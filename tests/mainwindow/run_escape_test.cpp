@@ -415,3 +415,26 @@ TEST_F(ScreenshotRunProgress, TheGaugeIsOnScreenWhileRunBuilds)
         EXPECT_FALSE(SaveScreenshot(d, name + "_after").empty());
     }
 }
+
+// Run walks the rest of the model first and the given-up elements after it: the gauge goes
+// from the walk's end back to the start of the given-up ones, and that is what stands on
+// screen while they are built, however soon after the walk it came.
+TEST_F(ScreenshotRunProgress, AGaugeThatGoesBackIsOnScreenAtOnce)
+{
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    qoStatusBar* bar = Bar(d);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    bar->SetProgress(1);
+    SyncToolkitDisplay();
+    const wxImage started = CaptureScreen(OnScreen(bar));
+    bar->SetProgress(0);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    bar->SetProgress(99);
+    bar->SetProgress(1);
+    SyncToolkitDisplay();
+    const wxImage back = CaptureScreen(OnScreen(bar));
+    EXPECT_EQ(PixelsChanged(started, back), 0) << "the gauge stood at the walk's end";
+    bar->SetProgress(0);
+    ASSERT_TRUE(RunEventsUntilSettled());
+}
