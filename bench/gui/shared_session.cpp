@@ -89,6 +89,7 @@
 #include "script/script_account.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
+#include "tests/support/given_up.h"
 #include "tests/support/shared_session_texts.h"
 #include "tests/support/source_clock.h"
 #include "tools/journal.h"
@@ -854,13 +855,6 @@ bool AppliedOrWaiting(Session& s, const std::string& text)
                    !s.link->Paused() && !RefreshRequestsPosted();
         },
         600);
-}
-
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) count += solid->ownerId == owner;
-    return count;
 }
 
 void StoppedElementThenUsersAction(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "tests/support/given_up.h"
 #include "tests/support/progress_seen.h"
 #include "views/floor_canvas.h"
 #include "views/plan_paint.h"
@@ -161,13 +162,6 @@ void CollabRebuildTest::ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d)
     ScriptedPrompts prompts;
     prompts.answers = {ANSWER_NO};
     Choose(d, CMD_DISCONNECT);
-}
-
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
-    return count;
 }
 
 // "(فتحة 0 0 0 wall ...)": `count` elliptic openings side by side in the wall of that id.
