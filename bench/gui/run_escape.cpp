@@ -30,6 +30,7 @@
 #include <wx/uiaction.h>
 
 #include "app/application.h"
+#include "bench/gui_application.h"
 #include "app/ports.h"
 #include "app/status_services.h"
 #include "base/list.h"
@@ -55,12 +56,6 @@
 #include "widgets/texts.h"
 
 namespace {
-
-class BenchApplication : public qoApplication {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override { return 0; }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -205,21 +200,11 @@ BENCHMARK(RunThenEscape)->Arg(2)->Arg(4)->Arg(7)->Arg(0)->Iterations(1)->Unit(be
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    wxApp::SetInstance(new BenchApplication());
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    setlocale(LC_NUMERIC, "C");
-    g_language = 2;
+    if (!BenchToolkitStart(argv[0])) return 1;
     InstallInterfaceServices();
     ScriptInstallServices();
     InstallPorts();
-    g_deskPrompts.ask = [](const wxString&, const wxString&, bool, SaveAnswer) { return ANSWER_NO; };
-    g_deskPrompts.tell = [](const wxString& text, const wxString&) { std::fprintf(stderr, "%s\n", text.utf8_str().data()); };
+    BenchPromptsAnswerNo();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxEntryCleanup();
