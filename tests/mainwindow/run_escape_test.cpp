@@ -45,6 +45,17 @@ int32_t GivenUpSlab()
     return id;
 }
 
+// The move of the last slab by `dx` along x, as the displacement tool records it: not pushed.
+Transaction* LastSlabMoved(double dx)
+{
+    auto* moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    moved->vector = Vec4Make(dx, 0, 0, 0);
+    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
+    CommitAddValue(t, moved);
+    return t;
+}
+
 // A round trip on the toolkit's own connection to the display server: the events the server
 // made before it (a tap's) are in the toolkit's hands after it, whatever the order in which
 // the server wrote to its clients.
@@ -165,12 +176,8 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
     qoDesk* d = Shown(desk);
     const int32_t slab = GivenUpSlab();
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
-    auto* moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
-    moved->vector = Vec4Make(1, 0, 0, 0);
-    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
-    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
-    CommitAddValue(t, moved);
     {
+        Transaction* t = LastSlabMoved(1);
         Tapper tap(&keyboard, 2, slab);
         CommitPush(t);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
@@ -184,12 +191,7 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
     ASSERT_TRUE(RunEventsUntilSettled());
 
     // Moved back, untouched: the user's change builds it.
-    moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
-    moved->vector = Vec4Make(-1, 0, 0, 0);
-    t = CommitBegin(TOOL_DISPLACEMENT);
-    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
-    CommitAddValue(t, moved);
-    CommitPush(t);
+    CommitPush(LastSlabMoved(-1));
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
