@@ -51,3 +51,19 @@ struct WorkMeter {
         return stopped;
     }
 };
+
+// While it lives, and when no other stop seam is in place, the work charged reads Escape once
+// every `readUnits` units, the first charge included; with another seam in place it does
+// nothing. `latched`: once Escape has been read held, every later charge stops too, the key
+// let go or not. `users`: the seam is the one of a build the user started (g_workUsersEscape).
+class WorkEscapeStops {
+public:
+    WorkEscapeStops(uint64_t readUnits, bool latched, bool users = false);
+    ~WorkEscapeStops();
+    WorkEscapeStops(const WorkEscapeStops&) = delete;
+    WorkEscapeStops& operator=(const WorkEscapeStops&) = delete;
+
+private:
+    bool (*m_outer)(uint64_t);
+    bool m_installed = false;
+};

@@ -364,18 +364,6 @@ void BM_TurnedSlits(benchmark::State& state)
     }
 }
 
-// The slits above as their reporter typed them, n of them each turned `degrees` from the last
-// (1,000 turned 0.0000000572957795 degrees, a nanoradian: 521 bytes with the line's end).
-std::string TypedSlitsText(int n, const char* degrees)
-{
-    return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
-           "(- (* 10 y) (* 0.005 x)) (- (* 10 x) (* 0.005 y)) (+ (* 10 y) (* 0.005 x)) (- (* -10 x) (* 0.005 y)) "
-           "(+ (* -10 y) (* 0.005 x)))) (state (h i a) (if (= i " +
-           std::to_string(n) + ") a (h (+ i 1) (ثنائي (r (جتا (* " + degrees + " i)) (جيب (* " + degrees +
-           " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
-           "-20 20) (h 1 (_ (r 1 0))))))))))";
-}
-
 // n slits turned a nanoradian apart (the second argument 9) or a microradian (6), typed as
 // the user's text in a fresh document, then the user's rebuild: its seconds ("rebuild_s"),
 // the text's own ("typed_s"), GEOS's region of the slab's contours ("geos_s") and the
@@ -391,7 +379,7 @@ void BM_TypedSlitsRebuild(benchmark::State& state)
         g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
         started = true;
     }
-    const std::string text = TypedSlitsText(n, state.range(1) == 9 ? "0.0000000572957795" : "0.0000572957795");
+    const std::string text = SlabFamilyTurnedSlitsText(n, state.range(1) == 9 ? "0.0000000572957795" : "0.0000572957795");
     double typed = 0, rebuilt = 0, theirs = 0;
     bool closed = false;
     for (auto _ : state) {

@@ -315,12 +315,8 @@ public:
 
     SolidRecord* Build(int32_t origin) const
     {
-        SolidRecord* solid = SolidCreate();
-        if (!solid) throw std::bad_alloc();
-        struct Holder {
-            SolidRecord* solid;
-            ~Holder() { SolidDestroy(&solid); }
-        } holder{solid};
+        SolidHold held;
+        SolidRecord* solid = held.get();
         solid->originFlags = origin;
         solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
         std::vector<PointNode*> nodes(world_.size(), nullptr);
@@ -349,8 +345,7 @@ public:
             }
         }
         BoundingBoxFromPoints(&solid->box, solid->vertices);
-        holder.solid = nullptr;
-        return solid;
+        return held.Release();
     }
 
 private:

@@ -368,12 +368,8 @@ SolidRecord* Extrude(const Frame& frame, const std::vector<PlanarPoint>& points,
                      const std::vector<std::array<uint32_t, 3>>& triangles, const std::vector<PlanarEdge>& boundary,
                      WorkMeter* meter)
 {
-    SolidRecord* solid = SolidCreate();
-    if (!solid) throw std::bad_alloc();
-    struct Holder {
-        SolidRecord* solid;
-        ~Holder() { SolidDestroy(&solid); }
-    } holder{solid};
+    SolidHold held;
+    SolidRecord* solid = held.get();
     // The points the triangles use, at both ends (the table holds the prisms' corners that
     // the union covered too).
     std::vector<PointNode*> nodes(2 * points.size(), nullptr);
@@ -412,8 +408,7 @@ SolidRecord* Extrude(const Frame& frame, const std::vector<PlanarPoint>& points,
     }
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     solid->shapeCode = SOLID_SHAPE_UNION;
-    holder.solid = nullptr;
-    return solid;
+    return held.Release();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The 3D body of the system: a closed triangle mesh with shared vertices, a colour, a
 // texture and the inverse of every transformation applied since it was made.
+#include <new>
+
 #include "geometry/bounding_box.h"
 #include "geometry/face.h"
 #include "geometry/point_node.h"
@@ -66,6 +68,28 @@ struct SolidRecord {
 SolidRecord* SolidCreate();
 // Destroys the solid with its vertices and faces and nulls the pointer.
 void SolidDestroy(SolidRecord** solid);
+// A new empty solid that a builder which may throw holds while it makes it: destroyed on the
+// way out unless released whole. Throws std::bad_alloc when memory runs out.
+class SolidHold {
+public:
+    SolidHold() : solid_(SolidCreate())
+    {
+        if (!solid_) throw std::bad_alloc();
+    }
+    ~SolidHold() { SolidDestroy(&solid_); }
+    SolidHold(const SolidHold&) = delete;
+    SolidHold& operator=(const SolidHold&) = delete;
+    SolidRecord* get() const { return solid_; }
+    SolidRecord* Release()
+    {
+        SolidRecord* solid = solid_;
+        solid_ = nullptr;
+        return solid;
+    }
+
+private:
+    SolidRecord* solid_;
+};
 // SolidDestroy in the shape of a list's item free function, for the lists that own solids.
 void SolidFreeItem(void** slot);
 // A deep copy of the faces and the vertices they use; not selected. Null when memory runs

@@ -4,6 +4,8 @@
 // read Escape by the work they are charged as they go, so that a press, held or tapped,
 // stops them at any point.
 #include <cstdint>
+#include <optional>
+#include "base/work.h"
 
 // Units of work between two reads of Escape: a few milliseconds of the kernel's work.
 constexpr uint64_t USER_BUILD_READ_UNITS = uint64_t{1} << 18;
@@ -15,11 +17,7 @@ constexpr uint64_t USER_BUILD_READ_UNITS = uint64_t{1} << 18;
 class UserBuildStops {
 public:
     explicit UserBuildStops(bool user = true);
-    ~UserBuildStops();
-    UserBuildStops(const UserBuildStops&) = delete;
-    UserBuildStops& operator=(const UserBuildStops&) = delete;
 
 private:
-    bool (*m_outer)(uint64_t) = nullptr;
-    bool m_installed = false;
+    std::optional<WorkEscapeStops> m_escape;
 };

@@ -278,30 +278,6 @@ namespace {
 // nothing else asks: that build can be long.
 constexpr uint64_t ESCAPE_READ_UNITS = uint64_t{1} << 18;
 
-// Units since Escape was last read; the first question of a build reads it.
-uint64_t s_escapeUnits = 0;
-
-bool EscapeHeld(uint64_t units)
-{
-    s_escapeUnits += units;
-    if (s_escapeUnits < ESCAPE_READ_UNITS) return false;
-    s_escapeUnits = 0;
-    return IsKeyDown(1) != 0;
-}
-
-struct EscapeStops {
-    bool (*const outer)(uint64_t) = g_workShouldStop;
-    EscapeStops()
-    {
-        if (outer) return;
-        g_workShouldStop = EscapeHeld;
-        s_escapeUnits = ESCAPE_READ_UNITS;
-    }
-    ~EscapeStops() { g_workShouldStop = outer; }
-    EscapeStops(const EscapeStops&) = delete;
-    EscapeStops& operator=(const EscapeStops&) = delete;
-};
-
 // Makes the given-up elements chosen to be made, once everything else is, with their
 // progress in the gauge and under Escape (or whatever stop seam is in place). A stop leaves
 // them, and those after them, given up for the user's next choice.
@@ -309,7 +285,7 @@ void BuildLater(Build& build, std::vector<Build::Later>& later)
 {
     if (!later.empty() && g_workStops == build.stops) {
         const uint64_t stops = g_workStops;
-        EscapeStops escape;
+        WorkEscapeStops escape(ESCAPE_READ_UNITS, false);
         MaterialRecord* air = Air();
         build.late = true;
         for (size_t k = 0; k < later.size() && g_workStops == stops; k++) {

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/services.h"
 #include "base/work.h"
 #include "geometry/prism_section.h"
 #include "geometry/solid_primitives.h"
@@ -98,33 +97,6 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame
 // own (the user's refresh after a build): a cut through a slab of many holes can be long. Once
 // read, it holds for the rest of the section.
 constexpr uint64_t ESCAPE_READ_UNITS = uint64_t{1} << 16;
-uint64_t s_escapeUnits = 0;
-bool s_escaped = false;
-
-bool EscapeRead(uint64_t units)
-{
-    if (s_escaped) return true;
-    s_escapeUnits += units;
-    if (s_escapeUnits < ESCAPE_READ_UNITS) return false;
-    s_escapeUnits = 0;
-    s_escaped = IsKeyDown(1) != 0;
-    return s_escaped;
-}
-
-struct EscapeStops {
-    bool (*const outer)(uint64_t) = g_workShouldStop;
-    EscapeStops()
-    {
-        if (outer) return;
-        g_workShouldStop = EscapeRead;
-        // The first question reads the key.
-        s_escapeUnits = ESCAPE_READ_UNITS;
-        s_escaped = false;
-    }
-    ~EscapeStops() { g_workShouldStop = outer; }
-    EscapeStops(const EscapeStops&) = delete;
-    EscapeStops& operator=(const EscapeStops&) = delete;
-};
 
 // The solids the last section found wholly in front of its plane, and after which rebuild.
 struct InFront {
@@ -204,7 +176,7 @@ void MaquetteClipAtElevation() { MaquetteClipAtElevationFor(nullptr); }
 void MaquetteClipAtElevationFor(const void* owner)
 {
     if (!g_document || !g_document->solids || !g_document->currentElevation) return;
-    EscapeStops escape;
+    WorkEscapeStops escape(ESCAPE_READ_UNITS, true);
     const uint64_t sectionStops = g_workStops;
     Matrix4 frame, toWorld;
     ElevationViewMatrix(&frame, g_document->currentElevation);

@@ -30,6 +30,7 @@
 #include <wx/uiaction.h>
 
 #include "app/application.h"
+#include "bench/gui_application.h"
 #include "app/ports.h"
 #include "app/status_services.h"
 #include "base/list.h"
@@ -48,18 +49,13 @@
 #include "script/script_ports.h"
 #include "script/script_runner.h"
 #include "tests/app/fake_keyboard.h"
+#include "tests/support/given_up.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
 namespace {
-
-class BenchApplication : public qoApplication {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override { return 0; }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -86,46 +82,14 @@ void OnePass()
     wxTheApp->ProcessPendingEvents();
 }
 
-// "(بلاطة 0 0 0 1 0 outline holes...)": 40 x 40 m crossed by n slits 0.05 m wide each way.
-std::string SlitSlab(int n)
-{
-    std::string text = "(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 (_ -20 -20 20 -20 20 20 -20 20)";
-    for (int i = 0; i < n; ++i) {
-        const std::string a = std::to_string(-19 + 38.0 * i / n), b = std::to_string(-18.95 + 38.0 * i / n);
-        text += " (_ -19 " + a + " 19 " + a + " 19 " + b + " -19 " + b + ")";
-        text += " (_ " + a + " -19 " + b + " -19 " + b + " 19 " + a + " 19)";
-    }
-    return text + ")";
-}
-
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
-    return count;
-}
-
 // The slab made by the user's text, then given up as a text from outside's share leaves it:
 // its build stopped, then abandoned. Its id, 0 when none was made.
 int32_t GivenUpSlab(int n)
 {
-    void (*update)(int32_t, int32_t) = g_services.UpdateViews;
-    g_services.UpdateViews = nullptr;
-    ScriptDocumentHooks saved = g_scriptPorts.document;
-    g_scriptPorts.document.recordStep = PostedStepRecord;
-    EvaluateScript(SlitSlab(n).c_str(), 0);
-    g_scriptPorts.document = saved;
-    g_services.UpdateViews = update;
-    const List* slabs = g_document->currentFloor->slabs;
-    if (!slabs->count) return 0;
-    static const int owner = 0;
-    MaquetteNoteUnknown();
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    g_workShouldStop = [](uint64_t) { return true; };
-    MaquetteRebuildOutside(&owner);
-    g_workShouldStop = outer;
-    MaquetteAbandonDeferred(&owner);
-    return static_cast<const SlabRecord*>(slabs->tail->item)->id;
+    const int32_t id = UnbuiltSlitSlab(n);
+    if (id < 0) return 0;
+    MaquetteGiveUpForOutside();
+    return id;
 }
 
 // When Escape first read as down, and the longest stretch between two reads of it while Run
@@ -236,21 +200,11 @@ BENCHMARK(RunThenEscape)->Arg(2)->Arg(4)->Arg(7)->Arg(0)->Iterations(1)->Unit(be
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    wxApp::SetInstance(new BenchApplication());
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    setlocale(LC_NUMERIC, "C");
-    g_language = 2;
+    if (!BenchToolkitStart(argv[0])) return 1;
     InstallInterfaceServices();
     ScriptInstallServices();
     InstallPorts();
-    g_deskPrompts.ask = [](const wxString&, const wxString&, bool, SaveAnswer) { return ANSWER_NO; };
-    g_deskPrompts.tell = [](const wxString& text, const wxString&) { std::fprintf(stderr, "%s\n", text.utf8_str().data()); };
+    BenchPromptsAnswerNo();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxEntryCleanup();

@@ -64,6 +64,7 @@
 #include <wx/menu.h>
 
 #include "app/application.h"
+#include "bench/gui_application.h"
 #include "app/ports.h"
 #include "app/status_services.h"
 #include "app/view_refresh.h"
@@ -89,6 +90,7 @@
 #include "script/script_account.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
+#include "tests/support/given_up.h"
 #include "tests/support/shared_session_texts.h"
 #include "tests/support/source_clock.h"
 #include "tools/journal.h"
@@ -96,12 +98,6 @@
 #include "widgets/texts.h"
 
 namespace {
-
-class BenchApplication : public qoApplication {
-public:
-    bool OnInit() override { return true; }
-    int OnExit() override { return 0; }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -856,13 +852,6 @@ bool AppliedOrWaiting(Session& s, const std::string& text)
         600);
 }
 
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) count += solid->ownerId == owner;
-    return count;
-}
-
 void StoppedElementThenUsersAction(benchmark::State& state)
 {
     const int64_t kind = state.range(0);
@@ -1279,18 +1268,9 @@ BENCHMARK(TouchGivenUpThenUndo)->Iterations(1)->Unit(benchmark::kSecond)->UseRea
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    wxApp::SetInstance(new BenchApplication());
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
+    if (!BenchToolkitStart(argv[0])) return 1;
     // The application's wiring, as its start-up makes it, then a console that keeps its lines
     // and questions answered as a user who keeps nothing of the shared work.
-    setlocale(LC_NUMERIC, "C");
-    g_language = 2;
     MemoryKeepFreed();
     InstallInterfaceServices();
     ScriptInstallServices();
@@ -1298,8 +1278,7 @@ int main(int argc, char** argv)
     DocumentCreate(0);
     JournalInstall();
     g_scriptConsoleSink = KeepLine;
-    g_deskPrompts.ask = [](const wxString&, const wxString&, bool, SaveAnswer) { return ANSWER_NO; };
-    g_deskPrompts.tell = [](const wxString& text, const wxString&) { std::fprintf(stderr, "%s\n", text.utf8_str().data()); };
+    BenchPromptsAnswerNo();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxEntryCleanup();

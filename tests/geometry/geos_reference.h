@@ -25,10 +25,10 @@ inline GEOSContextHandle_t Context()
     return handle;
 }
 
-// The polygon of a closed outline (the first point not repeated); null when GEOS refuses it.
-inline GEOSGeometry* Polygon(const Outline& outline)
+// The polygon of a closed outline (the first point not repeated) in the context h; null when
+// GEOS refuses it.
+inline GEOSGeometry* Polygon(GEOSContextHandle_t h, const Outline& outline)
 {
-    GEOSContextHandle_t h = Context();
     const unsigned n = static_cast<unsigned>(outline.size());
     GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(h, n + 1, 2);
     if (!sequence) return nullptr;
@@ -36,6 +36,8 @@ inline GEOSGeometry* Polygon(const Outline& outline)
     GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h, sequence);
     return ring ? GEOSGeom_createPolygon_r(h, ring, nullptr, 0) : nullptr;
 }
+
+inline GEOSGeometry* Polygon(const Outline& outline) { return Polygon(Context(), outline); }
 
 inline Measure Boolean(const Outline& a, const Outline& b, Operation operation)
 {

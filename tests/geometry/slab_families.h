@@ -4,6 +4,7 @@
 // (clockwise), and the area that must be left.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -197,4 +198,17 @@ inline SlabFamily SlabFamilyPointsInALine(int n)
     f.contours[0].push_back(Vec4Make(40, 1, 0));
     f.contours[0].push_back(Vec4Make(0, 1, 0));
     return f;
+}
+
+// n slits of 20 m by 1 cm through the middle of a 40 m square slab, each turned `degrees`
+// from the last, as their reporters typed them (1,000 turned 0.0000000572957795 degrees, a
+// nanoradian: 521 bytes with the line's end).
+inline std::string SlabFamilyTurnedSlitsText(int n, const char* degrees)
+{
+    return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
+           "(- (* 10 y) (* 0.005 x)) (- (* 10 x) (* 0.005 y)) (+ (* 10 y) (* 0.005 x)) (- (* -10 x) (* 0.005 y)) "
+           "(+ (* -10 y) (* 0.005 x)))) (state (h i a) (if (= i " +
+           std::to_string(n) + ") a (h (+ i 1) (ثنائي (r (جتا (* " + degrees + " i)) (جيب (* " + degrees +
+           " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
+           "-20 20) (h 1 (_ (r 1 0))))))))))";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "bench/work_units.h"
 #include "geometry/path.h"
 #include "geometry/path_smoothing.h"
 #include "geometry/region.h"
@@ -19,26 +20,6 @@
 #include "geometry/solid_primitives.h"
 
 namespace {
-
-// A seam that counts what it is charged and says stop once the count reaches stopAt.
-uint64_t s_charged = 0;
-uint64_t s_stopAt = std::numeric_limits<uint64_t>::max();
-bool CountingSeam(uint64_t units)
-{
-    s_charged += units;
-    return s_charged >= s_stopAt;
-}
-
-struct SeamInstalled {
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    explicit SeamInstalled(uint64_t stopAt)
-    {
-        s_charged = 0;
-        s_stopAt = stopAt;
-        g_workShouldStop = CountingSeam;
-    }
-    ~SeamInstalled() { g_workShouldStop = outer; }
-};
 
 // What one run of an operation gave: whether it gave its result at all, and a count of what
 // it made (vertices and faces, points, regions), to compare runs.
@@ -223,9 +204,9 @@ const std::vector<LoopCase>& Cases()
 
 uint64_t UnitsCharged(const LoopCase& c, int n, Outcome* outcome)
 {
-    SeamInstalled seam(std::numeric_limits<uint64_t>::max());
+    StoppingWork seam(std::numeric_limits<uint64_t>::max());
     *outcome = c.run(n);
-    return s_charged;
+    return StoppingWork::Units();
 }
 
 // Charged the work as it goes, more for a larger input, and with a seam that never says stop
@@ -259,11 +240,11 @@ TEST(WorkSeam, LongLoopsToldToStopFailCleanly)
         ASSERT_TRUE(whole.made);
         for (uint64_t stopAt : {uint64_t(1), units / 2, units - kWorkMeterBatch}) {
             SCOPED_TRACE(stopAt);
-            SeamInstalled seam(stopAt);
+            StoppingWork seam(stopAt);
             Outcome stopped = c.run(c.n);
             EXPECT_FALSE(stopped.made);
             EXPECT_EQ(stopped.size, 0);
-            EXPECT_LT(s_charged, stopAt + 4 * kWorkMeterBatch);
+            EXPECT_LT(StoppingWork::Units(), stopAt + 4 * kWorkMeterBatch);
         }
     }
 }

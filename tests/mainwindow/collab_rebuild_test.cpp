@@ -13,6 +13,7 @@
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "tests/support/given_up.h"
 #include "tests/support/progress_seen.h"
 #include "views/floor_canvas.h"
 #include "views/plan_paint.h"
@@ -49,6 +50,17 @@ protected:
     }
     // The maquette is what a full build makes of the model; then the session ends, unsaved.
     static void ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d);
+    // The session connected, with the user's two walls built; the source clock still and a
+    // peer's text given a tenth of its account in a window.
+    void ConnectWithUsersWalls(OwnSession& session)
+    {
+        StillSourceClock();
+        ScriptDocumentSourcesEnd();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        ConnectAsAlice(session);
+        EvaluateScript(UsersWalls(2).c_str(), 0);
+        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
+    }
 };
 
 TEST_F(CollabRebuildTest, APeersTextLooksAtWhatItChangesWhateverTheSizeOfTheModel)
@@ -163,13 +175,6 @@ void CollabRebuildTest::ExpectAFullBuildsSolidsThenDisconnect(qoDesk* d)
     Choose(d, CMD_DISCONNECT);
 }
 
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
-    return count;
-}
-
 // "(فتحة 0 0 0 wall ...)": `count` elliptic openings side by side in the wall of that id.
 std::string OpeningsText(int32_t wall, int count)
 {
@@ -211,14 +216,9 @@ TEST_F(CollabRebuildTest, WhatAPeersAccountStoppedIsMadeWithinItsShareNeverInThe
     WorkClockInPlace clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StillSourceClock();
-        ScriptDocumentSourcesEnd();
-        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
         OwnSession session;
-        ConnectAsAlice(session);
+        ConnectWithUsersWalls(session);
         FloorRecord* floor = g_document->currentFloor;
-        EvaluateScript(UsersWalls(2).c_str(), 0);
-        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         const uint32_t slabs = floor->slabs->count, walls = floor->walls->count;
         const bool slab = !c.contours.empty();
         const int32_t usersWall = static_cast<const WallRecord*>(floor->walls->head->item)->id;
@@ -305,14 +305,9 @@ TEST_F(CollabRebuildTest, APeersTextsThatSwitchTheRefreshOffAreBuiltOnThePeersSh
     WorkClockInPlace clock;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        StillSourceClock();
-        ScriptDocumentSourcesEnd();
-        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
         OwnSession session;
-        ConnectAsAlice(session);
+        ConnectWithUsersWalls(session);
         FloorRecord* floor = g_document->currentFloor;
-        EvaluateScript(UsersWalls(2).c_str(), 0);
-        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + SlabText(Holes(10)) + "(state (spin) (spin)) (spin)", true));
         const auto* slab = static_cast<const SlabRecord*>(floor->slabs->tail->item);
         ASSERT_EQ(SolidsOwnedBy(slab->id), 0u) << "the text's account did not stop the slab's solid";
@@ -501,13 +496,8 @@ protected:
     // cameras), and the peer's next share, too small for the slab: it is given up.
     SlabRecord* GiveUpAPeersSlab(OwnSession& session)
     {
-        StillSourceClock();
-        ScriptDocumentSourcesEnd();
-        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
-        ConnectAsAlice(session);
+        ConnectWithUsersWalls(session);
         FloorRecord* floor = g_document->currentFloor;
-        EvaluateScript(UsersWalls(2).c_str(), 0);
-        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         const std::string text = SlabText(Holes(10)) + WallText("0", "10", "1", "10") + "(state (spin) (spin)) (spin)";
         EXPECT_TRUE(PeerText(session.relay, session.link, text, true));
         auto* slab = static_cast<SlabRecord*>(floor->slabs->tail->item);

@@ -33,6 +33,7 @@
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
 #include "tests/mainwindow/script_of_lines.h"
+#include "tests/support/given_up.h"
 #include "tests/support/outside_runaway.h"
 #include "tests/support/progress_seen.h"
 #include "tests/support/work_clock.h"
@@ -882,13 +883,6 @@ TEST_F(DeskExchangeTest, SheetPageExportSaysThereIsNothingToWrite)
 
 // ---- What a file's account could not build, and an export while elements have no 3D.
 
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
-    return count;
-}
-
 // An imported file is the user's choice: the solids its own account could not make (300
 // walls with an elliptic opening each) are made in as many of its shares as it takes, the
 // progress shown as they go, and none is given up while each share makes some of them.
@@ -956,13 +950,7 @@ TEST_F(DeskExchangeTest, AnExportWhileElementsHaveNo3DSaysSo)
     ASSERT_GT(g_document->solids->count, 0u);
     // A change to it that a text's rebuild for its owner was told to stop on, then given up.
     static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item)->height += 1;
-    const int owner = 0;
-    MaquetteNoteUnknown();
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    g_workShouldStop = [](uint64_t) { return true; };
-    MaquetteRebuildOutside(&owner);
-    g_workShouldStop = outer;
-    MaquetteAbandonDeferred(&owner);
+    MaquetteGiveUpForOutside();
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
     ASSERT_EQ(g_document->solids->count, 0u);
     d->KeepGivenUpNotice();

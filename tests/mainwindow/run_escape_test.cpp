@@ -23,6 +23,7 @@
 #include "model/slab_caps_cache.h"
 #include "script/script_ports.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/support/given_up.h"
 #include "tests/support/progress_seen.h"
 #include "tools/commit.h"
 #include "tools/move_tools.h"
@@ -31,56 +32,28 @@
 
 namespace {
 
-// A slab of 40 x 40 m crossed by `n` slits each way, the shape of the slab a peer's text
-// leaves given up, small enough for a test: its build reads Escape a dozen times or so.
-std::string SlitSlab(int n)
-{
-    // "(بلاطة 0 0 0 1 0 outline holes...)"
-    std::string text = "(\xD8\xA8\xD9\x84\xD8\xA7\xD8\xB7\xD8\xA9 0 0 0 1 0 (_ -20 -20 20 -20 20 20 -20 20)";
-    for (int i = 0; i < n; ++i) {
-        const std::string a = std::to_string(-19 + 38.0 * i / n), b = std::to_string(-18.95 + 38.0 * i / n);
-        text += " (_ -19 " + a + " 19 " + a + " 19 " + b + " -19 " + b + ")";
-        text += " (_ " + a + " -19 " + b + " -19 " + b + " 19 " + a + " 19)";
-    }
-    return text + ")";
-}
-
+// The slit slab is small enough for a test: its build reads Escape a dozen times or so.
 constexpr int kSlits = 80;
 
-uint32_t SolidsOwnedBy(int32_t owner)
-{
-    uint32_t count = 0;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) count += s->ownerId == owner;
-    return count;
-}
-
-// The slab made by the user's text with the views' refresh left aside: in the document,
-// not built yet. Its id.
-int32_t UnbuiltSlab()
-{
-    void (*update)(int32_t, int32_t) = g_services.UpdateViews;
-    g_services.UpdateViews = nullptr;
-    ScriptDocumentHooks saved = g_scriptPorts.document;
-    g_scriptPorts.document.recordStep = PostedStepRecord;
-    EvaluateScript(SlitSlab(kSlits).c_str(), 0);
-    g_scriptPorts.document = saved;
-    g_services.UpdateViews = update;
-    if (!g_document->currentFloor->slabs->count) return -1;
-    return static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
-}
+int32_t UnbuiltSlab() { return UnbuiltSlitSlab(kSlits); }
 
 // The slab as a text from outside leaves it: its share stopped its build, then gave it up.
 int32_t GivenUpSlab()
 {
     const int32_t id = UnbuiltSlab();
-    static const int owner = 0;
-    MaquetteNoteUnknown();
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    g_workShouldStop = [](uint64_t) { return true; };
-    MaquetteRebuildOutside(&owner);
-    g_workShouldStop = outer;
-    MaquetteAbandonDeferred(&owner);
+    MaquetteGiveUpForOutside();
     return id;
+}
+
+// The move of the last slab by `dx` along x, as the displacement tool records it: not pushed.
+Transaction* LastSlabMoved(double dx)
+{
+    auto* moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
+    moved->vector = Vec4Make(dx, 0, 0, 0);
+    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
+    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
+    CommitAddValue(t, moved);
+    return t;
 }
 
 // A round trip on the toolkit's own connection to the display server: the events the server
@@ -203,12 +176,8 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
     qoDesk* d = Shown(desk);
     const int32_t slab = GivenUpSlab();
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
-    auto* moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
-    moved->vector = Vec4Make(1, 0, 0, 0);
-    Transaction* t = CommitBegin(TOOL_DISPLACEMENT);
-    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
-    CommitAddValue(t, moved);
     {
+        Transaction* t = LastSlabMoved(1);
         Tapper tap(&keyboard, 2, slab);
         CommitPush(t);
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
@@ -222,12 +191,7 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
     ASSERT_TRUE(RunEventsUntilSettled());
 
     // Moved back, untouched: the user's change builds it.
-    moved = static_cast<DisplacementValue*>(std::calloc(1, sizeof(DisplacementValue)));
-    moved->vector = Vec4Make(-1, 0, 0, 0);
-    t = CommitBegin(TOOL_DISPLACEMENT);
-    CommitAdd(t, g_document->currentFloor->slabs->tail->item);
-    CommitAddValue(t, moved);
-    CommitPush(t);
+    CommitPush(LastSlabMoved(-1));
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);

@@ -16,6 +16,7 @@
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/support/section_charges.h"
 #include "tests/support/user_text_session.h"
 
 namespace {
@@ -201,18 +202,6 @@ TEST(MaquetteSection, TheUsersSectionStopsAtEscapeAndLeavesTheSlabWhole)
 // too: a slab wholly in front of the plane once cost its vertices' walk uncharged.
 TEST(MaquetteSection, TheCutStopsWithinAFewBatchesOfBeingTold)
 {
-    static uint64_t charged = 0, stopAt = 0, largest = 0, largestAt = 0;
-    auto section = [](uint64_t at) {
-        bool (*outer)(uint64_t) = g_workShouldStop;
-        charged = largest = largestAt = 0;
-        stopAt = at;
-        g_workShouldStop = [](uint64_t u) {
-            if (u > largest) largest = u, largestAt = charged;
-            return (charged += u) >= stopAt;
-        };
-        MaquetteClipAtElevation();
-        g_workShouldStop = outer;
-    };
     const struct {
         const char* name;
         const char* line;
@@ -223,26 +212,22 @@ TEST(MaquetteSection, TheCutStopsWithinAFewBatchesOfBeingTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        uint64_t units = 0;
+        SectionCharges whole;
         {
             SlitsBeforeTheSection before(RandomRounds(40, 30), c.line);
             ASSERT_NE(before.slab, nullptr);
             const uint32_t vertices = before.slab->vertices->count;
-            section(UINT64_MAX);
-            units = charged;
-            EXPECT_GE(units, vertices);
+            whole = SectionStoppedAt(UINT64_MAX);
+            EXPECT_GE(whole.charged, vertices);
             EXPECT_EQ(SolidVolume(before.Now()) < before.volume - 1, c.cut);
         }
         if (!c.cut) continue;
-        ASSERT_GE(units, 8 * kWorkMeterBatch);
-        EXPECT_LT(largest, 4 * kWorkMeterBatch);
-        std::vector<uint64_t> stops = {largestAt + 1};
-        for (int k = 0; k < 16; k++) stops.push_back(1 + units * k / 16);
-        for (uint64_t at : stops) {
+        ASSERT_GE(whole.charged, 8 * kWorkMeterBatch);
+        EXPECT_LT(whole.largest, 4 * kWorkMeterBatch);
+        for (uint64_t at : whole.Stops(16)) {
             SCOPED_TRACE(at);
             SlitsBeforeTheSection before(RandomRounds(40, 30), c.line);
-            section(at);
-            EXPECT_LT(charged, at + 4 * kWorkMeterBatch);
+            EXPECT_LT(SectionStoppedAt(at).charged, at + 4 * kWorkMeterBatch);
             EXPECT_EQ(before.Now()->faces->count, before.faces);
             EXPECT_EQ(SolidVolume(before.Now()), before.volume);
         }

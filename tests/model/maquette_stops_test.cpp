@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,25 +29,12 @@
 
 namespace {
 
-uint64_t s_charged = 0;
-uint64_t s_stopAt = std::numeric_limits<uint64_t>::max();
-
-bool StopAt(uint64_t units)
-{
-    s_charged += units;
-    return s_charged >= s_stopAt;
-}
-
 // The build under a seam that stops once `at` units are charged; what it charged.
 uint64_t BuildStoppedAt(void (*build)(), uint64_t at)
 {
-    bool (*outer)(uint64_t) = g_workShouldStop;
-    s_charged = 0;
-    s_stopAt = at;
-    g_workShouldStop = StopAt;
+    StoppingWork work(at);
     build();
-    g_workShouldStop = outer;
-    return s_charged;
+    return StoppingWork::Units();
 }
 uint64_t RebuildStoppedAt(uint64_t at) { return BuildStoppedAt(MaquetteRebuild, at); }
 

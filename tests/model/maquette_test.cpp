@@ -34,6 +34,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/scene_builders.h"
+#include "tests/support/section_charges.h"
 
 namespace {
 
@@ -678,7 +679,6 @@ TEST_F(MaquetteTest, SectionOfASlabOfManyHolesCostsInProportionToThem)
 // goes, so that no one charge is large and a stop just before the largest is kept too.
 TEST_F(MaquetteTest, SectionOfAStarOfHolesStopsWhereItIsTold)
 {
-    static uint64_t charged = 0, stopAt = 0, largest = 0, largestAt = 0;
     ElevationRecord* e = g_document->currentElevation;
     e->a = Vec4Make(30, 40, 0);
     e->b = Vec4Make(30, 0, 0);
@@ -686,33 +686,22 @@ TEST_F(MaquetteTest, SectionOfAStarOfHolesStopsWhereItIsTold)
     ASSERT_NE(star, nullptr);
     const double volume = SolidVolume(star);
     const uint32_t faces = star->faces->count;
+    // The star's slab alone in the maquette, then the section stopped at `at`.
     auto section = [&](uint64_t at) {
         ListClear(g_document->solids);
         SolidRecord* slab = SolidCopy(star);
         slab->originFlags = SOLID_ORIGIN_MAQUETTE;
         ListAppend(g_document->solids, slab);
-        bool (*outer)(uint64_t) = g_workShouldStop;
-        charged = largest = largestAt = 0;
-        stopAt = at;
-        g_workShouldStop = [](uint64_t u) {
-            if (u > largest) largest = u, largestAt = charged;
-            return (charged += u) >= stopAt;
-        };
-        MaquetteClipAtElevation();
-        g_workShouldStop = outer;
-        return SolidAt(0);
+        return SectionStoppedAt(at);
     };
-    const SolidRecord* whole = section(UINT64_MAX);
-    ASSERT_LT(SolidVolume(whole), volume - 1);
-    const uint64_t units = charged;
-    ASSERT_GE(units, 8 * kWorkMeterBatch);
-    EXPECT_LT(largest, 4 * kWorkMeterBatch);
-    std::vector<uint64_t> stops = {largestAt + 1};
-    for (int k = 0; k < 8; k++) stops.push_back(1 + units * k / 8);
-    for (uint64_t at : stops) {
+    const SectionCharges whole = section(UINT64_MAX);
+    ASSERT_LT(SolidVolume(SolidAt(0)), volume - 1);
+    ASSERT_GE(whole.charged, 8 * kWorkMeterBatch);
+    EXPECT_LT(whole.largest, 4 * kWorkMeterBatch);
+    for (uint64_t at : whole.Stops(8)) {
         SCOPED_TRACE(at);
-        const SolidRecord* r = section(at);
-        EXPECT_LT(charged, at + 4 * kWorkMeterBatch);
+        EXPECT_LT(section(at).charged, at + 4 * kWorkMeterBatch);
+        const SolidRecord* r = SolidAt(0);
         EXPECT_EQ(r->faces->count, faces);
         EXPECT_NEAR(SolidVolume(r), volume, 1e-9);
     }

@@ -16,28 +16,16 @@
 #include "model/slab_caps_cache.h"
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
+#include "tests/geometry/slab_families.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/support/user_text_session.h"
 
 namespace {
 
-// n slits of 20 m by 1 cm through the middle of a 40 m square slab, each turned `degrees`
-// from the last, as their reporters typed them (1,000 turned 0.0000000572957795 degrees, a
-// nanoradian: 521 bytes with the line's end).
-std::string SlitsTurnedText(int n, const char* degrees)
-{
-    return "(state (r x y) (_ (+ (* -10 x) (* 0.005 y)) (- (* -10 y) (* 0.005 x)) (+ (* 10 x) (* 0.005 y)) "
-           "(- (* 10 y) (* 0.005 x)) (- (* 10 x) (* 0.005 y)) (+ (* 10 y) (* 0.005 x)) (- (* -10 x) (* 0.005 y)) "
-           "(+ (* -10 y) (* 0.005 x)))) (state (h i a) (if (= i " +
-           std::to_string(n) + ") a (h (+ i 1) (ثنائي (r (جتا (* " + degrees + " i)) (جيب (* " + degrees +
-           " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
-           "-20 20) (h 1 (_ (r 1 0))))))))))";
-}
-
-// The same, each turned a millionth of a degree from the last: the text of the user who
-// reported them, n its only number.
-std::string TurnedSlitsText(int n) { return SlitsTurnedText(n, "0.000001"); }
+// The slits of SlabFamilyTurnedSlitsText each turned a millionth of a degree from the last:
+// the text of the user who reported them, n its only number.
+std::string TurnedSlitsText(int n) { return SlabFamilyTurnedSlitsText(n, "0.000001"); }
 
 // n thin triangles sharing the centre of a 40 m square slab, each over the next three: the
 // text of the user who reported 4,000 of them.
@@ -49,6 +37,25 @@ std::string FanText(int n)
            ")))) (* 15 (جيب (* 6.283185307179586 (/ i " + k + ")))))) (state (h i a) (if (= i " + k +
            ") a (h (+ i 1) (ثنائي (t i) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي "
            "(_ -20 -20 20 -20 20 20 -20 20) (h 1 (_ (t 0))))))))))";
+}
+
+// The solid the rebuild made of the slab; null when none.
+const SolidRecord* SolidOf(const SlabRecord* slab)
+{
+    const SolidRecord* solid = nullptr;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->ownerId == slab->id) solid = s;
+    return solid;
+}
+
+// GEOS's area of the slab's contours: the right area of its caps.
+double GeosAreaOf(const SlabRecord* slab)
+{
+    std::vector<std::vector<Vec4>> contours;
+    Matrix4 frame;
+    SolidExtrudeContours(slab->contours, 1, 0.0, &contours, &frame);
+    GeosContext geos;
+    return SlabGeosMeasure(geos.h, contours).area;
 }
 
 struct Typed {
@@ -101,17 +108,11 @@ TEST(SlabScript, TheSlabsUsersTypedAreMadeAndOfGeosArea)
         ASSERT_EQ(g_document->currentFloor->slabs->count, before + 1);
         const SlabRecord* slab = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item);
         MaquetteRebuild();
-        const SolidRecord* solid = nullptr;
-        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->ownerId == slab->id) solid = s;
+        const SolidRecord* solid = SolidOf(slab);
         ASSERT_NE(solid, nullptr);
         EXPECT_TRUE(SolidIsClosed(solid, true));
 
-        std::vector<std::vector<Vec4>> contours;
-        Matrix4 frame;
-        SolidExtrudeContours(slab->contours, 1, 0.0, &contours, &frame);
-        GeosContext geos;
-        const double right = SlabGeosMeasure(geos.h, contours).area;
+        const double right = GeosAreaOf(slab);
         if (typed.area > 0) EXPECT_NEAR(right, typed.area, 5e-5);
         const double area = SlabNetArea(slab);
         EXPECT_NEAR(area, right, 1e-9 * 1600);
@@ -135,17 +136,11 @@ uint64_t RebuildUnitsOfRightSlab(const std::string& text)
         MaquetteRebuild();
         units = CountedWork::Units();
     }
-    const SolidRecord* solid = nullptr;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-        if (s->ownerId == slab->id) solid = s;
+    const SolidRecord* solid = SolidOf(slab);
     EXPECT_NE(solid, nullptr);
     if (!solid) return units;
     EXPECT_TRUE(SolidIsClosed(solid, true));
-    std::vector<std::vector<Vec4>> contours;
-    Matrix4 frame;
-    SolidExtrudeContours(slab->contours, 1, 0.0, &contours, &frame);
-    GeosContext geos;
-    const double right = SlabGeosMeasure(geos.h, contours).area;
+    const double right = GeosAreaOf(slab);
     EXPECT_NEAR(SolidVolume(solid), SlabCapsHeight(slab) * right, 1e-6 * right);
     return units;
 }
@@ -157,10 +152,10 @@ uint64_t RebuildUnitsOfRightSlab(const std::string& text)
 TEST(SlabScript, SlitsANanoradianApartCostAboutWhatSlitsFurtherApartCost)
 {
     const int n = RandomRounds(1000, 250);
-    const std::string nanoradian = SlitsTurnedText(n, "0.0000000572957795");
+    const std::string nanoradian = SlabFamilyTurnedSlitsText(n, "0.0000000572957795");
     if (n == 1000) EXPECT_EQ(nanoradian.size() + 1, 521u) << "the reporter's text, less its last line's end";
     const uint64_t hair = RebuildUnitsOfRightSlab(nanoradian);
-    const uint64_t micro = RebuildUnitsOfRightSlab(SlitsTurnedText(n, "0.0000572957795"));
+    const uint64_t micro = RebuildUnitsOfRightSlab(SlabFamilyTurnedSlitsText(n, "0.0000572957795"));
     EXPECT_GT(micro, 0u);
     EXPECT_LE(hair, 2 * micro) << hair << " units a nanoradian apart, " << micro << " a microradian apart";
 }

@@ -18,6 +18,7 @@
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_runner.h"
+#include "tests/geometry/geos_reference.h"
 #include "tests/geometry/solid_checks.h"
 #include "tests/model/model_fixture.h"
 #include "tests/model/opening_outlines.h"
@@ -246,14 +247,7 @@ TEST_F(WallOpeningsTest, OverlappingOpeningsOfEveryStyleCutTheirUnion)
 double RimLeftByGeos(const WallRecord* wall, double length)
 {
     GEOSContextHandle_t h = GEOS_init_r();
-    auto polygon = [&](const PlanarOutline& outline) {
-        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(outline.size() + 1), 2);
-        for (size_t i = 0; i <= outline.size(); i++) {
-            const auto& p = outline[i % outline.size()];
-            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p[0], p[1]);
-        }
-        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-    };
+    auto polygon = [&](const PlanarOutline& outline) { return geos_reference::Polygon(h, outline); };
     // On a grid far finer than any size drawn, so that outlines a rounding apart meet.
     const double grid = 1e-12;
     GEOSGeometry* face = polygon({{0, 0}, {length, 0}, {length, wall->height}, {0, wall->height}});

@@ -21,6 +21,7 @@
 #include "model/opening.h"
 #include "model/wall.h"
 #include "script/script_runner.h"
+#include "tests/geometry/geos_reference.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/model/opening_outlines.h"
 
@@ -211,14 +212,7 @@ inline double WallVolumeByGeos(GEOSContextHandle_t h, const WallRecord* wall)
         }
         return hi > lo ? hi - lo : 0.0;
     };
-    auto polygon = [&](const PlanarOutline& outline) {
-        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(outline.size() + 1), 2);
-        for (size_t i = 0; i <= outline.size(); i++) {
-            const auto& p = outline[i % outline.size()];
-            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p[0], p[1]);
-        }
-        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-    };
+    auto polygon = [&](const PlanarOutline& outline) { return geos_reference::Polygon(h, outline); };
     std::array<double, 4> places = along;
     std::sort(places.begin(), places.end());
     GEOSGeometry* region = polygon({{places[0], 0}, {places[3], 0}, {places[3], wall->height}, {places[0], wall->height}});
