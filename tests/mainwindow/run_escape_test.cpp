@@ -128,6 +128,16 @@ protected:
         return d;
     }
     static qoStatusBar* Bar(qoDesk* d) { return dynamic_cast<qoStatusBar*>(d->GetStatusBar()); }
+    // What a tap that stopped the build leaves: the slab without 3D, given up and said on the
+    // line, the build gone no further than the read after the tap (`readOnce`).
+    static void ExpectStoppedByTheTap(qoDesk* d, int32_t slab, bool readOnce = true)
+    {
+        EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped) << "tapped after the slab was built";
+        EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop the build";
+        if (readOnce) EXPECT_EQ(Tapper::readsAfter, 1) << "the build went on past the read after the tap";
+        EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+        EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    }
 };
 
 // Presses real keys through the display server: alone on the display.
@@ -153,11 +163,7 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
         Choose(d, CMD_RUN);
     }
     ASSERT_TRUE(Tapper::tapped) << "Run read Escape " << Tapper::reads << " times";
-    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped) << "tapped after the slab was built";
-    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop Run";
-    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
-    EXPECT_EQ(Tapper::readsAfter, 1) << "Run went on past the read after the tap";
-    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ExpectStoppedByTheTap(d, slab);
     ASSERT_TRUE(RunEventsUntilSettled());
 
     Choose(d, CMD_RUN);
@@ -183,11 +189,7 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersChange)
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     }
     ASSERT_TRUE(Tapper::tapped) << "the user's build read Escape " << Tapper::reads << " times";
-    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped);
-    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop the build";
-    EXPECT_EQ(Tapper::readsAfter, 1);
-    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
-    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ExpectStoppedByTheTap(d, slab);
     ASSERT_TRUE(RunEventsUntilSettled());
 
     // Moved back, untouched: the user's change builds it.
@@ -217,11 +219,7 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersText)
     const int32_t slab = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
     ASSERT_EQ(slab, Tapper::slab);
     ASSERT_TRUE(Tapper::tapped) << "the build of the user's text read Escape " << Tapper::reads << " times";
-    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped);
-    EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the tap did not stop the build";
-    EXPECT_EQ(Tapper::readsAfter, 1);
-    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
-    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ExpectStoppedByTheTap(d, slab);
     ASSERT_TRUE(RunEventsUntilSettled());
 
     Choose(d, CMD_RUN);
@@ -284,10 +282,7 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfAProjectOpened)
     ASSERT_EQ(g_document->currentFloor->slabs->count, 1u);
     const int32_t opened = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
     ASSERT_TRUE(Tapper::tapped) << "the opened project's build read Escape " << Tapper::reads << " times";
-    EXPECT_TRUE(Tapper::slabUnbuiltWhenTapped) << "tapped after the slab was built";
-    EXPECT_EQ(SolidsOwnedBy(opened), 0u) << "the tap did not stop the build";
-    EXPECT_EQ(MaquetteGivenUpCount(), 1u);
-    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
+    ExpectStoppedByTheTap(d, opened, false);
     ASSERT_TRUE(RunEventsUntilSettled());
 
     // The user's ordinary action leaves it to the user's choice.
