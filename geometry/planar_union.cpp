@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <memory_resource>
 #include <cmath>
 #include <deque>
 #include <numeric>
@@ -284,7 +285,7 @@ bool Rounded::Pieces(Vertex_handle a, Vertex_handle b, Id, Visit visit)
 // False when meter says stop, or when two faces' numbers disagree with the piece between
 // them: the pieces walked are not the edges' own.
 template <class T>
-bool Classify(T& t, const std::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
+bool Classify(T& t, const std::pmr::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
 {
     for (typename T::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
     std::deque<typename T::Face_handle> queue{t.infinite_face()};
@@ -480,7 +481,13 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
     // round that end); each crossing it meets becomes a point. Each edge's own record of its
     // pieces, by the pair of its points.
-    std::unordered_map<uint64_t, typename T::Id> put;
+    // This table and the steps' below live in a few large blocks, given back whole with their
+    // arena, and are never destroyed: millions of entries, each freed alone, held the window a
+    // tenth of a second or more after a stop, and the allocator then gathered the freed pieces
+    // as the triangulation let go of its own blocks.
+    using Put = std::pmr::unordered_map<uint64_t, typename T::Id>;
+    std::pmr::monotonic_buffer_resource putArena;
+    Put& put = *new (putArena.allocate(sizeof(Put), alignof(Put))) Put(&putArena);
     put.reserve(edgeCount);
     bool tooMany = false;
     // Each crossing numbered after the table's points.
@@ -617,7 +624,9 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     // there is no triangle round a point to walk.
     if (t.dimension() < 2) return Made::FLAT;
     // How each kind's winding number steps across each piece of edge.
-    std::unordered_map<uint64_t, Winding> steps;
+    using Steps = std::pmr::unordered_map<uint64_t, Winding>;
+    std::pmr::monotonic_buffer_resource stepsArena;
+    Steps& steps = *new (stepsArena.allocate(sizeof(Steps), alignof(Steps))) Steps(&stepsArena);
     steps.reserve(edgeCount + out->crossings * 2);
     for (int k = 0; k < PLANAR_KINDS; k++)
         for (PlanarEdge e : edges[k]) {
@@ -642,7 +651,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             if (meter && meter->Step(pieces)) return Made::STOPPED;
         }
     if (!Classify(t, steps, meter)) return fail();
-    // Freed a piece at a time as it goes: millions of pieces take a good part of a second.
+    // Let go of a piece at a time as it goes: millions of pieces took a good part of a second.
     for (auto it = steps.begin(); it != steps.end();) {
         it = steps.erase(it);
         if (meter && meter->Step()) return Made::STOPPED;

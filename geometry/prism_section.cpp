@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -57,6 +58,7 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
     // The nodes by address, sorted: a corner is found by a search, with no table to fill.
     std::vector<std::pair<uintptr_t, uint32_t>> nodes;
     nodes.reserve(solid->vertices->count);
+    mesh->points.reserve(solid->vertices->count);
     for (const PointNode* p : ListItems<PointNode>(solid->vertices)) {
         Charge(meter);
         nodes.emplace_back(reinterpret_cast<uintptr_t>(p), static_cast<uint32_t>(mesh->points.size()));
@@ -197,8 +199,24 @@ public:
             const double y = framed.at[i].y;
             side_[i] = y > reach ? 1 : y < -reach ? -1 : 0;
         }
-        world_ = mesh.points;
-        plane_ = framed.at;
+        // Room for every crossing the faces across the plane can make (two each at most), so
+        // that no crossing moves the tables whole: with millions of points one such move held
+        // a quarter of a second uncharged. They are filled a batch at a time, charged.
+        std::size_t across = 0;
+        for (const auto& f : mesh.faces) {
+            Charge(meter_);
+            const int s[3] = {side_[f[0]], side_[f[1]], side_[f[2]]};
+            across += (s[0] > 0 || s[1] > 0 || s[2] > 0) && (s[0] < 0 || s[1] < 0 || s[2] < 0);
+        }
+        kept_.reserve(mesh.faces.size() + across);
+        world_.reserve(n + 2 * across);
+        plane_.reserve(n + 2 * across);
+        for (std::size_t i = 0; i < n; i += kWorkMeterBatch) {
+            const std::size_t end = std::min(n, i + kWorkMeterBatch);
+            Charge(meter_, end - i);
+            world_.insert(world_.end(), mesh.points.begin() + i, mesh.points.begin() + end);
+            plane_.insert(plane_.end(), framed.at.begin() + i, framed.at.begin() + end);
+        }
         onPlane_.assign(n, false);
         for (std::size_t i = 0; i < n; i++) onPlane_[i] = side_[i] == 0;
     }
@@ -248,7 +266,13 @@ public:
     // face cannot be made with the edges as they are (crossing, or through another's point).
     bool Close()
     {
-        std::unordered_map<uint64_t, int> uses;
+        // The table lives in a few large blocks, given back whole with the arena, and is never
+        // destroyed: millions of entries, each freed alone, held the window most of a second
+        // after the section was told to stop (freeing them, then the allocator gathering the
+        // freed pieces), and even a walk over them to let go of each took a third of it.
+        using Uses = std::pmr::unordered_map<uint64_t, int>;
+        std::pmr::monotonic_buffer_resource arena;
+        Uses& uses = *new (arena.allocate(sizeof(Uses), alignof(Uses))) Uses(&arena);
         uses.reserve(3 * kept_.size());
         auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
         for (const auto& f : kept_)

@@ -18,6 +18,7 @@
 #include "slab_families.h"
 #include "slab_fixtures.h"
 #include "solid_checks.h"
+#include "tests/support/failing_new.h"
 
 namespace {
 
@@ -168,3 +169,33 @@ TEST(SlabCaps, EveryLobeOfASelfCrossingOutlineIsSlab)
     }
 }
 
+
+#if OKF_ADDRESS_SPACE_TESTS
+// What the triangulation works with lives in a few large blocks, whether the caps are made or
+// told to stop anywhere: its tables of the edges' pieces once took a block of their own for
+// each piece, millions for a slab of 500 x 500 slits, and letting go of them after Escape held
+// the window a tenth of a second or more that no charge covered (the allocator gathering the
+// freed pieces as the triangulation let go of its own). Here the blocks stay under half the
+// caps' points, where one per piece is more than their number.
+TEST(SlabCaps, TheTriangulationsTablesAreAFewBlocksWhereverItStops)
+{
+    const SlabFamily slab = SlabFamilyCrossingSlits(60);
+    SlabCaps caps;
+    uint64_t total = 0;
+    size_t before = g_newBlocks;
+    {
+        RecordingInstalled seam(std::numeric_limits<uint64_t>::max());
+        ASSERT_TRUE(Caps(slab, &caps));
+        total = s_recorded.total;
+    }
+    const size_t points = caps.points.size();
+    EXPECT_LT(g_newBlocks - before, points / 2) << points << " points";
+    for (int k = 1; k < 8; k++) {
+        SCOPED_TRACE(total * k / 8);
+        RecordingInstalled seam(total * k / 8);
+        before = g_newBlocks;
+        EXPECT_FALSE(Caps(slab, &caps));
+        EXPECT_LT(g_newBlocks - before, points / 2) << points << " points";
+    }
+}
+#endif

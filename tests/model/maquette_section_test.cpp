@@ -16,6 +16,7 @@
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/section_charges.h"
 #include "tests/support/user_text_session.h"
 
@@ -235,3 +236,42 @@ TEST(MaquetteSection, TheCutStopsWithinAFewBatchesOfBeingTold)
 }
 
 }  // namespace
+
+#if OKF_ADDRESS_SPACE_TESTS
+// What the cut works with lives in a few large blocks, whether it is made or told to stop
+// anywhere: the table of the kept faces' edges once took a block of its own for each edge,
+// millions of them for a slab of 500 x 500 slits, and letting go of them after Escape held
+// the window most of a second that no charge covered. Here the blocks the section takes stay
+// under half the slab's faces, where one per edge is more than their number.
+TEST(MaquetteSection, TheCutsTablesAreAFewBlocksWhereverItStops)
+{
+    static uint64_t charged = 0, stopAt = 0;
+    auto section = [](uint64_t at) {
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        charged = 0;
+        stopAt = at;
+        g_workShouldStop = [](uint64_t u) { return (charged += u) >= stopAt; };
+        const size_t before = g_newBlocks;
+        MaquetteClipAtElevation();
+        g_workShouldStop = outer;
+        return g_newBlocks - before;
+    };
+    uint64_t units = 0;
+    {
+        SlitsBeforeTheSection before(RandomRounds(40, 30));
+        ASSERT_NE(before.slab, nullptr);
+        const size_t blocks = section(UINT64_MAX);
+        units = charged;
+        ASSERT_LT(SolidVolume(before.Now()), before.volume - 1);
+        EXPECT_LT(blocks, before.faces / 2) << before.faces << " faces";
+    }
+    for (int k = 1; k < 8; k++) {
+        const uint64_t at = units * k / 8;
+        SCOPED_TRACE(at);
+        SlitsBeforeTheSection before(RandomRounds(40, 30));
+        const size_t blocks = section(at);
+        EXPECT_EQ(SolidVolume(before.Now()), before.volume);
+        EXPECT_LT(blocks, before.faces / 2) << before.faces << " faces";
+    }
+}
+#endif

@@ -6,6 +6,7 @@
 #if OKF_ADDRESS_SPACE_TESTS
 volatile bool g_newFails = false;
 volatile size_t g_newFailsFrom = 0;
+volatile size_t g_newBlocks = 0;
 
 namespace {
 
@@ -17,12 +18,15 @@ void* operator new(std::size_t size)
 {
     void* p = Fails(size) ? nullptr : std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
+    g_newBlocks = g_newBlocks + 1;
     return p;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return Fails(size) ? nullptr : std::malloc(size ? size : 1);
+    void* p = Fails(size) ? nullptr : std::malloc(size ? size : 1);
+    if (p) g_newBlocks = g_newBlocks + 1;
+    return p;
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 // The pair of the operator new above: its blocks come from malloc.

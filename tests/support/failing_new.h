@@ -21,4 +21,6 @@
 extern volatile bool g_newFails;
 // While not 0, every operator new of at least this many bytes fails.
 extern volatile size_t g_newFailsFrom;
+// How many blocks operator new has given, ever.
+extern volatile size_t g_newBlocks;
 #endif
