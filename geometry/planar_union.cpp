@@ -92,6 +92,21 @@ public:
     // An edge's own record: none, its pieces are walked.
     typedef bool Id;
 
+    // A crossing lies exactly on each of its two edges that runs along an axis, the one put in
+    // as well as the one it cuts: kept on the cut one alone, the edge put in (a wall's bottom
+    // across a door sunk below the floor) bent a rounding off its line there, uncounted, and
+    // the wall kept a face across the next doorway on that line.
+    Vertex_handle intersect(Face_handle f, int i, Vertex_handle va, Vertex_handle vb) override
+    {
+        const Point &pa = va->point(), &pb = vb->point();
+        const Point &pc = f->vertex(cw(i))->point(), &pd = f->vertex(ccw(i))->point();
+        Point crossing;
+        if (!CGAL::intersection(geom_traits(), pa, pb, pc, pd, crossing, CGAL::Exact_intersections_tag()))
+            crossing = CGAL::midpoint(pc, pd);
+        const Point onAxes(pa.x() == pb.x() ? pa.x() : crossing.x(), pa.y() == pb.y() ? pa.y() : crossing.y());
+        return virtual_insert(onAxes, EDGE, f, i);
+    }
+
     Vertex_handle virtual_insert(const Point& rounded, Locate_type lt, Face_handle loc, int li) override
     {
         if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(rounded, lt, loc, li);
