@@ -31,15 +31,20 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
 {
     if (box->vertices->count != 8) return nullptr;
     std::vector<Vec4> corners;
-    double mid[2] = {0, 0};
+    double acrossMid = 0.0;
     for (const PointNode* v : ListItems<PointNode>(box->vertices)) {
         corners.push_back(v->position);
-        mid[0] += v->position.x / 8.0;
-        mid[1] += v->position.y / 8.0;
+        acrossMid += v->position.y / 8.0;
     }
+    // The corners by side, then by end along their own side: a mitre deeper than half the wall
+    // (a hairpin's, or one of walls meeting at a point) puts an end's inner corner past the
+    // middle of the box, and told by the box's middle it was taken for the other end's.
+    double sideMid[2] = {0, 0};
+    for (const Vec4& c : corners) sideMid[c.y > acrossMid] += c.x / 4.0;
+    auto endOf = [&](const Vec4& p) { return p.x > sideMid[p.y > acrossMid] ? 1 : 0; };
     // The corners by end and side, each pair standing one above the other.
     std::vector<const Vec4*> pairs[2][2];
-    for (const Vec4& c : corners) pairs[c.x > mid[0]][c.y > mid[1]].push_back(&c);
+    for (const Vec4& c : corners) pairs[endOf(c)][c.y > acrossMid].push_back(&c);
     const Vec4* at[2][2][2];
     for (int end = 0; end < 2; end++)
         for (int side = 0; side < 2; side++) {
@@ -69,7 +74,7 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
         SolidRecord* square = SolidCopy(box);
         if (!square) return nullptr;
         for (PointNode* v : ListItems<PointNode>(square->vertices)) {
-            const int end = v->position.x > mid[0];
+            const int end = endOf(v->position);
             v->position.x = at[end][0][0]->x + (at[end][1][0]->x - at[end][0][0]->x) / 2.0;
         }
         BoundingBoxFromPoints(&square->box, square->vertices);
@@ -130,9 +135,10 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
             return nullptr;
         }
         for (PointNode* v : ListItems<PointNode>(plain->vertices)) {
-            const bool end = v->position.x > mid[0], top = v->position.z > bottom;
+            const int end = endOf(v->position);
+            const bool top = v->position.z > bottom;
             v->position.x = bounds[k + end];
-            v->position.y = v->position.y > mid[1] ? hi : lo;
+            v->position.y = v->position.y > acrossMid ? hi : lo;
             if (top) v->position.z = topAt(v->position.x);
         }
         BoundingBoxFromPoints(&plain->box, plain->vertices);
