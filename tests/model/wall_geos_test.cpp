@@ -138,12 +138,10 @@ const SolidRecord* WallSolid(const WallRecord* wall)
 
 // Whether every solid the rebuild made is closed and each wall's is of GEOS's volume (the
 // area of its face less the union of its openings' outlines, times the width of its plan),
-// with no membrane left across an opening at its bottom or top.
-::testing::AssertionResult RoundIsRight(GEOSContextHandle_t h, const WallRound& round, std::vector<double>* volumes = nullptr)
+// with no membrane left across an opening at its bottom or top and no point off either: the
+// rebuild of the document the walls are in.
+::testing::AssertionResult BuiltIsRight(GEOSContextHandle_t h, const std::vector<WallRecord*>& walls, std::vector<double>* volumes)
 {
-    UserTextSession session;
-    const std::vector<WallRecord*> walls = WallRoundType(round);
-    if (walls.empty()) return ::testing::AssertionFailure() << "the walls were not made: " << g_document->currentFloor->walls->count;
     MaquetteRebuild();
     for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
         // Openings that cover a wall's whole face leave it a solid with no faces; its volume says
@@ -163,11 +161,69 @@ const SolidRecord* WallSolid(const WallRecord* wall)
         const double membrane = WallMembraneArea(walls[k], solid);
         if (membrane > 0.0)
             return ::testing::AssertionFailure() << "wall " << k << ": " << membrane << " m2 of membrane across its openings";
+        Vec4 off;
+        if (WallOffItsPlanes(walls[k], solid, &off))
+            return ::testing::AssertionFailure() << "wall " << k << ": a point off its bottom or top, at height " << off.z;
         if (!(std::fabs(volume - right) <= rounding))
             return ::testing::AssertionFailure() << "wall " << k << ": volume " << volume << " for GEOS's " << right << " ("
                                                  << volume - right << ")";
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult RoundIsRight(GEOSContextHandle_t h, const WallRound& round, std::vector<double>* volumes = nullptr)
+{
+    UserTextSession session;
+    const std::vector<WallRecord*> walls = WallRoundType(round);
+    if (walls.empty()) return ::testing::AssertionFailure() << "the walls were not made: " << g_document->currentFloor->walls->count;
+    return BuiltIsRight(h, walls, volumes);
+}
+
+// Walls as the reporters typed them, in a document with one-layer composites of 0.2, 0.35 and
+// 0.1 m added (composites 1, 2 and 3): closed, of GEOS's volume, no face across an opening.
+// - Beside a door sunk below the floor (or a window past the top), a door on the floor (up to
+//   the top) kept a sheet across its threshold (its lintel): the wall's bottom had bent a
+//   rounding below the floor where the sunk door's jamb crossed it, closed and of the right
+//   volume, with two faces facing up over the bottom face under the doorway.
+// - Walls folded back at a degree, or six walls at a point: a mitre deeper than half the wall
+//   took its inner corner for the other end's, and the general boolean left the wall open.
+TEST(WallGeos, ReportedWallsAreClosedWithNoFaceAcrossAnOpening)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"a door sunk below the floor beside a door on it",
+         "(جدار 0 0 0 0 3 0 0 20 0) (فتحة 0 0 0 7 10 11 -0.5 3 0) (فتحة 0 0 0 7 5 6 0 2 0)"},
+        {"two full-height doors, one sunk a quarter metre",
+         "(جدار 0 0 0 0 3.25 0 0 12 0) (فتحة 0 0 0 7 2.125 4.5 0 3.25 0) (فتحة 0 0 0 7 5.625 7.875 -0.25 3.5 0)"},
+        {"a door up to the top beside an arched window past it",
+         "(جدار 0 0 0 0 3 0 0 20 0) (فتحة 0 0 0 7 10 11 -0.5 3.5 0) (فتحة 0 0 0 7 5 6 1 3 2)"},
+        {"a hairpin of a degree, an ellipse past the top",
+         "(جدار 0 0 0 1 3.25 0.0 0.0 25.56298243626952 -8.691025773063302) (جدار 0 0 0 1 3.25 25.56298243626952 "
+         "-8.691025773063302 -0.19730800949037075 0.5716985082253814) (فتحة 0 0 0 7 8.375 9.875 0 3.875 1)"},
+        {"a 0.1 m wall joined at a degree to a 0.2 m one, an arch and a door",
+         "(جدار 0 0 0 1 3.125 0 0 -22.954828651630024 4.4120818866273614) (جدار 0 0 0 3 3.125 -22.954828651630024 "
+         "4.4120818866273614 -1.4260464645973883 -0.11688461173694692) (فتحة 0 0 0 8 13.875 16.5 0.625 2.75 2) (فتحة 0 "
+         "0 0 8 16.000000028198755 16.499999985900622 0 3.875 0)"},
+        {"six walls at a point, mixed justifications",
+         "(جدار 0 0 1 2 3.875 8.2015456914655491 -5.0373875442339067 0 0) (جدار 0 0 2 2 3.875 0 0 1.8631393220110046 "
+         "4.3693491353720377) (جدار 0 0 0 2 3.875 3.235978822440166 7.5888695509093278 0 0) (جدار 0 0 0 2 3.875 "
+         "0.6888426177741096 -4.9523222681826873 0 0) (جدار 0 0 0 2 3.875 5.5191778552067845 -2.3534391435928481 0 0) "
+         "(جدار 0 0 0 2 3.875 0 0 -0.125 -11.5) (فتحة 0 0 0 10 -0.625 2.125 0 1.25 1) (فتحة 0 0 0 10 "
+         "0.75000000165841818 2.6249999991707909 0 3 0)"},
+    };
+    GeosContext geos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserTextSession session;
+        for (const double thickness : {0.2, 0.35, 0.1}) WallRoundComposite(thickness);
+        ScriptEvaluateScript(c.text, 0);
+        std::vector<WallRecord*> walls;
+        for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) walls.push_back(w);
+        ASSERT_FALSE(walls.empty());
+        EXPECT_TRUE(BuiltIsRight(geos.h, walls, nullptr));
+    }
 }
 
 // The round at the origin, and the same text moved to a national grid's coordinates and to 1e7:
@@ -181,18 +237,22 @@ void ExpectTheSameWhereverItStands(GEOSContextHandle_t h, const WallRound& round
         std::vector<double> far;
         EXPECT_TRUE(RoundIsRight(h, WallRoundMoved(round, x, y), &far));
         ASSERT_EQ(far.size(), origin.size());
-        for (size_t k = 0; k < far.size(); k++) EXPECT_NEAR(far[k], origin[k], 1e-7) << "wall " << k;
+        // The corners are rounded where they stand (2e-9 m at 1e7), and a hairpin's mitre, at a
+        // degree, carries that a hundred times as far along the wall.
+        for (size_t k = 0; k < far.size(); k++) EXPECT_NEAR(far[k], origin[k], 1e-7 + 1e-8 * origin[k]) << "wall " << k;
     }
 }
 
-// Each family of joined walls with openings of every style, at the origin and moved far out.
+// Each family of joined walls with openings of every style, at the origin and moved far out;
+// hairpins and walls at a point of thicknesses and justifications drawn, their openings near
+// the joint.
 TEST(WallGeos, JoinedWallsAreTheSameWhereverTheyStand)
 {
     GeosContext geos;
     OutlineDraws next;
-    for (int family = 0; family < 6; family++)
+    for (int family = 0; family < wall_round::FAMILY_COUNT; family++)
         for (int draw = 0, draws = RandomRounds(30, 4); draw < draws; draw++) {
-            const WallRound round = WallRoundDraw(next, family, 0, draw % 2);
+            const WallRound round = WallRoundDraw(next, family, 0, draw % 2, family >= wall_round::PLAIN_FAMILIES);
             SCOPED_TRACE(round.what);
             ExpectTheSameWhereverItStands(geos.h, round);
         }
@@ -247,21 +307,27 @@ TEST(WallGeos, WallsStraightOnThroughAJunctionAreTheSameWhereverTheyStand)
     }
 }
 
-// Random walls of every family, place and grid: every solid closed and each wall of GEOS's
-// volume. A few hundred rounds (fewer under the sanitizers); thousands in the walls' benchmark.
+// Random walls of every family, place and grid, of the fresh document's thickness and of
+// thicknesses and justifications drawn, hairpins and walls at a point among them: every solid
+// closed, each wall of GEOS's volume, its bottom and top exact planes with no face across an
+// opening. A few hundred rounds of each (fewer under the sanitizers); thousands in the walls'
+// benchmark.
 TEST(WallGeos, RandomWallsAreClosedAndOfGeosVolume)
 {
     GeosContext geos;
-    OutlineDraws next;
-    next.seed = 2026;
-    int wrong = 0;
-    const int rounds = RandomRounds(500, 30);
-    for (int k = 0; k < rounds; k++) {
-        const WallRound round = WallRoundDraw(next);
-        const ::testing::AssertionResult right = RoundIsRight(geos.h, round);
-        if (!right && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ": " << right.message();
+    for (const bool varied : {false, true}) {
+        SCOPED_TRACE(varied ? "varied" : "plain");
+        OutlineDraws next;
+        next.seed = varied ? 84 : 2026;
+        int wrong = 0;
+        const int rounds = RandomRounds(500, 30);
+        for (int k = 0; k < rounds; k++) {
+            const WallRound round = WallRoundDraw(next, -1, -1, -1, varied);
+            const ::testing::AssertionResult right = RoundIsRight(geos.h, round);
+            if (!right && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ": " << right.message();
+        }
+        EXPECT_EQ(wrong, 0) << "of " << rounds;
     }
-    EXPECT_EQ(wrong, 0) << "of " << rounds;
 }
 
 // Walls typed off the grid that came out wrong, each closed and of GEOS's volume now:

@@ -1,9 +1,11 @@
 #pragma once
 // Random walls as a user types them (straight, or joined in an L, a T, an X or a mitre of about
-// 10 or 170 degrees) with openings of every style past their ends, top and bottom, coinciding
-// and touching, on an eighth of a metre's grid or off it by 1e-9 to 1e-6, at the origin, at a
-// national grid's coordinates, at 1e6 and at 1e7; and a wall's volume by GEOS, the reference the
-// user's rebuild is checked against in the tests and the walls' benchmark.
+// 10 or 170 degrees; varied, also folded back into hairpins of 1 to 5 degrees or several meeting
+// at a point, each of its own thickness from 0.1 to 0.35 m and justification) with openings of
+// every style past their ends, top and bottom, coinciding and touching, on an eighth of a
+// metre's grid or off it by 1e-9 to 1e-6, at the origin, at a national grid's coordinates, at
+// 1e6 and at 1e7; and a wall's volume by GEOS, the reference the user's rebuild is checked
+// against in the tests and the walls' benchmark.
 #include <geos_c.h>
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/coordinate_resolution.h"
 #include "geometry/solid.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/material.h"
 #include "model/opening.h"
 #include "model/wall.h"
 #include "script/script_runner.h"
@@ -29,6 +33,7 @@ struct WallRoundWall {
     double x0, y0, x1, y1;
     int justification;
     int mirrors = -1;  // the wall it runs straight on from through the junction, if any
+    double thickness = 0.25;  // its composite's: a fresh document's unless drawn
 };
 
 struct WallRoundOpening {
@@ -47,7 +52,9 @@ struct WallRound {
 
 namespace wall_round {
 
-constexpr const char* FAMILIES[] = {"straight", "an L", "a T", "an X", "a mitre of 10 degrees", "a mitre of 170 degrees"};
+constexpr const char* FAMILIES[] = {"straight", "an L", "a T", "an X", "a mitre of 10 degrees", "a mitre of 170 degrees",
+                                    "a hairpin", "walls at a point"};
+constexpr int PLAIN_FAMILIES = 6, FAMILY_COUNT = 8;
 constexpr const char* PLACES[] = {"at the origin", "at a national grid's coordinates", "at 1e7", "at 1e6"};
 
 inline double Uniform(OutlineDraws& next) { return next(1 << 20) / static_cast<double>(1 << 20); }
@@ -82,12 +89,14 @@ inline void WallRoundMirror(WallRound* round)
     }
 }
 
-// The round's family (0 to 5), place (0 to 3) and grid are drawn unless given (>= 0).
-inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = -1, int onGrid = -1)
+// The round's family (0 to 5, or to 7 when varied), place (0 to 3) and grid are drawn unless
+// given (>= 0). Varied, each wall is of a thickness drawn from 0.1 to 0.35 m and of a
+// justification drawn, and half the openings stand within two metres of the wall's joined end.
+inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = -1, int onGrid = -1, bool varied = false)
 {
     using namespace wall_round;
     WallRound round;
-    if (family < 0) family = next(6);
+    if (family < 0) family = next(varied ? FAMILY_COUNT : PLAIN_FAMILIES);
     if (place < 0) place = next(4);
     if (onGrid < 0) onGrid = next(2);
     double px = 0.0, py = 0.0;
@@ -97,7 +106,7 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
     px = std::round(px * 8) / 8, py = std::round(py * 8) / 8;
     const double azimuth = onGrid ? 0.5 * PI * next(4) + (next(2) ? std::atan2(next(8) + 1, 8) : 0.0) : 2 * PI * Uniform(next);
     // Walls from the junction's point, in its frame, each length then turn from the first.
-    const double turn10 = 10 * PI / 180, turn170 = 170 * PI / 180;
+    const double turn10 = 10 * PI / 180, turn170 = 170 * PI / 180, degree = PI / 180;
     std::vector<std::array<double, 2>> arms;  // length, turn
     const double first = 2 + 0.125 * next(80);
     switch (family) {
@@ -107,7 +116,28 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
         case 3: arms = {{first, 0}, {first, PI}, {3, PI / 2}, {3, -PI / 2}}; break;
         // Long enough that the sharp mitre, three metres deep, stays within each wall.
         case 4: arms = {{first + 4, 0}, {6 + 0.125 * next(40), turn10 * (next(2) ? 1 : -1)}}; break;
-        default: arms = {{first, 0}, {2 + 0.125 * next(40), turn170 * (next(2) ? 1 : -1)}}; break;
+        case 5: arms = {{first, 0}, {2 + 0.125 * next(40), turn170 * (next(2) ? 1 : -1)}}; break;
+        case 6: {
+            // Folded back by 1 to 5 degrees: the mitre, some forty metres deep at a degree
+            // between walls of 0.35 m, stays within each wall.
+            const double fold = (1 + next(5)) * degree;
+            const double deep = 0.35 / std::tan(fold / 2) + 2;
+            arms = {{deep + 0.125 * next(40), 0}, {deep + 0.125 * next(40), (PI - fold) * (next(2) ? 1 : -1)}};
+            break;
+        }
+        default: {
+            // Three to six walls about one point, no two within 5 degrees of one another.
+            const int count = 3 + next(4);
+            std::vector<int> turns;
+            while (static_cast<int>(turns.size()) < count) {
+                const int t = 5 * next(72);
+                bool apart = true;
+                for (int u : turns) apart = apart && t != u;
+                if (apart) turns.push_back(t);
+            }
+            for (int t : turns) arms.push_back({2 + 0.125 * next(64), t * degree});
+            break;
+        }
     }
     auto onTo = [&](double v) { return onGrid ? std::round(v * 8) / 8 : v + Jitter(next); };
     const double jx = onGrid ? px : px + Jitter(next), jy = onGrid ? py : py + Jitter(next);
@@ -118,7 +148,8 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
         // A lone wall is drawn from its start; walls ending at the junction from their far end
         // half the time.
         if (family > 0 && next(2)) std::swap(w.x0, w.x1), std::swap(w.y0, w.y1);
-        if (family == 0) w.justification = next(3);
+        if (family == 0 || varied) w.justification = next(3);
+        if (varied) w.thickness = (2 + next(6)) / 20.0;
         round.walls.push_back(w);
     }
     round.jx = jx, round.jy = jy;
@@ -136,6 +167,12 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
             o = round.openings.back();  // coinciding
         } else {
             o.start = 0.125 * (next(static_cast<int>(length * 8) + 8) - 4);  // past either end too
+            if (varied && family > 0 && next(2)) {
+                // Near the joined end: within two metres of it, past it too.
+                const bool atStart = w.x0 == round.jx && w.y0 == round.jy;
+                const double from = 0.125 * (next(24) - 8);
+                o.start = atStart ? from : std::floor(length * 8) / 8 - from - 1;
+            }
             if (how == 1 && k > 0) o.start = round.openings.back().end;  // touching
             const double width = 0.25 + 0.125 * next(14);
             o.end = o.start + width;
@@ -161,14 +198,34 @@ inline WallRound WallRoundMoved(WallRound round, double dx, double dy)
     return round;
 }
 
+// The index of the document's composite of one layer of that thickness, added as the user adds
+// one (of the first material) when there is none.
+inline int WallRoundComposite(double thickness)
+{
+    int index = 0;
+    for (const CompositeRecord* c : ListItems<CompositeRecord>(g_document->composites)) {
+        if (c->layers && c->layers->count == 1 && CompositeThickness(c) == thickness) return index;
+        index++;
+    }
+    CompositeRecord* c = CompositeCreate();
+    LayerRecord* layer = LayerCreate();
+    layer->thickness = thickness;
+    layer->composite = c;
+    layer->material = static_cast<MaterialRecord*>(ListItemAt(g_document->materials, 0));
+    ListAppend(c->layers, layer);
+    ListAppend(layer->material->layers, layer);
+    ListAppend(g_document->composites, c);
+    return index;
+}
+
 // The round typed as the user's text, walls then openings; the walls it made, in order.
 inline std::vector<WallRecord*> WallRoundType(const WallRound& round)
 {
     using wall_round::Number;
     std::string text;
     for (const WallRoundWall& w : round.walls)
-        text += "(جدار 0 0 " + std::to_string(w.justification) + " 0 " + Number(round.height) + " " + Number(w.x0) + " " +
-                Number(w.y0) + " " + Number(w.x1) + " " + Number(w.y1) + ") ";
+        text += "(جدار 0 0 " + std::to_string(w.justification) + " " + std::to_string(WallRoundComposite(w.thickness)) + " " +
+                Number(round.height) + " " + Number(w.x0) + " " + Number(w.y0) + " " + Number(w.x1) + " " + Number(w.y1) + ") ";
     const uint32_t before = g_document->currentFloor->walls->count;
     ScriptEvaluateScript(text.c_str(), 0);
     std::vector<WallRecord*> walls;
@@ -258,14 +315,24 @@ inline double WallRoundResolution(const SolidRecord* s)
     return std::ldexp(DBL_EPSILON, std::ilogb(std::fmax(magnitude, 1.0)));
 }
 
+// The resolution of the wall's coordinates in its own frame: of its length and height.
+inline double WallRoundOwnResolution(const WallRecord* wall)
+{
+    const double length = std::hypot(wall->end.x - wall->start.x, wall->end.y - wall->start.y);
+    return CoordinateResolution(std::fmax(length, wall->height));
+}
+
 // The area of the wall's faces facing up within a micrometre of the floor, or down within one of
 // its top, that lie inside an opening's outline: a membrane left across an opening where its cut
 // stops short of the wall's bottom or top. A face on the outline's own edge (a sill a hair above
-// the floor, drawn so) is no membrane.
+// the floor, drawn so) is no membrane; one facing up within the coordinates' resolution of the
+// floor, or down within it of the top, is one wherever it lies: the wall has no such face but
+// the upper side of a sheet left across a doorway.
 inline double WallMembraneArea(const WallRecord* wall, const SolidRecord* solid)
 {
     const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
     const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
+    const double resolution = WallRoundOwnResolution(wall);
     std::vector<PlanarOutline> outlines;
     for (const OpeningRecord* o : ListItems<OpeningRecord>(wall->openings)) outlines.push_back(OpeningOutline(o));
     // Inside the convex outline, counter-clockwise or not, by more than the roundings: the
@@ -290,6 +357,10 @@ inline double WallMembraneArea(const WallRecord* wall, const SolidRecord* solid)
         const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
         const double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         const double low = std::fmin(a.z, std::fmin(b.z, c.z)), high = std::fmax(a.z, std::fmax(b.z, c.z));
+        if ((nz > 0.0 && high <= resolution) || (nz < 0.0 && low >= wall->height - resolution)) {
+            area += std::fabs(nz) / 2.0;
+            continue;
+        }
         const bool floor = nz > 0.0 && high <= 1e-6, top = nz < 0.0 && low >= wall->height - 1e-6;
         if (!floor && !top) continue;
         const double cx = (a.x + b.x + c.x) / 3.0 - wall->start.x, cy = (a.y + b.y + c.y) / 3.0 - wall->start.y;
@@ -301,4 +372,21 @@ inline double WallMembraneArea(const WallRecord* wall, const SolidRecord* solid)
             }
     }
     return area;
+}
+
+// Whether a point of the wall's solid lies below its bottom or above its top, or within the
+// coordinates' resolution of either without being on it: the wall's bottom and top are exact
+// planes, whatever its openings, and a point a rounding off them leaves a sheet or a crack.
+// *at takes the first such point.
+inline bool WallOffItsPlanes(const WallRecord* wall, const SolidRecord* solid, Vec4* at)
+{
+    const double resolution = WallRoundOwnResolution(wall), h = wall->height;
+    for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        const double z = v->position.z;
+        if (z < 0.0 || z > h || (z != 0.0 && z <= resolution) || (z != h && z >= h - resolution)) {
+            *at = v->position;
+            return true;
+        }
+    }
+    return false;
 }
