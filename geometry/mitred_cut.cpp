@@ -11,19 +11,18 @@
 
 #include "base/list.h"
 #include "geometry/bounding_box.h"
+#include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
 #include "geometry/point_node.h"
 #include "geometry/solid_boolean.h"
 
 namespace {
 
-// Fractions of the box's largest coordinate (a wall's box is cut in the wall's own frame, so
-// that is about its length). An end whose corners lie closer along the wall is square; a
-// stretch's point closer to the stretch's end is on it (the plane cut puts it a rounding off);
-// points on a place between stretches closer in height are one.
+// A fraction of the box's largest coordinate (a wall's box is cut in the wall's own frame, so
+// that is about its length): an end whose corners lie closer along the wall is square. Its
+// corners come from the junction's turns worked where the walls stand, further off than the
+// coordinates' resolution.
 constexpr double SQUARE = 1e-9;
-constexpr double ON_BOUND = 1e-14;
-constexpr double WELD = 1e-12;
 
 }  // namespace
 
@@ -123,7 +122,10 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
     auto topAt = [&](double x) {
         return x == from ? at[0][outer[0]][1]->z : x == to ? at[1][outer[1]][1]->z : at[0][outer[0]][1]->z + slope * (x - from);
     };
-    const double snap = ON_BOUND * magnitude, weld = WELD * magnitude;
+    // A stretch's point within the coordinates' resolution of the stretch's end is on it (the
+    // plane cut puts it a rounding off); points on a place between stretches that near in height
+    // are one.
+    const double snap = CoordinateResolution(magnitude), weld = snap;
     std::vector<Vec4> points;
     std::vector<std::array<int32_t, 3>> triangles;
     std::vector<int32_t> stretchOf;  // of each triangle

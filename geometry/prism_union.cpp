@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -15,6 +14,7 @@
 #include "base/list.h"
 #include "geometry/boolean_tolerance.h"
 #include "geometry/bounding_box.h"
+#include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
 #include "geometry/planar_union.h"
 #include "geometry/point_node.h"
@@ -171,12 +171,6 @@ struct BaseLines {
     }
     PlanarPoint Snap(PlanarPoint p) const { return {Onto(p.x, u), Onto(p.y, v)}; }
 };
-
-// How near a line a cut's point is moved onto it, in roundings of the operands' largest
-// coordinate: the roundings of a cut stood up, turned or summed from its widths, not a part of
-// its size. The union is exact, so that a cut drawn a hair short of a face, further than that,
-// is cut as drawn; moved further, cuts beside one moved kept slivers as flat as the move.
-constexpr double SNAP_ROUNDINGS = 8.0;
 
 BaseLines LinesOf(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& outline, double resolution)
 {
@@ -434,7 +428,7 @@ bool Combine(const SolidRecord* base, const SolidRecord* const* prisms, size_t c
         for (const Vec4* corner : {&solid->box.min, &solid->box.max})
             largest = std::max({largest, std::fabs(corner->x), std::fabs(corner->y), std::fabs(corner->z)});
     }
-    const double resolution = SNAP_ROUNDINGS * DBL_EPSILON * largest;
+    const double resolution = CoordinateResolution(largest);
     Frame frame;
     bool found = false;
     for (P3 axis : CandidateAxes(first, meter)) {

@@ -1,11 +1,11 @@
 // The boxes of walls and beams, the solids of openings and their frames.
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "base/work.h"
 
+#include "geometry/coordinate_resolution.h"
 #include "geometry/mitred_cut.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/solid_primitives.h"
@@ -35,11 +35,17 @@ SolidRecord* Hollow(SolidRecord* outer, SolidRecord* inner)
 }
 
 // Stands a solid made in the xy plane up against the wall box's far face: y becomes z
-// and the thickness along z goes towards the wall.
+// and the thickness along z goes towards the wall. The quarter turn is exact: turned by the
+// cosine of a rounded half pi, a sill on the floor stood a rounding off it.
 void StandUp(SolidRecord* solid, double x, double y, double z)
 {
     if (!solid) return;
-    SolidRotate(solid, PI / 2.0, 0.0, 0.0);
+    Matrix4 quarter;
+    Mat4Identity(&quarter);
+    quarter.m[5] = quarter.m[10] = 0.0;
+    quarter.m[6] = 1.0;
+    quarter.m[9] = -1.0;
+    SolidTransform(solid, &quarter);
     SolidTranslate(solid, x, y, z);
 }
 
@@ -123,7 +129,7 @@ SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corn
     double magnitude = 0.0;
     for (const Vec4* p : {&start, &end, &corners[0], &corners[1], &corners[2], &corners[3]})
         magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->x), std::fabs(p->y)));
-    const double resolution = 4.0 * std::ldexp(DBL_EPSILON, std::ilogb(std::fmax(magnitude, DBL_MIN)));
+    const double resolution = CoordinateResolution(magnitude);
     const double ux = dx / horizontal, uy = dy / horizontal;
     double along[4], left[4];
     for (int k = 0; k < 4; k++) {
