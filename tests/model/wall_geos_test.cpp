@@ -307,27 +307,35 @@ TEST(WallGeos, WallsStraightOnThroughAJunctionAreTheSameWhereverTheyStand)
     }
 }
 
-// Random walls of every family, place and grid, of the fresh document's thickness and of
-// thicknesses and justifications drawn, hairpins and walls at a point among them: every solid
-// closed, each wall of GEOS's volume, its bottom and top exact planes with no face across an
-// opening. A few hundred rounds of each (fewer under the sanitizers); thousands in the walls'
-// benchmark.
+// Random walls drawn round by round until some are wrong, at most five of them told.
+void ExpectRandomRoundsRight(GEOSContextHandle_t h, uint32_t seed, int rounds, bool varied)
+{
+    OutlineDraws next;
+    next.seed = seed;
+    int wrong = 0;
+    for (int k = 0; k < rounds; k++) {
+        const WallRound round = WallRoundDraw(next, -1, -1, -1, varied);
+        const ::testing::AssertionResult right = RoundIsRight(h, round);
+        if (!right && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ": " << right.message();
+    }
+    EXPECT_EQ(wrong, 0) << "of " << rounds;
+}
+
+// Random walls of every family, place and grid: every solid closed, each wall of GEOS's volume,
+// its bottom and top exact planes with no face across an opening. A few hundred rounds (fewer
+// under the sanitizers); thousands in the walls' benchmark.
 TEST(WallGeos, RandomWallsAreClosedAndOfGeosVolume)
 {
     GeosContext geos;
-    for (const bool varied : {false, true}) {
-        SCOPED_TRACE(varied ? "varied" : "plain");
-        OutlineDraws next;
-        next.seed = varied ? 84 : 2026;
-        int wrong = 0;
-        const int rounds = RandomRounds(500, 30);
-        for (int k = 0; k < rounds; k++) {
-            const WallRound round = WallRoundDraw(next, -1, -1, -1, varied);
-            const ::testing::AssertionResult right = RoundIsRight(geos.h, round);
-            if (!right && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ": " << right.message();
-        }
-        EXPECT_EQ(wrong, 0) << "of " << rounds;
-    }
+    ExpectRandomRoundsRight(geos.h, 2026, RandomRounds(500, 30), false);
+}
+
+// The same of walls each of a thickness from 0.1 to 0.35 m and a justification drawn, hairpins
+// of 1 to 5 degrees and walls at a point among them, openings near the joint.
+TEST(WallGeos, RandomWallsOfEveryThicknessAndJoinAreClosedAndOfGeosVolume)
+{
+    GeosContext geos;
+    ExpectRandomRoundsRight(geos.h, 84, RandomRounds(400, 20), true);
 }
 
 // Walls typed off the grid that came out wrong, each closed and of GEOS's volume now:

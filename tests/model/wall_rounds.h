@@ -126,11 +126,11 @@ inline WallRound WallRoundDraw(OutlineDraws& next, int family = -1, int place = 
             break;
         }
         default: {
-            // Three to six walls about one point, no two within 5 degrees of one another.
+            // Three to six walls about one point, no two within a degree of one another.
             const int count = 3 + next(4);
             std::vector<int> turns;
             while (static_cast<int>(turns.size()) < count) {
-                const int t = 5 * next(72);
+                const int t = next(360);
                 bool apart = true;
                 for (int u : turns) apart = apart && t != u;
                 if (apart) turns.push_back(t);
