@@ -267,15 +267,19 @@ BENCHMARK(BM_WallOpeningsOverlapping)->Apply(OverlappingSizes)->Iterations(1)->U
 
 namespace {
 
-// Random walls of every family (straight, L, T, X, mitres of 10 and 170 degrees), with openings
-// of every style past their ends, top and bottom, coinciding and touching, on an eighth of a
-// metre's grid or off it, at the origin, a national grid's coordinates and 1e7, typed as the
-// user's text (tests/model/wall_rounds.h): the user's full rebuild of each beside GEOS's volume
-// of its walls, timed apart. Prints the time per round of each, their ratio, and how many
-// rounds fail (a solid open, a wall's volume not GEOS's, or a membrane left across an opening).
+// Random walls of every family (straight, L, T, X, mitres of 10 and 170 degrees; varied, also
+// hairpins of 1 to 5 degrees and walls at a point, each wall of a thickness from 0.1 to 0.35 m
+// and a justification drawn), with openings of every style past their ends, top and bottom,
+// coinciding and touching, near the joint too, on an eighth of a metre's grid or off it, at the
+// origin, a national grid's coordinates and 1e7, typed as the user's text
+// (tests/model/wall_rounds.h): the user's full rebuild of each beside GEOS's volume of its
+// walls, timed apart. Prints the time per round of each, their ratio, and how many rounds fail
+// (a solid open, a wall's volume not GEOS's, a membrane left across an opening, or a point of a
+// wall off its bottom or top by a rounding).
 void BM_WallRoundsAgainstGeos(benchmark::State& state)
 {
     const int rounds = static_cast<int>(state.range(0));
+    const bool varied = state.range(1) != 0;
     // The script as the user's console has it: the steps a text records go to the journal.
     BenchScriptSetUp(nullptr);
     DocumentFollowScriptHooks();
@@ -290,7 +294,7 @@ void BM_WallRoundsAgainstGeos(benchmark::State& state)
         ours = geos = 0.0;
         wrong = 0;
         for (int k = 0; k < rounds; k++) {
-            const WallRound round = WallRoundDraw(next);
+            const WallRound round = WallRoundDraw(next, -1, -1, -1, varied);
             DocumentCreate(0);
             JournalInstall();
             const std::vector<WallRecord*> walls = WallRoundType(round);
@@ -307,7 +311,8 @@ void BM_WallRoundsAgainstGeos(benchmark::State& state)
                 const SolidRecord* solid = nullptr;
                 for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
                     if (s->ownerId == w->id) solid = s;
-                right = right && solid && WallMembraneArea(w, solid) == 0.0 &&
+                Vec4 off;
+                right = right && solid && WallMembraneArea(w, solid) == 0.0 && !WallOffItsPlanes(w, solid, &off) &&
                         std::fabs(SolidVolume(solid) - reference) <=
                             1e-8 * reference + 4.0 * SolidArea(solid) * WallRoundResolution(solid);
             }
@@ -325,4 +330,8 @@ void BM_WallRoundsAgainstGeos(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_WallRoundsAgainstGeos)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WallRoundsAgainstGeos)
+    ->ArgsProduct({{3000, 10000}, {0, 1}})
+    ->ArgNames({"rounds", "varied"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -7,14 +7,14 @@
 #include <cfloat>
 #include <cmath>
 
-// Roundings of the largest coordinate: a point stood up by a quarter turn, turned into a
-// frame or summed from its widths is some of them off where it was meant; moved further,
-// points drawn a hair apart would be made one, and cuts beside one moved kept slivers as
-// flat as the move.
-constexpr double COORDINATE_ROUNDINGS = 8.0;
+// Roundings of the largest coordinate: a point turned into a frame or summed from its widths is
+// some of them off where it was meant; moved further, points drawn a hair apart would be made
+// one, and cuts beside one moved kept slivers as flat as the move.
+constexpr int COORDINATE_ROUNDINGS = 4;
 
-// The resolution of coordinates up to magnitude (the largest absolute coordinate).
+// The resolution of coordinates up to magnitude (the largest absolute coordinate): so many of
+// the roundings of numbers of its binary order.
 inline double CoordinateResolution(double magnitude)
 {
-    return COORDINATE_ROUNDINGS * DBL_EPSILON * std::fabs(magnitude);
+    return COORDINATE_ROUNDINGS * std::ldexp(DBL_EPSILON, std::ilogb(std::fmax(std::fabs(magnitude), DBL_MIN)));
 }
