@@ -23,6 +23,7 @@
 #include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/model/joined_wall_rounds.h"
 #include "tests/support/user_text_session.h"
 
 namespace {
@@ -220,6 +221,40 @@ TEST(MaquetteSectionGeos, RandomWallsSectionsAreClosedAndMakeTheWhole)
         failed += before && HasFailure();
     }
     EXPECT_LE(skipped, rounds / 10);
+}
+
+// Random sections through joined walls with openings near the joint (joined_wall_rounds.h: L at
+// a mitre of 10 to 170 degrees, T and X, every justification, openings of every style, some
+// sunk or past the top, near the origin and far out), either way round: every element's sides
+// closed, neither larger than the whole, the two making it, and where the element is an upright
+// prism of its footprint, each its height times GEOS's area there. A mitred wall with a window,
+// cut by a box taken away in 3D, once kept more than the whole, open; 3 of 400 such sections.
+TEST(MaquetteSectionGeos, RandomJoinedWallsSectionsAreClosedAndMakeTheWhole)
+{
+    GeosContext geos;
+    const int rounds = RandomRounds(120, 6);
+    int failed = 0, skipped = 0, prisms = 0;
+    for (int r = 0; r < rounds && failed < 5; r++) {
+        const JoinedWallRound round = JoinedWallRoundDraw(static_cast<uint32_t>(r));
+        SCOPED_TRACE(testing::Message() << "round " << r << ": " << round.what << "\n" << round.text
+                                        << JoinedLineText(round, false));
+        std::map<int32_t, JoinedElement> whole, sides[2];
+        for (int side = 0; side < 2; side++) {
+            UserTextSession session;
+            JoinedWallsCut(round, side == 1, &whole, &sides[side], nullptr);
+        }
+        const JoinedVerdict verdict = JoinedJudge(geos.h, round, whole, sides);
+        // Walls the build itself makes open are for the walls' own tests.
+        if (!verdict.made) {
+            skipped++;
+            continue;
+        }
+        prisms += verdict.prisms;
+        EXPECT_EQ(verdict.wrong, 0) << verdict.first;
+        failed += verdict.wrong > 0;
+    }
+    EXPECT_LE(skipped, rounds / 4);
+    EXPECT_GE(prisms, rounds / 4);
 }
 
 }  // namespace
