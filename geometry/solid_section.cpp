@@ -257,7 +257,8 @@ public:
             if (!onPlane_[a] || !onPlane_[b]) return false;
             for (int r = 0; r < net; r++) open.push_back(PlanarEdge{at(b), at(a)});
         }
-        if (open.empty()) return false;
+        // Kept whole but for what lies within reach of the plane: no face to make there.
+        if (open.empty()) return true;
         // In loops, end to start, so that each goes into the triangulation whole.
         std::vector<PlanarEdge> edges[PLANAR_KINDS];
         Chain(open, points.size(), &edges[0]);
