@@ -1,9 +1,10 @@
 #pragma once
 // Random sections through joined walls: two walls at a mitre of 10 to 170 degrees (L), three
-// at a point (T) or four (X), of every justification, with openings of every style near the
-// joint (doors, windows, some sunk below the floor or past the top, some reaching into the
-// joint), near the origin and at 1e5-1e7, typed as the user's text; and an elevation line
-// through the joint at any angle. Each element's solids on either side are judged: closed,
+// at a point (T) or four (X), 2 to 16 m long, of every justification and of 0.1 to 0.35 m,
+// with openings of every style near the joint or anywhere along them (doors, windows, some
+// sunk below the floor or past the top, some reaching into the joint), near the origin and at
+// 1e5-1e7, typed as the user's text; and an elevation line at any angle through the joint or
+// across a wall anywhere along it. Each element's solids on either side are judged: closed,
 // neither larger than the whole, the two making the whole, and where the element is an upright
 // prism of its footprint (a wall without openings, a junction's joint) each side its height
 // times GEOS's area of the footprint on that side. The tests and the section's benchmark draw
@@ -21,9 +22,11 @@
 
 #include "base/random.h"
 #include "geometry/solid.h"
+#include "model/composite.h"
 #include "model/document.h"
 #include "model/elevation.h"
 #include "model/maquette.h"
+#include "model/material.h"
 #include "script/script_runner.h"
 #include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
@@ -59,17 +62,19 @@ inline JoinedWallRound JoinedWallRoundDraw(uint32_t seed)
     const double height = uniform(2.5, 4);
     std::string openings;
     int count = 0;
+    std::vector<double> lengths;
     for (size_t k = 0; k < arms.size(); k++) {
-        const double length = uniform(2, 8), dx = std::cos(arms[k]), dy = std::sin(arms[k]);
+        const double length = uniform(2, 16), dx = std::cos(arms[k]), dy = std::sin(arms[k]);
+        lengths.push_back(length);
         const Vec4 far_end = Vec4Make(x0 + length * dx, y0 + length * dy, 0);
         const bool endsAtJoint = RandomNext() % 2;
         const Vec4 s = endsAtJoint ? far_end : round.o, e = endsAtJoint ? round.o : far_end;
-        round.text += "(جدار 0 0 " + std::to_string(RandomNext() % 3) + " 0 " + JoinedNumber(height) + " " +
+        round.text += "(جدار 0 0 " + std::to_string(RandomNext() % 3) + " " + std::to_string(RandomNext() % 4) + " " + JoinedNumber(height) + " " +
                       JoinedNumber(s.x) + " " + JoinedNumber(s.y) + " " + JoinedNumber(e.x) + " " + JoinedNumber(e.y) + ") ";
         const int here = RandomNext() % 3;
         for (int n = 0; n < here; n++, count++) {
             // From the joint: some reach into it.
-            const double width = uniform(0.4, 1.5), from = uniform(-0.3, 1.5);
+            const double width = uniform(0.4, 1.5), from = RandomNext() % 2 ? uniform(-0.3, 1.5) : uniform(0, length - width);
             const double start = endsAtJoint ? length - from - width : from;
             double apron = 0, tall = uniform(1.8, height - 0.1);
             switch (RandomNext() % 6) {
@@ -84,7 +89,14 @@ inline JoinedWallRound JoinedWallRoundDraw(uint32_t seed)
         }
     }
     round.text += openings;
-    const double cx = x0 + uniform(-1, 1), cy = y0 + uniform(-1, 1), turn = uniform(0, 2 * PI);
+    // Through the joint, or across a wall anywhere along it.
+    double cx = x0 + uniform(-1, 1), cy = y0 + uniform(-1, 1);
+    if (RandomNext() % 2) {
+        const size_t k = RandomNext() % arms.size();
+        const double along = uniform(0, lengths[k]);
+        cx = x0 + along * std::cos(arms[k]) + uniform(-0.2, 0.2), cy = y0 + along * std::sin(arms[k]) + uniform(-0.2, 0.2);
+    }
+    const double turn = uniform(0, 2 * PI);
     round.a = Vec4Make(cx - 30 * std::cos(turn), cy - 30 * std::sin(turn), 0);
     round.b = Vec4Make(cx + 30 * std::cos(turn), cy + 30 * std::sin(turn), 0);
     char what[96];
@@ -170,12 +182,31 @@ inline GEOSGeometry* JoinedFootprint(GEOSContextHandle_t h, const JoinedElement&
     return footprint;
 }
 
-// A fresh document (the caller's, with the user's console) takes the walls and the rebuild
+// The composites the walls name besides the fresh document's (0.25 m), one layer each, as the
+// user adds them: 1 of 0.2 m, 2 of 0.35 m, 3 of 0.1 m.
+inline void JoinedAddComposites()
+{
+    for (const double thickness : {0.2, 0.35, 0.1}) {
+        CompositeRecord* composite = CompositeCreate();
+        MaterialRecord* material = MaterialCreate();
+        LayerRecord* layer = LayerCreate();
+        ListAppend(g_document->composites, composite);
+        ListAppend(g_document->materials, material);
+        layer->thickness = thickness;
+        layer->composite = composite;
+        layer->material = material;
+        ListAppend(composite->layers, layer);
+        ListAppend(material->layers, layer);
+    }
+}
+
+// A fresh document (the caller's, with the user's console) takes the composites, the walls and the rebuild
 // (*whole), then the line either way round, made current, the rebuild and the section (*kept);
 // the section's own seconds are added to *seconds.
 inline void JoinedWallsCut(const JoinedWallRound& round, bool reversed, std::map<int32_t, JoinedElement>* whole,
                            std::map<int32_t, JoinedElement>* kept, double* seconds)
 {
+    JoinedAddComposites();
     ScriptEvaluateScript(round.text.c_str(), 0);
     MaquetteRebuild();
     *whole = JoinedMeasure(round.o);

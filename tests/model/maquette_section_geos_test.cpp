@@ -223,19 +223,24 @@ TEST(MaquetteSectionGeos, RandomWallsSectionsAreClosedAndMakeTheWhole)
     EXPECT_LE(skipped, rounds / 10);
 }
 
-// Random sections through joined walls with openings near the joint (joined_wall_rounds.h: L at
-// a mitre of 10 to 170 degrees, T and X, every justification, openings of every style, some
-// sunk or past the top, near the origin and far out), either way round: every element's sides
-// closed, neither larger than the whole, the two making it, and where the element is an upright
-// prism of its footprint, each its height times GEOS's area there. A mitred wall with a window,
-// cut by a box taken away in 3D, once kept more than the whole, open; 3 of 400 such sections.
+// Random sections through joined walls with openings (joined_wall_rounds.h: L at a mitre of 10
+// to 170 degrees, T and X, of every justification and thickness, openings of every style near
+// the joint or along the wall, some sunk or past the top, near the origin and far out), either
+// way round: every element's sides closed, neither larger than the whole, the two making it,
+// and where the element is an upright prism of its footprint, each its height times GEOS's area
+// there. A mitred wall with openings, cut by a box taken away in 3D, once kept more than the
+// whole or came out open: 3 of 3,000 such sections.
 TEST(MaquetteSectionGeos, RandomJoinedWallsSectionsAreClosedAndMakeTheWhole)
 {
     GeosContext geos;
-    const int rounds = RandomRounds(120, 6);
+    // Rounds a box taken away in 3D cut wrong (a T at 10 degrees, two X), then the first ones.
+    std::vector<uint32_t> drawn = {261, 1043, 2277};
+    for (int r = 0; r < RandomRounds(120, 6); r++) drawn.push_back(static_cast<uint32_t>(r));
+    const int rounds = static_cast<int>(drawn.size());
     int failed = 0, skipped = 0, prisms = 0;
-    for (int r = 0; r < rounds && failed < 5; r++) {
-        const JoinedWallRound round = JoinedWallRoundDraw(static_cast<uint32_t>(r));
+    for (const uint32_t r : drawn) {
+        if (failed >= 5) break;
+        const JoinedWallRound round = JoinedWallRoundDraw(r);
         SCOPED_TRACE(testing::Message() << "round " << r << ": " << round.what << "\n" << round.text
                                         << JoinedLineText(round, false));
         std::map<int32_t, JoinedElement> whole, sides[2];
