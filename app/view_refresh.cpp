@@ -19,6 +19,7 @@
 #include "geometry/solid.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
+#include "mainwindow/prompt_box.h"
 #include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/maquette.h"
@@ -26,6 +27,7 @@
 #include "script/script_account.h"
 #include "script/script_runner.h"
 #include "widgets/ports.h"
+#include "widgets/texts.h"
 
 namespace {
 
@@ -305,6 +307,18 @@ void RequestAfterText(ScriptState* source, int32_t viewMask, int32_t what)
     PostRequests();
 }
 
+// Tells the user of the solids the latest section met and left whole, their cut not made.
+void TellUncut()
+{
+    const size_t uncut = MaquetteSectionUncutCount();
+    if (!uncut) return;
+    const wxString count = wxString::Format("%zu", uncut);
+    qoDesk* desk = CurrentDesk();
+    if (auto* bar = desk ? dynamic_cast<qoStatusBar*>(desk->GetStatusBar()) : nullptr)
+        bar->WriteNotice(MessageText(MSG_SECTION_UNCUT), count);
+    else ShowPrompt(MSG_SECTION_UNCUT, count.utf8_string().c_str());
+}
+
 struct DeferredRun {
     ScriptState* source;
     bool stale;
@@ -316,6 +330,7 @@ void BuildDeferred(void* data)
     if (!g_document || !g_document->solids) return;
     run->stale = MaquetteBuildDeferred(run->source) != 0;
     MaquetteClipAtElevationFor(run->source);
+    TellUncut();
 }
 
 // How many elements a file's or a link's follow-ups had to make when they began, by source:
@@ -472,7 +487,10 @@ void ModelWork(int32_t what)
     }
     s_inModelWork = false;
     if (g_scriptEscapeStops != escapes) s_userStopped = true;
-    if (what & MODEL_WORK) MaquetteClipAtElevation();
+    if (what & MODEL_WORK) {
+        MaquetteClipAtElevation();
+        TellUncut();
+    }
 }
 
 // The model work a text from outside asks for: the solids of what it changed now, the rest
@@ -487,6 +505,7 @@ int32_t OutsideModelWork(int32_t what)
     if (OutsideMaquette(solids)) later |= REFRESH_MAQUETTE;
     s_inModelWork = false;
     MaquetteClipAtElevationFor(ScriptOutsideSource());
+    TellUncut();
     return later;
 }
 

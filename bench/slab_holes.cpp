@@ -36,6 +36,7 @@
 #include "tests/geometry/slab_families.h"
 #include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
+#include "tests/model/joined_wall_rounds.h"
 #include "tests/support/scene_builders.h"
 
 namespace {
@@ -552,9 +553,65 @@ void BM_SectionRoundsAgainstGeos(benchmark::State& state)
     state.counters["open"] = open;
 }
 
+// Random sections through joined walls with openings near the joint (tests/model/
+// joined_wall_rounds.h: L, T and X, mitres of 10 to 170 degrees, every justification and style
+// of opening, at the origin and far out), the rounds 0 to n - 1, each side of the line in turn,
+// typed as the user's text: the section's time beside GEOS's (each element's footprint and its
+// part on either side of the line). Counters: the milliseconds a side on average, ours and
+// GEOS's, and their ratio; the rounds the walls' build itself left open ("skipped"); the
+// elements whose sides are wrong (open, larger than the whole, not making it, or not of GEOS's
+// area where the element is an upright prism of its footprint) and open, each printed.
+void BM_JoinedWallSectionRoundsAgainstGeos(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0));
+    static bool started = false;
+    if (!started) {
+        DocumentFollowScriptHooks();
+        BenchScriptSetUp([](const wchar_t*) {});
+        g_scriptPorts.document.recordStep = PostedStepRecord;
+        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+        started = true;
+    }
+    double ours = 0, theirs = 0;
+    int elements = 0, wrong = 0, open = 0, skipped = 0, sides = 0;
+    for (auto _ : state) {
+        GeosContext geos;
+        for (int r = 0; r < rounds; r++) {
+            const JoinedWallRound round = JoinedWallRoundDraw(static_cast<uint32_t>(r));
+            std::map<int32_t, JoinedElement> whole, kept[2];
+            for (int side = 0; side < 2; side++) {
+                DocumentCreate(0);
+                JoinedWallsCut(round, side == 1, &whole, &kept[side], &ours);
+                DocumentDestroy();
+                sides++;
+            }
+            const JoinedVerdict verdict = JoinedJudge(geos.h, round, whole, kept);
+            theirs += verdict.geosSeconds;
+            if (!verdict.made) {
+                skipped++;
+                continue;
+            }
+            elements += verdict.elements;
+            wrong += verdict.wrong;
+            open += verdict.open;
+            if (verdict.wrong)
+                std::fprintf(stderr, "round %d (%s): %d wrong, %d open; %s\n", r, round.what.c_str(), verdict.wrong,
+                             verdict.open, verdict.first.c_str());
+        }
+    }
+    state.counters["ours_ms"] = ours / sides * 1000;
+    state.counters["geos_ms"] = theirs / sides * 1000;
+    state.counters["vs_geos"] = ours / theirs;
+    state.counters["elements"] = elements;
+    state.counters["skipped"] = skipped;
+    state.counters["wrong"] = wrong;
+    state.counters["open"] = open;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SectionRoundsAgainstGeos)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_JoinedWallSectionRoundsAgainstGeos)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SectionThroughAStar)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtrudeHoledSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ExtrudeLinedUpSquare)->Arg(625)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -100,6 +100,11 @@ void MaquetteClipAtElevation();
 // whole for the next section, on someone else's time: its element waits, without solids,
 // for the owner's deferred build, which makes and cuts it within the owner's share.
 void MaquetteClipAtElevationFor(const void* owner);
+// How many solids the latest section met and could not cut (a surface crossing itself where
+// the plane meets it): they are left whole, never emptied, and the user is told of them.
+size_t MaquetteSectionUncutCount();
+// Said of them after the section: "Left whole, the section could not cut them:", and the count.
+constexpr int32_t MSG_SECTION_UNCUT = 1398;
 
 // The palette indexes of the sun-hours colours, from 11 sunlit hours to none.
 extern const int32_t g_sunHoursRamp[12];

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/work.h"
-#include "geometry/prism_section.h"
+#include "geometry/solid_section.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/elevation.h"
@@ -59,25 +59,33 @@ SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const Matrix4& toWorl
     return kept;
 }
 
-// The solid less its part behind the plane; null when it cannot be made or was told to stop.
-SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld)
+// The solid less its part behind the plane; null when it was told to stop, or when it cannot be
+// made (*uncut set).
+SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld, bool* uncut)
 {
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
     // What a cut left on the plane lies within the rounding of its coordinates of it.
     const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
                                                    std::fabs(e.max.z), e.max.y});
     if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
-    // A prism is cut in the plane, exactly: a box taken away in 3D merges what lies within its
-    // tolerance of the box's faces, and a hole thinner than that lost the slab its section.
+    // A closed solid is cut where it is exact: in the plane, face by face, or where that
+    // cannot be made by an exact boolean. A box taken away in 3D merges what lies within its
+    // tolerance of the box's faces: a hole thinner than that lost the slab its section, and a
+    // mitred wall with a window kept more than the whole.
     WorkMeter meter;
     SolidRecord* kept = nullptr;
-    const PrismSectionOutcome outcome = PrismSectionKeep(solid, frame, reach, &meter, &kept);
-    if (meter.Flush() || outcome == PRISM_SECTION_STOPPED) {
+    SolidSectionOutcome outcome = SolidSectionKeep(solid, frame, reach, &meter, &kept);
+    if (outcome == SOLID_SECTION_NOT_MADE) outcome = SolidSectionKeepExact(solid, frame, &meter, &kept);
+    if (meter.Flush() || outcome == SOLID_SECTION_STOPPED) {
         SolidDestroy(&kept);
         return nullptr;
     }
-    if (!kept) kept = CutByBox(solid, e, toWorld);
-    if (!kept) return nullptr;
+    // A mesh that is no closed surface has no exact part on either side: the box's, as ever.
+    if (outcome == SOLID_SECTION_OPEN) kept = CutByBox(solid, e, toWorld);
+    if (!kept) {
+        *uncut = true;
+        return nullptr;
+    }
     // The kept part is the same object to every reader: the views, the texture placement
     // and the inspector.
     for (int i = 0; i < 4; i++) kept->colour[i] = solid->colour[i];
@@ -111,6 +119,9 @@ struct InFront {
 };
 InFront s_inFront;
 
+// The solids the latest section met and could not cut: left whole, and said.
+size_t s_uncut = 0;
+
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
 // wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`,
 // and once the section was told to stop (g_workStops past sectionStops) no other cut begins.
@@ -128,12 +139,14 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t
         return false;
     }
     if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
-    SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld) : nullptr;
+    bool uncut = false;
+    SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld, &uncut) : nullptr;
     if (g_workStops != sectionStops) {
         SolidDestroy(&kept);
         stopped->push_back(node);
         return false;
     }
+    s_uncut += uncut;
     if (!kept) return false;
     node->item = kept;
     MaquetteAltered(solid);
@@ -173,8 +186,11 @@ void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
 
 void MaquetteClipAtElevation() { MaquetteClipAtElevationFor(nullptr); }
 
+size_t MaquetteSectionUncutCount() { return s_uncut; }
+
 void MaquetteClipAtElevationFor(const void* owner)
 {
+    s_uncut = 0;
     if (!g_document || !g_document->solids || !g_document->currentElevation) return;
     WorkEscapeStops escape(ESCAPE_READ_UNITS, true);
     const uint64_t sectionStops = g_workStops;

@@ -23,6 +23,7 @@
 #include "tests/geometry/section_rounds.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/model/joined_wall_rounds.h"
 #include "tests/support/user_text_session.h"
 
 namespace {
@@ -220,6 +221,45 @@ TEST(MaquetteSectionGeos, RandomWallsSectionsAreClosedAndMakeTheWhole)
         failed += before && HasFailure();
     }
     EXPECT_LE(skipped, rounds / 10);
+}
+
+// Random sections through joined walls with openings (joined_wall_rounds.h: L at a mitre of 10
+// to 170 degrees, T and X, of every justification and thickness, openings of every style near
+// the joint or along the wall, some sunk or past the top, near the origin and far out), either
+// way round: every element's sides closed, neither larger than the whole, the two making it,
+// and where the element is an upright prism of its footprint, each its height times GEOS's area
+// there. A mitred wall with openings, cut by a box taken away in 3D, once kept more than the
+// whole or came out open: 3 of 3,000 such sections.
+TEST(MaquetteSectionGeos, RandomJoinedWallsSectionsAreClosedAndMakeTheWhole)
+{
+    GeosContext geos;
+    // Rounds a box taken away in 3D cut wrong (a T at 10 degrees, two X), then the first ones.
+    std::vector<uint32_t> drawn = {261, 1043, 2277};
+    for (int r = 0; r < RandomRounds(120, 6); r++) drawn.push_back(static_cast<uint32_t>(r));
+    const int rounds = static_cast<int>(drawn.size());
+    int failed = 0, skipped = 0, prisms = 0;
+    for (const uint32_t r : drawn) {
+        if (failed >= 5) break;
+        const JoinedWallRound round = JoinedWallRoundDraw(r);
+        SCOPED_TRACE(testing::Message() << "round " << r << ": " << round.what << "\n" << round.text
+                                        << JoinedLineText(round, false));
+        std::map<int32_t, JoinedElement> whole, sides[2];
+        for (int side = 0; side < 2; side++) {
+            UserTextSession session;
+            JoinedWallsCut(round, side == 1, &whole, &sides[side], nullptr);
+        }
+        const JoinedVerdict verdict = JoinedJudge(geos.h, round, whole, sides);
+        // Walls the build itself makes open are for the walls' own tests.
+        if (!verdict.made) {
+            skipped++;
+            continue;
+        }
+        prisms += verdict.prisms;
+        EXPECT_EQ(verdict.wrong, 0) << verdict.first;
+        failed += verdict.wrong > 0;
+    }
+    EXPECT_LE(skipped, rounds / 4);
+    EXPECT_GE(prisms, rounds / 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "base/work.h"
 #include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/elevation.h"
 #include "model/maquette.h"
@@ -131,6 +132,57 @@ TEST(MaquetteSection, AWallsArchedWindowIsClosedOnEitherSide)
         EXPECT_EQ(sides.whole.size(), 2u);  // the wall, and the window's frame and glazing
         ExpectClosedSidesOfTheWhole(sides, 1e-9);
     }
+}
+
+// Two walls at a 10-degree bend, mitred, with a small elliptic window, and an elevation line
+// across them, typed as the user's text: either way round every element closed on its side,
+// neither side larger than the whole, the two making it. A mitred wall with openings was cut
+// by a box taken away in 3D and kept 18.957 m3, more than the whole, 79 edges open.
+TEST(MaquetteSection, AMitredWallWithAWindowIsCutIntoClosedSidesOfTheWhole)
+{
+    const Sides sides = TypeAndCut(
+        "(جدار 0 0 0 0 2.875 0.0 0.0 -15.307442604214884 5.453870269731851) (جدار 0 0 0 0 2.875 "
+        "-15.307442604214884 5.453870269731851 -21.592974006052827 6.518163460830692) (فتحة 0 0 0 7 10.625 11.5 0 "
+        "0.375 1)",
+        -33.7478197022283, -36.91907622528379, 33.65381091288873, 36.95257050349028);
+    for (const auto& [owner, made] : sides.whole)
+        for (int side = 0; side < 2; side++) EXPECT_LE(sides.side[side].at(owner).volume, made.volume + 1e-9) << owner;
+    ExpectClosedSidesOfTheWhole(sides, 1e-9);
+}
+
+// A solid whose surface crosses itself where the plane meets it (two boxes' surfaces in one
+// mesh, overlapping) has no side either cut can make: it is left whole, never emptied nor
+// cut wrong, and counted for the user to be told; a closed box beside it is cut.
+TEST(MaquetteSection, ASolidNoCutCanMakeIsLeftWholeAndCounted)
+{
+    UserTextSession session;
+    ScriptEvaluateScript("(واجهة 0 0.5 -5 0.5 5)", 0);
+    DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+    SolidRecord* crossing = SolidCreate();
+    SolidRecord* box = SolidCreateBox(1, 1, 1, 0.0);
+    ASSERT_TRUE(crossing && box);
+    for (const double shift : {0.0, 0.3}) {
+        SolidRecord* part = SolidCreateBox(1, 1, 1, 0.0);
+        SolidTranslate(part, shift, shift, shift);
+        for (const FaceRecord* f : ListItems<FaceRecord>(part->faces))
+            SolidAddFace(crossing, SolidAddVertex(crossing, &f->a->position, 0),
+                         SolidAddVertex(crossing, &f->b->position, 0), SolidAddVertex(crossing, &f->c->position, 0));
+        SolidDestroy(&part);
+    }
+    ASSERT_EQ(crossing->faces->count, 24u);
+    const double volume = SolidVolume(crossing);
+    for (SolidRecord* s : {crossing, box}) {
+        s->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(g_document->solids, s);
+    }
+    MaquetteClipAtElevation();
+    ASSERT_EQ(g_document->solids->count, 2u);
+    const SolidRecord* left = static_cast<const SolidRecord*>(g_document->solids->head->item);
+    const SolidRecord* cut = static_cast<const SolidRecord*>(g_document->solids->tail->item);
+    EXPECT_EQ(SolidVolume(left), volume);
+    EXPECT_NEAR(SolidVolume(cut), 0.5, 1e-12);
+    EXPECT_TRUE(SolidIsClosed(cut, true));
+    EXPECT_EQ(MaquetteSectionUncutCount(), 1u);
 }
 
 // A 20 m slab of n slits along x crossing n along y, typed as the user's text.

@@ -1,10 +1,13 @@
-#include "geometry/prism_section.h"
+#include "geometry/solid_section.h"
+
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/clip.h>
+#include <CGAL/Surface_mesh.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory_resource>
 #include <new>
 #include <unordered_map>
@@ -17,6 +20,9 @@
 #include "geometry/point_node.h"
 
 namespace {
+
+typedef CGAL::Exact_predicates_exact_constructions_kernel Exact;
+typedef CGAL::Surface_mesh<Exact::Point_3> ExactMesh;
 
 constexpr uint32_t NONE = UINT32_MAX;
 
@@ -37,10 +43,6 @@ void ChargeAhead(WorkMeter* meter, uint64_t units)
 }
 
 Vec4 Minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0}; }
-Vec4 Cross(const Vec4& a, const Vec4& b)
-{
-    return Vec4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0};
-}
 double Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vec4& a) { return std::sqrt(Dot(a, a)); }
 
@@ -50,7 +52,6 @@ struct Mesh {
     Vec4 origin{0, 0, 0, 1};
     std::vector<Vec4> points;  // as given
     std::vector<std::array<uint32_t, 3>> faces;
-    double magnitude = 0.0;  // of the coordinates, for their rounding
 };
 
 void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
@@ -63,8 +64,6 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
         Charge(meter);
         nodes.emplace_back(reinterpret_cast<uintptr_t>(p), static_cast<uint32_t>(mesh->points.size()));
         mesh->points.push_back(p->position);
-        mesh->magnitude =
-            std::max({mesh->magnitude, std::fabs(p->position.x), std::fabs(p->position.y), std::fabs(p->position.z)});
     }
     ChargeAhead(meter, nodes.size());
     std::sort(nodes.begin(), nodes.end());
@@ -83,85 +82,41 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
     if (!mesh->points.empty()) mesh->origin = mesh->points[0];
 }
 
-// Two parallel caps and every other face along one direction, which is looked for where a
-// prism's may be: across the largest face (a slab's cap, a wall's side), across the largest
-// face turned from it (a frame's face when its outer side is larger), along both (two sides),
-// or up (a sloped slab: tilted caps on upright sides).
-bool IsPrism(const Mesh& mesh, WorkMeter* meter)
+// A new solid of the triangles on these points (those no triangle uses left out).
+SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::array<uint32_t, 3>>& triangles,
+                        int32_t origin, WorkMeter* meter)
 {
-    if (mesh.faces.size() < 8) return false;
-    const double rounding = 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, mesh.magnitude);
-    auto corner = [&](uint32_t i) { return Minus(mesh.points[i], mesh.origin); };
-    auto unit = [](const Vec4& v) {
-        const double l = Length(v);
-        return Vec4{v.x / l, v.y / l, v.z / l, 0.0};
-    };
-    std::vector<Vec4> normals(mesh.faces.size());
-    std::vector<double> sizes(mesh.faces.size());
-    std::size_t first = 0;
-    double surface = 0.0;
-    for (std::size_t f = 0; f < mesh.faces.size(); f++) {
-        Charge(meter, 2);
-        const Vec4 a = corner(mesh.faces[f][0]), b = corner(mesh.faces[f][1]), c = corner(mesh.faces[f][2]);
-        normals[f] = Cross(Minus(b, a), Minus(c, a));
-        sizes[f] = Length(normals[f]);
-        surface += sizes[f];
-        if (sizes[f] > sizes[first]) first = f;
-    }
-    if (!(sizes[first] > 0)) return false;
-    const Vec4 n1 = unit(normals[first]);
-    std::size_t second = first;
-    for (std::size_t f = 0; f < mesh.faces.size(); f++) {
-        Charge(meter);
-        if (sizes[f] > 0 && Length(Cross(unit(normals[f]), n1)) > 1e-3 && (second == first || sizes[f] > sizes[second]))
-            second = f;
-    }
-    std::vector<Vec4> directions = {n1, Vec4{0, 0, 1, 0}};
-    if (second != first) {
-        const Vec4 n2 = unit(normals[second]);
-        directions.push_back(n2);
-        directions.push_back(unit(Cross(n1, n2)));
-    }
-    std::vector<std::size_t> caps;
-    for (const Vec4& along : directions) {
-        // The sides: their planes hold the direction, within a rounding of a small face's
-        // corners and a boolean's merging of corners a hundred-thousandth apart.
-        caps.clear();
-        std::size_t largest = mesh.faces.size();
-        for (std::size_t f = 0; f < mesh.faces.size(); f++) {
-            Charge(meter, 2);
-            const Vec4 a = corner(mesh.faces[f][0]);
-            const double ab = Length(Minus(corner(mesh.faces[f][1]), a)), ac = Length(Minus(corner(mesh.faces[f][2]), a));
-            if (std::fabs(Dot(normals[f], along)) <= 1e-4 * sizes[f] + rounding * (ab + ac)) continue;
-            caps.push_back(f);
-            if (largest == mesh.faces.size() || sizes[f] > sizes[largest]) largest = f;
-        }
-        if (caps.size() < 2) continue;
-        // The caps: flat across the largest of them, in two planes. A boolean's sliver that
-        // fits neither (its corners merged within the boolean's tolerance) is let pass while
-        // such faces are a trifle of the surface: the cut is right for any closed mesh, and
-        // only prisms are asked to be cut so.
-        const Vec4 cap = unit(normals[largest]);
-        if (std::fabs(Dot(cap, along)) < 1e-3) continue;
-        const double level = Dot(corner(mesh.faces[largest][0]), cap);
-        double other = std::numeric_limits<double>::quiet_NaN(), misfit = 0.0;
-        for (std::size_t f : caps) {
+    SolidHold held;
+    SolidRecord* solid = held.get();
+    solid->originFlags = origin;
+    solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
+    std::vector<PointNode*> nodes(points.size(), nullptr);
+    auto node = [&](uint32_t i) {
+        if (!nodes[i]) {
             Charge(meter);
-            const Vec4 a = corner(mesh.faces[f][0]), b = corner(mesh.faces[f][1]), c = corner(mesh.faces[f][2]);
-            const double ha = Dot(a, cap), hb = Dot(b, cap), hc = Dot(c, cap);
-            const double flat = 1e-9 * std::max({Length(Minus(b, a)), Length(Minus(c, a)), 1.0}) + rounding;
-            if (std::fabs(hb - ha) > flat || std::fabs(hc - ha) > flat) {
-                misfit += sizes[f];
-                continue;
+            PointNode* p = PointNodeCreate();
+            if (!p) throw std::bad_alloc();
+            p->position = points[i];
+            p->position.w = 1.0;
+            if (!ListAppend(solid->vertices, p)) {
+                PointNodeDestroy(&p);
+                throw std::bad_alloc();
             }
-            if (std::fabs(ha - level) <= flat) continue;
-            if (std::isnan(other)) other = ha;
-            if (std::fabs(ha - other) > flat) misfit += sizes[f];
+            nodes[i] = p;
         }
-        const bool prism = misfit <= 1e-6 * surface;
-        if (prism && !std::isnan(other)) return true;
+        return nodes[i];
+    };
+    for (const auto& f : triangles) {
+        Charge(meter, 2);
+        FaceRecord* face = FaceCreate(solid, node(f[0]), node(f[1]), node(f[2]));
+        if (!face) throw std::bad_alloc();
+        if (!ListAppend(solid->faces, face)) {
+            FaceDestroy(&face);
+            throw std::bad_alloc();
+        }
     }
-    return false;
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    return held.Release();
 }
 
 // Where each point lies in the plane's frame (x along the plane, y its distance from it, z
@@ -302,7 +257,8 @@ public:
             if (!onPlane_[a] || !onPlane_[b]) return false;
             for (int r = 0; r < net; r++) open.push_back(PlanarEdge{at(b), at(a)});
         }
-        if (open.empty()) return false;
+        // Kept whole but for what lies within reach of the plane: no face to make there.
+        if (open.empty()) return true;
         // In loops, end to start, so that each goes into the triangulation whole.
         std::vector<PlanarEdge> edges[PLANAR_KINDS];
         Chain(open, points.size(), &edges[0]);
@@ -337,40 +293,7 @@ public:
         return true;
     }
 
-    SolidRecord* Build(int32_t origin) const
-    {
-        SolidHold held;
-        SolidRecord* solid = held.get();
-        solid->originFlags = origin;
-        solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
-        std::vector<PointNode*> nodes(world_.size(), nullptr);
-        auto node = [&](uint32_t i) {
-            if (!nodes[i]) {
-                Charge(meter_);
-                PointNode* p = PointNodeCreate();
-                if (!p) throw std::bad_alloc();
-                p->position = world_[i];
-                p->position.w = 1.0;
-                if (!ListAppend(solid->vertices, p)) {
-                    PointNodeDestroy(&p);
-                    throw std::bad_alloc();
-                }
-                nodes[i] = p;
-            }
-            return nodes[i];
-        };
-        for (const auto& f : kept_) {
-            Charge(meter_, 2);
-            FaceRecord* face = FaceCreate(solid, node(f[0]), node(f[1]), node(f[2]));
-            if (!face) throw std::bad_alloc();
-            if (!ListAppend(solid->faces, face)) {
-                FaceDestroy(&face);
-                throw std::bad_alloc();
-            }
-        }
-        BoundingBoxFromPoints(&solid->box, solid->vertices);
-        return held.Release();
-    }
+    SolidRecord* Build(int32_t origin) const { return BuildSolid(world_, kept_, origin, meter_); }
 
 private:
     // Twice the signed area of the triangle seen in the plane from the side taken away.
@@ -438,25 +361,97 @@ private:
 
 }  // namespace
 
-PrismSectionOutcome PrismSectionKeep(const SolidRecord* solid, const Matrix4& frame, double reach, WorkMeter* meter,
+SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& frame, double reach, WorkMeter* meter,
                                      SolidRecord** out)
 {
     *out = nullptr;
     try {
         Mesh mesh;
         ReadMesh(solid, &mesh, meter);
-        if (!IsPrism(mesh, meter)) return PRISM_SECTION_NOT_MADE;
         Framed framed;
         Frame(mesh, frame, &framed, meter);
         Cut cut(mesh, framed, reach, meter);
-        if (!cut.Clip() || !cut.Close()) return PRISM_SECTION_NOT_MADE;
+        if (!cut.Clip() || !cut.Close()) return SOLID_SECTION_NOT_MADE;
         *out = cut.Build(solid->originFlags);
-        return PRISM_SECTION_MADE;
+        return SOLID_SECTION_MADE;
     } catch (const Stopped&) {
-        return PRISM_SECTION_STOPPED;
+        return SOLID_SECTION_STOPPED;
     } catch (const NotMade&) {
-        return PRISM_SECTION_NOT_MADE;
+        return SOLID_SECTION_NOT_MADE;
     } catch (const std::bad_alloc&) {
-        return PRISM_SECTION_NOT_MADE;
+        return SOLID_SECTION_NOT_MADE;
+    }
+}
+
+SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix4& frame, WorkMeter* meter,
+                                          SolidRecord** out)
+{
+    *out = nullptr;
+    try {
+        Mesh mesh;
+        ReadMesh(solid, &mesh, meter);
+        ExactMesh exact;
+        exact.reserve(static_cast<ExactMesh::size_type>(mesh.points.size()),
+                      static_cast<ExactMesh::size_type>(3 * mesh.faces.size() / 2),
+                      static_cast<ExactMesh::size_type>(mesh.faces.size()));
+        std::vector<ExactMesh::Vertex_index> vertex(mesh.points.size());
+        std::vector<bool> made(mesh.points.size(), false);
+        for (const auto& f : mesh.faces) {
+            Charge(meter, 4);
+            for (uint32_t i : f)
+                if (!made[i]) {
+                    made[i] = true;
+                    vertex[i] = exact.add_vertex(Exact::Point_3(mesh.points[i].x, mesh.points[i].y, mesh.points[i].z));
+                }
+            // A corner twice, or an edge taken the same way by two faces: no surface.
+            if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return SOLID_SECTION_OPEN;
+            if (exact.add_face(vertex[f[0]], vertex[f[1]], vertex[f[2]]) == ExactMesh::null_face())
+                return SOLID_SECTION_OPEN;
+        }
+        if (exact.is_empty() || !CGAL::is_closed(exact)) return SOLID_SECTION_OPEN;
+        // The boolean runs whole: its work is charged before it, some hundreds of units a face
+        // (its exact constructions and the search for the faces the plane meets).
+        ChargeAhead(meter, 400 * static_cast<uint64_t>(mesh.faces.size()));
+        // The points where frame gives y = 0; the boolean keeps the side where the plane's
+        // function is negative.
+        const double* m = frame.m;
+        const Exact::Plane_3 plane(-m[1], -m[5], -m[9], -m[13]);
+        namespace PMP = CGAL::Polygon_mesh_processing;
+        if (!PMP::clip(exact, plane, CGAL::parameters::clip_volume(true).throw_on_self_intersection(true)))
+            return SOLID_SECTION_NOT_MADE;
+        exact.collect_garbage();
+        if (exact.is_empty() || !CGAL::is_closed(exact)) return SOLID_SECTION_NOT_MADE;
+        std::vector<Vec4> points(exact.number_of_vertices());
+        for (ExactMesh::Vertex_index v : exact.vertices()) {
+            Charge(meter, 4);
+            const Exact::Point_3& p = exact.point(v);
+            points[v.idx()] = Vec4{CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
+                                   CGAL::to_double(CGAL::exact(p.z())), 1.0};
+        }
+        std::vector<std::array<uint32_t, 3>> triangles;
+        triangles.reserve(exact.number_of_faces());
+        for (ExactMesh::Face_index f : exact.faces()) {
+            Charge(meter);
+            std::array<uint32_t, 3> corners;
+            int n = 0;
+            for (ExactMesh::Vertex_index v : CGAL::vertices_around_face(exact.halfedge(f), exact)) {
+                if (n == 3) return SOLID_SECTION_NOT_MADE;
+                corners[n++] = static_cast<uint32_t>(v.idx());
+            }
+            if (n != 3) return SOLID_SECTION_NOT_MADE;
+            triangles.push_back(corners);
+        }
+        *out = BuildSolid(points, triangles, solid->originFlags, meter);
+        return SOLID_SECTION_MADE;
+    } catch (const Stopped&) {
+        return SOLID_SECTION_STOPPED;
+    } catch (const NotMade&) {
+        return SOLID_SECTION_NOT_MADE;
+    } catch (const std::bad_alloc&) {
+        return SOLID_SECTION_NOT_MADE;
+    } catch (const CGAL::Polygon_mesh_processing::Corefinement::Self_intersection_exception&) {
+        return SOLID_SECTION_NOT_MADE;
+    } catch (const CGAL::Failure_exception&) {
+        return SOLID_SECTION_NOT_MADE;
     }
 }
