@@ -92,6 +92,19 @@ public:
     // An edge's own record: none, its pieces are walked.
     typedef bool Id;
 
+    // A crossing with an edge along an axis lies on that edge's line exactly, whichever of the
+    // two is being put in: kept on the line of the edge crossed and not on the other's, a wall's
+    // bottom bent a rounding below the floor through it, and kept a face across an opening.
+    Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) override
+    {
+        const Point &pa = vaa->point(), &pb = vbb->point();
+        Point rounded;
+        CGAL::intersection(geom_traits(), pa, pb, f->vertex(cw(i))->point(), f->vertex(ccw(i))->point(), rounded,
+                           CGAL::Exact_intersections_tag());
+        rounded = Point(pa.x() == pb.x() ? pa.x() : rounded.x(), pa.y() == pb.y() ? pa.y() : rounded.y());
+        return virtual_insert(rounded, EDGE, f, i);
+    }
+
     Vertex_handle virtual_insert(const Point& rounded, Locate_type lt, Face_handle loc, int li) override
     {
         if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(rounded, lt, loc, li);
