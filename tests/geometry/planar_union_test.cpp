@@ -1,6 +1,5 @@
-// The planar union's crossings: kept on both lines that make them where one runs along an axis
-// (a wall's bottom, top and ends), and its rounded crossings given up in proportion to what
-// they make where edges turned a hair apart cross all along each other.
+// The planar union's crossings with an edge along an axis (a wall's bottom, top and ends): kept
+// on both lines that make them.
 #include <gtest/gtest.h>
 
 #include <cmath>

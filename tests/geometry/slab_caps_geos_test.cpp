@@ -181,3 +181,48 @@ TEST(SlabCapsGeos, HolesOfManyPointsTakeOutWhereTheyWind)
         EXPECT_TRUE(CapsAreGeosRegion(geos.h, c.contours));
     }
 }
+
+// Slits turned a hair from one another cross all along each other: 16 clusters of slits each
+// turned 1e-10 rad from the last, and slits through one point 1e-12 rad apart, as reported
+// (fewer under the sanitizers), and the same far from the origin.
+TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
+{
+    auto moved = [](std::vector<std::vector<Vec4>> contours, double by) {
+        for (auto& c : contours)
+            for (Vec4& p : c) p = Vec4Make(p.x + by, p.y + by / 3, 0);
+        return contours;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::vector<Vec4>> contours;
+    } cases[] = {
+        {"16 clusters of slits 1e-10 rad apart", SlabSlitClusters(16, RandomRounds(100, 12), 1e-10)},
+        {"slits through a point 1e-12 rad apart", SlabSlitFan(RandomRounds(2000, 150), 1e-12)},
+        {"slits through a point 1e-9 rad apart", SlabSlitFan(RandomRounds(500, 60), 1e-9)},
+        {"16 clusters 1e-10 rad apart, 1e6 out", moved(SlabSlitClusters(16, RandomRounds(100, 12), 1e-10), 1e6)},
+    };
+    GeosContext geos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(CapsAreGeosRegion(geos.h, c.contours));
+    }
+}
+
+// Random rounds of bundles of slits turned 1e-6 to 1e-13 rad apart, crossing one another and
+// the outline (slab_geos.h), each drawn from its own seed.
+TEST(SlabCapsGeos, RandomNearParallelRoundsAreGeosRegion)
+{
+    GeosContext geos;
+    const int rounds = RandomRounds(150, 20);
+    int failed = 0;
+    std::string seeds;
+    for (int seed = 1; seed <= rounds; seed++) {
+        const SlabRound round = SlabNearParallelRoundDraw(static_cast<uint32_t>(seed));
+        ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
+        if (right) continue;
+        failed++;
+        seeds += " " + std::to_string(seed);
+        if (failed <= 5) ADD_FAILURE() << "seed " << seed << " (" << round.what << "): " << right.message();
+    }
+    EXPECT_EQ(failed, 0) << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds;
+}
