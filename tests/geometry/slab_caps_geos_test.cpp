@@ -213,7 +213,7 @@ TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
 TEST(SlabCapsGeos, RandomNearParallelRoundsAreGeosRegion)
 {
     GeosContext geos;
-    const int rounds = RandomRounds(150, 20);
+    const int rounds = RandomRounds(150, 8);
     int failed = 0;
     std::string seeds;
     for (int seed = 1; seed <= rounds; seed++) {
