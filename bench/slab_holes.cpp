@@ -281,7 +281,7 @@ void BM_PointsInALine(benchmark::State& state) { CapsOfCrossing(state, LINE); }
 // winds, the holes united and taken from the outline), then the caps checked against it as
 // the tests check them. Counters: the milliseconds a round on average, ours and GEOS's, and
 // the rounds that differ ("failed"), by kind; each failing round is printed with its seed.
-void BM_RandomRoundsAgainstGeos(benchmark::State& state)
+void RoundsAgainstGeos(benchmark::State& state, SlabRound (*draw)(uint32_t))
 {
     const int rounds = static_cast<int>(state.range(0));
     double ours = 0, theirs = 0;
@@ -289,7 +289,7 @@ void BM_RandomRoundsAgainstGeos(benchmark::State& state)
     for (auto _ : state) {
         GeosContext geos;
         for (int seed = 1; seed <= rounds; seed++) {
-            const SlabRound round = SlabRoundDraw(static_cast<uint32_t>(seed));
+            const SlabRound round = draw(static_cast<uint32_t>(seed));
             auto start = std::chrono::steady_clock::now();
             SlabCaps caps;
             WorkMeter meter;
@@ -322,40 +322,10 @@ void BM_RandomRoundsAgainstGeos(benchmark::State& state)
     state.counters["geos_failed"] = geosFailed;
 }
 
-// Random rounds of bundles of slits turned 1e-6 to 1e-13 rad apart (tests/geometry/slab_geos.h),
-// the seeds 1 to n, timed beside GEOS's region and checked against it as the tests check them:
-// the milliseconds a round on average, ours and GEOS's, our time over GEOS's, and the rounds
-// that differ ("failed", each printed with its seed).
-void BM_NearParallelRoundsAgainstGeos(benchmark::State& state)
-{
-    const int rounds = static_cast<int>(state.range(0));
-    double ours = 0, theirs = 0;
-    int failed = 0;
-    for (auto _ : state) {
-        GeosContext geos;
-        for (int seed = 1; seed <= rounds; seed++) {
-            const SlabRound round = SlabNearParallelRoundDraw(static_cast<uint32_t>(seed));
-            auto start = std::chrono::steady_clock::now();
-            SlabCaps caps;
-            WorkMeter meter;
-            SlabCapsTriangulate(round.contours, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter);
-            ours += Seconds(start);
-            start = std::chrono::steady_clock::now();
-            GEOSGeometry* region = SlabGeosRegion(geos.h, SlabGeosLocal(round.contours, round.contours[0][0]));
-            theirs += Seconds(start);
-            if (region) GEOSGeom_destroy_r(geos.h, region);
-            const SlabCapsVerdict v = SlabCapsAgainstGeos(geos.h, round.contours);
-            if (v.Right()) continue;
-            failed++;
-            std::fprintf(stderr, "seed %d (%s): %s\n", seed, round.what.c_str(), v.what.c_str());
-        }
-    }
-    const double each = static_cast<double>(state.iterations()) * rounds;
-    state.counters["ours_ms"] = ours / each * 1000;
-    state.counters["geos_ms"] = theirs / each * 1000;
-    state.counters["vs_geos"] = ours / theirs;
-    state.counters["failed"] = failed;
-}
+void BM_RandomRoundsAgainstGeos(benchmark::State& state) { RoundsAgainstGeos(state, SlabRoundDraw); }
+
+// The same of bundles of slits turned 1e-8 to 1e-13 rad apart (tests/geometry/slab_geos.h).
+void BM_NearParallelRoundsAgainstGeos(benchmark::State& state) { RoundsAgainstGeos(state, SlabNearParallelRoundDraw); }
 
 // A stop after so many seconds: the caps of the most crowded slits are given up there.
 constexpr std::chrono::seconds SLITS_DEADLINE(60);

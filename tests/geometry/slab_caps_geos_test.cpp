@@ -20,6 +20,26 @@ namespace {
     return ::testing::AssertionFailure() << v.what;
 }
 
+// The rounds drawn from the seeds 1 to rounds: the failures counted, the first few shown with
+// the seed that draws them again.
+::testing::AssertionResult RoundsAreGeosRegion(SlabRound (*draw)(uint32_t), int rounds)
+{
+    GeosContext geos;
+    int failed = 0;
+    std::string seeds, shown;
+    for (int seed = 1; seed <= rounds; seed++) {
+        const SlabRound round = draw(static_cast<uint32_t>(seed));
+        ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
+        if (right) continue;
+        failed++;
+        seeds += " " + std::to_string(seed);
+        if (failed <= 5) shown += "\nseed " + std::to_string(seed) + " (" + round.what + "): " + right.message();
+    }
+    if (!failed) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds
+                                         << shown;
+}
+
 }  // namespace
 
 // GEOS's region of a contour is where it winds, however it crosses itself: both lobes of a
@@ -128,19 +148,7 @@ TEST(SlabCapsGeos, TheSlabsUsersDrewAreGeosRegion)
 // the failures are counted, the first few shown with the seed that draws them again.
 TEST(SlabCapsGeos, RandomRoundsAreGeosRegion)
 {
-    GeosContext geos;
-    const int rounds = RandomRounds(300, 60);
-    int failed = 0;
-    std::string seeds;
-    for (int seed = 1; seed <= rounds; seed++) {
-        const SlabRound round = SlabRoundDraw(static_cast<uint32_t>(seed));
-        ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
-        if (right) continue;
-        failed++;
-        seeds += " " + std::to_string(seed);
-        if (failed <= 5) ADD_FAILURE() << "seed " << seed << " (" << round.what << "): " << right.message();
-    }
-    EXPECT_EQ(failed, 0) << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds;
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabRoundDraw, RandomRounds(300, 60)));
 }
 
 // Holes of more points than are told apart edge by edge: a circle of hundreds (one way round,
@@ -208,21 +216,9 @@ TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
     }
 }
 
-// Random rounds of bundles of slits turned 1e-6 to 1e-13 rad apart, crossing one another and
+// Random rounds of bundles of slits turned 1e-8 to 1e-13 rad apart, crossing one another and
 // the outline (slab_geos.h), each drawn from its own seed.
 TEST(SlabCapsGeos, RandomNearParallelRoundsAreGeosRegion)
 {
-    GeosContext geos;
-    const int rounds = RandomRounds(150, 8);
-    int failed = 0;
-    std::string seeds;
-    for (int seed = 1; seed <= rounds; seed++) {
-        const SlabRound round = SlabNearParallelRoundDraw(static_cast<uint32_t>(seed));
-        ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
-        if (right) continue;
-        failed++;
-        seeds += " " + std::to_string(seed);
-        if (failed <= 5) ADD_FAILURE() << "seed " << seed << " (" << round.what << "): " << right.message();
-    }
-    EXPECT_EQ(failed, 0) << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds;
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabNearParallelRoundDraw, RandomRounds(150, 8)));
 }
