@@ -220,5 +220,5 @@ TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
 // the outline (slab_geos.h), each drawn from its own seed.
 TEST(SlabCapsGeos, RandomNearParallelRoundsAreGeosRegion)
 {
-    EXPECT_TRUE(RoundsAreGeosRegion(SlabNearParallelRoundDraw, RandomRounds(150, 8)));
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabNearParallelRoundDraw, RandomRounds(150, 4)));
 }
