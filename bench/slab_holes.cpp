@@ -282,7 +282,7 @@ void BM_PointsInALine(benchmark::State& state) { CapsOfCrossing(state, LINE); }
 // winds, the holes united and taken from the outline), then the caps checked against it as
 // the tests check them. Counters: the milliseconds a round on average, ours and GEOS's, and
 // the rounds that differ ("failed"), by kind; each failing round is printed with its seed.
-void BM_RandomRoundsAgainstGeos(benchmark::State& state)
+void RoundsAgainstGeos(benchmark::State& state, SlabRound (*draw)(uint32_t))
 {
     const int rounds = static_cast<int>(state.range(0));
     double ours = 0, theirs = 0;
@@ -290,7 +290,7 @@ void BM_RandomRoundsAgainstGeos(benchmark::State& state)
     for (auto _ : state) {
         GeosContext geos;
         for (int seed = 1; seed <= rounds; seed++) {
-            const SlabRound round = SlabRoundDraw(static_cast<uint32_t>(seed));
+            const SlabRound round = draw(static_cast<uint32_t>(seed));
             auto start = std::chrono::steady_clock::now();
             SlabCaps caps;
             WorkMeter meter;
@@ -323,19 +323,22 @@ void BM_RandomRoundsAgainstGeos(benchmark::State& state)
     state.counters["geos_failed"] = geosFailed;
 }
 
+void BM_RandomRoundsAgainstGeos(benchmark::State& state) { RoundsAgainstGeos(state, SlabRoundDraw); }
+
+// The same of bundles of slits turned 1e-8 to 1e-13 rad apart (tests/geometry/slab_geos.h).
+void BM_NearParallelRoundsAgainstGeos(benchmark::State& state) { RoundsAgainstGeos(state, SlabNearParallelRoundDraw); }
+
 // A stop after so many seconds: the caps of the most crowded slits are given up there.
 constexpr std::chrono::seconds SLITS_DEADLINE(60);
 std::chrono::steady_clock::time_point s_slitsDeadline;
 bool SlitsPastDeadline(uint64_t) { return std::chrono::steady_clock::now() > s_slitsDeadline; }
 
-// n slits through the middle of a slab, each turned 1e-k rad from the last (k the second
-// argument): the caps' seconds ("ours_s"; given up after SLITS_DEADLINE, "stopped"), whether
-// they are made ("made") and GEOS's region ("right"), GEOS's union and difference of the
-// same slits ("geos_s") and our time over GEOS's ("vs_geos").
-void BM_TurnedSlits(benchmark::State& state)
+// The caps of contours whose holes cross at a hair's angle, timed beside GEOS's region of the
+// same contours: the caps' seconds ("ours_s"; given up after SLITS_DEADLINE, "stopped"),
+// whether they are made ("made") and GEOS's region ("right"), GEOS's union and difference
+// ("geos_s") and our time over GEOS's ("vs_geos").
+void CapsBesideGeos(benchmark::State& state, const std::vector<std::vector<Vec4>>& contours)
 {
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<std::vector<Vec4>> slits = SlabTurnedSlits(n, std::pow(10.0, -static_cast<double>(state.range(1))));
     double ours = 0;
     bool made = false, stopped = false;
     for (auto _ : state) {
@@ -345,14 +348,14 @@ void BM_TurnedSlits(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         SlabCaps caps;
         WorkMeter meter;
-        made = SlabCapsTriangulate(slits, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter) && !meter.Flush();
+        made = SlabCapsTriangulate(contours, SolidExtrudeShortest(SLAB_GEOS_HEIGHT), &caps, &meter) && !meter.Flush();
         ours += Seconds(start);
         stopped = meter.stopped;
         g_workShouldStop = outer;
     }
     ours /= static_cast<double>(state.iterations());
     double geosArea = 0;
-    const double theirs = GeosSeconds(slits, &geosArea);
+    const double theirs = GeosSeconds(contours, &geosArea);
     state.counters["ours_s"] = ours;
     state.counters["geos_s"] = theirs;
     state.counters["vs_geos"] = ours / theirs;
@@ -361,17 +364,36 @@ void BM_TurnedSlits(benchmark::State& state)
     state.counters["geos_area"] = geosArea;
     if (!stopped) {
         GeosContext geos;
-        state.counters["right"] = made && SlabCapsAgainstGeos(geos.h, slits).Right();
+        state.counters["right"] = made && SlabCapsAgainstGeos(geos.h, contours).Right();
     }
 }
 
-// n slits turned a nanoradian apart (the second argument 9) or a microradian (6), typed as
-// the user's text in a fresh document, then the user's rebuild: its seconds ("rebuild_s"),
-// the text's own ("typed_s"), GEOS's region of the slab's contours ("geos_s") and the
-// rebuild's time over GEOS's ("vs_geos"); "closed" when the slab's solid is.
-void BM_TypedSlitsRebuild(benchmark::State& state)
+// n slits through the middle of a slab, each turned 1e-k rad from the last (k the second
+// argument).
+void BM_TurnedSlits(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
+    CapsBesideGeos(state, SlabTurnedSlits(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
+}
+
+// 16 clusters of n slits, each turned 1e-k rad from the last in its cluster (k the second
+// argument): 100 at 1e-10 are the reported 658-byte text's.
+void BM_SlitClusters(benchmark::State& state)
+{
+    CapsBesideGeos(state, SlabSlitClusters(16, static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
+}
+
+// n slits 10 m long through one point, each turned 1e-k rad from the last: 2,000 at 1e-12
+// are the reported fan's.
+void BM_SlitFan(benchmark::State& state)
+{
+    CapsBesideGeos(state, SlabSlitFan(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
+}
+
+// The user's text typed in a fresh document, then the user's rebuild: its seconds
+// ("rebuild_s"), the text's own ("typed_s"), GEOS's region of the slab's contours ("geos_s")
+// and the rebuild's time over GEOS's ("vs_geos"); "closed" when the slab's solid is.
+void TypedRebuildBesideGeos(benchmark::State& state, const std::string& text)
+{
     static bool started = false;
     if (!started) {
         DocumentFollowScriptHooks();
@@ -380,7 +402,6 @@ void BM_TypedSlitsRebuild(benchmark::State& state)
         g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
         started = true;
     }
-    const std::string text = SlabFamilyTurnedSlitsText(n, state.range(1) == 9 ? "0.0000000572957795" : "0.0000572957795");
     double typed = 0, rebuilt = 0, theirs = 0;
     bool closed = false;
     for (auto _ : state) {
@@ -413,6 +434,25 @@ void BM_TypedSlitsRebuild(benchmark::State& state)
     state.counters["geos_s"] = theirs / each;
     state.counters["vs_geos"] = rebuilt / theirs;
     state.counters["closed"] = closed;
+}
+
+// n slits turned a nanoradian apart (the second argument 9) or a microradian (6).
+void BM_TypedSlitsRebuild(benchmark::State& state)
+{
+    TypedRebuildBesideGeos(state, SlabFamilyTurnedSlitsText(static_cast<int>(state.range(0)),
+                                                            state.range(1) == 9 ? "0.0000000572957795" : "0.0000572957795"));
+}
+
+// The reported 16 clusters of n slits 1e-10 rad apart (658 bytes at 100).
+void BM_TypedSlitClustersRebuild(benchmark::State& state)
+{
+    TypedRebuildBesideGeos(state, SlabFamilySlitClustersText(static_cast<int>(state.range(0))));
+}
+
+// The reported n slits through a point 1e-12 rad apart (2,000: the reporter's script's text).
+void BM_TypedSlitFanRebuild(benchmark::State& state)
+{
+    TypedRebuildBesideGeos(state, SlabFamilySlitFanText(static_cast<int>(state.range(0)), 12));
 }
 
 // The maquette of a document holding one such slab, as opening the document builds it.
@@ -631,6 +671,11 @@ CROSSING(BM_SlitsCrossedByAHole, 8000);
 CROSSING(BM_RingsOfPoints, 16000);
 CROSSING(BM_PointsInALine, 64000);
 BENCHMARK(BM_RandomRoundsAgainstGeos)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NearParallelRoundsAgainstGeos)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TurnedSlits)->ArgsProduct({{250, 500, 1000, 2000}, {6, 7, 9}})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SlitClusters)->ArgsProduct({{25, 50, 100}, {10}})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SlitFan)->ArgsProduct({{500, 1000, 2000}, {12}})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TypedSlitsRebuild)->ArgsProduct({{1000, 2000}, {6, 9}})->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TypedSlitClustersRebuild)->Arg(100)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TypedSlitFanRebuild)->Arg(2000)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);

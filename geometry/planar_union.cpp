@@ -37,6 +37,9 @@ constexpr std::size_t GROUP = 8;
 // Loops of at most this many edges go into a triangulation whole, one after another.
 constexpr std::size_t SMALL_LOOP = 64;
 constexpr int UNSEEN = INT_MIN;
+// Rounded crossings an edge may make past the count of edges already in before they are
+// taken to run on without end.
+constexpr uint64_t RUNAWAY_SLACK = 64;
 
 struct VertexInfo {
     uint32_t index = NONE;
@@ -55,6 +58,10 @@ struct CrossingMeter {
     uint32_t bent = 0;
     // What one crossing costs.
     uint64_t crossingWork = PLANAR_POINT_WORK;
+    // The crossings the edge being put in may still make, its pieces' and the edges' it bends
+    // included, and whether it made more: rounding without end.
+    uint64_t putLeft = UINT64_MAX;
+    bool runaway = false;
 
     void Charge()
     {
@@ -84,8 +91,8 @@ typedef Bases<Plain>::Delaunay PlainDelaunay;
 // edge could come a rounding further on, without end). Fast, and right unless crossings come
 // within a few roundings of one another (edges turned a hair apart, all through one place):
 // there the walk along an edge's pieces finds no path, the winding numbers disagree across a
-// piece, or the crossings outrun the pairs of edges, and the exact triangulation below does
-// the work again.
+// piece, or the crossings of one edge going in (the edges it bent going back in included)
+// outrun the edges already in, and the exact triangulation below does the work again.
 class Rounded : public PlainDelaunay, public CrossingMeter {
 public:
     typedef Plain Kernel;
@@ -111,6 +118,10 @@ public:
     {
         if (lt != EDGE || !loc->is_constrained(li)) return PlainDelaunay::virtual_insert(rounded, lt, loc, li);
         Charge();
+        if (putLeft-- == 0) {
+            runaway = true;
+            throw Interrupted();
+        }
         const Vertex_handle c = loc->vertex(cw(li)), d = loc->vertex(ccw(li));
         // On an edge along an axis (a wall's ends, bottom and top, most outlines) a crossing
         // lies exactly, and the edge stays straight: bent a rounding off its line, it would
@@ -522,7 +533,10 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     bool endless = false;
     // Crowded: the crossings made so far are left in the table, for the caller to look at.
     auto giveUp = [&]() {
-        if (endless) return fail();
+        if (endless) {
+            out->ranAway = t.runaway;
+            return fail();
+        }
         if (crowded) *crowded = tooMany && numberCrossings();
         return Made::STOPPED;
     };
@@ -540,11 +554,18 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         auto slot = put.emplace(PairKey(e.a, e.b), typename T::Id());
         if (!slot.second) return true;
         if (!t.is_edge(va, vb)) out->forced++;
+        // An edge crosses each one already in once: rounded crossings well past that count,
+        // made as it goes in and as the edges it bent go back in, run on a rounding at a time
+        // along edges turned a hair apart (each pair of a thousand such crossed a hundred
+        // times over before the count of all pairs stopped them, and the exact triangulation
+        // then made them in a hundredth of the time).
+        t.putLeft = put.size() + RUNAWAY_SLACK;
         try {
             slot.first->second = t.Put(va, vb);
+            t.putLeft = UINT64_MAX;
         } catch (const Interrupted&) {
             // Two edges cross once: more crossings than pairs are roundings without end.
-            endless = !(meter && meter->stopped) && maxCrossings >= pairs;
+            endless = !(meter && meter->stopped) && (t.runaway || maxCrossings >= pairs);
             tooMany = !(meter && meter->stopped) && !endless;
             return false;
         }
@@ -685,10 +706,15 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
 }  // namespace
 
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
-                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter, bool exact)
+                       uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter, bool exact,
+                       bool* ranAway)
 {
     const Made made = exact ? Made::BROKEN : TriangulateWith<Rounded>(points, edges, maxCrossings, out, crowded, meter);
     if (made != Made::BROKEN) return made == Made::DONE;
+    if (ranAway && out->ranAway) {
+        *ranAway = true;
+        return false;
+    }
     // What the rounded crossings broke, the exact ones make: their work is charged too.
     return TriangulateWith<Exact>(points, edges, maxCrossings, out, crowded, meter) == Made::DONE;
 }

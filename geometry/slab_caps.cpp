@@ -254,10 +254,17 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     for (const auto& hole : holes) all[1].insert(all[1].end(), hole.begin(), hole.end());
     Order order = HolesOrder(points, holes, united, meter);
     if (meter && meter->stopped) return false;
+    // Holes turned a hair from one another, whose rounded crossings run away, are united
+    // first: made all at once, their exact crossings all along each other cost many times
+    // what the union's boundary holds.
+    bool ranAway = false;
     if (order == Order::TRY) {
         bool crowded = false;
-        if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * united + kWorkMeterBatch, &planar, &crowded, meter)) {
+        if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * united + kWorkMeterBatch, &planar, &crowded, meter,
+                              false, &ranAway)) {
             order = Order::AT_ONCE;
+        } else if (ranAway) {
+            order = Order::UNITE_FIRST;
         } else {
             if (!crowded) return false;
             std::vector<Sample> crossings;
@@ -268,10 +275,16 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
             if (meter && meter->stopped) return false;
             points.resize(united);
             order = inside ? Order::UNITE_FIRST : Order::AT_ONCE;
-            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter)) return false;
+            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, &ranAway)) {
+                if (!ranAway) return false;
+                order = Order::UNITE_FIRST;
+            }
         }
     } else if (order == Order::AT_ONCE) {
-        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter)) return false;
+        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, &ranAway)) {
+            if (!ranAway) return false;
+            order = Order::UNITE_FIRST;
+        }
     }
     if (order == Order::UNITE_FIRST && !PlanarUniteInto(&points, std::move(holes), outline, 0, &planar, meter))
         return false;

@@ -20,6 +20,26 @@ namespace {
     return ::testing::AssertionFailure() << v.what;
 }
 
+// The rounds drawn from the seeds 1 to rounds: the failures counted, the first few shown with
+// the seed that draws them again.
+::testing::AssertionResult RoundsAreGeosRegion(SlabRound (*draw)(uint32_t), int rounds)
+{
+    GeosContext geos;
+    int failed = 0;
+    std::string seeds, shown;
+    for (int seed = 1; seed <= rounds; seed++) {
+        const SlabRound round = draw(static_cast<uint32_t>(seed));
+        ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
+        if (right) continue;
+        failed++;
+        seeds += " " + std::to_string(seed);
+        if (failed <= 5) shown += "\nseed " + std::to_string(seed) + " (" + round.what + "): " + right.message();
+    }
+    if (!failed) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds
+                                         << shown;
+}
+
 }  // namespace
 
 // GEOS's region of a contour is where it winds, however it crosses itself: both lobes of a
@@ -128,19 +148,7 @@ TEST(SlabCapsGeos, TheSlabsUsersDrewAreGeosRegion)
 // the failures are counted, the first few shown with the seed that draws them again.
 TEST(SlabCapsGeos, RandomRoundsAreGeosRegion)
 {
-    GeosContext geos;
-    const int rounds = RandomRounds(300, 60);
-    int failed = 0;
-    std::string seeds;
-    for (int seed = 1; seed <= rounds; seed++) {
-        const SlabRound round = SlabRoundDraw(static_cast<uint32_t>(seed));
-        ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
-        if (right) continue;
-        failed++;
-        seeds += " " + std::to_string(seed);
-        if (failed <= 5) ADD_FAILURE() << "seed " << seed << " (" << round.what << "): " << right.message();
-    }
-    EXPECT_EQ(failed, 0) << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds;
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabRoundDraw, RandomRounds(300, 60)));
 }
 
 // Holes of more points than are told apart edge by edge: a circle of hundreds (one way round,
@@ -180,4 +188,37 @@ TEST(SlabCapsGeos, HolesOfManyPointsTakeOutWhereTheyWind)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(CapsAreGeosRegion(geos.h, c.contours));
     }
+}
+
+// Slits turned a hair from one another cross all along each other: 16 clusters of slits each
+// turned 1e-10 rad from the last, and slits through one point 1e-12 rad apart, as reported
+// (fewer under the sanitizers), and the same far from the origin.
+TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
+{
+    auto moved = [](std::vector<std::vector<Vec4>> contours, double by) {
+        for (auto& c : contours)
+            for (Vec4& p : c) p = Vec4Make(p.x + by, p.y + by / 3, 0);
+        return contours;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::vector<Vec4>> contours;
+    } cases[] = {
+        {"16 clusters of slits 1e-10 rad apart", SlabSlitClusters(16, RandomRounds(100, 12), 1e-10)},
+        {"slits through a point 1e-12 rad apart", SlabSlitFan(RandomRounds(2000, 150), 1e-12)},
+        {"slits through a point 1e-9 rad apart", SlabSlitFan(RandomRounds(500, 60), 1e-9)},
+        {"16 clusters 1e-10 rad apart, 1e6 out", moved(SlabSlitClusters(16, RandomRounds(100, 12), 1e-10), 1e6)},
+    };
+    GeosContext geos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(CapsAreGeosRegion(geos.h, c.contours));
+    }
+}
+
+// Random rounds of bundles of slits turned 1e-8 to 1e-13 rad apart, crossing one another and
+// the outline (slab_geos.h), each drawn from its own seed.
+TEST(SlabCapsGeos, RandomNearParallelRoundsAreGeosRegion)
+{
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabNearParallelRoundDraw, RandomRounds(150, 4)));
 }

@@ -4,6 +4,7 @@
 // (clockwise), and the area that must be left.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -211,4 +212,37 @@ inline std::string SlabFamilyTurnedSlitsText(int n, const char* degrees)
            std::to_string(n) + ") a (h (+ i 1) (ثنائي (r (جتا (* " + degrees + " i)) (جيب (* " + degrees +
            " i))) a)))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 "
            "-20 20) (h 1 (_ (r 1 0))))))))))";
+}
+
+// 16 clusters of n slits 2 m by 2 mm in a 16 m square slab, each slit turned 1e-10 rad from
+// the last in its cluster, as their reporter typed them (100 to a cluster: 658 bytes).
+inline std::string SlabFamilySlitClustersText(int n)
+{
+    return "(state (r x y u v) (_ (+ u (- (* 0.001 y) x)) (- v (+ y (* 0.001 x))) (+ u (+ x (* 0.001 y))) (+ v "
+           "(- y (* 0.001 x))) (+ u (- x (* 0.001 y))) (+ v (+ y (* 0.001 x))) (- u (+ x (* 0.001 y))) (+ v (- "
+           "(* 0.001 x) y)))) (state (d q i) (+ 17.188733853924695 (* 5.729577951308232 (% q 7)) (* "
+           "0.000000005729577951308232 i))) (state (h q i a) (if (= q 16) a (if (= i " +
+           std::to_string(n) + ") (h (+ q 1) 0 a) (h q (+ i 1) (ثنائي (r (جتا (d q i)) (جيب (d q i)) (* 3 (% q 4)) (* 3 (صحيح (/ q "
+           "4)))) a))))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -2 -2 14 -2 14 14 "
+           "-2 14) (h 0 0 (_ (r 1 0 -99 -99))))))))))";
+}
+
+// n slits 10 m by 2 mm through the middle of a 40 m square slab, each turned 10^-exponent rad
+// from the last, as the reporter's script wrote them (2,000 at 1e-12: 310 KB).
+inline std::string SlabFamilySlitFanText(int n, int exponent)
+{
+    std::string text = "(بلاطة 0 0 0 0 0.2 (_ -20 -20 20 -20 20 20 -20 20)";
+    char number[32];
+    for (int k = 0; k < n; k++) {
+        const double t = 0.3 + k * std::pow(10.0, -exponent), c = std::cos(t), s = std::sin(t), w = 1e-3;
+        const double xy[8] = {-5 * c + w * s, -5 * s - w * c, 5 * c + w * s, 5 * s - w * c,
+                              5 * c - w * s, 5 * s + w * c, -5 * c - w * s, -5 * s + w * c};
+        text += " (_";
+        for (double v : xy) {
+            std::snprintf(number, sizeof number, " %.17g", v);
+            text += number;
+        }
+        text += ")";
+    }
+    return text + ")";
 }

@@ -222,6 +222,76 @@ inline std::vector<std::vector<Vec4>> SlabTurnedSlits(int n, double turn)
     return contours;
 }
 
+// A slit 2 l long and 2 w wide about (u, v), along the unit (c, s).
+inline std::vector<Vec4> SlabSlit(double c, double s, double u, double v, double l, double w)
+{
+    return {Vec4Make(u - l * c + w * s, v - l * s - w * c, 0), Vec4Make(u + l * c + w * s, v + l * s - w * c, 0),
+            Vec4Make(u + l * c - w * s, v + l * s + w * c, 0), Vec4Make(u - l * c - w * s, v - l * s + w * c, 0)};
+}
+
+// clusters clusters of n slits 2 m by 2 mm in a 16 m square slab, on a 3 m grid four to a
+// row, each cluster at its own angle, each slit turned by turn (in radians) from the last in
+// its cluster (16 of 100 turned 1e-10 apart: the 658-byte text of the user who reported them).
+inline std::vector<std::vector<Vec4>> SlabSlitClusters(int clusters, int n, double turn)
+{
+    std::vector<std::vector<Vec4>> contours = {
+        {Vec4Make(-2, -2, 0), Vec4Make(14, -2, 0), Vec4Make(14, 14, 0), Vec4Make(-2, 14, 0)}};
+    for (int q = 0; q < clusters; q++)
+        for (int i = 0; i < n; i++) {
+            const double a = 0.3 + 0.1 * (q % 7) + turn * i;
+            contours.push_back(SlabSlit(std::cos(a), std::sin(a), 3.0 * (q % 4), 3.0 * (q / 4), 1, 0.001));
+        }
+    return contours;
+}
+
+// n slits 10 m by 2 mm through the middle of a 40 m square slab, each turned by turn (in
+// radians) from the last (2,000 turned 1e-12 apart: the text the reporter's script wrote).
+inline std::vector<std::vector<Vec4>> SlabSlitFan(int n, double turn)
+{
+    std::vector<std::vector<Vec4>> contours = {
+        {Vec4Make(-20, -20, 0), Vec4Make(20, -20, 0), Vec4Make(20, 20, 0), Vec4Make(-20, 20, 0)}};
+    for (int k = 0; k < n; k++) {
+        const double a = 0.3 + k * turn;
+        contours.push_back(SlabSlit(std::cos(a), std::sin(a), 0, 0, 5, 0.001));
+    }
+    return contours;
+}
+
+// A round of holes turned a hair apart: 1 to 6 bundles of 2 to 60 slits (or thin rectangles
+// of up to a metre's width), each slit of a bundle turned 1e-8 to 1e-13 rad from the last
+// about the bundle's middle or about one of its ends; bundles anywhere over a 20 m slab, so
+// that some cross one another and the outline; at the origin or 1e5 to 1e7 away. No more
+// than 1e-8: two slits turned further apart, whose crossing the nanometre grid of their
+// points moves metres along them, part there by more than the micrometre GEOS's boundary is
+// checked within (so both of two right regions may differ from GEOS's).
+inline SlabRound SlabNearParallelRoundDraw(uint32_t seed)
+{
+    using namespace slab_round;
+    RandomSeed(seed);
+    SlabRound round;
+    const double far = Draw(3) ? 0 : std::pow(10.0, 5 + 2 * Unit());
+    const double ox = far, oy = far * Unit();
+    round.contours.push_back({Vec4Make(ox, oy, 0), Vec4Make(ox + 20, oy, 0), Vec4Make(ox + 20, oy + 20, 0),
+                              Vec4Make(ox, oy + 20, 0)});
+    const int bundles = 1 + Draw(6);
+    std::ostringstream what;
+    what << bundles << " bundles" << (far ? " far out" : "");
+    for (int b = 0; b < bundles; b++) {
+        const int n = 2 + Draw(59);
+        const double turn = std::pow(10.0, -8 - 5 * Unit()), angle = 6.283185307179586 * Unit();
+        const double l = 0.5 + 8 * Unit(), w = Draw(4) ? 0.0005 + 0.01 * Unit() : 0.5 * Unit() + 0.001;
+        const double u = ox + 24 * Unit() - 2, v = oy + 24 * Unit() - 2;
+        const bool aboutEnd = Draw(3) == 0;
+        what << "; " << n << " turned " << turn << (aboutEnd ? " about an end" : "");
+        for (int i = 0; i < n; i++) {
+            const double c = std::cos(angle + i * turn), s = std::sin(angle + i * turn);
+            round.contours.push_back(aboutEnd ? SlabSlit(c, s, u + l * c, v + l * s, l, w) : SlabSlit(c, s, u, v, l, w));
+        }
+    }
+    round.what = what.str();
+    return round;
+}
+
 // ---- GEOS's region
 
 // GEOS's overlays snap-round every point and crossing to this grid (about the outline's first

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "bench/work_units.h"
+#include "geometry/path.h"
+#include "geometry/planar_union.h"
+#include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
@@ -122,8 +125,8 @@ TEST(SlabScript, TheSlabsUsersTypedAreMadeAndOfGeosArea)
 
 // Typed as the user's text in a fresh session: the slab's solid after the user's rebuild,
 // closed and as thick as the slab over GEOS's area of its contours, and the work units the
-// rebuild charged.
-uint64_t RebuildUnitsOfRightSlab(const std::string& text)
+// rebuild charged; in *size, the points of the slab's contours and the faces of its solid.
+uint64_t RebuildUnitsOfRightSlab(const std::string& text, std::size_t* size = nullptr)
 {
     UserTextSession session;
     ScriptEvaluateScript(text.c_str(), 0);
@@ -142,6 +145,10 @@ uint64_t RebuildUnitsOfRightSlab(const std::string& text)
     EXPECT_TRUE(SolidIsClosed(solid, true));
     const double right = GeosAreaOf(slab);
     EXPECT_NEAR(SolidVolume(solid), SlabCapsHeight(slab) * right, 1e-6 * right);
+    if (size) {
+        *size = solid->faces->count;
+        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) *size += contour->points->count;
+    }
     return units;
 }
 
@@ -158,6 +165,31 @@ TEST(SlabScript, SlitsANanoradianApartCostAboutWhatSlitsFurtherApartCost)
     const uint64_t micro = RebuildUnitsOfRightSlab(SlabFamilyTurnedSlitsText(n, "0.0000572957795"));
     EXPECT_GT(micro, 0u);
     EXPECT_LE(hair, 2 * micro) << hair << " units a nanoradian apart, " << micro << " a microradian apart";
+}
+
+// Slits turned a hair from one another cross all along each other, where the rounded crossings
+// ran on a rounding at a time, each pair crossing again a hundred times over, before the
+// exact ones were made (16 clusters of 100 slits 1e-10 rad apart took 23 s, 2,000 slits
+// through a point 1e-12 rad apart 18 to 27 s): the user's rebuild of each, as reported (fewer
+// under the sanitizers), is right and charges no more work for each point of the slab's
+// contours and of its solid than putting some 64 points into a triangulation costs; slits a
+// microradian apart, whose rounded crossings hold, charge about 20.
+TEST(SlabScript, SlitsTurnedAHairApartCostInProportionToTheSlab)
+{
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"16 clusters of slits 1e-10 rad apart", SlabFamilySlitClustersText(RandomRounds(100, 20))},
+        {"slits through a point 1e-12 rad apart", SlabFamilySlitFanText(RandomRounds(2000, 200), 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t size = 0;
+        const uint64_t units = RebuildUnitsOfRightSlab(c.text, &size);
+        EXPECT_GT(size, 0u);
+        EXPECT_LE(units, 64 * PLANAR_POINT_WORK * size) << units << " units for " << size << " points and faces";
+    }
 }
 
 }  // namespace
