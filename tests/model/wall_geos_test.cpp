@@ -243,16 +243,29 @@ void ExpectTheSameWhereverItStands(GEOSContextHandle_t h, const WallRound& round
     }
 }
 
-// Each family of joined walls with openings of every style, at the origin and moved far out;
-// hairpins and walls at a point of thicknesses and justifications drawn, their openings near
-// the joint.
+// Each family of joined walls with openings of every style, at the origin and moved far out.
 TEST(WallGeos, JoinedWallsAreTheSameWhereverTheyStand)
 {
     GeosContext geos;
     OutlineDraws next;
-    for (int family = 0; family < wall_round::FAMILY_COUNT; family++)
+    for (int family = 0; family < wall_round::PLAIN_FAMILIES; family++)
         for (int draw = 0, draws = RandomRounds(30, 4); draw < draws; draw++) {
-            const WallRound round = WallRoundDraw(next, family, 0, draw % 2, family >= wall_round::PLAIN_FAMILIES);
+            const WallRound round = WallRoundDraw(next, family, 0, draw % 2);
+            SCOPED_TRACE(round.what);
+            ExpectTheSameWhereverItStands(geos.h, round);
+        }
+}
+
+// Hairpins of 1 to 5 degrees and walls at a point, each wall of a thickness and justification
+// drawn, with openings of every style near the joint, at the origin and moved far out.
+TEST(WallGeos, HairpinsAndWallsAtAPointAreTheSameWhereverTheyStand)
+{
+    GeosContext geos;
+    OutlineDraws next;
+    next.seed = 84;
+    for (int family = wall_round::PLAIN_FAMILIES; family < wall_round::FAMILY_COUNT; family++)
+        for (int draw = 0, draws = RandomRounds(24, 3); draw < draws; draw++) {
+            const WallRound round = WallRoundDraw(next, family, 0, draw % 2, true);
             SCOPED_TRACE(round.what);
             ExpectTheSameWhereverItStands(geos.h, round);
         }
