@@ -3,8 +3,6 @@
 // opened that holds such a slab. Escape is tapped on the display server as a person taps it,
 // at a chosen read of the key while the build runs; the gauge is read off the screen while
 // the build tells its progress.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <string>
 
@@ -56,17 +54,6 @@ Transaction* LastSlabMoved(double dx)
     return t;
 }
 
-// A round trip on the toolkit's own connection to the display server: the events the server
-// made before it (a tap's) are in the toolkit's hands after it, whatever the order in which
-// the server wrote to its clients.
-void SyncToolkitDisplay()
-{
-    static void* (*display)() = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static void (*sync)(void*) = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
-    ASSERT_TRUE(display && sync);
-    sync(display());
-}
-
 // Taps Escape (pressed and released on the display server) just before read `tapAt` of the
 // key while the slab is still without 3D, then reads it as the application does.
 struct Tapper {
@@ -101,7 +88,7 @@ struct Tapper {
             slabUnbuiltWhenTapped = SolidsOwnedBy(slab) == 0;
             keyboard->Press(kEscape, true);
             keyboard->Press(kEscape, false);
-            SyncToolkitDisplay();
+            EXPECT_TRUE(SyncToolkitDisplay());
             ++readsAfter;
         }
         return real(which);
