@@ -3,7 +3,6 @@
 // display server as a person does: the peer's text runs whole on the user's copy as on every
 // other, and the user's events keep their order.
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,27 +47,12 @@ std::vector<std::pair<int32_t, double>> WallsFrom(int32_t first)
     return walls;
 }
 
-bool Said(const wchar_t* note)
-{
-    for (const std::wstring& line : ConsoleCapture::Lines())
-        if (line.find(note) != std::wstring::npos) return true;
-    return false;
-}
-
 // Presses keys and moves the pointer through the display server: alone on the display.
-class RealInputUsersKeys : public CollabClientTest {
+class RealInputUsersKeys : public ConnectedDeskTest {
 protected:
     void SetUp() override
     {
-        CollabClientTest::SetUp();
-        StillSourceClock();
-        console_.reset(new ConsoleCapture());
-        desk_.reset(new TestDesk());
-        d = desk_->desk;
-        SetUserName("alice");
-        UseRelay(relay);
-        Choose(d, CMD_CONNECT);
-        ASSERT_TRUE(RunEventsUntil(Connected, kBound));
+        ConnectedDeskTest::SetUp();
         ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
         d->Raise();
         ASSERT_TRUE(RunEventsUntilSettled());
@@ -83,14 +67,7 @@ protected:
     void TearDown() override
     {
         Hand::act = nullptr;
-        if (Connected()) {
-            ScriptedPrompts prompts;
-            if (JournalIsModified()) prompts.answers = {ANSWER_NO};
-            Choose(d, CMD_DISCONNECT);
-        }
-        desk_.reset();
-        console_.reset();
-        CollabClientTest::TearDown();
+        ConnectedDeskTest::TearDown();
     }
 
     // The pointer at `across` (0..1) of the plan's width, halfway down, the window settled.
@@ -114,14 +91,8 @@ protected:
     }
 
     WorkClockInPlace clock;
-    CollabRelay relay;
     FakeKeyboard keyboard;
-    qoDesk* d = nullptr;
     wxRect plan;
-
-private:
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<TestDesk> desk_;
 };
 
 }  // namespace
@@ -163,7 +134,7 @@ TEST_F(RealInputUsersKeys, APeersTextRunsWholeOnTheUsersCopyWhateverTheUserTaps)
         if (c.at > 0) {
             EXPECT_GE(Hand::reads, c.at) << "the text ended before the tap";
         }
-        EXPECT_FALSE(Said(L"[Note 1024]")) << "the user's tap stopped the peer's text";
+        EXPECT_FALSE(ConsoleCapture::Said(L"[Note 1024]")) << "the user's tap stopped the peer's text";
         const auto walls = WallsFrom(first);
         if (c.at < 0) {
             everyCopy = walls;
