@@ -3,11 +3,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/popupwin.h>
@@ -15,6 +18,11 @@
 #include <wx/weakref.h>
 
 #include "mainwindow/prompt_box.h"
+
+// Last: their macros (None, Bool, KeyPress...) would clash with the toolkit's names.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#include <X11/keysym.h>
 
 bool EscapeKeyStep(EscapeKeyState* state, bool held, bool windowUp)
 {
@@ -127,62 +135,127 @@ private:
 
 ClosableWindows* s_windows = nullptr;
 
-// The toolkit's queue of the display's events (GDK's, reached at run time: no header of it
-// is needed to build). Every event waiting is taken out, Escape's presses and releases
-// noted, and all of them put back in their order, for the event loop to handle when the
-// work returns to it.
+// The head of XInput 2's device event (XIDeviceEvent), as its protocol library lays it out:
+// GTK takes the keyboard's events through XInput 2, so a key press waits in Xlib's queue as
+// a generic event whose cookie data is this.
+struct XiDeviceEventHead {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display* display;
+    int extension;
+    int evtype;
+    Time time;
+    int deviceid;
+    int sourceid;
+    int detail;
+};
+
+// Escape's presses and releases on the toolkit's connection to the X server, read where they
+// wait and never taken out: nothing of the toolkit's queue moves, so the window later handles
+// every event in the order it came. Each is told once. One that waits in Xlib's queue is
+// known by the queue's own running number; one the toolkit has already moved into its own
+// queue is seen by a filter as it moves, and told then only when the event loop is yielding
+// for painting alone (input held back in the toolkit's queue, the work still under way).
 class DisplayQueue {
 public:
     DisplayQueue()
     {
-        Load(m_display, "gdk_display_get_default");
-        Load(m_get, "gdk_display_get_event");
-        Load(m_put, "gdk_display_put_event");
-        Load(m_free, "gdk_event_free");
-        Load(m_type, "gdk_event_get_event_type");
-        Load(m_keyval, "gdk_event_get_keyval");
+        const wxDisplayInfo info = wxGetDisplayInfo();
+        if (info.type != wxDisplayX11 || !info.dpy) return;
+        m_display = static_cast<Display*>(info.dpy);
+        m_escape = XKeysymToKeycode(m_display, XK_Escape);
+        int event = 0, error = 0;
+        if (!XQueryExtension(m_display, "XInputExtension", &m_xinput, &event, &error)) m_xinput = -1;
+        using AddFilter = void (*)(void*, int (*)(void*, void*, void*), void*);
+        if (auto add = reinterpret_cast<AddFilter>(dlsym(RTLD_DEFAULT, "gdk_window_add_filter"))) add(nullptr, Moved, this);
     }
+
     template <typename Seen>
     void Read(Seen seen)
     {
-        if (!m_display || !m_get || !m_put || !m_free || !m_type || !m_keyval) return;
-        void* display = m_display();
-        if (!display) return;
-        std::vector<void*> events;
-        while (void* event = m_get(display)) {
-            events.push_back(event);
-            const int type = m_type(event);
-            unsigned keyval = 0;
-            if ((type == GDK_KEY_PRESS || type == GDK_KEY_RELEASE) && m_keyval(event, &keyval) && keyval == GDK_KEY_ESCAPE)
-                seen(type == GDK_KEY_PRESS);
-        }
-        for (void* event : events) {
-            m_put(display, event);
-            m_free(event);
+        if (!m_display) return;
+        m_new.clear();
+        XEvent unused;
+        XCheckIfEvent(m_display, &unused, Note, reinterpret_cast<XPointer>(this));
+        for (const Key& key : m_new) {
+            if (m_noted.size() >= kNotedLimit) m_noted.pop_front();
+            m_noted.push_back(key);
+            seen(key.down);
         }
     }
 
 private:
-    static constexpr int GDK_KEY_PRESS = 8, GDK_KEY_RELEASE = 9;
-    static constexpr unsigned GDK_KEY_ESCAPE = 0xff1b;
-    template <typename F>
-    static void Load(F& function, const char* name)
+    struct Key {
+        bool down;
+        Time time;
+    };
+    static constexpr size_t kNotedLimit = 256;
+    static constexpr int XI_KEY_PRESS = 2, XI_KEY_RELEASE = 3;
+    static constexpr int GDK_FILTER_CONTINUE = 0;
+
+    // Escape's press or release in `event`, as Xlib or XInput 2 gives it.
+    bool Escape(const XEvent* event, Key* key) const
     {
-        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+        if (event->type == KeyPress || event->type == KeyRelease) {
+            *key = Key{event->type == KeyPress, event->xkey.time};
+            return event->xkey.keycode == m_escape;
+        }
+        if (event->type != GenericEvent || event->xcookie.extension != m_xinput || !event->xcookie.data) return false;
+        const int type = event->xcookie.evtype;
+        if (type != XI_KEY_PRESS && type != XI_KEY_RELEASE) return false;
+        const auto* device = static_cast<const XiDeviceEventHead*>(event->xcookie.data);
+        *key = Key{type == XI_KEY_PRESS, device->time};
+        return static_cast<unsigned>(device->detail) == m_escape;
     }
-    void* (*m_display)() = nullptr;
-    void* (*m_get)(void*) = nullptr;
-    void (*m_put)(void*, const void*) = nullptr;
-    void (*m_free)(void*) = nullptr;
-    int (*m_type)(const void*) = nullptr;
-    int (*m_keyval)(const void*, unsigned*) = nullptr;
+
+    // Xlib's predicate: it may call nothing of Xlib. Notes what no earlier read saw, and
+    // matches nothing, so that every event stays where it is.
+    static Bool Note(Display*, XEvent* event, XPointer self)
+    {
+        auto* queue = reinterpret_cast<DisplayQueue*>(self);
+        const auto* element = reinterpret_cast<const _XQEvent*>(reinterpret_cast<const char*>(event) - offsetof(_XQEvent, event));
+        if (element->qserial_num <= queue->m_lastRead) return False;
+        queue->m_lastRead = element->qserial_num;
+        Key key{};
+        if (queue->Escape(event, &key)) queue->m_new.push_back(key);
+        return False;
+    }
+
+    // GDK's filter of every event it takes from Xlib's queue, in their order.
+    static int Moved(void* xevent, void*, void* self)
+    {
+        auto* queue = static_cast<DisplayQueue*>(self);
+        Key key{};
+        if (!queue->Escape(static_cast<const XEvent*>(xevent), &key)) return GDK_FILTER_CONTINUE;
+        // Those noted before it left Xlib's queue ahead of it.
+        std::deque<Key>& noted = queue->m_noted;
+        while (!noted.empty() && noted.front().time < key.time) noted.pop_front();
+        if (!noted.empty() && noted.front().time == key.time && noted.front().down == key.down) {
+            noted.pop_front();
+            return GDK_FILTER_CONTINUE;
+        }
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop && loop->IsYielding() && !loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT))
+            EscapeKeyEvent(&s_state, key.down, EscapeClosableWindowUp());
+        return GDK_FILTER_CONTINUE;
+    }
+
+    Display* m_display = nullptr;
+    unsigned m_escape = 0;
+    int m_xinput = -1;
+    unsigned long m_lastRead = 0;
+    std::vector<Key> m_new;
+    std::deque<Key> m_noted;
 };
+
+DisplayQueue* s_queue = nullptr;
 
 void ReadQueuedPresses()
 {
-    static DisplayQueue queue;
+    if (!s_queue) return;
     bool windowUp = false, asked = false;
-    queue.Read([&](bool down) {
+    s_queue->Read([&](bool down) {
         if (!asked) windowUp = EscapeClosableWindowUp();
         asked = true;
         EscapeKeyEvent(&s_state, down, windowUp);
@@ -197,6 +270,7 @@ void EscapeKeyWatch()
     s_windows = new ClosableWindows;
     wxEvtHandler::AddFilter(s_windows);
     s_windows->Register();
+    s_queue = new DisplayQueue;
 }
 
 bool EscapeClosableWindowUp() { return s_windows && s_windows->Up(); }

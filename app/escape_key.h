@@ -25,8 +25,9 @@ void EscapeKeyWorkBegins(EscapeKeyState* state, bool held);
 
 // Escape as the interface reads it, `held` being the key itself: through EscapeKeyStep, the
 // windows being the menus, modal dialogs and popups of ours that are up. The presses and
-// releases the display has queued since the last look are read first, without handing the
-// toolkit any event: nothing of the window's runs meanwhile.
+// releases that came since the last look are read first where they wait, each once: no event
+// is taken out of the toolkit's queue or moved in it, and nothing of the window's runs
+// meanwhile. So it reads down while the key is held, and once for a press released since.
 bool EscapeReadsDown(bool held);
 // EscapeKeyWorkBegins for the interface's reading.
 void EscapeWorkBegins(bool held);

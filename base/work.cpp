@@ -4,7 +4,7 @@
 
 bool (*g_workShouldStop)(uint64_t units) = nullptr;
 uint64_t g_workStops = 0;
-bool (*g_workUsersEscape)(uint64_t units) = nullptr;
+bool g_workUsersEscape = false;
 
 namespace {
 
@@ -25,31 +25,37 @@ bool EscapeRead(uint64_t units)
     return held;
 }
 
-// The user's seam is told from the others by its address alone.
-bool UsersEscapeRead(uint64_t units)
-{
-    return EscapeRead(units);
-}
-
 }  // namespace
 
-WorkEscapeStops::WorkEscapeStops(uint64_t readUnits, bool latched, bool users) : m_outer(g_workShouldStop)
+WorkSeam WorkSeamInstall(bool (*shouldStop)(uint64_t units))
 {
-    if (m_outer) return;
+    const WorkSeam outer{g_workShouldStop, g_workUsersEscape};
+    g_workShouldStop = shouldStop;
+    g_workUsersEscape = false;
+    return outer;
+}
+
+void WorkSeamRestore(const WorkSeam& outer)
+{
+    g_workShouldStop = outer.shouldStop;
+    g_workUsersEscape = outer.users;
+}
+
+WorkEscapeStops::WorkEscapeStops(uint64_t readUnits, bool latched, bool users) : m_outer{g_workShouldStop, g_workUsersEscape}
+{
+    if (m_outer.shouldStop) return;
     m_installed = true;
     s_readUnits = readUnits;
     s_latched = latched;
     s_escapeUnits = readUnits;
     s_escaped = false;
-    if (users)
-        g_workShouldStop = g_workUsersEscape = UsersEscapeRead;
-    else
-        g_workShouldStop = EscapeRead;
+    WorkSeamInstall(EscapeRead);
+    g_workUsersEscape = users;
 }
 
 WorkEscapeStops::~WorkEscapeStops()
 {
     if (!m_installed) return;
-    g_workShouldStop = m_outer;
+    WorkSeamRestore(m_outer);
     s_escaped = false;
 }

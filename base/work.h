@@ -16,10 +16,22 @@ extern bool (*g_workShouldStop)(uint64_t units);
 // stopped (leaving their work undone) compares it before and after.
 extern uint64_t g_workStops;
 
-// The stop seam that reads the user's Escape on a build the user started, once the interface
-// has installed one: what that seam stops is given up to the user's choice (said, and made by
-// a change to it, Run or opening), never made again by the user's next action.
-extern bool (*g_workUsersEscape)(uint64_t units);
+// True while the stop seam in place is the one that reads the user's Escape on a build the
+// user started: what that seam stops is given up to the user's choice (said, and made by a
+// change to it, Run or opening), never made again by the user's next action. Kept by whoever
+// puts a seam in place (WorkEscapeStops, WorkSeamInstall), never told from a seam's address:
+// a wrapper that forwards to the user's seam is still the user's, and two functions of the
+// same code may share one address.
+extern bool g_workUsersEscape;
+
+// A stop seam and whether it is the user's, as WorkSeamInstall found them.
+struct WorkSeam {
+    bool (*shouldStop)(uint64_t units);
+    bool users;
+};
+// Puts `shouldStop` in place (not the user's); returns what was, for WorkSeamRestore.
+WorkSeam WorkSeamInstall(bool (*shouldStop)(uint64_t units));
+void WorkSeamRestore(const WorkSeam& outer);
 
 inline bool WorkShouldStop(uint64_t units)
 {
@@ -64,6 +76,6 @@ public:
     WorkEscapeStops& operator=(const WorkEscapeStops&) = delete;
 
 private:
-    bool (*m_outer)(uint64_t);
+    WorkSeam m_outer;
     bool m_installed = false;
 };

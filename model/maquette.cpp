@@ -258,7 +258,7 @@ bool Build::Defer(const void* element, bool joint) const
     // The user's own build stopped by the user's Escape gives up what it leaves unmade, as an
     // owner's does: said, passed over by the user's ordinary actions, and made by a change to
     // it, Run or opening. What the user's procedures set off for a source leaves nothing.
-    if (!outside && !joint && g_workShouldStop && g_workShouldStop == g_workUsersEscape && !g_cache.leavesGivenUp &&
+    if (!outside && !joint && g_workShouldStop && g_workUsersEscape && !g_cache.leavesGivenUp &&
         (!g_cache.list || solids == g_cache.list)) {
         const auto* e = static_cast<const ElementHeader*>(element);
         g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, nullptr, false, true, false};

@@ -91,7 +91,8 @@ void ScriptPoll()
         ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
     }
     if (account && account->spent) state->interrupted = true;
-    if (state->interrupted || (!s_escapeReadDue && now - s_escapeReadAt < SCRIPT_ESCAPE_READ_NS)) return;
+    if (state->interrupted || (account && account->everyCopy)) return;
+    if (!s_escapeReadDue && now - s_escapeReadAt < SCRIPT_ESCAPE_READ_NS) return;
     s_escapeReadDue = false;
     s_escapeReadAt = now;
     if (IsKeyDown(1)) {

@@ -10,7 +10,7 @@
 // with a limit of work also has a deadline in processor time (the clock below), as a
 // backstop for work that is charged below its real cost; and whoever evaluates, with a
 // limit or without, reads Escape by the same clock while the work goes on, inside long
-// primitives as between steps.
+// primitives as between steps, but for the texts every copy of a shared document applies.
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +40,10 @@ struct ScriptAccount {
     uint64_t freed = 0;
     // Set when it was spent by its memory (the note SCRIPT_MEMORY_BUDGET_NOTE).
     bool memoryStop = false;
+    // A text every copy of a shared document applies (a peer's, or one of no known source):
+    // its limits alone bound it, never the user's keys, so that every copy applies it
+    // alike. A file or a link the user chose to run is the user's to stop.
+    bool everyCopy = false;
 };
 
 // The account of the outermost text under evaluation; null between texts.
@@ -104,8 +108,8 @@ extern uint64_t (*g_scriptSourceClock)();
 uint64_t ScriptMonotonicClock();
 
 // Reads the clock: a passed deadline spends the account (with the note of its steps), a
-// held Escape interrupts (with its note). The evaluator calls it every SCRIPT_POLL_UNITS
-// steps, ScriptCharge whenever that much has been charged since.
+// held Escape interrupts (with its note) what is not every copy's. The evaluator calls it
+// every SCRIPT_POLL_UNITS steps, ScriptCharge whenever that much has been charged since.
 void ScriptPoll();
 // How many evaluations Escape has stopped, ever: whoever runs the user's work compares it
 // before and after.

@@ -397,8 +397,7 @@ void EvaluateText(const char* text, int32_t print)
     void (*outermost)(int32_t) = s_evaluationDepth == 0 ? g_scriptPorts.outermostEvaluation : nullptr;
     if (outermost) outermost(1);
     // The kernel's long loops charge their work to the account open, and stop with it.
-    bool (*outerSeam)(uint64_t) = g_workShouldStop;
-    g_workShouldStop = KernelShouldStop;
+    const WorkSeam outerSeam = WorkSeamInstall(KernelShouldStop);
     ++s_evaluationDepth;
     wchar_t* outerText = state.text;
     const wchar_t* outerPos = state.readPos;
@@ -454,7 +453,7 @@ void EvaluateText(const char* text, int32_t print)
         ScriptReserveRefill();
     }
     --s_evaluationDepth;
-    g_workShouldStop = outerSeam;
+    WorkSeamRestore(outerSeam);
     // The text's copy is freed: it leaves nothing in the document.
     if (copyAccount) copyAccount->bytes -= std::min<uint64_t>(copyBytes, copyAccount->bytes);
     if (outermost) outermost(0);
@@ -549,6 +548,13 @@ bool MemorySpent(ScriptState* source)
     return source->source == SCRIPT_SOURCE_PEER && (source->share.memoryStopped || BytesSpent(KeptBytes(source)));
 }
 
+// Whether the source's texts are applied by every copy of a shared document: a peer's, or
+// those of no known source, which nobody of this copy chose to run.
+bool AppliedByEveryCopy(const ScriptState* source)
+{
+    return source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE;
+}
+
 // Opens a text's account with the limits of one text from outside. A peer's text may start
 // only while the session's share is not spent (its client waits for the share to renew, and
 // ends the connection once the memory share is spent): one that comes anyway is refused,
@@ -572,6 +578,7 @@ bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t no
         }
     }
     share.refusalSaid = false;
+    account->everyCopy = AppliedByEveryCopy(sandbox);
     const uint64_t ns = ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
     account->workLimit = work;
     account->deadline = now + ns;
@@ -814,11 +821,11 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
         account.workLimit = g_scriptOutsideLimits.work;
         account.deadline = began + ScriptDeadlineSpan(account.workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
         account.byteLimit = g_scriptOutsideLimits.bytes;
+        account.everyCopy = true;
     }
     ScriptAccount* const outerAccount = g_scriptAccount;
-    bool (*const outerSeam)(uint64_t) = g_workShouldStop;
     g_scriptAccount = &account;
-    g_workShouldStop = KernelShouldStop;
+    const WorkSeam outerSeam = WorkSeamInstall(KernelShouldStop);
     s_followUp = true;
     if (alive) {
         s_followUpAccount = &account;
@@ -832,7 +839,7 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
     s_followUp = false;
     s_followUpAccount = nullptr;
     s_followUpSource = nullptr;
-    g_workShouldStop = outerSeam;
+    WorkSeamRestore(outerSeam);
     g_scriptAccount = outerAccount;
     if (alive) {
         for (const auto& built : s_builtForText)
@@ -1050,6 +1057,7 @@ void ScriptRunModelProcedure()
         source->modelShare = ScriptAccount{};
         source->modelShare.workLimit = g_scriptOutsideLimits.modelWork;
         source->modelShare.byteLimit = Left(g_scriptOutsideLimits.bytes, KeptBytes(source));
+        source->modelShare.everyCopy = AppliedByEveryCopy(source);
         EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
         if (!shared || !alive(source) || !source->modelShare.spent) continue;
         source->modelSwitchedOff = true;

@@ -229,8 +229,9 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
         watch.frame = static_cast<int32_t>(i);
         CameraLookAt(camera, &frames[i].eye, &frames[i].target);
         RayPicture picture = RayPictureMake(width, height);
-        // Escape stops the tracing part-way: that frame is not a picture of the camera.
-        if (!picture.Valid() || IsKeyDown(1)) break;
+        // Escape stops the tracing part-way: that frame is not a picture of the camera. The
+        // press was read, once, where it stopped the tracing.
+        if (!picture.Valid() || watch.interrupted) break;
         g_rayPicture = std::move(picture);
         const wxString file = folder + AnimationFrameFileName(static_cast<int32_t>(i + 1));
         if (!RayPictureImage(g_rayPicture).SaveFile(file, wxBITMAP_TYPE_PNG)) {

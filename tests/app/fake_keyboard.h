@@ -48,6 +48,12 @@ public:
         fakeKey_(display_, keysymToKeycode_(display_, keysym), down ? 1 : 0, 0);
         sync_(display_, 0);
     }
+    // Moves the pointer to (x, y) of the screen.
+    void MoveTo(int x, int y)
+    {
+        fakeMotion_(display_, -1, x, y, 0);
+        sync_(display_, 0);
+    }
     // Moves the pointer to (x, y) of the screen and clicks the first button there, sent to
     // the server in one go: the press follows the motion with nothing of the program's
     // handled between them, as a quick hand or `xdotool mousemove X Y click 1` does.
@@ -71,6 +77,18 @@ private:
     int (*fakeMotion_)(void*, int, int, int, unsigned long) = nullptr;
     int (*fakeButton_)(void*, unsigned, int, unsigned long) = nullptr;
 };
+
+// A round trip on the toolkit's own connection to the display server: the events the server
+// made before it (a tap's) are in the toolkit's hands after it, whatever the order in which
+// the server wrote to its clients.
+inline bool SyncToolkitDisplay()
+{
+    static void* (*display)() = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static void (*sync)(void*) = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    if (!display || !sync || !display()) return false;
+    sync(display());
+    return true;
+}
 
 // X key symbols.
 constexpr unsigned long kControlLeft = 0xFFE3, kControlRight = 0xFFE4;

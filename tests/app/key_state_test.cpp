@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
 
+#include <vector>
+
+#include "app/escape_key.h"
 #include "app/status_services.h"
+#include "app_test_support.h"
+#include "tests/gui_support/screen.h"
 #include "fake_keyboard.h"
 #include "base/services.h"
 
@@ -46,4 +53,90 @@ TEST_F(RealInputKeyState, HeldKeysAreSeenWithoutProcessingEvents)
         keyboard.Press(c.keysym, false);
         EXPECT_EQ(IsKeyDown(c.which), 0) << c.keysym;
     }
+}
+
+namespace {
+
+// A window of ours on screen with the pointer over it: without a window manager the display
+// server sends the keys to the window under the pointer.
+class RealInputEscapeReads : public KeyStateTest {
+protected:
+    void SetUp() override
+    {
+        KeyStateTest::SetUp();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "keys");
+        frame_->SetSize(40, 40, 300, 200);
+        frame_->Show();
+        frame_->Raise();
+        ASSERT_TRUE(RunEventsUntil([this] { return frame_->IsShownOnScreen(); }));
+        ASSERT_TRUE(keyboard_.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+        const wxRect rect = frame_->GetScreenRect();
+        keyboard_.MoveTo(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        ASSERT_TRUE(SyncToolkitDisplay());
+        ASSERT_TRUE(RunEventsUntilSettled());
+        // Whatever was pressed before is no work's.
+        EscapeWorkBegins(false);
+    }
+    void TearDown() override
+    {
+        frame_->Destroy();
+        wxTheApp->ProcessIdle();
+        KeyStateTest::TearDown();
+    }
+    void Tap()
+    {
+        keyboard_.Press(kEscape, true);
+        keyboard_.Press(kEscape, false);
+        ASSERT_TRUE(SyncToolkitDisplay());
+    }
+    FakeKeyboard keyboard_;
+    wxFrame* frame_ = nullptr;
+};
+
+// Paints what waits and nothing else, as long work does to show its gauge: the toolkit moves
+// the input it holds back into a queue of its own, not handled.
+void PaintOnly()
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    loop.YieldFor(wxEVT_CATEGORY_UI);
+}
+
+}  // namespace
+
+// One tap of Escape, then the key read again and again with no event handled between the
+// reads: down at the first read only, wherever the tap's events wait (the display's queue,
+// or the toolkit's own where painting put them). A second tap reads down once again.
+TEST_F(RealInputEscapeReads, ATapReadsDownOnceHoweverOftenTheKeyIsRead)
+{
+    const struct {
+        const char* where;
+        bool painted;
+    } cases[] = {{"in the display's queue", false}, {"held back by painting", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (int tap = 0; tap < 2; ++tap) {
+            Tap();
+            if (c.painted) PaintOnly();
+            std::vector<int32_t> reads;
+            for (int k = 0; k < 5; ++k) reads.push_back(IsKeyDown(1));
+            EXPECT_EQ(reads, (std::vector<int32_t>{1, 0, 0, 0, 0})) << "tap " << tap;
+        }
+        // The events are the window's still, handled in their turn: read no more.
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_EQ(IsKeyDown(1), 0);
+    }
+    // Held, it reads down at every read; released, no more.
+    keyboard_.Press(kEscape, true);
+    ASSERT_TRUE(SyncToolkitDisplay());
+    EXPECT_EQ(IsKeyDown(1), 1);
+    EXPECT_EQ(IsKeyDown(1), 1);
+    keyboard_.Press(kEscape, false);
+    ASSERT_TRUE(SyncToolkitDisplay());
+    EXPECT_EQ(IsKeyDown(1), 0) << "the press read while held was counted again";
+    // Pressed and released between two reads: once.
+    Tap();
+    EXPECT_EQ(IsKeyDown(1), 1);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    ASSERT_TRUE(RunEventsUntilSettled());
 }

@@ -68,6 +68,13 @@ struct ConsoleCapture {
         g_scriptConsoleSink = [](const wchar_t* line) { Lines().push_back(line); };
     }
     ~ConsoleCapture() { g_scriptConsoleSink = saved; }
+    // Whether a line holds `note`.
+    static bool Said(const wchar_t* note)
+    {
+        for (const std::wstring& line : Lines())
+            if (line.find(note) != std::wstring::npos) return true;
+        return false;
+    }
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 };
@@ -214,6 +221,44 @@ private:
     int64_t (*savedClock_)() = g_ports.collabClock;
     uint64_t (*savedSourceClock_)() = g_scriptSourceClock;
     ScriptOutsideLimits savedLimits_ = g_scriptOutsideLimits;
+};
+
+// The main window connected to its own relay as "alice", in the interface language
+// Language(), the source clock standing and the console's lines captured.
+class ConnectedDeskTest : public CollabClientTest {
+protected:
+    void SetUp() override
+    {
+        CollabClientTest::SetUp();
+        g_language = Language();
+        StillSourceClock();
+        console_.reset(new ConsoleCapture());
+        desk_.reset(new TestDesk());
+        d = desk_->desk;
+        SetUserName("alice");
+        UseRelay(relay);
+        Choose(d, CMD_CONNECT);
+        ASSERT_TRUE(RunEventsUntil(Connected, kBound));
+    }
+    void TearDown() override
+    {
+        if (Connected()) {
+            ScriptedPrompts prompts;
+            if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+            Choose(d, CMD_DISCONNECT);
+        }
+        desk_.reset();
+        console_.reset();
+        CollabClientTest::TearDown();
+    }
+    virtual int Language() const { return 2; }
+
+    CollabRelay relay;
+    qoDesk* d = nullptr;
+
+private:
+    std::unique_ptr<ConsoleCapture> console_;
+    std::unique_ptr<TestDesk> desk_;
 };
 
 // Pictures of the connected window, in English and Arabic: the prompt line saying with

@@ -74,44 +74,19 @@ std::vector<std::vector<double>> AllSolids()
     return all;
 }
 
-bool Said(const wchar_t* note)
-{
-    for (const std::wstring& line : ConsoleCapture::Lines())
-        if (line.find(note) != std::wstring::npos) return true;
-    return false;
-}
-
-// The main window connected to the relay as "alice", the interpreter's clock running by
-// the work charged and the source clock standing; the console's lines captured.
-class CollabEscapeTest : public CollabClientTest {
+// The main window connected to the relay, the interpreter's clock running by the work charged.
+class CollabEscapeTest : public ConnectedDeskTest {
 protected:
     void SetUp() override
     {
-        CollabClientTest::SetUp();
-        g_language = Language();
-        StillSourceClock();
-        console_.reset(new ConsoleCapture());
-        desk_.reset(new TestDesk());
-        d = desk_->desk;
-        SetUserName("alice");
-        UseRelay(relay);
-        Choose(d, CMD_CONNECT);
-        ASSERT_TRUE(RunEventsUntil(Connected, kBound));
+        ConnectedDeskTest::SetUp();
         EvaluateScript(kSpin, 0);
     }
     void TearDown() override
     {
         g_services.IsKeyDown = KeyboardIsKeyDown;
-        if (Connected()) {
-            ScriptedPrompts prompts;
-            if (JournalIsModified()) prompts.answers = {ANSWER_NO};
-            Choose(d, CMD_DISCONNECT);
-        }
-        desk_.reset();
-        console_.reset();
-        CollabClientTest::TearDown();
+        ConnectedDeskTest::TearDown();
     }
-    virtual int Language() const { return 2; }
 
     // Sends a peer's text and waits until the window has applied it and run what it asked
     // for after it, as the user's.
@@ -126,12 +101,6 @@ protected:
     }
 
     WorkClockInPlace clock;
-    CollabRelay relay;
-    qoDesk* d = nullptr;
-
-private:
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<TestDesk> desk_;
 };
 
 // Escape as the user presses it once the user's procedure has been working a while.
@@ -173,7 +142,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     s_escapeHeld = true;
     Peer(kRefreshText, 2.0);
     s_escapeHeld = false;
-    EXPECT_TRUE(Said(L"[Note 1024]")) << "Escape did not stop the run";
+    EXPECT_TRUE(ConsoleCapture::Said(L"[Note 1024]")) << "Escape did not stop the run";
     EXPECT_EQ(ModelBoxes(), spheres) << "the stopped run left the user's model half built";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_PROCEDURE), mine) << "the user's own solids were not put back";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE), trees);
@@ -202,7 +171,7 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
         },
         kBound));
     s_escapeHeld = false;
-    EXPECT_TRUE(Said(L"[Note 1024]")) << "Escape did not stop the run";
+    EXPECT_TRUE(ConsoleCapture::Said(L"[Note 1024]")) << "Escape did not stop the run";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE), remade) << "the stopped run left the user's trees half built";
     EXPECT_EQ(SolidsOf(SOLID_ORIGIN_MAQUETTE).size(), walls);
     EXPECT_EQ(ModelBoxes(), grown);
@@ -275,7 +244,7 @@ TEST_F(RealInputCollabEscape, AnEscapeThatClosesAMenuStopsNoProcedure)
     g_services.IsKeyDown = KeyboardIsKeyDown;
     ASSERT_TRUE(s_pressed) << "Escape was never pressed during the run";
     ASSERT_TRUE(RunEventsUntil([&] { return closed; }, kBound)) << "the press did not close the menu";
-    EXPECT_FALSE(Said(L"[Note 1024]")) << "the Escape that closed the menu stopped the user's procedure";
+    EXPECT_FALSE(ConsoleCapture::Said(L"[Note 1024]")) << "the Escape that closed the menu stopped the user's procedure";
     const std::vector<std::vector<double>> spheres = ModelBoxes();
     ASSERT_EQ(spheres.size(), 3u) << "the user's model is half built";
     EXPECT_NE(spheres, first) << "the run left the first run's spheres";

@@ -3,9 +3,8 @@
 // opened that holds such a slab. Escape is tapped on the display server as a person taps it,
 // at a chosen read of the key while the build runs; the gauge is read off the screen while
 // the build tells its progress.
-#include <dlfcn.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,10 +16,12 @@
 #include "desk_commands_support.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
+#include "model/document.h"
 #include "model/floor.h"
 #include "model/maquette.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
+#include "script/script_account.h"
 #include "script/script_ports.h"
 #include "tests/gui_support/user_session.h"
 #include "tests/support/given_up.h"
@@ -54,17 +55,6 @@ Transaction* LastSlabMoved(double dx)
     CommitAdd(t, g_document->currentFloor->slabs->tail->item);
     CommitAddValue(t, moved);
     return t;
-}
-
-// A round trip on the toolkit's own connection to the display server: the events the server
-// made before it (a tap's) are in the toolkit's hands after it, whatever the order in which
-// the server wrote to its clients.
-void SyncToolkitDisplay()
-{
-    static void* (*display)() = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static void (*sync)(void*) = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
-    ASSERT_TRUE(display && sync);
-    sync(display());
 }
 
 // Taps Escape (pressed and released on the display server) just before read `tapAt` of the
@@ -101,7 +91,7 @@ struct Tapper {
             slabUnbuiltWhenTapped = SolidsOwnedBy(slab) == 0;
             keyboard->Press(kEscape, true);
             keyboard->Press(kEscape, false);
-            SyncToolkitDisplay();
+            EXPECT_TRUE(SyncToolkitDisplay());
             ++readsAfter;
         }
         return real(which);
@@ -169,6 +159,82 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
     Choose(d, CMD_RUN);
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+}
+
+namespace {
+// Taps Escape at the first read of the key once the project script has worked a while (the
+// prelude before it never has), and, when `again`, at the first read in the build after it.
+struct ScriptThenBuildTapper {
+    static inline FakeKeyboard* keyboard = nullptr;
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline bool again = false, inScript = false, inBuild = false;
+    static inline int buildReads = 0;
+    ScriptThenBuildTapper(FakeKeyboard* k, bool twice)
+    {
+        keyboard = k;
+        again = twice;
+        inScript = inBuild = false;
+        buildReads = 0;
+        real = g_services.IsKeyDown;
+        g_services.IsKeyDown = Read;
+    }
+    ~ScriptThenBuildTapper() { g_services.IsKeyDown = real; }
+    static int32_t Read(int32_t which)
+    {
+        if (which != 1) return real(which);
+        if (g_scriptAccount) {
+            if (!inScript && g_scriptAccount->work > 1000000) {
+                Tap();
+                inScript = true;
+            }
+        } else if (inScript) {
+            if (!inBuild && again) Tap();
+            inBuild = true;
+            ++buildReads;
+        }
+        return real(which);
+    }
+    static void Tap()
+    {
+        keyboard->Press(kEscape, true);
+        keyboard->Press(kEscape, false);
+        EXPECT_TRUE(SyncToolkitDisplay());
+    }
+};
+}  // namespace
+
+// Run runs the project script, then builds: a tap that stops the script leaves the build to
+// go on, and makes the given-up slab; a second tap, in the build, stops the build.
+TEST_F(RealInputRunEscape, ATapThatStopsRunsScriptLeavesItsBuildToGoOn)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    const std::string loop = "(state (spin n) (if (= n 0) 0 (spin (- n 1)))) (spin 5000000)";
+    std::snprintf(g_document->scriptText, SCRIPT_BUFFER_SIZE, "%s", loop.c_str());
+    for (bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "a second tap in the build" : "one tap in the script");
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        const uint64_t stops = g_scriptEscapeStops;
+        {
+            ScriptThenBuildTapper tap(&keyboard, twice);
+            Choose(d, CMD_RUN);
+            ASSERT_TRUE(ScriptThenBuildTapper::inScript) << "the project script never read Escape";
+            ASSERT_TRUE(ScriptThenBuildTapper::inBuild) << "Run's build never read Escape";
+        }
+        EXPECT_EQ(g_scriptEscapeStops, stops + 1) << "the tap did not stop the project script";
+        if (twice) {
+            EXPECT_EQ(SolidsOwnedBy(slab), 0u) << "the second tap did not stop the build";
+            EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+            EXPECT_EQ(ScriptThenBuildTapper::buildReads, 1) << "the build went on past the read after the tap";
+        } else {
+            EXPECT_GT(SolidsOwnedBy(slab), 0u) << "the tap that stopped the script stopped the build";
+            EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+        }
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
 }
 
 // The user's own change to the given-up slab (moved, as the displacement tool records it)

@@ -245,6 +245,42 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
     EXPECT_EQ(commands, (std::vector<int32_t>{12, 57}));
 }
 
+// Escape held all along: a text every copy of a shared session applies (a peer's, one of no
+// known source) is bounded by its share alone and runs whole, what follows its loop
+// included; a file the user chose to import is the user's to stop.
+TEST_F(ScriptTest, ThePeersTextsRunWholeWhateverTheUserHolds)
+{
+    DocumentCreate(0);
+    const char* text = "(state (down n) (if (= n 0) 0 (down (- n 1)))) (down 200000) 'done";
+    const struct {
+        const char* from;
+        int32_t kind;  // -1: of no known source
+        bool whole;
+    } cases[] = {
+        {"a peer", SCRIPT_SOURCE_PEER, true},
+        {"no known source", -1, true},
+        {"a file the user imports", SCRIPT_SOURCE_FILE, false},
+    };
+    FakeServices fake;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        fake.keys[1] = true;
+        Lines().clear();
+        if (c.kind < 0) {
+            ScriptEvaluateRestricted(text, 1);
+        } else {
+            ScriptState* source = ScriptSourceBegin(c.kind);
+            ScriptEvaluateFrom(source, text, 1);
+            ScriptSourceEnd(source);
+        }
+        fake.keys[1] = false;
+        const std::wstring said = Joined();
+        EXPECT_EQ(said.find(L"[Note 1024]") == std::wstring::npos, c.whole) << said;
+        EXPECT_EQ(said.size() >= 4 && said.compare(said.size() - 4, 4, L"done") == 0, c.whole) << said;
+    }
+    DocumentDestroy();
+}
+
 TEST_F(ScriptTest, WithoutAConsoleLinesAreDropped)
 {
     g_scriptConsoleSink = nullptr;

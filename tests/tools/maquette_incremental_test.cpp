@@ -706,6 +706,59 @@ TEST_F(MaquetteGivenUpTest, ATextFromOutsideThatChangesItBuildsItOnItsOwnShare)
     EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
 }
 
+namespace {
+bool (*s_usersSeam)(uint64_t) = nullptr;
+uint64_t s_forwarded = 0;
+// A meter over the stop seam in place (a test's, a benchmark's): it counts and forwards.
+bool Forward(uint64_t units)
+{
+    s_forwarded += units;
+    return s_usersSeam(units);
+}
+}  // namespace
+
+// The user's own build, stopped by the user's Escape, gives up what it leaves unmade: so it
+// does when a meter forwards to the user's seam, and no seam put over the user's is taken
+// for it (a text's evaluation inside the build).
+TEST_F(MaquetteGivenUpTest, TheUsersStoppedBuildGivesUpWhatItLeavesWhoeverForwardsItsSeam)
+{
+    slab->smooth = 64;
+    for (bool forwarded : {false, true}) {
+        SCOPED_TRACE(forwarded ? "a meter forwards to the user's seam" : "the user's seam");
+        RebuildAndCompare();
+        Displace(slab, 0.25);
+        {
+            WorkEscapeStops users(1, true, true);
+            EXPECT_TRUE(g_workUsersEscape);
+            {
+                const WorkSeam outer = WorkSeamInstall(StopAtOnce);
+                EXPECT_FALSE(g_workUsersEscape) << "a seam over the user's was taken for the user's";
+                WorkSeamRestore(outer);
+            }
+            EXPECT_TRUE(g_workUsersEscape);
+            s_usersSeam = g_workShouldStop;
+            s_forwarded = 0;
+            if (forwarded) g_workShouldStop = Forward;
+            fake.keys[1] = true;
+            MaquetteRebuild();
+            fake.keys[1] = false;
+            g_workShouldStop = s_usersSeam;
+            EXPECT_EQ(s_forwarded > 0, forwarded);
+        }
+        EXPECT_FALSE(g_workUsersEscape);
+        EXPECT_EQ(SolidsOf(slab), 0u) << "Escape did not stop the build";
+        EXPECT_EQ(MaquetteGivenUpCount(), 1u) << "the user's stopped build left the slab unmade, not given up";
+        MaquetteChooseGivenUp();
+        MaquetteRebuild();
+        EXPECT_GT(SolidsOf(slab), 0u);
+        EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    }
+    {
+        WorkEscapeStops others(1, true);
+        EXPECT_FALSE(g_workUsersEscape) << "a build the user did not start read as the user's";
+    }
+}
+
 TEST_F(MaquetteGivenUpTest, EscapeStopsItsBuildAloneAndLeavesItGivenUp)
 {
     // A finely smoothed slab: cutting its caps asks the seam.

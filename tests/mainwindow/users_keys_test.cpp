@@ -1,0 +1,198 @@
+// The user's keys and pointer while a peer's text of the shared session runs, the main window
+// connected to the test relay and on screen, Escape tapped and the pointer moved on the
+// display server as a person does: the peer's text runs whole on the user's copy as on every
+// other, and the user's events keep their order.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/statusbr.h>
+
+#include "../app/fake_keyboard.h"
+#include "tests/mainwindow/collab_client_fixture.h"
+
+namespace {
+
+// "(حذف id)": the deletion of element `id`.
+std::string DeleteText(int32_t id) { return "(\xD8\xAD\xD8\xB0\xD9\x81 " + std::to_string(id) + ")"; }
+
+// A loop of `n` rounds.
+std::string Spin(int n) { return "(state (spin n) (if (= n 0) 0 (spin (- n 1)))) (spin " + std::to_string(n) + ")"; }
+
+// The interpreter's clock runs by the work charged; at its read number `at` of an evaluation
+// under way, the user's hand acts.
+struct Hand {
+    static inline int reads = 0, at = -1, escapeReadsAfter = 0;
+    static inline std::function<void()> act;
+    static uint64_t Clock()
+    {
+        if (act && g_scriptAccount && ++reads == at) act();
+        return WorkClock();
+    }
+    // The key as the application reads it, the reads after the hand acted counted.
+    static int32_t Keys(int32_t which)
+    {
+        if (which == 1 && act && reads >= at) ++escapeReadsAfter;
+        return KeyboardIsKeyDown(which);
+    }
+};
+
+// The walls made since element `first` was the next id: each one's id from `first` and its y.
+std::vector<std::pair<int32_t, double>> WallsFrom(int32_t first)
+{
+    std::vector<std::pair<int32_t, double>> walls;
+    for (const WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls))
+        if (w->id >= first) walls.emplace_back(w->id - first, w->start.y);
+    return walls;
+}
+
+// Presses keys and moves the pointer through the display server: alone on the display.
+class RealInputUsersKeys : public ConnectedDeskTest {
+protected:
+    void SetUp() override
+    {
+        ConnectedDeskTest::SetUp();
+        ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+        d->Raise();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        plan = d->GetFloorCanvas()->GetScreenRect();
+        // Without a window manager the display server sends the keys to the window under the
+        // pointer.
+        MoveTo(0.5);
+        Hand::act = nullptr;
+        g_scriptClock = Hand::Clock;
+        g_services.IsKeyDown = Hand::Keys;
+    }
+    void TearDown() override
+    {
+        Hand::act = nullptr;
+        ConnectedDeskTest::TearDown();
+    }
+
+    // The pointer at `across` (0..1) of the plan's width, halfway down, the window settled.
+    void MoveTo(double across)
+    {
+        keyboard.MoveTo(At(across).x, At(across).y);
+        ASSERT_TRUE(SyncToolkitDisplay());
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+    wxPoint At(double across) const
+    {
+        return wxPoint(plan.x + static_cast<int>(across * plan.width), plan.y + plan.height / 2);
+    }
+    wxString Readout() const { return d->GetStatusBar()->GetStatusText(2); }
+
+    // Sends a peer's text and waits until the window has applied it and whatever came before.
+    bool PeerText(const std::string& text, const std::function<bool()>& applied)
+    {
+        relay.SendToAll(CollabCommandFrame(text.c_str()));
+        return RunEventsUntil([&] { return applied() && !ScriptOutsideTextRunning(); }, kBound);
+    }
+
+    WorkClockInPlace clock;
+    FakeKeyboard keyboard;
+    wxRect plan;
+};
+
+}  // namespace
+
+// A peer's loop then a wall, the user tapping Escape at a moment of it: the wall is made on
+// the user's copy as on a copy where nobody tapped, the peer's next wall takes the id it takes
+// there, and the peer's deletion of the first wall by its id removes the same wall.
+TEST_F(RealInputUsersKeys, APeersTextRunsWholeOnTheUsersCopyWhateverTheUserTaps)
+{
+    const struct {
+        const char* when;
+        int at;
+    } cases[] = {
+        {"nobody taps, as on every other copy", -1},
+        {"a tap as the text begins", 1},
+        {"a tap early in its loop", 30},
+        {"a tap late in its loop", 200},
+    };
+    std::vector<std::pair<int32_t, double>> everyCopy;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        ConsoleCapture::Lines().clear();
+        const int32_t first = static_cast<int32_t>(g_document->elementIds->count);
+        Hand::reads = 0;
+        Hand::at = c.at;
+        Hand::act = [this] {
+            keyboard.Press(kEscape, true);
+            keyboard.Press(kEscape, false);
+            EXPECT_TRUE(SyncToolkitDisplay());
+        };
+        relay.SendToAll(CollabCommandFrame((Spin(400000) + " " + WallText("0", "-2", "8", "-2")).c_str()));
+        relay.SendToAll(CollabCommandFrame(WallText("0", "5", "8", "5").c_str()));
+        relay.SendToAll(CollabCommandFrame(DeleteText(first).c_str()));
+        ASSERT_TRUE(PeerText(WallText("0", "9", "8", "9"), [&] {
+            const auto walls = WallsFrom(first);
+            return !walls.empty() && walls.back().second == 9;
+        }));
+        Hand::act = nullptr;
+        if (c.at > 0) {
+            EXPECT_GE(Hand::reads, c.at) << "the text ended before the tap";
+        }
+        EXPECT_FALSE(ConsoleCapture::Said(L"[Note 1024]")) << "the user's tap stopped the peer's text";
+        const auto walls = WallsFrom(first);
+        if (c.at < 0) {
+            everyCopy = walls;
+            EXPECT_EQ(walls, (std::vector<std::pair<int32_t, double>>{{1, 5}, {2, 9}}));
+        } else {
+            EXPECT_EQ(walls, everyCopy) << "the user's copy differs from the others";
+        }
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+}
+
+// The pointer moved over the plan to A, B, then C while the main thread is busy with a
+// peer's loop, or with the user's own (which reads Escape as it goes): once the window has
+// handled them, the plan has been told the moves as when they came with the window idle, in
+// their order, and shows the same read-out.
+TEST_F(RealInputUsersKeys, ThePointersMovesDuringALoopKeepTheirOrder)
+{
+    MoveTo(0.3);
+    const wxString atA = Readout();
+    MoveTo(0.7);
+    ASSERT_NE(Readout(), atA) << "the plan shows no read-out of the pointer";
+    std::vector<int> told;
+    d->GetFloorCanvas()->Bind(wxEVT_MOTION, [&told](wxMouseEvent& event) {
+        told.push_back(event.GetX());
+        event.Skip();
+    });
+    const auto moves = [this] {
+        for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
+        EXPECT_TRUE(SyncToolkitDisplay());
+    };
+    std::vector<int> idleTold;
+    wxString idleReadout;
+    for (const char* busy : {"", "a peer's loop", "the user's own loop"}) {
+        SCOPED_TRACE(*busy ? busy : "the window idle");
+        MoveTo(0.1);
+        told.clear();
+        Hand::reads = Hand::escapeReadsAfter = 0;
+        Hand::at = 5;
+        Hand::act = moves;
+        if (!*busy) {
+            moves();
+        } else if (busy[0] == 'a') {
+            ASSERT_TRUE(PeerText(Spin(600000), [] { return Hand::reads >= Hand::at; }));
+        } else {
+            EvaluateScript(Spin(600000).c_str(), 0);
+            EXPECT_GT(Hand::escapeReadsAfter, 0) << "the user's loop read Escape no more once the pointer moved";
+        }
+        Hand::act = nullptr;
+        ASSERT_TRUE(RunEventsUntilSettled());
+        if (!*busy) {
+            idleTold = told;
+            idleReadout = Readout();
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told.front(), At(0.3).x - plan.x);
+            continue;
+        }
+        ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
+        EXPECT_EQ(told, idleTold) << "the moves came out of order";
+        EXPECT_EQ(Readout(), idleReadout);
+    }
+}
