@@ -100,6 +100,11 @@ void MaquetteClipAtElevation();
 // whole for the next section, on someone else's time: its element waits, without solids,
 // for the owner's deferred build, which makes and cuts it within the owner's share.
 void MaquetteClipAtElevationFor(const void* owner);
+// How many solids the sections since the last whole one were stopped before cutting (Escape,
+// a spent share): left whole, behind the plane too, until a section cuts them.
+size_t MaquetteSectionLeftWhole();
+// "Cut stopped, solids uncut:" and the count: said while they stay so.
+constexpr int32_t MSG_SECTION_STOPPED = 1398;
 
 // The palette indexes of the sun-hours colours, from 11 sunlit hours to none.
 extern const int32_t g_sunHoursRamp[12];
