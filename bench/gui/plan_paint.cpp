@@ -26,6 +26,7 @@
 #include "model/opening.h"
 #include "model/selection.h"
 #include "model/wall.h"
+#include "tests/support/coinciding_openings.h"
 #include "views/floor_canvas.h"
 #include "views/plan_geometry.h"
 #include "views/plan_paint.h"
@@ -213,17 +214,7 @@ void WallOfOpenings(int n)
     WallRecord* w = WallCopy(g_document->wallTemplate);
     WallSetEnds(w, &a, &b);
     WallLink(w);
-    for (int i = 0; i < n; ++i) {
-        OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-        o->wall = w;
-        o->startOffset = 7.0;
-        o->endOffset = 10.0;
-        o->apron = 0.9;
-        o->angle = 90.0;
-        o->frame = frame;
-        o->glazing = glazing;
-        OpeningLink(o);
-    }
+    CoincidingOpenings(w, n, frame, glazing);
     Matrix4 scale, shift;
     Mat4Scaling(&scale, 1.9 / 400, 1.9 / 400, 1.9 / 400);
     Mat4Translation(&shift, -200, 0, 0);

@@ -899,15 +899,12 @@ TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
 // percentage stays that no work is making, through the user's undo and a display switch.
 TEST_F(CollabClientTest, APeersGaugeEndsWithItsText)
 {
-    CollabRelay relay;
-    ASSERT_TRUE(relay.Listening());
-    TestDesk desk;
-    qoDesk* d = desk.desk;
-    SetUserName("alice");
-    Connect(d, relay);
+    OwnSession session;
+    ConnectAsAlice(session);
+    qoDesk* d = session.d;
     const uint32_t lamps = Lamps();
     ProgressSeen progress;
-    ASSERT_TRUE(PeerText(relay, d->GetCollabLink(), "(\xD8\xAA\xD9\x82\xD8\xAF\xD9\x85 57) " + LampText(1)));
+    ASSERT_TRUE(PeerText(session.relay, session.link, "(\xD8\xAA\xD9\x82\xD8\xAF\xD9\x85 57) " + LampText(1)));
     ASSERT_EQ(Lamps(), lamps + 1);
     EXPECT_NE(std::find(ProgressSeen::told.begin(), ProgressSeen::told.end(), 57), ProgressSeen::told.end());
     ASSERT_FALSE(ProgressSeen::told.empty());

@@ -18,8 +18,9 @@
 #include "model/maquette.h"
 #include "model/opening.h"
 #include "model/slab_caps_cache.h"
+#include "tests/support/coinciding_openings.h"
 #include "tests/support/fake_services.h"
-#include "tests/views/allocated_bytes.h"
+#include "tests/support/failing_new.h"
 #include "tests/tools/journal_random_walk.h"
 #include "tests/views/plan_scene.h"
 #include "views/plan_geometry.h"
@@ -164,7 +165,7 @@ TEST_F(PlanArraysTest, OneWallMovedAmongManyBuildsThatWallAlone)
     EXPECT_EQ(Updated(), patched);
 }
 
-#if OKF_COUNTED_NEW
+#if OKF_ADDRESS_SPACE_TESTS
 // A wall's openings are prepared in proportion to their number: four times the openings, about
 // four times the bytes taken, where a part copied at every opening took sixteen times.
 TEST_F(PlanArraysTest, AWallOfManyOpeningsTakesMemoryInProportionToThem)
@@ -172,28 +173,15 @@ TEST_F(PlanArraysTest, AWallOfManyOpeningsTakesMemoryInProportionToThem)
     WallRecord* wall = AddWall(0, 10, 400, 10, 1);
     CompositeRecord* frame = AddComposite(0.1);
     CompositeRecord* glazing = AddComposite(0.02);
-    auto add = [&](int count) {
-        for (int k = 0; k < count; ++k) {
-            OpeningRecord* o = OpeningCopy(g_document->openingTemplate);
-            o->wall = wall;
-            o->startOffset = 7.0;
-            o->endOffset = 10.0;
-            o->apron = 0.9;
-            o->angle = 90.0;
-            o->frame = frame;
-            o->glazing = glazing;
-            OpeningLink(o);
-        }
-    };
     auto taken = [] {
         PlanGeometry g;
-        const size_t before = AllocatedBytes();
+        const size_t before = g_newBytes;
         PlanGeometryBuild(g_document, Settings(), &g);
-        return AllocatedBytes() - before;
+        return g_newBytes - before;
     };
-    add(1000);
+    CoincidingOpenings(wall, 1000, frame, glazing);
     const size_t thousand = taken();
-    add(3000);
+    CoincidingOpenings(wall, 3000, frame, glazing);
     const size_t fourThousand = taken();
     EXPECT_LT(fourThousand, 6 * thousand) << thousand << " bytes for 1,000 openings";
 }
