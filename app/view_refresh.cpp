@@ -319,6 +319,14 @@ void TellUncut()
     else ShowPrompt(MSG_SECTION_UNCUT, count.utf8_string().c_str());
 }
 
+// The section at the elevation, told as a stopped build is when it was stopped short.
+void CutAtElevation(const void* owner)
+{
+    MaquetteClipAtElevationFor(owner);
+    if (qoDesk* desk = CurrentDesk()) desk->KeepSectionStoppedNotice();
+    TellUncut();
+}
+
 struct DeferredRun {
     ScriptState* source;
     bool stale;
@@ -329,8 +337,7 @@ void BuildDeferred(void* data)
     auto* run = static_cast<DeferredRun*>(data);
     if (!g_document || !g_document->solids) return;
     run->stale = MaquetteBuildDeferred(run->source) != 0;
-    MaquetteClipAtElevationFor(run->source);
-    TellUncut();
+    CutAtElevation(run->source);
 }
 
 // How many elements a file's or a link's follow-ups had to make when they began, by source:
@@ -487,10 +494,7 @@ void ModelWork(int32_t what)
     }
     s_inModelWork = false;
     if (g_scriptEscapeStops != escapes) s_userStopped = true;
-    if (what & MODEL_WORK) {
-        MaquetteClipAtElevation();
-        TellUncut();
-    }
+    if (what & MODEL_WORK) CutAtElevation(nullptr);
 }
 
 // The model work a text from outside asks for: the solids of what it changed now, the rest
@@ -504,8 +508,7 @@ int32_t OutsideModelWork(int32_t what)
     s_inModelWork = true;
     if (OutsideMaquette(solids)) later |= REFRESH_MAQUETTE;
     s_inModelWork = false;
-    MaquetteClipAtElevationFor(ScriptOutsideSource());
-    TellUncut();
+    CutAtElevation(ScriptOutsideSource());
     return later;
 }
 

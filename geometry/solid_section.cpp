@@ -42,6 +42,14 @@ void ChargeAhead(WorkMeter* meter, uint64_t units)
     for (uint64_t done = 0; done < units; done += kWorkMeterBatch) Charge(meter, std::min(kWorkMeterBatch, units - done));
 }
 
+// The steps of a search among n items, and a sort's per item: at least one.
+uint64_t Log2(size_t n)
+{
+    uint64_t steps = 1;
+    while (n >>= 1) ++steps;
+    return steps;
+}
+
 Vec4 Minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0}; }
 double Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vec4& a) { return std::sqrt(Dot(a, a)); }
@@ -65,7 +73,7 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
         nodes.emplace_back(reinterpret_cast<uintptr_t>(p), static_cast<uint32_t>(mesh->points.size()));
         mesh->points.push_back(p->position);
     }
-    ChargeAhead(meter, nodes.size());
+    ChargeAhead(meter, nodes.size() * Log2(nodes.size()));
     std::sort(nodes.begin(), nodes.end());
     auto point = [&](const PointNode* p) {
         const uintptr_t at = reinterpret_cast<uintptr_t>(p);
@@ -74,9 +82,10 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
         return found->second;
     };
     mesh->faces.reserve(solid->faces->count);
+    const uint64_t search = Log2(nodes.size());
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
         // Three searches among the nodes.
-        Charge(meter, 6);
+        Charge(meter, 3 * search);
         mesh->faces.push_back({point(f->a), point(f->b), point(f->c)});
     }
     if (!mesh->points.empty()) mesh->origin = mesh->points[0];

@@ -66,6 +66,8 @@ public:
     // Keeps on the prompt line, beside what it says, how many elements a text from outside
     // gave up and what builds them, for as long as any is without 3D.
     void KeepGivenUpNotice();
+    // Says, while they stay so, how many solids a stopped section left whole.
+    void KeepSectionStoppedNotice();
 
     wxGLCanvas* GetFloorCanvas() const { return m_floorCanvas; }
     wxGLCanvas* GetElevationCanvas() const { return m_elevationCanvas; }

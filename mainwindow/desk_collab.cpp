@@ -97,6 +97,16 @@ void qoDesk::KeepGivenUpNotice()
     bar->KeptSaidBy(notice, {MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP), MessageText(MSG_NOTHING_BUT_GIVEN_UP)});
 }
 
+void qoDesk::KeepSectionStoppedNotice()
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    const wxString notice = MessageText(MSG_SECTION_STOPPED);
+    if (!bar || !MaquetteSectionLeftWhole() || bar->KeepsPrompt(notice)) return;
+    bar->KeepPrompt(
+        notice, [] { return MaquetteSectionLeftWhole() > 0; }, true,
+        [] { return wxString::Format("%zu", MaquetteSectionLeftWhole()); });
+}
+
 void qoDesk::OnConnect(wxCommandEvent&)
 {
     if (!g_document || g_document->connected == 1 || m_collab->State() != LINK_CLOSED) return;

@@ -7,8 +7,11 @@
 #include <optional>
 #include "base/work.h"
 
-// Units of work between two reads of Escape: a few milliseconds of the kernel's work.
-constexpr uint64_t USER_BUILD_READ_UNITS = uint64_t{1} << 18;
+// Units of work between two reads of Escape: well under a quarter of a second of the kernel's
+// dearest units (a solid's faces made one by one, a triangulation's points inserted) on a
+// loaded machine, where four times as many kept a cut or a slab's caps from reading it for a
+// second.
+constexpr uint64_t USER_BUILD_READ_UNITS = uint64_t{1} << 16;
 
 // While it lives (`user`: the work is the user's, no text from outside running), the work
 // charged reads Escape, unless another stop seam is in place (an evaluation reads Escape

@@ -104,7 +104,12 @@ void MaquetteClipAtElevationFor(const void* owner);
 // the plane meets it): they are left whole, never emptied, and the user is told of them.
 size_t MaquetteSectionUncutCount();
 // Said of them after the section: "Left whole, the section could not cut them:", and the count.
-constexpr int32_t MSG_SECTION_UNCUT = 1398;
+constexpr int32_t MSG_SECTION_UNCUT = 1399;
+// How many solids the sections since the last whole one were stopped before cutting (Escape,
+// a spent share): left whole, behind the plane too, until a section cuts them.
+size_t MaquetteSectionLeftWhole();
+// "Cut stopped, solids uncut:" and the count: said while they stay so.
+constexpr int32_t MSG_SECTION_STOPPED = 1398;
 
 // The palette indexes of the sun-hours colours, from 11 sunlit hours to none.
 extern const int32_t g_sunHoursRamp[12];

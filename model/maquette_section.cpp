@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/services.h"
 #include "base/work.h"
 #include "geometry/solid_section.h"
 #include "geometry/solid_primitives.h"
@@ -118,6 +119,34 @@ struct InFront {
     bool Has(const SolidRecord* solid) const { return solids.count(solid) != 0; }
 };
 InFront s_inFront;
+// The solids the sections since the last whole one left uncut, told to stop before them.
+size_t s_leftWhole = 0;
+
+// The section's progress by the faces of the solids it has to cut, shown while it runs when
+// they are enough to take a while: a cut of a slab of many holes takes seconds.
+constexpr size_t SECTION_GAUGE_FACES = size_t{1} << 16;
+class SectionGauge {
+public:
+    explicit SectionGauge(size_t faces) : total_(faces), shown_(faces >= SECTION_GAUGE_FACES)
+    {
+        if (shown_) ShowProgress(1);
+    }
+    ~SectionGauge()
+    {
+        if (shown_) ShowProgress(0);
+    }
+    SectionGauge(const SectionGauge&) = delete;
+    SectionGauge& operator=(const SectionGauge&) = delete;
+    void Cut(size_t faces)
+    {
+        done_ += faces;
+        if (shown_) ShowProgress(static_cast<int32_t>(std::clamp<size_t>(100 * done_ / total_, 1, 99)));
+    }
+
+private:
+    size_t total_, done_ = 0;
+    bool shown_;
+};
 
 // The solids the latest section met and could not cut: left whole, and said.
 size_t s_uncut = 0;
@@ -166,10 +195,12 @@ bool Clipped(const SolidRecord* solid)
 }
 
 // The solids the owner's rebuild made and whose cut its account stopped wait for the owner's
-// deferred build; those of other elements stay whole until a section has time for them.
-void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
+// deferred build; those of other elements stay whole until a section has time for them. How
+// many stay whole.
+size_t DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
 {
-    if (!owner || stopped.empty()) return;
+    const size_t all = stopped.size();
+    if (!owner || stopped.empty()) return all;
     const std::vector<ListNode*>& made = MaquetteMadeNodes();
     const std::unordered_set<const ListNode*> own(made.begin(), made.end());
     stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [&](const ListNode* n) { return !own.count(n); }),
@@ -180,6 +211,7 @@ void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
         s_inFront.solids.erase(solid);
         s_inFront.cut.erase(solid);
     }
+    return all - stopped.size();
 }
 
 }  // namespace
@@ -188,10 +220,15 @@ void MaquetteClipAtElevation() { MaquetteClipAtElevationFor(nullptr); }
 
 size_t MaquetteSectionUncutCount() { return s_uncut; }
 
+size_t MaquetteSectionLeftWhole() { return s_leftWhole; }
+
 void MaquetteClipAtElevationFor(const void* owner)
 {
     s_uncut = 0;
-    if (!g_document || !g_document->solids || !g_document->currentElevation) return;
+    if (!g_document || !g_document->solids || !g_document->currentElevation) {
+        s_leftWhole = 0;
+        return;
+    }
     WorkEscapeStops escape(ESCAPE_READ_UNITS, true);
     const uint64_t sectionStops = g_workStops;
     Matrix4 frame, toWorld;
@@ -216,32 +253,39 @@ void MaquetteClipAtElevationFor(const void* owner)
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
-        DeferStopped(owner, stopped);
+        s_leftWhole += DeferStopped(owner, stopped);
         return;
     }
     // And one that it kept as this plane cut it last time is as it should be.
+    auto cutBefore = [&](const SolidRecord* solid) {
+        return recall && MaquetteKept(solid) && (s_inFront.Has(solid) || s_inFront.cut.count(solid));
+    };
+    size_t faces = 0;
+    for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
+        if (Clipped(solid) && !cutBefore(solid)) faces += solid->faces ? solid->faces->count : 0;
+    SectionGauge gauge(faces);
     std::unordered_set<const SolidRecord*> inFront, cut;
     for (ListNode* node = g_document->solids->head; node; node = node->next) {
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
         if (!Clipped(solid)) continue;
-        if (recall && MaquetteKept(solid)) {
-            if (s_inFront.Has(solid)) {
-                inFront.insert(solid);
-                continue;
-            }
-            if (s_inFront.cut.count(solid)) {
-                cut.insert(solid);
-                continue;
-            }
+        if (cutBefore(solid)) {
+            if (s_inFront.Has(solid)) inFront.insert(solid);
+            else cut.insert(solid);
+            continue;
         }
+        const size_t solidFaces = solid->faces ? solid->faces->count : 0;
         if (Clip(node, frame, toWorld, sectionStops, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
+        gauge.Cut(solidFaces);
     }
-    if (!remember) return;
+    if (!remember) {
+        s_leftWhole = stopped.size();
+        return;
+    }
     s_inFront.cut = std::move(cut);
     s_inFront.document = g_document;
     s_inFront.list = g_document->solids;
     s_inFront.frame = frame;
     s_inFront.rebuild = rebuild;
     s_inFront.solids = std::move(inFront);
-    DeferStopped(owner, stopped);
+    s_leftWhole = DeferStopped(owner, stopped);
 }

@@ -148,7 +148,7 @@ ScriptCell* PrimProgress(ScriptCell* a)
     ScriptCell* n = Arg(a, 0);
     if (!IsNumber(n)) return g_scriptFalse;
     int32_t percent = ScriptTruncate(n->number);
-    if (percent >= 0 && percent <= 100) ShowProgress(percent);
+    if (percent >= 0 && percent <= 100) ScriptShowProgress(percent);
     return g_scriptTrue;
 }
 

@@ -86,6 +86,9 @@ std::wstring SourceName(int32_t kind);
 
 // How many texts are under evaluation, in every state.
 int32_t s_evaluationDepth = 0;
+// Whether a text under evaluation has set the gauge: no work makes its percentage once the
+// outermost text has ended.
+bool s_textGauge = false;
 
 // How many texts from outside are under evaluation, their sandboxes and everything they
 // set off in the user's state included.
@@ -457,9 +460,19 @@ void EvaluateText(const char* text, int32_t print)
     // The text's copy is freed: it leaves nothing in the document.
     if (copyAccount) copyAccount->bytes -= std::min<uint64_t>(copyBytes, copyAccount->bytes);
     if (outermost) outermost(0);
+    if (s_evaluationDepth == 0 && s_textGauge) {
+        s_textGauge = false;
+        ShowProgress(0);
+    }
 }
 
 }  // namespace
+
+void ScriptShowProgress(int32_t percent)
+{
+    s_textGauge = true;
+    ShowProgress(percent);
+}
 
 // Every evaluation that the rest of the system asks for (a part's script, an element's
 // procedure, a menu command's text) runs in the user's state, even when a text from

@@ -29,6 +29,9 @@ extern const wchar_t* const SCRIPT_PRELUDE;
 constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
 
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);
+// The progress primitive's gauge: shown while the text that set it runs, and emptied when
+// the outermost text ends, a peer's as the user's.
+void ScriptShowProgress(int32_t percent);
 void ShowScriptPosition(int32_t offset);
 
 // Evaluates a text in the user's state (the current one, or the one a text from outside

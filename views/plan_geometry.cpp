@@ -253,10 +253,8 @@ void WallPiece(const FloorRecord* floor, const WallRecord* wall, const Colouring
         PlanOpeningFigure figure;
         if (!PlanOpeningBuild(in, &figure)) continue;
         PlanColour oc = col.Line(floor, opening, opening->task, PLAN_BLACK);
-        size_t arcPoints = 0;
-        for (const std::vector<Vec4>& arc : figure.arcs) arcPoints += arc.empty() ? 0 : 2 * (arc.size() - 1);
-        p.parts[2].reserve(p.parts[2].size() + 6 * figure.whiteOut.size());
-        p.parts[3].reserve(p.parts[3].size() + 2 * figure.lines.size() + arcPoints);
+        // The openings' parts grow by doubling: reserving each opening's share in turn would
+        // copy the part at every opening.
         for (const auto& q : figure.whiteOut) {
             for (int32_t k : {0, 1, 2, 0, 2, 3}) Put(p.parts[2], q[k], col.s.background);
         }

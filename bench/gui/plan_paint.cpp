@@ -2,8 +2,8 @@
 // same lines and triangles raw with vertex arrays in one call per primitive kind. Counters:
 // paint_ms and raw_ms per frame, their ratio, the one-off build of the element arrays
 // (build_ms) and the first paint that includes it, and the paint time per wall. Then one
-// wall moved in a 20,000-wall plan: the edited frame against a plain repaint. Needs a
-// display: run under xvfb-run.
+// wall moved in a 20,000-wall plan: the edited frame against a plain repaint. And one wall
+// of 1,000 to 32,000 openings, prepared and painted. Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -26,6 +26,7 @@
 #include "model/opening.h"
 #include "model/selection.h"
 #include "model/wall.h"
+#include "tests/support/coinciding_openings.h"
 #include "views/floor_canvas.h"
 #include "views/plan_geometry.h"
 #include "views/plan_paint.h"
@@ -199,6 +200,55 @@ void BM_PlanEdit(benchmark::State& state)
                 plain / frames, edit / plain);
     DocumentDestroy();
 }
+
+// One 400 m wall holding n coinciding openings, as a text of a loop makes them, in a document
+// made anew for each round: the first paint, which prepares the wall's piece, and a repaint.
+// prepare_ms is the arrays alone; us_per_opening the first paint over the openings.
+void WallOfOpenings(int n)
+{
+    DocumentCreate(0);
+    DocumentSetCurrentComposite(Composite({0.1, 0.1, 0.1}), 7);
+    CompositeRecord* frame = Composite({0.05});
+    CompositeRecord* glazing = Composite({0.01});
+    const Vec4 a = Vec4Make(0, 0, 0), b = Vec4Make(400, 0, 0);
+    WallRecord* w = WallCopy(g_document->wallTemplate);
+    WallSetEnds(w, &a, &b);
+    WallLink(w);
+    CoincidingOpenings(w, n, frame, glazing);
+    Matrix4 scale, shift;
+    Mat4Scaling(&scale, 1.9 / 400, 1.9 / 400, 1.9 / 400);
+    Mat4Translation(&shift, -200, 0, 0);
+    Mat4Multiply(&g_document->transforms[0].view, &scale, &shift);
+}
+
+void BM_WallOfOpenings(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    GlViewMakeCurrent(*s_canvas);
+    glDrawBuffer(GL_BACK);
+    double first = 0.0, repaint = 0.0, prepare = 0.0;
+    for (auto _ : state) {
+        WallOfOpenings(n);
+        PlanGeometry g;
+        prepare += Milliseconds([&] {
+            PlanGeometryBuild(g_document, PlanDrawSettings{0, PlanColour{0, 0.8, 0.8}, PlanColour{1, 1, 1}}, &g);
+        });
+        PlanGeometryInvalidate();
+        const double f = Milliseconds([] { PlanRender(kWidth, kHeight); });
+        first += f;
+        repaint += Milliseconds([] { PlanRender(kWidth, kHeight); });
+        state.SetIterationTime(f / 1000.0);
+        DocumentDestroy();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["first_paint_ms"] = first / frames;
+    state.counters["repaint_ms"] = repaint / frames;
+    state.counters["prepare_ms"] = prepare / frames;
+    state.counters["us_per_opening"] = first / frames * 1000.0 / n;
+}
+
+BENCHMARK(BM_WallOfOpenings)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK(BM_PlanEdit)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,6 +1,7 @@
-// Run (Ctrl+E) of a slab a text from outside gave up, in the main window wired as the
-// application wires it, the elevation shown: a slab of 40 x 40 m crossed by 500 slits each
-// way (the reproducer's). Escape is tapped on the display server (pressed and released at
+// Run (Ctrl+E) of a slab a text from outside gave up (RunThenEscape), and of the same slab once
+// a first Run built it (RunOfBuiltThenEscape), in the main window wired as the application
+// wires it, the elevation shown: a slab of 40 x 40 m crossed by 500 slits each way (the
+// reproducer's). Escape is tapped on the display server (pressed and released at
 // once, through XTest, by a thread of the bench) a number of seconds after Run began; the
 // main thread runs the command as the menu sends it. Cases (counters), by the second of the
 // tap (0: no tap, Run builds it all):
@@ -50,6 +51,7 @@
 #include "script/script_runner.h"
 #include "tests/app/fake_keyboard.h"
 #include "tests/support/given_up.h"
+#include "tests/support/progress_seen.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
 #include "widgets/prompts.h"
@@ -123,7 +125,10 @@ void Choose(qoDesk* desk, int id)
     if (item) item->GetMenu()->SendEvent(id, -1);
 }
 
-void RunThenEscape(benchmark::State& state)
+// Run, as RunThenEscape measures it, of the slab given up (`built` false) or of the same slab
+// once a first Run has built it (`built` true: nothing is left to build, the section and the
+// views' paint remain). gauge_max: the highest percentage the gauge showed during Run.
+void MeasureRun(benchmark::State& state, bool built)
 {
     const double tapAt = static_cast<double>(state.range(0));
     FakeKeyboard keyboard;
@@ -148,6 +153,11 @@ void RunThenEscape(benchmark::State& state)
         RunEventsFor(0.5);
         const int32_t slab = GivenUpSlab(500);
         RunEventsFor(0.5);
+        if (built) {
+            Choose(desk, CMD_RUN);
+            RunEventsFor(0.5);
+        }
+        ProgressSeen progress;
 
         std::atomic<bool> done{false};
         Clock::time_point tapped{};
@@ -186,6 +196,23 @@ void RunThenEscape(benchmark::State& state)
         state.counters["given_up"] = double(MaquetteGivenUpCount());
         auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
         state.counters["said"] = bar && bar->KeepsPrompt(MessageText(MSG_GIVEN_UP)) ? 1 : 0;
+        state.counters["section_said"] = bar && bar->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)) ? 1 : 0;
+        state.counters["gauge_max"] =
+            ProgressSeen::told.empty() ? 0 : *std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end());
+
+        // The views' paint of what Run left, each shown view once: every face sent.
+        auto paint = [](wxWindow* view) {
+            if (!view || !view->IsShownOnScreen()) return 0.0;
+            const Clock::time_point from = Clock::now();
+            view->Refresh(false);
+            view->Update();
+            return Seconds(from, Clock::now());
+        };
+        state.counters["paint_elevation_s"] = paint(desk->GetElevationCanvas());
+        state.counters["paint_3d_s"] = paint(desk->GetModelCanvas());
+        size_t faces = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) faces += s->faces ? s->faces->count : 0;
+        state.counters["faces"] = double(faces);
 
         desk->Destroy();
         RunEventsFor(0.2);
@@ -193,7 +220,11 @@ void RunThenEscape(benchmark::State& state)
     }
 }
 
+void RunThenEscape(benchmark::State& state) { MeasureRun(state, false); }
+void RunOfBuiltThenEscape(benchmark::State& state) { MeasureRun(state, true); }
+
 BENCHMARK(RunThenEscape)->Arg(2)->Arg(4)->Arg(7)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RunOfBuiltThenEscape)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

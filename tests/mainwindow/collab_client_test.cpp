@@ -3,6 +3,7 @@
 // server can break the stream, and two clients that must end with the same document.
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -37,6 +38,7 @@
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
 #include "tests/support/outside_runaway.h"
+#include "tests/support/progress_seen.h"
 #include "tests/support/shared_session_texts.h"
 #include "tests/support/source_clock.h"
 #include "tests/support/work_clock.h"
@@ -891,6 +893,27 @@ TEST_F(CollabClientTest, APeersTextLeavesNoCodeBehind)
     prompts.answers = {ANSWER_NO};
     Choose(d, CMD_DISCONNECT);
     EXPECT_FALSE(Connected());
+}
+
+// A peer's "(تقدم 57)" shows on the user's gauge while its text runs, and goes with it: no
+// percentage stays that no work is making, through the user's undo and a display switch.
+TEST_F(CollabClientTest, APeersGaugeEndsWithItsText)
+{
+    OwnSession session;
+    ConnectAsAlice(session);
+    qoDesk* d = session.d;
+    const uint32_t lamps = Lamps();
+    ProgressSeen progress;
+    ASSERT_TRUE(PeerText(session.relay, session.link, "(\xD8\xAA\xD9\x82\xD8\xAF\xD9\x85 57) " + LampText(1)));
+    ASSERT_EQ(Lamps(), lamps + 1);
+    EXPECT_NE(std::find(ProgressSeen::told.begin(), ProgressSeen::told.end(), 57), ProgressSeen::told.end());
+    ASSERT_FALSE(ProgressSeen::told.empty());
+    EXPECT_EQ(ProgressSeen::told.back(), 0);
+    EXPECT_EQ(d->GetProgressGauge()->GetValue(), 0);
+    RunToolOnce(TOOL_UNDO);
+    ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps; }, kBound));
+    Choose(d, CMD_ELEVATION_VIEW);
+    EXPECT_EQ(d->GetProgressGauge()->GetValue(), 0);
 }
 
 // A peer's flat text of ten thousand walls, ordinary work, builds every wall, however long a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -95,6 +96,44 @@ struct Tapper {
             ++readsAfter;
         }
         return real(which);
+    }
+};
+
+// Taps Escape once the work shows progress on the gauge, and counts the reads of the key after
+// the tap; records what the gauge is told.
+struct TapAtGauge {
+    static inline FakeKeyboard* keyboard = nullptr;
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline void (*shown)(int32_t) = nullptr;
+    static inline bool tapped = false;
+    static inline int readsAfter = 0;
+    static inline std::vector<int32_t> told;
+    explicit TapAtGauge(FakeKeyboard* k)
+    {
+        keyboard = k;
+        tapped = false;
+        readsAfter = 0;
+        told.clear();
+        real = g_services.IsKeyDown;
+        shown = g_services.ShowProgress;
+        g_services.IsKeyDown = [](int32_t which) {
+            if (which == 1 && tapped) ++readsAfter;
+            return real(which);
+        };
+        g_services.ShowProgress = [](int32_t percent) {
+            told.push_back(percent);
+            shown(percent);
+            if (percent <= 0 || tapped) return;
+            tapped = true;
+            keyboard->Press(kEscape, true);
+            keyboard->Press(kEscape, false);
+            SyncToolkitDisplay();
+        };
+    }
+    ~TapAtGauge()
+    {
+        g_services.IsKeyDown = real;
+        g_services.ShowProgress = shown;
     }
 };
 
@@ -294,7 +333,8 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheBuildOfTheUsersText)
 }
 
 // The section of the elevation after Run's build is the user's work too: a tap once the
-// slab is built stops it at the next read, and Run answers.
+// slab is built stops it at the next read, and Run answers; the stop is said. Run of the model
+// so built cuts what was left whole, with its gauge, and a tap stops it too.
 TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheSectionAfterRun)
 {
     FakeKeyboard keyboard;
@@ -312,7 +352,26 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheSectionAfterRun)
     ASSERT_TRUE(Tapper::tapped) << "nothing read Escape once the slab was built";
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(Tapper::readsAfter, 1) << "the section went on past the read after the tap";
+    // The stop is said as a stopped build's is, while the solids it left stay whole.
+    EXPECT_GT(MaquetteSectionLeftWhole(), 0u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)));
     ASSERT_TRUE(RunEventsUntilSettled());
+
+    // Run of the model now built has the section left to make: its gauge shows, and a tap
+    // stops it at the next read as it stopped the first.
+    {
+        TapAtGauge tap(&keyboard);
+        Choose(d, CMD_RUN);
+        ASSERT_TRUE(TapAtGauge::tapped) << "Run of the built model showed no gauge";
+        EXPECT_EQ(TapAtGauge::readsAfter, 1) << "Run went on past the read after the tap";
+        EXPECT_EQ(TapAtGauge::told.back(), 0);
+    }
+    EXPECT_GT(MaquetteSectionLeftWhole(), 0u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)));
+    ASSERT_TRUE(RunEventsUntilSettled());
+    Choose(d, CMD_RUN);
+    EXPECT_EQ(MaquetteSectionLeftWhole(), 0u);
+    EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)); }, 20000));
 }
 
 // A project that holds a slab not built yet: opening it builds it in its first build, which
@@ -438,6 +497,37 @@ TEST_F(ScreenshotRunProgress, TheGaugeIsOnScreenWhileRunBuilds)
         EXPECT_TRUE(picture.SaveFile(ScreenshotFolder() + "/" + name + ".png", wxBITMAP_TYPE_PNG));
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(d, name + "_after").empty());
+    }
+}
+
+// A section stopped short (here by a stop seam once the slab is built, as Escape stops it) is
+// said beside the line's text, in either language, until a section cuts what it left whole.
+TEST_F(ScreenshotRunProgress, AStoppedSectionIsSaid)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        Choose(d, CMD_ELEVATION_VIEW);
+        static int32_t slab;
+        slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        {
+            bool (*outer)(uint64_t) = g_workShouldStop;
+            g_workShouldStop = [](uint64_t) { return SolidsOwnedBy(slab) > 0; };
+            Choose(d, CMD_RUN);
+            g_workShouldStop = outer;
+        }
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        EXPECT_GT(MaquetteSectionLeftWhole(), 0u);
+        EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)));
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_NE(Bar(d)->PromptAsDrawn().Find(MessageText(MSG_SECTION_STOPPED)), wxNOT_FOUND);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "section_stopped_ar" : "section_stopped_en").empty());
+        Choose(d, CMD_RUN);
+        EXPECT_EQ(MaquetteSectionLeftWhole(), 0u);
+        EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)); }, 20000));
     }
 }
 

@@ -298,3 +298,15 @@ TEST_F(MessagesTest, TextsKeepTheirTabsBlanksAndMarkup)
     EXPECT_EQ(std::count(about.begin(), about.end(), '\n'), 2);
     EXPECT_NE(about.find("4.7.2"), std::string::npos);
 }
+
+// The texts that send the user to Run name it as its menu item does (806), in every language.
+TEST_F(MessagesTest, TextsThatNameRunNameItAsItsMenuDoes)
+{
+    for (int language : {kArabic, kEnglish, kFrench, kSpanish}) {
+        std::string menu = Text(language, 806);
+        // The Arabic sentence takes the item's word with its article.
+        if (language == kArabic) menu = "\xD8\xA7\xD9\x84" + menu;
+        for (int number : {1395, 1396, 1397})
+            EXPECT_NE(Text(language, number).find(menu), std::string::npos) << language << " " << number << ": " << Text(language, number);
+    }
+}

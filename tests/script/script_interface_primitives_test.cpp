@@ -154,7 +154,8 @@ TEST_F(ScriptInterfaceTest, SelectionBrowserAndProgress)
     EXPECT_EQ(Run("(موضوع \"Site\" \"North\")"), L"True");
     EXPECT_EQ(s_topics.size(), 1u);
     EXPECT_EQ(Run("(تقدم 40) (تقدم 140) (تقدم \"x\")"), L"True|True|False");
-    EXPECT_EQ(fake->progress, (std::vector<int>{40}));
+    // The gauge shows while the text runs and ends with it.
+    EXPECT_EQ(fake->progress, (std::vector<int>{40, 0}));
     EXPECT_EQ(Run("(ترك) (انتقاء \"+\" \"g\" \"f\" \"=\")"), L"True|False");
 }
 

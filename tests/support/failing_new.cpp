@@ -7,6 +7,7 @@
 volatile bool g_newFails = false;
 volatile size_t g_newFailsFrom = 0;
 volatile size_t g_newBlocks = 0;
+volatile size_t g_newBytes = 0;
 
 namespace {
 
@@ -19,13 +20,17 @@ void* operator new(std::size_t size)
     void* p = Fails(size) ? nullptr : std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     g_newBlocks = g_newBlocks + 1;
+    g_newBytes = g_newBytes + size;
     return p;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     void* p = Fails(size) ? nullptr : std::malloc(size ? size : 1);
-    if (p) g_newBlocks = g_newBlocks + 1;
+    if (p) {
+        g_newBlocks = g_newBlocks + 1;
+        g_newBytes = g_newBytes + size;
+    }
     return p;
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }

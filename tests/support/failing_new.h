@@ -1,5 +1,5 @@
 #pragma once
-// The kernel tests' operator new, which a test can make fail as it does once the system
+// The tests' operator new, which a test can make fail as it does once the system
 // refuses memory. Under AddressSanitizer the allocator must stay its own (and the address
 // space can not be limited, its shadow takes terabytes): there the tests that need it are
 // left out, and OKF_ADDRESS_SPACE_TESTS is 0.
@@ -21,6 +21,7 @@
 extern volatile bool g_newFails;
 // While not 0, every operator new of at least this many bytes fails.
 extern volatile size_t g_newFailsFrom;
-// How many blocks operator new has given, ever.
+// How many blocks operator new has given, ever, and how many bytes.
 extern volatile size_t g_newBlocks;
+extern volatile size_t g_newBytes;
 #endif

@@ -18,7 +18,9 @@
 #include "model/maquette.h"
 #include "model/opening.h"
 #include "model/slab_caps_cache.h"
+#include "tests/support/coinciding_openings.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/failing_new.h"
 #include "tests/tools/journal_random_walk.h"
 #include "tests/views/plan_scene.h"
 #include "views/plan_geometry.h"
@@ -162,6 +164,28 @@ TEST_F(PlanArraysTest, OneWallMovedAmongManyBuildsThatWallAlone)
     const std::string patched = Dump(cache.Arrays());
     EXPECT_EQ(Updated(), patched);
 }
+
+#if OKF_ADDRESS_SPACE_TESTS
+// A wall's openings are prepared in proportion to their number: four times the openings, about
+// four times the bytes taken, where a part copied at every opening took sixteen times.
+TEST_F(PlanArraysTest, AWallOfManyOpeningsTakesMemoryInProportionToThem)
+{
+    WallRecord* wall = AddWall(0, 10, 400, 10, 1);
+    CompositeRecord* frame = AddComposite(0.1);
+    CompositeRecord* glazing = AddComposite(0.02);
+    auto taken = [] {
+        PlanGeometry g;
+        const size_t before = g_newBytes;
+        PlanGeometryBuild(g_document, Settings(), &g);
+        return g_newBytes - before;
+    };
+    CoincidingOpenings(wall, 1000, frame, glazing);
+    const size_t thousand = taken();
+    CoincidingOpenings(wall, 3000, frame, glazing);
+    const size_t fourThousand = taken();
+    EXPECT_LT(fourThousand, 6 * thousand) << thousand << " bytes for 1,000 openings";
+}
+#endif
 
 }  // namespace
 
