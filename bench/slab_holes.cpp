@@ -365,6 +365,18 @@ void BM_TurnedSlits(benchmark::State& state)
     }
 }
 
+// The script as the user's console has it, its steps going to the journal: once a run.
+void StartUsersConsole()
+{
+    static bool started = false;
+    if (started) return;
+    DocumentFollowScriptHooks();
+    BenchScriptSetUp([](const wchar_t*) {});
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    started = true;
+}
+
 // n slits turned a nanoradian apart (the second argument 9) or a microradian (6), typed as
 // the user's text in a fresh document, then the user's rebuild: its seconds ("rebuild_s"),
 // the text's own ("typed_s"), GEOS's region of the slab's contours ("geos_s") and the
@@ -372,14 +384,7 @@ void BM_TurnedSlits(benchmark::State& state)
 void BM_TypedSlitsRebuild(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    static bool started = false;
-    if (!started) {
-        DocumentFollowScriptHooks();
-        BenchScriptSetUp([](const wchar_t*) {});
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-        started = true;
-    }
+    StartUsersConsole();
     const std::string text = SlabFamilyTurnedSlitsText(n, state.range(1) == 9 ? "0.0000000572957795" : "0.0000572957795");
     double typed = 0, rebuilt = 0, theirs = 0;
     bool closed = false;
@@ -564,14 +569,7 @@ void BM_SectionRoundsAgainstGeos(benchmark::State& state)
 void BM_JoinedWallSectionRoundsAgainstGeos(benchmark::State& state)
 {
     const int rounds = static_cast<int>(state.range(0));
-    static bool started = false;
-    if (!started) {
-        DocumentFollowScriptHooks();
-        BenchScriptSetUp([](const wchar_t*) {});
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-        started = true;
-    }
+    StartUsersConsole();
     double ours = 0, theirs = 0;
     int elements = 0, wrong = 0, open = 0, skipped = 0, sides = 0;
     for (auto _ : state) {
