@@ -389,19 +389,24 @@ void BM_SlitFan(benchmark::State& state)
     CapsBesideGeos(state, SlabSlitFan(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
 }
 
+// The script as the user's console has it, its steps going to the journal: once a run.
+void StartUsersConsole()
+{
+    static bool started = false;
+    if (started) return;
+    DocumentFollowScriptHooks();
+    BenchScriptSetUp([](const wchar_t*) {});
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    started = true;
+}
+
 // The user's text typed in a fresh document, then the user's rebuild: its seconds
 // ("rebuild_s"), the text's own ("typed_s"), GEOS's region of the slab's contours ("geos_s")
 // and the rebuild's time over GEOS's ("vs_geos"); "closed" when the slab's solid is.
 void TypedRebuildBesideGeos(benchmark::State& state, const std::string& text)
 {
-    static bool started = false;
-    if (!started) {
-        DocumentFollowScriptHooks();
-        BenchScriptSetUp([](const wchar_t*) {});
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-        started = true;
-    }
+    StartUsersConsole();
     double typed = 0, rebuilt = 0, theirs = 0;
     bool closed = false;
     for (auto _ : state) {
@@ -604,14 +609,7 @@ void BM_SectionRoundsAgainstGeos(benchmark::State& state)
 void BM_JoinedWallSectionRoundsAgainstGeos(benchmark::State& state)
 {
     const int rounds = static_cast<int>(state.range(0));
-    static bool started = false;
-    if (!started) {
-        DocumentFollowScriptHooks();
-        BenchScriptSetUp([](const wchar_t*) {});
-        g_scriptPorts.document.recordStep = PostedStepRecord;
-        g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
-        started = true;
-    }
+    StartUsersConsole();
     double ours = 0, theirs = 0;
     int elements = 0, wrong = 0, open = 0, skipped = 0, sides = 0;
     for (auto _ : state) {

@@ -370,11 +370,34 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The outcome of a cut made by `make`: whatever throws out of it is no part kept.
+template <typename Make>
+SolidSectionOutcome Outcome(Make make)
+{
+    try {
+        return make();
+    } catch (const Stopped&) {
+        return SOLID_SECTION_STOPPED;
+    } catch (const NotMade&) {
+        return SOLID_SECTION_NOT_MADE;
+    } catch (const std::bad_alloc&) {
+        return SOLID_SECTION_NOT_MADE;
+    } catch (const CGAL::Polygon_mesh_processing::Corefinement::Self_intersection_exception&) {
+        return SOLID_SECTION_NOT_MADE;
+    } catch (const CGAL::Failure_exception&) {
+        return SOLID_SECTION_NOT_MADE;
+    }
+}
+
+}  // namespace
+
 SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& frame, double reach, WorkMeter* meter,
                                      SolidRecord** out)
 {
     *out = nullptr;
-    try {
+    return Outcome([&] {
         Mesh mesh;
         ReadMesh(solid, &mesh, meter);
         Framed framed;
@@ -383,20 +406,14 @@ SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& fr
         if (!cut.Clip() || !cut.Close()) return SOLID_SECTION_NOT_MADE;
         *out = cut.Build(solid->originFlags);
         return SOLID_SECTION_MADE;
-    } catch (const Stopped&) {
-        return SOLID_SECTION_STOPPED;
-    } catch (const NotMade&) {
-        return SOLID_SECTION_NOT_MADE;
-    } catch (const std::bad_alloc&) {
-        return SOLID_SECTION_NOT_MADE;
-    }
+    });
 }
 
 SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix4& frame, WorkMeter* meter,
                                           SolidRecord** out)
 {
     *out = nullptr;
-    try {
+    return Outcome([&] {
         Mesh mesh;
         ReadMesh(solid, &mesh, meter);
         ExactMesh exact;
@@ -452,15 +469,5 @@ SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix
         }
         *out = BuildSolid(points, triangles, solid->originFlags, meter);
         return SOLID_SECTION_MADE;
-    } catch (const Stopped&) {
-        return SOLID_SECTION_STOPPED;
-    } catch (const NotMade&) {
-        return SOLID_SECTION_NOT_MADE;
-    } catch (const std::bad_alloc&) {
-        return SOLID_SECTION_NOT_MADE;
-    } catch (const CGAL::Polygon_mesh_processing::Corefinement::Self_intersection_exception&) {
-        return SOLID_SECTION_NOT_MADE;
-    } catch (const CGAL::Failure_exception&) {
-        return SOLID_SECTION_NOT_MADE;
-    }
+    });
 }

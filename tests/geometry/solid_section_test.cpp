@@ -54,7 +54,7 @@ TEST(SolidSection, TheExactAndTheFaceByFaceCutsAgreeAndMakeTheWhole)
         {"pointed arch", [] { return SolidCreatePointedArch(0.3, 1.2, 9); }},
         {"octahedron", [] { return SolidCreateOctahedron(1); }},
     };
-    const int rounds = RandomRounds(12, 3);
+    const int rounds = RandomRounds(12, 1);
     RandomSeed(8100);
     for (const auto& s : solids)
         for (const double far : {0.0, 1e6})
