@@ -509,24 +509,7 @@ void BM_SectionThroughAStar(benchmark::State& state)
 
 // Whether every directed edge of the solid (its corners taken by position) comes back the
 // other way as often.
-bool ClosedMesh(const SolidRecord* solid)
-{
-    std::map<std::array<double, 3>, int> ids;
-    std::map<std::pair<int, int>, int> uses;
-    auto id = [&](const PointNode* p) {
-        return ids.emplace(std::array<double, 3>{p->position.x, p->position.y, p->position.z}, static_cast<int>(ids.size()))
-            .first->second;
-    };
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        const int a = id(f->a), b = id(f->b), c = id(f->c);
-        uses[{a, b}]++, uses[{b, c}]++, uses[{c, a}]++;
-    }
-    for (const auto& [edge, count] : uses) {
-        const auto back = uses.find({edge.second, edge.first});
-        if (back == uses.end() || back->second != count) return false;
-    }
-    return solid->faces->count > 0;
-}
+bool ClosedMesh(const SolidRecord* solid) { return solid->faces->count > 0 && JoinedClosed(solid); }
 
 // Random sections of slabs (tests/geometry/section_rounds.h: every kind of hole, one to three
 // holes of any width besides, at the origin and far out), the rounds 0 to n - 1, each side of
