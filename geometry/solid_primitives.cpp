@@ -26,6 +26,13 @@ uint32_t Segments(uint32_t n) { return n < 3 ? 3 : n; }
 
 Vec4 RingPoint(double r, uint32_t k, uint32_t n, double z)
 {
+    // The quarter points exactly: a cosine of a rounded 3/2 pi is 1.8e-16, not 0, and put an
+    // elliptic opening's bottom that far beside a jamb, a rounding off the wall's floor.
+    if (uint64_t{4} * k % n == 0) {
+        static const double c[4] = {1, 0, -1, 0};
+        const uint64_t q = uint64_t{4} * k / n % 4;
+        return Vec4Make(r * c[q], r * c[(q + 3) % 4], z);
+    }
     double a = FULL_TURN * k / n;
     return Vec4Make(r * std::cos(a), r * std::sin(a), z);
 }

@@ -728,3 +728,26 @@ TEST(SolidPrimitives, CopiesFitByWhatTheyMake)
         EXPECT_EQ(SolidCopiesFit(c.copies, c.cost), c.fits ? 1 : 0);
     }
 }
+
+// A ring's quarter points lie on the axes exactly: an elliptic opening's bottom a rounding
+// beside a jamb left the wall a point off its floor.
+TEST(SolidPrimitives, RingsQuarterPointsLieOnTheAxes)
+{
+    for (const uint32_t n : {4u, 8u, 12u, 32u, 64u}) {
+        SCOPED_TRACE(n);
+        SolidRecord* cylinder = SolidCreateCylinder(1.0, 0.625, n);
+        ASSERT_TRUE(cylinder);
+        size_t onAxes = 0;
+        for (const PointNode* v : ListItems<PointNode>(cylinder->vertices)) {
+            const double r = std::hypot(v->position.x, v->position.y);
+            if (r == 0) continue;
+            if (std::fabs(v->position.x) < 1e-9 || std::fabs(v->position.y) < 1e-9) {
+                EXPECT_TRUE(v->position.x == 0 || v->position.y == 0) << v->position.x << " " << v->position.y;
+                EXPECT_EQ(std::fabs(v->position.x) + std::fabs(v->position.y), 0.625);
+                ++onAxes;
+            }
+        }
+        EXPECT_EQ(onAxes, 8u);  // four on the top ring, four on the bottom
+        SolidDestroy(&cylinder);
+    }
+}
