@@ -67,9 +67,9 @@ void DrawFaces(const SolidRecord* solid)
     for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) EmitFace(f);
 }
 
-void DrawEdges(SolidRecord* solid, const Vec4& n, const Vec4& offset)
+void DrawEdges(const std::vector<FacadeSegment>& segments)
 {
-    for (const FacadeSegment& s : FacadeEdgeSegments(solid, n, offset)) {
+    for (const FacadeSegment& s : segments) {
         glVertex3d(s.from.x, s.from.y, s.from.z);
         glVertex3d(s.to.x, s.to.y, s.to.z);
     }
@@ -252,8 +252,9 @@ void qoElevationCanvas::Render()
         glColor3f(0.0f, 0.0f, 0.0f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glBegin(GL_LINES);
-        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) DrawEdges(s, n, offset);
+        for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) DrawEdges(edges_.Segments(s, n, offset));
         glEnd();
+        edges_.Sweep();
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColor3f(0.5f, 0.5f, 0.5f);

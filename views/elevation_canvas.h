@@ -5,6 +5,7 @@
 // drives the editing tools with the facade as the active view.
 #include <wx/image.h>
 
+#include "views/facade_scene.h"
 #include "widgets/gl/view_canvas.h"
 
 class qoElevationCanvas : public qoViewCanvas {
@@ -27,6 +28,8 @@ private:
     void LoadMatrices(int width, int height);
     void OnMouse(wxMouseEvent& event) override;
     void OnSize(wxSizeEvent& event) override;
+
+    FacadeEdgeCache edges_;
 };
 
 // The facade's part of a view refresh: the flow experiment once after the Simulation

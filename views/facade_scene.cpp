@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "base/list.h"
@@ -51,6 +52,10 @@ double CosineBetween(const Vec4& a, const Vec4& b)
     return c > 1.0 ? 1.0 : c < -1.0 ? -1.0 : c;
 }
 
+// Bit for bit, so that a NaN equals itself and -0 differs from 0: equal inputs give the same
+// edges whatever their values.
+bool Same(const Vec4& a, const Vec4& b) { return std::memcmp(&a, &b, sizeof(Vec4)) == 0; }
+
 }  // namespace
 
 Vec4 FacadeEdgeOffset(const Vec4& normal, double scale)
@@ -60,8 +65,12 @@ Vec4 FacadeEdgeOffset(const Vec4& normal, double scale)
     return Vec4Make(normal.x * f, normal.y * f, normal.z * f, 0.0);
 }
 
-std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
-                                              WorkMeter* meter)
+namespace {
+
+// FacadeEdgeSegments; `unlisted` tells whether a face had a corner missing from the vertex
+// list (its position then counts too, and a comparison of the list would not see it move).
+std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter,
+                                     bool* unlisted)
 {
     std::vector<FacadeSegment> segments;
     if (!solid || !solid->faces || !solid->vertices || solid->faces->count == 0 || solid->vertices->count == 0)
@@ -151,7 +160,88 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
     ResetScratch(solid);
     for (size_t v = listed; v < vertices.size(); ++v) vertices[v]->mark = -1;
     if (meter) meter->Flush();
+    *unlisted = vertices.size() > listed;
     return segments;
+}
+
+}  // namespace
+
+std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                                              WorkMeter* meter)
+{
+    bool unlisted = false;
+    return FindEdges(solid, normal, offset, meter, &unlisted);
+}
+
+bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+{
+    if (!e.found || !Same(e.normal, normal) || !Same(e.offset, offset)) return false;
+    const size_t vertexCount = solid->vertices ? solid->vertices->count : 0;
+    const size_t faceCount = solid->faces ? solid->faces->count : 0;
+    if (vertexCount != e.vertices.size() || faceCount != e.faces.size()) return false;
+    size_t i = 0;
+    if (vertexCount)
+        for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+            if (i == vertexCount || v != e.vertices[i] || !Same(v->position, e.positions[i])) return false;
+            ++i;
+        }
+    if (i != vertexCount) return false;
+    i = 0;
+    if (faceCount)
+        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+            if (i == faceCount) return false;
+            const Corners& c = e.faces[i++];
+            if (f->a != c.a || f->b != c.b || f->c != c.c || !Same(f->normal, c.normal)) return false;
+        }
+    return i == faceCount;
+}
+
+void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+{
+    e->normal = normal;
+    e->offset = offset;
+    e->vertices.clear();
+    e->positions.clear();
+    e->faces.clear();
+    if (solid->vertices) {
+        e->vertices.reserve(solid->vertices->count);
+        e->positions.reserve(solid->vertices->count);
+        for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+            e->vertices.push_back(v);
+            e->positions.push_back(v->position);
+        }
+    }
+    if (solid->faces) {
+        e->faces.reserve(solid->faces->count);
+        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) e->faces.push_back({f->a, f->b, f->c, f->normal});
+    }
+}
+
+const std::vector<FacadeSegment>& FacadeEdgeCache::Segments(SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+{
+    static const std::vector<FacadeSegment> none;
+    if (!solid) return none;
+    Entry& e = entries_[solid];
+    e.asked = true;
+    if (Unchanged(e, solid, normal, offset)) return e.segments;
+    ++found_;
+    bool unlisted = false;
+    e.segments = FindEdges(solid, normal, offset, nullptr, &unlisted);
+    Record(&e, solid, normal, offset);
+    e.found = !unlisted;
+    return e.segments;
+}
+
+void FacadeEdgeCache::Sweep()
+{
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.asked) {
+            it->second.asked = false;
+            ++it;
+        } else {
+            it = entries_.erase(it);
+        }
+    }
 }
 
 int32_t FacadeIsSectionFace(const FaceRecord* face, const Vec4& normal, const Vec4& lineStart)

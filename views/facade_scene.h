@@ -2,12 +2,14 @@
 // The facade view's hidden-line picture, free of OpenGL: which edges of a solid the view
 // draws black and which of its faces are the grey section faces, so that both are tested
 // without a window.
+#include <unordered_map>
 #include <vector>
 
 #include "base/work.h"
 #include "geometry/vector.h"
 
 struct FaceRecord;
+struct PointNode;
 struct SolidRecord;
 
 struct FacadeSegment {
@@ -29,6 +31,40 @@ constexpr double FACADE_CREASE_ANGLE = 0.017;
 // never left half made, so the meter's answer is not asked.
 std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
                                               WorkMeter* meter = nullptr);
+
+// The edges of each solid as last found, found again only when something they follow from
+// differs: the solid's vertices in list order with their positions, its faces in list order
+// with their corners and normals, the normal or the offset. Solids are edited in place by
+// many hands (the section, the scripts, the transformations), so each use compares all of
+// that, bit for bit, with what the edges were found from: a walk of the lists, much cheaper
+// than finding the edges, and no stamp that an edit could forget to move. The edges of a
+// solid with a face's corner missing from its vertex list are found at every use.
+class FacadeEdgeCache {
+public:
+    // FacadeEdgeSegments(solid, normal, offset), found again only when it would differ.
+    const std::vector<FacadeSegment>& Segments(SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    // Forgets the solids not asked for since the last sweep (deleted ones among them).
+    void Sweep();
+    size_t Found() const { return found_; }
+
+private:
+    struct Corners {
+        const PointNode *a, *b, *c;
+        Vec4 normal;
+    };
+    struct Entry {
+        Vec4 normal, offset;
+        std::vector<const PointNode*> vertices;
+        std::vector<Vec4> positions;
+        std::vector<Corners> faces;
+        std::vector<FacadeSegment> segments;
+        bool found = false, asked = false;
+    };
+    static bool Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    static void Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    std::unordered_map<const SolidRecord*, Entry> entries_;
+    size_t found_ = 0;  // how many times the edges were found, not taken as kept
+};
 
 // The offset of the edges: 0.001 view units toward the viewer, for a view matrix whose
 // first column has length `scale`; none for a degenerate scale.

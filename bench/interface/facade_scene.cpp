@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "geometry/solid.h"
 #include "views/facade_scene.h"
 
 #include "tests/support/scene_builders.h"
@@ -46,6 +47,34 @@ void FacadeRepaintOfAStar(benchmark::State& state)
     SolidDestroy(&star);
 }
 
+// The same repaint with the edges kept from the one before (nothing changed: the lists are
+// compared, the edges not found again), and the first paint after an edit (compared, found
+// and recorded), against finding them alone.
+void FacadeRepaintKept(benchmark::State& state)
+{
+    const bool edited = state.range(1) != 0;
+    SolidRecord* star = SceneStarSlab(static_cast<int32_t>(state.range(0)));
+    if (!star) {
+        state.SkipWithError("no solid");
+        return;
+    }
+    const Vec4 normal = Vec4Make(0, 1, 0, 0), offset = FacadeEdgeOffset(normal, 0.1);
+    FacadeEdgeCache cache;
+    cache.Segments(star, normal, offset);
+    for (auto _ : state) {
+        if (edited) {
+            state.PauseTiming();
+            SolidTranslate(star, 1e-3, 0, 0);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(cache.Segments(star, normal, offset).size());
+    }
+    state.counters["faces"] = static_cast<double>(star->faces->count);
+    state.counters["found"] = static_cast<double>(cache.Found());
+    SolidDestroy(&star);
+}
+
 }  // namespace
 
+BENCHMARK(FacadeRepaintKept)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(FacadeRepaintOfAStar)->Arg(4000)->Arg(8000)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);

@@ -176,6 +176,117 @@ TEST(FacadeEdges, AStarOfHolesCostsInProportionToItsFaces)
     }));
 }
 
+::testing::AssertionResult SameSegments(const std::vector<FacadeSegment>& a, const std::vector<FacadeSegment>& b)
+{
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " segments against " << b.size();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Vec4Compare(&a[i].from, &b[i].from) != 0 || Vec4Compare(&a[i].to, &b[i].to) != 0)
+            return ::testing::AssertionFailure() << "segment " << i << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// Solids are edited in place, through functions and by hand: whatever changes the edges,
+// the kept ones are found again and match a fresh search; a repaint of nothing changed
+// finds nothing again.
+TEST(FacadeEdges, KeptEdgesFollowEveryEditOfTheSolid)
+{
+    const std::vector<std::pair<double, double>> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    const Vec4 offset = FacadeEdgeOffset(kNormal, 2.0);
+    const struct {
+        const char* name;
+        void (*edit)(SolidRecord*, Vec4* normal, Vec4* offset);
+    } cases[] = {
+        {"moved", [](SolidRecord* s, Vec4*, Vec4*) { SolidTranslate(s, 0.5, 0, 0.25); }},
+        {"rotated", [](SolidRecord* s, Vec4*, Vec4*) { SolidRotate(s, 0, 0, 0.3); }},
+        {"scaled", [](SolidRecord* s, Vec4*, Vec4*) { SolidScale(s, 2, 1, 1); }},
+        {"a vertex set by hand",
+         [](SolidRecord* s, Vec4*, Vec4*) { static_cast<PointNode*>(ListItemAt(s->vertices, 0))->position.z -= 0.5; }},
+        // The faces toward the viewer turned away, their corners where they were.
+        {"normals alone",
+         [](SolidRecord* s, Vec4*, Vec4*) {
+             for (FaceRecord* f : ListItems<FaceRecord>(s->faces))
+                 if (f->normal.y < -0.5) f->normal.y = 1.0;
+         }},
+        {"a face taken out", [](SolidRecord* s, Vec4*, Vec4*) { ListRemoveAt(s->faces, 0); }},
+        {"faces in another order", [](SolidRecord* s, Vec4*, Vec4*) { ListReverse(s->faces); }},
+        // As the section cuts a solid: emptied and filled again, the freed records' places
+        // free for the new ones.
+        {"emptied and refilled",
+         [](SolidRecord* s, Vec4*, Vec4*) {
+             ListClear(s->faces);
+             ListClear(s->vertices);
+             SolidRecord* cut = Extrude({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+             std::swap(s->faces, cut->faces);
+             std::swap(s->vertices, cut->vertices);
+             SolidDestroy(&cut);
+         }},
+        {"emptied", [](SolidRecord* s, Vec4*, Vec4*) { ListClear(s->faces); }},
+        {"another normal", [](SolidRecord*, Vec4* n, Vec4*) { *n = Vec4Make(0.6, 0.8, 0, 0); }},
+        {"another offset", [](SolidRecord*, Vec4*, Vec4* o) { *o = FacadeEdgeOffset(kNormal, 4.0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidRecord* solid = Extrude(ell);
+        FacadeEdgeCache cache;
+        Vec4 n = kNormal, o = offset;
+        const std::vector<FacadeSegment> before = cache.Segments(solid, n, o);
+        EXPECT_TRUE(SameSegments(cache.Segments(solid, n, o), before));
+        EXPECT_EQ(cache.Found(), 1u);
+        c.edit(solid, &n, &o);
+        const std::vector<FacadeSegment> fresh = FacadeEdgeSegments(solid, n, o);
+        EXPECT_FALSE(SameSegments(fresh, before));
+        EXPECT_TRUE(SameSegments(cache.Segments(solid, n, o), fresh));
+        EXPECT_EQ(cache.Found(), 2u);
+        SolidDestroy(&solid);
+    }
+}
+
+// A solid deleted and another made where it was: the kept edges of the first are not the
+// second's, and a sweep forgets the solids a repaint did not draw.
+TEST(FacadeEdges, KeptEdgesOfADeletedSolidAreForgotten)
+{
+    FacadeEdgeCache cache;
+    SolidRecord* first = Extrude({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const std::vector<FacadeSegment> square = cache.Segments(first, kNormal, kNoOffset);
+    cache.Sweep();
+    SolidDestroy(&first);
+    SolidRecord* second = Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+    EXPECT_TRUE(SameSegments(cache.Segments(second, kNormal, kNoOffset), FacadeEdgeSegments(second, kNormal, kNoOffset)));
+    EXPECT_FALSE(SameSegments(cache.Segments(second, kNormal, kNoOffset), square));
+    SolidDestroy(&second);
+    cache.Sweep();
+    cache.Sweep();
+    // Nothing kept: a solid at any place is searched afresh.
+    SolidRecord* third = Extrude({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const size_t found = cache.Found();
+    cache.Segments(third, kNormal, kNoOffset);
+    EXPECT_EQ(cache.Found(), found + 1);
+    SolidDestroy(&third);
+}
+
+// A face's corner outside the solid's vertex list still draws its edges: moved, they move.
+TEST(FacadeEdges, KeptEdgesFollowACornerOutsideTheVertexList)
+{
+    SolidRecord* s = SolidCreate();
+    Vec4 p[2] = {Vec4Make(0, 0, 0), Vec4Make(1, 0, 0)};
+    PointNode* a = SolidAddVertex(s, &p[0], 0);
+    PointNode* b = SolidAddVertex(s, &p[1], 0);
+    PointNode* outside = PointNodeCreate();
+    outside->position = Vec4Make(0, 0, 1);
+    ListAppend(s->faces, FaceCreate(s, a, b, outside));
+    FacadeEdgeCache cache;
+    const std::vector<FacadeSegment> before = cache.Segments(s, kNormal, kNoOffset);
+    outside->position.z = 2;
+    FaceRecord* face = static_cast<FaceRecord*>(ListItemAt(s->faces, 0));
+    const Vec4 normal = face->normal;
+    const std::vector<FacadeSegment> fresh = FacadeEdgeSegments(s, kNormal, kNoOffset);
+    ASSERT_EQ(Vec4Compare(&face->normal, &normal), 0);
+    EXPECT_FALSE(SameSegments(fresh, before));
+    EXPECT_TRUE(SameSegments(cache.Segments(s, kNormal, kNoOffset), fresh));
+    SolidDestroy(&s);
+    PointNodeDestroy(&outside);
+}
+
 TEST(FacadeEdges, EdgesMoveTowardTheViewer)
 {
     SolidRecord* cube = SolidCreateBox(1, 1, 1, 0);

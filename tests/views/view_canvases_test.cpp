@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <GL/gl.h>
 
@@ -19,7 +20,9 @@
 #include "model/camera.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/elevation.h"
 #include "model/io/project_file.h"
+#include "model/maquette.h"
 #include "model/messages.h"
 #include "model/model_view.h"
 #include "model/ray_trace.h"
@@ -152,6 +155,50 @@ TEST_F(ViewCanvasTest, FacadeShowsWhiteFacesBlackEdgesAndGreyCuts)
     ASSERT_TRUE(switched.IsOk());
     EXPECT_TRUE(Near(PixelAt(switched, cut.x, cut.y), 128, 128, 128));
     EXPECT_TRUE(Near(PixelAt(switched, face.x, face.y), 255, 255, 255));
+}
+
+bool SamePicture(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+// The facade keeps each solid's edges from one repaint to the next: after each edit of the
+// model, made in place as the commands make it, it draws what a facade opened afresh draws.
+TEST_F(ViewCanvasTest, FacadeDrawsEveryEditAsAFreshFacadeDoes)
+{
+    g_displayFlags.grid = 0;
+    g_displayFlags.heliodon = 0;
+    const auto building = [] { return static_cast<SolidRecord*>(ListItemAt(g_document->solids, 0)); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"moved", [&] { SolidTranslate(building(), 1, 0, 0.5); }},
+        {"rotated", [&] { SolidRotate(building(), 0, 0, 0.2); }},
+        // The line through the building: its front cut back, the block behind emptied.
+        {"cut by the section",
+         [] {
+             for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) s->originFlags = SOLID_ORIGIN_MAQUETTE;
+             g_document->currentElevation->a.y = 1.8;
+             g_document->currentElevation->b.y = 1.8;
+             DocumentSetCurrentElevation(g_document->currentElevation);
+             MaquetteClipAtElevation();
+         }},
+        {"deleted", [] { ListRemoveHead(g_document->solids); }},
+    };
+    auto* canvas = Show<qoElevationCanvas>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxImage before = canvas->Snapshot();
+        c.edit();
+        const wxImage kept = canvas->Snapshot();
+        canvas->Destroy();
+        canvas = Show<qoElevationCanvas>();
+        const wxImage fresh = canvas->Snapshot();
+        EXPECT_FALSE(SamePicture(before, kept));
+        EXPECT_TRUE(SamePicture(kept, fresh));
+    }
 }
 
 TEST_F(ViewCanvasTest, FacadeDrawsThePointMarker)
