@@ -195,6 +195,8 @@ TEST_F(ViewCanvasTest, FacadeDrawsEveryEditAsAFreshFacadeDoes)
         const wxImage kept = canvas->Snapshot();
         canvas->Destroy();
         canvas = Show<qoElevationCanvas>();
+        canvas->SetSize(frame_->GetClientSize());
+        ASSERT_TRUE(RunEventsUntilSettled());
         const wxImage fresh = canvas->Snapshot();
         EXPECT_FALSE(SamePicture(before, kept));
         EXPECT_TRUE(SamePicture(kept, fresh));
