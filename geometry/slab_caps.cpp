@@ -257,13 +257,12 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     // Holes turned a hair from one another, whose rounded crossings run away, are united
     // first: made all at once, their exact crossings all along each other cost many times
     // what the union's boundary holds.
-    bool ranAway = false;
     if (order == Order::TRY) {
         bool crowded = false;
         if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * united + kWorkMeterBatch, &planar, &crowded, meter,
-                              false, &ranAway)) {
+                              false, true)) {
             order = Order::AT_ONCE;
-        } else if (ranAway) {
+        } else if (planar.ranAway) {
             order = Order::UNITE_FIRST;
         } else {
             if (!crowded) return false;
@@ -275,14 +274,14 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
             if (meter && meter->stopped) return false;
             points.resize(united);
             order = inside ? Order::UNITE_FIRST : Order::AT_ONCE;
-            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, &ranAway)) {
-                if (!ranAway) return false;
+            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, true)) {
+                if (!planar.ranAway) return false;
                 order = Order::UNITE_FIRST;
             }
         }
     } else if (order == Order::AT_ONCE) {
-        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, &ranAway)) {
-            if (!ranAway) return false;
+        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, true)) {
+            if (!planar.ranAway) return false;
             order = Order::UNITE_FIRST;
         }
     }
