@@ -707,14 +707,11 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
 
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
                        uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter, bool exact,
-                       bool* ranAway)
+                       bool giveUpRunaway)
 {
     const Made made = exact ? Made::BROKEN : TriangulateWith<Rounded>(points, edges, maxCrossings, out, crowded, meter);
     if (made != Made::BROKEN) return made == Made::DONE;
-    if (ranAway && out->ranAway) {
-        *ranAway = true;
-        return false;
-    }
+    if (giveUpRunaway && out->ranAway) return false;
     // What the rounded crossings broke, the exact ones make: their work is charged too.
     return TriangulateWith<Exact>(points, edges, maxCrossings, out, crowded, meter) == Made::DONE;
 }

@@ -71,13 +71,13 @@ constexpr uint64_t PLANAR_POINT_WORK = 32;
 // Exact: every crossing made exactly from the start, not first rounded (dearer, where edges
 // cross much; a rounded crossing may leave a sliver as thin as the rounding beside a point on
 // the edge it bends, which the caller would keep).
-// Where the rounded crossings run away and ranAway is given, gives up (false, *ranAway set,
-// no crossing added) instead of making them all exactly: edges turned a hair apart cross one
-// another all along their length, where a caller that can unite its parts first, a few at a
-// time, keeps each union as small as its boundary.
+// Where the rounded crossings run away and giveUpRunaway is set, gives up (false,
+// out->ranAway set, no crossing added) instead of making them all exactly: edges turned a
+// hair apart cross one another all along their length, where a caller that can unite its
+// parts first, a few at a time, keeps each union as small as its boundary.
 bool PlanarTriangulate(std::vector<PlanarPoint>* points, const std::vector<PlanarEdge> (&edges)[PLANAR_KINDS],
                        uint64_t maxCrossings, PlanarTriangles* out, bool* crowded, WorkMeter* meter,
-                       bool exact = false, bool* ranAway = nullptr);
+                       bool exact = false, bool giveUpRunaway = false);
 
 // Whether a triangle that decides anything (inside the edges of kind `inside`, or any when it
 // is negative) is no wider than a few roundings of the points' coordinates: its height over

@@ -16,6 +16,8 @@ constexpr std::size_t UNKNOWN = SIZE_MAX;
 // moved and moved back, its points off by a rounding, is cut the same way (which diagonal of
 // a rectangle is a test of four points on one circle), and points nearer than that are one.
 constexpr double SNAP = 1073741824.0;
+// Steps of that grid within which the short side of a triangle too flat for a face is closed.
+constexpr double NEEDLE_STEPS = 16;
 
 // Crossings past this many for each point, and a first triangulation whose holes' bounds
 // could not tell whether to unite them first is given up, its crossings to tell.
@@ -257,13 +259,12 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     // Holes turned a hair from one another, whose rounded crossings run away, are united
     // first: made all at once, their exact crossings all along each other cost many times
     // what the union's boundary holds.
-    bool ranAway = false;
     if (order == Order::TRY) {
         bool crowded = false;
         if (PlanarTriangulate(&points, all, CROSSINGS_PER_POINT * united + kWorkMeterBatch, &planar, &crowded, meter,
-                              false, &ranAway)) {
+                              false, true)) {
             order = Order::AT_ONCE;
-        } else if (ranAway) {
+        } else if (planar.ranAway) {
             order = Order::UNITE_FIRST;
         } else {
             if (!crowded) return false;
@@ -275,14 +276,14 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
             if (meter && meter->stopped) return false;
             points.resize(united);
             order = inside ? Order::UNITE_FIRST : Order::AT_ONCE;
-            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, &ranAway)) {
-                if (!ranAway) return false;
+            if (!inside && !PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, true)) {
+                if (!planar.ranAway) return false;
                 order = Order::UNITE_FIRST;
             }
         }
     } else if (order == Order::AT_ONCE) {
-        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, &ranAway)) {
-            if (!ranAway) return false;
+        if (!PlanarTriangulate(&points, all, UINT64_MAX, &planar, nullptr, meter, false, true)) {
+            if (!planar.ranAway) return false;
             order = Order::UNITE_FIRST;
         }
     }
@@ -326,16 +327,41 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
         const Vec4& p = caps->points[i];
         return Vec4Make(p.x - origin.x, p.y - origin.y, 0);
     };
+    // So is the shortest side of a triangle too flat for a face, where it spans no more than
+    // a few steps of the grid (points of two holes turned a hair apart, a few nanometres from
+    // one another): left out, such a needle would leave its two long sides as walls facing
+    // each other across a crack as wide, metres long.
+    const double needle = NEEDLE_STEPS / scale;
     std::vector<uint32_t> parent(caps->points.size());
     std::iota(parent.begin(), parent.end(), 0u);
+    auto join = [&](uint32_t i, uint32_t j) {
+        const uint32_t a = Root(parent, i), b = Root(parent, j);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
     for (const SlabTriangle& tri : kept) {
         if (meter && meter->Step()) return false;
         const uint32_t c[3] = {tri.a, tri.b, tri.c};
         for (int i = 0; i < 3; i++) {
             Vec4 p = local(c[i]), q = local(c[(i + 1) % 3]);
-            if (std::hypot(p.x - q.x, p.y - q.y) < shortest) {
-                uint32_t a = Root(parent, c[i]), b = Root(parent, c[(i + 1) % 3]);
-                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+            if (std::hypot(p.x - q.x, p.y - q.y) < shortest) join(c[i], c[(i + 1) % 3]);
+        }
+    }
+    // A needle made by closing another is closed in turn, until none is left.
+    for (bool closed = true; closed;) {
+        closed = false;
+        for (const SlabTriangle& tri : kept) {
+            if (meter && meter->Step()) return false;
+            const uint32_t c[3] = {Root(parent, tri.a), Root(parent, tri.b), Root(parent, tri.c)};
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+            double side[3];
+            for (int i = 0; i < 3; i++) {
+                const Vec4 p = local(c[i]), q = local(c[(i + 1) % 3]);
+                side[i] = std::hypot(p.x - q.x, p.y - q.y);
+            }
+            const int least = static_cast<int>(std::min_element(side, side + 3) - side);
+            if (side[least] < needle && SlabContoursTurn(local(c[0]), local(c[1]), local(c[2])) <= 4 * EPSILON) {
+                join(c[least], c[(least + 1) % 3]);
+                closed = true;
             }
         }
     }

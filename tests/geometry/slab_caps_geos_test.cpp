@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,17 @@ namespace {
     return ::testing::AssertionFailure() << v.what;
 }
 
-// The rounds drawn from the seeds 1 to rounds: the failures counted, the first few shown with
-// the seed that draws them again.
-::testing::AssertionResult RoundsAreGeosRegion(SlabRound (*draw)(uint32_t), int rounds)
+// The rounds drawn from the seeds 1 to rounds, and from the seeds also: the failures counted,
+// the first few shown with the seed that draws them again.
+::testing::AssertionResult RoundsAreGeosRegion(SlabRound (*draw)(uint32_t), int rounds, std::vector<int> also = {})
 {
     GeosContext geos;
     int failed = 0;
     std::string seeds, shown;
-    for (int seed = 1; seed <= rounds; seed++) {
+    std::vector<int> all(static_cast<std::size_t>(rounds));
+    std::iota(all.begin(), all.end(), 1);
+    all.insert(all.end(), also.begin(), also.end());
+    for (int seed : all) {
         const SlabRound round = draw(static_cast<uint32_t>(seed));
         ::testing::AssertionResult right = CapsAreGeosRegion(geos.h, round.contours);
         if (right) continue;
@@ -36,7 +40,7 @@ namespace {
         if (failed <= 5) shown += "\nseed " + std::to_string(seed) + " (" + round.what + "): " + right.message();
     }
     if (!failed) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << failed << " of " << rounds << " rounds differ from GEOS, seeds" << seeds
+    return ::testing::AssertionFailure() << failed << " of " << all.size() << " rounds differ from GEOS, seeds" << seeds
                                          << shown;
 }
 
@@ -217,8 +221,11 @@ TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
 }
 
 // Random rounds of bundles of slits turned 1e-8 to 1e-13 rad apart, crossing one another and
-// the outline (slab_geos.h), each drawn from its own seed.
+// the outline (slab_geos.h), each drawn from its own seed; and the rounds, of 2,000, where two
+// slits' corners a few nanometres apart made a needle metres long too flat for a face, which
+// left a crack between its long sides, walls facing each other inside the slab.
 TEST(SlabCapsGeos, RandomNearParallelRoundsAreGeosRegion)
 {
-    EXPECT_TRUE(RoundsAreGeosRegion(SlabNearParallelRoundDraw, RandomRounds(150, 4)));
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabNearParallelRoundDraw, RandomRounds(150, 4),
+                                    {268, 555, 574, 576, 821, 969, 1205, 1311}));
 }
