@@ -21,6 +21,7 @@
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/support/crossing_solid.h"
 #include "tests/support/failing_new.h"
 #include "tests/support/section_charges.h"
 #include "tests/support/user_text_session.h"
@@ -162,17 +163,9 @@ TEST(MaquetteSection, ASolidNoCutCanMakeIsLeftWholeAndCounted)
     UserTextSession session;
     ScriptEvaluateScript("(واجهة 0 0.5 -5 0.5 5)", 0);
     DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
-    SolidRecord* crossing = SolidCreate();
+    SolidRecord* crossing = CrossingBoxesSolid();
     SolidRecord* box = SolidCreateBox(1, 1, 1, 0.0);
     ASSERT_TRUE(crossing && box);
-    for (const double shift : {0.0, 0.3}) {
-        SolidRecord* part = SolidCreateBox(1, 1, 1, 0.0);
-        SolidTranslate(part, shift, shift, shift);
-        for (const FaceRecord* f : ListItems<FaceRecord>(part->faces))
-            SolidAddFace(crossing, SolidAddVertex(crossing, &f->a->position, 0),
-                         SolidAddVertex(crossing, &f->b->position, 0), SolidAddVertex(crossing, &f->c->position, 0));
-        SolidDestroy(&part);
-    }
     ASSERT_EQ(crossing->faces->count, 24u);
     const double volume = SolidVolume(crossing);
     for (SolidRecord* s : {crossing, box}) {
@@ -187,6 +180,14 @@ TEST(MaquetteSection, ASolidNoCutCanMakeIsLeftWholeAndCounted)
     EXPECT_NEAR(SolidVolume(cut), 0.5, 1e-12);
     EXPECT_TRUE(SolidIsClosed(cut, true));
     EXPECT_EQ(MaquetteSectionUncutCount(), 1u);
+    // Counted while it stays whole, and no longer once it goes.
+    MaquetteClipAtElevation();
+    EXPECT_EQ(MaquetteSectionUncutCount(), 1u);
+    SolidRecord* gone = static_cast<SolidRecord*>(g_document->solids->head->item);
+    ListRemoveNode(g_document->solids, g_document->solids->head);
+    SolidDestroy(&gone);
+    MaquetteClipAtElevation();
+    EXPECT_EQ(MaquetteSectionUncutCount(), 0u);
 }
 
 // Where the section's plane passes a box by a hair, the coordinates' resolution there decides
