@@ -307,24 +307,11 @@ void RequestAfterText(ScriptState* source, int32_t viewMask, int32_t what)
     PostRequests();
 }
 
-// Tells the user of the solids the latest section met and left whole, their cut not made.
-void TellUncut()
-{
-    const size_t uncut = MaquetteSectionUncutCount();
-    if (!uncut) return;
-    const wxString count = wxString::Format("%zu", uncut);
-    qoDesk* desk = CurrentDesk();
-    if (auto* bar = desk ? dynamic_cast<qoStatusBar*>(desk->GetStatusBar()) : nullptr)
-        bar->WriteNotice(MessageText(MSG_SECTION_UNCUT), count);
-    else ShowPrompt(MSG_SECTION_UNCUT, count.utf8_string().c_str());
-}
-
-// The section at the elevation, told as a stopped build is when it was stopped short.
+// The section at the elevation; what it left whole is said while it stays so.
 void CutAtElevation(const void* owner)
 {
     MaquetteClipAtElevationFor(owner);
-    if (qoDesk* desk = CurrentDesk()) desk->KeepSectionStoppedNotice();
-    TellUncut();
+    if (qoDesk* desk = CurrentDesk()) desk->KeepSectionNotices();
 }
 
 struct DeferredRun {

@@ -25,9 +25,9 @@ enum SolidSectionOutcome : int32_t {
 
 // The solid's part where frame takes its points to y >= 0 (frame: a rotation and a
 // translation), into *out (new, the caller's; the solid's origin flags, no other attribute),
-// when the outcome is SOLID_SECTION_MADE. Points within reach of the plane are taken to lie
-// in it. Charges the meter about a unit per vertex and face looked at and per point of the
-// plane's face triangulated.
+// when the outcome is SOLID_SECTION_MADE. Points within reach of the plane (the coordinates'
+// resolution in that frame, CoordinateResolution) are taken to lie in it. Charges the meter
+// about a unit per vertex and face looked at and per point of the plane's face triangulated.
 SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& frame, double reach, WorkMeter* meter,
                                      SolidRecord** out);
 

@@ -138,7 +138,7 @@ void qoDesk::BuildInterface()
     // A rebuild while connected keeps the connected state's menus and console.
     if (g_document && g_document->connected == 1) ShowConnectionState(true);
     KeepGivenUpNotice();
-    KeepSectionStoppedNotice();
+    KeepSectionNotices();
 }
 
 void qoDesk::BuildPanes()

@@ -97,14 +97,22 @@ void qoDesk::KeepGivenUpNotice()
     bar->KeptSaidBy(notice, {MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP), MessageText(MSG_NOTHING_BUT_GIVEN_UP)});
 }
 
-void qoDesk::KeepSectionStoppedNotice()
+void qoDesk::KeepSectionNotices()
 {
     auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
-    const wxString notice = MessageText(MSG_SECTION_STOPPED);
-    if (!bar || !MaquetteSectionLeftWhole() || bar->KeepsPrompt(notice)) return;
-    bar->KeepPrompt(
-        notice, [] { return MaquetteSectionLeftWhole() > 0; }, true,
-        [] { return wxString::Format("%zu", MaquetteSectionLeftWhole()); });
+    if (!bar) return;
+    // Each is said while solids stay so, with their count as they are now.
+    const struct {
+        int32_t message;
+        size_t (*count)();
+    } notices[] = {{MSG_SECTION_STOPPED, MaquetteSectionLeftWhole}, {MSG_SECTION_UNCUT, MaquetteSectionUncutCount}};
+    for (const auto& n : notices) {
+        const wxString notice = MessageText(n.message);
+        if (!n.count() || bar->KeepsPrompt(notice)) continue;
+        size_t (*count)() = n.count;
+        bar->KeepPrompt(
+            notice, [count] { return count() > 0; }, true, [count] { return wxString::Format("%zu", count()); });
+    }
 }
 
 void qoDesk::OnConnect(wxCommandEvent&)

@@ -100,13 +100,14 @@ void MaquetteClipAtElevation();
 // whole for the next section, on someone else's time: its element waits, without solids,
 // for the owner's deferred build, which makes and cuts it within the owner's share.
 void MaquetteClipAtElevationFor(const void* owner);
-// How many solids the latest section met and could not cut (a surface crossing itself where
-// the plane meets it): they are left whole, never emptied, and the user is told of them.
+// How many solids the sections met and could not cut (a surface crossing itself where the
+// plane meets it): they are left whole, never emptied, and counted until a section cuts them or
+// they go from the document's solids.
 size_t MaquetteSectionUncutCount();
-// Said of them after the section: "Left whole, the section could not cut them:", and the count.
+// "Left whole, the section could not cut them:" and the count: said while they stay so.
 constexpr int32_t MSG_SECTION_UNCUT = 1399;
-// How many solids the sections since the last whole one were stopped before cutting (Escape,
-// a spent share): left whole, behind the plane too, until a section cuts them.
+// How many solids the sections were stopped before cutting (Escape, a spent share): left whole,
+// behind the plane too, until a section cuts them or they go from the document's solids.
 size_t MaquetteSectionLeftWhole();
 // "Cut stopped, solids uncut:" and the count: said while they stay so.
 constexpr int32_t MSG_SECTION_STOPPED = 1398;

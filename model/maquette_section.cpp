@@ -8,6 +8,7 @@
 
 #include "base/services.h"
 #include "base/work.h"
+#include "geometry/coordinate_resolution.h"
 #include "geometry/solid_section.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
@@ -17,29 +18,33 @@
 
 namespace {
 
-constexpr double CUT_TOLERANCE = 1e-10;
-
 struct Extent {
     Vec4 min{DBL_MAX, DBL_MAX, DBL_MAX, 1.0};
     Vec4 max{-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0};
+    // How far a point taken into the frame may be put off where it lies: the resolution of
+    // the largest coordinate in play, the solid's own or the plane's place.
+    double resolution = 0.0;
 };
 
 // The solid's extent in the elevation's frame, where y is the distance from the plane.
 Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
 {
     Extent e;
+    double magnitude = std::max({std::fabs(frame.m[12]), std::fabs(frame.m[13]), std::fabs(frame.m[14])});
     // Charged, so that whoever pays for the section pays for this walk too; a stop it is told
     // of is acted on where a cut would begin.
     WorkMeter meter;
     for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
         meter.Step();
         Vec4 p = v->position;
+        magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         Vec4Transform(&p, &frame);
         e.min.x = std::fmin(e.min.x, p.x), e.max.x = std::fmax(e.max.x, p.x);
         e.min.y = std::fmin(e.min.y, p.y), e.max.y = std::fmax(e.max.y, p.y);
         e.min.z = std::fmin(e.min.z, p.z), e.max.z = std::fmax(e.max.z, p.z);
     }
     meter.Flush();
+    e.resolution = CoordinateResolution(magnitude);
     return e;
 }
 
@@ -64,18 +69,15 @@ SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const Matrix4& toWorl
 // made (*uncut set).
 SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld, bool* uncut)
 {
-    const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
-    // What a cut left on the plane lies within the rounding of its coordinates of it.
-    const double reach = CUT_TOLERANCE * std::max({1.0, std::fabs(e.min.x), std::fabs(e.max.x), std::fabs(e.min.z),
-                                                   std::fabs(e.max.z), e.max.y});
-    if (dx <= CUT_TOLERANCE || dz <= CUT_TOLERANCE || depth <= reach) return nullptr;
+    // A solid no wider than the coordinates' resolution along the plane has nothing to cut.
+    if (e.max.x - e.min.x <= e.resolution || e.max.z - e.min.z <= e.resolution) return nullptr;
     // A closed solid is cut where it is exact: in the plane, face by face, or where that
     // cannot be made by an exact boolean. A box taken away in 3D merges what lies within its
     // tolerance of the box's faces: a hole thinner than that lost the slab its section, and a
     // mitred wall with a window kept more than the whole.
     WorkMeter meter;
     SolidRecord* kept = nullptr;
-    SolidSectionOutcome outcome = SolidSectionKeep(solid, frame, reach, &meter, &kept);
+    SolidSectionOutcome outcome = SolidSectionKeep(solid, frame, e.resolution, &meter, &kept);
     if (outcome == SOLID_SECTION_NOT_MADE) outcome = SolidSectionKeepExact(solid, frame, &meter, &kept);
     if (meter.Flush() || outcome == SOLID_SECTION_STOPPED) {
         SolidDestroy(&kept);
@@ -119,8 +121,41 @@ struct InFront {
     bool Has(const SolidRecord* solid) const { return solids.count(solid) != 0; }
 };
 InFront s_inFront;
-// The solids the sections since the last whole one left uncut, told to stop before them.
-size_t s_leftWhole = 0;
+
+// The solids the sections left whole, of which document and list: those a section was told to
+// stop before, and those no cut could make. Each stays counted until a section cuts it or it
+// goes from the list (deleted, rebuilt, undone, another document).
+struct LeftWhole {
+    const void* document = nullptr;
+    const List* list = nullptr;
+    std::unordered_set<const SolidRecord*> stopped, uncut;
+
+    size_t Count(const std::unordered_set<const SolidRecord*>& which) const
+    {
+        return g_document && g_document == document && g_document->solids == list ? which.size() : 0;
+    }
+    void Forget(const SolidRecord* solid)
+    {
+        stopped.erase(solid);
+        uncut.erase(solid);
+    }
+    // Keeps only the solids still in the document's list; a walk of it only when any is kept.
+    void Prune()
+    {
+        if (!g_document || !g_document->solids || g_document != document || g_document->solids != list) {
+            *this = LeftWhole{};
+            if (g_document) document = g_document, list = g_document->solids;
+            return;
+        }
+        if (stopped.empty() && uncut.empty()) return;
+        std::unordered_set<const SolidRecord*> present;
+        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids))
+            if (stopped.count(solid) || uncut.count(solid)) present.insert(solid);
+        for (auto* set : {&stopped, &uncut})
+            for (auto it = set->begin(); it != set->end();) it = present.count(*it) ? std::next(it) : set->erase(it);
+    }
+};
+LeftWhole s_leftWhole;
 
 // The section's progress by the faces of the solids it has to cut, shown while it runs when
 // they are enough to take a while: a cut of a slab of many holes takes seconds.
@@ -148,9 +183,6 @@ private:
     bool shown_;
 };
 
-// The solids the latest section met and could not cut: left whole, and said.
-size_t s_uncut = 0;
-
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
 // wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`,
 // and once the section was told to stop (g_workStops past sectionStops) no other cut begins.
@@ -158,8 +190,10 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t
           std::vector<ListNode*>* stopped, std::unordered_set<const SolidRecord*>* cut)
 {
     SolidRecord* solid = static_cast<SolidRecord*>(node->item);
+    s_leftWhole.Forget(solid);
     const Extent e = ExtentIn(solid, frame);
-    if (e.max.y < CUT_TOLERANCE) {
+    // A point within the resolution of the plane lies in it: put off it by a rounding.
+    if (e.max.y <= e.resolution) {
         MaquetteAltered(solid);
         ListClear(solid->faces);
         ListClear(solid->vertices);
@@ -167,7 +201,7 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t
         if (cut) cut->insert(solid);
         return false;
     }
-    if (e.max.y <= CUT_TOLERANCE || e.min.y >= CUT_TOLERANCE) return e.min.y >= CUT_TOLERANCE;
+    if (e.min.y >= -e.resolution) return true;
     bool uncut = false;
     SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld, &uncut) : nullptr;
     if (g_workStops != sectionStops) {
@@ -175,7 +209,7 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t
         stopped->push_back(node);
         return false;
     }
-    s_uncut += uncut;
+    if (uncut) s_leftWhole.uncut.insert(solid);
     if (!kept) return false;
     node->item = kept;
     MaquetteAltered(solid);
@@ -195,12 +229,11 @@ bool Clipped(const SolidRecord* solid)
 }
 
 // The solids the owner's rebuild made and whose cut its account stopped wait for the owner's
-// deferred build; those of other elements stay whole until a section has time for them. How
-// many stay whole.
-size_t DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
+// deferred build; those of other elements stay whole until a section has time for them.
+void DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
 {
-    const size_t all = stopped.size();
-    if (!owner || stopped.empty()) return all;
+    for (const ListNode* node : stopped) s_leftWhole.stopped.insert(static_cast<const SolidRecord*>(node->item));
+    if (!owner || stopped.empty()) return;
     const std::vector<ListNode*>& made = MaquetteMadeNodes();
     const std::unordered_set<const ListNode*> own(made.begin(), made.end());
     stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [&](const ListNode* n) { return !own.count(n); }),
@@ -210,23 +243,25 @@ size_t DeferStopped(const void* owner, std::vector<ListNode*>& stopped)
     for (const SolidRecord* solid : removed) {
         s_inFront.solids.erase(solid);
         s_inFront.cut.erase(solid);
+        s_leftWhole.Forget(solid);
     }
-    return all - stopped.size();
 }
 
 }  // namespace
 
 void MaquetteClipAtElevation() { MaquetteClipAtElevationFor(nullptr); }
 
-size_t MaquetteSectionUncutCount() { return s_uncut; }
+size_t MaquetteSectionUncutCount() { return s_leftWhole.Count(s_leftWhole.uncut); }
 
-size_t MaquetteSectionLeftWhole() { return s_leftWhole; }
+size_t MaquetteSectionLeftWhole() { return s_leftWhole.Count(s_leftWhole.stopped); }
 
 void MaquetteClipAtElevationFor(const void* owner)
 {
-    s_uncut = 0;
+    s_leftWhole.Prune();
     if (!g_document || !g_document->solids || !g_document->currentElevation) {
-        s_leftWhole = 0;
+        // No plane: nothing is cut, so nothing is left whole by a cut.
+        s_leftWhole.stopped.clear();
+        s_leftWhole.uncut.clear();
         return;
     }
     WorkEscapeStops escape(ESCAPE_READ_UNITS, true);
@@ -253,7 +288,7 @@ void MaquetteClipAtElevationFor(const void* owner)
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
-        s_leftWhole += DeferStopped(owner, stopped);
+        DeferStopped(owner, stopped);
         return;
     }
     // And one that it kept as this plane cut it last time is as it should be.
@@ -278,7 +313,7 @@ void MaquetteClipAtElevationFor(const void* owner)
         gauge.Cut(solidFaces);
     }
     if (!remember) {
-        s_leftWhole = stopped.size();
+        for (const ListNode* node : stopped) s_leftWhole.stopped.insert(static_cast<const SolidRecord*>(node->item));
         return;
     }
     s_inFront.cut = std::move(cut);
@@ -287,5 +322,5 @@ void MaquetteClipAtElevationFor(const void* owner)
     s_inFront.frame = frame;
     s_inFront.rebuild = rebuild;
     s_inFront.solids = std::move(inFront);
-    s_leftWhole = DeferStopped(owner, stopped);
+    DeferStopped(owner, stopped);
 }

@@ -25,6 +25,7 @@
 #include "script/script_account.h"
 #include "script/script_ports.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/support/crossing_solid.h"
 #include "tests/support/given_up.h"
 #include "tests/support/progress_seen.h"
 #include "tools/commit.h"
@@ -528,6 +529,46 @@ TEST_F(ScreenshotRunProgress, AStoppedSectionIsSaid)
         Choose(d, CMD_RUN);
         EXPECT_EQ(MaquetteSectionLeftWhole(), 0u);
         EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)); }, 20000));
+    }
+}
+
+// A solid no cut can make (its surface crossing itself where the plane meets it) is said beside
+// the line's text, in either language, while it stays whole: a later section leaves it counted,
+// and once it is gone the next section's count lets the notice go.
+TEST_F(ScreenshotRunProgress, ASolidLeftUncutIsSaidWhileItStaysWhole)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        const wxString notice = MessageText(MSG_SECTION_UNCUT);
+        {
+            ScriptDocumentHooks saved = g_scriptPorts.document;
+            g_scriptPorts.document.recordStep = PostedStepRecord;
+            EvaluateScript("(\xD9\x88\xD8\xA7\xD8\xAC\xD9\x87\xD8\xA9 0 0.5 -5 0.5 5)", 1);
+            g_scriptPorts.document = saved;
+        }
+        ASSERT_TRUE(RunEventsUntilSettled());
+        DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+        SolidRecord* crossing = CrossingBoxesSolid();
+        ASSERT_NE(crossing, nullptr);
+        crossing->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(g_document->solids, crossing);
+        for (int section = 0; section < 2; section++) {
+            MaquetteClipAtElevation();
+            d->KeepSectionNotices();
+            EXPECT_EQ(MaquetteSectionUncutCount(), 1u);
+            EXPECT_TRUE(Bar(d)->KeepsPrompt(notice));
+        }
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_NE(Bar(d)->PromptAsDrawn().Find(notice), wxNOT_FOUND);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "section_uncut_ar" : "section_uncut_en").empty());
+        ListRemoveNode(g_document->solids, g_document->solids->tail);
+        SolidDestroy(&crossing);
+        MaquetteClipAtElevation();
+        EXPECT_EQ(MaquetteSectionUncutCount(), 0u);
+        EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(notice); }, 20000));
     }
 }
 

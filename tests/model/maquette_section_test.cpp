@@ -1,6 +1,8 @@
 // The section at the current elevation, as the user's texts and the maquette's rebuild meet it.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "base/work.h"
+#include "geometry/coordinate_resolution.h"
+#include "geometry/point_node.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/document.h"
@@ -17,6 +21,7 @@
 #include "script/script_runner.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/support/crossing_solid.h"
 #include "tests/support/failing_new.h"
 #include "tests/support/section_charges.h"
 #include "tests/support/user_text_session.h"
@@ -158,17 +163,9 @@ TEST(MaquetteSection, ASolidNoCutCanMakeIsLeftWholeAndCounted)
     UserTextSession session;
     ScriptEvaluateScript("(واجهة 0 0.5 -5 0.5 5)", 0);
     DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
-    SolidRecord* crossing = SolidCreate();
+    SolidRecord* crossing = CrossingBoxesSolid();
     SolidRecord* box = SolidCreateBox(1, 1, 1, 0.0);
     ASSERT_TRUE(crossing && box);
-    for (const double shift : {0.0, 0.3}) {
-        SolidRecord* part = SolidCreateBox(1, 1, 1, 0.0);
-        SolidTranslate(part, shift, shift, shift);
-        for (const FaceRecord* f : ListItems<FaceRecord>(part->faces))
-            SolidAddFace(crossing, SolidAddVertex(crossing, &f->a->position, 0),
-                         SolidAddVertex(crossing, &f->b->position, 0), SolidAddVertex(crossing, &f->c->position, 0));
-        SolidDestroy(&part);
-    }
     ASSERT_EQ(crossing->faces->count, 24u);
     const double volume = SolidVolume(crossing);
     for (SolidRecord* s : {crossing, box}) {
@@ -183,6 +180,97 @@ TEST(MaquetteSection, ASolidNoCutCanMakeIsLeftWholeAndCounted)
     EXPECT_NEAR(SolidVolume(cut), 0.5, 1e-12);
     EXPECT_TRUE(SolidIsClosed(cut, true));
     EXPECT_EQ(MaquetteSectionUncutCount(), 1u);
+    // Counted while it stays whole, and no longer once it goes.
+    MaquetteClipAtElevation();
+    EXPECT_EQ(MaquetteSectionUncutCount(), 1u);
+    SolidRecord* gone = static_cast<SolidRecord*>(g_document->solids->head->item);
+    ListRemoveNode(g_document->solids, g_document->solids->head);
+    SolidDestroy(&gone);
+    MaquetteClipAtElevation();
+    EXPECT_EQ(MaquetteSectionUncutCount(), 0u);
+}
+
+// Where the section's plane passes a box by a hair, the coordinates' resolution there decides
+// whether the box lies across it: a box a rounding off the plane lies in it (emptied behind
+// it, whole in front of it), one further off is cut, near the origin as far out. The plane is
+// the elevation x = at (its front on the side its frame gives y > 0); the box reaches from
+// `from` to `to` across it in that frame.
+TEST(MaquetteSection, ABoxAHairFromThePlaneIsCutByTheCoordinatesResolution)
+{
+    enum Outcome { EMPTIED, WHOLE, CUT };
+    struct Case {
+        double at, from, to;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {0.5, -1, 1e-12, CUT},     // behind but for a sliver drawn so
+        {0.5, -1e-12, 1, CUT},     // a sliver behind, drawn so
+        {0.5, -1e-16, 1, WHOLE},   // a rounding behind
+        {0.5, -1, 1e-16, EMPTIED}, // a rounding in front
+        {1e6, -1, 2e-10, EMPTIED},
+        {1e6, -1e-5, 1, CUT},
+        {1e6, -1, 1e-6, CUT},
+        {1e7, -1, 4e-9, EMPTIED},
+        {1e7, -1e-4, 1, CUT},
+        {1e7, -2e-9, 1, WHOLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plane at " << c.at << ", box from " << c.from << " to " << c.to);
+        UserTextSession session;
+        char text[160];
+        std::snprintf(text, sizeof text, "(واجهة 0 %.17g %.17g %.17g %.17g)", c.at, c.at - 5, c.at, c.at + 5);
+        ScriptEvaluateScript(text, 0);
+        ElevationRecord* elevation = static_cast<ElevationRecord*>(g_document->elevations->tail->item);
+        DocumentSetCurrentElevation(elevation);
+        Matrix4 frame;
+        ElevationViewMatrix(&frame, elevation);
+        Vec4 ahead{c.at + 1, c.at, 0, 1};
+        Vec4Transform(&ahead, &frame);
+        const double front = ahead.y > 0 ? 1 : -1;
+        SolidRecord* box = SolidCreateBox(c.to - c.from, 1, 1, 0.0);
+        ASSERT_TRUE(box);
+        SolidTranslate(box, front > 0 ? c.at + c.from : c.at - c.to, c.at - 0.5, 0);
+        box->originFlags = SOLID_ORIGIN_MAQUETTE;
+        ListAppend(g_document->solids, box);
+        const size_t corners = box->vertices->count;
+        const auto extent = [&](const SolidRecord* s) {
+            double lo = DBL_MAX, hi = -DBL_MAX;
+            for (const PointNode* v : ListItems<PointNode>(s->vertices)) {
+                Vec4 p = v->position;
+                Vec4Transform(&p, &frame);
+                lo = std::fmin(lo, p.y), hi = std::fmax(hi, p.y);
+            }
+            return std::make_pair(lo, hi);
+        };
+        const auto [lo, hi] = extent(box);
+        MaquetteClipAtElevation();
+        ASSERT_EQ(g_document->solids->count, 1u);
+        const SolidRecord* made = static_cast<const SolidRecord*>(g_document->solids->head->item);
+        EXPECT_EQ(MaquetteSectionUncutCount(), 0u);
+        const double resolution = CoordinateResolution(c.at + 5);
+        switch (c.outcome) {
+        case EMPTIED:
+            EXPECT_EQ(made->vertices->count, 0u);
+            break;
+        case WHOLE:
+            EXPECT_EQ(made, box);
+            EXPECT_EQ(made->vertices->count, corners);
+            EXPECT_EQ(extent(made).first, lo);
+            break;
+        case CUT: {
+            if (!made->vertices->count) {
+                ADD_FAILURE() << "emptied";
+                break;
+            }
+            const auto [cutLo, cutHi] = extent(made);
+            EXPECT_GE(cutLo, -resolution);
+            EXPECT_LE(cutLo, resolution);
+            EXPECT_EQ(cutHi, hi);
+            EXPECT_TRUE(SolidIsClosed(made, true));
+            break;
+        }
+        }
+    }
 }
 
 // A 20 m slab of n slits along x crossing n along y, typed as the user's text.
