@@ -306,12 +306,74 @@ bool Rounded::Pieces(Vertex_handle a, Vertex_handle b, Id, Visit visit)
     return true;
 }
 
+// How each kind's winding number steps across each piece of edge, by the pair of its points:
+// open addressing in one block, cleared a batch at a time as it is made, charged. A table of
+// nodes reserved for millions of pieces cleared its buckets in one go, a tenth of a second
+// uncharged, and freed its nodes one by one.
+class StepTable {
+public:
+    // Room for `count` pieces; false when meter says stop.
+    bool Make(std::size_t count, WorkMeter* meter)
+    {
+        std::size_t size = 16;
+        while (size < count + count / 2) size *= 2;
+        mask_ = size - 1;
+        slots_.reserve(size);
+        while (slots_.size() < size) {
+            const std::size_t batch = std::min<std::size_t>(size - slots_.size(), kWorkMeterBatch * 16);
+            slots_.resize(slots_.size() + batch);
+            // A unit for each page or so cleared.
+            if (meter && meter->Step(batch / 16)) return false;
+        }
+        return true;
+    }
+    Winding& operator[](uint64_t key)
+    {
+        std::size_t i = Mix(key) & mask_;
+        while (slots_[i].first != key && slots_[i].first != EMPTY) i = (i + 1) & mask_;
+        if (slots_[i].first == EMPTY) {
+            // Three quarters full: room for more, which only a caller's wrong count would need.
+            if (++used_ * 4 > slots_.size() * 3) Grow();
+            return Add(key);
+        }
+        return slots_[i].second;
+    }
+    const Winding* Find(uint64_t key) const
+    {
+        for (std::size_t i = Mix(key) & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i].first == key) return &slots_[i].second;
+            if (slots_[i].first == EMPTY) return nullptr;
+        }
+    }
+
+private:
+    // No piece joins a point to itself, so no pair's key is 0.
+    static constexpr uint64_t EMPTY = 0;
+    Winding& Add(uint64_t key)
+    {
+        std::size_t i = Mix(key) & mask_;
+        while (slots_[i].first != key && slots_[i].first != EMPTY) i = (i + 1) & mask_;
+        slots_[i] = {key, Winding{}};
+        return slots_[i].second;
+    }
+    void Grow()
+    {
+        std::vector<std::pair<uint64_t, Winding>> old(2 * slots_.size());
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const auto& slot : old)
+            if (slot.first != EMPTY) Add(slot.first) = slot.second;
+    }
+    std::vector<std::pair<uint64_t, Winding>> slots_;
+    std::size_t mask_ = 0, used_ = 0;
+};
+
 // Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
 // its left (the face's own counter-clockwise side) adds what the piece's step says.
 // False when meter says stop, or when two faces' numbers disagree with the piece between
 // them: the pieces walked are not the edges' own.
 template <class T>
-bool Classify(T& t, const std::pmr::unordered_map<uint64_t, Winding>& steps, WorkMeter* meter)
+bool Classify(T& t, const StepTable& steps, WorkMeter* meter)
 {
     for (typename T::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
     std::deque<typename T::Face_handle> queue{t.infinite_face()};
@@ -325,9 +387,8 @@ bool Classify(T& t, const std::pmr::unordered_map<uint64_t, Winding>& steps, Wor
             Winding w = f->info();
             if (f->is_constrained(i)) {
                 uint32_t u = f->vertex(f->ccw(i))->info().index, v = f->vertex(f->cw(i))->info().index;
-                auto found = steps.find(PairKey(u, v));
-                if (found != steps.end())
-                    for (int k = 0; k < PLANAR_KINDS; k++) w[k] += u < v ? found->second[k] : -found->second[k];
+                if (const Winding* found = steps.Find(PairKey(u, v)))
+                    for (int k = 0; k < PLANAR_KINDS; k++) w[k] += u < v ? (*found)[k] : -(*found)[k];
             }
             if (g->info()[0] != UNSEEN) {
                 if (g->info() != w) return false;
@@ -378,10 +439,17 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     typedef typename T::Vertex_handle Vertex;
     typedef typename T::Kernel::Point_2 Point;
     const std::size_t given = points->size();
+    // The meter said stop: nothing made is kept, the crossings numbered so far included.
+    auto stop = [&]() {
+        points->resize(given);
+        *out = PlanarTriangles();
+        return Made::STOPPED;
+    };
     // Broken unless the meter said stop.
     auto fail = [&]() {
+        if (meter && meter->stopped) return stop();
         points->resize(given);
-        return meter && meter->stopped ? Made::STOPPED : Made::BROKEN;
+        return Made::BROKEN;
     };
     *out = PlanarTriangles();
     if (crowded) *crowded = false;
@@ -396,10 +464,10 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         for (const PlanarEdge& e : kind) {
             used.push_back(e.a);
             used.push_back(e.b);
-            if (meter && meter->Step()) return Made::STOPPED;
+            if (meter && meter->Step()) return stop();
         }
     // Each sort is charged before it runs, as it runs whole.
-    if (meter && meter->Step(used.size() / 2)) return Made::STOPPED;
+    if (meter && meter->Step(used.size() / 2)) return stop();
     std::sort(used.begin(), used.end());
     std::vector<uint32_t> degree;
     {
@@ -466,7 +534,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
                 largeUsed.push_back(e.a);
                 largeUsed.push_back(e.b);
             }
-        if (meter && meter->Step(largeUsed.size())) return Made::STOPPED;
+        if (meter && meter->Step(largeUsed.size())) return stop();
         std::sort(largeUsed.begin(), largeUsed.end());
         largeUsed.erase(std::unique(largeUsed.begin(), largeUsed.end()), largeUsed.end());
         std::vector<Plain::Point_2> at;
@@ -501,14 +569,14 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         }
         for (std::size_t i : order) {
             insertPoint(largeUsed[i], Point(at[i].x(), at[i].y()));
-            if (meter && meter->Step(PLANAR_POINT_WORK)) return Made::STOPPED;
+            if (meter && meter->Step(PLANAR_POINT_WORK)) return stop();
         }
     }
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
     // round that end); each crossing it meets becomes a point. Each edge's own record of its
     // pieces, by the pair of its points.
-    // This table and the steps' below live in a few large blocks, given back whole with their
-    // arena, and are never destroyed: millions of entries, each freed alone, held the window a
+    // This table lives in a few large blocks, given back whole with its
+    // arena, and is never destroyed: millions of entries, each freed alone, held the window a
     // tenth of a second or more after a stop, and the allocator then gathered the freed pieces
     // as the triangulation let go of its own blocks.
     using Put = std::pmr::unordered_map<uint64_t, typename T::Id>;
@@ -518,6 +586,8 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     bool tooMany = false;
     // Each crossing numbered after the table's points.
     auto numberCrossings = [&]() {
+        // Room made at once (not cleared): grown as it went, the table was copied whole, uncharged.
+        if (t.number_of_vertices() > placed) points->reserve(points->size() + (t.number_of_vertices() - placed));
         for (Vertex v : t.finite_vertex_handles()) {
             if (meter && meter->Step()) return false;
             if (v->info().index == NONE) {
@@ -588,7 +658,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         }
         std::vector<std::size_t> order(loops.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
-        if (meter && meter->Step(loops.size())) return Made::STOPPED;
+        if (meter && meter->Step(loops.size())) return stop();
         CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(first)));
         // Loops nested one inside the next (C-shaped holes about one middle) go in from the
         // outermost: along the curve, inner and outer ones take turns, and each loop's points
@@ -606,7 +676,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
                     Bounds& b = bounds[k];
                     b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
                 }
-            if (meter && meter->Step(edgeCount + loops.size())) return Made::STOPPED;
+            if (meter && meter->Step(edgeCount + loops.size())) return stop();
             std::vector<std::size_t> outermost(order);
             std::stable_sort(outermost.begin(), outermost.end(), [&](std::size_t a, std::size_t b) {
                 return std::max(bounds[a].x1 - bounds[a].x0, bounds[a].y1 - bounds[a].y0) >
@@ -624,7 +694,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             for (std::size_t i = l.begin; i < l.end; i++) {
                 const uint32_t a = edges[l.kind][i].a;
                 insertPoint(a, Point((*points)[a].x, (*points)[a].y));
-                if (meter && meter->Step(PLANAR_POINT_WORK)) return Made::STOPPED;
+                if (meter && meter->Step(PLANAR_POINT_WORK)) return stop();
             }
             for (std::size_t i = l.begin; i < l.end; i++)
                 if (!insertEdge(edges[l.kind][i])) return giveUp();
@@ -645,25 +715,22 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     for (const auto& kind : large)
         for (const PlanarEdge& e : kind) {
             if (e.a == e.b) continue;
-            if (meter && meter->Step()) return Made::STOPPED;
+            if (meter && meter->Step()) return stop();
             const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
             unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
         }
-    if (meter && meter->Step(unique.size())) return Made::STOPPED;
+    if (meter && meter->Step(unique.size())) return stop();
     std::sort(unique.begin(), unique.end(), [](const Ordered& p, const Ordered& q) {
         return p.scale != q.scale ? p.scale < q.scale : p.shuffle < q.shuffle;
     });
     for (const Ordered& o : unique)
         if (!insertEdge(o.e)) return giveUp();
-    if (!numberCrossings()) return Made::STOPPED;
+    if (!numberCrossings()) return stop();
     // Every point on one line (a contour folded flat): no face, so nothing has area, and
     // there is no triangle round a point to walk.
     if (t.dimension() < 2) return Made::FLAT;
-    // How each kind's winding number steps across each piece of edge.
-    using Steps = std::pmr::unordered_map<uint64_t, Winding>;
-    std::pmr::monotonic_buffer_resource stepsArena;
-    Steps& steps = *new (stepsArena.allocate(sizeof(Steps), alignof(Steps))) Steps(&stepsArena);
-    steps.reserve(edgeCount + out->crossings * 2);
+    StepTable steps;
+    if (!steps.Make(edgeCount + out->crossings * 2, meter)) return stop();
     for (int k = 0; k < PLANAR_KINDS; k++)
         for (PlanarEdge e : edges[k]) {
             if (e.a == e.b) continue;
@@ -684,18 +751,13 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
                 pieces++;
             });
             if (!whole) return fail();
-            if (meter && meter->Step(pieces)) return Made::STOPPED;
+            if (meter && meter->Step(pieces)) return stop();
         }
     if (!Classify(t, steps, meter)) return fail();
-    // Let go of a piece at a time as it goes: millions of pieces took a good part of a second.
-    for (auto it = steps.begin(); it != steps.end();) {
-        it = steps.erase(it);
-        if (meter && meter->Step()) return Made::STOPPED;
-    }
     out->corners.reserve(t.number_of_faces());
     out->winding.reserve(t.number_of_faces());
     for (typename T::Face_handle f : t.finite_face_handles()) {
-        if (meter && meter->Step()) return Made::STOPPED;
+        if (meter && meter->Step()) return stop();
         out->corners.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index, f->vertex(2)->info().index});
         out->winding.push_back(f->info());
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "base/work.h"
 #include "geometry/planar_union.h"
 
 namespace {
@@ -79,6 +80,89 @@ TEST(PlanarUnion, CrossingsWithAnEdgeAlongAnAxisLieOnIt)
             EXPECT_GE(triangles.crossings, 8u);
             EXPECT_TRUE(CrossingsOn(face.points, given, true, y0)) << "round " << round;
             EXPECT_TRUE(CrossingsOn(face.points, given, false, x1)) << "round " << round;
+        }
+    }
+}
+
+namespace {
+
+// A seam that counts the work charged and says stop once it passes a limit.
+struct CountingSeam {
+    static inline uint64_t charged = 0, limit = UINT64_MAX;
+    WorkSeam outer;
+    explicit CountingSeam(uint64_t stopAt)
+    {
+        charged = 0;
+        limit = stopAt;
+        outer = WorkSeamInstall([](uint64_t units) {
+            charged += units;
+            return charged >= limit;
+        });
+    }
+    ~CountingSeam() { WorkSeamRestore(outer); }
+};
+
+// An outline of many points (its edges go in one by one, after the loops) crossed by `n`
+// slits each way (loops of four), every slit crossing every other way's.
+Face SlitFace(int n)
+{
+    Face face;
+    std::vector<uint32_t> outline;
+    for (int i = 0; i < 96; i++)
+        outline.push_back(face.Add(30 * std::cos(2 * M_PI * i / 96), 30 * std::sin(2 * M_PI * i / 96)));
+    face.Loop(0, outline);
+    for (int i = 0; i < n; i++) {
+        const double a = -19 + 38.0 * i / n, b = a + 0.05;
+        face.Loop(1, {face.Add(-19, a), face.Add(19, a), face.Add(19, b), face.Add(-19, b)});
+        face.Loop(1, {face.Add(a, -19), face.Add(b, -19), face.Add(b, 19), face.Add(a, 19)});
+    }
+    return face;
+}
+
+bool SameTriangles(const PlanarTriangles& p, const PlanarTriangles& q)
+{
+    return p.corners == q.corners && p.winding == q.winding && p.crossings == q.crossings && p.bent == q.bent;
+}
+
+}  // namespace
+
+// The triangulation charges its work as it goes: told to stop anywhere in it, rounded or
+// exact, it returns false with nothing kept (no crossing left in the points, no triangle),
+// before its end; charged with no stop, it makes what it makes with no meter. A stop heard
+// once the crossings were numbered left them in the caller's points.
+TEST(PlanarUnion, AStopAnywhereInTheTriangulationKeepsNothing)
+{
+    const Face face = SlitFace(12);
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact" : "rounded");
+        std::vector<PlanarPoint> alonePoints = face.points;
+        PlanarTriangles alone;
+        ASSERT_TRUE(PlanarTriangulate(&alonePoints, face.edges, UINT64_MAX, &alone, nullptr, nullptr, exact));
+        ASSERT_GT(alone.crossings, 2u * 12 * 12);
+
+        uint64_t total = 0;
+        {
+            CountingSeam seam(UINT64_MAX);
+            WorkMeter meter;
+            std::vector<PlanarPoint> points = face.points;
+            PlanarTriangles charged;
+            ASSERT_TRUE(PlanarTriangulate(&points, face.edges, UINT64_MAX, &charged, nullptr, &meter, exact));
+            EXPECT_TRUE(SameTriangles(charged, alone));
+            EXPECT_EQ(points.size(), alonePoints.size());
+            total = CountingSeam::charged;
+        }
+        ASSERT_GT(total, 16 * kWorkMeterBatch);
+        for (const double part : {0.05, 0.25, 0.5, 0.75, 0.9, 0.97, 0.995}) {
+            SCOPED_TRACE(part);
+            CountingSeam seam(static_cast<uint64_t>(part * static_cast<double>(total)));
+            WorkMeter meter;
+            std::vector<PlanarPoint> points = face.points;
+            PlanarTriangles stopped;
+            EXPECT_FALSE(PlanarTriangulate(&points, face.edges, UINT64_MAX, &stopped, nullptr, &meter, exact));
+            EXPECT_TRUE(meter.stopped);
+            EXPECT_EQ(points.size(), face.points.size());
+            EXPECT_TRUE(stopped.corners.empty());
+            EXPECT_EQ(stopped.crossings, 0u);
         }
     }
 }
