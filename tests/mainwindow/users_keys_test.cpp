@@ -2,6 +2,7 @@
 // connected to the test relay and on screen, Escape tapped and the pointer moved on the
 // display server as a person does: the peer's text runs whole on the user's copy as on every
 // other, and the user's events keep their order.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -146,27 +147,27 @@ TEST_F(RealInputUsersKeys, APeersTextRunsWholeOnTheUsersCopyWhateverTheUserTaps)
     }
 }
 
-// The pointer moved over the plan to A, B, then C while the main thread is busy with a
-// peer's loop, or with the user's own (which reads Escape as it goes): once the window has
-// handled them, the plan has been told the moves as when they came with the window idle, in
-// their order, and shows the same read-out.
+// The pointer moved quickly over the plan to A, B, then C, with the window idle or the main
+// thread busy with a peer's loop or with the user's own (which reads Escape as it goes): once
+// the window has handled them, the plan has been told the moves in their order, C's last (the
+// toolkit may fold moves that waited together into the last of them), and shows C's read-out.
 TEST_F(RealInputUsersKeys, ThePointersMovesDuringALoopKeepTheirOrder)
 {
-    MoveTo(0.3);
-    const wxString atA = Readout();
     MoveTo(0.7);
-    ASSERT_NE(Readout(), atA) << "the plan shows no read-out of the pointer";
+    const wxString atC = Readout();
+    MoveTo(0.3);
+    ASSERT_NE(Readout(), atC) << "the plan shows no read-out of the pointer";
     std::vector<int> told;
     d->GetFloorCanvas()->Bind(wxEVT_MOTION, [&told](wxMouseEvent& event) {
         told.push_back(event.GetX());
         event.Skip();
     });
+    std::vector<int> path;
+    for (double across : {0.3, 0.5, 0.7}) path.push_back(At(across).x - plan.x);
     const auto moves = [this] {
         for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
         EXPECT_TRUE(SyncToolkitDisplay());
     };
-    std::vector<int> idleTold;
-    wxString idleReadout;
     for (const char* busy : {"", "a peer's loop", "the user's own loop"}) {
         SCOPED_TRACE(*busy ? busy : "the window idle");
         MoveTo(0.1);
@@ -184,15 +185,14 @@ TEST_F(RealInputUsersKeys, ThePointersMovesDuringALoopKeepTheirOrder)
         }
         Hand::act = nullptr;
         ASSERT_TRUE(RunEventsUntilSettled());
-        if (!*busy) {
-            idleTold = told;
-            idleReadout = Readout();
-            ASSERT_FALSE(told.empty());
-            EXPECT_EQ(told.front(), At(0.3).x - plan.x);
-            continue;
+        if (*busy) {
+            ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
         }
-        ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
-        EXPECT_EQ(told, idleTold) << "the moves came out of order";
-        EXPECT_EQ(Readout(), idleReadout);
+        ASSERT_FALSE(told.empty()) << "the plan was told none of the moves";
+        EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end() &&
+                    std::includes(path.begin(), path.end(), told.begin(), told.end()))
+            << "the moves came out of order, or the plan was told a place the pointer never went";
+        EXPECT_EQ(told.back(), path.back()) << "the plan was not told the pointer's last move";
+        EXPECT_EQ(Readout().utf8_string(), atC.utf8_string());
     }
 }
