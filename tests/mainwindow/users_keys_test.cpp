@@ -11,6 +11,7 @@
 #include <wx/statusbr.h>
 
 #include "../app/fake_keyboard.h"
+#include "tests/gui_support/screen.h"
 #include "tests/mainwindow/collab_client_fixture.h"
 
 namespace {
@@ -91,9 +92,67 @@ protected:
         return RunEventsUntil([&] { return applied() && !ScriptOutsideTextRunning(); }, kBound);
     }
 
+    // The pointer moved quickly over the plan to A, B, then C, with the window idle or the
+    // main thread busy with a peer's loop or with the user's own (which reads Escape as it
+    // goes): once the window has handled them, the plan has been told the moves in their
+    // order, C's last (the toolkit may fold moves that waited together into the last of
+    // them), and shows C's read-out. The window with it is saved as `picture`.
+    void PointerMovesEndWhereThePointerStops(const char* picture)
+    {
+        MoveTo(0.7);
+        const wxString atC = Readout();
+        MoveTo(0.3);
+        ASSERT_NE(Readout(), atC) << "the plan shows no read-out of the pointer";
+        d->GetFloorCanvas()->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+            told.push_back(event.GetX());
+            event.Skip();
+        });
+        std::vector<int> path;
+        for (double across : {0.3, 0.5, 0.7}) path.push_back(At(across).x - plan.x);
+        const auto moves = [this] {
+            for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
+            EXPECT_TRUE(SyncToolkitDisplay());
+        };
+        for (const char* busy : {"", "a peer's loop", "the user's own loop"}) {
+            SCOPED_TRACE(*busy ? busy : "the window idle");
+            MoveTo(0.1);
+            told.clear();
+            Hand::reads = Hand::escapeReadsAfter = 0;
+            Hand::at = 5;
+            Hand::act = moves;
+            if (!*busy) {
+                moves();
+            } else if (busy[0] == 'a') {
+                ASSERT_TRUE(PeerText(Spin(600000), [] { return Hand::reads >= Hand::at; }));
+            } else {
+                EvaluateScript(Spin(600000).c_str(), 0);
+                EXPECT_GT(Hand::escapeReadsAfter, 0) << "the user's loop read Escape no more once the pointer moved";
+            }
+            Hand::act = nullptr;
+            ASSERT_TRUE(RunEventsUntilSettled());
+            if (*busy) {
+                ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
+            }
+            ASSERT_FALSE(told.empty()) << "the plan was told none of the moves";
+            EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end() &&
+                        std::includes(path.begin(), path.end(), told.begin(), told.end()))
+                << "the moves came out of order, or the plan was told a place the pointer never went";
+            EXPECT_EQ(told.back(), path.back()) << "the plan was not told the pointer's last move";
+            EXPECT_EQ(Readout().utf8_string(), atC.utf8_string());
+        }
+        EXPECT_FALSE(SaveScreenshot(d, picture).empty());
+    }
+
     WorkClockInPlace clock;
     FakeKeyboard keyboard;
     wxRect plan;
+    // The x of each move the plan was told.
+    std::vector<int> told;
+};
+
+class RealInputUsersKeysInArabic : public RealInputUsersKeys {
+protected:
+    int Language() const override { return 1; }
 };
 
 }  // namespace
@@ -147,52 +206,12 @@ TEST_F(RealInputUsersKeys, APeersTextRunsWholeOnTheUsersCopyWhateverTheUserTaps)
     }
 }
 
-// The pointer moved quickly over the plan to A, B, then C, with the window idle or the main
-// thread busy with a peer's loop or with the user's own (which reads Escape as it goes): once
-// the window has handled them, the plan has been told the moves in their order, C's last (the
-// toolkit may fold moves that waited together into the last of them), and shows C's read-out.
 TEST_F(RealInputUsersKeys, ThePointersMovesDuringALoopKeepTheirOrder)
 {
-    MoveTo(0.7);
-    const wxString atC = Readout();
-    MoveTo(0.3);
-    ASSERT_NE(Readout(), atC) << "the plan shows no read-out of the pointer";
-    std::vector<int> told;
-    d->GetFloorCanvas()->Bind(wxEVT_MOTION, [&told](wxMouseEvent& event) {
-        told.push_back(event.GetX());
-        event.Skip();
-    });
-    std::vector<int> path;
-    for (double across : {0.3, 0.5, 0.7}) path.push_back(At(across).x - plan.x);
-    const auto moves = [this] {
-        for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
-        EXPECT_TRUE(SyncToolkitDisplay());
-    };
-    for (const char* busy : {"", "a peer's loop", "the user's own loop"}) {
-        SCOPED_TRACE(*busy ? busy : "the window idle");
-        MoveTo(0.1);
-        told.clear();
-        Hand::reads = Hand::escapeReadsAfter = 0;
-        Hand::at = 5;
-        Hand::act = moves;
-        if (!*busy) {
-            moves();
-        } else if (busy[0] == 'a') {
-            ASSERT_TRUE(PeerText(Spin(600000), [] { return Hand::reads >= Hand::at; }));
-        } else {
-            EvaluateScript(Spin(600000).c_str(), 0);
-            EXPECT_GT(Hand::escapeReadsAfter, 0) << "the user's loop read Escape no more once the pointer moved";
-        }
-        Hand::act = nullptr;
-        ASSERT_TRUE(RunEventsUntilSettled());
-        if (*busy) {
-            ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
-        }
-        ASSERT_FALSE(told.empty()) << "the plan was told none of the moves";
-        EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end() &&
-                    std::includes(path.begin(), path.end(), told.begin(), told.end()))
-            << "the moves came out of order, or the plan was told a place the pointer never went";
-        EXPECT_EQ(told.back(), path.back()) << "the plan was not told the pointer's last move";
-        EXPECT_EQ(Readout().utf8_string(), atC.utf8_string());
-    }
+    PointerMovesEndWhereThePointerStops("pointer_moves_english");
+}
+
+TEST_F(RealInputUsersKeysInArabic, ThePointersMovesDuringALoopKeepTheirOrder)
+{
+    PointerMovesEndWhereThePointerStops("pointer_moves_arabic");
 }
