@@ -7,6 +7,7 @@
 #include "inspector/palette_picker.h"
 #include "model/document.h"
 #include "model/palette.h"
+#include "widgets/pointer_moves.h"
 
 qoPalettePage::qoPalettePage(wxWindow* parent, wxWindowID id, int32_t contentKind)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), m_contentKind(contentKind)
@@ -37,6 +38,8 @@ qoPalettePage::qoPalettePage(wxWindow* parent, wxWindowID id, int32_t contentKin
     Bind(wxEVT_PAINT, &qoPalettePage::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &qoPalettePage::OnMouse, this);
     Bind(wxEVT_MOTION, &qoPalettePage::OnMouse, this);
+    // The tip is the swatch's where the pointer stops.
+    PointerMovesAllTold(this);
 }
 
 bool qoPalettePage::Show(bool show)

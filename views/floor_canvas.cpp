@@ -19,6 +19,7 @@
 #include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/ports.h"
 
 namespace {
@@ -74,6 +75,8 @@ qoFloorCanvas::qoFloorCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
     // The distribution overlay redraws members in its own colours through the plan's drawers.
     g_ports.planRedrawElement = PlanDrawElement;
     SetBackgroundColour(*wxWHITE);
+    // The read-out and the snap marker follow the pointer to where it stops.
+    PointerMovesAllTold(this);
     // The plan is never drawn mirrored, whatever the frame's direction.
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
     PlanGeometryInvalidate();

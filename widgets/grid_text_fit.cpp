@@ -5,6 +5,8 @@
 #include <wx/arrstr.h>
 #include <wx/grid.h>
 
+#include "widgets/pointer_moves.h"
+
 std::vector<int32_t> FitColumnWidths(const std::vector<int32_t>& base, const std::vector<int32_t>& need,
                                      int32_t fill, int32_t limit, int32_t width)
 {
@@ -112,6 +114,8 @@ void GridShowTextTips(wxGrid* grid)
 {
     grid->SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
     wxWindow* cells = grid->GetGridWindow();
+    // The tip is the cell's where the pointer stops, not where it entered.
+    PointerMovesAllTold(cells);
     cells->Bind(wxEVT_MOTION, [grid, cells](wxMouseEvent& event) {
         event.Skip();
         const wxPoint at = grid->CalcUnscrolledPosition(event.GetPosition());

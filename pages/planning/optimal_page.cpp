@@ -16,6 +16,7 @@
 #include "pages/planning/grid_model.h"
 #include "tools/tool_dispatcher.h"
 #include "widgets/optimisation_chart.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/text_lines.h"
 
 namespace {
@@ -115,6 +116,8 @@ qoOptimalPage::qoOptimalPage(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
 {
     SetBackgroundColour(*wxWHITE);
+    // The chart's tools follow the pointer to where it stops.
+    PointerMovesAllTold(this);
     // A chart reads left to right in every language.
     SetLayoutDirection(wxLayout_LeftToRight);
     Bind(wxEVT_PAINT, &qoOptimalPage::OnPaint, this);

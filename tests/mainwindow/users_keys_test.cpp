@@ -2,6 +2,7 @@
 // connected to the test relay and on screen, Escape tapped and the pointer moved on the
 // display server as a person does: the peer's text runs whole on the user's copy as on every
 // other, and the user's events keep their order.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <wx/statusbr.h>
 
 #include "../app/fake_keyboard.h"
+#include "tests/gui_support/screen.h"
 #include "tests/mainwindow/collab_client_fixture.h"
 
 namespace {
@@ -56,7 +58,7 @@ protected:
         ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
         d->Raise();
         ASSERT_TRUE(RunEventsUntilSettled());
-        plan = d->GetFloorCanvas()->GetScreenRect();
+        view = d->GetFloorCanvas()->GetScreenRect();
         // Without a window manager the display server sends the keys to the window under the
         // pointer.
         MoveTo(0.5);
@@ -70,7 +72,7 @@ protected:
         ConnectedDeskTest::TearDown();
     }
 
-    // The pointer at `across` (0..1) of the plan's width, halfway down, the window settled.
+    // The pointer at `across` (0..1) of the view's width, halfway down, the window settled.
     void MoveTo(double across)
     {
         keyboard.MoveTo(At(across).x, At(across).y);
@@ -79,7 +81,7 @@ protected:
     }
     wxPoint At(double across) const
     {
-        return wxPoint(plan.x + static_cast<int>(across * plan.width), plan.y + plan.height / 2);
+        return wxPoint(view.x + static_cast<int>(across * view.width), view.y + view.height / 2);
     }
     wxString Readout() const { return d->GetStatusBar()->GetStatusText(2); }
 
@@ -90,9 +92,89 @@ protected:
         return RunEventsUntil([&] { return applied() && !ScriptOutsideTextRunning(); }, kBound);
     }
 
+    // The pointer moved quickly to A, B, then C over each view that follows it, with the
+    // window idle or, over the plan, the main thread busy with a peer's loop or with the
+    // user's own (which reads Escape as it goes): once the window has handled them, the view
+    // has been told the moves in their order, C's last (the toolkit may fold moves that
+    // waited together into the last of them), and a view with a read-out shows C's. The
+    // window with them is saved as `picture`.
+    void PointerMovesEndWhereThePointerStops(const char* picture)
+    {
+        const struct {
+            const char* name;
+            wxWindow* window;
+            bool readout;
+            std::vector<const char*> busy;
+        } views[] = {
+            {"the plan", d->GetFloorCanvas(), true, {"", "a peer's loop", "the user's own loop"}},
+            {"the 3D view", d->GetModelCanvas(), true, {""}},
+            {"the elevation", d->GetElevationCanvas(), true, {""}},
+            {"the planning chart", d->GetAnalysisCanvas()->GetCurrentPage(), false, {""}},
+        };
+        for (const auto& v : views) {
+            SCOPED_TRACE(v.name);
+            ASSERT_TRUE(v.window && v.window->IsShownOnScreen()) << "the view is not on screen";
+            view = v.window->GetScreenRect();
+            wxString atC;
+            if (v.readout) {
+                MoveTo(0.7);
+                atC = Readout();
+                MoveTo(0.3);
+                ASSERT_NE(Readout(), atC) << "the view shows no read-out of the pointer";
+            }
+            v.window->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+                told.push_back(event.GetX());
+                event.Skip();
+            });
+            std::vector<int> path;
+            for (double across : {0.3, 0.5, 0.7}) path.push_back(At(across).x - view.x);
+            const auto moves = [this] {
+                for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
+                EXPECT_TRUE(SyncToolkitDisplay());
+            };
+            for (const char* busy : v.busy) {
+                SCOPED_TRACE(*busy ? busy : "the window idle");
+                MoveTo(0.1);
+                told.clear();
+                Hand::reads = Hand::escapeReadsAfter = 0;
+                Hand::at = 5;
+                Hand::act = moves;
+                if (!*busy) {
+                    moves();
+                } else if (busy[0] == 'a') {
+                    ASSERT_TRUE(PeerText(Spin(600000), [] { return Hand::reads >= Hand::at; }));
+                } else {
+                    EvaluateScript(Spin(600000).c_str(), 0);
+                    EXPECT_GT(Hand::escapeReadsAfter, 0) << "the user's loop read Escape no more once the pointer moved";
+                }
+                Hand::act = nullptr;
+                ASSERT_TRUE(RunEventsUntilSettled());
+                if (*busy) {
+                    ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
+                }
+                ASSERT_FALSE(told.empty()) << "the view was told none of the moves";
+                EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end() &&
+                            std::includes(path.begin(), path.end(), told.begin(), told.end()))
+                    << "the moves came out of order, or the view was told a place the pointer never went";
+                EXPECT_EQ(told.back(), path.back()) << "the view was not told the pointer's last move";
+                if (v.readout) {
+                    EXPECT_EQ(Readout().utf8_string(), atC.utf8_string());
+                }
+            }
+        }
+        EXPECT_FALSE(SaveScreenshot(d, picture).empty());
+    }
+
     WorkClockInPlace clock;
     FakeKeyboard keyboard;
-    wxRect plan;
+    // The view the pointer moves over, and the x of each move it was told.
+    wxRect view;
+    std::vector<int> told;
+};
+
+class RealInputUsersKeysInArabic : public RealInputUsersKeys {
+protected:
+    int Language() const override { return 1; }
 };
 
 }  // namespace
@@ -146,53 +228,12 @@ TEST_F(RealInputUsersKeys, APeersTextRunsWholeOnTheUsersCopyWhateverTheUserTaps)
     }
 }
 
-// The pointer moved over the plan to A, B, then C while the main thread is busy with a
-// peer's loop, or with the user's own (which reads Escape as it goes): once the window has
-// handled them, the plan has been told the moves as when they came with the window idle, in
-// their order, and shows the same read-out.
 TEST_F(RealInputUsersKeys, ThePointersMovesDuringALoopKeepTheirOrder)
 {
-    MoveTo(0.3);
-    const wxString atA = Readout();
-    MoveTo(0.7);
-    ASSERT_NE(Readout(), atA) << "the plan shows no read-out of the pointer";
-    std::vector<int> told;
-    d->GetFloorCanvas()->Bind(wxEVT_MOTION, [&told](wxMouseEvent& event) {
-        told.push_back(event.GetX());
-        event.Skip();
-    });
-    const auto moves = [this] {
-        for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
-        EXPECT_TRUE(SyncToolkitDisplay());
-    };
-    std::vector<int> idleTold;
-    wxString idleReadout;
-    for (const char* busy : {"", "a peer's loop", "the user's own loop"}) {
-        SCOPED_TRACE(*busy ? busy : "the window idle");
-        MoveTo(0.1);
-        told.clear();
-        Hand::reads = Hand::escapeReadsAfter = 0;
-        Hand::at = 5;
-        Hand::act = moves;
-        if (!*busy) {
-            moves();
-        } else if (busy[0] == 'a') {
-            ASSERT_TRUE(PeerText(Spin(600000), [] { return Hand::reads >= Hand::at; }));
-        } else {
-            EvaluateScript(Spin(600000).c_str(), 0);
-            EXPECT_GT(Hand::escapeReadsAfter, 0) << "the user's loop read Escape no more once the pointer moved";
-        }
-        Hand::act = nullptr;
-        ASSERT_TRUE(RunEventsUntilSettled());
-        if (!*busy) {
-            idleTold = told;
-            idleReadout = Readout();
-            ASSERT_FALSE(told.empty());
-            EXPECT_EQ(told.front(), At(0.3).x - plan.x);
-            continue;
-        }
-        ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
-        EXPECT_EQ(told, idleTold) << "the moves came out of order";
-        EXPECT_EQ(Readout(), idleReadout);
-    }
+    PointerMovesEndWhereThePointerStops("pointer_moves_english");
+}
+
+TEST_F(RealInputUsersKeysInArabic, ThePointersMovesDuringALoopKeepTheirOrder)
+{
+    PointerMovesEndWhereThePointerStops("pointer_moves_arabic");
 }

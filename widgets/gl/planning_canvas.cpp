@@ -14,6 +14,7 @@
 #include "widgets/gl/gl_drawing.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
+#include "widgets/pointer_moves.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ qoPlanningCanvas::qoPlanningCanvas(wxWindow* parent, wxWindowID id, uint32_t vie
 {
     GlViewAttach();
     SetBackgroundColour(*wxWHITE);
+    // The tools and the labels' tips follow the pointer to where it stops.
+    PointerMovesAllTold(this);
     // The pages draw in their own coordinates: never mirrored in the Arabic interface.
     SetLayoutDirection(wxLayout_LeftToRight);
     Bind(wxEVT_PAINT, &qoPlanningCanvas::OnPaint, this);

@@ -6,6 +6,7 @@
 
 #include "model/messages.h"
 #include "widgets/gl/gl_view.h"
+#include "widgets/pointer_moves.h"
 
 qoViewCanvas::qoViewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                            const wxString& name)
@@ -13,6 +14,8 @@ qoViewCanvas::qoViewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 {
     GlViewAttach();
     SetBackgroundColour(*wxWHITE);
+    // The read-out and the tools follow the pointer to where it stops.
+    PointerMovesAllTold(this);
     // The model is never drawn mirrored.
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
     Bind(wxEVT_PAINT, &qoViewCanvas::OnPaint, this);

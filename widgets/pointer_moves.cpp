@@ -1,0 +1,58 @@
+#include "widgets/pointer_moves.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+constexpr int kMotionHintMask = 1 << 3;  // GDK_POINTER_MOTION_HINT_MASK
+
+// Taken from the process: the toolkit has loaded them, and a few calls need no development
+// headers.
+struct Toolkit {
+    int (*widgetEvents)(void*) = nullptr;
+    void (*setWidgetEvents)(void*, int) = nullptr;
+    int (*widgetRealized)(void*) = nullptr;
+    int (*windowEvents)(void*) = nullptr;
+    void (*setWindowEvents)(void*, int) = nullptr;
+    bool ok = false;
+
+    Toolkit()
+    {
+        Load(widgetEvents, "gtk_widget_get_events");
+        Load(setWidgetEvents, "gtk_widget_set_events");
+        Load(widgetRealized, "gtk_widget_get_realized");
+        Load(windowEvents, "gdk_window_get_events");
+        Load(setWindowEvents, "gdk_window_set_events");
+        ok = widgetEvents && setWidgetEvents && widgetRealized && windowEvents && setWindowEvents;
+    }
+    template <typename F>
+    static void Load(F& function, const char* name)
+    {
+        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+};
+
+const Toolkit& GetToolkit()
+{
+    static const Toolkit toolkit;
+    return toolkit;
+}
+
+}  // namespace
+
+void PointerMovesAllTold(wxWindow* window)
+{
+#ifdef __WXGTK__
+    const Toolkit& t = GetToolkit();
+    void* widget = window ? window->m_wxwindow : nullptr;
+    if (!t.ok || !widget) return;
+    // A window made from the widget takes the widget's events; one already made keeps its own.
+    if (!t.widgetRealized(widget)) {
+        t.setWidgetEvents(widget, t.widgetEvents(widget) & ~kMotionHintMask);
+    } else if (void* drawing = window->GTKGetDrawingWindow()) {
+        t.setWindowEvents(drawing, t.windowEvents(drawing) & ~kMotionHintMask);
+    }
+#else
+    (void)window;
+#endif
+}
