@@ -165,6 +165,69 @@ uint32_t Root(std::vector<uint32_t>& parent, uint32_t i)
     return i;
 }
 
+// A triangle too flat for a face whose short side is too long to close, with another
+// triangle of the caps across its longest side, lies inside the slab: left out, it would
+// leave its sides as walls facing each other across a crack. Its longest side is flipped
+// instead, to the other triangle's far corner: the two become two others over the same
+// ground, and no point moves. Points are taken about origin; true: stopped.
+bool FlipNeedles(std::vector<SlabTriangle>* tris, const std::vector<Vec4>& points, const Vec4& origin, WorkMeter* meter)
+{
+    auto at = [&](uint32_t i) { return Vec4Make(points[i].x - origin.x, points[i].y - origin.y, 0); };
+    auto turn = [&](uint32_t a, uint32_t b, uint32_t c) { return SlabContoursTurn(at(a), at(b), at(c)); };
+    auto face = [&](const SlabTriangle& t) { return turn(t.a, t.b, t.c) > 4 * EPSILON; };
+    // One that the closing of short sides turned over further is no needle: it goes.
+    auto flat = [&](const SlabTriangle& t) { return std::fabs(turn(t.a, t.b, t.c)) <= 4 * EPSILON; };
+    if (std::none_of(tris->begin(), tris->end(), flat)) return false;
+    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+    std::unordered_map<uint64_t, std::size_t> across;
+    across.reserve(3 * tris->size());
+    auto enter = [&](std::size_t i) {
+        const SlabTriangle& t = (*tris)[i];
+        across[key(t.a, t.b)] = across[key(t.b, t.c)] = across[key(t.c, t.a)] = i;
+    };
+    for (std::size_t i = 0; i < tris->size(); i++) {
+        if (meter && meter->Step()) return true;
+        enter(i);
+    }
+    // A flip that would make a flat triangle is not made: each takes one away, so that a
+    // flip another made possible is made in a later round, and the rounds end.
+    for (bool flipped = true; flipped;) {
+        flipped = false;
+        for (std::size_t i = 0; i < tris->size(); i++) {
+            if (meter && meter->Step()) return true;
+            const SlabTriangle t = (*tris)[i];
+            if (!flat(t)) continue;
+            // The corners from the longest side's start: p -> q the longest side, r the third.
+            const uint32_t c[3] = {t.a, t.b, t.c};
+            int from = 0;
+            double longest = -1;
+            for (int k = 0; k < 3; k++) {
+                const Vec4 u = at(c[k]), v = at(c[(k + 1) % 3]);
+                const double side = std::hypot(u.x - v.x, u.y - v.y);
+                if (side > longest) longest = side, from = k;
+            }
+            const uint32_t p = c[from], q = c[(from + 1) % 3], r = c[(from + 2) % 3];
+            auto found = across.find(key(q, p));
+            if (found == across.end() || found->second == i) continue;
+            const std::size_t n = found->second;
+            const SlabTriangle o = (*tris)[n];
+            const uint32_t s = o.a != p && o.a != q ? o.a : o.b != p && o.b != q ? o.b : o.c;
+            if (s == r || !face({p, s, r}) || !face({s, q, r})) continue;
+            for (const SlabTriangle& gone : {t, o})
+                for (uint64_t k : {key(gone.a, gone.b), key(gone.b, gone.c), key(gone.c, gone.a)}) {
+                    auto e = across.find(k);
+                    if (e != across.end() && (e->second == i || e->second == n)) across.erase(e);
+                }
+            (*tris)[i] = {p, s, r};
+            (*tris)[n] = {s, q, r};
+            enter(i);
+            enter(n);
+            flipped = true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double shortest, SlabCaps* caps,
@@ -365,11 +428,17 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
             }
         }
     }
-    double capsArea = 0;
+    std::vector<SlabTriangle> closed;
+    closed.reserve(kept.size());
     for (SlabTriangle tri : kept) {
         if (meter && meter->Step()) return false;
         tri = {Root(parent, tri.a), Root(parent, tri.b), Root(parent, tri.c)};
-        if (tri.a == tri.b || tri.b == tri.c || tri.c == tri.a) continue;
+        if (tri.a != tri.b && tri.b != tri.c && tri.c != tri.a) closed.push_back(tri);
+    }
+    if (FlipNeedles(&closed, caps->points, origin, meter)) return false;
+    double capsArea = 0;
+    for (const SlabTriangle& tri : closed) {
+        if (meter && meter->Step()) return false;
         // Flatter than a face the solids keep: its sides become the boundary instead.
         double turn = SlabContoursTurn(local(tri.a), local(tri.b), local(tri.c));
         if (turn <= 4 * EPSILON) continue;

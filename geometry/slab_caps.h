@@ -38,7 +38,8 @@ struct SlabCaps {
 // The region of the contours (the first the outline, the others holes; each taken the way
 // round that makes it so) into caps. Triangles flatter than the solids keep are left out,
 // and edges shorter than shortest are collapsed first (as is the short side, a few
-// nanometres long, of a needle too flat to keep), so that what comes out builds faces that
+// nanometres long, of a needle too flat to keep; a needle inside the slab whose short side
+// is longer has its longest side flipped instead), so that what comes out builds faces that
 // the solids keep. False when nothing is left, or when meter says stop (the work is
 // charged as it goes: the points of each union, the triangulation's points and edges, the
 // faces told in or out and the triangles kept).

@@ -149,10 +149,31 @@ TEST(SlabCapsGeos, TheSlabsUsersDrewAreGeosRegion)
 }
 
 // Random rounds of 2 to 60 holes of every kind (slab_geos.h), each drawn from its own seed:
-// the failures are counted, the first few shown with the seed that draws them again.
+// the failures are counted, the first few shown with the seed that draws them again. Also
+// the rounds, of 1,500, where a point of a hole and a point of the same or another contour,
+// each moved off the grid its own way tens of nanometres apart, made a needle too flat for a
+// face with a third point an eighth of a metre away, and it was left out: a crack as long
+// inside the slab.
 TEST(SlabCapsGeos, RandomRoundsAreGeosRegion)
 {
-    EXPECT_TRUE(RoundsAreGeosRegion(SlabRoundDraw, RandomRounds(300, 60)));
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabRoundDraw, RandomRounds(300, 60), {721, 1034, 1105}));
+}
+
+// The needle of the first of those rounds, alone, near the origin and far from it: a hole
+// scribbled over the corners of an eighth-metre square, one corner visited twice 34 nm
+// apart; the needle between the two and the corner beside them lies in the slab.
+TEST(SlabCapsGeos, ANeedleTooFlatForAFaceInsideTheSlabLeavesNoCrack)
+{
+    GeosContext geos;
+    for (double by : {0.0, 1e6}) {
+        SCOPED_TRACE(by);
+        auto v = [by](double x, double y) { return Vec4Make(x + by, y + by / 3, 0); };
+        const std::vector<std::vector<Vec4>> contours = {
+            {v(0, 0), v(40, 0), v(40, 40), v(0, 40)},
+            {v(33.25, 4.125), v(33.2500000045, 4.250000233), v(33.3750000337, 4.12499999841), v(33.25, 4.25),
+             v(33.375, 4.125), v(33.3749991806, 4.24999999002), v(33.3749997482, 4.24999999798)}};
+        EXPECT_TRUE(CapsAreGeosRegion(geos.h, contours));
+    }
 }
 
 // Holes of more points than are told apart edge by edge: a circle of hundreds (one way round,
