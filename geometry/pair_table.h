@@ -31,10 +31,12 @@ public:
         mask_ = size - 1;
         slots_.reserve(size);
         while (slots_.size() < size) {
-            const std::size_t batch = std::min<std::size_t>(size - slots_.size(), kWorkMeterBatch * 16);
+            const std::size_t batch = std::min<std::size_t>(size - slots_.size(), kWorkMeterBatch * 4);
             slots_.resize(slots_.size() + batch, Slot{EMPTY, Value{}});
-            // A unit for each page or so cleared.
-            if (meter && meter->Step(batch / 16)) return false;
+            // A unit for each four slots cleared: the first touch of fresh pages costs more than
+            // the clearing, and at a unit a page or so a quarter of a second passed between two
+            // questions to the seam.
+            if (meter && meter->Step(batch / 4)) return false;
         }
         return true;
     }

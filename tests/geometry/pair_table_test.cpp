@@ -69,7 +69,7 @@ TEST(PairTable, MakingRoomIsChargedAndStopsWhereTold)
         ASSERT_TRUE(table.Make(count, &meter));
         meter.Flush();
         charged = StoppingWork::Units();
-        EXPECT_GE(charged * 16, count);
+        EXPECT_GE(charged * 4, count);
         EXPECT_LE(StoppingWork::Largest(), 2 * kWorkMeterBatch);
     }
     for (int k = 1; k < 8; k++) {
