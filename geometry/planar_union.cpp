@@ -25,6 +25,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "geometry/pair_table.h"
+
 namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
@@ -236,14 +238,6 @@ typedef CGAL::Spatial_sort_traits_adapter_2<Plain, CGAL::Pointer_property_map<Pl
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
 
-// A fixed shuffle of keys (splitmix64's finaliser).
-uint64_t Mix(uint64_t k)
-{
-    k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ull;
-    k = (k ^ (k >> 27)) * 0x94D049BB133111EBull;
-    return k ^ (k >> 31);
-}
-
 // From each point the walk along an edge's pieces (points lying on it, or crossings rounded
 // next to it, cut it into) takes b itself, else the constrained neighbour nearest the line
 // that does not go back, and turns back from a dead end: a point of another edge along the
@@ -306,67 +300,8 @@ bool Rounded::Pieces(Vertex_handle a, Vertex_handle b, Id, Visit visit)
     return true;
 }
 
-// How each kind's winding number steps across each piece of edge, by the pair of its points:
-// open addressing in one block, cleared a batch at a time as it is made, charged. A table of
-// nodes reserved for millions of pieces cleared its buckets in one go, a tenth of a second
-// uncharged, and freed its nodes one by one.
-class StepTable {
-public:
-    // Room for `count` pieces; false when meter says stop.
-    bool Make(std::size_t count, WorkMeter* meter)
-    {
-        std::size_t size = 16;
-        while (size < count + count / 2) size *= 2;
-        mask_ = size - 1;
-        slots_.reserve(size);
-        while (slots_.size() < size) {
-            const std::size_t batch = std::min<std::size_t>(size - slots_.size(), kWorkMeterBatch * 16);
-            slots_.resize(slots_.size() + batch);
-            // A unit for each page or so cleared.
-            if (meter && meter->Step(batch / 16)) return false;
-        }
-        return true;
-    }
-    Winding& operator[](uint64_t key)
-    {
-        std::size_t i = Mix(key) & mask_;
-        while (slots_[i].first != key && slots_[i].first != EMPTY) i = (i + 1) & mask_;
-        if (slots_[i].first == EMPTY) {
-            // Three quarters full: room for more, which only a caller's wrong count would need.
-            if (++used_ * 4 > slots_.size() * 3) Grow();
-            return Add(key);
-        }
-        return slots_[i].second;
-    }
-    const Winding* Find(uint64_t key) const
-    {
-        for (std::size_t i = Mix(key) & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i].first == key) return &slots_[i].second;
-            if (slots_[i].first == EMPTY) return nullptr;
-        }
-    }
-
-private:
-    // No piece joins a point to itself, so no pair's key is 0.
-    static constexpr uint64_t EMPTY = 0;
-    Winding& Add(uint64_t key)
-    {
-        std::size_t i = Mix(key) & mask_;
-        while (slots_[i].first != key && slots_[i].first != EMPTY) i = (i + 1) & mask_;
-        slots_[i] = {key, Winding{}};
-        return slots_[i].second;
-    }
-    void Grow()
-    {
-        std::vector<std::pair<uint64_t, Winding>> old(2 * slots_.size());
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        for (const auto& slot : old)
-            if (slot.first != EMPTY) Add(slot.first) = slot.second;
-    }
-    std::vector<std::pair<uint64_t, Winding>> slots_;
-    std::size_t mask_ = 0, used_ = 0;
-};
+// How each kind's winding number steps across each piece of edge, by the pair of its points.
+typedef PairTable<Winding> StepTable;
 
 // Winding numbers of every face, from 0 on the unbounded side: crossing a piece of edge from
 // its left (the face's own counter-clockwise side) adds what the piece's step says.
@@ -717,7 +652,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             if (e.a == e.b) continue;
             if (meter && meter->Step()) return stop();
             const PlanarPoint &p = (*points)[e.a], &q = (*points)[e.b];
-            unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), Mix(PairKey(e.a, e.b))});
+            unique.push_back({e, std::ilogb((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)), PairMix(PairKey(e.a, e.b))});
         }
     if (meter && meter->Step(unique.size())) return stop();
     std::sort(unique.begin(), unique.end(), [](const Ordered& p, const Ordered& q) {

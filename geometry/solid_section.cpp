@@ -8,14 +8,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory_resource>
-#include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "geometry/bounding_box.h"
 #include "geometry/face.h"
+#include "geometry/pair_table.h"
 #include "geometry/planar_union.h"
 #include "geometry/point_node.h"
 
@@ -140,12 +138,14 @@ void Frame(const Mesh& mesh, const Matrix4& frame, Framed* out, WorkMeter* meter
     Vec4 o = mesh.origin;
     Vec4Transform(&o, &frame);
     const double* m = frame.m;
-    out->at.resize(mesh.points.size());
+    // Made as it is filled, charged: cleared whole first, millions of points held a quarter of
+    // a second uncharged.
+    out->at.reserve(mesh.points.size());
     for (std::size_t i = 0; i < mesh.points.size(); i++) {
         Charge(meter);
         const Vec4 d = Minus(mesh.points[i], mesh.origin);
-        out->at[i] = Vec4{o.x + (d.x * m[0] + d.y * m[4] + d.z * m[8]), o.y + (d.x * m[1] + d.y * m[5] + d.z * m[9]),
-                          o.z + (d.x * m[2] + d.y * m[6] + d.z * m[10]), 1.0};
+        out->at.push_back(Vec4{o.x + (d.x * m[0] + d.y * m[4] + d.z * m[8]), o.y + (d.x * m[1] + d.y * m[5] + d.z * m[9]),
+                          o.z + (d.x * m[2] + d.y * m[6] + d.z * m[10]), 1.0});
     }
 }
 
@@ -172,6 +172,7 @@ public:
             const int s[3] = {side_[f[0]], side_[f[1]], side_[f[2]]};
             across += (s[0] > 0 || s[1] > 0 || s[2] > 0) && (s[0] < 0 || s[1] < 0 || s[2] < 0);
         }
+        if (!crossings_.Make(2 * across, meter_)) throw Stopped();
         kept_.reserve(mesh.faces.size() + across);
         world_.reserve(n + 2 * across);
         plane_.reserve(n + 2 * across);
@@ -230,19 +231,15 @@ public:
     // face cannot be made with the edges as they are (crossing, or through another's point).
     bool Close()
     {
-        // The table lives in a few large blocks, given back whole with the arena, and is never
-        // destroyed: millions of entries, each freed alone, held the window most of a second
-        // after the section was told to stop (freeing them, then the allocator gathering the
-        // freed pieces), and even a walk over them to let go of each took a third of it.
-        using Uses = std::pmr::unordered_map<uint64_t, int>;
-        std::pmr::monotonic_buffer_resource arena;
-        Uses& uses = *new (arena.allocate(sizeof(Uses), alignof(Uses))) Uses(&arena);
-        uses.reserve(3 * kept_.size());
-        auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+        // Each edge of the kept faces, by its ends: how many more faces take it from the lower
+        // numbered end than back.
+        PairTable<int> uses;
+        if (!uses.Make(3 * kept_.size() / 2, meter_)) throw Stopped();
         for (const auto& f : kept_)
             for (int k = 0; k < 3; k++) {
                 Charge(meter_);
-                uses[key(f[k], f[(k + 1) % 3])]++;
+                const uint32_t a = f[k], b = f[(k + 1) % 3];
+                uses[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
             }
         // Table of the plane's points for the triangulation.
         std::vector<uint32_t> planar(plane_.size(), NONE);
@@ -257,11 +254,13 @@ public:
             }
             return planar[i];
         };
-        for (const auto& [k, count] : uses) {
+        for (std::size_t slot = 0; slot < uses.Slots(); slot++) {
             Charge(meter_);
-            const uint32_t a = static_cast<uint32_t>(k >> 32), b = static_cast<uint32_t>(k);
-            auto back = uses.find(key(b, a));
-            const int net = count - (back == uses.end() ? 0 : back->second);
+            const auto* use = uses.At(slot);
+            if (!use) continue;
+            uint32_t a = static_cast<uint32_t>(use->first >> 32), b = static_cast<uint32_t>(use->first);
+            int net = use->second;
+            if (net < 0) std::swap(a, b), net = -net;
             if (net <= 0) continue;
             if (!onPlane_[a] || !onPlane_[b]) return false;
             for (int r = 0; r < net; r++) open.push_back(PlanarEdge{at(b), at(a)});
@@ -318,8 +317,7 @@ private:
     {
         if (a > b) std::swap(a, b);
         const uint64_t k = static_cast<uint64_t>(a) << 32 | b;
-        auto found = crossings_.find(k);
-        if (found != crossings_.end()) return found->second;
+        if (const uint32_t* found = crossings_.Find(k)) return *found;
         const double ya = framed_.at[a].y, yb = framed_.at[b].y;
         const double t = ya / (ya - yb);
         // Copies: the tables grow below.
@@ -328,7 +326,7 @@ private:
         world_.push_back(Vec4{pa.x + t * (pb.x - pa.x), pa.y + t * (pb.y - pa.y), pa.z + t * (pb.z - pa.z), 1.0});
         plane_.push_back(Vec4{fa.x + t * (fb.x - fa.x), 0.0, fa.z + t * (fb.z - fa.z), 1.0});
         onPlane_.push_back(true);
-        crossings_.emplace(k, i);
+        crossings_[k] = i;
         return i;
     }
 
@@ -364,7 +362,7 @@ private:
     std::vector<int> side_;
     std::vector<Vec4> world_, plane_;
     std::vector<bool> onPlane_;
-    std::unordered_map<uint64_t, uint32_t> crossings_;
+    PairTable<uint32_t> crossings_;
     std::vector<std::array<uint32_t, 3>> kept_;
 };
 

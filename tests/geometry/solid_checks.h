@@ -2,6 +2,7 @@
 // Checks on solid meshes shared by the geometry tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -19,15 +20,27 @@ inline ::testing::AssertionResult SolidIsClosed(const SolidRecord* solid, bool w
     if (!solid) return ::testing::AssertionFailure() << "no solid";
     if (solid->faces->count == 0) return ::testing::AssertionFailure() << "no faces";
     std::vector<const PointNode*> distinct;
-    // Each node is looked for along the distinct positions once: a slab of many holes has
-    // thousands of faces on a few hundred nodes.
+    // Each node is looked for once, among the distinct positions whose x is within reach
+    // (sorted by x), the first one Vec4Compare takes: a slab of many holes has thousands of
+    // faces on thousands of nodes, and a walk along all of them for each held a test most of
+    // its time under the sanitizers.
     std::unordered_map<const PointNode*, int> known;
+    std::multimap<double, int> byX;
     auto id = [&](const PointNode* p) {
         auto found = known.find(p);
         if (found != known.end()) return found->second;
-        int i = 0;
-        while (i < static_cast<int>(distinct.size()) && Vec4Compare(&distinct[i]->position, &p->position) != 0) i++;
-        if (i == static_cast<int>(distinct.size())) distinct.push_back(p);
+        const double x = p->position.x;
+        int i = static_cast<int>(distinct.size());
+        if (!std::isnan(x)) {
+            const auto end = byX.upper_bound(x + 2 * EPSILON);
+            for (auto near = byX.lower_bound(x - 2 * EPSILON); near != end; ++near)
+                if (near->second < i && Vec4Compare(&distinct[near->second]->position, &p->position) == 0)
+                    i = near->second;
+        }
+        if (i == static_cast<int>(distinct.size())) {
+            distinct.push_back(p);
+            if (!std::isnan(x)) byX.emplace(x, i);
+        }
         known.emplace(p, i);
         return i;
     };
