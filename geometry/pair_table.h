@@ -42,21 +42,21 @@ public:
     }
     Value& operator[](uint64_t key)
     {
-        std::size_t i = PairMix(key) & mask_;
-        while (slots_[i].first != key && slots_[i].first != EMPTY) i = (i + 1) & mask_;
+        std::size_t i = Probe(key);
         if (slots_[i].first == EMPTY) {
             // Three quarters full: room for more, which only a caller's wrong count would need.
-            if (++used_ * 4 > slots_.size() * 3) Grow();
-            return Add(key);
+            if (++used_ * 4 > slots_.size() * 3) {
+                Grow();
+                i = Probe(key);
+            }
+            slots_[i].first = key;
         }
         return slots_[i].second;
     }
     const Value* Find(uint64_t key) const
     {
-        for (std::size_t i = PairMix(key) & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i].first == key) return &slots_[i].second;
-            if (slots_[i].first == EMPTY) return nullptr;
-        }
+        const std::size_t i = Probe(key);
+        return slots_[i].first == key ? &slots_[i].second : nullptr;
     }
     // The slots, to walk the pairs: `At` is null where a slot holds none.
     std::size_t Slots() const { return slots_.size(); }
@@ -66,12 +66,12 @@ private:
     typedef std::pair<uint64_t, Value> Slot;
     // No point is numbered UINT32_MAX, so no pair's key is all ones.
     static constexpr uint64_t EMPTY = UINT64_MAX;
-    Value& Add(uint64_t key)
+    // The slot of the key, or the empty one where it would go (an empty slot holds Value{}).
+    std::size_t Probe(uint64_t key) const
     {
         std::size_t i = PairMix(key) & mask_;
         while (slots_[i].first != key && slots_[i].first != EMPTY) i = (i + 1) & mask_;
-        slots_[i] = {key, Value{}};
-        return slots_[i].second;
+        return i;
     }
     void Grow()
     {
@@ -79,7 +79,7 @@ private:
         old.swap(slots_);
         mask_ = slots_.size() - 1;
         for (const Slot& slot : old)
-            if (slot.first != EMPTY) Add(slot.first) = slot.second;
+            if (slot.first != EMPTY) slots_[Probe(slot.first)] = slot;
     }
     std::vector<Slot> slots_;
     std::size_t mask_ = 0, used_ = 0;
