@@ -36,10 +36,8 @@ qoPalettePage::qoPalettePage(wxWindow* parent, wxWindowID id, int32_t contentKin
     }
     m_chosen = PalettePickerChosen(g_document, m_contentKind);
     Bind(wxEVT_PAINT, &qoPalettePage::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &qoPalettePage::OnMouse, this);
-    Bind(wxEVT_MOTION, &qoPalettePage::OnMouse, this);
     // The tip is the swatch's where the pointer stops.
-    PointerMovesAllTold(this);
+    FollowPointer(this, &qoPalettePage::OnMouse, {wxEVT_LEFT_DOWN, wxEVT_MOTION});
 }
 
 bool qoPalettePage::Show(bool show)

@@ -61,7 +61,6 @@ GLuint ImageToTexture(const wxImage& image)
 wxBEGIN_EVENT_TABLE(qoFloorCanvas, wxGLCanvas)
     EVT_PAINT(qoFloorCanvas::OnPaint)
     EVT_ERASE_BACKGROUND(qoFloorCanvas::OnEraseBackground)
-    EVT_MOUSE_EVENTS(qoFloorCanvas::OnMouse)
     EVT_SIZE(qoFloorCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
@@ -76,7 +75,7 @@ qoFloorCanvas::qoFloorCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
     g_ports.planRedrawElement = PlanDrawElement;
     SetBackgroundColour(*wxWHITE);
     // The read-out and the snap marker follow the pointer to where it stops.
-    PointerMovesAllTold(this);
+    FollowPointer(this, &qoFloorCanvas::OnMouse);
     // The plan is never drawn mirrored, whatever the frame's direction.
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
     PlanGeometryInvalidate();

@@ -115,18 +115,20 @@ void GridShowTextTips(wxGrid* grid)
     grid->SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
     wxWindow* cells = grid->GetGridWindow();
     // The tip is the cell's where the pointer stops, not where it entered.
-    PointerMovesAllTold(cells);
-    cells->Bind(wxEVT_MOTION, [grid, cells](wxMouseEvent& event) {
-        event.Skip();
-        const wxPoint at = grid->CalcUnscrolledPosition(event.GetPosition());
-        const wxGridCellCoords cell = grid->XYToCell(at.x, at.y);
-        const wxString tip = cell.GetRow() < 0 ? wxString() : GridCellTip(grid, cell.GetRow(), cell.GetCol());
-        if (tip.empty()) {
-            if (cells->GetToolTip()) cells->UnsetToolTip();
-        } else if (cells->GetToolTipText() != tip) {
-            cells->SetToolTip(tip);
-        }
-    });
+    FollowPointer(
+        cells,
+        [grid, cells](wxMouseEvent& event) {
+            event.Skip();
+            const wxPoint at = grid->CalcUnscrolledPosition(event.GetPosition());
+            const wxGridCellCoords cell = grid->XYToCell(at.x, at.y);
+            const wxString tip = cell.GetRow() < 0 ? wxString() : GridCellTip(grid, cell.GetRow(), cell.GetCol());
+            if (tip.empty()) {
+                if (cells->GetToolTip()) cells->UnsetToolTip();
+            } else if (cells->GetToolTipText() != tip) {
+                cells->SetToolTip(tip);
+            }
+        },
+        {wxEVT_MOTION});
     cells->Bind(wxEVT_LEAVE_WINDOW, [cells](wxMouseEvent& event) {
         event.Skip();
         if (cells->GetToolTip()) cells->UnsetToolTip();

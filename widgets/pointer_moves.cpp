@@ -38,8 +38,7 @@ const Toolkit& GetToolkit()
     return toolkit;
 }
 
-}  // namespace
-
+// Has every move of the pointer over `window` told to it, in order.
 void PointerMovesAllTold(wxWindow* window)
 {
 #ifdef __WXGTK__
@@ -55,4 +54,16 @@ void PointerMovesAllTold(wxWindow* window)
 #else
     (void)window;
 #endif
+}
+
+}  // namespace
+
+void FollowPointer(wxWindow* window, const std::function<void(wxMouseEvent&)>& handler, PointerEventTypes types)
+{
+    static const PointerEventTypes kEvery = {
+        wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,    wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DOWN,    wxEVT_MIDDLE_UP,
+        wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,    wxEVT_RIGHT_DCLICK,   wxEVT_MOTION,
+        wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL};
+    for (const auto& type : types.size() ? types : kEvery) window->Bind(type, handler);
+    PointerMovesAllTold(window);
 }

@@ -12,11 +12,11 @@
 #include "widgets/chart_drawing.h"
 #include "widgets/chart_mapping.h"
 #include "widgets/drawing.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoStressPage, wxPanel)
     EVT_PAINT(qoStressPage::OnPaint)
-    EVT_MOUSE_EVENTS(qoStressPage::OnMouse)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -174,6 +174,8 @@ qoStressPage::qoStressPage(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundColour(*wxWHITE);
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    // The read-out follows the pointer to where it stops.
+    FollowPointer(this, &qoStressPage::OnMouse);
 }
 
 void qoStressPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawBeamDiagrams); }

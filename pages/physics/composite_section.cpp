@@ -16,11 +16,11 @@
 #include "pages/physics/composite_tables.h"
 #include "widgets/chart_drawing.h"
 #include "widgets/hatch_patterns.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoCompositeDetail, wxPanel)
     EVT_PAINT(qoCompositeDetail::OnPaint)
-    EVT_MOUSE_EVENTS(qoCompositeDetail::OnMouse)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -135,6 +135,8 @@ qoCompositeDetail::qoCompositeDetail(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundColour(kSectionBackground);
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    // A shortened text's tip follows the pointer to where it stops.
+    FollowPointer(this, &qoCompositeDetail::OnMouse);
 }
 
 void qoCompositeDetail::OnPaint(wxPaintEvent&)

@@ -18,13 +18,13 @@
 #include "pages/physics/chart_layouts.h"
 #include "pages/physics/sky_mask.h"
 #include "widgets/chart_drawing.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/texts.h"
 
 bool g_maskPolar = false;
 
 wxBEGIN_EVENT_TABLE(qoMaskPage, wxPanel)
     EVT_PAINT(qoMaskPage::OnPaint)
-    EVT_MOUSE_EVENTS(qoMaskPage::OnMouse)
     EVT_SIZE(qoMaskPage::OnSize)
 wxEND_EVENT_TABLE()
 
@@ -477,6 +477,8 @@ qoMaskPage::qoMaskPage(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundColour(*wxWHITE);
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    // The read-out follows the pointer to where it stops.
+    FollowPointer(this, &qoMaskPage::OnMouse);
 }
 
 bool qoMaskPage::Show(bool show)

@@ -16,11 +16,11 @@
 #include "widgets/chart_drawing.h"
 #include "widgets/chart_mapping.h"
 #include "widgets/drawing.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoPhaseShiftPage, wxPanel)
     EVT_PAINT(qoPhaseShiftPage::OnPaint)
-    EVT_MOUSE_EVENTS(qoPhaseShiftPage::OnMouse)
     EVT_SIZE(qoPhaseShiftPage::OnSize)
 wxEND_EVENT_TABLE()
 
@@ -114,6 +114,8 @@ qoPhaseShiftPage::qoPhaseShiftPage(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundColour(*wxWHITE);
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    // The read-out follows the pointer to where it stops.
+    FollowPointer(this, &qoPhaseShiftPage::OnMouse);
 }
 
 void qoPhaseShiftPage::OnPaint(wxPaintEvent&) { PaintChartPage(this, DrawPhaseShiftChart); }

@@ -11,11 +11,11 @@
 #include "pages/physics/psychrometric_chart.h"
 #include "pages/physics/psychrometrics.h"
 #include "widgets/chart_drawing.h"
+#include "widgets/pointer_moves.h"
 #include "widgets/texts.h"
 
 wxBEGIN_EVENT_TABLE(qoPsychrometerPage, wxPanel)
     EVT_PAINT(qoPsychrometerPage::OnPaint)
-    EVT_MOUSE_EVENTS(qoPsychrometerPage::OnMouse)
     EVT_SIZE(qoPsychrometerPage::OnSize)
 wxEND_EVENT_TABLE()
 
@@ -25,6 +25,8 @@ qoPsychrometerPage::qoPsychrometerPage(wxWindow* parent, wxWindowID id)
     SetBackgroundColour(*wxWHITE);
     // Charts keep a left-to-right layout in every language.
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    // The read-out follows the pointer to where it stops.
+    FollowPointer(this, &qoPsychrometerPage::OnMouse);
 }
 
 namespace {

@@ -116,17 +116,12 @@ qoOptimalPage::qoOptimalPage(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
 {
     SetBackgroundColour(*wxWHITE);
-    // The chart's tools follow the pointer to where it stops.
-    PointerMovesAllTold(this);
     // A chart reads left to right in every language.
     SetLayoutDirection(wxLayout_LeftToRight);
     Bind(wxEVT_PAINT, &qoOptimalPage::OnPaint, this);
     Bind(wxEVT_SIZE, &qoOptimalPage::OnSize, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type :
-         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
-          wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-          wxEVT_MOUSEWHEEL})
-        Bind(type, &qoOptimalPage::OnMouse, this);
+    // The chart's tools follow the pointer to where it stops.
+    FollowPointer(this, &qoOptimalPage::OnMouse);
 }
 
 void qoOptimalPage::OnSize(wxSizeEvent& event)

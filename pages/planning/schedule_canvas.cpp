@@ -23,6 +23,7 @@
 #include "widgets/drawing.h"
 #include "widgets/gl/gl_text.h"
 #include "widgets/gl/planning_overlay.h"
+#include "widgets/pointer_moves.h"
 
 namespace {
 
@@ -175,15 +176,18 @@ qoScheduleCanvas::qoScheduleCanvas(wxWindow* parent, wxWindowID id, const wxPoin
 {
     // A label cut or left out shows whole as the tooltip under the pointer; the frame
     // still gets every motion for the tools.
-    Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
-        event.Skip();
-        const wxString tip = LabelTip(event.GetX(), event.GetY());
-        if (tip.empty()) {
-            if (GetToolTip()) UnsetToolTip();
-        } else if (GetToolTipText() != tip) {
-            SetToolTip(tip);
-        }
-    });
+    FollowPointer(
+        this,
+        [this](wxMouseEvent& event) {
+            event.Skip();
+            const wxString tip = LabelTip(event.GetX(), event.GetY());
+            if (tip.empty()) {
+                if (GetToolTip()) UnsetToolTip();
+            } else if (GetToolTipText() != tip) {
+                SetToolTip(tip);
+            }
+        },
+        {wxEVT_MOTION});
 }
 
 wxString qoScheduleCanvas::LabelTip(int32_t x, int32_t y) const

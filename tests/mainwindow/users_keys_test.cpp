@@ -11,8 +11,13 @@
 #include <wx/statusbr.h>
 
 #include "../app/fake_keyboard.h"
+#include "../pages/physics/physics_page_support.h"
+#include "mainwindow/analysis_pages.h"
+#include "pages/physics/composite_section.h"
+#include "pages/physics/qoCompositePage.h"
 #include "tests/gui_support/screen.h"
 #include "tests/mainwindow/collab_client_fixture.h"
+#include "widgets/chart_drawing.h"
 
 namespace {
 
@@ -122,12 +127,9 @@ protected:
                 MoveTo(0.3);
                 ASSERT_NE(Readout(), atC) << "the view shows no read-out of the pointer";
             }
-            v.window->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
-                told.push_back(event.GetX());
-                event.Skip();
-            });
-            std::vector<int> path;
-            for (double across : {0.3, 0.5, 0.7}) path.push_back(At(across).x - view.x);
+            Listen(v.window);
+            std::vector<wxPoint> path;
+            for (double across : {0.3, 0.5, 0.7}) path.push_back(At(across) - view.GetPosition());
             const auto moves = [this] {
                 for (double across : {0.3, 0.5, 0.7}) keyboard.MoveTo(At(across).x, At(across).y);
                 EXPECT_TRUE(SyncToolkitDisplay());
@@ -152,11 +154,7 @@ protected:
                 if (*busy) {
                     ASSERT_GE(Hand::reads, Hand::at) << "the loop ended before the pointer moved";
                 }
-                ASSERT_FALSE(told.empty()) << "the view was told none of the moves";
-                EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end() &&
-                            std::includes(path.begin(), path.end(), told.begin(), told.end()))
-                    << "the moves came out of order, or the view was told a place the pointer never went";
-                EXPECT_EQ(told.back(), path.back()) << "the view was not told the pointer's last move";
+                ExpectToldAlong(path);
                 if (v.readout) {
                     EXPECT_EQ(Readout().utf8_string(), atC.utf8_string());
                 }
@@ -165,11 +163,107 @@ protected:
         EXPECT_FALSE(SaveScreenshot(d, picture).empty());
     }
 
+    // Has `window` note each move it is told in `told`.
+    void Listen(wxWindow* window)
+    {
+        window->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+            told.push_back(event.GetPosition());
+            event.Skip();
+        });
+    }
+    // The moves told came in the order of `path`, each at one of its points (the toolkit may
+    // fold moves that waited together into the last of them), and its last point among them.
+    void ExpectToldAlong(const std::vector<wxPoint>& path)
+    {
+        ASSERT_FALSE(told.empty()) << "the view was told none of the moves";
+        auto next = path.begin();
+        for (const wxPoint& at : told) {
+            next = std::find(next, path.end(), at);
+            ASSERT_NE(next, path.end()) << "the moves came out of order, or the view was told (" << at.x << ", "
+                                        << at.y << ") where the pointer never went";
+            ++next;
+        }
+        EXPECT_EQ(told.back(), path.back()) << "the view was not told the pointer's last move";
+    }
+
+    // The pointer moved quickly to A, B, then C over each physics page, chosen from its menu
+    // item: the page is told the moves in their order, C's last, and its read-out (its tip,
+    // and the status bar's where the page writes one) is C's. Each page with its read-out is
+    // saved as `picture`_ and the page's name.
+    void PhysicsPagesShowWhereThePointerStops(const std::string& picture)
+    {
+        // What the stress page draws and reads: a chain of beams, one selected.
+        SelectThreeBeams();
+        // A heat flow too long for the composite's title, which then shows whole as its tip.
+        struct Kept {
+            double inside = g_insideTemp;
+            ~Kept() { g_insideTemp = inside; }
+        } kept;
+        g_insideTemp = 1e40;
+        const struct {
+            const char* name;
+            int command;
+            int32_t page;
+            bool status;
+        } pages[] = {
+            {"psychrometric", CMD_PSYCHROMETER_PAGE, PAGE_PSYCHROMETRIC, true},
+            {"phase_shift", CMD_PHASE_SHIFT_PAGE, PAGE_PHASE_SHIFT, true},
+            {"mask", CMD_MASK_PAGE, PAGE_MASK, true},
+            {"stress", CMD_STRESS_PAGE, PAGE_STRESS, true},
+            {"composite", CMD_COMPOSITE_PAGE, 2300, false},
+        };
+        for (const auto& p : pages) {
+            SCOPED_TRACE(p.name);
+            Choose(d, p.command);
+            ASSERT_TRUE(RunEventsUntilSettled());
+            wxWindow* page = d->GetAnalysisCanvas()->GetPage(p.page);
+            // The composite's read-out is its section's, beside the grids.
+            if (p.page == 2300) page = static_cast<qoCompositePage*>(page)->GetDetail();
+            ASSERT_TRUE(page && page->IsShownOnScreen()) << "the page is not on screen";
+            view = page->GetScreenRect();
+            // Across the chart halfway down; on the section, up to its title.
+            std::vector<wxPoint> path;
+            for (double along : {0.1, 0.3, 0.5, 0.7}) {
+                const int across = static_cast<int>(along * view.width), up = static_cast<int>((1.0 - along) * view.height);
+                path.push_back(p.status ? wxPoint(across, view.height / 2) : wxPoint(view.width / 2, up));
+            }
+            if (!p.status) {
+                const auto& texts = LastChartTexts(CHART_TEXTS_COMPOSITE).texts;
+                const auto title = std::find_if(texts.begin(), texts.end(), [](const ChartText& t) { return t.text != t.full; });
+                ASSERT_NE(title, texts.end()) << "no text of the section was shortened";
+                const TextRect box = ChartTextBox(*title);
+                path.back() = wxPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            }
+            const auto moveTo = [this](const wxPoint& at) {
+                keyboard.MoveTo(view.x + at.x, view.y + at.y);
+                ASSERT_TRUE(SyncToolkitDisplay());
+                ASSERT_TRUE(RunEventsUntilSettled());
+            };
+            moveTo(path.back());
+            const wxString tipAtC = page->GetToolTipText(), statusAtC = Readout();
+            moveTo(path[1]);
+            ASSERT_NE(page->GetToolTipText(), tipAtC) << "the page shows no read-out of the pointer";
+            moveTo(path.front());
+            path.erase(path.begin());
+            Listen(page);
+            told.clear();
+            for (const wxPoint& at : path) keyboard.MoveTo(view.x + at.x, view.y + at.y);
+            ASSERT_TRUE(SyncToolkitDisplay());
+            ASSERT_TRUE(RunEventsUntilSettled());
+            ExpectToldAlong(path);
+            EXPECT_EQ(page->GetToolTipText().utf8_string(), tipAtC.utf8_string());
+            if (p.status) {
+                EXPECT_EQ(Readout().utf8_string(), statusAtC.utf8_string());
+            }
+            EXPECT_FALSE(SaveScreenshot(d, picture + "_" + p.name).empty());
+        }
+    }
+
     WorkClockInPlace clock;
     FakeKeyboard keyboard;
-    // The view the pointer moves over, and the x of each move it was told.
+    // The view the pointer moves over, and each move it was told.
     wxRect view;
-    std::vector<int> told;
+    std::vector<wxPoint> told;
 };
 
 class RealInputUsersKeysInArabic : public RealInputUsersKeys {
@@ -236,4 +330,14 @@ TEST_F(RealInputUsersKeys, ThePointersMovesDuringALoopKeepTheirOrder)
 TEST_F(RealInputUsersKeysInArabic, ThePointersMovesDuringALoopKeepTheirOrder)
 {
     PointerMovesEndWhereThePointerStops("pointer_moves_arabic");
+}
+
+TEST_F(RealInputUsersKeys, EveryPhysicsPageReadsWhereThePointerStops)
+{
+    PhysicsPagesShowWhereThePointerStops("physics_pointer_english");
+}
+
+TEST_F(RealInputUsersKeysInArabic, EveryPhysicsPageReadsWhereThePointerStops)
+{
+    PhysicsPagesShowWhereThePointerStops("physics_pointer_arabic");
 }

@@ -90,18 +90,14 @@ qoPlanningCanvas::qoPlanningCanvas(wxWindow* parent, wxWindowID id, uint32_t vie
 {
     GlViewAttach();
     SetBackgroundColour(*wxWHITE);
-    // The tools and the labels' tips follow the pointer to where it stops.
-    PointerMovesAllTold(this);
     // The pages draw in their own coordinates: never mirrored in the Arabic interface.
     SetLayoutDirection(wxLayout_LeftToRight);
     Bind(wxEVT_PAINT, &qoPlanningCanvas::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, &qoPlanningCanvas::OnEraseBackground, this);
     Bind(wxEVT_SIZE, &qoPlanningCanvas::OnSize, this);
     Bind(wxEVT_KILL_FOCUS, &qoPlanningCanvas::OnKillFocus, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                             wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &qoPlanningCanvas::OnMouse, this);
+    // The tools and the labels' tips follow the pointer to where it stops.
+    FollowPointer(this, &qoPlanningCanvas::OnMouse);
 }
 
 qoPlanningCanvas::~qoPlanningCanvas() { GlViewDetach(); }

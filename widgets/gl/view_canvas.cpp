@@ -14,17 +14,13 @@ qoViewCanvas::qoViewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 {
     GlViewAttach();
     SetBackgroundColour(*wxWHITE);
-    // The read-out and the tools follow the pointer to where it stops.
-    PointerMovesAllTold(this);
     // The model is never drawn mirrored.
     if (g_language == 1) SetLayoutDirection(wxLayout_LeftToRight);
     Bind(wxEVT_PAINT, &qoViewCanvas::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, &qoViewCanvas::OnEraseBackground, this);
     Bind(wxEVT_SIZE, &qoViewCanvas::OnSize, this);
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                             wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &qoViewCanvas::OnMouse, this);
+    // The read-out and the tools follow the pointer to where it stops.
+    FollowPointer(this, &qoViewCanvas::OnMouse);
 }
 
 qoViewCanvas::~qoViewCanvas() { GlViewDetach(); }
