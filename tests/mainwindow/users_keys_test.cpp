@@ -163,6 +163,7 @@ protected:
         EXPECT_FALSE(SaveScreenshot(d, picture).empty());
     }
 
+    static std::string Text(const wxPoint& at) { return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")"; }
     // Has `window` note each move it is told in `told`.
     void Listen(wxWindow* window)
     {
@@ -179,11 +180,11 @@ protected:
         auto next = path.begin();
         for (const wxPoint& at : told) {
             next = std::find(next, path.end(), at);
-            ASSERT_NE(next, path.end()) << "the moves came out of order, or the view was told (" << at.x << ", "
-                                        << at.y << ") where the pointer never went";
+            ASSERT_NE(next, path.end()) << "the moves came out of order, or the view was told " << Text(at)
+                                        << " where the pointer never went";
             ++next;
         }
-        EXPECT_EQ(told.back(), path.back()) << "the view was not told the pointer's last move";
+        EXPECT_EQ(Text(told.back()), Text(path.back())) << "the view was not told the pointer's last move";
     }
 
     // The pointer moved quickly to A, B, then C over each physics page, chosen from its menu
@@ -205,12 +206,14 @@ protected:
             int command;
             int32_t page;
             bool status;
+            double down;  // the height of the moves across a chart, as a part of the page's
         } pages[] = {
-            {"psychrometric", CMD_PSYCHROMETER_PAGE, PAGE_PSYCHROMETRIC, true},
-            {"phase_shift", CMD_PHASE_SHIFT_PAGE, PAGE_PHASE_SHIFT, true},
-            {"mask", CMD_MASK_PAGE, PAGE_MASK, true},
-            {"stress", CMD_STRESS_PAGE, PAGE_STRESS, true},
-            {"composite", CMD_COMPOSITE_PAGE, 2300, false},
+            // Low on the chart, where every point of the moves is air below the saturation curve.
+            {"psychrometric", CMD_PSYCHROMETER_PAGE, PAGE_PSYCHROMETRIC, true, 0.85},
+            {"phase_shift", CMD_PHASE_SHIFT_PAGE, PAGE_PHASE_SHIFT, true, 0.5},
+            {"mask", CMD_MASK_PAGE, PAGE_MASK, true, 0.5},
+            {"stress", CMD_STRESS_PAGE, PAGE_STRESS, true, 0.5},
+            {"composite", CMD_COMPOSITE_PAGE, 2300, false, 0.0},
         };
         for (const auto& p : pages) {
             SCOPED_TRACE(p.name);
@@ -225,7 +228,7 @@ protected:
             std::vector<wxPoint> path;
             for (double along : {0.1, 0.3, 0.5, 0.7}) {
                 const int across = static_cast<int>(along * view.width), up = static_cast<int>((1.0 - along) * view.height);
-                path.push_back(p.status ? wxPoint(across, view.height / 2) : wxPoint(view.width / 2, up));
+                path.push_back(p.status ? wxPoint(across, static_cast<int>(p.down * view.height)) : wxPoint(view.width / 2, up));
             }
             if (!p.status) {
                 const auto& texts = LastChartTexts(CHART_TEXTS_COMPOSITE).texts;
