@@ -202,8 +202,9 @@ TEST(JunctionFillOpenings, AnOpeningNearTheJointCutsTheFillAtAnyAngle)
 }
 
 // The reporter's text: three walls from one point at 0, 5 and 90 degrees, a window a metre along
-// the first. The window takes its whole volume through the wall out of the wall and the fill
-// together (it took 0.169 m3 of its 0.25 before), and the fill stays one closed solid.
+// the first, 1.2 m tall. The window takes its whole volume through the wall out of the wall and
+// the fill together (0.3 m3: it took the wall's 0.169 before and nothing of the fill), and the
+// fill stays one closed solid.
 TEST(JunctionFillOpenings, TheReportersWindowIsOpenThroughTheFill)
 {
     const std::string walls = "(جدار 0 0 0 0 3 0 0 10 0) (جدار 0 0 0 0 3 0 0 9.961946980917455 0.8715574274765816) "
@@ -212,7 +213,7 @@ TEST(JunctionFillOpenings, TheReportersWindowIsOpenThroughTheFill)
     size_t solids[2];
     for (int window = 0; window < 2; window++) {
         UserTextSession session;
-        ScriptEvaluateScript((walls + (window ? " (فتحة 0 0 0 7 1 2 1.2 1 0)" : "")).c_str(), 0);
+        ScriptEvaluateScript((walls + (window ? " (فتحة 0 0 0 7 1 2 1 1.2 0)" : "")).c_str(), 0);
         MaquetteRebuild();
         volume[window] = TotalVolume();
         solids[window] = g_document->solids->count;
@@ -228,7 +229,7 @@ TEST(JunctionFillOpenings, TheReportersWindowIsOpenThroughTheFill)
         }
     }
     EXPECT_EQ(solids[1], solids[0]);
-    EXPECT_NEAR(volume[0] - volume[1], 1.0 * 1.0 * 0.25, 1e-9);
+    EXPECT_NEAR(volume[0] - volume[1], 1.0 * 1.2 * 0.25, 1e-9);
 }
 
 // A fill that no opening reaches is made exactly as without the openings: walls at a point
