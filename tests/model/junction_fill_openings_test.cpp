@@ -52,15 +52,27 @@ bool Inside(const SolidRecord* solid, const Vec4& p)
     return crossings % 2 == 1;
 }
 
-// The fill of the one junction the walls make: the first solid, built before every wall, when
-// the walls' elements have one solid more than there are walls; null without one.
+// The fill of the one junction the walls make: the solid of its first member that lies within
+// its outline's box (a rebuild that makes only what changed puts it anywhere in the list); null
+// without one.
 const SolidRecord* Fill()
 {
-    size_t elements = 0;
+    const List* junctions = g_document->currentFloor->junctions;
+    if (junctions->count != 1) return nullptr;
+    const JunctionRecord* j = static_cast<const JunctionRecord*>(junctions->head->item);
+    if (!j->walls->head || !j->outline || !j->outline->points->count) return nullptr;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const PointNode* p : ListItems<PointNode>(j->outline->points)) {
+        lo[0] = std::fmin(lo[0], p->position.x), hi[0] = std::fmax(hi[0], p->position.x);
+        lo[1] = std::fmin(lo[1], p->position.y), hi[1] = std::fmax(hi[1], p->position.y);
+    }
+    const double reach = 1e-6 * std::fmax(1.0, std::fmax(std::fabs(j->point.x), std::fabs(j->point.y)));
+    const int32_t first = static_cast<const ElementHeader*>(j->walls->head->item)->id;
     for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-        if (ElementKindOf(ElementFromId(s->ownerId)) != KIND_OPENING) elements++;
-    return elements == g_document->currentFloor->walls->count + 1 ? static_cast<const SolidRecord*>(g_document->solids->head->item)
-                                                                   : nullptr;
+        if (s->ownerId == first && s->box.min.x >= lo[0] - reach && s->box.max.x <= hi[0] + reach &&
+            s->box.min.y >= lo[1] - reach && s->box.max.y <= hi[1] + reach)
+            return s;
+    return nullptr;
 }
 
 // The solids of the opening's wall: its own, and the fill of the one junction the walls make,
@@ -153,8 +165,9 @@ std::vector<WallRecord*> FloorWalls()
 
 // Walls from one point, 20 m long, at the angles given, and an opening of each style near the
 // joint in one of them (a window, a door, an arch, an ellipse), typed at once or once the walls
-// were built: nothing of any solid but the opening's own is left inside it, and every solid is
-// closed. Before, the fill between walls at 5 degrees closed 44 % of a window a metre from the
+// were built, by the user or as a text from outside whose rebuild makes only what it changed:
+// nothing of the opening's wall, its joint's fill included, is left inside it, and every solid
+// is closed. Before, the fill between walls at 5 degrees closed 44 % of a window a metre from the
 // joint, and at 15 degrees a quarter of a door beside it.
 TEST(JunctionFillOpenings, AnOpeningNearTheJointCutsTheFillAtAnyAngle)
 {
@@ -163,35 +176,36 @@ TEST(JunctionFillOpenings, AnOpeningNearTheJointCutsTheFillAtAnyAngle)
         size_t host;
         double start, end, apron, height;
         int style;
-        bool later;  // typed after the walls were built
+        int later;  // typed after the walls were built: 1 by the user, 2 by a text from outside
     } cases[] = {
-        {{0, 1}, 0, 1, 2, 1.2, 1, 0, false},
-        {{0, 1, 91}, 0, 1, 2, 1.2, 1, 0, false},
-        {{0, 1, 91}, 1, 3, 4.5, 0, 2.2, 2, true},
-        {{0, 5}, 0, 0.5, 1.5, 0, 2.1, 0, false},
-        {{0, 5, 90}, 0, 1, 2, 1.2, 1, 0, false},
-        {{0, 5, 90}, 1, 0.25, 1.75, 0.5, 1.5, 1, true},
-        {{0, 15}, 1, 0.25, 1.25, 0, 2.1, 0, false},
-        {{0, 15, 105}, 0, 0.25, 1.25, 0, 2.1, 0, false},
-        {{0, 15, 105}, 0, 0.5, 1.5, 0.75, 1.5, 2, true},
-        {{0, 30}, 0, 0.25, 1.25, 0.75, 1.5, 1, false},
-        {{0, 30, 120}, 1, 0.125, 1.125, 0, 2.1, 0, false},
-        {{0, 90}, 0, -0.5, 1, 0, 2.1, 0, false},
-        {{0, 90, 180}, 0, -0.5, 1, 0.5, 1.5, 2, false},
-        {{0, 90, 180}, 1, -1, 1, 0, 2.1, 0, true},
+        {{0, 1}, 0, 1, 2, 1.2, 1, 0, 0},
+        {{0, 1, 91}, 0, 1, 2, 1.2, 1, 0, 0},
+        {{0, 1, 91}, 1, 3, 4.5, 0, 2.2, 2, 1},
+        {{0, 5}, 0, 0.5, 1.5, 0, 2.1, 0, 0},
+        {{0, 5, 90}, 0, 1, 2, 1.2, 1, 0, 0},
+        {{0, 5, 90}, 1, 0.25, 1.75, 0.5, 1.5, 1, 2},
+        {{0, 15}, 1, 0.25, 1.25, 0, 2.1, 0, 0},
+        {{0, 15, 105}, 0, 0.25, 1.25, 0, 2.1, 0, 0},
+        {{0, 15, 105}, 0, 0.5, 1.5, 0.75, 1.5, 2, 1},
+        {{0, 30}, 0, 0.25, 1.25, 0.75, 1.5, 1, 0},
+        {{0, 30, 120}, 1, 0.125, 1.125, 0, 2.1, 0, 0},
+        {{0, 90}, 0, -0.5, 1, 0, 2.1, 0, 0},
+        {{0, 90, 180}, 0, -0.5, 1, 0.5, 1.5, 2, 0},
+        {{0, 90, 180}, 1, -1, 1, 0, 2.1, 0, 2},
     };
     for (const auto& c : cases) {
         std::string name = "walls at";
         for (double a : c.walls) name += " " + std::to_string(static_cast<int>(a));
         SCOPED_TRACE(name + ", an opening of style " + std::to_string(c.style) + " in wall " + std::to_string(c.host) +
-                     (c.later ? ", typed later" : ""));
+                     (c.later == 1 ? ", typed later" : c.later == 2 ? ", typed later from outside" : ""));
         UserTextSession session;
         ScriptEvaluateScript(Walls(c.walls, 20).c_str(), 0);
         const std::vector<WallRecord*> walls = FloorWalls();
         ASSERT_EQ(walls.size(), c.walls.size());
         if (c.later) MaquetteRebuild();
         ScriptEvaluateScript(Opening(walls[c.host], c.start, c.end, c.apron, c.height, c.style).c_str(), 0);
-        MaquetteRebuild();
+        if (c.later == 2) MaquetteRebuildNoted();
+        else MaquetteRebuild();
         const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[c.host]->openings->tail->item);
         EXPECT_EQ(ClosedShare(o), 0.0);
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
