@@ -408,9 +408,12 @@ void NoteElement(const void* element, Linkage linkage)
     case KIND_WALL: NoteJoins(static_cast<const WallRecord*>(element)); break;
     case KIND_BEAM: NoteJoins(static_cast<const BeamRecord*>(element)); break;
     case KIND_OPENING: {
-        // An opening is cut into its wall and built with it.
+        // An opening is cut into its wall and built with it, and into the fills of its joints.
         const WallRecord* wall = static_cast<const OpeningRecord*>(element)->wall;
-        if (wall) g_cache.notes.push_back(Note{wall, wall->id, wall->kind, LINK_NEIGHBOUR});
+        if (!wall) break;
+        g_cache.notes.push_back(Note{wall, wall->id, wall->kind, LINK_NEIGHBOUR});
+        for (const JunctionRecord* j : {wall->startJunction, wall->endJunction})
+            if (j) g_cache.junctions.push_back(j);
         break;
     }
     case KIND_POST:

@@ -7,9 +7,13 @@
 #include "geometry/solid.h"
 
 struct CompositeRecord;
+struct JunctionRecord;
 struct ListNode;
 struct MaterialRecord;
+struct OpeningRecord;
 struct TaskRecord;
+struct WallRecord;
+struct WorkMeter;
 
 // The local frame of a wall's or beam's box: x along the axis from the start, y across,
 // turned by the azimuth about z at the start.
@@ -34,6 +38,25 @@ SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b);
 // Replaces the box by the box less the union of the cuts, all cut in one pass; the box is
 // left as it was when the difference cannot be made. The cuts stay the caller's.
 void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts);
+
+// A wall of a junction with the openings whose cuts may reach the junction's fill, and the
+// frame its box and their cuts are made in.
+struct MaquetteFillCuts {
+    const WallRecord* wall;
+    MaquetteAxisFrame frame;
+    bool atStart;  // the wall starts at the junction
+    std::vector<const OpeningRecord*> openings;
+};
+// The walls of a junction of walls whose shown openings may reach its fill (by their extent
+// along the wall, up it and across it), with those openings: what the fill's cut reads
+// besides the junction's outline and height. None for a junction no opening reaches.
+std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction);
+// The junction's fill less the cuts of its walls' openings, each wall's cut in that wall's
+// own frame, placed where the junction stands at height 0; null when the outline makes no
+// solid, or when the meter said stop. Where the exact cut cannot be made the general boolean
+// cuts it, and failing that the fill is left whole, as a wall's box is.
+SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls,
+                             WorkMeter* meter);
 
 // How many rebuilds and forgettings the kept solids have seen, and whether the latest
 // rebuild kept the solid unchanged from the one before: the section need not measure

@@ -389,8 +389,19 @@ bool Build::Junction(JunctionRecord* junction)
     if (ElementKindOf(first) == KIND_BEAM) key << static_cast<BeamRecord*>(first)->height;
     key.Path(junction->outline);
     for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) key << member->selected;
+    // The openings of its walls that reach the fill cut it too, in their wall's frame.
+    const std::vector<MaquetteFillCuts> reach = MaquetteFillReach(junction);
+    for (const MaquetteFillCuts& w : reach) {
+        key << w.wall << w.atStart << w.wall->start << w.wall->end << w.frame.azimuth << w.frame.length
+            << w.frame.thickness << w.frame.nearSide;
+        for (const OpeningRecord* o : w.openings)
+            key << o << o->style << o->startOffset << o->endOffset << o->apron << o->height;
+    }
     auto make = [&] {
-        SolidRecord* solid = SolidExtrudeSloped(junction->outline, junction->height, 0.0);
+        WorkMeter meter;
+        SolidRecord* solid = reach.empty() ? SolidExtrudeSloped(junction->outline, junction->height, 0.0)
+                                           : MaquetteFillCut(junction, reach, &meter);
+        if (meter.Flush() || (solid && solid->faces->count == 0)) SolidDestroy(&solid);
         if (!solid) return;
         MaterialRecord* material = FirstMaterial(first->composite);
         double alpha = Opacity(first->task, material);

@@ -8,8 +8,12 @@
 #include "geometry/coordinate_resolution.h"
 #include "geometry/mitred_cut.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/path.h"
 #include "geometry/solid_primitives.h"
 #include "model/composite.h"
+#include "model/element.h"
+#include "model/group.h"
+#include "model/junction.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
 #include "model/opening.h"
@@ -63,6 +67,9 @@ SolidRecord* ScaledCylinder(double height, double rx, double ry, uint32_t segmen
     return cylinder;
 }
 
+// The work of an opening's cut made for a junction's fill besides its points and faces.
+constexpr uint64_t MAQUETTE_FILL_CUT_WORK = 256;
+
 // Of the arch's width: a straight part below it is none.
 constexpr double ARCH_STRAIGHT_NONE = 1e-8;
 
@@ -99,6 +106,48 @@ void ColourFrameAndGlazing(const OpeningRecord* opening, SolidRecord* frame, Sol
 {
     Colour(opening, frame, opening->frame);
     Colour(opening, glazing, opening->glazing);
+}
+
+bool Shown(const ElementHeader* element) { return !element->group || element->group->visible == 1; }
+
+// The turn and move between a point given less the junction's point and the frame of one of
+// its walls: x along the wall from its start, y to its left, z up from its base. The
+// junction's point and the wall's end there may differ by the joins' tolerance.
+struct FillFrame {
+    double ux, uy, along, dx, dy, dz;
+
+    FillFrame(const JunctionRecord* junction, const MaquetteFillCuts& w)
+    {
+        const WallRecord* wall = w.wall;
+        const double ex = wall->end.x - wall->start.x, ey = wall->end.y - wall->start.y;
+        const double horizontal = std::hypot(ex, ey);
+        ux = ex / horizontal, uy = ey / horizontal;
+        // Where the box puts a mitre's corners at that end: measured from the end, from there.
+        along = w.atStart ? 0.0 : horizontal;
+        const Vec4& own = w.atStart ? wall->start : wall->end;
+        dx = junction->point.x - own.x, dy = junction->point.y - own.y, dz = wall->start.z;
+    }
+    Vec4 In(const Vec4& p) const
+    {
+        const double x = p.x + dx, y = p.y + dy;
+        return Vec4Make(along + x * ux + y * uy, y * ux - x * uy, p.z - dz, 1.0);
+    }
+    Vec4 Out(const Vec4& p) const
+    {
+        const double x = p.x - along;
+        return Vec4Make(x * ux - p.y * uy - dx, x * uy + p.y * ux - dy, p.z + dz, 1.0);
+    }
+};
+
+// The largest coordinate of the junction's walls where they stand: the points of its outline
+// are rounded there.
+double FillMagnitude(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls)
+{
+    double magnitude = std::fmax(std::fabs(junction->point.x), std::fabs(junction->point.y));
+    for (const MaquetteFillCuts& w : walls)
+        for (const Vec4* p : {&w.wall->start, &w.wall->end})
+            magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->x), std::fabs(p->y)));
+    return magnitude;
 }
 
 }  // namespace
@@ -192,6 +241,99 @@ void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
     if (!difference) return;
     SolidDestroy(box);
     *box = difference;
+}
+
+std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction)
+{
+    std::vector<MaquetteFillCuts> reach;
+    if (!junction->walls || !junction->walls->head || !junction->outline || !junction->outline->points) return reach;
+    if (ElementKindOf(junction->walls->head->item) != KIND_WALL) return reach;
+    for (const WallRecord* wall : ListItems<const WallRecord>(junction->walls)) {
+        if (!Shown(wall) || !wall->openings || !wall->openings->count) continue;
+        MaquetteFillCuts w{wall, {}, wall->startJunction == junction, {}};
+        if (!w.atStart && wall->endJunction != junction) continue;
+        const double t = wall->composite ? CompositeThickness(wall->composite) : 0.0;
+        SolidRecord* box = MaquetteAxisBox(wall->start, wall->end, wall->corners, t, wall->justification, wall->height, &w.frame);
+        if (!box) continue;
+        SolidDestroy(&box);
+        // The fill's extent in the wall's frame.
+        const FillFrame frame(junction, w);
+        double lo[3] = {1e300, 1e300, -wall->start.z}, hi[3] = {-1e300, -1e300, junction->height - wall->start.z};
+        for (const PointNode* p : ListItems<const PointNode>(junction->outline->points)) {
+            const Vec4 q = frame.In(Vec4Make(p->position.x - junction->point.x, p->position.y - junction->point.y, 0.0, 1.0));
+            lo[0] = std::fmin(lo[0], q.x), hi[0] = std::fmax(hi[0], q.x);
+            lo[1] = std::fmin(lo[1], q.y), hi[1] = std::fmax(hi[1], q.y);
+        }
+        if (!(lo[1] < w.frame.nearSide + w.frame.thickness && hi[1] > w.frame.nearSide)) continue;
+        for (const OpeningRecord* o : ListItems<const OpeningRecord>(wall->openings)) {
+            if (!Shown(o) || o->style < 0 || o->style > 2) continue;
+            if (o->startOffset < hi[0] && o->endOffset > lo[0] && o->apron < hi[2] && o->apron + o->height > lo[2])
+                w.openings.push_back(o);
+        }
+        if (!w.openings.empty()) reach.push_back(std::move(w));
+    }
+    return reach;
+}
+
+SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls, WorkMeter* meter)
+{
+    // Made about the junction's point, so that a junction far out is cut as one at the origin.
+    std::vector<Vec4> about;
+    for (const PointNode* p : ListItems<const PointNode>(junction->outline->points))
+        about.push_back(Vec4Make(p->position.x - junction->point.x, p->position.y - junction->point.y, 0.0, 1.0));
+    PathRecord* outline = PathCreateClosed(about.data(), static_cast<uint32_t>(about.size()));
+    SolidRecord* fill = outline ? SolidExtrudeSloped(outline, junction->height, 0.0) : nullptr;
+    PathDestroy(&outline);
+    if (!fill) return nullptr;
+    const double resolution = CoordinateResolution(FillMagnitude(junction, walls));
+    for (const MaquetteFillCuts& w : walls) {
+        const FillFrame frame(junction, w);
+        // A point of the fill on the wall's side but for the roundings where it stands is on it:
+        // the cut's side is there.
+        const double sides[2] = {w.frame.nearSide, w.frame.nearSide + w.frame.thickness};
+        for (PointNode* v : ListItems<PointNode>(fill->vertices)) {
+            v->position = frame.In(v->position);
+            for (const double side : sides)
+                if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
+        }
+        std::vector<SolidRecord*> cuts;
+        for (const OpeningRecord* o : w.openings) {
+            SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
+            OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
+            SolidDestroy(&frameSolid);
+            SolidDestroy(&glazing);
+            if (!cut) continue;
+            SolidTranslate(cut, o->startOffset, w.frame.nearSide, o->apron);
+            cuts.push_back(cut);
+            if (meter->Step(MAQUETTE_FILL_CUT_WORK + cut->vertices->count + cut->faces->count)) break;
+        }
+        BoundingBoxFromPoints(&fill->box, fill->vertices);
+        SolidUpdateFaces(fill);
+        SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractAllExact(fill, cuts.data(), cuts.size(), meter);
+        const uint64_t stops = g_workStops;
+        if (!cut && !meter->stopped && !meter->Flush()) {
+            cut = SolidSubtractAll(fill, cuts.data(), cuts.size());
+            if (g_workStops != stops) meter->stopped = true;
+        }
+        for (SolidRecord* c : cuts) SolidDestroy(&c);
+        if (meter->stopped) {
+            SolidDestroy(&cut);
+            SolidDestroy(&fill);
+            return nullptr;
+        }
+        if (cut) {
+            SolidDestroy(&fill);
+            fill = cut;
+        }
+        for (PointNode* v : ListItems<PointNode>(fill->vertices)) v->position = frame.Out(v->position);
+    }
+    for (PointNode* v : ListItems<PointNode>(fill->vertices)) {
+        v->position.x += junction->point.x;
+        v->position.y += junction->point.y;
+    }
+    BoundingBoxFromPoints(&fill->box, fill->vertices);
+    SolidUpdateFaces(fill);
+    return fill;
 }
 
 SolidRecord* SolidRectangularFrame(double width, double height, double thickness, double border)

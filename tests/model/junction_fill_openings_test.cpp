@@ -1,0 +1,347 @@
+// Openings near a junction, typed as the user's own text and built by the user's rebuild: an
+// opening cuts every solid of its wall, the junction's fill included, at any angle between the
+// walls, and a fill no opening reaches is made as it always was.
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/solid.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/element.h"
+#include "model/element_id.h"
+#include "model/floor.h"
+#include "model/junction.h"
+#include "model/maquette.h"
+#include "model/opening.h"
+#include "model/wall.h"
+#include "script/script_runner.h"
+#include "tests/geometry/geos_reference.h"
+#include "tests/geometry/planar_outlines.h"
+#include "tests/geometry/slab_geos.h"
+#include "tests/geometry/solid_checks.h"
+#include "tests/model/opening_outlines.h"
+#include "tests/model/wall_rounds.h"
+#include "tests/support/user_text_session.h"
+
+namespace {
+
+// Whether p lies inside the closed solid: the faces a ray from it crosses, counted. The ray
+// leans every way, so that it meets no edge of the axis-aligned faces the walls are made of.
+bool Inside(const SolidRecord* solid, const Vec4& p)
+{
+    const double d[3] = {0.5773502691896258, 0.3162277660168379, 0.7527726527090808};
+    int crossings = 0;
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
+        const double e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        const double q[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
+        const double det = e1[0] * q[0] + e1[1] * q[1] + e1[2] * q[2];
+        if (det == 0.0) continue;
+        const double s[3] = {p.x - a.x, p.y - a.y, p.z - a.z};
+        const double u = (s[0] * q[0] + s[1] * q[1] + s[2] * q[2]) / det;
+        if (u < 0.0 || u > 1.0) continue;
+        const double r[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+        const double v = (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) / det;
+        if (v < 0.0 || u + v > 1.0) continue;
+        if ((e2[0] * r[0] + e2[1] * r[1] + e2[2] * r[2]) / det > 0.0) crossings++;
+    }
+    return crossings % 2 == 1;
+}
+
+// The fill of the one junction the walls make: the solid of its first member that lies within
+// its outline's box (a rebuild that makes only what changed puts it anywhere in the list); null
+// without one.
+const SolidRecord* Fill()
+{
+    const List* junctions = g_document->currentFloor->junctions;
+    if (junctions->count != 1) return nullptr;
+    const JunctionRecord* j = static_cast<const JunctionRecord*>(junctions->head->item);
+    if (!j->walls->head || !j->outline || !j->outline->points->count) return nullptr;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const PointNode* p : ListItems<PointNode>(j->outline->points)) {
+        lo[0] = std::fmin(lo[0], p->position.x), hi[0] = std::fmax(hi[0], p->position.x);
+        lo[1] = std::fmin(lo[1], p->position.y), hi[1] = std::fmax(hi[1], p->position.y);
+    }
+    const double reach = 1e-6 * std::fmax(1.0, std::fmax(std::fabs(j->point.x), std::fabs(j->point.y)));
+    const int32_t first = static_cast<const ElementHeader*>(j->walls->head->item)->id;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->ownerId == first && s->box.min.x >= lo[0] - reach && s->box.max.x <= hi[0] + reach &&
+            s->box.min.y >= lo[1] - reach && s->box.max.y <= hi[1] + reach)
+            return s;
+    return nullptr;
+}
+
+// The solids of the opening's wall: its own, and the fill of the one junction the walls make,
+// which is built before every wall and owned by its first member. Other walls joined at a small
+// angle share the space near the joint with it, and keep what is theirs there.
+std::vector<const SolidRecord*> WallSolids(const WallRecord* wall)
+{
+    std::vector<const SolidRecord*> solids;
+    const SolidRecord* fill = Fill();
+    if (fill) solids.push_back(fill);
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->ownerId == wall->id && s != fill) solids.push_back(s);
+    return solids;
+}
+
+// The share of points through the opening, across its wall's whole thickness, that a solid of
+// its wall still holds: a grid inside the opening's outline, a centimetre in from it, and from
+// either face of the wall.
+double ClosedShare(const OpeningRecord* o)
+{
+    const WallRecord* wall = o->wall;
+    const std::vector<const SolidRecord*> solids = WallSolids(wall);
+    const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
+    const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
+    const double t = CompositeThickness(wall->composite);
+    const double lo = wall->justification == 1 ? -t / 2 : wall->justification == 2 ? -t : 0.0;
+    const PlanarOutline outline = OpeningOutline(o);
+    const double margin = 0.01;
+    auto within = [&](double x, double z) {
+        for (size_t i = 0; i < outline.size(); i++) {
+            const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
+            const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+            if (length > 0 && ((q[0] - p[0]) * (z - p[1]) - (q[1] - p[1]) * (x - p[0])) / length < margin) return false;
+        }
+        return true;
+    };
+    double xmin = 1e300, xmax = -1e300, zmin = 1e300, zmax = -1e300;
+    for (const auto& p : outline)
+        xmin = std::fmin(xmin, p[0]), xmax = std::fmax(xmax, p[0]), zmin = std::fmin(zmin, p[1]), zmax = std::fmax(zmax, p[1]);
+    int probes = 0, closed = 0;
+    const int n = 9;
+    for (int i = 0; i <= n; i++)
+        for (int k = 0; k <= n; k++) {
+            const double x = xmin + (xmax - xmin) * i / n, z = zmin + (zmax - zmin) * k / n;
+            if (!within(x, z)) continue;
+            for (int j = 0; j <= 4; j++) {
+                const double y = lo + margin + (t - 2 * margin) * j / 4;
+                const Vec4 p = Vec4Make(wall->start.x + x * ux - y * uy, wall->start.y + x * uy + y * ux, wall->start.z + z, 1.0);
+                probes++;
+                for (const SolidRecord* s : solids)
+                    if (Inside(s, p)) {
+                        closed++;
+                        break;
+                    }
+            }
+        }
+    return probes ? static_cast<double>(closed) / probes : 1.0;
+}
+
+double TotalVolume()
+{
+    double v = 0.0;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) v += SolidVolume(s);
+    return v;
+}
+
+std::string Walls(const std::vector<double>& degrees, double length)
+{
+    std::string text;
+    for (const double a : degrees) {
+        const double r = a * PI / 180;
+        text += "(جدار 0 0 0 0 3 0 0 " + wall_round::Number(length * std::cos(r)) + " " + wall_round::Number(length * std::sin(r)) + ") ";
+    }
+    return text;
+}
+
+std::string Opening(const WallRecord* wall, double start, double end, double apron, double height, int style)
+{
+    using wall_round::Number;
+    return "(فتحة 0 0 0 " + std::to_string(wall->id) + " " + Number(start) + " " + Number(end) + " " + Number(apron) +
+           " " + Number(height) + " " + std::to_string(style) + ")";
+}
+
+std::vector<WallRecord*> FloorWalls()
+{
+    std::vector<WallRecord*> walls;
+    for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) walls.push_back(w);
+    return walls;
+}
+
+// Walls from one point, 20 m long, at the angles given, and an opening of each style near the
+// joint in one of them (a window, a door, an arch, an ellipse), typed at once or once the walls
+// were built, by the user or as a text from outside whose rebuild makes only what it changed:
+// nothing of the opening's wall, its joint's fill included, is left inside it, and every solid
+// is closed. Before, the fill between walls at 5 degrees closed 44 % of a window a metre from the
+// joint, and at 15 degrees a quarter of a door beside it.
+TEST(JunctionFillOpenings, AnOpeningNearTheJointCutsTheFillAtAnyAngle)
+{
+    const struct {
+        std::vector<double> walls;  // degrees
+        size_t host;
+        double start, end, apron, height;
+        int style;
+        int later;  // typed after the walls were built: 1 by the user, 2 by a text from outside
+    } cases[] = {
+        {{0, 1}, 0, 1, 2, 1.2, 1, 0, 0},
+        {{0, 1, 91}, 0, 1, 2, 1.2, 1, 0, 0},
+        {{0, 1, 91}, 1, 3, 4.5, 0, 2.2, 2, 1},
+        {{0, 5}, 0, 0.5, 1.5, 0, 2.1, 0, 0},
+        {{0, 5, 90}, 0, 1, 2, 1.2, 1, 0, 0},
+        {{0, 5, 90}, 1, 0.25, 1.75, 0.5, 1.5, 1, 2},
+        {{0, 15}, 1, 0.25, 1.25, 0, 2.1, 0, 0},
+        {{0, 15, 105}, 0, 0.25, 1.25, 0, 2.1, 0, 0},
+        {{0, 15, 105}, 0, 0.5, 1.5, 0.75, 1.5, 2, 1},
+        {{0, 30}, 0, 0.25, 1.25, 0.75, 1.5, 1, 0},
+        {{0, 30, 120}, 1, 0.125, 1.125, 0, 2.1, 0, 0},
+        {{0, 90}, 0, -0.5, 1, 0, 2.1, 0, 0},
+        {{0, 90, 180}, 0, -0.5, 1, 0.5, 1.5, 2, 0},
+        {{0, 90, 180}, 1, -1, 1, 0, 2.1, 0, 2},
+    };
+    for (const auto& c : cases) {
+        std::string name = "walls at";
+        for (double a : c.walls) name += " " + std::to_string(static_cast<int>(a));
+        SCOPED_TRACE(name + ", an opening of style " + std::to_string(c.style) + " in wall " + std::to_string(c.host) +
+                     (c.later == 1 ? ", typed later" : c.later == 2 ? ", typed later from outside" : ""));
+        UserTextSession session;
+        ScriptEvaluateScript(Walls(c.walls, 20).c_str(), 0);
+        const std::vector<WallRecord*> walls = FloorWalls();
+        ASSERT_EQ(walls.size(), c.walls.size());
+        if (c.later) MaquetteRebuild();
+        ScriptEvaluateScript(Opening(walls[c.host], c.start, c.end, c.apron, c.height, c.style).c_str(), 0);
+        if (c.later == 2) MaquetteRebuildNoted();
+        else MaquetteRebuild();
+        const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[c.host]->openings->tail->item);
+        EXPECT_EQ(ClosedShare(o), 0.0);
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+            if (s->faces->count == 0) continue;
+            EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+        }
+    }
+}
+
+// The reporter's text: three walls from one point at 0, 5 and 90 degrees, a window a metre along
+// the first, 1.2 m tall. The window takes its whole volume through the wall out of the wall and
+// the fill together (0.3 m3: it took the wall's 0.169 before and nothing of the fill), and the
+// fill stays one closed solid.
+TEST(JunctionFillOpenings, TheReportersWindowIsOpenThroughTheFill)
+{
+    const std::string walls = "(جدار 0 0 0 0 3 0 0 10 0) (جدار 0 0 0 0 3 0 0 9.961946980917455 0.8715574274765816) "
+                              "(جدار 0 0 0 0 3 0 0 0 10)";
+    double volume[2];
+    size_t solids[2];
+    for (int window = 0; window < 2; window++) {
+        UserTextSession session;
+        ScriptEvaluateScript((walls + (window ? " (فتحة 0 0 0 7 1 2 1 1.2 0)" : "")).c_str(), 0);
+        MaquetteRebuild();
+        volume[window] = TotalVolume();
+        solids[window] = g_document->solids->count;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) EXPECT_TRUE(SolidIsClosed(s, true));
+        if (window) {
+            const WallRecord* first = static_cast<const WallRecord*>(g_document->currentFloor->walls->head->item);
+            ASSERT_EQ(first->openings->count, 1u);
+            const OpeningRecord* o = static_cast<const OpeningRecord*>(first->openings->head->item);
+            EXPECT_EQ(ClosedShare(o), 0.0);
+            // The frame and glazing the window adds.
+            for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+                if (s->ownerId == o->id) volume[window] -= SolidVolume(s), solids[window]--;
+        }
+    }
+    EXPECT_EQ(solids[1], solids[0]);
+    EXPECT_NEAR(volume[0] - volume[1], 1.0 * 1.2 * 0.25, 1e-9);
+}
+
+// A fill that no opening reaches is made exactly as without the openings: walls at a point
+// and a fan whose openings stand away from the joint, and past the walls' top.
+TEST(JunctionFillOpenings, AFillNoOpeningReachesIsMadeAsBefore)
+{
+    for (const std::vector<double>& degrees : {std::vector<double>{0, 120, 240},
+                                               std::vector<double>{0, 5, 90}, std::vector<double>{0, 30, 120}}) {
+        std::vector<std::vector<double>> points[2];
+        for (int openings = 0; openings < 2; openings++) {
+            UserTextSession session;
+            ScriptEvaluateScript(Walls(degrees, 20).c_str(), 0);
+            if (openings)
+                for (const WallRecord* w : FloorWalls())
+                    ScriptEvaluateScript((Opening(w, 6, 7, 0.5, 1, 0) + Opening(w, -1, 3, 3.25, 1, 0)).c_str(), 0);
+            MaquetteRebuild();
+            const SolidRecord* fill = Fill();
+            ASSERT_NE(fill, nullptr);
+            for (const PointNode* v : ListItems<PointNode>(fill->vertices))
+                points[openings].push_back({v->position.x, v->position.y, v->position.z});
+        }
+        EXPECT_EQ(points[1], points[0]);
+    }
+}
+
+// The fill's volume by GEOS when one rectangular opening of its first wall reaches it: the
+// fill's outline in the wall's plan (x along the wall from its start, y to its left) is a prism
+// of the junction's height, and the opening takes out of it its height within the fill's times
+// the area of the outline within the wall's width and the opening's stretch along the wall. NaN
+// for an outline that crosses itself, which GEOS measures no area of.
+double FillVolumeByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const OpeningRecord* o)
+{
+    const WallRecord* wall = o->wall;
+    const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
+    const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
+    const bool atStart = wall->startJunction == j;
+    const Vec4& own = atStart ? wall->start : wall->end;
+    const double along = atStart ? 0.0 : horizontal;
+    geos_reference::Outline plan;
+    for (const PointNode* p : ListItems<PointNode>(j->outline->points)) {
+        const double x = p->position.x - own.x, y = p->position.y - own.y;
+        plan.push_back({along + x * ux + y * uy, y * ux - x * uy});
+    }
+    const double t = CompositeThickness(wall->composite);
+    const double lo = wall->justification == 2 ? -t : wall->justification == 1 ? -t / 2 : 0.0;
+    const geos_reference::Outline strip = {{o->startOffset, lo}, {o->endOffset, lo}, {o->endOffset, lo + t}, {o->startOffset, lo + t}};
+    GEOSGeometry* fill = geos_reference::Polygon(h, plan);
+    GEOSGeometry* cut = geos_reference::Polygon(h, strip);
+    const bool valid = fill && cut && GEOSisValid_r(h, fill) == 1;
+    GEOSGeometry* taken = valid ? GEOSIntersection_r(h, fill, cut) : nullptr;
+    double whole = 0.0, area = 0.0;
+    const bool measured = taken && GEOSArea_r(h, fill, &whole) == 1 && GEOSArea_r(h, taken, &area) == 1;
+    for (GEOSGeometry* g : {fill, cut, taken})
+        if (g) GEOSGeom_destroy_r(h, g);
+    if (!measured) return NAN;
+    const double high = std::fmin(o->apron + o->height, j->height) - std::fmax(o->apron, 0.0);
+    return whole * j->height - area * std::fmax(high, 0.0);
+}
+
+// Walls at a point (three to six, each of its own thickness, no two within a degree), at the
+// origin and far out, with a window or door of one of them near the joint: the fill closed and
+// of GEOS's volume.
+TEST(JunctionFillOpenings, RandomFansKeepTheirFillClosedAndOfGeosVolume)
+{
+    GeosContext geos;
+    OutlineDraws next;
+    next.seed = 1207;
+    int reached = 0, wrong = 0;
+    for (int k = 0, rounds = RandomRounds(160, 12); k < rounds; k++) {
+        WallRound round = WallRoundDraw(next, wall_round::FAMILY_COUNT - 1, -1, -1, true);
+        // Only walls of the first justification are joined.
+        for (WallRoundWall& w : round.walls) w.justification = 0;
+        const size_t host = next(static_cast<int>(round.walls.size()));
+        const WallRoundWall& w = round.walls[host];
+        const bool atStart = w.x0 == round.jx && w.y0 == round.jy;
+        const double length = std::hypot(w.x1 - w.x0, w.y1 - w.y0), from = 0.125 * next(8) - 0.5;
+        const double width = 0.5 + 0.125 * next(8), start = atStart ? from : length - from - width;
+        round.openings = {{host, 0, start, start + width, next(2) ? 0.0 : 0.125 * next(12), 0.5 + 0.125 * next(16)}};
+        UserTextSession session;
+        const std::vector<WallRecord*> walls = WallRoundType(round);
+        ASSERT_FALSE(walls.empty());
+        MaquetteRebuild();
+        const SolidRecord* fill = Fill();
+        const JunctionRecord* j = atStart ? walls[host]->startJunction : walls[host]->endJunction;
+        if (!fill || !j || !j->outline || j->outline->points->count < 3) continue;
+        const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[host]->openings->head->item);
+        const double right = FillVolumeByGeos(geos.h, j, o), volume = SolidVolume(fill);
+        if (std::isnan(right)) continue;
+        const double rounding = 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill);
+        reached += fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
+        const ::testing::AssertionResult closed = SolidIsClosed(fill, true);
+        if ((!closed || !(std::fabs(volume - right) <= rounding)) && ++wrong <= 5)
+            ADD_FAILURE() << "round " << k << ", " << round.what << ": " << closed.message() << ", volume " << volume
+                          << " for GEOS's " << right;
+    }
+    EXPECT_EQ(wrong, 0);
+    // Most rounds' openings reach the fill.
+    EXPECT_GT(reached, RandomRounds(160, 12) / 2);
+}
+
+}  // namespace
