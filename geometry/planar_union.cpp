@@ -772,6 +772,17 @@ bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::
     auto segment = [&](const PlanarEdge& e) {
         return Plain::Segment_2(Plain::Point_2(points[e.a].x, points[e.a].y), Plain::Point_2(points[e.b].x, points[e.b].y));
     };
+    // An edge that turns straight back along the one before touches it all along the shorter:
+    // a triangle whose three points lie on one line (a sliver drawn on the grid) goes back
+    // along itself with no crossing between two edges apart, and went in as a hole whose
+    // crossings, rounded, wound a needle beside it.
+    for (std::size_t i = 0; i < n; i++) {
+        const PlanarEdge &e = loop[i], &f = loop[(i + 1) % n];
+        const PlanarPoint &p = points[e.a], &q = points[e.b], &r = points[f.b];
+        if (CGAL::orientation(Plain::Point_2(p.x, p.y), Plain::Point_2(q.x, q.y), Plain::Point_2(r.x, r.y)) == CGAL::COLLINEAR &&
+            (q.x - p.x) * (r.x - q.x) + (q.y - p.y) * (r.y - q.y) <= 0)
+            return true;
+    }
     for (std::size_t i = 0; i < n; i++)
         for (std::size_t j = i + 2; j < n; j++) {
             if (i == 0 && j == n - 1) continue;  // the last edge follows into the first
