@@ -336,9 +336,12 @@ bool SlitsPastDeadline(uint64_t) { return std::chrono::steady_clock::now() > s_s
 // The caps of contours whose holes cross at a hair's angle, timed beside GEOS's region of the
 // same contours: the caps' seconds ("ours_s"; given up after SLITS_DEADLINE, "stopped"),
 // whether they are made ("made") and GEOS's region ("right"), GEOS's union and difference
-// ("geos_s") and our time over GEOS's ("vs_geos").
-void CapsBesideGeos(benchmark::State& state, const std::vector<std::vector<Vec4>>& contours)
+// ("geos_s") and our time over GEOS's ("vs_geos"); and, of a family (one kind of slab, its
+// second argument the same) at n after n / 2, our time over the time there ("ratio": about
+// 2.2 where the caps cost n log n, 4 where they cost n squared).
+void CapsBesideGeos(benchmark::State& state, int family, const std::vector<std::vector<Vec4>>& contours)
 {
+    static std::map<std::array<int64_t, 3>, double> sizes;
     double ours = 0;
     bool made = false, stopped = false;
     for (auto _ : state) {
@@ -356,6 +359,10 @@ void CapsBesideGeos(benchmark::State& state, const std::vector<std::vector<Vec4>
     ours /= static_cast<double>(state.iterations());
     double geosArea = 0;
     const double theirs = GeosSeconds(contours, &geosArea);
+    const int64_t n = state.range(0), turn = state.range(1);
+    sizes[{family, turn, n}] = ours;
+    const auto half = sizes.find({family, turn, n / 2});
+    if (half != sizes.end()) state.counters["ratio"] = ours / half->second;
     state.counters["ours_s"] = ours;
     state.counters["geos_s"] = theirs;
     state.counters["vs_geos"] = ours / theirs;
@@ -369,24 +376,25 @@ void CapsBesideGeos(benchmark::State& state, const std::vector<std::vector<Vec4>
 }
 
 // n slits through the middle of a slab, each turned 1e-k rad from the last (k the second
-// argument).
+// argument); up to 8,000 at 1e-6 and 1e-9, to read the growth from one doubling to the next.
 void BM_TurnedSlits(benchmark::State& state)
 {
-    CapsBesideGeos(state, SlabTurnedSlits(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
+    CapsBesideGeos(state, 0, SlabTurnedSlits(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
 }
 
 // 16 clusters of n slits, each turned 1e-k rad from the last in its cluster (k the second
 // argument): 100 at 1e-10 are the reported 658-byte text's.
 void BM_SlitClusters(benchmark::State& state)
 {
-    CapsBesideGeos(state, SlabSlitClusters(16, static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
+    CapsBesideGeos(state, 1, SlabSlitClusters(16, static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
 }
 
 // n slits 10 m long through one point, each turned 1e-k rad from the last: 2,000 at 1e-12
-// are the reported fan's.
+// are the reported fan's; 1,000 to 8,000 at 1e-6 and 1e-9 show the growth from one doubling
+// to the next.
 void BM_SlitFan(benchmark::State& state)
 {
-    CapsBesideGeos(state, SlabSlitFan(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
+    CapsBesideGeos(state, 2, SlabSlitFan(static_cast<int>(state.range(0)), std::pow(10.0, -static_cast<double>(state.range(1)))));
 }
 
 // The script as the user's console has it, its steps going to the journal: once a run.
@@ -654,8 +662,10 @@ CROSSING(BM_PointsInALine, 64000);
 BENCHMARK(BM_RandomRoundsAgainstGeos)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_NearParallelRoundsAgainstGeos)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TurnedSlits)->ArgsProduct({{250, 500, 1000, 2000}, {6, 7, 9}})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TurnedSlits)->ArgsProduct({{4000, 8000}, {6, 9}})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SlitClusters)->ArgsProduct({{25, 50, 100}, {10}})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SlitFan)->ArgsProduct({{500, 1000, 2000}, {12}})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SlitFan)->ArgsProduct({{1000, 2000, 4000, 8000}, {6, 9}})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TypedSlitsRebuild)->ArgsProduct({{1000, 2000}, {6, 9}})->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TypedSlitClustersRebuild)->Arg(100)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TypedSlitFanRebuild)->Arg(2000)->Iterations(3)->Unit(benchmark::kSecond);

@@ -236,6 +236,14 @@ public:
 
 typedef CGAL::Spatial_sort_traits_adapter_2<Plain, CGAL::Pointer_property_map<Plain::Point_2>::type> SortTraits;
 
+// Room for need items, the capacity at least doubled when it grows: a table that many
+// triangulations add to, each reserving its own few more, is not copied whole each time.
+template <class Item>
+void ReserveDoubling(std::vector<Item>* table, std::size_t need)
+{
+    if (need > table->capacity()) table->reserve(std::max(need, 2 * table->capacity()));
+}
+
 uint64_t PairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b); }
 
 // From each point the walk along an edge's pieces (points lying on it, or crossings rounded
@@ -521,8 +529,9 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     bool tooMany = false;
     // Each crossing numbered after the table's points.
     auto numberCrossings = [&]() {
-        // Room made at once (not cleared): grown as it went, the table was copied whole, uncharged.
-        if (t.number_of_vertices() > placed) points->reserve(points->size() + (t.number_of_vertices() - placed));
+        // Room made at once (not cleared), and at least doubled: grown as it went, or to its
+        // new size at every union of a level's many, the table was copied whole, uncharged.
+        if (t.number_of_vertices() > placed) ReserveDoubling(points, points->size() + (t.number_of_vertices() - placed));
         for (Vertex v : t.finite_vertex_handles()) {
             if (meter && meter->Step()) return false;
             if (v->info().index == NONE) {
@@ -763,6 +772,17 @@ bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::
     auto segment = [&](const PlanarEdge& e) {
         return Plain::Segment_2(Plain::Point_2(points[e.a].x, points[e.a].y), Plain::Point_2(points[e.b].x, points[e.b].y));
     };
+    // An edge that turns straight back along the one before touches it all along the shorter:
+    // a triangle whose three points lie on one line (a sliver drawn on the grid) goes back
+    // along itself with no crossing between two edges apart, and went in as a hole whose
+    // crossings, rounded, wound a needle beside it.
+    for (std::size_t i = 0; i < n; i++) {
+        const PlanarEdge &e = loop[i], &f = loop[(i + 1) % n];
+        const PlanarPoint &p = points[e.a], &q = points[e.b], &r = points[f.b];
+        if (CGAL::orientation(Plain::Point_2(p.x, p.y), Plain::Point_2(q.x, q.y), Plain::Point_2(r.x, r.y)) == CGAL::COLLINEAR &&
+            (q.x - p.x) * (r.x - q.x) + (q.y - p.y) * (r.y - q.y) <= 0)
+            return true;
+    }
     for (std::size_t i = 0; i < n; i++)
         for (std::size_t j = i + 2; j < n; j++) {
             if (i == 0 && j == n - 1) continue;  // the last edge follows into the first

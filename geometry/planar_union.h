@@ -101,7 +101,8 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
                      std::size_t lastParts = 64, bool exact = false);
 
 // Whether a loop's edges (each the next one's start, the last the first's) cross or touch one
-// another anywhere but where one follows the other, told exactly. A loop of more than a few
+// another anywhere but where one follows the other, or one turns straight back along the
+// last, told exactly. A loop of more than a few
 // dozen edges is told only to turn one way, once round (then it does not); else it is taken
 // to, as telling edge by edge would cost more than uniting it by itself.
 bool PlanarLoopCrossesItself(const std::vector<PlanarPoint>& points, const std::vector<PlanarEdge>& loop);

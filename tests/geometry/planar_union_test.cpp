@@ -166,3 +166,29 @@ TEST(PlanarUnion, AStopAnywhereInTheTriangulationKeepsNothing)
         }
     }
 }
+
+// A loop that goes straight back along itself touches itself, told for small loops as for
+// large ones: a triangle whose three points lie on one line (either way round, the middle
+// point anywhere in the loop) and a square with a spike out of a side; a thin triangle off
+// the line by a grid step, a square and a loop that turns through a point on a line do not.
+TEST(PlanarUnion, ALoopFoldedBackAlongItselfCrossesItself)
+{
+    struct Case {
+        const char* name;
+        std::vector<PlanarPoint> loop;
+        bool crosses;
+    } cases[] = {
+        {"three points on a line, the middle last", {{-8, 22}, {-9, 14}, {-7, 30}}, true},
+        {"three points on a line, the middle first", {{-8, 22}, {-7, 30}, {-9, 14}}, true},
+        {"a square with a spike", {{0, 0}, {4, 0}, {4, 2}, {6, 2}, {4, 2}, {4, 4}, {0, 4}}, true},
+        {"a thin triangle", {{-8, 22}, {-9, 14}, {-7, 31}}, false},
+        {"a square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, false},
+        {"a square with a point on a side", {{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PlanarEdge> loop;
+        for (uint32_t i = 0; i < c.loop.size(); i++) loop.push_back({i, static_cast<uint32_t>((i + 1) % c.loop.size())});
+        EXPECT_EQ(PlanarLoopCrossesItself(c.loop, loop), c.crosses);
+    }
+}

@@ -153,10 +153,12 @@ TEST(SlabCapsGeos, TheSlabsUsersDrewAreGeosRegion)
 // the rounds, of 1,500, where a point of a hole and a point of the same or another contour,
 // each moved off the grid its own way tens of nanometres apart, made a needle too flat for a
 // face with a third point an eighth of a metre away, and it was left out: a crack as long
-// inside the slab.
+// inside the slab. And the round of 10,000 where a sliver hole drawn on the grid, its three
+// points on one line, went in as a hole: a crossing rounded beside it wound a needle there,
+// and the slab kept a crack 2.7 m round it.
 TEST(SlabCapsGeos, RandomRoundsAreGeosRegion)
 {
-    EXPECT_TRUE(RoundsAreGeosRegion(SlabRoundDraw, RandomRounds(300, 60), {721, 1034, 1105}));
+    EXPECT_TRUE(RoundsAreGeosRegion(SlabRoundDraw, RandomRounds(300, 60), {721, 1034, 1105, 2426}));
 }
 
 // The needle of the first of those rounds, alone, near the origin and far from it: a hole
