@@ -147,9 +147,12 @@ double Uniform(double lo, double hi) { return lo + (hi - lo) * RandomNext() / st
 // About one in eleven came out otherwise: most left whole and told, some silently wrong.
 TEST(MaquetteSectionFar, RandomWallsWithOpeningsAtTheirEndsCutAsAtTheOrigin)
 {
-    const int rounds = RandomRounds(60, 8);
+    // A round that kept 0.17 m3 behind the plane, then the first ones.
+    std::vector<int> drawn = {268};
+    for (int r = 0; r < RandomRounds(60, 8); r++) drawn.push_back(r);
     int failed = 0;
-    for (int round = 0; round < rounds && failed < 5; round++) {
+    for (const int round : drawn) {
+        if (failed >= 5) break;
         RandomSeed(6300 + round);
         WallText wall;
         wall.height = Uniform(2.5, 4);
@@ -163,7 +166,7 @@ TEST(MaquetteSectionFar, RandomWallsWithOpeningsAtTheirEndsCutAsAtTheOrigin)
             // At either end, the opening passing it or ending a hair short of it, or anywhere.
             double start = Uniform(0, length - width);
             switch (RandomNext() % 4) {
-            case 0: start = length - width * Uniform(0.3, 0.7); break;
+            case 0: start = length - width / 2 + Uniform(-1, 1) * std::pow(10.0, Uniform(-6, -1)); break;
             case 1: start = length - width - std::pow(10.0, Uniform(-11, -2)); break;
             case 2: start = -width * Uniform(0.3, 0.7); break;
             }
@@ -176,9 +179,9 @@ TEST(MaquetteSectionFar, RandomWallsWithOpeningsAtTheirEndsCutAsAtTheOrigin)
             if (RandomNext() % 2) through = std::clamp(start + (RandomNext() % 2 ? 0 : width), 0.0, length);
         }
         // Along the wall, a little to either side of its line; across it; or slanted.
-        const int kind = RandomNext() % 3;
+        const int kind = RandomNext() % 5 < 3 ? 0 : 1 + RandomNext() % 2;
         const double angle = kind == 0 ? turn : kind == 1 ? turn + 1.5707963267948966 : turn + Uniform(0.05, 1.5);
-        const double aside = kind == 0 ? Uniform(-0.3, 0.3) : 0.0;
+        const double aside = kind == 0 ? Uniform(-0.25, 0.25) : 0.0;
         const double cx = through * ux - aside * uy, cy = through * uy + aside * ux;
         const double lx = std::cos(angle), ly = std::sin(angle);
         const double reach = 40;
