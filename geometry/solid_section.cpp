@@ -1,6 +1,7 @@
 #include "geometry/solid_section.h"
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -55,12 +56,13 @@ double Length(const Vec4& a) { return std::sqrt(Dot(a, a)); }
 // The solid as a table of its nodes' points and triangles on them; directions are told from
 // differences to its first point, which far from the origin keep what the coordinates lose.
 struct Mesh {
-    Vec4 origin{0, 0, 0, 1};
+    Vec4 first{0, 0, 0, 1};
     std::vector<Vec4> points;  // as given
     std::vector<std::array<uint32_t, 3>> faces;
 };
 
-void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
+// The points are read less origin (exact: see SolidSectionLocalOrigin).
+void ReadMesh(const SolidRecord* solid, const Vec4& origin, Mesh* mesh, WorkMeter* meter)
 {
     // The nodes by address, sorted: a corner is found by a search, with no table to fill.
     std::vector<std::pair<uintptr_t, uint32_t>> nodes;
@@ -69,7 +71,8 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
     for (const PointNode* p : ListItems<PointNode>(solid->vertices)) {
         Charge(meter);
         nodes.emplace_back(reinterpret_cast<uintptr_t>(p), static_cast<uint32_t>(mesh->points.size()));
-        mesh->points.push_back(p->position);
+        mesh->points.push_back(Minus(p->position, origin));
+        mesh->points.back().w = 1.0;
     }
     ChargeAhead(meter, nodes.size() * Log2(nodes.size()));
     std::sort(nodes.begin(), nodes.end());
@@ -86,16 +89,17 @@ void ReadMesh(const SolidRecord* solid, Mesh* mesh, WorkMeter* meter)
         Charge(meter, 3 * search);
         mesh->faces.push_back({point(f->a), point(f->b), point(f->c)});
     }
-    if (!mesh->points.empty()) mesh->origin = mesh->points[0];
+    if (!mesh->points.empty()) mesh->first = mesh->points[0];
 }
 
-// A new solid of the triangles on these points (those no triangle uses left out).
+// A new solid of the triangles on these points (those no triangle uses left out), the points
+// placed back by origin: the one rounding of a point made in the solid's own frame.
 SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::array<uint32_t, 3>>& triangles,
-                        int32_t origin, WorkMeter* meter)
+                        const Vec4& origin, int32_t originFlags, WorkMeter* meter)
 {
     SolidHold held;
     SolidRecord* solid = held.get();
-    solid->originFlags = origin;
+    solid->originFlags = originFlags;
     solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
     std::vector<PointNode*> nodes(points.size(), nullptr);
     auto node = [&](uint32_t i) {
@@ -103,8 +107,8 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
             Charge(meter);
             PointNode* p = PointNodeCreate();
             if (!p) throw std::bad_alloc();
-            p->position = points[i];
-            p->position.w = 1.0;
+            const Vec4& q = points[i];
+            p->position = Vec4{q.x + origin.x, q.y + origin.y, q.z + origin.z, 1.0};
             if (!ListAppend(solid->vertices, p)) {
                 PointNodeDestroy(&p);
                 throw std::bad_alloc();
@@ -135,7 +139,7 @@ struct Framed {
 
 void Frame(const Mesh& mesh, const Matrix4& frame, Framed* out, WorkMeter* meter)
 {
-    Vec4 o = mesh.origin;
+    Vec4 o = mesh.first;
     Vec4Transform(&o, &frame);
     const double* m = frame.m;
     // Made as it is filled, charged: cleared whole first, millions of points held a quarter of
@@ -143,7 +147,7 @@ void Frame(const Mesh& mesh, const Matrix4& frame, Framed* out, WorkMeter* meter
     out->at.reserve(mesh.points.size());
     for (std::size_t i = 0; i < mesh.points.size(); i++) {
         Charge(meter);
-        const Vec4 d = Minus(mesh.points[i], mesh.origin);
+        const Vec4 d = Minus(mesh.points[i], mesh.first);
         out->at.push_back(Vec4{o.x + (d.x * m[0] + d.y * m[4] + d.z * m[8]), o.y + (d.x * m[1] + d.y * m[5] + d.z * m[9]),
                           o.z + (d.x * m[2] + d.y * m[6] + d.z * m[10]), 1.0});
     }
@@ -231,8 +235,66 @@ public:
     // face cannot be made with the edges as they are (crossing, or through another's point).
     bool Close()
     {
-        // Each edge of the kept faces, by its ends: how many more faces take it from the lower
-        // numbered end than back.
+        PlaneFace face;
+        if (!OpenEdges(&face)) return false;
+        // Kept whole but for what lies within reach of the plane: no face to make there.
+        if (face.open.empty()) return true;
+        if (!Triangulate(&face)) return false;
+        // Every edge given is an edge of the face, none cut by a point lying on it.
+        std::vector<PlanarEdge> boundary;
+        if (!PlanarBoundary(face.triangles, face.inside, &boundary, meter_)) throw Stopped();
+        if (boundary.size() != face.open.size()) return false;
+        auto order = [](const PlanarEdge& p, const PlanarEdge& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; };
+        ChargeAhead(meter_, 2 * face.open.size());
+        std::sort(boundary.begin(), boundary.end(), order);
+        std::sort(face.open.begin(), face.open.end(), order);
+        for (std::size_t e = 0; e < face.open.size(); e++)
+            if (boundary[e].a != face.open[e].a || boundary[e].b != face.open[e].b) return false;
+        AddFace(face);
+        return true;
+    }
+
+    // The face in the plane where Close could not make it because the kept faces' edges there
+    // meet it only in part: points at one place in the plane (a crossing and a corner a
+    // rounding apart, made one by the far coordinates) taken as one, and each edge that points
+    // of the face lie on split at them, the kept face on it split alike. A sliver of the solid
+    // thinner than the coordinates' resolution (an opening ending a hair short of the wall's
+    // end) is then a slit of the face, its two sides on one line, each taking the other's
+    // points. False when the result is still not closed.
+    bool Mend()
+    {
+        Merge();
+        PlaneFace face;
+        if (!OpenEdges(&face)) return false;
+        if (!face.open.empty()) {
+            if (!Triangulate(&face)) return false;
+            if (!Split(face)) return false;
+            AddFace(face);
+        }
+        return Closed();
+    }
+
+    SolidRecord* Build(const Vec4& origin, int32_t originFlags) const
+    {
+        return BuildSolid(world_, kept_, origin, originFlags, meter_);
+    }
+
+private:
+    // The face in the plane: its points (in the plane's x and z) and the kept point each is,
+    // the edges it must have, their triangulation and which of its triangles are inside.
+    struct PlaneFace {
+        std::vector<PlanarPoint> points;
+        std::vector<uint32_t> pointOf;
+        std::vector<PlanarEdge> open;
+        PlanarTriangles triangles;
+        std::vector<bool> inside;
+    };
+
+    // The kept faces' edges that no kept face takes back, turned round, into face: each edge by
+    // its ends, how many more faces take it from the lower numbered end than back. False when
+    // such an edge is off the plane.
+    bool OpenEdges(PlaneFace* face)
+    {
         PairTable<int> uses;
         if (!uses.Make(3 * kept_.size() / 2, meter_)) throw Stopped();
         for (const auto& f : kept_)
@@ -243,14 +305,11 @@ public:
             }
         // Table of the plane's points for the triangulation.
         std::vector<uint32_t> planar(plane_.size(), NONE);
-        std::vector<PlanarPoint> points;
-        std::vector<uint32_t> pointOf;
-        std::vector<PlanarEdge> open;
         auto at = [&](uint32_t i) {
             if (planar[i] == NONE) {
-                planar[i] = static_cast<uint32_t>(points.size());
-                points.push_back(PlanarPoint{plane_[i].x, plane_[i].z});
-                pointOf.push_back(i);
+                planar[i] = static_cast<uint32_t>(face->points.size());
+                face->points.push_back(PlanarPoint{plane_[i].x, plane_[i].z});
+                face->pointOf.push_back(i);
             }
             return planar[i];
         };
@@ -263,47 +322,201 @@ public:
             if (net < 0) std::swap(a, b), net = -net;
             if (net <= 0) continue;
             if (!onPlane_[a] || !onPlane_[b]) return false;
-            for (int r = 0; r < net; r++) open.push_back(PlanarEdge{at(b), at(a)});
-        }
-        // Kept whole but for what lies within reach of the plane: no face to make there.
-        if (open.empty()) return true;
-        // In loops, end to start, so that each goes into the triangulation whole.
-        std::vector<PlanarEdge> edges[PLANAR_KINDS];
-        Chain(open, points.size(), &edges[0]);
-        PlanarTriangles triangles;
-        bool crowded = false;
-        if (!PlanarTriangulate(&points, edges, 0, &triangles, &crowded, meter_)) {
-            if (meter_ && meter_->stopped) throw Stopped();
-            return false;
-        }
-        if (triangles.crossings != 0) return false;
-        std::vector<bool> inside(triangles.corners.size());
-        for (std::size_t t = 0; t < triangles.corners.size(); t++) {
-            const int w = triangles.winding[t][0];
-            if (w != 0 && w != 1) return false;
-            inside[t] = w == 1;
-        }
-        // Every edge given is an edge of the face, none cut by a point lying on it.
-        std::vector<PlanarEdge> boundary;
-        if (!PlanarBoundary(triangles, inside, &boundary, meter_)) throw Stopped();
-        if (boundary.size() != open.size()) return false;
-        auto order = [](const PlanarEdge& p, const PlanarEdge& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; };
-        ChargeAhead(meter_, 2 * open.size());
-        std::sort(boundary.begin(), boundary.end(), order);
-        std::sort(open.begin(), open.end(), order);
-        for (std::size_t e = 0; e < open.size(); e++)
-            if (boundary[e].a != open[e].a || boundary[e].b != open[e].b) return false;
-        for (std::size_t t = 0; t < triangles.corners.size(); t++) {
-            if (!inside[t]) continue;
-            const auto& c = triangles.corners[t];
-            kept_.push_back({pointOf[c[0]], pointOf[c[1]], pointOf[c[2]]});
+            for (int r = 0; r < net; r++) face->open.push_back(PlanarEdge{at(b), at(a)});
         }
         return true;
     }
 
-    SolidRecord* Build(int32_t origin) const { return BuildSolid(world_, kept_, origin, meter_); }
+    // The open edges triangulated in loops, face->inside the triangles they wind once. False
+    // when the face is no region of the edges as they are (crossing, or wound twice).
+    bool Triangulate(PlaneFace* face)
+    {
+        // In loops, end to start, so that each goes into the triangulation whole.
+        std::vector<PlanarEdge> edges[PLANAR_KINDS];
+        Chain(face->open, face->points.size(), &edges[0]);
+        bool crowded = false;
+        if (!PlanarTriangulate(&face->points, edges, 0, &face->triangles, &crowded, meter_)) {
+            if (meter_ && meter_->stopped) throw Stopped();
+            return false;
+        }
+        if (face->triangles.crossings != 0) return false;
+        face->inside.resize(face->triangles.corners.size());
+        for (std::size_t t = 0; t < face->triangles.corners.size(); t++) {
+            const int w = face->triangles.winding[t][0];
+            if (w != 0 && w != 1) return false;
+            face->inside[t] = w == 1;
+        }
+        return true;
+    }
 
-private:
+    void AddFace(const PlaneFace& face)
+    {
+        for (std::size_t t = 0; t < face.triangles.corners.size(); t++) {
+            if (!face.inside[t]) continue;
+            const auto& c = face.triangles.corners[t];
+            kept_.push_back({face.pointOf[c[0]], face.pointOf[c[1]], face.pointOf[c[2]]});
+        }
+    }
+
+    // The points in the plane at one place in it taken as one (the first), in every kept face;
+    // a face left with a corner twice has no area, and goes.
+    void Merge()
+    {
+        std::vector<uint32_t> in;
+        for (uint32_t i = 0; i < plane_.size(); i++)
+            if (onPlane_[i]) in.push_back(i);
+        auto before = [&](uint32_t a, uint32_t b) {
+            const Vec4 &p = plane_[a], &q = plane_[b];
+            return p.x != q.x ? p.x < q.x : p.z != q.z ? p.z < q.z : a < b;
+        };
+        ChargeAhead(meter_, in.size() * Log2(in.size()));
+        std::sort(in.begin(), in.end(), before);
+        std::vector<uint32_t> one(plane_.size());
+        for (uint32_t i = 0; i < one.size(); i++) one[i] = i;
+        for (std::size_t k = 1; k < in.size(); k++) {
+            const Vec4 &p = plane_[in[k - 1]], &q = plane_[in[k]];
+            if (p.x == q.x && p.z == q.z) one[in[k]] = one[in[k - 1]];
+        }
+        std::size_t kept = 0;
+        for (auto f : kept_) {
+            Charge(meter_);
+            for (uint32_t& c : f) c = one[c];
+            if (f[0] != f[1] && f[1] != f[2] && f[2] != f[0]) kept_[kept++] = f;
+        }
+        kept_.resize(kept);
+    }
+
+    // Each open edge with points of the face's triangulation lying on it split there, and the
+    // kept face it is the edge of alike: false when the pieces of an edge are not found end to
+    // end along it.
+    bool Split(const PlaneFace& face)
+    {
+        typedef CGAL::Exact_predicates_inexact_constructions_kernel::Point_2 Point;
+        const std::vector<PlanarPoint>& points = face.points;
+        auto point = [&](uint32_t i) { return Point(points[i].x, points[i].y); };
+        // The triangulation's neighbours of each point (either way round: an edge on the hull
+        // has one triangle).
+        const std::size_t n = points.size();
+        std::vector<uint32_t> first(n + 1, 0);
+        for (const auto& c : face.triangles.corners)
+            for (int k = 0; k < 3; k++) first[c[k] + 1] += 2;
+        for (std::size_t i = 0; i < n; i++) first[i + 1] += first[i];
+        std::vector<uint32_t> around(first[n]), fill(first.begin(), first.end() - 1);
+        for (const auto& c : face.triangles.corners) {
+            Charge(meter_);
+            for (int k = 0; k < 3; k++) {
+                around[fill[c[k]]++] = c[(k + 1) % 3];
+                around[fill[c[k]]++] = c[(k + 2) % 3];
+            }
+        }
+        // The kept faces by their directed edges.
+        std::vector<std::pair<uint64_t, uint32_t>> byEdge;
+        byEdge.reserve(3 * kept_.size());
+        for (uint32_t f = 0; f < kept_.size(); f++)
+            for (int k = 0; k < 3; k++)
+                byEdge.emplace_back(static_cast<uint64_t>(kept_[f][k]) << 32 | kept_[f][(k + 1) % 3], f);
+        ChargeAhead(meter_, byEdge.size() * Log2(byEdge.size()));
+        std::sort(byEdge.begin(), byEdge.end());
+        std::vector<bool> taken(byEdge.size(), false);
+        // The points each kept face's edges are split at, from each edge's start.
+        std::vector<std::vector<uint32_t>> splits[3];
+        std::vector<uint32_t> split;
+        for (const PlanarEdge& e : face.open) {
+            const double dx = points[e.b].x - points[e.a].x, dy = points[e.b].y - points[e.a].y;
+            auto along = [&](uint32_t from, uint32_t to) {
+                return (points[to].x - points[from].x) * dx + (points[to].y - points[from].y) * dy;
+            };
+            split.clear();
+            for (uint32_t at = e.a; at != e.b;) {
+                uint32_t step = NONE;
+                for (uint32_t k = first[at]; k < first[at + 1]; k++) {
+                    Charge(meter_);
+                    const uint32_t w = around[k];
+                    if (w == e.b) {
+                        step = w;
+                        break;
+                    }
+                    if (CGAL::orientation(point(e.a), point(e.b), point(w)) != CGAL::COLLINEAR) continue;
+                    if (along(at, w) > 0 && along(w, e.b) > 0 && (step == NONE || along(w, step) > 0)) step = w;
+                }
+                if (step == NONE || split.size() > n) return false;
+                if (step != e.b) split.push_back(face.pointOf[step]);
+                at = step;
+            }
+            if (split.empty()) continue;
+            // The kept face's edge is the open edge turned round: its points from that end.
+            const uint64_t key = static_cast<uint64_t>(face.pointOf[e.b]) << 32 | face.pointOf[e.a];
+            auto found = std::lower_bound(byEdge.begin(), byEdge.end(), std::make_pair(key, uint32_t{0}));
+            while (found != byEdge.end() && found->first == key && taken[found - byEdge.begin()]) ++found;
+            if (found == byEdge.end() || found->first != key) return false;
+            taken[found - byEdge.begin()] = true;
+            const uint32_t f = found->second;
+            int k = 0;
+            while (kept_[f][k] != face.pointOf[e.b] || kept_[f][(k + 1) % 3] != face.pointOf[e.a]) k++;
+            for (auto& s : splits) s.resize(kept_.size());
+            if (!splits[k][f].empty()) return false;
+            splits[k][f].assign(split.rbegin(), split.rend());
+        }
+        if (splits[0].empty()) return true;
+        const std::size_t faces = kept_.size();
+        for (uint32_t f = 0; f < faces; f++) {
+            const std::array<uint32_t, 3> c = kept_[f];
+            int edges = 0, only = 0;
+            for (int k = 0; k < 3; k++)
+                if (!splits[k][f].empty()) edges++, only = k;
+            if (edges == 0) continue;
+            Charge(meter_, 4);
+            // The face round its corners and the points on its edges.
+            std::vector<uint32_t> ring;
+            for (int k = 0; k < 3; k++) {
+                ring.push_back(c[k]);
+                ring.insert(ring.end(), splits[k][f].begin(), splits[k][f].end());
+            }
+            if (edges == 1) {
+                // A fan from the corner across the split edge.
+                const uint32_t apex = c[(only + 2) % 3];
+                std::vector<uint32_t> side(1, c[only]);
+                side.insert(side.end(), splits[only][f].begin(), splits[only][f].end());
+                side.push_back(c[(only + 1) % 3]);
+                kept_[f] = {side[0], side[1], apex};
+                for (std::size_t i = 1; i + 1 < side.size(); i++) kept_.push_back({side[i], side[i + 1], apex});
+                continue;
+            }
+            // A fan from the face's middle.
+            const uint32_t middle = static_cast<uint32_t>(world_.size());
+            Vec4 w{0, 0, 0, 1}, p{0, 0, 0, 1};
+            for (uint32_t i : c) {
+                w.x += world_[i].x / 3, w.y += world_[i].y / 3, w.z += world_[i].z / 3;
+                p.x += plane_[i].x / 3, p.y += plane_[i].y / 3, p.z += plane_[i].z / 3;
+            }
+            world_.push_back(w);
+            plane_.push_back(p);
+            onPlane_.push_back(false);
+            kept_[f] = {ring[0], ring[1], middle};
+            for (std::size_t i = 1; i < ring.size(); i++) kept_.push_back({ring[i], ring[(i + 1) % ring.size()], middle});
+        }
+        return true;
+    }
+
+    // Every edge of the kept faces taken as often one way as back.
+    bool Closed()
+    {
+        PairTable<int> uses;
+        if (!uses.Make(3 * kept_.size() / 2, meter_)) throw Stopped();
+        for (const auto& f : kept_)
+            for (int k = 0; k < 3; k++) {
+                Charge(meter_);
+                const uint32_t a = f[k], b = f[(k + 1) % 3];
+                uses[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
+            }
+        for (std::size_t slot = 0; slot < uses.Slots(); slot++) {
+            Charge(meter_);
+            const auto* use = uses.At(slot);
+            if (use && use->second != 0) return false;
+        }
+        return !kept_.empty();
+    }
+
     // Twice the signed area of the triangle seen in the plane from the side taken away.
     double Turn(uint32_t a, uint32_t b, uint32_t c) const
     {
@@ -391,29 +604,48 @@ SolidSectionOutcome Outcome(Make make)
 
 }  // namespace
 
+Vec4 SolidSectionLocalOrigin(const Vec4& lo, const Vec4& hi)
+{
+    Vec4 origin{0, 0, 0, 1};
+    const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    if (!(size > 0) || !std::isfinite(size)) return origin;
+    // A power of two no smaller than the solid: every point lies within one of a multiple of it,
+    // and a thousand of them out, a point and that multiple are within a factor two of each
+    // other, so that their difference is exact.
+    const double grid = std::ldexp(1.0, std::ilogb(size) + 1);
+    auto axis = [&](double l, double h) {
+        const double middle = 0.5 * l + 0.5 * h;
+        return std::fabs(middle) > 1024 * grid ? std::nearbyint(middle / grid) * grid : 0.0;
+    };
+    origin.x = axis(lo.x, hi.x);
+    origin.y = axis(lo.y, hi.y);
+    origin.z = axis(lo.z, hi.z);
+    return origin;
+}
+
 SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& frame, double reach, WorkMeter* meter,
-                                     SolidRecord** out)
+                                     SolidRecord** out, const Vec4& origin)
 {
     *out = nullptr;
     return Outcome([&] {
         Mesh mesh;
-        ReadMesh(solid, &mesh, meter);
+        ReadMesh(solid, origin, &mesh, meter);
         Framed framed;
         Frame(mesh, frame, &framed, meter);
         Cut cut(mesh, framed, reach, meter);
-        if (!cut.Clip() || !cut.Close()) return SOLID_SECTION_NOT_MADE;
-        *out = cut.Build(solid->originFlags);
+        if (!cut.Clip() || !(cut.Close() || cut.Mend())) return SOLID_SECTION_NOT_MADE;
+        *out = cut.Build(origin, solid->originFlags);
         return SOLID_SECTION_MADE;
     });
 }
 
 SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix4& frame, WorkMeter* meter,
-                                          SolidRecord** out)
+                                          SolidRecord** out, const Vec4& origin)
 {
     *out = nullptr;
     return Outcome([&] {
         Mesh mesh;
-        ReadMesh(solid, &mesh, meter);
+        ReadMesh(solid, origin, &mesh, meter);
         ExactMesh exact;
         exact.reserve(static_cast<ExactMesh::size_type>(mesh.points.size()),
                       static_cast<ExactMesh::size_type>(3 * mesh.faces.size() / 2),
@@ -465,7 +697,53 @@ SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix
             if (n != 3) return SOLID_SECTION_NOT_MADE;
             triangles.push_back(corners);
         }
-        *out = BuildSolid(points, triangles, solid->originFlags, meter);
+        *out = BuildSolid(points, triangles, origin, solid->originFlags, meter);
+        return SOLID_SECTION_MADE;
+    });
+}
+
+SolidSectionOutcome SolidSectionCheck(const SolidRecord* kept, const Matrix4& frame, double reach, WorkMeter* meter,
+                                      const Vec4& origin)
+{
+    return Outcome([&] {
+        Mesh mesh;
+        ReadMesh(kept, origin, &mesh, meter);
+        if (mesh.faces.empty()) return SOLID_SECTION_NOT_MADE;
+        Framed framed;
+        Frame(mesh, frame, &framed, meter);
+        for (std::size_t i = 0; i < mesh.points.size(); i++) {
+            const Vec4 &p = mesh.points[i], &f = framed.at[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !(f.y >= -reach))
+                return SOLID_SECTION_NOT_MADE;
+        }
+        // Each point numbered by its place: two corners at one place are one, whichever cut
+        // made them.
+        const std::size_t n = mesh.points.size();
+        std::vector<uint32_t> order(n);
+        for (uint32_t i = 0; i < n; i++) order[i] = i;
+        auto before = [&](uint32_t a, uint32_t b) {
+            const Vec4 &p = mesh.points[a], &q = mesh.points[b];
+            return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+        };
+        ChargeAhead(meter, n * Log2(n));
+        std::sort(order.begin(), order.end(), before);
+        std::vector<uint32_t> place(n);
+        for (std::size_t k = 0; k < n; k++)
+            place[order[k]] = k && !before(order[k - 1], order[k]) ? place[order[k - 1]] : static_cast<uint32_t>(k);
+        // Each edge between two places: taken as often one way as back.
+        PairTable<int> uses;
+        if (!uses.Make(3 * mesh.faces.size() / 2, meter)) throw Stopped();
+        for (const auto& f : mesh.faces)
+            for (int k = 0; k < 3; k++) {
+                Charge(meter);
+                const uint32_t a = place[f[k]], b = place[f[(k + 1) % 3]];
+                if (a != b) uses[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
+            }
+        for (std::size_t slot = 0; slot < uses.Slots(); slot++) {
+            Charge(meter);
+            const auto* use = uses.At(slot);
+            if (use && use->second != 0) return SOLID_SECTION_NOT_MADE;
+        }
         return SOLID_SECTION_MADE;
     });
 }

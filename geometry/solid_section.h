@@ -23,13 +23,21 @@ enum SolidSectionOutcome : int32_t {
     SOLID_SECTION_OPEN = 3,
 };
 
-// The solid's part where frame takes its points to y >= 0 (frame: a rotation and a
-// translation), into *out (new, the caller's; the solid's origin flags, no other attribute),
-// when the outcome is SOLID_SECTION_MADE. Points within reach of the plane (the coordinates'
-// resolution in that frame, CoordinateResolution) are taken to lie in it. Charges the meter
-// about a unit per vertex and face looked at and per point of the plane's face triangulated.
+// The place a solid between lo and hi (its extent) is cut about: the world less it is the
+// solid's own frame, where coordinates far from the origin cost no precision. A multiple of a
+// power of two no smaller than the solid, on each axis where the solid lies further out than a
+// thousand of those, so that a point less it, and back, is exact; elsewhere 0, a cut there made
+// as it always was.
+Vec4 SolidSectionLocalOrigin(const Vec4& lo, const Vec4& hi);
+
+// The solid's part where frame takes its points, less origin, to y >= 0 (frame: a rotation and
+// a translation, the plane in the solid's own frame), into *out (new, the caller's; the solid's
+// origin flags, no other attribute; placed back by origin), when the outcome is
+// SOLID_SECTION_MADE. Points within reach of the plane (the coordinates' resolution in that
+// frame, CoordinateResolution) are taken to lie in it. Charges the meter about a unit per
+// vertex and face looked at and per point of the plane's face triangulated.
 SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& frame, double reach, WorkMeter* meter,
-                                     SolidRecord** out);
+                                     SolidRecord** out, const Vec4& origin = Vec4{0, 0, 0, 1});
 
 // The same part made by an exact boolean (the solid's mesh clipped by the plane on an exact
 // kernel, its points rounded once at the end), for a closed solid the face-by-face cut could
@@ -37,4 +45,12 @@ SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& fr
 // is not a manifold. Charges the meter ahead of the boolean, which runs whole, about what it
 // takes.
 SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix4& frame, WorkMeter* meter,
-                                          SolidRecord** out);
+                                          SolidRecord** out, const Vec4& origin = Vec4{0, 0, 0, 1});
+
+// Whether a part some cut kept (kept, frame and origin as above) is one to keep: closed, each
+// edge between two places taken as often one way as back, and nothing of it further than reach
+// behind the plane. SOLID_SECTION_MADE when it is, SOLID_SECTION_NOT_MADE when not,
+// SOLID_SECTION_STOPPED when the meter said stop. Charges about a unit per vertex and face, and
+// a sort of the vertices.
+SolidSectionOutcome SolidSectionCheck(const SolidRecord* kept, const Matrix4& frame, double reach, WorkMeter* meter,
+                                      const Vec4& origin = Vec4{0, 0, 0, 1});

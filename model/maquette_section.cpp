@@ -24,6 +24,9 @@ struct Extent {
     // How far a point taken into the frame may be put off where it lies: the resolution of
     // the largest coordinate in play, the solid's own or the plane's place.
     double resolution = 0.0;
+    // The solid's extent where it stands.
+    Vec4 lo{DBL_MAX, DBL_MAX, DBL_MAX, 1.0};
+    Vec4 hi{-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0};
 };
 
 // The solid's extent in the elevation's frame, where y is the distance from the plane.
@@ -38,6 +41,9 @@ Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
         meter.Step();
         Vec4 p = v->position;
         magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        e.lo.x = std::fmin(e.lo.x, p.x), e.hi.x = std::fmax(e.hi.x, p.x);
+        e.lo.y = std::fmin(e.lo.y, p.y), e.hi.y = std::fmax(e.hi.y, p.y);
+        e.lo.z = std::fmin(e.lo.z, p.z), e.hi.z = std::fmax(e.hi.z, p.z);
         Vec4Transform(&p, &frame);
         e.min.x = std::fmin(e.min.x, p.x), e.max.x = std::fmax(e.max.x, p.x);
         e.min.y = std::fmin(e.min.y, p.y), e.max.y = std::fmax(e.max.y, p.y);
@@ -48,8 +54,38 @@ Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
     return e;
 }
 
-// The solid less a box behind the plane, for solids that are no prism.
-SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const Matrix4& toWorld)
+// The plane in the solid's own frame, about origin (SolidSectionLocalOrigin): the elevation's
+// frame with the world less origin, the plane's place taken from its own point less origin so
+// that no far coordinate takes part; and the resolution of the coordinates in play there.
+struct LocalPlane {
+    Vec4 origin{0, 0, 0, 1};
+    Matrix4 frame{}, toWorld{};
+    double resolution = 0.0;
+};
+
+LocalPlane LocalPlaneOf(const Extent& e, const Matrix4& frame, const Matrix4& toWorld, const Vec4& planeAt)
+{
+    LocalPlane local;
+    local.origin = SolidSectionLocalOrigin(e.lo, e.hi);
+    local.frame = frame;
+    local.toWorld = toWorld;
+    local.resolution = e.resolution;
+    if (local.origin.x == 0 && local.origin.y == 0 && local.origin.z == 0) return local;
+    const Vec4 at{planeAt.x - local.origin.x, planeAt.y - local.origin.y, planeAt.z - local.origin.z, 1.0};
+    double* m = local.frame.m;
+    for (int j = 0; j < 3; j++) m[12 + j] = -at.x * m[j] - at.y * m[4 + j] - at.z * m[8 + j];
+    Mat4Invert(&local.toWorld, &local.frame);
+    double magnitude = std::max({std::fabs(m[12]), std::fabs(m[13]), std::fabs(m[14])});
+    for (const Vec4& p : {e.lo, e.hi})
+        magnitude = std::max({magnitude, std::fabs(p.x - local.origin.x), std::fabs(p.y - local.origin.y),
+                              std::fabs(p.z - local.origin.z)});
+    local.resolution = CoordinateResolution(magnitude);
+    return local;
+}
+
+// The solid less a box behind the plane, for solids that are no prism; taken away in the
+// solid's own frame, about local.origin, and placed back.
+SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const LocalPlane& local)
 {
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
     // The box reaches past the solid on every side but the plane's: a face of the box lying
@@ -59,32 +95,55 @@ SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const Matrix4& toWorl
     SolidRecord* cutter = SolidCreateBox(dx + 2 * margin, depth + margin, dz + 2 * margin, 0.0);
     if (!cutter) return nullptr;
     SolidTranslate(cutter, e.min.x - margin, e.min.y - margin, e.min.z - margin);
-    SolidTransform(cutter, &toWorld);
-    SolidRecord* kept = MaquetteSubtract(solid, cutter);
+    SolidTransform(cutter, &local.toWorld);
+    const Vec4& o = local.origin;
+    const bool moved = o.x != 0 || o.y != 0 || o.z != 0;
+    SolidRecord* own = moved ? SolidCopy(solid) : solid;
+    SolidRecord* kept = nullptr;
+    if (own) {
+        if (moved) SolidTranslate(own, -o.x, -o.y, -o.z);
+        kept = MaquetteSubtract(own, cutter);
+        if (kept && moved) SolidTranslate(kept, o.x, o.y, o.z);
+    }
+    if (moved) SolidDestroy(&own);
     SolidDestroy(&cutter);
     return kept;
 }
 
 // The solid less its part behind the plane; null when it was told to stop, or when it cannot be
 // made (*uncut set).
-SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld, bool* uncut)
+SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld,
+                       const Vec4& planeAt, bool* uncut)
 {
     // A solid no wider than the coordinates' resolution along the plane has nothing to cut.
     if (e.max.x - e.min.x <= e.resolution || e.max.z - e.min.z <= e.resolution) return nullptr;
+    // Cut in the solid's own frame, as it was built: far out, the plane's crossings with a
+    // wall's end beside an opening were put a rounding of the far coordinates off one another,
+    // and the face in the plane could not be made.
+    const LocalPlane local = LocalPlaneOf(e, frame, toWorld, planeAt);
     // A closed solid is cut where it is exact: in the plane, face by face, or where that
     // cannot be made by an exact boolean. A box taken away in 3D merges what lies within its
     // tolerance of the box's faces: a hole thinner than that lost the slab its section, and a
     // mitred wall with a window kept more than the whole.
     WorkMeter meter;
     SolidRecord* kept = nullptr;
-    SolidSectionOutcome outcome = SolidSectionKeep(solid, frame, e.resolution, &meter, &kept);
-    if (outcome == SOLID_SECTION_NOT_MADE) outcome = SolidSectionKeepExact(solid, frame, &meter, &kept);
+    SolidSectionOutcome outcome = SolidSectionKeep(solid, local.frame, local.resolution, &meter, &kept, local.origin);
+    if (outcome == SOLID_SECTION_NOT_MADE)
+        outcome = SolidSectionKeepExact(solid, local.frame, &meter, &kept, local.origin);
     if (meter.Flush() || outcome == SOLID_SECTION_STOPPED) {
         SolidDestroy(&kept);
         return nullptr;
     }
     // A mesh that is no closed surface has no exact part on either side: the box's, as ever.
-    if (outcome == SOLID_SECTION_OPEN) kept = CutByBox(solid, e, toWorld);
+    if (outcome == SOLID_SECTION_OPEN) kept = CutByBox(solid, e, local);
+    // Whichever cut made it, a part that is open or reaches behind the plane is never kept:
+    // the solid stays whole and the user is told.
+    if (kept) outcome = SolidSectionCheck(kept, local.frame, e.resolution, &meter, local.origin);
+    if (meter.Flush() || outcome == SOLID_SECTION_STOPPED) {
+        SolidDestroy(&kept);
+        return nullptr;
+    }
+    if (outcome != SOLID_SECTION_MADE) SolidDestroy(&kept);
     if (!kept) {
         *uncut = true;
         return nullptr;
@@ -186,7 +245,7 @@ private:
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
 // wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`,
 // and once the section was told to stop (g_workStops past sectionStops) no other cut begins.
-bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t sectionStops,
+bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, const Vec4& planeAt, uint64_t sectionStops,
           std::vector<ListNode*>* stopped, std::unordered_set<const SolidRecord*>* cut)
 {
     SolidRecord* solid = static_cast<SolidRecord*>(node->item);
@@ -203,7 +262,7 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, uint64_t
     }
     if (e.min.y >= -e.resolution) return true;
     bool uncut = false;
-    SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld, &uncut) : nullptr;
+    SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld, planeAt, &uncut) : nullptr;
     if (g_workStops != sectionStops) {
         SolidDestroy(&kept);
         stopped->push_back(node);
@@ -269,6 +328,7 @@ void MaquetteClipAtElevationFor(const void* owner)
     Matrix4 frame, toWorld;
     ElevationViewMatrix(&frame, g_document->currentElevation);
     Mat4Invert(&toWorld, &frame);
+    const Vec4 planeAt = g_document->currentElevation->a;
     // A solid that the rebuild since the last section kept as it was, and that lay wholly
     // in front of the same plane then, still does.
     const uint64_t rebuild = MaquetteRebuildCount();
@@ -284,7 +344,7 @@ void MaquetteClipAtElevationFor(const void* owner)
         for (ListNode* node : *made) {
             const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
             if (!Clipped(solid)) continue;
-            if (Clip(node, frame, toWorld, sectionStops, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
+            if (Clip(node, frame, toWorld, planeAt, sectionStops, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
@@ -309,7 +369,7 @@ void MaquetteClipAtElevationFor(const void* owner)
             continue;
         }
         const size_t solidFaces = solid->faces ? solid->faces->count : 0;
-        if (Clip(node, frame, toWorld, sectionStops, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
+        if (Clip(node, frame, toWorld, planeAt, sectionStops, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
         gauge.Cut(solidFaces);
     }
     if (!remember) {
