@@ -174,7 +174,7 @@ uint64_t ScriptNumberWriteWork(double value)
     const double size = std::fabs(value);
     // "-", the point and two decimals besides the digits before the point.
     const uint64_t digits = 4 + (std::isfinite(size) && size >= 1 ? static_cast<uint64_t>(std::log10(size)) + 1 : 1);
-    return 2 * digits + digits * digits / 32;
+    return 2 * digits + digits * digits / 128;
 }
 
 uint64_t ScriptPathPointBytes() { return 2 * kVertexBytes; }

@@ -86,9 +86,10 @@ constexpr uint64_t SCRIPT_POLL_UNITS = 4096;
 constexpr uint64_t SCRIPT_ESCAPE_READ_NS = 20000000;
 // The processor time an account with a work limit has: what its units stand for (the
 // unit's cost, below), but never less than 1.8 s, what the limit of a short text stands
-// for, so that a small limit is still met by its units first. A runaway of a short text
-// stops within 2 s of one core, however little its work is charged. Builds with
-// sanitizers run everything several times slower, and get that much more.
+// for, so that a small limit is still met by its units first. A runaway of a short file or
+// link the user chose stops within 2 s of one core, however little its work is charged; a
+// text every copy applies gets SCRIPT_GUARD_FACTOR times as much. Builds with sanitizers
+// run everything several times slower, and get that much more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t SCRIPT_SLOWER_BUILD = 4;
 #else
@@ -189,8 +190,8 @@ constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
 // for each two characters of the string.
 constexpr uint64_t SCRIPT_NUMBER_READ_WORK = 16;
 // Writing a number takes longer the more digits it has before its point, as their square
-// (a number of 309 digits takes 13 us, one of 101 digits 3 us): two units a digit, and a unit
-// for each 32 of the digits' square.
+// (a number of 309 digits takes 13 us, one of 101 digits 3 us, one of 21 digits 0.6 us):
+// two units a digit, and a unit for each 128 of the digits' square.
 uint64_t ScriptNumberWriteWork(double value);
 // The reader's work for each character it reads: a text of lists of numbers is read and
 // evaluated at about 35 ns a character (10 MB in 0.38 s). It is well below the allowance

@@ -6,6 +6,9 @@
 // counts a quarter of the reported texts', to keep them short under the sanitizers.
 #include "tests/script/runaway_harness.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/random.h"
 #include "model/element_id.h"
 #include "tests/support/source_clock.h"
@@ -110,8 +113,10 @@ TEST_P(CopiesAlikeTest, TheSameWallsOnACopySixteenTimesSlower)
         const std::string notes = copies[k].notes;
         EXPECT_EQ(notes.find("[Note 1037]"), std::string::npos) << notes;
     }
-    const std::string walls = copies[0].walls;
-    EXPECT_EQ(walls, std::string(copies[1].walls));
+    const std::string walls = copies[0].walls, slower = copies[1].walls;
+    std::printf("[ figures  ] %s: %td walls on this copy, %td on the slower one\n", repro.name,
+                std::count(walls.begin(), walls.end(), ';'), std::count(slower.begin(), slower.end(), ';'));
+    EXPECT_EQ(walls, slower);
     EXPECT_GE(std::count(walls.begin(), walls.end(), ';'), static_cast<std::ptrdiff_t>(repro.fewestWalls)) << walls;
 }
 
