@@ -2,8 +2,8 @@
 // whatever its processor, its load or what its user drew before: two copies are two forked
 // children on the real entry point of a peer's texts (tests/script/runaway_harness.h), one
 // reading the thread's processor time, the other a clock sixteen times faster (a copy
-// sixteen times slower or busier). The share is a quarter of the usual one, and the loops'
-// counts a quarter of the reported texts', to keep them short under the sanitizers.
+// sixteen times slower or busier). The share is a quarter of the usual one (a sixteenth in
+// the sanitizers' builds, which run a unit some twenty times slower), to keep them short.
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ namespace {
 
 using namespace runaway_test;
 
-constexpr uint64_t kShareDivisor = 4;
+constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 16 : 4;
 
 uint64_t SixteenTimesSlower() { return 16 * ScriptThreadClock(); }
 // A fault of ours that lets a text run a thousand times longer than its units say.
