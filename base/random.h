@@ -8,3 +8,11 @@ constexpr int32_t RANDOM_MAX = 32767;
 
 int32_t RandomNext();
 void RandomSeed(uint32_t seed);
+
+// A generator of its own: the same algorithm with a state apart from the one above. The
+// texts every copy of a shared document applies draw from one of these, seeded alike on
+// every copy, so that what they draw never depends on what the user of a copy drew.
+struct RandomStream {
+    uint32_t state = 1;
+};
+int32_t RandomStreamNext(RandomStream* stream);

@@ -1,5 +1,6 @@
 #include "script/script_account.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "base/services.h"
@@ -63,6 +64,13 @@ uint64_t ScriptDeadline(uint64_t workLimit)
     return now + ScriptDeadlineSpan(workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
 }
 
+void ScriptSetDeadline(ScriptAccount* account, uint64_t now, uint64_t workLimit, uint64_t shortest)
+{
+    uint64_t span = ScriptDeadlineSpan(workLimit, shortest);
+    if (account->everyCopy) span = span > (~0ull >> 2) / SCRIPT_GUARD_FACTOR ? ~0ull >> 2 : span * SCRIPT_GUARD_FACTOR;
+    account->deadline = now + span;
+}
+
 void ScriptGrantLength(uint64_t bytes)
 {
     ScriptAccount* account = g_scriptAccount;
@@ -88,7 +96,7 @@ void ScriptPoll()
     ScriptAccount* account = g_scriptAccount;
     if (account && account->deadline && now > account->deadline && !account->spent) {
         account->spent = true;
-        ReportInterpreterMessage(SCRIPT_STEP_BUDGET_NOTE, nullptr);
+        ReportInterpreterMessage(account->everyCopy ? SCRIPT_COPY_MAY_DIFFER_NOTE : SCRIPT_STEP_BUDGET_NOTE, nullptr);
     }
     if (account && account->spent) state->interrupted = true;
     if (state->interrupted || (account && account->everyCopy)) return;
@@ -159,6 +167,14 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
         return false;
     }
     return true;
+}
+
+uint64_t ScriptNumberWriteWork(double value)
+{
+    const double size = std::fabs(value);
+    // "-", the point and two decimals besides the digits before the point.
+    const uint64_t digits = 4 + (std::isfinite(size) && size >= 1 ? static_cast<uint64_t>(std::log10(size)) + 1 : 1);
+    return 2 * digits + digits * digits / 128;
 }
 
 uint64_t ScriptPathPointBytes() { return 2 * kVertexBytes; }

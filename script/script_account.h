@@ -6,11 +6,14 @@
 // and elements it makes or compares), and memory (the bytes of the solids and elements it
 // makes; its cells are counted by its state's pool).
 //
-// Units decide first: the same text stops at the same place on every machine. An account
-// with a limit of work also has a deadline in processor time (the clock below), as a
-// backstop for work that is charged below its real cost; and whoever evaluates, with a
-// limit or without, reads Escape by the same clock while the work goes on, inside long
-// primitives as between steps, but for the texts every copy of a shared document applies.
+// Units decide: the same text stops at the same place on every machine. An account with a
+// limit of work also has a deadline in processor time (the clock below). For a file or a
+// link the user chose, it is a backstop for work charged below its cost; for a text every
+// copy of a shared document applies it is only a guard against such a fault of ours, set
+// far beyond what its units take on any machine (SCRIPT_GUARD_FACTOR), and when it acts the
+// copy says it may now differ from the others (SCRIPT_COPY_MAY_DIFFER_NOTE). Whoever
+// evaluates, with a limit or without, reads Escape by the same clock while the work goes
+// on, inside long primitives as between steps, but for the texts every copy applies.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +24,8 @@ struct ScriptAccount {
     uint64_t workLimit = 0;  // 0: bounded only by Escape
     uint64_t bytes = 0;
     uint64_t byteLimit = 0;  // 0: bounded only by the memory the system gives
-    // The clock's reading (g_scriptClock) past which the account is spent; 0: none.
+    // The clock's reading (g_scriptClock) past which the account is spent; 0: none. Set
+    // through ScriptSetDeadline, which makes it a guard for an account every copy applies.
     uint64_t deadline = 0;
     // Set once a limit is passed: every evaluation under way stops at its next step.
     bool spent = false;
@@ -82,9 +86,10 @@ constexpr uint64_t SCRIPT_POLL_UNITS = 4096;
 constexpr uint64_t SCRIPT_ESCAPE_READ_NS = 20000000;
 // The processor time an account with a work limit has: what its units stand for (the
 // unit's cost, below), but never less than 1.8 s, what the limit of a short text stands
-// for, so that a small limit is still met by its units first. A runaway of a short text
-// stops within 2 s of one core, however little its work is charged. Builds with
-// sanitizers run everything several times slower, and get that much more.
+// for, so that a small limit is still met by its units first. A runaway of a short file or
+// link the user chose stops within 2 s of one core, however little its work is charged; a
+// text every copy applies gets SCRIPT_GUARD_FACTOR times as much. Builds with sanitizers
+// run everything several times slower, and get that much more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr uint64_t SCRIPT_SLOWER_BUILD = 4;
 #else
@@ -97,6 +102,19 @@ constexpr uint64_t SCRIPT_SHORTEST_DEADLINE_NS = 1800000000ull * SCRIPT_SLOWER_B
 uint64_t ScriptDeadline(uint64_t workLimit);
 // The processor time that many units stand for, but at least `shortest`.
 uint64_t ScriptDeadlineSpan(uint64_t workLimit, uint64_t shortest);
+// How far beyond the time its units stand for the deadline of an account every copy
+// applies lies: every primitive is charged at least its cost, so the units end such a
+// text long before, on a copy many times slower or busier than this one; the deadline
+// only ends what a fault of ours charges below its cost.
+constexpr uint64_t SCRIPT_GUARD_FACTOR = 20;
+// Gives the account (its everyCopy set first) its deadline for `workLimit` units from
+// `now`: the span ScriptDeadlineSpan(workLimit, shortest), SCRIPT_GUARD_FACTOR times that
+// for an account every copy applies.
+void ScriptSetDeadline(ScriptAccount* account, uint64_t now, uint64_t workLimit, uint64_t shortest);
+// "[Note 1037] A text from outside ran far past the time its work should take and was
+// stopped: this copy of the shared document may now differ from the others!": the guard of
+// an account every copy applies acted, which its units alone should have ended.
+constexpr int32_t SCRIPT_COPY_MAY_DIFFER_NOTE = 1213;
 // Grants the open account the allowance for `bytes` more bytes of its own text read
 // (ScriptAccount::workPerByte); nothing when it has none.
 void ScriptGrantLength(uint64_t bytes);
@@ -107,8 +125,9 @@ void ScriptGrantLength(uint64_t bytes);
 extern uint64_t (*g_scriptSourceClock)();
 uint64_t ScriptMonotonicClock();
 
-// Reads the clock: a passed deadline spends the account (with the note of its steps), a
-// held Escape interrupts (with its note) what is not every copy's. The evaluator calls it
+// Reads the clock: a passed deadline spends the account (with the note of its steps, or
+// for an account every copy applies SCRIPT_COPY_MAY_DIFFER_NOTE), a held Escape interrupts
+// (with its note) what is not every copy's. The evaluator calls it
 // every SCRIPT_POLL_UNITS steps, ScriptCharge whenever that much has been charged since.
 void ScriptPoll();
 // How many evaluations Escape has stopped, ever: whoever runs the user's work compares it
@@ -163,6 +182,17 @@ bool ScriptChargeCharacters(size_t characters);
 // The block a string or a name of that many characters takes.
 uint64_t ScriptCharactersBytes(size_t characters);
 constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
+// A pass over a string (hashing or comparing it, narrowing it) takes about 0.3-2 ns a
+// character: a primitive that makes one is charged a unit for each this many characters.
+constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
+// Reading a number from a string (a pass to narrow it and the conversion of its digits,
+// about 1 us for 300 digits and 1 ns a digit beyond) is charged this many units, and a unit
+// for each two characters of the string.
+constexpr uint64_t SCRIPT_NUMBER_READ_WORK = 16;
+// Writing a number takes longer the more digits it has before its point, as their square
+// (a number of 309 digits takes 13 us, one of 101 digits 3 us, one of 21 digits 0.6 us):
+// two units a digit, and a unit for each 128 of the digits' square.
+uint64_t ScriptNumberWriteWork(double value);
 // The reader's work for each character it reads: a text of lists of numbers is read and
 // evaluated at about 35 ns a character (10 MB in 0.38 s). It is well below the allowance
 // of a text from outside for each byte of its length (SCRIPT_OUTSIDE_WORK_PER_BYTE): a text

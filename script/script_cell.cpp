@@ -248,9 +248,12 @@ ScriptCell* Intern(const wchar_t* name, bool charged)
 {
     if (!name) name = L"";
     const auto& index = g_scriptState->symbolIndex;
-    auto found = index.find(std::wstring_view(name));
+    const size_t length = wcslen(name);
+    // Looking a name up hashes and compares it whole: a primitive's lookup is charged for it.
+    if (charged && !ScriptWork(1 + length / SCRIPT_CHARACTERS_PER_UNIT)) return g_scriptEmptyList;
+    auto found = index.find(std::wstring_view(name, length));
     if (found != index.end()) return found->second;
-    if (charged && !ScriptChargeCharacters(wcslen(name))) return g_scriptEmptyList;
+    if (charged && !ScriptChargeCharacters(length)) return g_scriptEmptyList;
     return NewSymbol(name);
 }
 
@@ -290,11 +293,20 @@ void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
 
 namespace {
 
+// A search through a frame of many variables (a procedure of thousands of parameters) is
+// charged for the variables it passes, a unit for each kFramePassPerUnit: a step is charged
+// one unit whatever it looks up.
+constexpr size_t kFramePassPerUnit = 8;
+inline void ChargeFramePass(size_t passed)
+{
+    if (passed >= 2 * kFramePassPerUnit) ScriptWork(passed / kFramePassPerUnit);
+}
+
 // The pair of the value list that holds var's value, walking both lists while both go
 // on; null when var is not there.
-inline ScriptCell* BindingIn(ScriptCell* vars, ScriptCell* vals, const ScriptCell* var)
+inline ScriptCell* BindingIn(ScriptCell* vars, ScriptCell* vals, const ScriptCell* var, size_t* passed)
 {
-    for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr)
+    for (; vars->type == SCRIPT_PAIR && vals->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr, ++*passed)
         if (vars->pair.car == var) return vals;
     return nullptr;
 }
@@ -347,7 +359,10 @@ void ScriptDefineVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
         vars = &frame->pair.car;
         vals = &frame->pair.cdr;
     }
-    if (ScriptCell* binding = BindingIn(*vars, *vals, var)) {
+    size_t passed = 0;
+    ScriptCell* binding = BindingIn(*vars, *vals, var, &passed);
+    ChargeFramePass(passed);
+    if (binding) {
         binding->pair.car = val;
         return;
     }
@@ -362,19 +377,23 @@ void ScriptSetVariable(ScriptCell* var, ScriptCell* val, ScriptCell* env)
     const ScriptCell* const indexed = g_scriptState->indexedFrame;
     ScriptCell* vars;
     ScriptCell* vals;
+    size_t passed = 0;
     for (FrameStep step; (step = NextFrame(env, var, indexed, vars, vals)) != FrameStep::END;) {
         if (step == FrameStep::GLOBAL) {
             if (var->symbol.global) {
+                ChargeFramePass(passed);
                 var->symbol.global->pair.car = val;
                 return;
             }
             continue;
         }
-        if (ScriptCell* binding = BindingIn(vars, vals, var)) {
+        if (ScriptCell* binding = BindingIn(vars, vals, var, &passed)) {
+            ChargeFramePass(passed);
             binding->pair.car = val;
             return;
         }
     }
+    ChargeFramePass(passed);
     ReportInterpreterMessage(1123, nullptr);
     ReportInterpreterMessage(1129, var->type == SCRIPT_SYMBOL ? var->symbol.name : L"");
 }
@@ -384,18 +403,27 @@ ScriptCell* ScriptLookupVariable(ScriptCell* var, ScriptCell* env)
     const ScriptCell* const indexed = g_scriptState->indexedFrame;
     ScriptCell* vars;
     ScriptCell* vals;
+    size_t passed = 0;
+    ScriptCell* found = g_scriptEmptyList;
     for (FrameStep step; (step = NextFrame(env, var, indexed, vars, vals)) != FrameStep::END;) {
         if (step == FrameStep::GLOBAL) {
-            if (var->symbol.global) return var->symbol.global->pair.car;
-            continue;
+            if (!var->symbol.global) continue;
+            found = var->symbol.global->pair.car;
+            break;
         }
-        for (; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr) {
+        bool ends = false;
+        for (; vars->type == SCRIPT_PAIR; vars = vars->pair.cdr, vals = vals->pair.cdr, ++passed) {
             // A call with fewer arguments than parameters ends every search that reaches the gap.
-            if (vals->type != SCRIPT_PAIR) return g_scriptEmptyList;
-            if (vars->pair.car == var) return vals->pair.car;
+            if (vals->type != SCRIPT_PAIR || vars->pair.car == var) {
+                if (vals->type == SCRIPT_PAIR) found = vals->pair.car;
+                ends = true;
+                break;
+            }
         }
+        if (ends) break;
     }
-    return g_scriptEmptyList;
+    ChargeFramePass(passed);
+    return found;
 }
 
 ScriptCell* ScriptInit()

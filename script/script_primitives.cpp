@@ -87,7 +87,9 @@ ScriptCell* PrimStringToNumber(ScriptCell* a)
 {
     ScriptCell* s = Arg(a, 0);
     if (s->type != SCRIPT_STRING) return g_scriptEmptyList;
-    // The whole text is narrowed (characters outside ASCII end the number), however long.
+    // The whole text is narrowed (characters outside ASCII end the number), however long:
+    // charged for its length first.
+    if (!ScriptWork(SCRIPT_NUMBER_READ_WORK + wcslen(s->string) / 2)) return g_scriptEmptyList;
     std::string text;
     for (const wchar_t* p = s->string; *p; ++p) text.push_back(*p < 0x80 ? static_cast<char>(*p) : '\x7f');
     // The longest decimal number at the start: blanks, a sign, digits with a point, an exponent.
@@ -116,7 +118,7 @@ ScriptCell* PrimStringToNumber(ScriptCell* a)
 ScriptCell* PrimNumberToString(ScriptCell* a)
 {
     ScriptCell* n = Arg(a, 0);
-    if (!IsNumber(n)) return g_scriptEmptyList;
+    if (!IsNumber(n) || !ScriptWork(ScriptNumberWriteWork(n->number))) return g_scriptEmptyList;
     char narrow[400];  // the largest double takes 309 digits before the point
     snprintf(narrow, sizeof narrow, "%.2f", n->number);
     std::wstring wide(narrow, narrow + strlen(narrow));
@@ -359,7 +361,13 @@ ScriptCell* PrimEquivalent(ScriptCell* a)
     switch (x->type) {
     case SCRIPT_CHARACTER: return Bool(x->character == y->character);
     case SCRIPT_NUMBER: return Bool(x->number == y->number);
-    case SCRIPT_STRING: return Bool(wcscmp(x->string, y->string) == 0);
+    case SCRIPT_STRING: {
+        // Compared up to their first difference, and charged for it.
+        size_t n = 0;
+        while (x->string[n] && x->string[n] == y->string[n]) ++n;
+        if (!ScriptWork(1 + n / SCRIPT_CHARACTERS_PER_UNIT)) return g_scriptEmptyList;
+        return Bool(x->string[n] == y->string[n]);
+    }
     default: return Bool(x == y);
     }
 }
@@ -373,7 +381,13 @@ double Number0(ScriptCell* a, bool* ok = nullptr)
 }
 double Clamp1(double v) { return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v); }
 
-ScriptCell* PrimRandom(ScriptCell*) { return ScriptMakeNumber(RandomNext() / static_cast<double>(RANDOM_MAX)); }
+// A text from outside draws from its source's own generator: every copy applies it alike.
+ScriptCell* PrimRandom(ScriptCell*)
+{
+    ScriptState* state = g_scriptState;
+    const int32_t drawn = state && state->source != SCRIPT_SOURCE_USER ? RandomStreamNext(&state->random) : RandomNext();
+    return ScriptMakeNumber(drawn / static_cast<double>(RANDOM_MAX));
+}
 ScriptCell* NumberOrZero(ScriptCell* a, double (*fn)(double))
 {
     bool ok = false;
@@ -561,6 +575,14 @@ ScriptCell* ScriptReadPoints(ScriptCell* operands, Vec4* points, size_t count, s
 
 int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size)
 {
+    // Every character takes at least a byte: a string of as many characters as the field
+    // has bytes is too long without being converted whole.
+    const size_t characters = wcsnlen(string->string, size);
+    if (!ScriptWork(1 + characters / SCRIPT_CHARACTERS_PER_UNIT)) return 0;
+    if (characters >= size) {
+        ReportInterpreterMessage(SCRIPT_TOO_LONG_NOTE, nullptr);
+        return 0;
+    }
     const std::string utf8 = Utf8FromWide(string->string);
     const size_t length = utf8.size();
     if (length >= size) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/random.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "base/work.h"
@@ -83,6 +84,18 @@ void ScriptModelWorkNow()
 namespace {
 
 std::wstring SourceName(int32_t kind);
+
+// A source's generator begins alike on every copy, whatever the user of that copy drew; it
+// moves on only with what the source's texts draw, which every copy applies alike.
+RandomStream SourceRandom(int32_t kind) { return RandomStream{0x2545F491u + static_cast<uint32_t>(kind)}; }
+
+// A text of no known source has a state of its own: its generator is seeded from its bytes.
+RandomStream TextRandom(const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* p = text ? text : ""; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    return RandomStream{hash};
+}
 
 // How many texts are under evaluation, in every state.
 int32_t s_evaluationDepth = 0;
@@ -490,6 +503,7 @@ void ScriptEvaluateRestricted(const char* text, int32_t print)
     // there and goes with it.
     ScriptState* sandbox = ScriptStateCreate();
     sandbox->source = SCRIPT_SOURCE_ONCE;
+    sandbox->random = TextRandom(text);
     ScriptEvaluateFrom(sandbox, text, print);
     ScriptStateDestroy(sandbox);
 }
@@ -568,40 +582,28 @@ bool AppliedByEveryCopy(const ScriptState* source)
     return source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE;
 }
 
-// Opens a text's account with the limits of one text from outside. A peer's text may start
-// only while the session's share is not spent (its client waits for the share to renew, and
-// ends the connection once the memory share is spent): one that comes anyway is refused,
-// with a note said once until a text of it runs. Its limits are what the share has left, of
-// work, processor time and memory, never more than one text's: texts that follow each
-// other closely spend one share between them. A file or a link the user chose to run is
-// never refused: each has its own limits, and more for its length.
+// Opens a text's account with the limits of one text from outside, whole: where a text
+// every copy applies stops is decided by its units alone, never by when it came or what the
+// share spent before it. Time only paces a peer's texts: the collaboration client holds them
+// in order while the share of time is spent (ScriptSourceWait), and one that comes anyway
+// runs whole all the same. Only a spent share of memory, which what the peer's texts left in
+// the document decides alike on every copy, refuses a peer's text, with a note said once
+// until a text of it runs. A file or a link the user chose to run is never refused, and
+// earns more for its length.
 bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t now)
 {
     ScriptState::Share& share = sandbox->share;
-    const uint64_t work = g_scriptOutsideLimits.work;
-    const uint64_t bytes = g_scriptOutsideLimits.bytes;
-    if (sandbox->source == SCRIPT_SOURCE_PEER) {
-        const int32_t state = ScriptSourceShareState(sandbox);
-        if (state != SCRIPT_SHARE_OPEN) {
-            if (!share.refusalSaid)
-                ReportInterpreterMessage(state == SCRIPT_SHARE_MEMORY_SPENT ? SCRIPT_SOURCE_FULL_NOTE : SCRIPT_SOURCE_REFUSED_NOTE,
-                                         SourceName(sandbox->source).c_str());
-            share.refusalSaid = true;
-            return false;
-        }
+    if (MemorySpent(sandbox)) {
+        if (!share.refusalSaid) ReportInterpreterMessage(SCRIPT_SOURCE_FULL_NOTE, SourceName(sandbox->source).c_str());
+        share.refusalSaid = true;
+        return false;
     }
     share.refusalSaid = false;
     account->everyCopy = AppliedByEveryCopy(sandbox);
-    const uint64_t ns = ScriptDeadlineSpan(work, SCRIPT_SHORTEST_DEADLINE_NS);
-    account->workLimit = work;
-    account->deadline = now + ns;
-    account->byteLimit = bytes;
-    if (sandbox->source == SCRIPT_SOURCE_PEER) {
-        const WindowSpent spent = SpentInWindow(share, SourceSecond());
-        account->workLimit = std::max<uint64_t>(1, Left(work, spent.work));  // 0 would be no limit
-        account->deadline = now + Left(ns, spent.ns);
-        account->byteLimit = Left(bytes, KeptBytes(sandbox));
-    }
+    account->workLimit = g_scriptOutsideLimits.work;
+    ScriptSetDeadline(account, now, account->workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
+    account->byteLimit = g_scriptOutsideLimits.bytes;
+    if (sandbox->source == SCRIPT_SOURCE_PEER) account->byteLimit = Left(account->byteLimit, KeptBytes(sandbox));
     // A file or a link the user chose to run earns more for its length; a peer's texts,
     // which nobody chose, do not.
     if (sandbox->source == SCRIPT_SOURCE_FILE || sandbox->source == SCRIPT_SOURCE_LINK)
@@ -706,7 +708,7 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
     if (s_outsideDepth == 0 && share) {
         // The deadline is the processor time of the work the share has left.
         const uint64_t left = share->workLimit > share->work ? share->workLimit - share->work : 1;
-        share->deadline = g_scriptClock() + ScriptDeadlineSpan(left, SCRIPT_MODEL_SHARE_SHORTEST_NS);
+        ScriptSetDeadline(share, g_scriptClock(), left, SCRIPT_MODEL_SHARE_SHORTEST_NS);
         g_scriptAccount = share;
     } else if (ownAccount) {
         began = g_scriptClock();
@@ -821,20 +823,15 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
     const bool alive = ScriptSourceAlive(source) && !source->ended;
     ScriptAccount account;
     const uint64_t began = g_scriptClock();
-    bool whole = true;
     if (alive) {
         const int32_t state = ScriptSourceShareState(source);
         if (state != SCRIPT_SHARE_OPEN) return state == SCRIPT_SHARE_MEMORY_SPENT ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
-        if (source->source == SCRIPT_SOURCE_PEER) {
-            const WindowSpent spent = SpentInWindow(source->share, SourceSecond());
-            whole = !spent.work && !spent.ns;
-        }
         OpenSourceAccount(source, &account, began);
     } else {
         account.workLimit = g_scriptOutsideLimits.work;
-        account.deadline = began + ScriptDeadlineSpan(account.workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
-        account.byteLimit = g_scriptOutsideLimits.bytes;
         account.everyCopy = true;
+        ScriptSetDeadline(&account, began, account.workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
+        account.byteLimit = g_scriptOutsideLimits.bytes;
     }
     ScriptAccount* const outerAccount = g_scriptAccount;
     g_scriptAccount = &account;
@@ -865,7 +862,8 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
     // A stop interrupts the state that is current, the user's: no part of the user's next text.
     if (s_evaluationDepth == 0) ScriptInterruptClear();
     if (!stopped) return SCRIPT_FOLLOW_UP_DONE;
-    return account.memoryStop || (whole && account.spent) ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
+    // Its account was whole: spent, it would stop again.
+    return account.memoryStop || account.spent ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
 }
 
 ScriptState* ScriptOutsideSource() { return s_outsideDepth > 0 ? s_sandbox : nullptr; }
@@ -880,6 +878,7 @@ ScriptState* ScriptSourceBegin(int32_t kind)
     ScriptState* state = ScriptStateCreate();
     state->source = kind;
     state->home = ScriptStateHome();
+    state->random = SourceRandom(kind);
     state->share.stateBaseline = StateLiveBytes(state);
     s_sources.push_back(state);
     return state;
@@ -1071,7 +1070,12 @@ void ScriptRunModelProcedure()
         source->modelShare.workLimit = g_scriptOutsideLimits.modelWork;
         source->modelShare.byteLimit = Left(g_scriptOutsideLimits.bytes, KeptBytes(source));
         source->modelShare.everyCopy = AppliedByEveryCopy(source);
+        // Each copy refreshes when it will: a run draws the same numbers every time, and
+        // leaves the source's texts theirs.
+        const RandomStream texts = source->random;
+        source->random = SourceRandom(source->source);
         EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
+        if (alive(source)) source->random = texts;
         if (!shared || !alive(source) || !source->modelShare.spent) continue;
         source->modelSwitchedOff = true;
         ReportInterpreterMessage(SCRIPT_MODEL_SWITCHED_OFF_NOTE, SourceName(source->source).c_str());

@@ -68,13 +68,14 @@ void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 //   theirs (cells, strings, names: measured after a collection, above what the state held
 //   when it began, once their allocations call for it, SCRIPT_STATE_MEASURE_FLOOR).
 //   What a text makes and drops while it runs counts against that text's limit only.
-// Each text's account opens with the limits of one text from outside; a peer's with what
-// the share has left of them, so that texts in close succession spend one share between
-// them. A peer's texts wait while the share is spent: the collaboration client holds them
-// in order and ends the connection once the memory share is spent (and refuses to connect
-// while the document's is, ScriptPeerMemorySpent); one that comes anyway is refused before
-// it is read, with SCRIPT_SOURCE_REFUSED_NOTE or SCRIPT_SOURCE_FULL_NOTE and the source's name,
-// said once until a text of it runs again. An imported file or a script link runs because
+// Each text's account opens with the whole limits of one text from outside (a peer's memory
+// less what its texts keep), so that where a text every copy applies stops depends on its
+// units alone, never on when it came. Time only paces: a peer's texts wait while the share of
+// time is spent, the collaboration client holding them in order (one that comes anyway runs
+// whole all the same); the client ends the connection once the memory share is spent (and
+// refuses to connect while the document's is, ScriptPeerMemorySpent), and a text that comes
+// anyway then is refused before it is read, with SCRIPT_SOURCE_FULL_NOTE and the source's
+// name, said once until a text of it runs again. An imported file or a script link runs because
 // the user chose it: within its own limits, never refused for what earlier ones spent; the
 // share paces only what its texts set off.
 // Its model procedure runs on each refresh after the user's, restricted and within a share
@@ -113,14 +114,14 @@ uint64_t ScriptSourceWait(ScriptState* source);
 void ScriptSourceCharge(ScriptState* source, uint64_t work, uint64_t ns);
 // Runs work(data), what a source's texts left for after them that their accounts stopped
 // short (the maquette of the elements they made), outside its texts: within an account opened
-// as its next text's would be (one text's limits; a peer's, what its share has left), under
+// as its next text's would be (one text's whole limits), under
 // the stop seam of the kernel's long loops, charged to its share as its texts are, and the
 // solids made for the elements a peer made charged to those elements. For a source that has
 // ended, one text's limits, charged to nobody. What came of it:
 enum ScriptFollowUp : int32_t {
     SCRIPT_FOLLOW_UP_DONE,   // the work ran to its end
-    SCRIPT_FOLLOW_UP_AGAIN,  // stopped (or not started) with less than a whole share, or by Escape
-    SCRIPT_FOLLOW_UP_NEVER,  // stopped with a whole share, or by memory: it would stop again
+    SCRIPT_FOLLOW_UP_AGAIN,  // not started while the share of time is spent, or stopped by Escape
+    SCRIPT_FOLLOW_UP_NEVER,  // stopped by its limits: it would stop again
 };
 int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* data);
 // The innermost source whose text is under evaluation, what it set off included; else null.
@@ -168,12 +169,13 @@ struct ScriptOutsideLimits {
 };
 // A source's texts may spend one text's limit in any this many seconds: one a slot of its share.
 constexpr uint64_t SCRIPT_SHARE_WINDOW_SECONDS = ScriptState::Share::SLOTS;
-// A source with less than this part of its share left has its texts refused: a crumb of a
-// share would only start a text to stop it.
+// A source with less than this part of its share left waits (time) or has its texts refused
+// (memory).
 constexpr uint64_t SCRIPT_SHARE_FLOOR = 16;
 constexpr uint64_t SCRIPT_MODEL_SHARE_SHORTEST_NS = 200000000ull * SCRIPT_SLOWER_BUILD;
 // "[Note 1032] A source of texts from outside used up its share of time, so its texts are
-// refused for a few seconds. Its source: " and the source's name.
+// refused for a few seconds. Its source: " and the source's name. No longer said: time only
+// paces, and a text that comes while the share of time is spent runs whole.
 constexpr int32_t SCRIPT_SOURCE_REFUSED_NOTE = 1209;
 // "[Note 1033] A source of texts from outside used up its share of memory in this document,
 // so its texts are refused. Its source: " and the source's name.

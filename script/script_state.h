@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/random.h"
 #include "script/script_account.h"
 
 struct ScriptCell;
@@ -128,6 +129,9 @@ struct ScriptState {
     // Set when the source ended while one of its texts was still under evaluation: the
     // state goes once that evaluation is over.
     bool ended = false;
+    // What the random primitive of a source's texts draws from, seeded alike on every copy
+    // (script_runner.cpp): never the user's generator, which the user's draws move on.
+    RandomStream random;
     // A source's model procedure runs on every refresh of the user, without the user
     // asking: each run is charged to this account, opened afresh with a small share of work
     // (about 0.2 s) and what is left of the source's share of memory. Once a run spends it,

@@ -148,17 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (texts.size() == 1) {
         EvaluateRemoteScript(input.c_str(), 1);
     } else {
-        // A run of a peer's texts: the processor time of all but the first stays within what
-        // one text may take, however many there are.
+        // A run of a peer's texts, as they come when the client does not wait: each runs whole
+        // (its units decide where it stops, alike on every copy) and stays within what one
+        // text may take.
         ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
-        uint64_t afterFirst = 0;
         for (size_t k = 0; k < texts.size(); ++k) {
             const uint64_t start = ScriptThreadClock();
             ScriptEvaluateFrom(peer, texts[k].c_str(), 1);
-            if (k > 0) afterFirst += ScriptThreadClock() - start;
+            if (ScriptThreadClock() - start > ScriptDeadlineSpan(kWork, SCRIPT_SHORTEST_DEADLINE_NS) + kLongestStep) std::abort();
         }
         ScriptSourceEnd(peer);
-        if (afterFirst > ScriptDeadlineSpan(kWork, SCRIPT_SHORTEST_DEADLINE_NS) + kLongestStep) std::abort();
     }
     if (ScriptThreadClock() - s_lastPoll > kLongestStep) std::abort();
     s_evaluating = false;

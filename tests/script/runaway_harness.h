@@ -30,7 +30,9 @@
 #include "base/view_bits.h"
 #include "geometry/solid.h"
 #include "model/document.h"
+#include "model/floor.h"
 #include "model/messages.h"
+#include "model/wall.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
 #include "script/script_primitives.h"
@@ -79,6 +81,7 @@ struct Report {
     uint64_t accountBytes; // what the text's account had counted at its last console line (a figure)
     double cpuSeconds;     // of the case's text (a figure, never checked)
     double escapeSeconds;  // from the key going down to the end of the text (a figure)
+    char walls[4096];      // the current floor's walls once the case's check is done: id and ends of each
 };
 
 inline void PrintTo(Entry e, std::ostream* os) { *os << EntryName(e); }
@@ -228,7 +231,21 @@ struct Case {
     // work charged below its cost, which the deadline is there to end, in a case that takes
     // either note. A case whose Escape is held reads it too.
     bool processorTime = false;
+    // The interpreter's clock instead of either (a copy slower than this one); null: as above.
+    uint64_t (*clock)() = nullptr;
 };
+
+// The walls of the current floor, in order: each one's id and ends.
+inline std::string WallsNow()
+{
+    std::string walls;
+    char one[160];
+    for (const WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) {
+        std::snprintf(one, sizeof one, "%d:%.4f,%.4f-%.4f,%.4f;", w->id, w->start.x, w->start.y, w->end.x, w->end.y);
+        walls += one;
+    }
+    return walls;
+}
 
 class RunawayTest : public HandlerTest {
 protected:
@@ -287,7 +304,7 @@ protected:
         ScriptEvaluateScript(c.setup.c_str(), 0);
         ScriptState* peer = c.entry == Entry::Peer ? ScriptSourceBegin(SCRIPT_SOURCE_PEER) : nullptr;
         if (c.prepare) c.prepare();
-        g_scriptClock = c.processorTime || c.escapeHeld ? WatchedClock : WorkClock;
+        g_scriptClock = c.clock ? c.clock : c.processorTime || c.escapeHeld ? WatchedClock : WorkClock;
         g_services.IsKeyDown = EscapeHeldLater;
         if (c.escapeHeld) s_escapeFrom = ScriptThreadClock() + 100000000;  // after 0.1 s of work
         const Fingerprint before = Take();
@@ -309,6 +326,7 @@ protected:
                               : c.entry == Entry::Link ? ScriptDocumentSource(SCRIPT_SOURCE_LINK)
                                                        : nullptr;
         if (c.check) std::snprintf(r.failure, sizeof r.failure, "%s", c.check(source).c_str());
+        std::snprintf(r.walls, sizeof r.walls, "%s", WallsNow().c_str());
         s_lines.clear();
         ScriptEvaluateScript("(+ 1 2)", 1);
         r.goesOn = Joined() == "3.00";
@@ -317,8 +335,9 @@ protected:
     }
 
 public:
-    // Forks, bounds the child and runs the case there; the parent checks what it reports.
-    void Run(const Case& c)
+    // Forks, bounds the child and runs the case there; the parent checks what it reports,
+    // and hands it on when asked.
+    void Run(const Case& c, Report* reported = nullptr)
     {
         SCOPED_TRACE(std::string(c.name) + " from " + EntryName(c.entry));
         int fds[2];
@@ -385,6 +404,7 @@ public:
         }
         EXPECT_STREQ(r.failure, "");
         EXPECT_TRUE(r.goesOn);
+        if (reported) *reported = r;
     }
 };
 

@@ -1,4 +1,4 @@
-// The account's clock: an outside text's deadline in processor time, and Escape read by
+// The account's clock: an outside text's guard in processor time, and Escape read by
 // time however heavy each step is, inside a primitive's charged work as between steps.
 #include <cstdint>
 #include <string>
@@ -68,19 +68,21 @@ constexpr uint64_t kMillisecond = 1000000;
 
 }  // namespace
 
-// An outside text whose units would last long stops when its processor time is up: the
-// units are the measure, the deadline the backstop for work charged below its cost.
-TEST_F(ScriptClockTest, AnOutsideTextStopsAtItsDeadlineWhateverUnitsItHasLeft)
+// An outside text every copy applies whose units would last long stops when its processor
+// time is up only at the guard, SCRIPT_GUARD_FACTOR times what its units stand for, and then
+// says that this copy may now differ from the others: its units are the measure.
+TEST_F(ScriptClockTest, AnOutsideTextMeetsItsGuardOnlyFarBeyondItsUnitsTime)
 {
     constexpr uint64_t kUnits = 4000000000ull;  // a minute and more of steps
     g_scriptOutsideLimits.work = kUnits;
     g_scriptOutsideLimits.workPerByte = 0;
     s_tick = 1000 * kMillisecond;
     EXPECT_EQ(Outside("(state (spin n) (spin (+ n 1))) (spin 0)"),
-              L"[Note 1026] A text from outside used up its share of steps and was stopped!");
-    // The clock reads the time the units stand for at a second a poll, besides the readings
-    // that open and close the text's account.
-    const uint64_t polls = kUnits * SCRIPT_NS_PER_UNIT / s_tick;
+              L"[Note 1037] A text from outside ran far past the time its work should take and was stopped: this copy "
+              L"of the shared document may now differ from the others!");
+    // The clock reads the guard's time at a second a poll, besides the readings that open
+    // and close the text's account.
+    const uint64_t polls = SCRIPT_GUARD_FACTOR * kUnits * SCRIPT_NS_PER_UNIT / s_tick;
     EXPECT_LE(static_cast<uint64_t>(s_reads), polls + 3);
     EXPECT_GE(static_cast<uint64_t>(s_reads), polls - 2);
     // The user's own texts have no deadline: a loop of the same length runs to its end.

@@ -60,6 +60,8 @@ inline const std::map<int32_t, std::wstring>& EnglishTexts()
         {1200, L"[Note 1026] A text from outside used up its share of steps and was stopped!"},
         {1201, L"[Note 1027] Not allowed in a text from outside: "},
         {1203, L"[Note 1029] A text from outside used up its share of memory and was stopped!"},
+        {1213, L"[Note 1037] A text from outside ran far past the time its work should take and was stopped: this copy "
+               L"of the shared document may now differ from the others!"},
         {1204, L"[Note 1030] A circular list: the walk stopped where the list comes back on itself!"},
         {1205, L"[Note 1031] A model procedure from outside used up its share and was switched off. Its source: "},
         {1206, L"a peer of the shared session"},

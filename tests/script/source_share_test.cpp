@@ -34,13 +34,6 @@ const char* SourceName(Entry entry)
     return entry == Entry::Peer ? "a peer of the shared session" : entry == Entry::File ? "an imported script file" : "a script link";
 }
 
-std::string TimeRefused(Entry entry)
-{
-    return std::string("[Note 1032] A source of texts from outside used up its share of time, so its texts are refused "
-                       "for a few seconds. Its source: ") +
-           SourceName(entry);
-}
-
 std::string MemoryRefused(Entry entry)
 {
     return std::string("[Note 1033] A source of texts from outside used up its share of memory in this document, so its "
@@ -65,30 +58,38 @@ protected:
     }
 };
 
-// Eight looping texts of a peer, one after another: the first stops at its limit; the
-// share is spent, which the collaboration client waits out, and the seven that come anyway
-// are refused with one note naming the peer; once the window has moved on, the peer's texts
-// run again.
-TEST_F(SourceShareTest, ARunOfLoopingPeerTextsSpendsOneShare)
+// Three looping texts of a peer, one after another: each stops at one text's whole limit
+// with the note of its steps, never refused nor cut short by what the earlier ones spent, so
+// that every copy stops them at the same place; the share is spent, which the collaboration
+// client waits out, and once the window has moved on the share is open again.
+TEST_F(SourceShareTest, LoopingPeerTextsEachRunWholeAndTheShareThenWaits)
 {
     const std::string loop = "(state (spin) (spin)) (spin)";
     const auto check = [loop](ScriptState* source) -> std::string {
+        const auto spent = [source] {
+            uint64_t work = 0;
+            for (uint64_t w : source->share.work) work += w;
+            return work;
+        };
         if (ScriptSourceShareState(source) != SCRIPT_SHARE_TIME_SPENT) return "the share is not spent";
         const uint64_t wait = ScriptSourceWait(source);
         if (wait == 0 || wait > SCRIPT_SHARE_WINDOW_SECONDS * 1000000000ull) return "a wait of " + std::to_string(wait);
-        Again(Entry::Peer, source, loop, 7);
+        const uint64_t first = spent();
+        Again(Entry::Peer, source, loop, 2);
         const std::string notes = Joined();
-        if (Occurrences(notes, kSteps) != 1) return "not one note of steps: " + notes;
-        if (Occurrences(notes, "[Note 1032]") != 1 || notes.find(TimeRefused(Entry::Peer)) == std::string::npos)
-            return "not one refusal naming the source: " + notes;
+        if (Occurrences(notes, kSteps) != 3) return "not a note of steps for each loop: " + notes;
+        if (notes.find("[Note 1032]") != std::string::npos) return "refused: " + notes;
+        // Each spent its whole limit, but for the slack of a poll and the measure of its state.
+        if (spent() < 3 * first - 2 * SCRIPT_POLL_UNITS || spent() > 3 * first + 2 * (SCRIPT_POLL_UNITS + source->marked + source->poolCells))
+            return "three loops spent " + std::to_string(spent()) + ", the first " + std::to_string(first);
         s_lines.clear();
-        s_sourceNow += wait;
+        NextSourceWindow();
         if (ScriptSourceWait(source) != 0) return "still spent once its wait is over";
         Evaluate(Entry::Peer, source, "(state back (_ 1))");
         if (Counter(source, L"back") != 1) return "the source's texts did not run again: " + Joined();
         return "";
     };
-    Run(Case{"eight looping texts", Entry::Peer, "", loop, {kSteps}, true, 0, false, check,
+    Run(Case{"three looping texts", Entry::Peer, "", loop, {kSteps}, true, 0, false, check,
              StillClockAndATenthOfTheShare});
 }
 
@@ -611,9 +612,10 @@ TEST_F(SourceShareTest, AStateIsMeasuredAsItsAllocationsCallForAndTheMeasureIsCh
 }
 
 // A text that spends three quarters of a peer's share of time, then a loop, in one window:
-// the loop gets what the share has left, not a whole text's limits, and stops with the note
-// of its steps; the share is then spent, and its wait brings the peer's texts back.
-TEST_F(SourceShareTest, APairOfTextsSpendsNoMoreThanOneShare)
+// the loop still gets a whole text's limits (what the share spent before it never decides
+// where it stops) and stops with the note of its steps; the share is then spent, and its
+// wait brings the peer's texts back.
+TEST_F(SourceShareTest, ALoopAfterAHeavyTextRunsWholeAndTheShareThenWaits)
 {
     static uint64_t s_turns = 0;
     const auto prepare = [] {
@@ -640,10 +642,11 @@ TEST_F(SourceShareTest, APairOfTextsSpendsNoMoreThanOneShare)
         if (first < g_scriptOutsideLimits.work / 2 || Joined().find("[Note") != std::string::npos)
             return "the first text spent " + std::to_string(first) + ": " + Joined();
         Evaluate(Entry::Peer, source, "(state (spin) (spin)) (spin)");
-        // Beyond the share: the slack of a poll, and the measure of the state the loop left
-        // (a unit for each cell marked and each of the pool), which is the loop's too.
-        if (spent() > g_scriptOutsideLimits.work + SCRIPT_POLL_UNITS + source->marked + source->poolCells)
-            return "the pair spent " + std::to_string(spent()) + " of a share of " + std::to_string(g_scriptOutsideLimits.work);
+        // The loop's whole limit: no less, and beyond it only the slack of a poll and the
+        // measure of the state the loop left (a unit for each cell marked and each of the pool).
+        const uint64_t loop = spent() - first;
+        if (loop < g_scriptOutsideLimits.work || loop > g_scriptOutsideLimits.work + SCRIPT_POLL_UNITS + source->marked + source->poolCells)
+            return "the loop spent " + std::to_string(loop) + " of a text's limit of " + std::to_string(g_scriptOutsideLimits.work);
         if (Joined().find(kSteps) == std::string::npos) return "the loop did not stop with its note: " + Joined();
         if (ScriptSourceShareState(source) != SCRIPT_SHARE_TIME_SPENT) return "the share is not spent";
         const uint64_t wait = ScriptSourceWait(source);

@@ -1,0 +1,169 @@
+// Every copy of a shared document applies a peer's texts and ends with the same walls,
+// whatever its processor, its load or what its user drew before: two copies are two forked
+// children on the real entry point of a peer's texts (tests/script/runaway_harness.h), one
+// reading the thread's processor time, the other a clock sixteen times faster (a copy
+// sixteen times slower or busier). The share is a quarter of the usual one (a sixteenth in
+// the sanitizers' builds, which run a unit some twenty times slower), to keep them short.
+#include "tests/script/runaway_harness.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/random.h"
+#include "model/element_id.h"
+#include "tests/support/source_clock.h"
+
+namespace {
+
+using namespace runaway_test;
+
+constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 16 : 4;
+
+uint64_t SixteenTimesSlower() { return 16 * ScriptThreadClock(); }
+// A fault of ours that lets a text run a thousand times longer than its units say.
+uint64_t AThousandTimesSlower() { return 1000 * ScriptThreadClock(); }
+
+void StillClockAndAQuarterOfTheShare()
+{
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / kShareDivisor;
+}
+
+const char* const kMayDiffer =
+    "[Note 1037] A text from outside ran far past the time its work should take and was stopped: this copy of the "
+    "shared document may now differ from the others!";
+
+// The lowest id no element holds: the id of the next element made.
+int32_t NextId()
+{
+    int32_t id = 1;
+    while (ElementFromId(id)) ++id;
+    return id;
+}
+
+// A loop of a peer that spends about 60% of the share before its wall, then a later wall,
+// then the peer deletes the element whose id the first wall takes when it is made.
+std::string SpinThenWall(ScriptState*)
+{
+    const std::string spin = "(state (spin n) (if (= n 0) 0 (spin (- n 1)))) ";
+    ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    ScriptEvaluateFrom(measure, (spin + "(spin 10000)").c_str(), 0);
+    uint64_t work = 0;
+    for (uint64_t w : measure->share.work) work += w;
+    ScriptSourceEnd(measure);
+    const uint64_t turns = g_scriptOutsideLimits.work / 10 * 6 / work * 10000;
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const int32_t wallId = NextId();
+    ScriptEvaluateFrom(peer, (spin + "(spin " + std::to_string(turns) + ") (جدار 0 0 1 0 3 0 -2 8 -2)").c_str(), 0);
+    ScriptEvaluateFrom(peer, "(جدار 0 0 1 0 3 0 -4 8 -4)", 0);
+    ScriptEvaluateFrom(peer, ("(حذف " + std::to_string(wallId) + ")").c_str(), 0);
+    ScriptSourceEnd(peer);
+    return "";
+}
+
+struct Repro {
+    const char* name;
+    std::string text;
+    std::vector<const char*> notes;
+    std::function<std::string(ScriptState*)> check;
+    size_t fewestWalls;  // the fixture's own wall included
+};
+
+class CopiesAlikeTest : public RunawayTest, public ::testing::WithParamInterface<int> {
+protected:
+    static Repro ReproAt(int k)
+    {
+        switch (k) {
+        case 0:
+            // A loop that makes a wall every 50,000 turns until its share ends.
+            return {"a wall every 50,000 turns",
+                    "(state (g n) (if (= 0 (% n 50000)) (جدار 0 0 1 0 3 (/ n 50000) 10 (+ (/ n 50000) 0.5) 10) 0) "
+                    "(g (+ n 1))) (g 1)",
+                    {kSteps},
+                    nullptr,
+                    4};
+        case 1:
+            // A loop that reads a number of 301 digits at each turn, a wall every 5,000 turns.
+            return {"a number of 301 digits read at each turn",
+                    "(state s (عدد->جملة 1" + std::string(300, '0') +
+                        ")) (state (h n) (if (جدار 0 0 1 0 3 (/ n 5000) 10 (+ (/ n 5000) 0.5) 10) (g (+ n 1)) 0)) "
+                        "(state (g n) (if (= 0 (% n 5000)) (h n) (if (جملة->عدد s) (g (+ n 1)) 0))) (g 1)",
+                    {kSteps},
+                    nullptr,
+                    4};
+        default:
+            return {"a loop, a wall, a later wall and a deletion", "(+ 1 2)", {}, SpinThenWall, 2};
+        }
+    }
+};
+
+// Each text of a peer, on a copy reading its processor time and on one sixteen times slower:
+// the same walls on both, stopped (when they are) by their units alone, with the note of steps.
+TEST_P(CopiesAlikeTest, TheSameWallsOnACopySixteenTimesSlower)
+{
+    const Repro repro = ReproAt(GetParam());
+    Report copies[2]{};
+    uint64_t (*clocks[2])() = {ScriptThreadClock, SixteenTimesSlower};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k ? "the slower copy" : "this copy");
+        Case c{repro.name, Entry::Peer, "", repro.text, repro.notes, false, 0, false, repro.check,
+               StillClockAndAQuarterOfTheShare};
+        c.clock = clocks[k];
+        Run(c, &copies[k]);
+        const std::string notes = copies[k].notes;
+        EXPECT_EQ(notes.find("[Note 1037]"), std::string::npos) << notes;
+    }
+    const std::string walls = copies[0].walls, slower = copies[1].walls;
+    std::printf("[ figures  ] %s: %td walls on this copy, %td on the slower one\n", repro.name,
+                std::count(walls.begin(), walls.end(), ';'), std::count(slower.begin(), slower.end(), ';'));
+    EXPECT_EQ(walls, slower);
+    EXPECT_GE(std::count(walls.begin(), walls.end(), ';'), static_cast<std::ptrdiff_t>(repro.fewestWalls)) << walls;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportedTexts, CopiesAlikeTest, ::testing::Values(0, 1, 2));
+
+// The user of one copy draws random numbers before the session; then a peer's wall at a
+// random place stands at the same place on both copies. The user's own texts still draw
+// from the one generator of the process.
+TEST_F(RunawayTest, APeersRandomWallStandsAtTheSamePlaceWhateverTheUserDrew)
+{
+    const std::string wall = "(جدار 0 0 1 0 3 0 (* 20 (عشوائي)) 8 (* 20 (عشوائي)))";
+    const auto usersOwn = [](ScriptState*) -> std::string {
+        RandomSeed(5);
+        const double expected = RandomNext() / 32767.0;
+        RandomSeed(5);
+        ScriptEvaluateScript("(state drawn (_ (عشوائي)))", 0);
+        const double drawn = Counter(ScriptStateHome(), L"drawn");
+        return drawn == expected ? "" : "the user drew " + std::to_string(drawn) + ", not " + std::to_string(expected);
+    };
+    Report copies[2]{};
+    const char* setups[2] = {"(عشوائي) (عشوائي) (عشوائي)", ""};
+    for (int k = 0; k < 2; ++k) {
+        Case c{"a peer's random wall", Entry::Peer, setups[k], wall, {}, false, 0, false, usersOwn, StillSourceClock};
+        Run(c, &copies[k]);
+    }
+    EXPECT_EQ(std::string(copies[0].walls), std::string(copies[1].walls));
+    EXPECT_NE(std::string(copies[0].walls).find(";", std::string(copies[0].walls).find(";") + 1), std::string::npos)
+        << "no wall made: " << copies[0].walls;
+}
+
+// The processor time of a text every copy applies is only a guard against a fault of ours:
+// when it acts, the copy says it may now differ from the others, not the note of steps. A
+// file the user chose still stops with the note of steps at its deadline.
+TEST_F(RunawayTest, WhenTheGuardActsTheCopySaysItMayDiffer)
+{
+    const std::string loop = "(state (spin) (spin)) (spin)";
+    const auto noSteps = [](ScriptState*) -> std::string {
+        return Joined().find(kSteps) == std::string::npos ? "" : "the note of steps: " + Joined();
+    };
+    Case peer{"a loop on a copy a fault makes slow", Entry::Peer, "", loop, {kMayDiffer}, true, 0, false, noSteps,
+              StillClockAndAQuarterOfTheShare};
+    peer.clock = AThousandTimesSlower;
+    Run(peer);
+    Case file{"a loop in a file on a copy a fault makes slow", Entry::File, "", loop, {kSteps}, true, 0, false, nullptr,
+              StillClockAndAQuarterOfTheShare};
+    file.clock = AThousandTimesSlower;
+    Run(file);
+}
+
+}  // namespace
