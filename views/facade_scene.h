@@ -39,13 +39,28 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
 // that, bit for bit, with what the edges were found from: a walk of the lists, much cheaper
 // than finding the edges, and no stamp that an edit could forget to move. The edges of a
 // solid with a face's corner missing from its vertex list are found at every use.
+//
+// The user's builds find the edges of what they made before the paint does, charged to the
+// work meter and under Escape (Prepare): a solid whose finding was stopped, or that the stop
+// left unreached (Hold), is drawn without its edges until a later preparation finds them,
+// unless its lists change size meanwhile; the paint does not find them on nobody's time.
 class FacadeEdgeCache {
 public:
-    // FacadeEdgeSegments(solid, normal, offset), found again only when it would differ.
+    // FacadeEdgeSegments(solid, normal, offset), found again only when it would differ; none
+    // for a solid held.
     const std::vector<FacadeSegment>& Segments(SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    // Finds the edges Segments would give, charging `meter` for the finding and the walks
+    // that compare and keep them. False when the meter said stop before they were found: the
+    // solid is then held.
+    bool Prepare(SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter);
+    // Draws the solid without its edges until a preparation finds them.
+    void Hold(const SolidRecord* solid);
     // Forgets the solids not asked for since the last sweep (deleted ones among them).
     void Sweep();
+    // How many times the edges were found (or their finding begun), not taken as kept.
     size_t Found() const { return found_; }
+    // How many solids are held.
+    size_t Held() const;
 
 private:
     struct Corners {
@@ -59,8 +74,14 @@ private:
         std::vector<Corners> faces;
         std::vector<FacadeSegment> segments;
         bool found = false, asked = false;
+        // Held: the sizes of the solid's lists when it was.
+        bool held = false;
+        size_t heldVertices = 0, heldFaces = 0;
     };
     static bool Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    static bool StillHeld(const Entry& e, const SolidRecord* solid);
+    // Finds the edges of the entry's solid and keeps them; false when stopped.
+    bool Find(Entry* e, SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter);
     static void Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
     std::unordered_map<const SolidRecord*, Entry> entries_;
     size_t found_ = 0;  // how many times the edges were found, not taken as kept

@@ -9,10 +9,12 @@
 // - answer_s: from the tap to the window answering again (the command returned and one pass
 //   of the event loop done), the figure held under a quarter of a second;
 // - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
-//   longest stretch of Run with no read of the key (work charged nowhere); unwind_s: from that
-//   read to the command's return;
+//   longest stretch of Run with no read of the key (work charged nowhere), the elevation's
+//   first preparation of the new slab included; unwind_s: from that read to the command's
+//   return;
 // - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
-//   elements left without 3D; said: whether the line says so (1395).
+//   elements left without 3D; said: whether the line says so (1395); edges_held: the solids the
+//   elevation draws without their edges, its preparation stopped.
 // Needs a private display with the XTest extension: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,7 @@
 #include "tests/support/progress_seen.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
+#include "views/elevation_canvas.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
@@ -197,6 +200,8 @@ void MeasureRun(benchmark::State& state, bool built)
         auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
         state.counters["said"] = bar && bar->KeepsPrompt(MessageText(MSG_GIVEN_UP)) ? 1 : 0;
         state.counters["section_said"] = bar && bar->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)) ? 1 : 0;
+        auto* elevation = dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas());
+        state.counters["edges_held"] = elevation ? double(elevation->EdgesHeld()) : 0;
         state.counters["gauge_max"] =
             ProgressSeen::told.empty() ? 0 : *std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end());
 
@@ -210,6 +215,7 @@ void MeasureRun(benchmark::State& state, bool built)
         };
         state.counters["paint_elevation_s"] = paint(desk->GetElevationCanvas());
         state.counters["paint_3d_s"] = paint(desk->GetModelCanvas());
+        state.counters["paint_plan_s"] = paint(desk->GetFloorCanvas());
         size_t faces = 0;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) faces += s->faces ? s->faces->count : 0;
         state.counters["faces"] = double(faces);
