@@ -119,21 +119,25 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
     // its edges already drawn.
     std::vector<int8_t> state(vertices.size(), -1);
     std::vector<uint32_t> start(vertices.size() + 1, 0);
-    for (size_t k = 0; k < faces.size(); ++k)
+    for (size_t k = 0; k < faces.size(); ++k) {
+        if (Charge(meter, 1) && stoppable) return giveUp();
         for (size_t i = 0; i < 3; ++i) {
             const uint32_t c = corners[3 * k + i];
             if (facing[k]) state[c] = 0;
             else if (state[c] != 0) state[c] = 1;
             start[c + 1] += 2;
         }
+    }
     for (size_t v = 0; v < vertices.size(); ++v) start[v + 1] += start[v];
     std::vector<CornerLink> links(start.back());
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t k = 0; k < faces.size(); ++k)
+        for (size_t k = 0; k < faces.size(); ++k) {
+            if (Charge(meter, 1) && stoppable) return giveUp();
             for (size_t i = 0; i < 3; ++i)
                 for (size_t j = 0; j < 3; ++j)
                     if (i != j) links[fill[corners[3 * k + i]]++] = {corners[3 * k + j], static_cast<uint32_t>(k)};
+        }
     }
     std::vector<uint32_t> seenBy(vertices.size(), UINT32_MAX), slot(vertices.size(), 0);
     std::vector<Neighbour> neighbours;
@@ -180,7 +184,8 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
     return FindEdges(solid, normal, offset, meter, &unlisted);
 }
 
-bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                                WorkMeter* meter)
 {
     if (!e.found || !Same(e.normal, normal) || !Same(e.offset, offset)) return false;
     const size_t vertexCount = solid->vertices ? solid->vertices->count : 0;
@@ -191,6 +196,7 @@ bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const 
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             if (i == vertexCount || v != e.vertices[i] || !Same(v->position, e.positions[i])) return false;
             ++i;
+            Charge(meter, 1);
         }
     if (i != vertexCount) return false;
     i = 0;
@@ -199,11 +205,13 @@ bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const 
             if (i == faceCount) return false;
             const Corners& c = e.faces[i++];
             if (f->a != c.a || f->b != c.b || f->c != c.c || !Same(f->normal, c.normal)) return false;
+            Charge(meter, 1);
         }
     return i == faceCount;
 }
 
-void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                             WorkMeter* meter)
 {
     e->normal = normal;
     e->offset = offset;
@@ -216,11 +224,15 @@ void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& nor
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             e->vertices.push_back(v);
             e->positions.push_back(v->position);
+            Charge(meter, 1);
         }
     }
     if (solid->faces) {
         e->faces.reserve(solid->faces->count);
-        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) e->faces.push_back({f->a, f->b, f->c, f->normal});
+        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+            e->faces.push_back({f->a, f->b, f->c, f->normal});
+            Charge(meter, 1);
+        }
     }
 }
 
@@ -245,8 +257,8 @@ bool FacadeEdgeCache::Find(Entry* e, SolidRecord* solid, const Vec4& normal, con
         return false;
     }
     e->segments = std::move(segments);
-    Record(e, solid, normal, offset);
-    if (meter) meter->Step(Count(solid->vertices) + Count(solid->faces));
+    // Kept whatever the meter says meanwhile: the edges are found.
+    Record(e, solid, normal, offset, meter);
     e->found = !unlisted;
     e->held = false;
     return true;
@@ -270,9 +282,7 @@ bool FacadeEdgeCache::Prepare(SolidRecord* solid, const Vec4& normal, const Vec4
     Entry& e = entries_[solid];
     e.asked = true;
     // Kept edges cost the walk that compares them, and are kept whatever the meter says.
-    const bool unchanged = !e.held && Unchanged(e, solid, normal, offset);
-    meter->Step(Count(solid->vertices) + Count(solid->faces));
-    if (unchanged) return true;
+    if (!e.held && Unchanged(e, solid, normal, offset, meter)) return true;
     if (meter->stopped) {
         Hold(solid);
         return false;

@@ -26,9 +26,9 @@ constexpr double FACADE_CREASE_ANGLE = 0.017;
 // looks along `normal` (the elevation normal), each moved by `offset` toward the viewer.
 // The vertex marks and neighbour lists serve as working storage: afterwards every mark is
 // -1 and every neighbour list is empty. Nothing for a solid without faces or vertices.
-// The work, in proportion to the solid's faces, is charged to meter when there is one (a
-// unit for each face, each vertex and each link of a corner to another); a picture is
-// never left half made, so the meter's answer is not asked.
+// The work, in proportion to the solid's faces, is charged to meter when there is one (three
+// units for each face, one for each vertex and each link of a corner to another); a picture
+// is never left half made, so the meter's answer is not asked.
 std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
                                               WorkMeter* meter = nullptr);
 
@@ -78,11 +78,14 @@ private:
         bool held = false;
         size_t heldVertices = 0, heldFaces = 0;
     };
-    static bool Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    // Both charge `meter`, when given, a unit for each vertex and face they walk.
+    static bool Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                          WorkMeter* meter = nullptr);
     static bool StillHeld(const Entry& e, const SolidRecord* solid);
     // Finds the edges of the entry's solid and keeps them; false when stopped.
     bool Find(Entry* e, SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter);
-    static void Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    static void Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                       WorkMeter* meter = nullptr);
     std::unordered_map<const SolidRecord*, Entry> entries_;
     size_t found_ = 0;  // how many times the edges were found, not taken as kept
 };

@@ -10,7 +10,8 @@
 //   of the event loop done), the figure held under a quarter of a second;
 // - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
 //   longest stretch of Run with no read of the key (work charged nowhere), the elevation's
-//   first preparation of the new slab included; unwind_s: from that read to the command's
+//   first preparation of the new slab included, longest_ends_at_s where it ended and
+//   preparing_from_s the first read in that preparation (from Run's start); unwind_s: from that read to the command's
 //   return;
 // - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
 //   elements left without 3D; said: whether the line says so (1395); edges_held: the solids the
@@ -101,19 +102,24 @@ int32_t GivenUpSlab(int n)
 // ran: where the time after a tap goes.
 struct KeyReads {
     static inline int32_t (*real)(int32_t) = nullptr;
-    static inline Clock::time_point last{}, down{};
-    static inline double longest = 0;
-    KeyReads()
+    static inline Clock::time_point start{}, last{}, down{}, preparing{};
+    static inline double longest = 0, longestEnds = 0;
+    static inline const qoElevationCanvas* elevation = nullptr;
+    static inline size_t found = 0;
+    explicit KeyReads(const qoElevationCanvas* view)
     {
         real = g_services.IsKeyDown;
-        last = Clock::now();
-        down = Clock::time_point{};
-        longest = 0;
+        start = last = Clock::now();
+        down = preparing = Clock::time_point{};
+        longest = longestEnds = 0;
+        elevation = view;
+        found = view ? view->EdgesFound() : 0;
         g_services.IsKeyDown = [](int32_t which) {
             const int32_t held = real(which);
             if (which != 1) return held;
             const Clock::time_point now = Clock::now();
-            longest = std::max(longest, Seconds(last, now));
+            if (Seconds(last, now) > longest) longest = Seconds(last, now), longestEnds = Seconds(start, now);
+            if (preparing == Clock::time_point{} && elevation && elevation->EdgesFound() > found) preparing = now;
             last = now;
             if (held && down == Clock::time_point{}) down = now;
             return held;
@@ -176,11 +182,14 @@ void MeasureRun(benchmark::State& state, bool built)
         });
         double longestRead = 0;
         Clock::time_point readDown{};
+        double longestEnds = 0, preparedFrom = 0;
         {
-            KeyReads reads;
+            KeyReads reads(dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas()));
             Choose(desk, CMD_RUN);
             longestRead = KeyReads::longest;
+            longestEnds = KeyReads::longestEnds;
             readDown = KeyReads::down;
+            if (KeyReads::preparing != Clock::time_point{}) preparedFrom = Seconds(KeyReads::start, KeyReads::preparing);
         }
         const Clock::time_point returned = Clock::now();
         OnePass();
@@ -193,6 +202,8 @@ void MeasureRun(benchmark::State& state, bool built)
         state.counters["answer_s"] = wasTapped ? Seconds(tapped, answered) : 0;
         state.counters["read_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(tapped, readDown) : 0;
         state.counters["longest_between_reads_s"] = longestRead;
+        state.counters["longest_ends_at_s"] = longestEnds;
+        state.counters["preparing_from_s"] = preparedFrom;
         state.counters["unwind_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(readDown, returned) : 0;
         state.counters["run_s"] = Seconds(start, answered);
         state.counters["built"] = slab && SolidsOwnedBy(slab) > 0 ? 1 : 0;

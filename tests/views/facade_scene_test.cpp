@@ -281,8 +281,6 @@ TEST(FacadeEdges, AStoppedPreparationHoldsTheSolidUntilAPreparationFindsItsEdges
     ASSERT_NE(star, nullptr);
     SolidRecord* kept = Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
     const std::vector<FacadeSegment> fresh = FacadeEdgeSegments(star, kNormal, kNoOffset);
-    // The walk that compares a solid with its kept edges is charged first, then the finding.
-    const uint64_t compare = star->vertices->count + star->faces->count;
     s_charged = 0;
     s_stopAt = UINT64_MAX;
     {
@@ -293,7 +291,7 @@ TEST(FacadeEdges, AStoppedPreparationHoldsTheSolidUntilAPreparationFindsItsEdges
     }
     const uint64_t finding = s_charged;
     ASSERT_GT(finding, 4 * kWorkMeterBatch);
-    for (uint64_t stopAt : {uint64_t{1}, compare + 1, compare + finding / 2, compare + finding - 2 * kWorkMeterBatch}) {
+    for (uint64_t stopAt : {uint64_t{1}, finding / 2, finding - 2 * kWorkMeterBatch}) {
         SCOPED_TRACE(stopAt);
         FacadeEdgeCache cache;
         const size_t keptFound = cache.Segments(kept, kNormal, kNoOffset).size();
