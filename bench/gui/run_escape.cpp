@@ -11,7 +11,8 @@
 // - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
 //   longest stretch of Run with no read of the key (work charged nowhere), the elevation's
 //   first preparation of the new slab included, longest_ends_at_s where it ended and
-//   preparing_from_s the first read in that preparation (from Run's start); unwind_s: from that read to the command's
+//   preparing_from_s the first read in that preparation (from Run's start),
+//   longest_between_reads_cpu_s the most processor time between two reads; unwind_s: from that read to the command's
 //   return;
 // - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
 //   elements left without 3D; said: whether the line says so (1395); edges_held: the solids the
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <time.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -98,12 +101,20 @@ int32_t GivenUpSlab(int n)
     return id;
 }
 
+// The processor time of the main thread: the work between two reads, whatever the load.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // When Escape first read as down, and the longest stretch between two reads of it while Run
 // ran: where the time after a tap goes.
 struct KeyReads {
     static inline int32_t (*real)(int32_t) = nullptr;
     static inline Clock::time_point start{}, last{}, down{}, preparing{};
-    static inline double longest = 0, longestEnds = 0;
+    static inline double longest = 0, longestEnds = 0, lastCpu = 0, longestCpu = 0;
     static inline const qoElevationCanvas* elevation = nullptr;
     static inline size_t found = 0;
     explicit KeyReads(const qoElevationCanvas* view)
@@ -111,7 +122,8 @@ struct KeyReads {
         real = g_services.IsKeyDown;
         start = last = Clock::now();
         down = preparing = Clock::time_point{};
-        longest = longestEnds = 0;
+        longest = longestEnds = longestCpu = 0;
+        lastCpu = ThreadCpuSeconds();
         elevation = view;
         found = view ? view->EdgesFound() : 0;
         g_services.IsKeyDown = [](int32_t which) {
@@ -119,6 +131,9 @@ struct KeyReads {
             if (which != 1) return held;
             const Clock::time_point now = Clock::now();
             if (Seconds(last, now) > longest) longest = Seconds(last, now), longestEnds = Seconds(start, now);
+            const double cpu = ThreadCpuSeconds();
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+            lastCpu = cpu;
             if (preparing == Clock::time_point{} && elevation && elevation->EdgesFound() > found) preparing = now;
             last = now;
             if (held && down == Clock::time_point{}) down = now;
@@ -182,12 +197,13 @@ void MeasureRun(benchmark::State& state, bool built)
         });
         double longestRead = 0;
         Clock::time_point readDown{};
-        double longestEnds = 0, preparedFrom = 0;
+        double longestEnds = 0, preparedFrom = 0, longestCpu = 0;
         {
             KeyReads reads(dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas()));
             Choose(desk, CMD_RUN);
             longestRead = KeyReads::longest;
             longestEnds = KeyReads::longestEnds;
+            longestCpu = KeyReads::longestCpu;
             readDown = KeyReads::down;
             if (KeyReads::preparing != Clock::time_point{}) preparedFrom = Seconds(KeyReads::start, KeyReads::preparing);
         }
@@ -203,6 +219,7 @@ void MeasureRun(benchmark::State& state, bool built)
         state.counters["read_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(tapped, readDown) : 0;
         state.counters["longest_between_reads_s"] = longestRead;
         state.counters["longest_ends_at_s"] = longestEnds;
+        state.counters["longest_between_reads_cpu_s"] = longestCpu;
         state.counters["preparing_from_s"] = preparedFrom;
         state.counters["unwind_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(readDown, returned) : 0;
         state.counters["run_s"] = Seconds(start, answered);
