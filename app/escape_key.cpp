@@ -282,3 +282,9 @@ bool EscapeReadsDown(bool held)
 }
 
 void EscapeWorkBegins(bool held) { EscapeKeyWorkBegins(&s_state, held); }
+
+void EscapeWorkEnds(bool held)
+{
+    ReadQueuedPresses();
+    EscapeKeyWorkBegins(&s_state, held);
+}

@@ -31,6 +31,10 @@ void EscapeKeyWorkBegins(EscapeKeyState* state, bool held);
 bool EscapeReadsDown(bool held);
 // EscapeKeyWorkBegins for the interface's reading.
 void EscapeWorkBegins(bool held);
+// Work that reads Escape ends: every press that came so far, waiting in the queues or seen
+// in a paint alone, was that work's, read or not, and stops nothing later; a press held
+// now is released before it counts again. The events stay where they are.
+void EscapeWorkEnds(bool held);
 // Starts watching the menus, dialogs and popups; once is enough, more is harmless.
 void EscapeKeyWatch();
 // Whether a window that Escape puts away is up now.

@@ -38,6 +38,7 @@ void InstallServicePorts()
     RefreshDeferDuringScripts();
     g_ports.pointMarkerDrawingDC = DeskDrawingDC;
     g_ports.escapeWorkBegins = [] { EscapeWorkBegins(wxGetKeyState(WXK_ESCAPE)); };
+    g_ports.escapeWorkEnds = [] { EscapeWorkEnds(wxGetKeyState(WXK_ESCAPE)); };
 }
 
 void InstallPorts()

@@ -139,6 +139,7 @@ void qoDesk::BuildInterface()
     if (g_document && g_document->connected == 1) ShowConnectionState(true);
     KeepGivenUpNotice();
     KeepSectionNotices();
+    KeepEdgesNotice();
 }
 
 void qoDesk::BuildPanes()

@@ -69,6 +69,9 @@ public:
     // Says, while they stay so, how many solids the sections left whole: those a stopped
     // section did not reach, and those no cut could make.
     void KeepSectionNotices();
+    // Says, while they stay so, how many solids the elevation draws without their edges, their
+    // preparation stopped.
+    void KeepEdgesNotice();
 
     wxGLCanvas* GetFloorCanvas() const { return m_floorCanvas; }
     wxGLCanvas* GetElevationCanvas() const { return m_elevationCanvas; }

@@ -2,6 +2,10 @@
 // own refresh: the refresh walks the list instead of knowing every window.
 #include "mainwindow/desk.h"
 
+#include <wx/weakref.h>
+
+#include "mainwindow/prompt_box.h"
+
 #include "base/list.h"
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -13,6 +17,7 @@
 #include "pages/planning/planning_pages.h"
 #include "views/elevation_canvas.h"
 #include "views/model_canvas.h"
+#include "widgets/texts.h"
 
 namespace {
 
@@ -35,7 +40,11 @@ void SunClasses()
 
 void Repaint(wxWindow* window, int32_t) { window->Refresh(true); }
 
-void FacadeRefresh(wxWindow* window, int32_t) { ElevationCanvasRefresh(window); }
+void FacadeRefresh(wxWindow* window, int32_t)
+{
+    ElevationCanvasRefresh(window);
+    if (auto* desk = dynamic_cast<qoDesk*>(wxGetTopLevelParent(window))) desk->KeepEdgesNotice();
+}
 
 void ModelRefresh(wxWindow* window, int32_t what)
 {
@@ -59,6 +68,18 @@ wxWindow* PlanningPageOf(const qoDesk* d)
 }
 
 }  // namespace
+
+void qoDesk::KeepEdgesNotice()
+{
+    auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
+    auto* canvas = dynamic_cast<qoElevationCanvas*>(m_elevationCanvas);
+    const wxString notice = MessageText(MSG_EDGES_STOPPED);
+    if (!bar || !canvas || !canvas->EdgesHeld() || bar->KeepsPrompt(notice)) return;
+    const wxWeakRef<qoElevationCanvas> view(canvas);
+    bar->KeepPrompt(
+        notice, [view] { return view && view->EdgesHeld() > 0; }, true,
+        [view] { return wxString::Format("%zu", view ? view->EdgesHeld() : size_t{0}); });
+}
 
 const std::vector<RefreshableWindow>& qoDesk::RefreshableWindows() const
 {

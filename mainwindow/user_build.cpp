@@ -9,3 +9,10 @@ UserBuildStops::UserBuildStops(bool user)
     if (g_ports.escapeWorkBegins) g_ports.escapeWorkBegins();
     m_escape.emplace(USER_BUILD_READ_UNITS, true, true);
 }
+
+UserBuildStops::~UserBuildStops()
+{
+    if (!m_escape) return;
+    m_escape.reset();
+    if (g_ports.escapeWorkEnds) g_ports.escapeWorkEnds();
+}

@@ -20,6 +20,10 @@ constexpr uint64_t USER_BUILD_READ_UNITS = uint64_t{1} << 16;
 class UserBuildStops {
 public:
     explicit UserBuildStops(bool user = true);
+    // A press the build did not read stops nothing after it.
+    ~UserBuildStops();
+    UserBuildStops(const UserBuildStops&) = delete;
+    UserBuildStops& operator=(const UserBuildStops&) = delete;
 
 private:
     std::optional<WorkEscapeStops> m_escape;

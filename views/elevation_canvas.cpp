@@ -33,6 +33,7 @@
 #include "widgets/gl/gl_view.h"
 #include "widgets/gl/plan_mouse.h"
 #include "widgets/gl/point_markers.h"
+#include "widgets/ports.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -227,6 +228,36 @@ void qoElevationCanvas::LoadMatrices(int width, int height)
     GlLoadOrthoView(width, height, g_farDistance, facade ? g_document->transforms[1].view.m : nullptr);
 }
 
+namespace {
+
+// The elevation normal and the offset of the edges toward the viewer, from the view's
+// matrix as the paint loads it.
+void EdgeFrame(const ElevationRecord* e, Vec4* n, Vec4* offset)
+{
+    ElevationNormal(n, e);
+    double scale[3];
+    Mat4GetScale(scale, &g_document->transforms[1].view);
+    *offset = FacadeEdgeOffset(*n, scale[0]);
+}
+
+}  // namespace
+
+bool qoElevationCanvas::PrepareEdges()
+{
+    if (!IsShownOnScreen() || SectionsOnly() || !g_document || !g_document->currentElevation || !g_document->solids)
+        return true;
+    // As the paint's matrices have it.
+    DocumentSetCurrentElevation(g_document->currentElevation);
+    Vec4 n, offset;
+    EdgeFrame(g_document->currentElevation, &n, &offset);
+    WorkMeter meter;
+    bool whole = true;
+    // Past a stop, the edges kept stay and the others are held.
+    for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) whole = edges_.Prepare(s, n, offset, &meter) && whole;
+    meter.Flush();
+    return whole;
+}
+
 void qoElevationCanvas::Render()
 {
     GLint viewport[4];
@@ -236,8 +267,8 @@ void qoElevationCanvas::Render()
     LoadMatrices(viewport[2], viewport[3]);
     if (!g_document || !g_document->currentElevation || !g_document->solids) return;
     const ElevationRecord* e = g_document->currentElevation;
-    Vec4 n;
-    ElevationNormal(&n, e);
+    Vec4 n, offset;
+    EdgeFrame(e, &n, &offset);
     if (!SectionsOnly()) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
@@ -246,9 +277,6 @@ void qoElevationCanvas::Render()
         glBegin(GL_TRIANGLES);
         for (SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) DrawFaces(s);
         glEnd();
-        double scale[3];
-        Mat4GetScale(scale, &g_document->transforms[1].view);
-        const Vec4 offset = FacadeEdgeOffset(n, scale[0]);
         glColor3f(0.0f, 0.0f, 0.0f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glBegin(GL_LINES);
@@ -326,6 +354,8 @@ void qoElevationCanvas::RunFlowSimulation()
     s_flowRunning = true;
     FlowExperimentRunShown(size.x, size.y, FlowFolder().utf8_str(), PaintPending);
     s_flowRunning = false;
+    // A press in its last repaint, after its last read of the key, was meant for it.
+    if (g_ports.escapeWorkEnds) g_ports.escapeWorkEnds();
 }
 
 void qoElevationCanvas::OnSize(wxSizeEvent& event)
@@ -406,5 +436,7 @@ void ElevationCanvasRefresh(wxWindow* window)
         s_flowDone = true;
         canvas->RunFlowSimulation();
     }
+    // The first paint of what the user's build made would find its edges on nobody's time.
+    if (canvas && g_workShouldStop && g_workUsersEscape) canvas->PrepareEdges();
     if (window) window->Refresh(true);
 }

@@ -36,10 +36,8 @@ void ResetScratch(SolidRecord* solid)
 
 Vec4 Moved(const Vec4& p, const Vec4& offset) { return Vec4Make(p.x + offset.x, p.y + offset.y, p.z + offset.z, 1.0); }
 
-void Charge(WorkMeter* meter, uint64_t units)
-{
-    if (meter) meter->Step(units);
-}
+// True once the meter says stop.
+bool Charge(WorkMeter* meter, uint64_t units) { return meter && meter->Step(units); }
 
 // The cosine of the angle between two directions, as that angle is told elsewhere: a zero
 // vector at right angles to any other, NaN where a coordinate is. The faces' angles are
@@ -69,8 +67,10 @@ namespace {
 
 // FacadeEdgeSegments; `unlisted` tells whether a face had a corner missing from the vertex
 // list (its position then counts too, and a comparison of the list would not see it move).
+// With `stoppable`, a meter that says stop leaves the work there: nothing is given, the
+// scratch is cleared and `stopped` set.
 std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter,
-                                     bool* unlisted)
+                                     bool* unlisted, bool stoppable = false, bool* stopped = nullptr)
 {
     std::vector<FacadeSegment> segments;
     if (!solid || !solid->faces || !solid->vertices || solid->faces->count == 0 || solid->vertices->count == 0)
@@ -87,6 +87,12 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
         vertices.push_back(v);
     }
     const size_t listed = vertices.size();
+    const auto giveUp = [&] {
+        ResetScratch(solid);
+        for (size_t v = listed; v < vertices.size(); ++v) vertices[v]->mark = -1;
+        *stopped = true;
+        return std::vector<FacadeSegment>();
+    };
     const auto number = [&vertices](PointNode* p) {
         const size_t m = static_cast<size_t>(static_cast<uint32_t>(p->mark));
         if (m < vertices.size() && vertices[m] == p) return static_cast<uint32_t>(m);
@@ -107,32 +113,36 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
         for (PointNode* c : {f->a, f->b, f->c}) corners.push_back(number(c));
         // NaN compares false and so counts as facing, as an edge-on face does not.
         facing.push_back(!(CosineBetween(normal, f->normal) > facingCosine));
-        Charge(meter, 1);
+        if (Charge(meter, 1) && stoppable) return giveUp();
     }
     // -1: no face; 0: a corner of a face toward the viewer; 1: of faces turned away only, or
     // its edges already drawn.
     std::vector<int8_t> state(vertices.size(), -1);
     std::vector<uint32_t> start(vertices.size() + 1, 0);
-    for (size_t k = 0; k < faces.size(); ++k)
+    for (size_t k = 0; k < faces.size(); ++k) {
+        if (Charge(meter, 1) && stoppable) return giveUp();
         for (size_t i = 0; i < 3; ++i) {
             const uint32_t c = corners[3 * k + i];
             if (facing[k]) state[c] = 0;
             else if (state[c] != 0) state[c] = 1;
             start[c + 1] += 2;
         }
+    }
     for (size_t v = 0; v < vertices.size(); ++v) start[v + 1] += start[v];
     std::vector<CornerLink> links(start.back());
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t k = 0; k < faces.size(); ++k)
+        for (size_t k = 0; k < faces.size(); ++k) {
+            if (Charge(meter, 1) && stoppable) return giveUp();
             for (size_t i = 0; i < 3; ++i)
                 for (size_t j = 0; j < 3; ++j)
                     if (i != j) links[fill[corners[3 * k + i]]++] = {corners[3 * k + j], static_cast<uint32_t>(k)};
+        }
     }
     std::vector<uint32_t> seenBy(vertices.size(), UINT32_MAX), slot(vertices.size(), 0);
     std::vector<Neighbour> neighbours;
     for (uint32_t v = 0; v < listed; ++v) {
-        Charge(meter, 1);
+        if (Charge(meter, 1) && stoppable) return giveUp();
         if (state[v] != 0) continue;
         // The neighbours in the order the faces gave them, each with its first two faces.
         neighbours.clear();
@@ -147,7 +157,7 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
                 if (n.second == NO_FACE && n.first != l.face) n.second = l.face;
             }
         }
-        Charge(meter, start[v + 1] - start[v]);
+        if (Charge(meter, start[v + 1] - start[v]) && stoppable) return giveUp();
         for (const Neighbour& n : neighbours) {
             if (state[n.vertex] != 0) continue;
             const bool border = n.second == NO_FACE;
@@ -159,6 +169,7 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
     }
     ResetScratch(solid);
     for (size_t v = listed; v < vertices.size(); ++v) vertices[v]->mark = -1;
+    // Found whole: kept, whatever the meter says now.
     if (meter) meter->Flush();
     *unlisted = vertices.size() > listed;
     return segments;
@@ -173,7 +184,8 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
     return FindEdges(solid, normal, offset, meter, &unlisted);
 }
 
-bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                                WorkMeter* meter)
 {
     if (!e.found || !Same(e.normal, normal) || !Same(e.offset, offset)) return false;
     const size_t vertexCount = solid->vertices ? solid->vertices->count : 0;
@@ -184,6 +196,7 @@ bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const 
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             if (i == vertexCount || v != e.vertices[i] || !Same(v->position, e.positions[i])) return false;
             ++i;
+            Charge(meter, 1);
         }
     if (i != vertexCount) return false;
     i = 0;
@@ -192,11 +205,13 @@ bool FacadeEdgeCache::Unchanged(const Entry& e, const SolidRecord* solid, const 
             if (i == faceCount) return false;
             const Corners& c = e.faces[i++];
             if (f->a != c.a || f->b != c.b || f->c != c.c || !Same(f->normal, c.normal)) return false;
+            Charge(meter, 1);
         }
     return i == faceCount;
 }
 
-void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset)
+void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                             WorkMeter* meter)
 {
     e->normal = normal;
     e->offset = offset;
@@ -209,12 +224,44 @@ void FacadeEdgeCache::Record(Entry* e, const SolidRecord* solid, const Vec4& nor
         for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
             e->vertices.push_back(v);
             e->positions.push_back(v->position);
+            Charge(meter, 1);
         }
     }
     if (solid->faces) {
         e->faces.reserve(solid->faces->count);
-        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) e->faces.push_back({f->a, f->b, f->c, f->normal});
+        for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+            e->faces.push_back({f->a, f->b, f->c, f->normal});
+            Charge(meter, 1);
+        }
     }
+}
+
+namespace {
+
+size_t Count(const List* list) { return list ? list->count : 0; }
+
+}  // namespace
+
+bool FacadeEdgeCache::StillHeld(const Entry& e, const SolidRecord* solid)
+{
+    return e.held && e.heldVertices == Count(solid->vertices) && e.heldFaces == Count(solid->faces);
+}
+
+bool FacadeEdgeCache::Find(Entry* e, SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter)
+{
+    ++found_;
+    bool unlisted = false, stopped = false;
+    std::vector<FacadeSegment> segments = FindEdges(solid, normal, offset, meter, &unlisted, meter != nullptr, &stopped);
+    if (stopped) {
+        Hold(solid);
+        return false;
+    }
+    e->segments = std::move(segments);
+    // Kept whatever the meter says meanwhile: the edges are found.
+    Record(e, solid, normal, offset, meter);
+    e->found = !unlisted;
+    e->held = false;
+    return true;
 }
 
 const std::vector<FacadeSegment>& FacadeEdgeCache::Segments(SolidRecord* solid, const Vec4& normal, const Vec4& offset)
@@ -223,13 +270,44 @@ const std::vector<FacadeSegment>& FacadeEdgeCache::Segments(SolidRecord* solid, 
     if (!solid) return none;
     Entry& e = entries_[solid];
     e.asked = true;
+    if (StillHeld(e, solid)) return none;
     if (Unchanged(e, solid, normal, offset)) return e.segments;
-    ++found_;
-    bool unlisted = false;
-    e.segments = FindEdges(solid, normal, offset, nullptr, &unlisted);
-    Record(&e, solid, normal, offset);
-    e.found = !unlisted;
+    Find(&e, solid, normal, offset, nullptr);
     return e.segments;
+}
+
+bool FacadeEdgeCache::Prepare(SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter)
+{
+    if (!solid) return true;
+    Entry& e = entries_[solid];
+    e.asked = true;
+    // Kept edges cost the walk that compares them, and are kept whatever the meter says.
+    if (!e.held && Unchanged(e, solid, normal, offset, meter)) return true;
+    if (meter->stopped) {
+        Hold(solid);
+        return false;
+    }
+    return Find(&e, solid, normal, offset, meter);
+}
+
+void FacadeEdgeCache::Hold(const SolidRecord* solid)
+{
+    if (!solid) return;
+    Entry& e = entries_[solid];
+    e.asked = true;
+    e.found = false;
+    e.held = true;
+    e.heldVertices = Count(solid->vertices);
+    e.heldFaces = Count(solid->faces);
+    e.segments.clear();
+    e.segments.shrink_to_fit();
+}
+
+size_t FacadeEdgeCache::Held() const
+{
+    size_t n = 0;
+    for (const auto& entry : entries_) n += entry.second.held;
+    return n;
 }
 
 void FacadeEdgeCache::Sweep()

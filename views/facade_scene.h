@@ -26,9 +26,9 @@ constexpr double FACADE_CREASE_ANGLE = 0.017;
 // looks along `normal` (the elevation normal), each moved by `offset` toward the viewer.
 // The vertex marks and neighbour lists serve as working storage: afterwards every mark is
 // -1 and every neighbour list is empty. Nothing for a solid without faces or vertices.
-// The work, in proportion to the solid's faces, is charged to meter when there is one (a
-// unit for each face, each vertex and each link of a corner to another); a picture is
-// never left half made, so the meter's answer is not asked.
+// The work, in proportion to the solid's faces, is charged to meter when there is one (three
+// units for each face, one for each vertex and each link of a corner to another); a picture
+// is never left half made, so the meter's answer is not asked.
 std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
                                               WorkMeter* meter = nullptr);
 
@@ -39,13 +39,28 @@ std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& no
 // that, bit for bit, with what the edges were found from: a walk of the lists, much cheaper
 // than finding the edges, and no stamp that an edit could forget to move. The edges of a
 // solid with a face's corner missing from its vertex list are found at every use.
+//
+// The user's builds find the edges of what they made before the paint does, charged to the
+// work meter and under Escape (Prepare): a solid whose finding was stopped, or that the stop
+// left unreached (Hold), is drawn without its edges until a later preparation finds them,
+// unless its lists change size meanwhile; the paint does not find them on nobody's time.
 class FacadeEdgeCache {
 public:
-    // FacadeEdgeSegments(solid, normal, offset), found again only when it would differ.
+    // FacadeEdgeSegments(solid, normal, offset), found again only when it would differ; none
+    // for a solid held.
     const std::vector<FacadeSegment>& Segments(SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    // Finds the edges Segments would give, charging `meter` for the finding and the walks
+    // that compare and keep them. False when the meter said stop before they were found: the
+    // solid is then held.
+    bool Prepare(SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter);
+    // Draws the solid without its edges until a preparation finds them.
+    void Hold(const SolidRecord* solid);
     // Forgets the solids not asked for since the last sweep (deleted ones among them).
     void Sweep();
+    // How many times the edges were found (or their finding begun), not taken as kept.
     size_t Found() const { return found_; }
+    // How many solids are held.
+    size_t Held() const;
 
 private:
     struct Corners {
@@ -59,9 +74,18 @@ private:
         std::vector<Corners> faces;
         std::vector<FacadeSegment> segments;
         bool found = false, asked = false;
+        // Held: the sizes of the solid's lists when it was.
+        bool held = false;
+        size_t heldVertices = 0, heldFaces = 0;
     };
-    static bool Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
-    static void Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset);
+    // Both charge `meter`, when given, a unit for each vertex and face they walk.
+    static bool Unchanged(const Entry& e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                          WorkMeter* meter = nullptr);
+    static bool StillHeld(const Entry& e, const SolidRecord* solid);
+    // Finds the edges of the entry's solid and keeps them; false when stopped.
+    bool Find(Entry* e, SolidRecord* solid, const Vec4& normal, const Vec4& offset, WorkMeter* meter);
+    static void Record(Entry* e, const SolidRecord* solid, const Vec4& normal, const Vec4& offset,
+                       WorkMeter* meter = nullptr);
     std::unordered_map<const SolidRecord*, Entry> entries_;
     size_t found_ = 0;  // how many times the edges were found, not taken as kept
 };

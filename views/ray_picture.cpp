@@ -183,10 +183,27 @@ std::string SavedWhere(int32_t saved, const wxString& folder)
 
 }  // namespace
 
+namespace {
+
+int32_t RayPictureRefreshOnce(int32_t width, int32_t height);
+
+}  // namespace
+
 int32_t RayPictureRefresh(int32_t width, int32_t height)
 {
     // A resize or a refresh painted while the animation runs starts nothing of its own.
     if (s_watch) return 0;
+    const int32_t saved = RayPictureRefreshOnce(width, height);
+    // A press after the tracing's last read of the key (in the animation's last repaint)
+    // was meant for it.
+    if (g_ports.escapeWorkEnds) g_ports.escapeWorkEnds();
+    return saved;
+}
+
+namespace {
+
+int32_t RayPictureRefreshOnce(int32_t width, int32_t height)
+{
     if (!g_displayFlags.animation) {
         RayPicture picture = RayPictureMake(width, height);
         if (picture.Valid()) g_rayPicture = std::move(picture);
@@ -255,3 +272,5 @@ int32_t RayPictureRefresh(int32_t width, int32_t height)
     ShowProgress(0);
     return saved;
 }
+
+}  // namespace

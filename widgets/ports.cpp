@@ -47,4 +47,5 @@ InterfacePorts g_ports = {
     nullptr,
     [] { return static_cast<wxDC*>(nullptr); },
     nullptr,
+    nullptr,
 };

@@ -54,6 +54,10 @@ struct InterfacePorts {
     // Work of the user's begins (UserBuildStops): an Escape already held was pressed for
     // something else. Null: nothing to tell.
     void (*escapeWorkBegins)();
+    // Work that reads Escape ends (a build of the user's, the flow experiment, the ray-cast
+    // picture or animation): a press it did not read, or that came after its last read,
+    // stops nothing later. Null: nothing to tell.
+    void (*escapeWorkEnds)();
 };
 
 extern InterfacePorts g_ports;

@@ -9,10 +9,14 @@
 // - answer_s: from the tap to the window answering again (the command returned and one pass
 //   of the event loop done), the figure held under a quarter of a second;
 // - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
-//   longest stretch of Run with no read of the key (work charged nowhere); unwind_s: from that
-//   read to the command's return;
+//   longest stretch of Run with no read of the key (work charged nowhere), the elevation's
+//   first preparation of the new slab included, longest_ends_at_s where it ended and
+//   preparing_from_s the first read in that preparation (from Run's start),
+//   longest_between_reads_cpu_s the most processor time between two reads; unwind_s: from that read to the command's
+//   return;
 // - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
-//   elements left without 3D; said: whether the line says so (1395).
+//   elements left without 3D; said: whether the line says so (1395); edges_held: the solids the
+//   elevation draws without their edges, its preparation stopped.
 // Needs a private display with the XTest extension: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <time.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -54,6 +60,7 @@
 #include "tests/support/progress_seen.h"
 #include "tools/journal.h"
 #include "tools/posted_steps.h"
+#include "views/elevation_canvas.h"
 #include "widgets/prompts.h"
 #include "widgets/texts.h"
 
@@ -94,23 +101,40 @@ int32_t GivenUpSlab(int n)
     return id;
 }
 
+// The processor time of the main thread: the work between two reads, whatever the load.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // When Escape first read as down, and the longest stretch between two reads of it while Run
 // ran: where the time after a tap goes.
 struct KeyReads {
     static inline int32_t (*real)(int32_t) = nullptr;
-    static inline Clock::time_point last{}, down{};
-    static inline double longest = 0;
-    KeyReads()
+    static inline Clock::time_point start{}, last{}, down{}, preparing{};
+    static inline double longest = 0, longestEnds = 0, lastCpu = 0, longestCpu = 0;
+    static inline const qoElevationCanvas* elevation = nullptr;
+    static inline size_t found = 0;
+    explicit KeyReads(const qoElevationCanvas* view)
     {
         real = g_services.IsKeyDown;
-        last = Clock::now();
-        down = Clock::time_point{};
-        longest = 0;
+        start = last = Clock::now();
+        down = preparing = Clock::time_point{};
+        longest = longestEnds = longestCpu = 0;
+        lastCpu = ThreadCpuSeconds();
+        elevation = view;
+        found = view ? view->EdgesFound() : 0;
         g_services.IsKeyDown = [](int32_t which) {
             const int32_t held = real(which);
             if (which != 1) return held;
             const Clock::time_point now = Clock::now();
-            longest = std::max(longest, Seconds(last, now));
+            if (Seconds(last, now) > longest) longest = Seconds(last, now), longestEnds = Seconds(start, now);
+            const double cpu = ThreadCpuSeconds();
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+            lastCpu = cpu;
+            if (preparing == Clock::time_point{} && elevation && elevation->EdgesFound() > found) preparing = now;
             last = now;
             if (held && down == Clock::time_point{}) down = now;
             return held;
@@ -173,11 +197,15 @@ void MeasureRun(benchmark::State& state, bool built)
         });
         double longestRead = 0;
         Clock::time_point readDown{};
+        double longestEnds = 0, preparedFrom = 0, longestCpu = 0;
         {
-            KeyReads reads;
+            KeyReads reads(dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas()));
             Choose(desk, CMD_RUN);
             longestRead = KeyReads::longest;
+            longestEnds = KeyReads::longestEnds;
+            longestCpu = KeyReads::longestCpu;
             readDown = KeyReads::down;
+            if (KeyReads::preparing != Clock::time_point{}) preparedFrom = Seconds(KeyReads::start, KeyReads::preparing);
         }
         const Clock::time_point returned = Clock::now();
         OnePass();
@@ -190,6 +218,9 @@ void MeasureRun(benchmark::State& state, bool built)
         state.counters["answer_s"] = wasTapped ? Seconds(tapped, answered) : 0;
         state.counters["read_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(tapped, readDown) : 0;
         state.counters["longest_between_reads_s"] = longestRead;
+        state.counters["longest_ends_at_s"] = longestEnds;
+        state.counters["longest_between_reads_cpu_s"] = longestCpu;
+        state.counters["preparing_from_s"] = preparedFrom;
         state.counters["unwind_s"] = wasTapped && readDown != Clock::time_point{} ? Seconds(readDown, returned) : 0;
         state.counters["run_s"] = Seconds(start, answered);
         state.counters["built"] = slab && SolidsOwnedBy(slab) > 0 ? 1 : 0;
@@ -197,6 +228,8 @@ void MeasureRun(benchmark::State& state, bool built)
         auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
         state.counters["said"] = bar && bar->KeepsPrompt(MessageText(MSG_GIVEN_UP)) ? 1 : 0;
         state.counters["section_said"] = bar && bar->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)) ? 1 : 0;
+        auto* elevation = dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas());
+        state.counters["edges_held"] = elevation ? double(elevation->EdgesHeld()) : 0;
         state.counters["gauge_max"] =
             ProgressSeen::told.empty() ? 0 : *std::max_element(ProgressSeen::told.begin(), ProgressSeen::told.end());
 
@@ -210,6 +243,7 @@ void MeasureRun(benchmark::State& state, bool built)
         };
         state.counters["paint_elevation_s"] = paint(desk->GetElevationCanvas());
         state.counters["paint_3d_s"] = paint(desk->GetModelCanvas());
+        state.counters["paint_plan_s"] = paint(desk->GetFloorCanvas());
         size_t faces = 0;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) faces += s->faces ? s->faces->count : 0;
         state.counters["faces"] = double(faces);

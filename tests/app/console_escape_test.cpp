@@ -161,4 +161,91 @@ TEST_F(RealInputConsoleEscape, EscapeStopsALongCallAndACircularListAnswersAtOnce
     }
 }
 
+// Counts the times the gauge is put back to 0 and taps Escape on the display server at the
+// `tapAt`th: the solver's last, just before the experiment's last repaint and after its last
+// read of the key (the one after it is the experiment's own end, with no repaint). Counts the
+// reads of the key and the presses read down from then on.
+struct TapAtTheFlowsEnd {
+    static inline FakeKeyboard* keyboard = nullptr;
+    static inline void (*shown)(int32_t) = nullptr;
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline bool tapped = false;
+    static inline int zeros = 0, tapAt = 0, readsAfter = 0, downAfter = 0;
+    TapAtTheFlowsEnd(FakeKeyboard* k, int at)
+    {
+        keyboard = k;
+        tapAt = at;
+        tapped = false;
+        zeros = readsAfter = downAfter = 0;
+        shown = g_services.ShowProgress;
+        real = g_services.IsKeyDown;
+        g_services.ShowProgress = [](int32_t percent) {
+            shown(percent);
+            if (percent > 0 || ++zeros != tapAt) return;
+            tapped = true;
+            keyboard->Press(kEscape, true);
+            keyboard->Press(kEscape, false);
+            SyncToolkitDisplay();
+        };
+        g_services.IsKeyDown = [](int32_t which) {
+            const int32_t down = real(which);
+            if (which == 1 && tapped) {
+                ++readsAfter;
+                downAfter += down;
+            }
+            return down;
+        };
+    }
+    ~TapAtTheFlowsEnd()
+    {
+        g_services.ShowProgress = shown;
+        g_services.IsKeyDown = real;
+    }
+};
+
+const wxString kSpin = "(state (spin n) (if (= n 0) 0 (spin (- n 1)))) (spin 400000)";
+
 }  // namespace
+
+// A tap of Escape in the flow experiment's last repaint, after its last read of the key, was
+// meant for the experiment and stops nothing later: the user's next text, typed in the
+// console, reads the key as it goes and runs to its end.
+TEST_F(RealInputConsoleEscape, ATapInTheFlowExperimentsLastRepaintStopsNoLaterText)
+{
+    qoDesk* desk = DeskIn(1);
+    ASSERT_NE(desk, nullptr);
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    // The experiment's files beside the project; a small window, a short experiment.
+    ASSERT_EQ(DocumentSetPath(g_document, session_.Folder().File("flow.okf").wc_str()), 1);
+    desk->SetSize(400, 320);
+    ASSERT_TRUE(session_.ChooseMenuItem(CMD_ATTRIBUTE_PANES));
+    ASSERT_TRUE(session_.ChooseMenuItem(CMD_ELEVATION_VIEW));
+    qoPromptPage* console = desk->GetPromptPage();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->IsShownOnScreen());
+    // A first run tells how often the gauge goes back to 0; turned off and on, the same run
+    // again, tapped at the solver's last.
+    int zeros = 0;
+    {
+        TapAtTheFlowsEnd count(&keyboard, -1);
+        ASSERT_TRUE(session_.ChooseMenuItem(CMD_SIMULATION));
+        zeros = TapAtTheFlowsEnd::zeros;
+    }
+    ASSERT_GE(zeros, 2);
+    ASSERT_TRUE(session_.ChooseMenuItem(CMD_SIMULATION));
+    {
+        TapAtTheFlowsEnd tap(&keyboard, zeros - 1);
+        ASSERT_TRUE(session_.ChooseMenuItem(CMD_SIMULATION));
+        ASSERT_TRUE(TapAtTheFlowsEnd::tapped);
+        EXPECT_EQ(TapAtTheFlowsEnd::zeros, zeros);
+        EXPECT_EQ(TapAtTheFlowsEnd::readsAfter, 0) << "the tap came before the experiment's last read";
+        ASSERT_TRUE(wxFileExists(session_.Folder().File("test2.png")));
+
+        const wxString answer = Console(kSpin);
+        EXPECT_TRUE(answer.EndsWith("\n0.00")) << answer.utf8_string();
+        EXPECT_EQ(answer.Find(MessageText(1237)), wxNOT_FOUND);
+        EXPECT_GT(TapAtTheFlowsEnd::readsAfter, 0) << "the text never read Escape";
+        EXPECT_EQ(TapAtTheFlowsEnd::downAfter, 0) << "the press was read after the experiment";
+    }
+}

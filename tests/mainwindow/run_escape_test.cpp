@@ -31,6 +31,7 @@
 #include "tools/commit.h"
 #include "tools/move_tools.h"
 #include "tools/posted_steps.h"
+#include "views/elevation_canvas.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -70,10 +71,13 @@ struct Tapper {
 
     // Tapped at the first read once the slab has its solids, rather than at read `tapAt`.
     static inline bool onceBuilt = false;
+    // Tapped at the first read once this holds, when given, rather than at read `tapAt`.
+    static inline bool (*when)() = nullptr;
 
-    Tapper(FakeKeyboard* k, int at, int32_t id, bool built = false)
+    Tapper(FakeKeyboard* k, int at, int32_t id, bool built = false, bool (*at_)() = nullptr)
     {
         onceBuilt = built;
+        when = at_;
         keyboard = k;
         tapAt = at;
         slab = id;
@@ -88,7 +92,8 @@ struct Tapper {
         if (which != 1) return real(which);
         if (tapped) ++readsAfter;
         ++reads;
-        if (!tapped && (onceBuilt ? SolidsOwnedBy(slab) > 0 : reads == tapAt)) {
+        const bool now = when ? when() : onceBuilt ? SolidsOwnedBy(slab) > 0 : reads == tapAt;
+        if (!tapped && now) {
             tapped = true;
             slabUnbuiltWhenTapped = SolidsOwnedBy(slab) == 0;
             keyboard->Press(kEscape, true);
@@ -375,6 +380,71 @@ TEST_F(RealInputRunEscape, ATapOfEscapeStopsTheSectionAfterRun)
     EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)); }, 20000));
 }
 
+namespace {
+
+// The elevation of the desk under test, and how many edges it had found when Run began.
+qoElevationCanvas* s_elevation = nullptr;
+size_t s_foundBefore = 0;
+bool ElevationPreparing() { return s_elevation && s_elevation->EdgesFound() > s_foundBefore; }
+
+}  // namespace
+
+// The elevation's first preparation of what Run built is Run's work: a tap while it finds the
+// new slab's edges ends Run at the next read, the slab built and cut; the line says how many
+// solids are drawn without their edges, and no paint finds them on nobody's time. The next
+// Run, untroubled by that press, draws them.
+TEST_F(RealInputRunEscape, ATapWhileTheElevationPreparesTheNewSlabEndsRun)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    Choose(d, CMD_ELEVATION_VIEW);
+    auto* elevation = dynamic_cast<qoElevationCanvas*>(d->GetElevationCanvas());
+    ASSERT_NE(elevation, nullptr);
+    ASSERT_TRUE(RunEventsUntil([&] { return elevation->IsShownOnScreen(); }));
+    const int32_t slab = GivenUpSlab();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    s_elevation = elevation;
+    s_foundBefore = elevation->EdgesFound();
+    const uint64_t stops = g_workStops;
+    {
+        Tapper tap(&keyboard, 0, slab, false, ElevationPreparing);
+        Choose(d, CMD_RUN);
+    }
+    s_elevation = nullptr;
+    ASSERT_TRUE(Tapper::tapped) << "Run read Escape " << Tapper::reads << " times, none while the elevation prepared";
+    EXPECT_EQ(Tapper::readsAfter, 1) << "Run went on past the read after the tap";
+    EXPECT_GT(g_workStops, stops);
+    const uint64_t stopped = g_workStops;
+    EXPECT_GT(SolidsOwnedBy(slab), 0u);
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    EXPECT_EQ(MaquetteSectionLeftWhole(), 0u);
+    EXPECT_GT(elevation->EdgesHeld(), 0u);
+    EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_EDGES_STOPPED)));
+    // The paints that follow draw the slab without its edges, and find none.
+    const size_t found = elevation->EdgesFound();
+    elevation->Refresh();
+    elevation->Update();
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(elevation->EdgesFound(), found) << "a paint found the edges Run left";
+    EXPECT_GT(elevation->EdgesHeld(), 0u);
+    EXPECT_NE(Bar(d)->PromptAsDrawn().Find(MessageText(MSG_EDGES_STOPPED)), wxNOT_FOUND);
+
+    // Nothing later reads that press: Run draws the edges, its section whole, and the paint
+    // after it finds nothing more.
+    Choose(d, CMD_RUN);
+    EXPECT_EQ(g_workStops, stopped) << "the press stopped later work";
+    EXPECT_EQ(elevation->EdgesHeld(), 0u);
+    EXPECT_EQ(MaquetteSectionLeftWhole(), 0u);
+    const size_t prepared = elevation->EdgesFound();
+    elevation->Refresh();
+    elevation->Update();
+    EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_EDGES_STOPPED)); }, 20000));
+    EXPECT_EQ(elevation->EdgesFound(), prepared) << "the paint found again what Run prepared";
+}
+
 // A project that holds a slab not built yet: opening it builds it in its first build, which
 // a tap of Escape stops as it stops Run; the slab is then given up, said, and passed over by
 // the user's next ordinary action, and Run builds it.
@@ -529,6 +599,42 @@ TEST_F(ScreenshotRunProgress, AStoppedSectionIsSaid)
         Choose(d, CMD_RUN);
         EXPECT_EQ(MaquetteSectionLeftWhole(), 0u);
         EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)); }, 20000));
+    }
+}
+
+// The elevation's preparation stopped (here by a stop seam once it has begun, as Escape stops
+// it) is said beside the line's text, in either language, until Run draws the edges.
+TEST_F(ScreenshotRunProgress, AStoppedPreparationOfTheElevationIsSaid)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        Choose(d, CMD_ELEVATION_VIEW);
+        auto* elevation = dynamic_cast<qoElevationCanvas*>(d->GetElevationCanvas());
+        ASSERT_NE(elevation, nullptr);
+        const int32_t slab = GivenUpSlab();
+        ASSERT_TRUE(RunEventsUntilSettled());
+        s_elevation = elevation;
+        s_foundBefore = elevation->EdgesFound();
+        {
+            bool (*outer)(uint64_t) = g_workShouldStop;
+            g_workShouldStop = [](uint64_t) { return ElevationPreparing(); };
+            g_workUsersEscape = true;
+            Choose(d, CMD_RUN);
+            g_workShouldStop = outer;
+            g_workUsersEscape = false;
+        }
+        s_elevation = nullptr;
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        EXPECT_GT(elevation->EdgesHeld(), 0u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_NE(Bar(d)->PromptAsDrawn().Find(MessageText(MSG_EDGES_STOPPED)), wxNOT_FOUND);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "edges_stopped_ar" : "edges_stopped_en").empty());
+        Choose(d, CMD_RUN);
+        EXPECT_EQ(elevation->EdgesHeld(), 0u);
+        EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_EDGES_STOPPED)); }, 20000));
     }
 }
 

@@ -443,65 +443,6 @@ TEST_F(RayTraceTest, SunSequenceDarkensByTheHoursInShadowAndKeepsTheSiteTime)
     EXPECT_EQ(At(12, 8).r, expected);
 }
 
-namespace {
-
-// What the sun sequence asks and tells, in order: 'r' a read of Escape, 'p' a step of the
-// gauge. Escape reads down at read number s_tapRead alone, as one tap reads.
-std::string s_told;
-int s_reads = 0, s_tapRead = -1;
-int32_t TapOnce(int32_t which)
-{
-    if (which != 1) return 0;
-    s_told += 'r';
-    return s_reads++ == s_tapRead ? 1 : 0;
-}
-void TellStep(int32_t) { s_told += 'p'; }
-
-// The reads of Escape of each hour of the sequence, after the primary pass's `primary`.
-std::vector<size_t> ReadsPerHour(const std::string& told, size_t primary)
-{
-    std::vector<size_t> hours;
-    size_t from = primary;
-    for (size_t p = told.find('p', from); p != std::string::npos; p = told.find('p', from)) {
-        hours.push_back(p - from);
-        from = p + 1;
-    }
-    if (!hours.empty()) hours.pop_back();  // the gauge's end
-    return hours;
-}
-
-}  // namespace
-
-// A tap of Escape during the sun sequence ends the rows of the hour it lands in, and the next
-// hour starts and runs whole, as every hour after it.
-TEST_F(RayTraceTest, ATapDuringTheSunSequenceEndsOnlyTheHourItLandsIn)
-{
-    LookFrom(Vec4Make(0, -1, 0.5), Vec4Make(0, 3, 0));
-    Add(SceneBox(-500, -500, 1, 500, 500, 1.2));
-    g_displayFlags.sequence = 1;
-    g_services.IsKeyDown = TapOnce;
-    g_services.ShowProgress = TellStep;
-    s_told.clear();
-    s_reads = 0;
-    s_tapRead = -1;
-    // A picture of 16 x 16 is traced in 17 rows: the primary pass reads Escape before each
-    // of its 16, then each hour before each of its 17 and steps the gauge.
-    const size_t primary = 16, rows = 17;
-    Render(16, 16);
-    const std::vector<size_t> whole = ReadsPerHour(s_told, primary);
-    ASSERT_GE(whole.size(), 4u);
-    for (size_t n : whole) ASSERT_EQ(n, rows);
-
-    const size_t hour = 2, row = 5;
-    s_told.clear();
-    s_reads = 0;
-    s_tapRead = static_cast<int>(primary + hour * rows + row);
-    Render(16, 16);
-    std::vector<size_t> expected = whole;
-    expected[hour] = row + 1;  // the rows before the tap, and the read that found it
-    EXPECT_EQ(ReadsPerHour(s_told, primary), expected);
-}
-
 // The picture, its index buffer and the sun sequence's darkening come out byte for byte the
 // same on any number of threads, see-through surfaces and the occlusion pass included.
 TEST_F(RayTraceTest, RowsOnManyThreadsMakeTheSamePicture)

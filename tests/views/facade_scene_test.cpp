@@ -264,6 +264,67 @@ TEST(FacadeEdges, KeptEdgesOfADeletedSolidAreForgotten)
     SolidDestroy(&third);
 }
 
+namespace {
+
+// Stops the work once `stopAt` units are charged.
+uint64_t s_charged = 0, s_stopAt = 0;
+bool StopAtUnit(uint64_t units) { return (s_charged += units) >= s_stopAt; }
+
+}  // namespace
+
+// A preparation stopped at any point keeps nothing half found: the solid is drawn without its
+// edges, its scratch cleared, until a preparation finds them as a fresh search does; past the
+// stop the edges already kept stay. One whole finds them at once, and the paint keeps them.
+TEST(FacadeEdges, AStoppedPreparationHoldsTheSolidUntilAPreparationFindsItsEdges)
+{
+    SolidRecord* star = SceneStarSlab(300);
+    ASSERT_NE(star, nullptr);
+    SolidRecord* kept = Extrude({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+    const std::vector<FacadeSegment> fresh = FacadeEdgeSegments(star, kNormal, kNoOffset);
+    s_charged = 0;
+    s_stopAt = UINT64_MAX;
+    {
+        const WorkSeam outer = WorkSeamInstall(StopAtUnit);
+        WorkMeter meter;
+        FacadeEdgeSegments(star, kNormal, kNoOffset, &meter);
+        WorkSeamRestore(outer);
+    }
+    const uint64_t finding = s_charged;
+    ASSERT_GT(finding, 4 * kWorkMeterBatch);
+    for (uint64_t stopAt : {uint64_t{1}, finding / 2, finding - 2 * kWorkMeterBatch}) {
+        SCOPED_TRACE(stopAt);
+        FacadeEdgeCache cache;
+        const size_t keptFound = cache.Segments(kept, kNormal, kNoOffset).size();
+        s_charged = 0;
+        s_stopAt = stopAt;
+        const WorkSeam outer = WorkSeamInstall(StopAtUnit);
+        WorkMeter meter;
+        EXPECT_FALSE(cache.Prepare(star, kNormal, kNoOffset, &meter));
+        EXPECT_TRUE(cache.Prepare(kept, kNormal, kNoOffset, &meter)) << "the kept edges were dropped";
+        WorkSeamRestore(outer);
+        ExpectScratchCleared(star);
+        EXPECT_EQ(cache.Held(), 1u);
+        const size_t found = cache.Found();
+        EXPECT_TRUE(cache.Segments(star, kNormal, kNoOffset).empty());
+        EXPECT_EQ(cache.Segments(kept, kNormal, kNoOffset).size(), keptFound);
+        EXPECT_EQ(cache.Found(), found) << "the paint found what the stop left";
+
+        WorkMeter again;
+        EXPECT_TRUE(cache.Prepare(star, kNormal, kNoOffset, &again));
+        EXPECT_EQ(cache.Held(), 0u);
+        EXPECT_TRUE(SameSegments(cache.Segments(star, kNormal, kNoOffset), fresh));
+        EXPECT_EQ(cache.Found(), found + 1);
+    }
+    // A held solid whose lists change size is no longer the one held: the paint finds it.
+    FacadeEdgeCache cache;
+    cache.Hold(kept);
+    ListRemoveAt(kept->faces, 0);
+    EXPECT_TRUE(SameSegments(cache.Segments(kept, kNormal, kNoOffset), FacadeEdgeSegments(kept, kNormal, kNoOffset)));
+    EXPECT_EQ(cache.Held(), 0u);
+    SolidDestroy(&star);
+    SolidDestroy(&kept);
+}
+
 // A face's corner outside the solid's vertex list still draws its edges: moved, they move.
 TEST(FacadeEdges, KeptEdgesFollowACornerOutsideTheVertexList)
 {
