@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source .ci/deps.sh
 okf_install_deps
-okf_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKF_DEBUG_INFO=OFF
+okf_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 project=()
 [ $# -ge 1 ] && project=("$(realpath "$1")")
 if [ -z "${DISPLAY:-}" ]; then

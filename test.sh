@@ -19,7 +19,7 @@ echo "== kernel tests under AddressSanitizer and UBSan"
 ASAN_OPTIONS=detect_leaks=1 okf_show_failures \
     ctest --test-dir build-asan --output-on-failure --timeout 300 -j "$jobs" -L kernel || failed=1
 
-okf_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKF_DEBUG_INFO=OFF
+okf_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Real key presses and clicks reach every window of their display and hold modifiers
 # that other tests read, and a screenshot shows whatever window is on screen: those
 # tests get a private display and run one at a time.
