@@ -290,19 +290,26 @@ private:
         std::vector<bool> inside;
     };
 
+    // Each edge of the kept faces by its ends: how many more faces take it from the lower
+    // numbered end than back.
+    void CountEdgeUses(PairTable<int>* uses)
+    {
+        if (!uses->Make(3 * kept_.size() / 2, meter_)) throw Stopped();
+        for (const auto& f : kept_)
+            for (int k = 0; k < 3; k++) {
+                Charge(meter_);
+                const uint32_t a = f[k], b = f[(k + 1) % 3];
+                (*uses)[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
+            }
+    }
+
     // The kept faces' edges that no kept face takes back, turned round, into face: each edge by
     // its ends, how many more faces take it from the lower numbered end than back. False when
     // such an edge is off the plane.
     bool OpenEdges(PlaneFace* face)
     {
         PairTable<int> uses;
-        if (!uses.Make(3 * kept_.size() / 2, meter_)) throw Stopped();
-        for (const auto& f : kept_)
-            for (int k = 0; k < 3; k++) {
-                Charge(meter_);
-                const uint32_t a = f[k], b = f[(k + 1) % 3];
-                uses[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
-            }
+        CountEdgeUses(&uses);
         // Table of the plane's points for the triangulation.
         std::vector<uint32_t> planar(plane_.size(), NONE);
         auto at = [&](uint32_t i) {
@@ -502,13 +509,7 @@ private:
     bool Closed()
     {
         PairTable<int> uses;
-        if (!uses.Make(3 * kept_.size() / 2, meter_)) throw Stopped();
-        for (const auto& f : kept_)
-            for (int k = 0; k < 3; k++) {
-                Charge(meter_);
-                const uint32_t a = f[k], b = f[(k + 1) % 3];
-                uses[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)] += a < b ? 1 : -1;
-            }
+        CountEdgeUses(&uses);
         for (std::size_t slot = 0; slot < uses.Slots(); slot++) {
             Charge(meter_);
             const auto* use = uses.At(slot);
