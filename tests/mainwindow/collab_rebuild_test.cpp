@@ -13,6 +13,7 @@
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "model/slab_caps_cache.h"
 #include "tests/support/given_up.h"
 #include "tests/support/progress_seen.h"
 #include "views/floor_canvas.h"
@@ -720,8 +721,10 @@ struct PeerWallsDuringTheBuild {
 
 // Run, chosen from its menu, of a slab of crossing slits that the peer's share gave up, while
 // the peer sends small walls: one already on its way when Run is chosen, the others as Run's
-// build tells its progress. The slab is built, every wall is applied and built after it in the
-// server's order, and the line no longer says that anything is without 3D.
+// build tells its progress. What Run makes is the user's: the slab's caps, more than the
+// peer's memory share has left, spend none of it. The slab is built, every wall is applied
+// and built after it in the server's order, and the line no longer says that anything is
+// without 3D.
 TEST_F(CollabGivenUpTest, RunBuildsItWhateverAPeerSendsMeanwhile)
 {
     OwnSession session;
@@ -730,6 +733,9 @@ TEST_F(CollabGivenUpTest, RunBuildsItWhateverAPeerSendsMeanwhile)
     ASSERT_FALSE(HasFailure());
     FloorRecord* floor = g_document->currentFloor;
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    // A memory share that holds what the peer keeps and its walls, not the slab's caps.
+    constexpr uint64_t kRoom = 512u << 10;
+    g_scriptOutsideLimits.bytes = ScriptPeerDocumentBytes() + kRoom;
     NextSourceWindow();
     const uint32_t walls = floor->walls->count;
     session.relay.SendToAll(CollabCommandFrame(WallText("30", "28", "31", "28").c_str()));
@@ -745,6 +751,7 @@ TEST_F(CollabGivenUpTest, RunBuildsItWhateverAPeerSendsMeanwhile)
             kBound));
     }
     EXPECT_GT(SolidsOwnedBy(slab->id), 0u) << "Run did not make it";
+    EXPECT_GT(SlabCapsKeptBytes(slab), kRoom) << "the caps fit the peer's share: nothing shows who paid for them";
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     double y = 28;
     for (const WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
@@ -783,3 +790,4 @@ TEST_F(ScreenshotCollabGivenUp, TheGivenUpStandBesideTheUsersRefusalInEnglishAnd
 }
 
 }  // namespace
+
