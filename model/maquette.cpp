@@ -305,10 +305,10 @@ void BuildLater(Build& build, std::vector<Build::Later>& later)
         build.late = false;
         build.lateStops = g_workStops - stops;
     }
-    for (const Build::Later& l : later) {
-        auto it = g_cache.deferred.find(l.element);
-        if (it != g_cache.deferred.end()) it->second.chosen = false;
-    }
+    // The user's choice is for this build alone: what it did not reach (on a floor above the
+    // current one) waits for the next choice, else a text's rebuild would make it.
+    if (!build.outside)
+        for (auto& entry : g_cache.deferred) entry.second.chosen = false;
     later.clear();
 }
 

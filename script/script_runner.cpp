@@ -259,10 +259,11 @@ struct CapsCharge {
 };
 std::unordered_map<const SlabRecord*, CapsCharge>& s_capsCharges = *new std::unordered_map<const SlabRecord*, CapsCharge>;
 
-// A slab's caps are charged to the source that made the slab, whoever cuts them; a slab it
-// did not make, to the source within whose own account they are cut (its text's build, its
-// follow-up): only a change of its makes its build cut them again. The user's own slab cut on
-// the user's time is nobody's.
+// A slab's caps cut within a source's own account (its text's build, its follow-up) are
+// charged to the source that made the slab, else to that source: only a change of its makes
+// its build cut them again. Cut on the user's time (Run, the user's change to it, opening),
+// they are nobody's, the slab a peer made included: what a share gave up is the user's to
+// make, and charging it to the peer would spend the peer's share by the user's build.
 void SlabCapsKept(const SlabRecord* slab, uint64_t bytes)
 {
     auto it = s_capsCharges.find(slab);
@@ -272,12 +273,12 @@ void SlabCapsKept(const SlabRecord* slab, uint64_t bytes)
     }
     if (!bytes) return;
     ScriptState* source = nullptr;
-    auto made = s_elementCharges.find(slab);
-    if (made != s_elementCharges.end()) source = made->second.source;
-    else if (s_textAccount && g_scriptAccount == s_textAccount && ScriptSourceAlive(s_textSource)) source = s_textSource;
+    if (s_textAccount && g_scriptAccount == s_textAccount && ScriptSourceAlive(s_textSource)) source = s_textSource;
     else if (s_followUpAccount && g_scriptAccount == s_followUpAccount && ScriptSourceAlive(s_followUpSource))
         source = s_followUpSource;
     else return;
+    auto made = s_elementCharges.find(slab);
+    if (made != s_elementCharges.end()) source = made->second.source;
     if (source && source->source == SCRIPT_SOURCE_PEER) source = nullptr;
     CountKeep(CountOf(source), bytes);
     s_capsCharges[slab] = CapsCharge{bytes, source};

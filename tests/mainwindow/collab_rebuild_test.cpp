@@ -13,6 +13,7 @@
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "model/slab_caps_cache.h"
 #include "tests/support/given_up.h"
 #include "tests/support/progress_seen.h"
 #include "views/floor_canvas.h"
@@ -493,12 +494,13 @@ protected:
     WorkClockInPlace clock_;
     // Connected, with the user's two walls: the peer's slab of 100 holes and a wall, then a
     // loop that spends the text's account; then the user's refused command (Animation without
-    // cameras), and the peer's next share, too small for the slab: it is given up.
-    SlabRecord* GiveUpAPeersSlab(OwnSession& session)
+    // cameras), and the peer's next share, too small for the slab: it is given up. `slabText`: the
+    // text of another slab in its place.
+    SlabRecord* GiveUpAPeersSlab(OwnSession& session, const std::string& slabText = SlabText(Holes(10)))
     {
         ConnectWithUsersWalls(session);
         FloorRecord* floor = g_document->currentFloor;
-        const std::string text = SlabText(Holes(10)) + WallText("0", "10", "1", "10") + "(state (spin) (spin)) (spin)";
+        const std::string text = slabText + WallText("0", "10", "1", "10") + "(state (spin) (spin)) (spin)";
         EXPECT_TRUE(PeerText(session.relay, session.link, text, true));
         auto* slab = static_cast<SlabRecord*>(floor->slabs->tail->item);
         EXPECT_EQ(SolidsOwnedBy(slab->id), 0u) << "the text's account did not stop the slab's solid";
@@ -692,6 +694,78 @@ TEST_F(CollabGivenUpTest, APeersDeletionOfItLeavesItToWhoeverBringsItBack)
     ExpectAFullBuildsSolidsThenDisconnect(d);
 }
 
+// A peer's wall, sent through the relay at each of the first `count` reports of progress above
+// 0 while it lives: the texts reach the window while Run builds.
+struct PeerWallsDuringTheBuild {
+    static inline CollabRelay* relay = nullptr;
+    static inline int left = 0, sent = 0;
+    static inline void (*shown)(int32_t) = nullptr;
+    PeerWallsDuringTheBuild(CollabRelay& r, int count)
+    {
+        relay = &r;
+        left = count;
+        sent = 0;
+        shown = g_services.ShowProgress;
+        g_services.ShowProgress = [](int32_t percent) {
+            if (shown) shown(percent);
+            if (percent <= 0 || left <= 0) return;
+            --left;
+            const std::string y = std::to_string(30 + 2 * sent++);
+            relay->SendToAll(CollabCommandFrame(WallText("30", y, "31", y).c_str()));
+        };
+    }
+    ~PeerWallsDuringTheBuild() { g_services.ShowProgress = shown; }
+    PeerWallsDuringTheBuild(const PeerWallsDuringTheBuild&) = delete;
+    PeerWallsDuringTheBuild& operator=(const PeerWallsDuringTheBuild&) = delete;
+};
+
+// Run, chosen from its menu, of a slab of crossing slits that the peer's share gave up, while
+// the peer sends small walls: one already on its way when Run is chosen, the others as Run's
+// build tells its progress. What Run makes is the user's: the slab's caps, more than the
+// peer's memory share has left, spend none of it. The slab is built, every wall is applied
+// and built after it in the server's order, and the line no longer says that anything is
+// without 3D.
+TEST_F(CollabGivenUpTest, RunBuildsItWhateverAPeerSendsMeanwhile)
+{
+    OwnSession session;
+    qoDesk* d = session.d;
+    SlabRecord* slab = GiveUpAPeersSlab(session, SlitSlab(80));
+    ASSERT_FALSE(HasFailure());
+    FloorRecord* floor = g_document->currentFloor;
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    // A memory share that holds what the peer keeps and its walls, not the slab's caps.
+    constexpr uint64_t kRoom = 512u << 10;
+    g_scriptOutsideLimits.bytes = ScriptPeerDocumentBytes() + kRoom;
+    NextSourceWindow();
+    const uint32_t walls = floor->walls->count;
+    session.relay.SendToAll(CollabCommandFrame(WallText("30", "28", "31", "28").c_str()));
+    {
+        PeerWallsDuringTheBuild peer(session.relay, 3);
+        Choose(d, CMD_RUN);
+        EXPECT_EQ(PeerWallsDuringTheBuild::sent, 3) << "Run told too little progress";
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                return floor->walls->count == walls + 4 && session.link->Waiting() == 0 && !session.link->InFrame() &&
+                       RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted();
+            },
+            kBound));
+    }
+    EXPECT_GT(SolidsOwnedBy(slab->id), 0u) << "Run did not make it";
+    EXPECT_GT(SlabCapsKeptBytes(slab), kRoom) << "the caps fit the peer's share: nothing shows who paid for them";
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    double y = 28;
+    for (const WallRecord* wall : ListItems<WallRecord>(floor->walls)) {
+        EXPECT_GT(SolidsOwnedBy(wall->id), 0u) << wall->id;
+        if (wall->start.x != 30) continue;
+        EXPECT_EQ(wall->start.y, y) << "the peer's walls out of the server's order";
+        y += 2;
+    }
+    EXPECT_EQ(y, 36) << "a peer's wall is missing";
+    EXPECT_TRUE(RunEventsUntil([&] { return !Keeps(d, MSG_GIVEN_UP); }, kBound));
+    EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(MSG_GIVEN_UP))) << PromptDrawn(d);
+    ExpectAFullBuildsSolidsThenDisconnect(d);
+}
+
 // The prompt line with the user's refusal and, beside it, the elements a peer's text gave
 // up, in English and Arabic. They are looked at, not compared.
 class ScreenshotCollabGivenUp : public CollabGivenUpTest {};
@@ -716,3 +790,4 @@ TEST_F(ScreenshotCollabGivenUp, TheGivenUpStandBesideTheUsersRefusalInEnglishAnd
 }
 
 }  // namespace
+

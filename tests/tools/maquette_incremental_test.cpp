@@ -20,6 +20,7 @@
 #include "geometry/solid_primitives.h"
 #include "model/composite.h"
 #include "model/elevation.h"
+#include "model/floor.h"
 #include "model/junction.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
@@ -701,6 +702,34 @@ TEST_F(MaquetteGivenUpTest, ATextFromOutsideThatChangesItBuildsItOnItsOwnShare)
     // What else the first change gave up (its neighbours) waits for Run.
     MaquetteChooseGivenUp();
     MaquetteRebuild();
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    MaquetteClipAtElevation();
+    EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
+}
+
+// Run chooses what was given up for its own build alone: what that build does not reach (on
+// a floor above the current one) is left to the user's next choice, never to a text from
+// outside whose rebuild walks everything once the floor is back.
+TEST_F(MaquetteGivenUpTest, RunChoosesItForItsOwnBuildAlone)
+{
+    GiveUp(walls[0]);
+    const size_t givenUp = MaquetteGivenUpCount();
+    FloorRecord* shown = g_document->currentFloor;
+    FloorRecord* below = FloorCreate();
+    ListPrepend(g_document->floors, below);
+    g_document->currentFloor = below;
+    MaquetteChooseGivenUp();
+    MaquetteRebuild();
+    g_document->currentFloor = shown;
+    ListRemoveItem(g_document->floors, below);
+    FloorDestroy(&below);
+    MaquetteNoteUnknown();
+    MaquetteRebuildOutside(&peer);
+    EXPECT_EQ(SolidsOf(walls[0]), 0u) << "a text from outside made what Run chose";
+    EXPECT_EQ(MaquetteGivenUpCount(), givenUp);
+    MaquetteChooseGivenUp();
+    MaquetteRebuild();
+    EXPECT_GT(SolidsOf(walls[0]), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     MaquetteClipAtElevation();
     EXPECT_EQ(Blocks(Print(g_document->solids, Exact)), Blocks(FullBuild()));
