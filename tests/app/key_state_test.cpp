@@ -9,6 +9,7 @@
 #include "app_test_support.h"
 #include "tests/gui_support/screen.h"
 #include "fake_keyboard.h"
+#include "keys_window.h"
 #include "base/services.h"
 
 namespace {
@@ -64,22 +65,14 @@ protected:
     void SetUp() override
     {
         KeyStateTest::SetUp();
-        frame_ = new wxFrame(nullptr, wxID_ANY, "keys");
-        frame_->SetSize(40, 40, 300, 200);
-        frame_->Show();
-        frame_->Raise();
-        ASSERT_TRUE(RunEventsUntil([this] { return frame_->IsShownOnScreen(); }));
-        ASSERT_TRUE(keyboard_.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
-        const wxRect rect = frame_->GetScreenRect();
-        keyboard_.MoveTo(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        ASSERT_TRUE(SyncToolkitDisplay());
-        ASSERT_TRUE(RunEventsUntilSettled());
+        frame_ = ShowKeysWindow(keyboard_, "keys");
+        ASSERT_NE(frame_, nullptr);
         // Whatever was pressed before is no work's.
         EscapeWorkBegins(false);
     }
     void TearDown() override
     {
-        frame_->Destroy();
+        if (frame_) frame_->Destroy();
         wxTheApp->ProcessIdle();
         KeyStateTest::TearDown();
     }

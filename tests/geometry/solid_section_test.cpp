@@ -88,7 +88,9 @@ TEST(SolidSection, TheExactAndTheFaceByFaceCutsAgreeAndMakeTheWhole)
                     }
                     const double kept = SolidVolume(exact);
                     // A sliver by a corner the plane grazes may round to no volume.
-                    if (kept > 1e-12 * (1 + far)) EXPECT_TRUE(SolidIsClosed(exact, true));
+                    if (kept > 1e-12 * (1 + far)) {
+                        EXPECT_TRUE(SolidIsClosed(exact, true));
+                    }
                     EXPECT_GE(kept, -1e-12);
                     EXPECT_LE(kept, whole + 1e-12 * (1 + far));
                     sum += kept;

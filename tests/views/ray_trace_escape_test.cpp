@@ -15,6 +15,7 @@
 #include "model/ray_trace.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/fake_keyboard.h"
+#include "tests/app/keys_window.h"
 #include "tests/gui_support/screen.h"
 #include "tests/support/scene_builders.h"
 
@@ -64,16 +65,8 @@ protected:
         DocumentCreate(0);
         ASSERT_NE(g_document, nullptr);
         g_renderThreads = 1;
-        frame_ = new wxFrame(nullptr, wxID_ANY, "sun sequence");
-        frame_->SetSize(40, 40, 300, 200);
-        frame_->Show();
-        frame_->Raise();
-        ASSERT_TRUE(RunEventsUntil([this] { return frame_->IsShownOnScreen(); }));
-        ASSERT_TRUE(keyboard_.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
-        const wxRect rect = frame_->GetScreenRect();
-        keyboard_.MoveTo(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        ASSERT_TRUE(SyncToolkitDisplay());
-        ASSERT_TRUE(RunEventsUntilSettled());
+        frame_ = ShowKeysWindow(keyboard_, "sun sequence");
+        ASSERT_NE(frame_, nullptr);
         SequenceWatch::keyboard = &keyboard_;
         SequenceWatch::real = g_services.IsKeyDown;
         g_services.IsKeyDown = SequenceWatch::Read;
@@ -83,7 +76,7 @@ protected:
     {
         if (SequenceWatch::real) g_services.IsKeyDown = SequenceWatch::real;
         SequenceWatch::real = nullptr;
-        frame_->Destroy();
+        if (frame_) frame_->Destroy();
         wxTheApp->ProcessIdle();
         DocumentDestroy();
         g_renderThreads = 0;
