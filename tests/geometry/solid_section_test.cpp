@@ -107,6 +107,22 @@ TEST(SolidSection, TheExactAndTheFaceByFaceCutsAgreeAndMakeTheWhole)
             }
 }
 
+// Told to stop at each eighth of the `charged` units of a whole cut, `cut` stops within a few
+// batches of it and keeps nothing.
+void ExpectStopsAtEachEighth(uint64_t charged, const std::function<SolidSectionOutcome(WorkMeter*, SolidRecord**)>& cut)
+{
+    for (int k = 1; k < 8; k++) {
+        const uint64_t at = charged * k / 8;
+        SCOPED_TRACE(at);
+        StoppingWork work(at);
+        WorkMeter meter;
+        SolidRecord* kept = nullptr;
+        EXPECT_EQ(cut(&meter, &kept), SOLID_SECTION_STOPPED);
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_LT(StoppingWork::Units(), at + 4 * kWorkMeterBatch);
+    }
+}
+
 // The exact boolean runs whole: its work is charged ahead, a batch at a time, so a stop told
 // anywhere before it begins is heard there, nothing is kept, and no one charge is large.
 TEST(SolidSection, TheExactCutIsChargedAheadAndStopsBeforeItBegins)
@@ -126,16 +142,9 @@ TEST(SolidSection, TheExactCutIsChargedAheadAndStopsBeforeItBegins)
         EXPECT_LE(StoppingWork::Largest(), 4 * kWorkMeterBatch);
         SolidDestroy(&kept);
     }
-    for (int k = 1; k < 8; k++) {
-        const uint64_t at = charged * k / 8;
-        SCOPED_TRACE(at);
-        StoppingWork work(at);
-        WorkMeter meter;
-        SolidRecord* kept = nullptr;
-        EXPECT_EQ(SolidSectionKeepExact(sphere, frame, &meter, &kept), SOLID_SECTION_STOPPED);
-        EXPECT_EQ(kept, nullptr);
-        EXPECT_LT(StoppingWork::Units(), at + 4 * kWorkMeterBatch);
-    }
+    ExpectStopsAtEachEighth(charged, [&](WorkMeter* meter, SolidRecord** kept) {
+        return SolidSectionKeepExact(sphere, frame, meter, kept);
+    });
     SolidDestroy(&sphere);
 }
 
@@ -179,18 +188,13 @@ TEST(SolidSection, ABigSolidIsCutAndCheckedByChargedSortsAndFreedCharged)
         SolidDestroy(&kept);
     }
     EXPECT_NEAR(sum, SolidVolume(slab), 1e-9 * g * g);
-    for (int k = 1; k < 8; k++) {
-        const uint64_t at = charged * k / 8;
-        SCOPED_TRACE(at);
-        StoppingWork work(at);
-        WorkMeter meter;
-        SolidRecord* kept = nullptr;
-        SolidSectionOutcome outcome = SolidSectionKeep(slab, frame, 1e-10, &meter, &kept);
-        if (outcome == SOLID_SECTION_MADE) outcome = SolidSectionCheck(kept, frame, 1e-10, &meter);
-        EXPECT_EQ(outcome, SOLID_SECTION_STOPPED);
-        if (kept) SolidDestroy(&kept);
-        EXPECT_LT(StoppingWork::Units(), at + 4 * kWorkMeterBatch);
-    }
+    // As the section does: a part whose check was stopped is not kept.
+    ExpectStopsAtEachEighth(charged, [&](WorkMeter* meter, SolidRecord** kept) {
+        SolidSectionOutcome outcome = SolidSectionKeep(slab, frame, 1e-10, meter, kept);
+        if (outcome == SOLID_SECTION_MADE) outcome = SolidSectionCheck(*kept, frame, 1e-10, meter);
+        if (outcome == SOLID_SECTION_STOPPED) SolidDestroy(kept);
+        return outcome;
+    });
     const uint64_t items = slab->faces->count + slab->vertices->count;
     for (const uint64_t stopAt : {uint64_t{1}, UINT64_MAX}) {
         SolidRecord* copy = SolidCopy(slab);
