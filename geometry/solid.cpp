@@ -73,6 +73,19 @@ void SolidDestroy(SolidRecord** solid)
     *solid = nullptr;
 }
 
+void SolidDestroyCharged(SolidRecord** solid, WorkMeter* meter)
+{
+    if (!*solid) return;
+    // Faces first: they point at the vertices.
+    for (List* list : {(*solid)->faces, (*solid)->vertices})
+        while (list && list->count > 0) {
+            if (list->free && list->head->item) list->free(&list->head->item);
+            ListRemoveHead(list);
+            if (meter) meter->Step(1);
+        }
+    SolidDestroy(solid);
+}
+
 void SolidFreeItem(void** slot) { SolidDestroy(reinterpret_cast<SolidRecord**>(slot)); }
 
 SolidRecord* SolidCopy(const SolidRecord* solid)

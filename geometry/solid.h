@@ -68,6 +68,11 @@ struct SolidRecord {
 SolidRecord* SolidCreate();
 // Destroys the solid with its vertices and faces and nulls the pointer.
 void SolidDestroy(SolidRecord** solid);
+// SolidDestroy a face and a vertex at a time, a unit charged to `meter` (when given) for each:
+// a slab of a million faces took a fifth of a second to free. It never stops, whatever the
+// meter says: a solid is never left half freed.
+struct WorkMeter;
+void SolidDestroyCharged(SolidRecord** solid, WorkMeter* meter);
 // A new empty solid that a builder which may throw holds while it makes it: destroyed on the
 // way out unless released whole. Throws std::bad_alloc when memory runs out.
 class SolidHold {

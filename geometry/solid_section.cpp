@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,38 @@ uint64_t Log2(size_t n)
     return steps;
 }
 
+// Sorts `items` by `before` (a strict weak order), charged as it goes: runs sorted whole, then
+// merged a pass at a time. A sort of a big slab's points in one go held the seam off for a
+// seventh of a second. Items that neither goes before may end in another order than
+// std::sort leaves them.
+template <typename T, typename Before>
+void SortCharged(std::vector<T>* items, Before before, WorkMeter* meter)
+{
+    constexpr std::size_t RUN = 4096;
+    const std::size_t n = items->size();
+    for (std::size_t from = 0; from < n; from += RUN) {
+        const std::size_t to = std::min(n, from + RUN);
+        ChargeAhead(meter, (to - from) * Log2(to - from));
+        std::sort(items->begin() + from, items->begin() + to, before);
+    }
+    if (n <= RUN) return;
+    std::vector<T> merged;
+    merged.reserve(n);
+    std::vector<T>& in = *items;
+    for (std::size_t width = RUN; width < n; width *= 2) {
+        merged.clear();
+        for (std::size_t from = 0; from < n; from += 2 * width) {
+            std::size_t a = from, b = std::min(n, from + width);
+            const std::size_t aEnd = b, bEnd = std::min(n, from + 2 * width);
+            while (a < aEnd || b < bEnd) {
+                Charge(meter);
+                merged.push_back(b == bEnd || (a < aEnd && !before(in[b], in[a])) ? in[a++] : in[b++]);
+            }
+        }
+        in.swap(merged);
+    }
+}
+
 Vec4 Minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0}; }
 double Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vec4& a) { return std::sqrt(Dot(a, a)); }
@@ -74,8 +107,7 @@ void ReadMesh(const SolidRecord* solid, const Vec4& origin, Mesh* mesh, WorkMete
         mesh->points.push_back(Minus(p->position, origin));
         mesh->points.back().w = 1.0;
     }
-    ChargeAhead(meter, nodes.size() * Log2(nodes.size()));
-    std::sort(nodes.begin(), nodes.end());
+    SortCharged(&nodes, std::less<std::pair<uintptr_t, uint32_t>>(), meter);
     auto point = [&](const PointNode* p) {
         const uintptr_t at = reinterpret_cast<uintptr_t>(p);
         const auto found = std::lower_bound(nodes.begin(), nodes.end(), std::make_pair(at, uint32_t{0}));
@@ -101,10 +133,13 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
     SolidRecord* solid = held.get();
     solid->originFlags = originFlags;
     solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
+    // The records made cost more than a walk's step, their fresh memory's first touch the
+    // most: a vertex is charged two units and a face four. At half that, a big slab's section
+    // went an eighth of a second between two questions to the seam.
     std::vector<PointNode*> nodes(points.size(), nullptr);
     auto node = [&](uint32_t i) {
         if (!nodes[i]) {
-            Charge(meter);
+            Charge(meter, 2);
             PointNode* p = PointNodeCreate();
             if (!p) throw std::bad_alloc();
             const Vec4& q = points[i];
@@ -118,7 +153,7 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
         return nodes[i];
     };
     for (const auto& f : triangles) {
-        Charge(meter, 2);
+        Charge(meter, 4);
         FaceRecord* face = FaceCreate(solid, node(f[0]), node(f[1]), node(f[2]));
         if (!face) throw std::bad_alloc();
         if (!ListAppend(solid->faces, face)) {
@@ -422,8 +457,7 @@ private:
         for (uint32_t f = 0; f < kept_.size(); f++)
             for (int k = 0; k < 3; k++)
                 byEdge.emplace_back(static_cast<uint64_t>(kept_[f][k]) << 32 | kept_[f][(k + 1) % 3], f);
-        ChargeAhead(meter_, byEdge.size() * Log2(byEdge.size()));
-        std::sort(byEdge.begin(), byEdge.end());
+        SortCharged(&byEdge, std::less<std::pair<uint64_t, uint32_t>>(), meter_);
         std::vector<bool> taken(byEdge.size(), false);
         // The points each kept face's edges are split at, from each edge's start.
         std::vector<std::vector<uint32_t>> splits[3];
@@ -726,8 +760,7 @@ SolidSectionOutcome SolidSectionCheck(const SolidRecord* kept, const Matrix4& fr
             const Vec4 &p = mesh.points[a], &q = mesh.points[b];
             return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
         };
-        ChargeAhead(meter, n * Log2(n));
-        std::sort(order.begin(), order.end(), before);
+        SortCharged(&order, before, meter);
         std::vector<uint32_t> place(n);
         for (std::size_t k = 0; k < n; k++)
             place[order[k]] = k && !before(order[k - 1], order[k]) ? place[order[k - 1]] : static_cast<uint32_t>(k);

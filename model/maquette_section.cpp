@@ -277,7 +277,11 @@ bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, const Ve
         cut->erase(solid);
         cut->insert(kept);
     }
-    SolidDestroy(&solid);
+    // Freed as charged work: a big slab's whole solid is long to free. A stop read meanwhile
+    // stops the cuts after this one.
+    WorkMeter meter;
+    SolidDestroyCharged(&solid, &meter);
+    meter.Flush();
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -39,6 +40,55 @@ Vec4 Moved(const Vec4& p, const Vec4& offset) { return Vec4Make(p.x + offset.x, 
 // True once the meter says stop.
 bool Charge(WorkMeter* meter, uint64_t units) { return meter && meter->Step(units); }
 
+// Tables of millions of entries are filled and copied a batch at a time, a unit for each 64
+// bytes: the first touch of fresh pages costs more than the writing, and a table of a big
+// slab's corner links filled in one go took half a second between two charges.
+constexpr size_t kFillBatchBytes = 64 * 1024;
+
+template <typename T>
+constexpr size_t FillBatch()
+{
+    return std::max<size_t>(1, kFillBatchBytes / sizeof(T));
+}
+
+template <typename T>
+uint64_t FillUnits(size_t count)
+{
+    return count * sizeof(T) / 64 + 1;
+}
+
+// `v` made `count` copies of `value`; true when `stop` (asked with the units of each batch)
+// said stop first.
+template <typename T, typename Stop>
+bool FillCharged(std::vector<T>* v, size_t count, const T& value, Stop stop)
+{
+    v->clear();
+    v->reserve(count);
+    while (v->size() < count) {
+        const size_t batch = std::min(count - v->size(), FillBatch<T>());
+        v->resize(v->size() + batch, value);
+        if (stop(FillUnits<T>(batch))) return true;
+    }
+    return false;
+}
+
+// `v`'s room doubled, as push_back would, its items copied a batch at a time; true (and `v` as
+// it was) when `stop` said stop first.
+template <typename T, typename Stop>
+bool GrowCharged(std::vector<T>* v, Stop stop)
+{
+    std::vector<T> grown;
+    grown.reserve(std::max<size_t>(64, 2 * v->capacity()));
+    for (size_t from = 0; from < v->size();) {
+        const size_t to = std::min(v->size(), from + FillBatch<T>());
+        grown.insert(grown.end(), v->begin() + from, v->begin() + to);
+        if (stop(FillUnits<T>(to - from))) return true;
+        from = to;
+    }
+    v->swap(grown);
+    return false;
+}
+
 // The cosine of the angle between two directions, as that angle is told elsewhere: a zero
 // vector at right angles to any other, NaN where a coordinate is. The faces' angles are
 // compared by it, without an arc cosine and two square roots for each.
@@ -75,6 +125,8 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
     std::vector<FacadeSegment> segments;
     if (!solid || !solid->faces || !solid->vertices || solid->faces->count == 0 || solid->vertices->count == 0)
         return segments;
+    // True when the work must stop here.
+    const auto stop = [meter, stoppable](uint64_t units) { return Charge(meter, units) && stoppable; };
     // Every vertex is numbered, in list order, through its mark; a face's corner that is not
     // in the list gets the next number. Each vertex's corners are then gathered face by face
     // into one array, so that its neighbours and the faces of its edges come from its own
@@ -82,9 +134,11 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
     // holes) costs no more per face, where linking it neighbour by neighbour scanned its list.
     std::vector<PointNode*> vertices;
     vertices.reserve(solid->vertices->count);
+    bool stopNow = false;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
         v->mark = static_cast<int32_t>(vertices.size());
         vertices.push_back(v);
+        if ((stopNow = stop(1))) break;
     }
     const size_t listed = vertices.size();
     const auto giveUp = [&] {
@@ -93,6 +147,7 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
         *stopped = true;
         return std::vector<FacadeSegment>();
     };
+    if (stopNow) return giveUp();
     const auto number = [&vertices](PointNode* p) {
         const size_t m = static_cast<size_t>(static_cast<uint32_t>(p->mark));
         if (m < vertices.size() && vertices[m] == p) return static_cast<uint32_t>(m);
@@ -113,14 +168,16 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
         for (PointNode* c : {f->a, f->b, f->c}) corners.push_back(number(c));
         // NaN compares false and so counts as facing, as an edge-on face does not.
         facing.push_back(!(CosineBetween(normal, f->normal) > facingCosine));
-        if (Charge(meter, 1) && stoppable) return giveUp();
+        if (stop(1)) return giveUp();
     }
     // -1: no face; 0: a corner of a face toward the viewer; 1: of faces turned away only, or
     // its edges already drawn.
-    std::vector<int8_t> state(vertices.size(), -1);
-    std::vector<uint32_t> start(vertices.size() + 1, 0);
+    std::vector<int8_t> state;
+    std::vector<uint32_t> start;
+    if (FillCharged(&state, vertices.size(), int8_t{-1}, stop) || FillCharged(&start, vertices.size() + 1, 0u, stop))
+        return giveUp();
     for (size_t k = 0; k < faces.size(); ++k) {
-        if (Charge(meter, 1) && stoppable) return giveUp();
+        if (stop(1)) return giveUp();
         for (size_t i = 0; i < 3; ++i) {
             const uint32_t c = corners[3 * k + i];
             if (facing[k]) state[c] = 0;
@@ -128,21 +185,29 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
             start[c + 1] += 2;
         }
     }
-    for (size_t v = 0; v < vertices.size(); ++v) start[v + 1] += start[v];
-    std::vector<CornerLink> links(start.back());
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        start[v + 1] += start[v];
+        if (stop(1)) return giveUp();
+    }
+    std::vector<CornerLink> links;
+    if (FillCharged(&links, start.back(), CornerLink{0, 0}, stop)) return giveUp();
     {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        std::vector<uint32_t> fill;
+        if (FillCharged(&fill, vertices.size(), 0u, stop)) return giveUp();
+        std::copy(start.begin(), start.end() - 1, fill.begin());
         for (size_t k = 0; k < faces.size(); ++k) {
-            if (Charge(meter, 1) && stoppable) return giveUp();
+            if (stop(1)) return giveUp();
             for (size_t i = 0; i < 3; ++i)
                 for (size_t j = 0; j < 3; ++j)
                     if (i != j) links[fill[corners[3 * k + i]]++] = {corners[3 * k + j], static_cast<uint32_t>(k)};
         }
     }
-    std::vector<uint32_t> seenBy(vertices.size(), UINT32_MAX), slot(vertices.size(), 0);
+    std::vector<uint32_t> seenBy, slot;
+    if (FillCharged(&seenBy, vertices.size(), UINT32_MAX, stop) || FillCharged(&slot, vertices.size(), 0u, stop))
+        return giveUp();
     std::vector<Neighbour> neighbours;
     for (uint32_t v = 0; v < listed; ++v) {
-        if (Charge(meter, 1) && stoppable) return giveUp();
+        if (stop(1)) return giveUp();
         if (state[v] != 0) continue;
         // The neighbours in the order the faces gave them, each with its first two faces.
         neighbours.clear();
@@ -157,13 +222,14 @@ std::vector<FacadeSegment> FindEdges(SolidRecord* solid, const Vec4& normal, con
                 if (n.second == NO_FACE && n.first != l.face) n.second = l.face;
             }
         }
-        if (Charge(meter, start[v + 1] - start[v]) && stoppable) return giveUp();
+        if (stop(start[v + 1] - start[v])) return giveUp();
         for (const Neighbour& n : neighbours) {
             if (state[n.vertex] != 0) continue;
             const bool border = n.second == NO_FACE;
             const bool crease = !border && CosineBetween(faces[n.first]->normal, faces[n.second]->normal) < creaseCosine;
-            if (border || crease)
-                segments.push_back({Moved(vertices[v]->position, offset), Moved(vertices[n.vertex]->position, offset)});
+            if (!border && !crease) continue;
+            if (segments.size() == segments.capacity() && GrowCharged(&segments, stop)) return giveUp();
+            segments.push_back({Moved(vertices[v]->position, offset), Moved(vertices[n.vertex]->position, offset)});
         }
         state[v] = 1;
     }

@@ -27,8 +27,9 @@ constexpr double FACADE_CREASE_ANGLE = 0.017;
 // The vertex marks and neighbour lists serve as working storage: afterwards every mark is
 // -1 and every neighbour list is empty. Nothing for a solid without faces or vertices.
 // The work, in proportion to the solid's faces, is charged to meter when there is one (three
-// units for each face, one for each vertex and each link of a corner to another); a picture
-// is never left half made, so the meter's answer is not asked.
+// units for each face, one for each vertex and each link of a corner to another, and one for
+// each 64 bytes of the tables it fills); a picture is never left half made, so the meter's
+// answer is not asked.
 std::vector<FacadeSegment> FacadeEdgeSegments(SolidRecord* solid, const Vec4& normal, const Vec4& offset,
                                               WorkMeter* meter = nullptr);
 

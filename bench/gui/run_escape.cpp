@@ -9,7 +9,8 @@
 // - answer_s: from the tap to the window answering again (the command returned and one pass
 //   of the event loop done), the figure held under a quarter of a second;
 // - read_s: from the tap to the read of the key that saw it; longest_between_reads_s: the
-//   longest stretch of Run with no read of the key (work charged nowhere), the elevation's
+//   longest stretch of Run with no read of the key (work charged nowhere, the last read to
+//   the command's return included), the elevation's
 //   first preparation of the new slab included, longest_ends_at_s where it ended and
 //   preparing_from_s the first read in that preparation (from Run's start),
 //   longest_between_reads_cpu_s the most processor time between two reads; unwind_s: from that read to the command's
@@ -130,10 +131,7 @@ struct KeyReads {
             const int32_t held = real(which);
             if (which != 1) return held;
             const Clock::time_point now = Clock::now();
-            if (Seconds(last, now) > longest) longest = Seconds(last, now), longestEnds = Seconds(start, now);
-            const double cpu = ThreadCpuSeconds();
-            longestCpu = std::max(longestCpu, cpu - lastCpu);
-            lastCpu = cpu;
+            Stretch(now);
             if (preparing == Clock::time_point{} && elevation && elevation->EdgesFound() > found) preparing = now;
             last = now;
             if (held && down == Clock::time_point{}) down = now;
@@ -141,6 +139,14 @@ struct KeyReads {
         };
     }
     ~KeyReads() { g_services.IsKeyDown = real; }
+    // The stretch since the last read, ending now.
+    static void Stretch(Clock::time_point now)
+    {
+        if (Seconds(last, now) > longest) longest = Seconds(last, now), longestEnds = Seconds(start, now);
+        const double cpu = ThreadCpuSeconds();
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        lastCpu = cpu;
+    }
 };
 
 void Choose(qoDesk* desk, int id)
@@ -201,6 +207,8 @@ void MeasureRun(benchmark::State& state, bool built)
         {
             KeyReads reads(dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas()));
             Choose(desk, CMD_RUN);
+            // The stretch from the last read to the command's return is Run's too.
+            KeyReads::Stretch(Clock::now());
             longestRead = KeyReads::longest;
             longestEnds = KeyReads::longestEnds;
             longestCpu = KeyReads::longestCpu;

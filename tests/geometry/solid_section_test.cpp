@@ -7,10 +7,13 @@
 
 #include "base/random.h"
 #include "bench/work_units.h"
+#include "geometry/path.h"
+#include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "geometry/solid_section.h"
 #include "tests/geometry/planar_outlines.h"
+#include "tests/geometry/slab_families.h"
 #include "tests/geometry/solid_checks.h"
 
 namespace {
@@ -106,6 +109,22 @@ TEST(SolidSection, TheExactAndTheFaceByFaceCutsAgreeAndMakeTheWhole)
             }
 }
 
+// Told to stop at each eighth of the `charged` units of a whole cut, `cut` stops within a few
+// batches of it and keeps nothing.
+void ExpectStopsAtEachEighth(uint64_t charged, const std::function<SolidSectionOutcome(WorkMeter*, SolidRecord**)>& cut)
+{
+    for (int k = 1; k < 8; k++) {
+        const uint64_t at = charged * k / 8;
+        SCOPED_TRACE(at);
+        StoppingWork work(at);
+        WorkMeter meter;
+        SolidRecord* kept = nullptr;
+        EXPECT_EQ(cut(&meter, &kept), SOLID_SECTION_STOPPED);
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_LT(StoppingWork::Units(), at + 4 * kWorkMeterBatch);
+    }
+}
+
 // The exact boolean runs whole: its work is charged ahead, a batch at a time, so a stop told
 // anywhere before it begins is heard there, nothing is kept, and no one charge is large.
 TEST(SolidSection, TheExactCutIsChargedAheadAndStopsBeforeItBegins)
@@ -125,17 +144,71 @@ TEST(SolidSection, TheExactCutIsChargedAheadAndStopsBeforeItBegins)
         EXPECT_LE(StoppingWork::Largest(), 4 * kWorkMeterBatch);
         SolidDestroy(&kept);
     }
-    for (int k = 1; k < 8; k++) {
-        const uint64_t at = charged * k / 8;
-        SCOPED_TRACE(at);
-        StoppingWork work(at);
+    ExpectStopsAtEachEighth(charged, [&](WorkMeter* meter, SolidRecord** kept) {
+        return SolidSectionKeepExact(sphere, frame, meter, kept);
+    });
+    SolidDestroy(&sphere);
+}
+
+// A slab of many more points than one sorted run: the sorts of its points and edges are
+// merged a pass at a time, charged. Either way round the plane, the face-by-face cut is made
+// and checked, and the two sides make the whole; told to stop anywhere, it stops within a few
+// batches and keeps nothing; freeing it is charged a unit a face and a vertex, whatever the
+// meter says.
+TEST(SolidSection, ABigSolidIsCutAndCheckedByChargedSortsAndFreedCharged)
+{
+    // A slab of many slits.
+    RegionRecord* region = RegionCreate();
+    const double g = 40;
+    for (const std::vector<Vec4>& c : SlabFamilySlits(2000).contours)
+        ListAppend(region->contours, PathCreateClosed(c.data(), static_cast<uint32_t>(c.size())));
+    SolidRecord* slab = SolidExtrude(region, 1, 1, 0);
+    RegionDestroy(&region);
+    ASSERT_NE(slab, nullptr);
+    ASSERT_GT(slab->vertices->count, 3 * 4096u);
+    // Across the holes, askew.
+    const Vec4 p = Vec4Make(g / 2.0 + 0.1, g / 2.0, 0.5);
+    const Vec4 n{1, 0, 0, 0};
+    // Turned right-handed, as an elevation's frame is: the face-by-face cut makes it.
+    const auto rightHanded = [](Matrix4 m) {
+        for (int k = 0; k < 16; k += 4) m.m[k] = -m.m[k];
+        return m;
+    };
+    const Matrix4 frame = rightHanded(PlaneFrame(p, n));
+    double sum = 0;
+    uint64_t charged = 0;
+    for (const double turn : {1.0, -1.0}) {
+        const Matrix4 side = rightHanded(PlaneFrame(p, Vec4{turn * n.x, turn * n.y, turn * n.z, 0}));
+        StoppingWork work(UINT64_MAX);
         WorkMeter meter;
         SolidRecord* kept = nullptr;
-        EXPECT_EQ(SolidSectionKeepExact(sphere, frame, &meter, &kept), SOLID_SECTION_STOPPED);
-        EXPECT_EQ(kept, nullptr);
-        EXPECT_LT(StoppingWork::Units(), at + 4 * kWorkMeterBatch);
+        ASSERT_EQ(SolidSectionKeep(slab, side, 1e-10, &meter, &kept), SOLID_SECTION_MADE);
+        EXPECT_EQ(SolidSectionCheck(kept, side, 1e-10, &meter), SOLID_SECTION_MADE);
+        meter.Flush();
+        if (turn > 0) charged = StoppingWork::Units();
+        sum += SolidVolume(kept);
+        SolidDestroy(&kept);
     }
-    SolidDestroy(&sphere);
+    EXPECT_NEAR(sum, SolidVolume(slab), 1e-9 * g * g);
+    // As the section does: a part whose check was stopped is not kept.
+    ExpectStopsAtEachEighth(charged, [&](WorkMeter* meter, SolidRecord** kept) {
+        SolidSectionOutcome outcome = SolidSectionKeep(slab, frame, 1e-10, meter, kept);
+        if (outcome == SOLID_SECTION_MADE) outcome = SolidSectionCheck(*kept, frame, 1e-10, meter);
+        if (outcome == SOLID_SECTION_STOPPED) SolidDestroy(kept);
+        return outcome;
+    });
+    const uint64_t items = slab->faces->count + slab->vertices->count;
+    for (const uint64_t stopAt : {uint64_t{1}, UINT64_MAX}) {
+        SolidRecord* copy = SolidCopy(slab);
+        ASSERT_NE(copy, nullptr);
+        StoppingWork work(stopAt);
+        WorkMeter meter;
+        SolidDestroyCharged(&copy, &meter);
+        meter.Flush();
+        EXPECT_EQ(copy, nullptr);
+        if (stopAt == UINT64_MAX) EXPECT_EQ(StoppingWork::Units(), items);
+    }
+    SolidDestroy(&slab);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -323,6 +327,126 @@ TEST(FacadeEdges, AStoppedPreparationHoldsTheSolidUntilAPreparationFindsItsEdges
     EXPECT_EQ(cache.Held(), 0u);
     SolidDestroy(&star);
     SolidDestroy(&kept);
+}
+
+namespace {
+
+// A sheet of n x n squares seen from the front, folded along every row: a crease between each
+// two rows, so that its edges are about n * n segments, and its tables many times a batch.
+SolidRecord* FoldedSheet(int n)
+{
+    SolidRecord* s = SolidCreate();
+    std::vector<PointNode*> at;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            // Added as the builders do, with no search for a vertex already there.
+            PointNode* p = PointNodeCreate();
+            p->position = Vec4Make(i, 0.5 * (j % 2), j);
+            ListAppend(s->vertices, p);
+            at.push_back(p);
+        }
+    const auto v = [&](int i, int j) { return at[static_cast<size_t>(j) * (n + 1) + i]; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            ListAppend(s->faces, FaceCreate(s, v(i, j), v(i + 1, j), v(i + 1, j + 1)));
+            ListAppend(s->faces, FaceCreate(s, v(i, j), v(i + 1, j + 1), v(i, j + 1)));
+        }
+    return s;
+}
+
+// The pages this thread touched for the first time, so far.
+long FirstTouches()
+{
+    rusage used{};
+    getrusage(RUSAGE_THREAD, &used);
+    return used.ru_minflt;
+}
+
+// The most pages touched for the first time between two charges, and how many charges.
+long s_touchedAt = 0, s_mostTouched = 0;
+uint64_t s_calls = 0, s_stopAtCall = 0;
+bool MeasureTouches(uint64_t)
+{
+    const long now = FirstTouches();
+    s_mostTouched = std::max(s_mostTouched, now - s_touchedAt);
+    s_touchedAt = now;
+    ++s_calls;
+    return false;
+}
+bool StopAtCall(uint64_t) { return ++s_calls >= s_stopAtCall; }
+
+}  // namespace
+
+// The finding of a big solid's edges in the user's build reads Escape by the work it charges:
+// no table is filled or copied whole between two charges. Fresh pages are what such a fill
+// costs most (its first touch): a table of a slab's corner links filled in one go held Escape
+// off for half a second. Large blocks are taken fresh from the system, so that every first
+// touch counts.
+TEST(FacadeEdges, NoTableIsFilledWholeBetweenTwoCharges)
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    SolidRecord* sheet = FoldedSheet(300);
+    const std::vector<FacadeSegment> fresh = FacadeEdgeSegments(sheet, kNormal, kNoOffset);
+    ASSERT_GT(fresh.size(), 80000u);
+    FacadeEdgeCache cache;
+    s_calls = 0;
+    s_mostTouched = 0;
+    const WorkSeam outer = WorkSeamInstall(MeasureTouches);
+    s_touchedAt = FirstTouches();
+    WorkMeter meter;
+    EXPECT_TRUE(cache.Prepare(sheet, kNormal, kNoOffset, &meter));
+    WorkSeamRestore(outer);
+    EXPECT_TRUE(SameSegments(cache.Segments(sheet, kNormal, kNoOffset), fresh));
+    ASSERT_GT(s_calls, 1000u);
+    // A batch is 64 KB, 16 pages: a megabyte is several batches of every table at once.
+    EXPECT_LE(s_mostTouched, 256) << "pages touched between two charges";
+    SolidDestroy(&sheet);
+}
+
+// Stopped at any of its charges, the filling and copying of the tables included, a
+// preparation leaves the sheet held and drawn without edges, its scratch cleared; the next
+// preparation finds what a fresh search finds.
+TEST(FacadeEdges, APreparationStoppedAtAnyChargeHoldsTheSolid)
+{
+    SolidRecord* sheet = FoldedSheet(60);
+    const std::vector<FacadeSegment> fresh = FacadeEdgeSegments(sheet, kNormal, kNoOffset);
+    ASSERT_GT(fresh.size(), 3000u);
+    s_calls = 0;
+    s_stopAtCall = UINT64_MAX;
+    {
+        const WorkSeam outer = WorkSeamInstall(StopAtCall);
+        WorkMeter meter;
+        FacadeEdgeCache cache;
+        EXPECT_TRUE(cache.Prepare(sheet, kNormal, kNoOffset, &meter));
+        WorkSeamRestore(outer);
+    }
+    const uint64_t calls = s_calls;
+    ASSERT_GT(calls, 50u);
+    for (uint64_t stopAt = 1; stopAt <= calls; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        FacadeEdgeCache cache;
+        s_calls = 0;
+        s_stopAtCall = stopAt;
+        const WorkSeam outer = WorkSeamInstall(StopAtCall);
+        WorkMeter meter;
+        const bool whole = cache.Prepare(sheet, kNormal, kNoOffset, &meter);
+        WorkSeamRestore(outer);
+        ExpectScratchCleared(sheet);
+        if (whole) {
+            // Stopped once the edges were found: kept, whatever the meter says then.
+            EXPECT_TRUE(SameSegments(cache.Segments(sheet, kNormal, kNoOffset), fresh));
+            continue;
+        }
+        EXPECT_EQ(cache.Held(), 1u);
+        const size_t found = cache.Found();
+        EXPECT_TRUE(cache.Segments(sheet, kNormal, kNoOffset).empty());
+        EXPECT_EQ(cache.Found(), found) << "the paint found what the stop left";
+        WorkMeter again;
+        EXPECT_TRUE(cache.Prepare(sheet, kNormal, kNoOffset, &again));
+        EXPECT_EQ(cache.Held(), 0u);
+        EXPECT_TRUE(SameSegments(cache.Segments(sheet, kNormal, kNoOffset), fresh));
+    }
+    SolidDestroy(&sheet);
 }
 
 // A face's corner outside the solid's vertex list still draws its edges: moved, they move.
