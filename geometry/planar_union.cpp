@@ -855,10 +855,11 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     OrderNear(*points, &parts);
     // What the levels' crossings bent shapes the last triangulation's edges too.
     uint32_t bent = 0;
-    // Whether each part, or a union it was made of, took exact crossings: a group holding such
-    // a part broke again wherever it was tried rounded whole (on slits turned a nanoradian
-    // apart, every such try of a group or of the last parts together did, some tenth of the
-    // time), and goes two at a time at once.
+    // Whether each part is a union that took exact crossings: a group holding such a part
+    // broke again wherever it was tried rounded whole (on slits turned a nanoradian apart,
+    // every such try of a group or of the last parts together did, some tenth of the time),
+    // and goes two at a time at once. A union of it made rounded after all is no longer: one
+    // small union made exactly low down would else send every group above it two at a time.
     std::vector<bool> stubborn(parts.size());
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
@@ -880,7 +881,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     // The union of parts [i, end) as its boundary. Where their rounded crossings break, they
     // are united two at a time instead, level by level, so that what is made again exactly
     // is only the two unions whose crossings still break, not the whole group. Stubborn:
-    // whether the union took exact crossings, or a part of it had.
+    // whether the union (the last two, where two at a time) took exact crossings.
     auto unite = [&](std::size_t i, std::size_t end, std::vector<PlanarEdge>* boundary, bool* unionStubborn) {
         boundary->clear();
         std::vector<PlanarEdge> edges[PLANAR_KINDS];
@@ -892,7 +893,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         if (exact || end - i <= 2) {
             bool exactly = false;
             if (!together(edges, !exact, boundary, &exactly)) return false;
-            *unionStubborn = any || exactly;
+            *unionStubborn = exactly;
             return true;
         }
         if (!any) {
@@ -924,7 +925,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
                 // Two tried rounded all the same: most pairs of a stubborn part still go.
                 bool exactly = false;
                 if (!together(two, true, &next[k / 2], &exactly)) return false;
-                nextStubborn[k / 2] = runStubborn[k] || runStubborn[k + 1] || exactly;
+                nextStubborn[k / 2] = exactly;
             }
             run = std::move(next);
             runStubborn = std::move(nextStubborn);
