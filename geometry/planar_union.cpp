@@ -210,6 +210,10 @@ public:
         const Point& d = crossed->back().point();
         Point at;
         CGAL::intersection(geom_traits(), drawnA, drawnB, c, d, at, CGAL::Exact_intersections_tag());
+        // Made now, its approximation narrowed to the rational: left lazy, the interval of a
+        // crossing at a hair's angle spans thousands of roundings along its edges, and every
+        // test near it (each flip about it included) fell through to the rationals.
+        CGAL::exact(at);
         return insert(at, PrecisePlus::EDGE, f, i);
     }
 
@@ -344,13 +348,18 @@ bool Classify(T& t, const StepTable& steps, WorkMeter* meter)
     return true;
 }
 
-// The parts in the order of the middles of their bounds along a Hilbert curve.
+// The parts in the order of the middles of their bounds along a Hilbert curve; parts about
+// one middle (slits turned about one point) by their extents along another. The curve leaves
+// those in no order of their own, and each group of neighbours was a scatter of turns whose
+// unions cut each other's all along their ends, every level again: by their extents, parts
+// turned alike go together, and their unions meet end to end.
 void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<PlanarEdge>>* parts)
 {
     const std::size_t n = parts->size();
     if (n < 3) return;
-    std::vector<Plain::Point_2> middle;
+    std::vector<Plain::Point_2> middle, extent;
     middle.reserve(n);
+    extent.reserve(n);
     for (const auto& part : *parts) {
         PlanarPoint l{INFINITY, INFINITY}, h{-INFINITY, -INFINITY};
         for (const PlanarEdge& e : part) {
@@ -359,10 +368,17 @@ void OrderNear(const std::vector<PlanarPoint>& points, std::vector<std::vector<P
             h = {std::max(h.x, p.x), std::max(h.y, p.y)};
         }
         middle.push_back(part.empty() ? Plain::Point_2(0, 0) : Plain::Point_2((l.x + h.x) / 2, (l.y + h.y) / 2));
+        extent.push_back(part.empty() ? Plain::Point_2(0, 0) : Plain::Point_2(h.x - l.x, h.y - l.y));
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
     CGAL::hilbert_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(middle)));
+    for (std::size_t r = 0; r < n;) {
+        std::size_t e = r + 1;
+        while (e < n && middle[order[e]] == middle[order[r]]) e++;
+        if (e - r > 2) CGAL::hilbert_sort(order.begin() + r, order.begin() + e, SortTraits(CGAL::make_property_map(extent)));
+        r = e;
+    }
     std::vector<std::vector<PlanarEdge>> sorted(n);
     for (std::size_t k = 0; k < n; k++) sorted[k] = std::move((*parts)[order[k]]);
     *parts = std::move(sorted);
@@ -839,15 +855,24 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     OrderNear(*points, &parts);
     // What the levels' crossings bent shapes the last triangulation's edges too.
     uint32_t bent = 0;
+    // Whether each part is a union that took exact crossings: a group holding such a part
+    // broke again wherever it was tried rounded whole (on slits turned a nanoradian apart,
+    // every such try of a group or of the last parts together did, some tenth of the time),
+    // and goes two at a time at once. A union of it made rounded after all is no longer: one
+    // small union made exactly low down would else send every group above it two at a time.
+    std::vector<bool> stubborn(parts.size());
     // Neighbours in groups, level by level, until one group is left: what one group's union
     // covers twice is gone before the next level sees it.
     // The union of edges (parts of kind 0 each where it winds) as its boundary, made again
     // with exact crossings where the rounded ones break (exact: at once). Edges folded flat
     // unite into nothing. False when stopped.
-    auto together = [&](std::vector<PlanarEdge> (&edges)[PLANAR_KINDS], bool rounded, std::vector<PlanarEdge>* boundary) {
+    // Exactly: whether the exact crossings made it.
+    auto together = [&](std::vector<PlanarEdge> (&edges)[PLANAR_KINDS], bool rounded, std::vector<PlanarEdge>* boundary,
+                        bool* exactly) {
         boundary->clear();
         PlanarTriangles united;
         Made made = rounded ? TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter) : Made::BROKEN;
+        *exactly = made == Made::BROKEN;
         if (made == Made::BROKEN) made = TriangulateWith<Exact>(points, edges, UINT64_MAX, &united, nullptr, meter);
         if (made != Made::DONE) return !(meter && meter->stopped);
         bent += united.bent;
@@ -855,43 +880,79 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     };
     // The union of parts [i, end) as its boundary. Where their rounded crossings break, they
     // are united two at a time instead, level by level, so that what is made again exactly
-    // is only the two unions whose crossings still break, not the whole group.
-    auto unite = [&](std::size_t i, std::size_t end, std::vector<PlanarEdge>* boundary) {
+    // is only the two unions whose crossings still break, not the whole group. Stubborn:
+    // whether the union (the last two, where two at a time) took exact crossings.
+    auto unite = [&](std::size_t i, std::size_t end, std::vector<PlanarEdge>* boundary, bool* unionStubborn) {
         boundary->clear();
         std::vector<PlanarEdge> edges[PLANAR_KINDS];
-        for (std::size_t j = i; j < end; j++) edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
-        if (exact || end - i <= 2) return together(edges, !exact, boundary);
-        PlanarTriangles united;
-        const Made made = TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter);
-        if (made == Made::DONE) {
-            bent += united.bent;
-            return PlanarBoundary(united, 0, boundary, meter);
+        bool any = false;
+        for (std::size_t j = i; j < end; j++) {
+            edges[0].insert(edges[0].end(), parts[j].begin(), parts[j].end());
+            any = any || stubborn[j];
         }
-        if (made != Made::BROKEN) return !(meter && meter->stopped);
+        if (exact || end - i <= 2) {
+            bool exactly = false;
+            if (!together(edges, !exact, boundary, &exactly)) return false;
+            *unionStubborn = exactly;
+            return true;
+        }
+        if (!any) {
+            PlanarTriangles united;
+            const Made made = TriangulateWith<Rounded>(points, edges, UINT64_MAX, &united, nullptr, meter);
+            if (made == Made::DONE) {
+                bent += united.bent;
+                *unionStubborn = false;
+                return PlanarBoundary(united, 0, boundary, meter);
+            }
+            if (made != Made::BROKEN) return !(meter && meter->stopped);
+        }
         std::vector<std::vector<PlanarEdge>> run(parts.begin() + static_cast<std::ptrdiff_t>(i),
                                                  parts.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<bool> runStubborn(stubborn.begin() + static_cast<std::ptrdiff_t>(i),
+                                      stubborn.begin() + static_cast<std::ptrdiff_t>(end));
         while (run.size() > 1) {
             std::vector<std::vector<PlanarEdge>> next((run.size() + 1) / 2);
+            std::vector<bool> nextStubborn(next.size());
             for (std::size_t k = 0; k < run.size(); k += 2) {
                 if (k + 1 == run.size()) {
                     next[k / 2] = std::move(run[k]);
+                    nextStubborn[k / 2] = runStubborn[k];
                     continue;
                 }
                 std::vector<PlanarEdge> two[PLANAR_KINDS];
                 two[0] = std::move(run[k]);
                 two[0].insert(two[0].end(), run[k + 1].begin(), run[k + 1].end());
-                if (!together(two, true, &next[k / 2])) return false;
+                // Two tried rounded all the same: most pairs of a stubborn part still go.
+                bool exactly = false;
+                if (!together(two, true, &next[k / 2], &exactly)) return false;
+                nextStubborn[k / 2] = exactly;
             }
             run = std::move(next);
+            runStubborn = std::move(nextStubborn);
         }
         *boundary = std::move(run[0]);
+        *unionStubborn = runStubborn[0];
         return true;
     };
     auto level = [&](std::size_t group) {
         std::vector<std::vector<PlanarEdge>> next((parts.size() + group - 1) / group);
-        for (std::size_t i = 0; i < parts.size(); i += group)
-            if (!unite(i, std::min(parts.size(), i + group), &next[i / group])) return false;
+        std::vector<bool> nextStubborn(next.size());
+        for (std::size_t i = 0; i < parts.size(); i += group) {
+            bool united = false;
+            if (!unite(i, std::min(parts.size(), i + group), &next[i / group], &united)) return false;
+            nextStubborn[i / group] = united;
+        }
         parts = std::move(next);
+        stubborn = std::move(nextStubborn);
+        return true;
+    };
+    // All the parts as one.
+    auto uniteAll = [&]() {
+        std::vector<PlanarEdge> whole;
+        bool united = false;
+        if (!unite(0, parts.size(), &whole, &united)) return false;
+        parts.assign(1, std::move(whole));
+        stubborn.assign(1, united);
         return true;
     };
     for (std::size_t group = FIRST_GROUP; parts.size() > std::max<std::size_t>(lastParts, 1); group = GROUP)
@@ -900,6 +961,11 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
     // few times for each edge; parts that cross more (edges turned a hair from one another,
     // all through one place) are united one more level first.
     for (;;) {
+        // Several parts, a stubborn one among them, break or crowd all together: united first.
+        if (!exact && parts.size() > 1 && std::find(stubborn.begin(), stubborn.end(), true) != stubborn.end()) {
+            if (!(parts.size() > GROUP ? level(GROUP) : uniteAll())) return false;
+            continue;
+        }
         std::vector<PlanarEdge> edges[PLANAR_KINDS];
         edges[lastKind] = last;
         for (const auto& part : parts) edges[partKind].insert(edges[partKind].end(), part.begin(), part.end());
@@ -911,9 +977,7 @@ bool PlanarUniteInto(std::vector<PlanarPoint>* points, std::vector<std::vector<P
         // first (two at a time where they break), so that what is made again exactly is no
         // more than two unions that still break, or the one with the other kind.
         if (made == Made::BROKEN && !exact && parts.size() > 1) {
-            std::vector<PlanarEdge> whole;
-            if (!unite(0, parts.size(), &whole)) return false;
-            parts.assign(1, std::move(whole));
+            if (!uniteAll()) return false;
             continue;
         }
         if (made == Made::BROKEN) made = TriangulateWith<Exact>(points, edges, most, out, &crowded, meter);

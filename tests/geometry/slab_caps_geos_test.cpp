@@ -219,7 +219,8 @@ TEST(SlabCapsGeos, HolesOfManyPointsTakeOutWhereTheyWind)
 
 // Slits turned a hair from one another cross all along each other: 16 clusters of slits each
 // turned 1e-10 rad from the last, and slits through one point 1e-12 rad apart, as reported
-// (fewer under the sanitizers), and the same far from the origin.
+// (fewer under the sanitizers), and the same far from the origin; slits about one middle,
+// united in the order of their turns, 1e-6 and 1e-9 rad apart.
 TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
 {
     auto moved = [](std::vector<std::vector<Vec4>> contours, double by) {
@@ -234,6 +235,8 @@ TEST(SlabCapsGeos, SlitsTurnedAHairApartAreGeosRegion)
         {"16 clusters of slits 1e-10 rad apart", SlabSlitClusters(16, RandomRounds(100, 12), 1e-10)},
         {"slits through a point 1e-12 rad apart", SlabSlitFan(RandomRounds(2000, 150), 1e-12)},
         {"slits through a point 1e-9 rad apart", SlabSlitFan(RandomRounds(500, 60), 1e-9)},
+        {"slits about one middle 1e-6 rad apart", SlabTurnedSlits(RandomRounds(1000, 60), 1e-6)},
+        {"slits about one middle 1e-9 rad apart", SlabTurnedSlits(RandomRounds(1000, 60), 1e-9)},
         {"16 clusters 1e-10 rad apart, 1e6 out", moved(SlabSlitClusters(16, RandomRounds(100, 12), 1e-10), 1e6)},
     };
     GeosContext geos;
