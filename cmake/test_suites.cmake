@@ -5,13 +5,14 @@
 #
 # okf_test_suites(<target> LABEL <label> TIMEOUT <seconds> [ALONE <prefix>...])
 # Suites whose names begin with one of the ALONE prefixes get that prefix, in lower case,
-# as their label and run alone (RUN_SERIAL).
+# as their label and run alone (RUN_SERIAL). With ONLY_ALONE, the other suites are left to
+# the caller.
 function(okf_test_suites target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "ONLY_ALONE" "LABEL;TIMEOUT" "ALONE" ${ARGN})
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${ctest_file}"
-            -D "LABEL=${ARG_LABEL}" -D "TIMEOUT=${ARG_TIMEOUT}" -D "ALONE=${ARG_ALONE}"
+            -D "LABEL=${ARG_LABEL}" -D "TIMEOUT=${ARG_TIMEOUT}" -D "ALONE=${ARG_ALONE}" -D "ONLY_ALONE=${ARG_ONLY_ALONE}"
             -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
             -P "${CMAKE_SOURCE_DIR}/cmake/test_suites_list.cmake"
     BYPRODUCTS "${ctest_file}" VERBATIM)

@@ -1,5 +1,5 @@
 # Writes the CTest file of one test executable's suites (see test_suites.cmake).
-# In: EXE, OUT, LABEL, TIMEOUT, ALONE (a list of name prefixes), WORKDIR.
+# In: EXE, OUT, LABEL, TIMEOUT, ALONE (a list of name prefixes), ONLY_ALONE, WORKDIR.
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listed RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
@@ -39,6 +39,9 @@ foreach(suite IN LISTS suites)
       set(serial TRUE)
     endif()
   endforeach()
+  if(ONLY_ALONE AND NOT serial)
+    continue()
+  endif()
   set(filter "--gtest_filter=${suite}.*:*/${suite}.*:${suite}/*:*/${suite}/*")
   string(APPEND text "add_test([=[${suite}]=] [=[${EXE}]=] [=[${filter}]=])\n")
   string(APPEND text "set_tests_properties([=[${suite}]=] PROPERTIES LABELS [=[${label}]=] TIMEOUT ${TIMEOUT} "
