@@ -165,3 +165,44 @@ TEST_F(PressReadoutTest, WallsPressedWhereTheReadOutSaysMeetAndJoinAtEveryCorner
         }
     }
 }
+
+// After a release the read-out says where a press at the pointer, without a move, lands:
+// on the end of the wall just drawn when the pointer lies within the snap's reach of it,
+// and on its axis when the pointer, zoomed in, lies on the axis short of the grid point the
+// end was rounded to, out of that reach.
+TEST_F(PressReadoutTest, AfterAReleaseTheReadOutSaysWhereAPressThereLands)
+{
+    const struct {
+        const char* what;
+        double metresPerPixel;
+        double fromX, fromY, toX, toY;  // the drag, in model units
+        double endX, endY;              // the wall's end, on the grid
+        int32_t kind;                   // what the press snaps to
+    } cases[] = {
+        {"five centimetres a pixel, by the end", 0.05, 1.0, 1.0, 8.98, 1.01, 9.0, 1.0, 0},
+        {"a millimetre a pixel, on the axis short of the end", 0.001, 1.0, 1.0, 1.3, 1.0004, 1.5, 1.0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Framing f;
+        f.s = 2.0 / (f.width * c.metresPerPixel);
+        f.tx = -f.s * ((c.fromX + c.toX) / 2 + 0.3 * c.metresPerPixel);
+        f.ty = -f.s * ((c.fromY + c.toY) / 2 + 0.6 * c.metresPerPixel);
+        Fresh(f, true);
+        int32_t ax, ay, bx, by;
+        PixelOf(c.fromX, c.fromY, &ax, &ay);
+        PixelOf(c.toX, c.toY, &bx, &by);
+        ToolDispatcher(ax, ay, 0);
+        ToolDispatcher(bx, by, 1);
+        ToolDispatcher(bx, by, 2);
+        const WallRecord* wall = ListItemAs<WallRecord>(g_document->currentFloor->walls, 0);
+        ASSERT_NE(wall, nullptr);
+        EXPECT_TRUE(At(wall->end, c.endX, c.endY));
+        ASSERT_FALSE(readouts.empty());
+        const Vec4 said = readouts.back();
+        ToolDispatcher(bx, by, 0);
+        EXPECT_TRUE(At(g_document->gestureStart, said.x, said.y)) << "the press lands off the read-out";
+        EXPECT_EQ(g_document->snapKind, c.kind);
+        EXPECT_EQ(g_document->pointed, wall);
+    }
+}
