@@ -5,7 +5,6 @@
 // menu; each leaves its picture of the room in the screenshot folder.
 #include <cmath>
 #include <cstring>
-#include <iomanip>
 #include <vector>
 
 #include <GL/glu.h>
@@ -19,10 +18,10 @@
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
 #include "model/floor.h"
-#include "model/junction.h"
 #include "model/wall.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/support/room_walls.h"
 #include "views/plan_view_state.h"
 #include "widgets/prompts.h"
 
@@ -148,28 +147,12 @@ TEST_F(RealInputUserPlan, ARoomDrawnByDragsClosesAndThePlanStaysStill)
         ExpectSamePlace(plan, before, aims, "by the room");
         EXPECT_EQ(desk->GetStatusBar()->GetStatusText(4), scaleField) << "after the room";
 
-        std::vector<WallRecord*> walls;
-        for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) walls.push_back(w);
-        ASSERT_EQ(walls.size(), 4u);
-        for (size_t k = 0; k < 4; ++k) {
-            const WallRecord* w = walls[k];
-            const WallRecord* next = walls[(k + 1) % 4];
-            EXPECT_TRUE(w->start.x == corners[k][0] && w->start.y == corners[k][1])
-                << std::setprecision(17) << "wall " << k << " starts at (" << w->start.x << ", " << w->start.y
-                << "), off its corner";
-            if (k > 0) {
-                EXPECT_EQ(CoordinatesReadout(w->start.x, w->start.y, w->start.z).utf8_string(),
-                          saidBefore[k].utf8_string())
-                    << "wall " << k << " starts elsewhere than the read-out said";
-            }
-            EXPECT_EQ(Vec4Compare(&w->end, &next->start), 0)
-                << std::setprecision(17) << "wall " << k << " ends at (" << w->end.x << ", " << w->end.y << "), the next starts at ("
-                << next->start.x << ", " << next->start.y << ")";
-            EXPECT_NE(w->endJunction, nullptr) << "wall " << k << "'s end is not joined";
-            EXPECT_EQ(w->endJunction, next->startJunction) << "wall " << k << " and the next are not joined";
-            if (w->endJunction) {
-                EXPECT_EQ(w->endJunction->walls->count, 2u) << "wall " << k;
-            }
+        EXPECT_TRUE(WallsCloseARoom(4, corners));
+        for (size_t k = 1; k < 4; ++k) {
+            const WallRecord* w = ListItemAs<WallRecord>(g_document->currentFloor->walls, static_cast<uint32_t>(k));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(CoordinatesReadout(w->start.x, w->start.y, w->start.z).utf8_string(), saidBefore[k].utf8_string())
+                << "wall " << k << " starts elsewhere than the read-out said";
         }
         EXPECT_NE(session_.Screenshot(language == 1 ? "plan_room_arabic" : "plan_room_english"), "");
     }

@@ -7,8 +7,8 @@
 #include <iomanip>
 #include <vector>
 
-#include "model/junction.h"
 #include "model/wall.h"
+#include "tests/support/room_walls.h"
 #include "tests/tools/tool_fixture.h"
 
 namespace {
@@ -147,22 +147,7 @@ TEST_F(PressReadoutTest, WallsPressedWhereTheReadOutSaysMeetAndJoinAtEveryCorner
             ToolDispatcher(px[next], py[next], 2);
         }
 
-        std::vector<WallRecord*> walls;
-        for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) walls.push_back(w);
-        ASSERT_EQ(walls.size(), 4u);
-        for (size_t k = 0; k < 4; ++k) {
-            const WallRecord* w = walls[k];
-            const WallRecord* next = walls[(k + 1) % 4];
-            if (v.grid) {
-                EXPECT_TRUE(At(w->start, corners[k][0], corners[k][1])) << "wall " << k << "'s start";
-            }
-            EXPECT_TRUE(At(next->start, w->end.x, w->end.y)) << "wall " << k << "'s end and the next one's start";
-            EXPECT_NE(w->endJunction, nullptr) << "wall " << k;
-            EXPECT_EQ(w->endJunction, next->startJunction) << "wall " << k;
-            if (w->endJunction) {
-                EXPECT_EQ(w->endJunction->walls->count, 2u) << "wall " << k;
-            }
-        }
+        EXPECT_TRUE(WallsCloseARoom(4, v.grid ? corners : nullptr));
     }
 }
 
