@@ -65,6 +65,19 @@ void Snap(DocumentState* d)
     }
 }
 
+// The model point a pointing tool takes for window pixel (x, y): converted for the active
+// view and snapped, unless the tool pans or zooms. The one way from a pixel to a point, for
+// every phase and for the read-out, so that a press lands where the read-out says. False
+// when the view has no conversion (the point is then left as it was).
+bool PointerPoint(DocumentState* d, int32_t x, int32_t y)
+{
+    const int32_t id = d->currentTool;
+    const bool converted = ConvertPoint(d, x, y);
+    const bool panOrZoom = id == TOOL_PANORAMIC || id == TOOL_ENLARGEMENT || id == TOOL_REDUCTION;
+    if (converted && !panOrZoom) Snap(d);
+    return converted && !panOrZoom;
+}
+
 }  // namespace
 
 void ToolTableReset()
@@ -152,12 +165,13 @@ void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
     DocumentState* d = g_document;
     if (!d) return;
     int32_t id = d->currentTool;
+    // A release that ends a press in a view, not a command posted at its release alone.
+    const bool endsGesture = phase == 2 && (d->toolPhase == 0 || d->toolPhase == 1);
+    bool snapped = false;
     if (id > TOOL_LAST_POINTING) {
         d->currentPoint = Vec4Make(static_cast<double>(x), static_cast<double>(y), 0.0, 1.0);
     } else {
-        bool converted = ConvertPoint(d, x, y);
-        bool panOrZoom = id == TOOL_PANORAMIC || id == TOOL_ENLARGEMENT || id == TOOL_REDUCTION;
-        if (converted && !panOrZoom) Snap(d);
+        snapped = PointerPoint(d, x, y);
         switch (phase) {
         case 0: d->gestureStart = d->currentPoint; break;
         case 1:
@@ -170,7 +184,15 @@ void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
     }
     d->toolPhase = phase;
     if (id > TOOL_NONE && id < TOOL_COUNT && ToolTable[id]) ToolTable[id]();
-    if (phase == 2 && g_document) g_document->toolPhase = 3;
+    if (phase != 2 || !g_document) return;
+    g_document->toolPhase = 3;
+    // The release may have changed what lies under the pointer (the wall just drawn ends
+    // there): the read-out is taken again from the model as the release left it, so that it
+    // says where a press here, without a move, lands.
+    if (endsGesture && snapped && g_document == d && d->currentTool == id) {
+        PointerPoint(d, x, y);
+        ShowPointerReadout(&d->currentPoint);
+    }
 }
 
 void ToolNoOp() { ShowPrompt(1129, ""); }

@@ -96,6 +96,11 @@ struct Snapper {
     double tolerance;
     double best = DBL_MAX;
     SegmentRecord remembered{};
+    // An end or corner within the tolerance is what the user aims at: once one holds the
+    // point, no edge takes it, however near it passes (the axis beside a wall's end, the
+    // next wall's axis at a corner), and only a nearer vertex does. A press on a drawn end
+    // lands on it, where the read-out said it would, not a pixel along the edge.
+    bool atVertex = false;
 
     Snapper(Vec4* p, double t) : point(p), in(*p), tolerance(t) {}
 
@@ -115,7 +120,7 @@ struct Snapper {
         if (snapped) *snapped = false;
         if (where != SEGMENT_WITHIN) return where;
         double d = Vec4Distance(&f, &in);
-        if (!(d < tolerance) || !(d < best)) return where;
+        if (atVertex || !(d < tolerance) || !(d < best)) return where;
         if (crossings && g_document->snapKind == 2) {
             Vec4 crossing;
             if (SegmentIntersect(&segment, &remembered, &crossing, nullptr, nullptr) != SEGMENT_NONE) {
@@ -144,28 +149,25 @@ struct Snapper {
     {
         double d = Vec4Distance(&measured, &in);
         if (!(d < tolerance)) return false;
-        if (g_document->pointed == element) {
-            *point = v;
-            g_document->snapKind = 0;
-            g_document->pickedVertex = index;
-        } else if (d < best) {
+        // A vertex of the element met again at the same distance (a closed contour's first
+        // point after its last) is taken again, by its own index.
+        if (!atVertex || d < best || (d == best && g_document->pointed == element)) {
             *point = v;
             g_document->pointed = element;
             best = d;
             g_document->snapKind = 0;
-            g_document->pickedVertex = index;
+            if (index != KEEP_INDEX) g_document->pickedVertex = index;
+            atVertex = true;
         }
         return true;
     }
 
-    // Beams and walls: the axis, or its ends when the foot falls off the axis.
+    // Beams and walls: an end within the tolerance, or else the axis.
     int32_t Axis(const Vec4& start, const Vec4& end, ElementHeader* element, bool* snapped, Vec4* foot)
     {
-        int32_t where = Edge(start, end, element, true, snapped, foot);
-        if (where != SEGMENT_WITHIN) {
-            if (!Vertex(start, element, 0)) Vertex(end, element, 1);
-        }
-        return where;
+        Vertex(start, element, 0);
+        Vertex(end, element, 1);
+        return Edge(start, end, element, true, snapped, foot);
     }
 };
 
@@ -346,13 +348,7 @@ bool SnapRaster(RasterRecord* raster, Snapper& snap)
         Vec4 world = anchor->imagePoint;
         world.w = 1.0;
         Vec4Transform(&world, &toWorld);
-        double distance = Vec4Distance(&world, &snap.in);
-        if (distance < snap.tolerance && distance < snap.best) {
-            *snap.point = world;
-            d->pointed = anchor;
-            snap.best = distance;
-            d->snapKind = 0;
-        }
+        snap.Vertex(world, anchor, KEEP_INDEX);
     }
     return inside;
 }

@@ -21,6 +21,7 @@
 #include "model/wall.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
+#include "tests/support/room_walls.h"
 #include "views/plan_view_state.h"
 #include "widgets/prompts.h"
 
@@ -37,22 +38,22 @@ wxPoint OnScreen(wxWindow* plan, double x, double y)
     return ToolkitWidgetScreenRect(plan->GetHandle()).GetPosition() + pixel;
 }
 
-// Presses the left button at `from`, moves the pointer to `to` with the button held and
-// releases it there, each step handled before the next, as a hand draws.
+// Moves the pointer to `from` and presses the left button there at once, moves it to `to`
+// in steps with the button held and releases it there: the events come one after the other
+// through the display server, as a quick hand (or xdotool) sends them, and are handled
+// afterwards.
 void Drag(wxPoint from, wxPoint to)
 {
     wxUIActionSimulator sim;
-    for (const wxPoint& at : {from, from + (to - from) / 2, to}) {
-        sim.MouseMove(at);
-        RunEventsUntilSettled();
-        if (at == from) {
-            sim.MouseDown();
-            RunEventsUntilSettled();
-        }
-    }
+    sim.MouseMove(from);
+    sim.MouseDown();
+    for (int k = 1; k <= 4; ++k) sim.MouseMove(from + (to - from) * k / 4);
     sim.MouseUp();
     RunEventsUntilSettled();
 }
+
+// The plan's coordinates read-out (the status bar's third field).
+wxString Readout(qoDesk* desk) { return desk->GetStatusBar()->GetStatusText(2); }
 
 // What decides where the plan draws the model: its view matrix and its window on the
 // screen.
@@ -97,11 +98,13 @@ protected:
 
 }  // namespace
 
-// A room of 4 x 3 m drawn corner to corner by four drags with the Wall tool: the scale field
-// reads the plan's own scale before and after, the first wall moves neither the plan's view
-// nor its pane, every corner stays drawn where it was
-// aimed at, and each wall starts where the one before it ends, the last one closing the
-// room where the first began, within the reach of the pointer's snap.
+// A room of 4 x 3 m drawn corner to corner by four drags with the Wall tool, the grid snap
+// on: the scale field reads the plan's own scale before and after, the first wall moves
+// neither the plan's view nor its pane, every corner stays drawn where it was aimed at.
+// Each wall after the first is pressed where the one before was released, the read-out
+// still showing that wall's end: it starts on the point the read-out says, the previous
+// wall's end, and the last one closes the room where the first began; every corner is
+// joined.
 TEST_F(RealInputUserPlan, ARoomDrawnByDragsClosesAndThePlanStaysStill)
 {
     for (int32_t language : {1, 2}) {
@@ -114,39 +117,42 @@ TEST_F(RealInputUserPlan, ARoomDrawnByDragsClosesAndThePlanStaysStill)
         ASSERT_TRUE(session_.ChooseMenuItem(TOOL_WALL));
         ASSERT_EQ(g_document->currentTool, TOOL_WALL);
 
+        // The grid snap is on, as a new document has it.
+        ASSERT_NE(g_document->snapStep.x, 0.0);
+        ASSERT_NE(g_document->snapStep.y, 0.0);
         const double corners[4][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
         const PlanPlace before = PlanPlaceNow(plan);
         std::vector<wxPoint> aims;
         for (const auto& c : corners) aims.push_back(OnScreen(plan, c[0], c[1]));
         ASSERT_TRUE(before.window.Contains(aims[2])) << "the room lies in the plan";
-        // The pointer over the plan: the scale field reads the plan's scale, and goes on
-        // reading it through the room.
+        // The pointer over the plan (at the room's far corner: the first drag moves it to
+        // the first corner and presses there at once): the scale field reads the plan's
+        // scale, and goes on reading it through the room.
         const wxString scaleField = ScaleReadout(before.view);
-        wxUIActionSimulator().MouseMove(aims[0]);
+        wxUIActionSimulator().MouseMove(aims[2]);
         RunEventsUntilSettled();
         EXPECT_EQ(desk->GetStatusBar()->GetStatusText(4), scaleField) << "before the first wall";
 
+        // What the read-out said before each wall's press.
+        std::vector<wxString> saidBefore(4);
         Drag(aims[0], aims[1]);
         ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
         ExpectSamePlace(plan, before, aims, "by the first wall");
-        for (int k = 1; k < 4; ++k) Drag(aims[static_cast<size_t>(k)], aims[static_cast<size_t>((k + 1) % 4)]);
+        for (size_t k = 1; k < 4; ++k) {
+            saidBefore[k] = Readout(desk);
+            EXPECT_EQ(saidBefore[k].utf8_string(), CoordinatesReadout(corners[k][0], corners[k][1], 0.0).utf8_string())
+                << "before wall " << k;
+            Drag(aims[k], aims[(k + 1) % 4]);
+        }
         ExpectSamePlace(plan, before, aims, "by the room");
         EXPECT_EQ(desk->GetStatusBar()->GetStatusText(4), scaleField) << "after the room";
 
-        // The snap's reach in model units, as the Wall tool's pointer has it.
-        double scale[3];
-        Mat4GetScale(scale, &g_document->transforms[0].view);
-        const double reach = g_document->pickTolerance / scale[0];
-        std::vector<WallRecord*> walls;
-        for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) walls.push_back(w);
-        ASSERT_EQ(walls.size(), 4u);
-        for (size_t k = 0; k < 4; ++k) {
-            const Vec4 corner = Vec4Make(corners[k][0], corners[k][1], 0.0);
-            EXPECT_LT(Vec4Distance(&walls[k]->start, &corner), reach) << "wall " << k << " starts off its corner";
-            const WallRecord* next = walls[(k + 1) % 4];
-            EXPECT_LT(Vec4Distance(&walls[k]->end, &next->start), reach)
-                << "wall " << k << " ends at (" << walls[k]->end.x << ", " << walls[k]->end.y << "), the next starts at ("
-                << next->start.x << ", " << next->start.y << ")";
+        EXPECT_TRUE(WallsCloseARoom(4, corners));
+        for (size_t k = 1; k < 4; ++k) {
+            const WallRecord* w = ListItemAs<WallRecord>(g_document->currentFloor->walls, static_cast<uint32_t>(k));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(CoordinatesReadout(w->start.x, w->start.y, w->start.z).utf8_string(), saidBefore[k].utf8_string())
+                << "wall " << k << " starts elsewhere than the read-out said";
         }
         EXPECT_NE(session_.Screenshot(language == 1 ? "plan_room_arabic" : "plan_room_english"), "");
     }

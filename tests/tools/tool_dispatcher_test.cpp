@@ -144,8 +144,9 @@ TEST_F(DispatcherTest, GestureInThePlanKeepsStartAndDragAndEndsHovering)
     EXPECT_EQ(g_document->currentPoint.z, 0.0);  // the plan drops the unprojected depth
     EXPECT_EQ(g_document->toolPhase, 3);
     EXPECT_EQ(g_document->snapKind, 5);  // snapped to the grid on the way
-    // Every conversion unprojects at window depth 0 without reading the depth buffer.
-    EXPECT_EQ(unprojectDepths, std::vector<double>(4, 0.0));
+    // Every conversion unprojects at window depth 0 without reading the depth buffer; the
+    // release converts twice, for the tool and for the read-out after it.
+    EXPECT_EQ(unprojectDepths, std::vector<double>(5, 0.0));
     EXPECT_EQ(g_depthReads, 0);
 }
 
@@ -182,14 +183,22 @@ TEST_F(DispatcherTest, PanAndZoomConvertWithoutSnapping)
     EXPECT_EQ(g_document->pickedVertex, 1);
 }
 
-TEST_F(DispatcherTest, HoverShowsTheReadOutBeforeTheToolOthersDoNot)
+// A hover shows the read-out before the tool; the release of a press shows it after the
+// tool, for the model as the release left it; a press, a drag and a command posted at its
+// release alone show none.
+TEST_F(DispatcherTest, HoverShowsTheReadOutBeforeTheToolAndAReleaseAfterIt)
 {
     ToolDispatcher(1, 1, 0);
     ToolDispatcher(1, 1, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tool", "tool"}));
     ToolDispatcher(1, 1, 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"tool", "tool", "tool"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"tool", "tool", "tool", "readout"}));
+    calls.clear();
     ToolDispatcher(1, 1, 3);
-    EXPECT_EQ(calls, (std::vector<std::string>{"tool", "tool", "tool", "readout", "tool"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"readout", "tool"}));
+    calls.clear();
+    ToolDispatcher(1, 1, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tool"}));
 }
 
 TEST_F(DispatcherTest, UnknownViewKindLeavesThePointAndThePickState)

@@ -186,7 +186,7 @@ TEST_F(SnapTest, PlanCases)
         {"grid against the world origin", Vec4Make(0, 0, 0), 1.14, 20.9, 1.0, 21.0, 5, 0, -1},
         {"nearer the second of two crossing walls", Vec4Make(0, 0, 0), 5.05, 0.1, 5.0, 0.0, 3, 2, -1},
         {"nearer the first of two crossing walls", Vec4Make(0, 0, 0), 5.1, 0.05, 5.1, 0.0, 2, 1, -1},
-        {"near a wall's end, foot on the wall", Vec4Make(0, 0, 0), 9.95, 0.1, 9.95, 0.0, 2, 1, -1},
+        {"near a wall's end, foot on the wall", Vec4Make(0, 0, 0), 9.95, 0.1, 10.0, 0.0, 0, 1, 1},
         {"beyond a wall's end", Vec4Make(0, 0, 0), 10.1, 0.05, 10.0, 0.0, 0, 1, 1},
         {"before a wall's start", Vec4Make(0, 0, 0), -0.1, 0.05, 0.0, 0.0, 0, 1, 0},
         {"near an opening's start", Vec4Make(0, 0, 0), 7.1, 0.05, 7.0, 0.0, 0, 3, 0},
@@ -209,6 +209,7 @@ TEST_F(SnapTest, PlanCases)
         {"on a slab's first side", Vec4Make(0, 0, 0), 52.0, 0.1, 52.0, 0.0, 2, 8, 1},
         {"near a slab's second corner", Vec4Make(0, 0, 0), 54.1, -0.1, 54.0, 0.0, 0, 8, 1},
         {"near a slab's first corner", Vec4Make(0, 0, 0), 49.9, -0.1, 50.0, 0.0, 0, 8, 0},
+        {"near a slab's corner, nearer its next side", Vec4Make(0, 0, 0), 53.95, 0.1, 54.0, 0.0, 0, 8, 1},
         {"inside a smoothed slab's bulge", Vec4Make(0, 0, 0), 62.0, -0.25, 62.0, -0.25, 1, 9, -1},
         {"near a smoothing sample of a slab", Vec4Make(0, 0, 0), 62.0, -0.6, 62.0, -0.5, 2, 9, 1},
         {"near a curve's first point", Vec4Make(0, 0, 0), 49.9, 10.05, 50.0, 10.0, 0, 10, 0},
@@ -239,6 +240,37 @@ TEST_F(SnapTest, PlanCases)
         EXPECT_NEAR(p.z, c.ez, 1e-9) << c.what;
         EXPECT_EQ(g_document->snapKind, c.kind) << c.what;
         EXPECT_EQ(g_document->pointed, picked[c.picked]) << c.what;
+        EXPECT_EQ(g_document->pickedVertex, c.index) << c.what;
+    }
+}
+
+// Where a wall ends and the next begins, the point within the tolerance of the corner goes to
+// the corner, whichever axis passes nearer; off the corner the axis takes it.
+TEST_F(SnapTest, ACornerOfTwoWallsHoldsThePointAgainstTheirAxes)
+{
+    WallRecord* a = AddWall(196, 0, 200, 0);
+    WallRecord* b = AddWall(200, 0, 200, 4);
+    ASSERT_NE(a->endJunction, nullptr);
+    struct {
+        const char* what;
+        double x, y, ex, ey;
+        int32_t kind;
+        WallRecord* pointed;
+        int32_t index;
+    } cases[] = {
+        {"inside the corner, feet on both axes", 199.9, 0.1, 200.0, 0.0, 0, a, 1},
+        {"past the first wall's end, near the second's axis", 200.05, 0.15, 200.0, 0.0, 0, a, 1},
+        {"before the second wall's start, near the first's axis", 199.85, -0.03, 200.0, 0.0, 0, a, 1},
+        {"on the second wall's axis, past the corner's tolerance", 200.05, 0.5, 200.0, 0.5, 2, b, -1},
+        {"near the second wall's far end, foot on it", 199.9, 3.9, 200.0, 4.0, 0, b, 1},
+    };
+    for (const auto& c : cases) {
+        Vec4 p = Vec4Make(c.x, c.y, 0);
+        ToolSnapPlan(&p);
+        EXPECT_EQ(p.x, c.ex) << c.what;
+        EXPECT_EQ(p.y, c.ey) << c.what;
+        EXPECT_EQ(g_document->snapKind, c.kind) << c.what;
+        EXPECT_EQ(g_document->pointed, c.pointed) << c.what;
         EXPECT_EQ(g_document->pickedVertex, c.index) << c.what;
     }
 }
