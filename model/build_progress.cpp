@@ -26,7 +26,8 @@ int32_t BuildProgressPercent(uint64_t begun, uint64_t total, uint64_t charged, u
 {
     if (!total) return 1;
     begun = std::min(begun, total);
-    const double within = begun ? static_cast<double>(charged) / (static_cast<double>(charged) + std::max<double>(estimate, 1)) : 0.0;
+    const double work = static_cast<double>(charged);
+    const double within = begun ? work / (work + std::max<double>(static_cast<double>(estimate), 1)) : 0.0;
     const double done = (begun ? static_cast<double>(begun - 1) : 0.0) + within;
     return std::clamp(1 + static_cast<int32_t>(98.0 * done / static_cast<double>(total)), 1, 99);
 }
