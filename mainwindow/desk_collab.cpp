@@ -14,6 +14,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/io/collab_frames.h"
 #include "model/maquette.h"
@@ -93,8 +94,10 @@ void qoDesk::KeepGivenUpNotice()
     bar->KeepPrompt(
         notice, [] { return MaquetteGivenUpCount() > 0; }, true,
         [] { return wxString::Format("%zu", MaquetteGivenUpCount()); });
-    // An export's word on the elements it left out says it once, with their count.
-    bar->KeptSaidBy(notice, {MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP), MessageText(MSG_NOTHING_BUT_GIVEN_UP)});
+    // An export's word on the elements it left out, or a stopped Run's, says it once, with
+    // their count.
+    bar->KeptSaidBy(notice, {MessageText(MSG_EXPORT_WITHOUT_GIVEN_UP), MessageText(MSG_NOTHING_BUT_GIVEN_UP),
+                             MessageText(MSG_RUN_STOPPED)});
 }
 
 void qoDesk::KeepSectionNotices()

@@ -11,6 +11,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/prompt_box.h"
 #include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/selection.h"
@@ -73,7 +74,7 @@ void qoDesk::OnViewCommand(wxCommandEvent& event)
         UserBuildStops stops;
         RunScriptPrelude();
         EvaluateScript(g_document && g_document->scriptText ? g_document->scriptText : "", 0);
-        UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
+        UserRunBuild(dynamic_cast<qoStatusBar*>(GetStatusBar()));
         return;
     }
     default: break;

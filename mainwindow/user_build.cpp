@@ -1,7 +1,14 @@
 #include "mainwindow/user_build.h"
 
+#include <string>
+
+#include "base/services.h"
+#include "base/view_bits.h"
 #include "base/work.h"
+#include "mainwindow/prompt_box.h"
+#include "model/maquette.h"
 #include "widgets/ports.h"
+#include "widgets/texts.h"
 
 UserBuildStops::UserBuildStops(bool user)
 {
@@ -15,4 +22,15 @@ UserBuildStops::~UserBuildStops()
     if (!m_escape) return;
     m_escape.reset();
     if (g_ports.escapeWorkEnds) g_ports.escapeWorkEnds();
+}
+
+void UserRunBuild(qoStatusBar* bar)
+{
+    const uint64_t stops = g_workStops;
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
+    if (g_workStops != stops) {
+        ShowPrompt(MSG_RUN_STOPPED, std::to_string(MaquetteGivenUpCount()).c_str());
+    } else if (bar && bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED))) {
+        bar->WritePrompt(wxString(), wxString(), false);
+    }
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include "base/work.h"
 
+class qoStatusBar;
+
 // Units of work between two reads of Escape: well under a quarter of a second of the kernel's
 // dearest units (a solid's faces made one by one, a triangulation's points inserted) on a
 // loaded machine, where four times as many kept a cut or a slab's caps from reading it for a
@@ -28,3 +30,12 @@ public:
 private:
     std::optional<WorkEscapeStops> m_escape;
 };
+
+// "Run stopped, elements left without 3D (Run builds them):" and their count.
+constexpr int32_t MSG_RUN_STOPPED = 1393;
+
+// Run's build once its script has run: the whole model, the given-up elements included, and
+// what the views make of it. Stopped (Escape), it says on the prompt line of `bar` that Run
+// stopped and how many elements it left without 3D; whole, it takes that word of an earlier
+// Run off the line.
+void UserRunBuild(qoStatusBar* bar);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "base/tool_ids.h"
 #include "base/work.h"
 #include "model/beam.h"
+#include "model/build_progress.h"
 #include "model/document.h"
 #include "model/element_id.h"
 #include "model/elevation.h"
@@ -214,12 +216,9 @@ bool Build::Waits(const void* element) const
     return !g_cache.buildsDeferred || d->owner != g_cache.owner;
 }
 
-void Build::Walked() const
+void Build::Walked(const void* element) const
 {
-    if (!walkTotal) return;
-    ++walked;
-    // Above 0 from the first, below 100 to the last: the gauge shows while the walk goes on.
-    ShowProgress(static_cast<int32_t>(std::clamp<size_t>(100 * walked / walkTotal, 1, 99)));
+    if (gauge) gauge->Begin(element);
 }
 
 void Build::Made(const void* element) const
@@ -286,12 +285,12 @@ void BuildLater(Build& build, std::vector<Build::Later>& later)
     if (!later.empty() && g_workStops == build.stops) {
         const uint64_t stops = g_workStops;
         WorkEscapeStops escape(ESCAPE_READ_UNITS, false);
+        BuildProgress gauge(later.size());
         MaterialRecord* air = Air();
         build.late = true;
         for (size_t k = 0; k < later.size() && g_workStops == stops; k++) {
-            // Above 0 from the first: the gauge shows while the first is made.
-            ShowProgress(static_cast<int32_t>(std::max<size_t>(1, 100 * k / later.size())));
             const Build::Later& l = later[k];
+            gauge.Begin(l.element);
             build.level = l.level;
             switch (l.kind) {
             case KIND_WALL: build.Wall(static_cast<WallRecord*>(l.element)); break;
@@ -678,7 +677,12 @@ int32_t Rebuild(bool outside, bool noted = false)
     if (outside) build.made = &g_cache.made;
     if (!outside && g_cache.wholeChosen) build.walkTotal = ElementsToWalk();
     g_cache.wholeChosen = false;
-    BuildAll(build);
+    {
+        std::optional<BuildProgress> gauge;
+        if (build.walkTotal) build.gauge = &gauge.emplace(build.walkTotal);
+        BuildAll(build);
+        build.gauge = nullptr;
+    }
     if (build.walkTotal) ShowProgress(0);
     g_cache.active = false;
     // What was not kept goes; what was stays listed, still sorted, for MaquetteKept.

@@ -25,6 +25,7 @@
 #include "model/palette.h"
 #include "model/task.h"
 
+class BuildProgress;
 struct BeamRecord;
 struct FloorRecord;
 struct JunctionRecord;
@@ -262,10 +263,10 @@ struct Build {
     bool late = false;  // making them now
     uint64_t lateStops = 0;  // stops told while making them
     // A build the user chose whole (Run, a project opened or reverted) tells its progress by
-    // the elements it walks, of `walkTotal`; none when zero.
+    // the elements it walks, of `walkTotal`, and the work of each; none when zero.
     size_t walkTotal = 0;
-    mutable size_t walked = 0;
-    void Walked() const;
+    BuildProgress* gauge = nullptr;
+    void Walked(const void* element) const;
 
     // An element whose solids its procedure makes, with describe(key) adding every value
     // those solids depend on. A full keeping rebuild records the key; an outside one
@@ -338,7 +339,7 @@ struct Build {
         }
         key << level;
         g_cache.visits++;
-        if (!joint) Walked();
+        if (!joint) Walked(element);
         if (!joint && Waits(element)) {
             Unmake(element);
             return;
@@ -412,7 +413,7 @@ struct Build {
     {
         key << level;
         g_cache.visits++;
-        Walked();
+        Walked(element);
         if (Waits(element)) return;
         uint32_t before = solids->count;
         make();

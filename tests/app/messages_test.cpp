@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/application.h"
+#include "mainwindow/user_build.h"
 #include "model/messages.h"
 #include "tests/support/saved_language.h"
 
@@ -45,4 +48,21 @@ TEST_F(GetMessageTest, MissingEntriesAndUnknownLanguagesGiveTheEmptyString)
         EXPECT_TRUE(qoApplication::GetMessage(853).empty()) << language;
         EXPECT_TRUE(qoApplication::GetMessage(586).empty()) << language;
     }
+}
+
+// A stopped Run's word in every language: its own text, naming the command as its menu item
+// does, and ending where the count of the elements it left follows.
+TEST_F(GetMessageTest, AStoppedRunIsSaidInEveryLanguage)
+{
+    std::set<wxString> texts;
+    for (int32_t language : {1, 2, 3, 4}) {
+        g_language = language;
+        const wxString said = qoApplication::GetMessage(MSG_RUN_STOPPED);
+        wxString run = qoApplication::GetMessage(806);
+        run.Replace("&", "");
+        EXPECT_NE(said.Find(run), wxNOT_FOUND) << language << ": " << said;
+        EXPECT_EQ(said.Last(), ':') << language;
+        texts.insert(said);
+    }
+    EXPECT_EQ(texts.size(), 4u);
 }

@@ -17,6 +17,7 @@
 #include "desk_commands_support.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/maquette.h"
@@ -173,6 +174,14 @@ protected:
         EXPECT_EQ(MaquetteGivenUpCount(), 1u);
         EXPECT_TRUE(Bar(d)->KeepsPrompt(MessageText(MSG_GIVEN_UP)));
     }
+    // What the line says once Run was stopped: that it stopped, and how many elements it left
+    // without 3D, said once.
+    static void ExpectRunSaidStopped(qoDesk* d, size_t left)
+    {
+        const wxString line = Bar(d)->PromptAsDrawn();
+        EXPECT_EQ(Bar(d)->GetStatusText(1), MessageText(MSG_RUN_STOPPED) + wxString::Format(" %zu", left)) << line;
+        EXPECT_EQ(line.Find(MessageText(MSG_GIVEN_UP)), wxNOT_FOUND) << "the elements left are said twice: " << line;
+    }
 };
 
 // Presses real keys through the display server: alone on the display.
@@ -200,10 +209,110 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
     ASSERT_TRUE(Tapper::tapped) << "Run read Escape " << Tapper::reads << " times";
     ExpectStoppedByTheTap(d, slab);
     ASSERT_TRUE(RunEventsUntilSettled());
+    ExpectRunSaidStopped(d, 1);
 
     Choose(d, CMD_RUN);
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    EXPECT_EQ(Bar(d)->PromptAsDrawn().Find(MessageText(MSG_RUN_STOPPED)), wxNOT_FOUND) << "Run, whole, still says it stopped";
+}
+
+namespace {
+// Clicks the first button at a point of the screen, through the display server, at read
+// `clickAt` of the key while the build of `slab` runs: the window is not back in its event
+// loop. Records whether the slab was still unbuilt then.
+struct Clicker {
+    static inline FakeKeyboard* keyboard = nullptr;
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline int clickAt = 0, reads = 0;
+    static inline int32_t slab = -1;
+    static inline wxPoint where;
+    static inline bool clicked = false, slabUnbuiltWhenClicked = false;
+    Clicker(FakeKeyboard* k, int at, int32_t id, wxPoint point)
+    {
+        keyboard = k;
+        clickAt = at;
+        slab = id;
+        where = point;
+        reads = 0;
+        clicked = slabUnbuiltWhenClicked = false;
+        real = g_services.IsKeyDown;
+        g_services.IsKeyDown = Read;
+    }
+    ~Clicker() { g_services.IsKeyDown = real; }
+    static int32_t Read(int32_t which)
+    {
+        if (which == 1 && ++reads == clickAt) {
+            clicked = true;
+            slabUnbuiltWhenClicked = SolidsOwnedBy(slab) == 0;
+            keyboard->ClickAtOnce(where.x, where.y);
+            EXPECT_TRUE(SyncToolkitDisplay());
+        }
+        return real(which);
+    }
+};
+}  // namespace
+
+// Run started by its key (Ctrl+E, pressed on the display server), and a click on the File
+// menu's title while it builds a slow slab: the click reaches the menu, which opens once the
+// window is back in its event loop, and the build it came during goes on whole.
+TEST_F(RealInputRunEscape, AClickOnAMenuDuringRunsBuildOpensIt)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    TestDesk desk;
+    qoDesk* d = Shown(desk);
+    d->Move(0, 0);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    wxMenuBar* bar = d->GetMenuBar();
+    wxMenu* opened = nullptr;
+    bool closed = false;
+    d->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        opened = event.GetMenu();
+        closed = false;
+        event.Skip();
+    });
+    d->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        closed = true;
+        event.Skip();
+    });
+    // The File title at the bar's reading start (the frame at the screen's origin).
+    const wxPoint title(g_language == 1 ? d->GetSize().x - 15 : 15, bar->GetScreenRect().GetTop() + bar->GetSize().y / 2);
+    // The display server may swallow the first click on a window it has just mapped: the
+    // menu is opened and put away once before Run.
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        d->Raise();
+        keyboard.ClickAtOnce(title.x, title.y);
+        RunEventsUntilSettled();
+    }
+    ASSERT_EQ(opened, bar->GetMenu(0)) << "the File menu does not open even before Run";
+    keyboard.Press(kEscape, true);
+    keyboard.Press(kEscape, false);
+    ASSERT_TRUE(RunEventsUntil([&] { return closed; }, 20000));
+    const wxRect frame = d->GetScreenRect();
+    keyboard.MoveTo(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    ASSERT_TRUE(RunEventsUntilSettled());
+
+    opened = nullptr;
+    const int32_t slab = GivenUpSlab();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    {
+        Clicker click(&keyboard, 2, slab, title);
+        keyboard.Press(kControlLeft, true);
+        keyboard.Press('e', true);
+        keyboard.Press('e', false);
+        keyboard.Press(kControlLeft, false);
+        EXPECT_TRUE(RunEventsUntil([&] { return opened != nullptr; }, 60000)) << "the click was lost";
+        ASSERT_TRUE(Clicker::clicked) << "Run read Escape " << Clicker::reads << " times";
+    }
+    EXPECT_TRUE(Clicker::slabUnbuiltWhenClicked) << "the click came after Run's build";
+    EXPECT_GT(SolidsOwnedBy(slab), 0u) << "the click stopped Run";
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+    EXPECT_EQ(opened, bar->GetMenu(0));
+    keyboard.Press(kEscape, true);
+    keyboard.Press(kEscape, false);
+    EXPECT_TRUE(RunEventsUntil([&] { return closed; }, 20000));
+    RunEventsUntilSettled();
 }
 
 namespace {
@@ -499,22 +608,38 @@ wxRect OnScreen(wxWindow* window)
     return rect.IsEmpty() ? window->GetScreenRect() : rect;
 }
 
-// Reads the status bar off the screen the first time the build tells progress.
+// Reads the status bar off the screen the first time the build tells progress of at least
+// `from` (above 1: in the stretch of the given-up elements, once the gauge went back after
+// the walk of the rest); records what the gauge is told.
 struct GaugeProbe {
     static inline void (*shown)(int32_t) = nullptr;
     static inline qoStatusBar* bar = nullptr;
     static inline wxImage picture;
-    static inline int32_t percent = 0;
-    explicit GaugeProbe(qoStatusBar* b)
+    static inline int32_t percent = 0, from = 1;
+    static inline bool back = false;
+    static inline std::vector<int32_t> told;
+    explicit GaugeProbe(qoStatusBar* b, int32_t at = 1)
     {
         bar = b;
         picture = wxImage();
         percent = 0;
+        from = at;
+        back = false;
+        told.clear();
         shown = g_services.ShowProgress;
         g_services.ShowProgress = [](int32_t p) {
             shown(p);
-            if (p <= 0 || picture.IsOk()) return;
+            const bool wentBack = !told.empty() && p > 0 && p < told.back();
+            told.push_back(p);
+            if (wentBack) back = true;
+            if (p < from || picture.IsOk() || (from > 1 && !back)) return;
             percent = p;
+            // The bar paints a moving gauge a few times a second: this value is painted now,
+            // as a gauge that appears is, so that the picture shows it.
+            if (from > 1) {
+                bar->SetProgress(0);
+                bar->SetProgress(p);
+            }
             // What the window sent the server is drawn before the picture is taken.
             SyncToolkitDisplay();
             picture = CaptureScreen(OnScreen(bar));
@@ -568,6 +693,83 @@ TEST_F(ScreenshotRunProgress, TheGaugeIsOnScreenWhileRunBuilds)
         EXPECT_TRUE(picture.SaveFile(ScreenshotFolder() + "/" + name + ".png", wxBITMAP_TYPE_PNG));
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(d, name + "_after").empty());
+    }
+}
+
+// Run of one slab of many slits: the gauge moves as the slab is built, never back, and is put
+// away at the end; the gauge half way is on screen, in either language.
+TEST_F(ScreenshotRunProgress, TheGaugeMovesThroughOneSlabsBuild)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        wxImage started, moved;
+        {
+            GaugeProbe probe(Bar(d));
+            Choose(d, CMD_RUN);
+            started = GaugeProbe::picture;
+        }
+        ASSERT_TRUE(RunEventsUntilSettled());
+        std::vector<int32_t> told;
+        {
+            // Another given up: the picture once the gauge has moved on in its build.
+            GivenUpSlab();
+            ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+            GaugeProbe probe(Bar(d), 20);
+            Choose(d, CMD_RUN);
+            moved = GaugeProbe::picture;
+            told = GaugeProbe::told;
+        }
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        ASSERT_TRUE(started.IsOk());
+        ASSERT_TRUE(moved.IsOk()) << "the gauge never came to 20 %";
+        EXPECT_GT(PixelsChanged(started, moved), 0) << "the gauge on screen stood still";
+        // What the slab's build told: from where the gauge went back after the walk of the
+        // rest to the gauge put away.
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), 0);
+        const auto end = std::find(told.begin(), told.end(), 0);
+        auto back = end;
+        while (back != told.begin() && (back == end || *(back - 1) < *back)) --back;
+        const std::vector<int32_t> slabs(back, end);
+        EXPECT_EQ(slabs.front(), 1) << ::testing::PrintToString(told);
+        EXPECT_GE(slabs.size(), 10u) << "the gauge stood still through the slab: " << ::testing::PrintToString(told);
+        const wxString name = language == 1 ? "run_gauge_moved_ar" : "run_gauge_moved_en";
+        EXPECT_TRUE(moved.SaveFile(ScreenshotFolder() + "/" + name + ".png", wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
+}
+
+// Run stopped (here by a stop seam at every charge, as a held Escape stops it) says on the
+// line that it stopped, and how many elements it left without 3D, in either language; Run
+// whole takes it off.
+TEST_F(ScreenshotRunProgress, AStoppedRunIsSaid)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        {
+            bool (*outer)(uint64_t) = g_workShouldStop;
+            g_workShouldStop = [](uint64_t) { return true; };
+            Choose(d, CMD_RUN);
+            g_workShouldStop = outer;
+        }
+        EXPECT_EQ(SolidsOwnedBy(slab), 0u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        ExpectRunSaidStopped(d, 1);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "run_stopped_ar" : "run_stopped_en").empty());
+        Choose(d, CMD_RUN);
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        EXPECT_EQ(Bar(d)->PromptAsDrawn().Find(MessageText(MSG_RUN_STOPPED)), wxNOT_FOUND);
     }
 }
 
