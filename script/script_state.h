@@ -198,6 +198,17 @@ ScriptState* ScriptStateDefault();
 // sandbox for a text from outside was made for.
 ScriptState* ScriptStateHome();
 
+// Whether the state's texts are applied by every copy of a shared document alike: a peer's,
+// or those of no known source, which nobody of this copy chose to run. What such a text reads
+// must be what every copy shares (the document and the source's own state): never what a
+// copy holds of its own (the user's variables, templates, current task, date, language).
+inline bool ScriptStateEveryCopy(const ScriptState* state)
+{
+    return state->source == SCRIPT_SOURCE_PEER || state->source == SCRIPT_SOURCE_ONCE;
+}
+// The same for the text under evaluation (the current state's).
+inline bool ScriptEveryCopyText() { return ScriptStateEveryCopy(g_scriptState); }
+
 // A name that stands for one member of the current state wherever a variable of that
 // name was used: read, assigned, dereferenced, indexed and called like the member.
 template <typename T, T ScriptState::*Member>

@@ -19,6 +19,10 @@ struct Transaction;
 // is on: the model's walk camera unless a test points it elsewhere; null: there is none.
 extern CameraRecord* g_toolWalkCamera;
 
+// "Alert! A field of an element cannot be edited while connected: ...": a value edit of
+// the document's elements while connected, which no text of the session carries.
+constexpr int32_t PROPERTY_EDIT_WHILE_CONNECTED = 1371;
+
 void ToolPropertyEdit();
 void ToolMoveToCurrentFloor();
 void ToolSkillLearning();
