@@ -112,6 +112,12 @@ double* Variables(uint32_t* count)
     return *count ? g_variables : nullptr;
 }
 
+void SelectFirstWall()
+{
+    SelectionClear();
+    if (g_document->currentFloor->walls->head) static_cast<WallRecord*>(g_document->currentFloor->walls->head->item)->selected = 1;
+}
+
 // The document both copies hold when the session begins, and what copy 1 then holds of its own.
 void MakeCopy(const Own& own)
 {
@@ -139,11 +145,6 @@ void MakeCopy(const Own& own)
     CameraRecord* camera = CameraCopy(g_document->cameraTemplate);
     ListAppend(camera->group->members, camera);
     ListAppend(g_document->cameras, camera);
-    if (own.views) {
-        DocumentSetCurrentFloor(floor);
-        DocumentSetCurrentElevation(elevation);
-        DocumentSetCurrentCamera(camera);
-    }
     g_siteSun.year = 2026, g_siteSun.month = 3, g_siteSun.day = 4;
     g_services.Now = [] { return static_cast<time_t>(1700000000); };
     g_language = own.french ? 3 : 2;
@@ -164,11 +165,7 @@ void MakeCopy(const Own& own)
     if (own.edit) {
         const double height = g_document->wallTemplate->height;
         g_services.ShowPrompt = [](int32_t message, const char*) { s_lastPrompt = message; };
-        SelectionClear();
-        for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) {
-            w->selected = 1;
-            break;
-        }
+        SelectFirstWall();
         g_document->wallTemplate->height = 5;
         g_document->currentTool = TOOL_WALL_HEIGHT;
         g_document->toolPhase = 2;
@@ -176,11 +173,12 @@ void MakeCopy(const Own& own)
         g_document->wallTemplate->height = height;
         SelectionClear();
     }
-    if (own.selection)
-        for (WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) {
-            w->selected = 1;
-            break;
-        }
+    if (own.selection) SelectFirstWall();
+    if (own.views) {
+        DocumentSetCurrentFloor(floor);
+        DocumentSetCurrentElevation(elevation);
+        DocumentSetCurrentCamera(camera);
+    }
 }
 
 void OwnRefreshes(const Own& own)

@@ -1,0 +1,70 @@
+// A field the user edits in the inspector while connected: no text of the shared session
+// carries it, so it is not made on this copy alone. The height typed for a peer's wall leaves
+// the wall, the journal and the server as they were, the prompt line asking to disconnect; the
+// peer's undo then takes out the peer's wall here as on every other copy. Pictures of the
+// window then, in English and Arabic.
+#include <wx/grid.h>
+
+#include "collab_client_fixture.h"
+#include "inspector/inspector_form.h"
+#include "inspector/qoParameterPage.h"
+#include "tests/app/app_test_support.h"
+#include "tests/inspector/grid_typing.h"
+#include "tools/property_tools.h"
+
+namespace {
+
+// "(إلغاء)" in UTF-8.
+const char kPeersUndo[] = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
+
+class ScreenshotCollabFieldEdit : public CollabClientTest {};
+
+TEST_F(ScreenshotCollabFieldEdit, AFieldEditWhileConnectedIsRefusedAndAPeersUndoActsAlikeHere)
+{
+    CollabRelay relay;
+    auto walls = [] { return g_document->currentFloor->walls->count; };
+    static int sent;
+    sent = 0;
+    g_toolPorts.sendRemoteCommand = [](const wchar_t* text) {
+        ++sent;
+        SendRemoteCommand(text);
+    };
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        g_language = language;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        d->SetSize(0, 0, 1280, 1000);
+        d->Raise();
+        SetUserName("alice");
+        Connect(d, relay);
+        const uint32_t before = walls();
+        relay.SendToAll(CollabCommandFrame("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 12 0 16 0)"));
+        ASSERT_TRUE(RunEventsUntil([&] { return walls() == before + 1; }, kBound));
+        auto* wall = static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item);
+        SelectAlone(wall);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        qoParameterPage* inspector = d->GetParameterPage();
+        ASSERT_EQ(inspector->GetForm().shownElement, wall);
+        const int heightRow = 4;
+        ASSERT_EQ(inspector->GetGrid()->GetCellValue(heightRow, 1), "3.00");
+        const uint32_t journal = g_document->journal->count;
+
+        TypeIntoRow(inspector, heightRow, "5");
+        EXPECT_DOUBLE_EQ(wall->height, 3);
+        EXPECT_EQ(g_document->journal->count, journal);
+        EXPECT_EQ(sent, 0);
+        EXPECT_NE(PromptLine(d).Find(MessageText(PROPERTY_EDIT_WHILE_CONNECTED)), wxNOT_FOUND) << PromptLine(d);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "field_edit_connected_arabic" : "field_edit_connected_english")
+                         .empty());
+
+        // The peer's undo takes out the peer's wall, as on a copy whose user edited nothing.
+        relay.SendToAll(CollabCommandFrame(kPeersUndo));
+        ASSERT_TRUE(RunEventsUntil([&] { return walls() == before; }, kBound));
+        ScriptedPrompts prompts;
+        prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
+}
+
+}  // namespace
