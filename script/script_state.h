@@ -132,8 +132,8 @@ struct ScriptState {
     // What the random primitive of a source's texts draws from, seeded alike on every copy
     // (script_runner.cpp): never the user's generator, which the user's draws move on.
     RandomStream random;
-    // A source's model procedure runs on every refresh of the user, without the user
-    // asking: each run is charged to this account, opened afresh with a small share of work
+    // An imported file's or the links' model procedure runs on every refresh of the user,
+    // without the user asking (a peer's runs with its texts alone): each run is charged to this account, opened afresh with a small share of work
     // (about 0.2 s) and what is left of the source's share of memory. Once a run spends it,
     // the procedure is switched off for the life of the source, with a note naming the
     // source: a runaway taxes one refresh, not every one.

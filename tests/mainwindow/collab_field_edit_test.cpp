@@ -34,18 +34,10 @@ TEST_F(ScreenshotCollabFieldEdit, AFieldEditWhileConnectedIsRefusedAndAPeersUndo
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        d->SetSize(0, 0, 1280, 1000);
-        d->Raise();
-        SetUserName("alice");
-        Connect(d, relay);
-        const uint32_t before = walls();
-        relay.SendToAll(CollabCommandFrame("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 12 0 16 0)"));
-        ASSERT_TRUE(RunEventsUntil([&] { return walls() == before + 1; }, kBound));
-        auto* wall = static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item);
-        SelectAlone(wall);
-        ASSERT_TRUE(RunEventsUntilSettled());
+        WallRecord* wall = SelectAPeersWall(d, relay);
+        ASSERT_NE(wall, nullptr);
+        const uint32_t before = walls() - 1;
         qoParameterPage* inspector = d->GetParameterPage();
-        ASSERT_EQ(inspector->GetForm().shownElement, wall);
         const int heightRow = 4;
         ASSERT_EQ(inspector->GetGrid()->GetCellValue(heightRow, 1), "3.00");
         const uint32_t journal = g_document->journal->count;
@@ -62,7 +54,7 @@ TEST_F(ScreenshotCollabFieldEdit, AFieldEditWhileConnectedIsRefusedAndAPeersUndo
         relay.SendToAll(CollabCommandFrame(kPeersUndo));
         ASSERT_TRUE(RunEventsUntil([&] { return walls() == before; }, kBound));
         ScriptedPrompts prompts;
-        prompts.answers = {ANSWER_NO};
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
         Choose(d, CMD_DISCONNECT);
     }
 }
