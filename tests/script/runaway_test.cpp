@@ -160,7 +160,7 @@ TEST_F(RunawayTest, APeersRunawayModelProcedureRunsOnItsTextsRefreshAloneAndStop
              "(state userRuns (_ 0)) (state (model) (غير-قبل! userRuns (+ (قبل userRuns) 1)))",
              "(state runs (_ 0)) (state (spin) (spin)) "
              "(state model (function () (غير-قبل! runs (+ (قبل runs) 1)) (spin))) (تجديد)",
-             {kSteps}, false, 0, false, check});
+             {kSteps}, false, 0, false, check, [] { g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 20; }});
 }
 
 TEST_F(RunawayTest, AnImportedFilesRunawayModelProcedureIsSwitchedOffOnce)
