@@ -197,6 +197,21 @@ protected:
 
     uint32_t Lamps() const { return g_document->lamps->count; }
 
+    // What the client sends the server for the user's steps, counted from CountSentSteps on.
+    static int& SentSteps()
+    {
+        static int sent = 0;
+        return sent;
+    }
+    static void CountSentSteps()
+    {
+        SentSteps() = 0;
+        g_toolPorts.sendRemoteCommand = [](const wchar_t* text) {
+            ++SentSteps();
+            SendRemoteCommand(text);
+        };
+    }
+
     // Connects the window as "alice", has a peer make a wall and the user select it alone,
     // its form shown in the inspector; the wall, or null when that did not come about.
     WallRecord* SelectAPeersWall(qoDesk* d, CollabRelay& relay)

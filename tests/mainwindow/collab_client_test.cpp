@@ -1689,13 +1689,8 @@ TEST_F(ScreenshotCollabInspector, APeersUndoOfTheSelectedWallLeavesNoFormOfIt)
 {
     CollabRelay relay;
     auto walls = [] { return g_document->currentFloor->walls->count; };
-    // What the client sends the server for the user's steps.
-    static int sent;
-    sent = 0;
-    g_toolPorts.sendRemoteCommand = [](const wchar_t* text) {
-        ++sent;
-        SendRemoteCommand(text);
-    };
+    CountSentSteps();
+    int& sent = SentSteps();
     for (int language : {2, 1}) {
         SCOPED_TRACE(language);
         g_language = language;

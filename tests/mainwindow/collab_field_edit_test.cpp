@@ -23,12 +23,7 @@ TEST_F(ScreenshotCollabFieldEdit, AFieldEditWhileConnectedIsRefusedAndAPeersUndo
 {
     CollabRelay relay;
     auto walls = [] { return g_document->currentFloor->walls->count; };
-    static int sent;
-    sent = 0;
-    g_toolPorts.sendRemoteCommand = [](const wchar_t* text) {
-        ++sent;
-        SendRemoteCommand(text);
-    };
+    CountSentSteps();
     for (int language : {2, 1}) {
         SCOPED_TRACE(language);
         g_language = language;
@@ -45,7 +40,7 @@ TEST_F(ScreenshotCollabFieldEdit, AFieldEditWhileConnectedIsRefusedAndAPeersUndo
         TypeIntoRow(inspector, heightRow, "5");
         EXPECT_DOUBLE_EQ(wall->height, 3);
         EXPECT_EQ(g_document->journal->count, journal);
-        EXPECT_EQ(sent, 0);
+        EXPECT_EQ(SentSteps(), 0);
         EXPECT_NE(PromptLine(d).Find(MessageText(PROPERTY_EDIT_WHILE_CONNECTED)), wxNOT_FOUND) << PromptLine(d);
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "field_edit_connected_arabic" : "field_edit_connected_english")
                          .empty());
