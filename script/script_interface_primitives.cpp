@@ -245,7 +245,8 @@ Chromosome* UnderEvaluation() { return g_document ? g_document->currentChromosom
 ScriptCell* PrimChromosome(ScriptCell*)
 {
     Chromosome* c = UnderEvaluation();
-    if (!c || g_optimiserMode != 0 || !c->genes) return g_scriptEmptyList;
+    // The optimiser's run is this copy's own.
+    if (!c || g_optimiserMode != 0 || !c->genes || ScriptEveryCopyText()) return g_scriptEmptyList;
     ScriptCell* list = g_scriptEmptyList;
     int32_t count = g_optimiserGeneCount < c->count ? g_optimiserGeneCount : c->count;
     for (int32_t i = 0; i < count; ++i)
@@ -262,8 +263,10 @@ ScriptCell* PrimEstimate(ScriptCell* a)
     return g_scriptTrue;
 }
 
+// The playback is this copy's own: a text every copy applies reads its first day.
 ScriptCell* PrimPlaybackDay(ScriptCell*)
 {
+    if (ScriptEveryCopyText()) return ScriptMakeNumber(0.0);
     return ScriptMakeNumber(g_scriptPorts.document.playbackDay ? g_scriptPorts.document.playbackDay() : 0.0);
 }
 

@@ -120,33 +120,90 @@ Designated Designate(const double* v, int32_t group, int32_t floor, int32_t comp
     return d;
 }
 
+// A kind's template and how to make and free a record of it.
+template <typename T>
+struct Kind {
+    T* (*copy)(const T*);
+    T* (*create)();
+    void (*destroy)(T**);
+    T* DocumentState::*slot;
+};
+
+// A text every copy of a shared document applies makes its element from the kind's defaults,
+// never from this copy's template (the user's settings of the tool, the current task, the
+// glazing chosen), which the other copies do not share: for the time of the creation a fresh
+// template stands in the document's, in the root task with the first composite, as a new
+// document's templates start.
+template <typename T>
+struct SharedTemplate {
+    const Kind<T>& kind;
+    T* kept = nullptr;
+    explicit SharedTemplate(const Kind<T>& k) : kind(k)
+    {
+        DocumentState* doc = g_document;
+        T* fresh = ScriptEveryCopyText() ? kind.create() : nullptr;
+        if (!fresh) return;
+        TaskRecord* root = doc->tasks ? static_cast<TaskRecord*>(ListItemAt(doc->tasks, 0)) : nullptr;
+        CompositeRecord* first = doc->composites ? static_cast<CompositeRecord*>(ListItemAt(doc->composites, 0)) : nullptr;
+        ElementSetTask(fresh, root);
+        for (int32_t slot = 0; slot < 3; ++slot) ElementSetComposite(fresh, first, slot);
+        kept = doc->*kind.slot;
+        doc->*kind.slot = fresh;
+    }
+    ~SharedTemplate()
+    {
+        if (!kept) return;
+        T* fresh = g_document->*kind.slot;
+        g_document->*kind.slot = kept;
+        kind.destroy(&fresh);
+    }
+    SharedTemplate(const SharedTemplate&) = delete;
+    SharedTemplate& operator=(const SharedTemplate&) = delete;
+};
+
 // Makes the designated records current, copies the kind's template with them, lets fill
 // complete the copy (fill also gets null when the copy could not be made, to free what it
 // was to take), puts the current records back and records the copy with the values. The
 // template keeps its own frame composite: the opening's is the copy's alone.
 template <typename T, typename Fill>
-ScriptCell* Create(int32_t type, const Designated& d, T* (*copy)(const T*), T* tmpl, Fill fill,
-                   List* values = nullptr)
+ScriptCell* Create(int32_t type, const Designated& d, const Kind<T>& kind, Fill fill, List* values = nullptr)
 {
     DocumentState* doc = g_document;
     GroupRecord* group = doc->currentGroup;
     FloorRecord* floor = doc->currentFloor;
     CompositeRecord* composite = doc->currentComposite;
-    CompositeRecord* frame = ElementGetComposite(tmpl, 2);
-    DocumentSetCurrentGroup(d.group);
-    if (d.floor) DocumentSetCurrentFloor(d.floor);
-    if (d.frame) DocumentSetCurrentComposite(d.frame, 2);
-    if (d.composite) DocumentSetCurrentComposite(d.composite, 1);
-    T* r = copy(tmpl);
-    fill(r);
-    if (group) DocumentSetCurrentGroup(group);
-    if (floor) DocumentSetCurrentFloor(floor);
-    if (d.frame) ElementSetComposite(tmpl, frame, 2);
-    DocumentSetCurrentComposite(composite, 1);
+    T* r = nullptr;
+    {
+        SharedTemplate<T> shared(kind);
+        T* tmpl = doc->*kind.slot;
+        CompositeRecord* frame = ElementGetComposite(tmpl, 2);
+        DocumentSetCurrentGroup(d.group);
+        if (d.floor) DocumentSetCurrentFloor(d.floor);
+        if (d.frame) DocumentSetCurrentComposite(d.frame, 2);
+        if (d.composite) DocumentSetCurrentComposite(d.composite, 1);
+        r = kind.copy(tmpl);
+        fill(r);
+        if (group) DocumentSetCurrentGroup(group);
+        if (floor) DocumentSetCurrentFloor(floor);
+        if (d.frame) ElementSetComposite(tmpl, frame, 2);
+        DocumentSetCurrentComposite(composite, 1);
+    }
     if (r) return Record(type, r, values);
     DropList(&values);
     return g_scriptFalse;
 }
+
+const Kind<WallRecord> kWall{WallCopy, WallCreate, WallDestroy, &DocumentState::wallTemplate};
+const Kind<PostRecord> kPost{PostCopy, PostCreate, PostDestroy, &DocumentState::postTemplate};
+const Kind<CameraRecord> kCamera{CameraCopy, CameraCreate, CameraDestroy, &DocumentState::cameraTemplate};
+const Kind<ElevationRecord> kElevation{ElevationCopy, ElevationCreate, ElevationDestroy, &DocumentState::elevationTemplate};
+const Kind<FloorRecord> kFloor{FloorCopy, FloorCreate, FloorDestroy, &DocumentState::floorTemplate};
+const Kind<LampRecord> kLamp{LampCopy, LampCreate, LampDestroy, &DocumentState::lampTemplate};
+const Kind<OpeningRecord> kOpening{OpeningCopy, OpeningCreate, OpeningDestroy, &DocumentState::openingTemplate};
+const Kind<CurveRecord> kCurve{CurveCopy, CurveCreate, CurveDestroy, &DocumentState::curveTemplate};
+const Kind<SymbolRecord> kSymbol{SymbolCopy, SymbolCreate, SymbolDestroy, &DocumentState::symbolTemplate};
+const Kind<SlabRecord> kSlab{SlabCopy, SlabCreate, SlabDestroy, &DocumentState::slabTemplate};
+const Kind<DimensionRecord> kDimension{DimensionCopy, DimensionCreate, DimensionDestroy, &DocumentState::dimensionTemplate};
 
 ScriptCell* PrimWall(ScriptCell* a)
 {
@@ -154,7 +211,7 @@ ScriptCell* PrimWall(ScriptCell* a)
     if (!g_document || !ScriptReadNumbers(a, v, 9)) return g_scriptFalse;
     Designated d = Designate(v, 0, 1, 3);
     if (!d.ok) return g_scriptFalse;
-    return Create(TOOL_WALL, d, WallCopy, g_document->wallTemplate, [&](WallRecord* w) {
+    return Create(TOOL_WALL, d, kWall, [&](WallRecord* w) {
         if (!w) return;
         w->justification = ScriptTruncate(v[2]);
         w->height = v[4];
@@ -169,7 +226,7 @@ ScriptCell* PrimPost(ScriptCell* a)
     if (!g_document || !ScriptReadNumbers(a, v, 6)) return g_scriptFalse;
     Designated d = Designate(v, 0, 1, 2);
     if (!d.ok) return g_scriptFalse;
-    return Create(TOOL_POST, d, PostCopy, g_document->postTemplate, [&](PostRecord* p) {
+    return Create(TOOL_POST, d, kPost, [&](PostRecord* p) {
         if (!p) return;
         p->height = v[3];
         p->position = Point(v[4], v[5]);
@@ -187,7 +244,7 @@ ScriptCell* PrimCamera(ScriptCell* a)
         Vec4 eye = Point(v[1], v[2], v[3]), target = Point(v[4], v[5], v[6]);
         CameraLookAt(c, &eye, &target);
     };
-    return Create(TOOL_CAMERA, d, CameraCopy, g_document->cameraTemplate, fill,
+    return Create(TOOL_CAMERA, d, kCamera, fill,
                   PreviousCurrent(g_document->currentCamera));
 }
 
@@ -202,7 +259,7 @@ ScriptCell* PrimElevation(ScriptCell* a)
         e->a = Point(v[1], v[2]);
         e->b = Point(v[3], v[4]);
     };
-    return Create(TOOL_ELEVATION, d, ElevationCopy, g_document->elevationTemplate, fill,
+    return Create(TOOL_ELEVATION, d, kElevation, fill,
                   PreviousCurrent(g_document->currentElevation));
 }
 
@@ -229,7 +286,7 @@ ScriptCell* PrimFloor(ScriptCell* a)
         f->majorScale = v[2];
         f->minorScale = v[3];
     };
-    return Create(TOOL_FLOOR, d, FloorCopy, g_document->floorTemplate, fill, PreviousCurrent(g_document->currentFloor));
+    return Create(TOOL_FLOOR, d, kFloor, fill, PreviousCurrent(g_document->currentFloor));
 }
 
 ScriptCell* PrimLamp(ScriptCell* a)
@@ -238,7 +295,7 @@ ScriptCell* PrimLamp(ScriptCell* a)
     if (!g_document || !ScriptReadNumbers(a, v, 4)) return g_scriptFalse;
     Designated d = Designate(v, 0, -1, -1);
     if (!d.ok) return g_scriptFalse;
-    return Create(TOOL_LAMP, d, LampCopy, g_document->lampTemplate, [&](LampRecord* l) {
+    return Create(TOOL_LAMP, d, kLamp, [&](LampRecord* l) {
         if (l) l->position = Point(v[1], v[2], v[3]);
     });
 }
@@ -250,7 +307,7 @@ ScriptCell* PrimOpening(ScriptCell* a)
     Designated d = Designate(v, 0, -1, 2, 1);
     ElementHeader* wall = ElementFromId(ScriptTruncate(v[3]));
     if (!d.ok || ElementKindOf(wall) != KIND_WALL) return g_scriptFalse;
-    return Create(TOOL_OPENING, d, OpeningCopy, g_document->openingTemplate, [&](OpeningRecord* o) {
+    return Create(TOOL_OPENING, d, kOpening, [&](OpeningRecord* o) {
         if (!o) return;
         o->wall = static_cast<WallRecord*>(static_cast<void*>(wall));
         o->startOffset = v[4];
@@ -270,7 +327,7 @@ ScriptCell* PrimCurve(ScriptCell* a)
     if (!d.ok) return g_scriptFalse;
     PathRecord* path = PairsPath(cells, 4, 1);
     if (!path) return g_scriptFalse;
-    return Create(TOOL_CURVE, d, CurveCopy, g_document->curveTemplate, [&](CurveRecord* c) {
+    return Create(TOOL_CURVE, d, kCurve, [&](CurveRecord* c) {
         if (!c) {
             PathDestroy(&path);
             return;
@@ -288,7 +345,7 @@ ScriptCell* PrimSymbol(ScriptCell* a)
     if (!g_document || !ScriptReadNumbers(a, v, 6)) return g_scriptFalse;
     Designated d = Designate(v, 0, 1, -1);
     if (!d.ok) return g_scriptFalse;
-    return Create(TOOL_SYMBOL, d, SymbolCopy, g_document->symbolTemplate, [&](SymbolRecord* s) {
+    return Create(TOOL_SYMBOL, d, kSymbol, [&](SymbolRecord* s) {
         if (!s) return;
         s->style = ScriptTruncate(v[2]);
         s->flood = ScriptTruncate(v[3]);
@@ -319,7 +376,7 @@ ScriptCell* PrimSlab(ScriptCell* a)
         }
         ListAppend(region->contours, path);
     }
-    return Create(TOOL_SLAB, d, SlabCopy, g_document->slabTemplate, [&](SlabRecord* s) {
+    return Create(TOOL_SLAB, d, kSlab, [&](SlabRecord* s) {
         if (!s) {
             RegionDestroy(&region);
             return;
@@ -336,7 +393,7 @@ ScriptCell* PrimDimension(ScriptCell* a)
     if (!g_document || !ScriptReadNumbers(a, v, 7)) return g_scriptFalse;
     Designated d = Designate(v, 0, 1, -1);
     if (!d.ok) return g_scriptFalse;
-    return Create(TOOL_DIMENSION, d, DimensionCopy, g_document->dimensionTemplate, [&](DimensionRecord* r) {
+    return Create(TOOL_DIMENSION, d, kDimension, [&](DimensionRecord* r) {
         if (!r) return;
         Vec4 start = Point(v[3], v[4]), end = Point(v[5], v[6]);
         DimensionSetEnds(r, &start, &end, v[2]);
@@ -380,6 +437,32 @@ ScriptCell* PrimGeometral(ScriptCell* a)
 
 // The deletion goes through DeletionPrepare like the deletion tool's: the records the
 // document cannot do without are refused on this road too.
+// What this copy has current (its task, floor, elevation, camera) is its own, and a deletion
+// refuses it: before a deletion that every copy applies, the first of its kind that the
+// deletion leaves becomes current here, or, when it leaves none, the first of its kind, which
+// the deletion then leaves on every copy alike.
+template <typename T>
+void CurrentAside(List* objects, const List* kinds, T* current, void (*make)(T*))
+{
+    if (!current || !kinds || !kinds->head || ListIndexOf(objects, current) < 0) return;
+    T* other = static_cast<T*>(kinds->head->item);
+    for (T* candidate : ListItems<T>(const_cast<List*>(kinds)))
+        if (ListIndexOf(objects, candidate) < 0) {
+            other = candidate;
+            break;
+        }
+    if (other != current) make(other);
+}
+
+void CurrentsAside(List* objects)
+{
+    DocumentState* d = g_document;
+    CurrentAside(objects, d->tasks, d->currentTask, DocumentSetCurrentTask);
+    CurrentAside(objects, d->floors, d->currentFloor, DocumentSetCurrentFloor);
+    CurrentAside(objects, d->elevations, d->currentElevation, DocumentSetCurrentElevation);
+    CurrentAside(objects, d->cameras, d->currentCamera, DocumentSetCurrentCamera);
+}
+
 ScriptCell* PrimDelete(ScriptCell* a)
 {
     if (!g_document || !g_scriptPorts.document.recordStep) return g_scriptFalse;
@@ -390,6 +473,7 @@ ScriptCell* PrimDelete(ScriptCell* a)
         ElementHeader* e = ElementFromId(ScriptTruncate(c->number));
         if (e) ListAppend(objects, e);
     }
+    if (ScriptEveryCopyText()) CurrentsAside(objects);
     DeletionPrepare(objects, g_document->connected);
     if (objects->count == 0) {
         DropList(&objects);

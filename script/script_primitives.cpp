@@ -414,7 +414,9 @@ ScriptCell* PrimAtan(ScriptCell* a)
 ScriptCell* PrimVariable(ScriptCell* a)
 {
     ScriptCell* k = Arg(a, 0);
-    if (!IsNumber(k)) return ScriptMakeNumber(1.0);
+    // A text every copy applies reads every variable at its default: the user's settings are
+    // this copy's alone.
+    if (!IsNumber(k) || (ScriptEveryCopyText() && !IsNumber(Arg(a, 1)))) return ScriptMakeNumber(1.0);
     uint32_t count = 0;
     double* values = g_scriptPorts.document.variables ? g_scriptPorts.document.variables(&count) : nullptr;
     if (!values || count == 0) return ScriptMakeNumber(1.0);
@@ -503,8 +505,10 @@ ScriptCell* PrimUndo(ScriptCell*)
 
 ScriptCell* PrimDate(ScriptCell*)
 {
-    int32_t year = 0, month = 0, day = 0;
-    if (g_scriptPorts.document.siteDate) {
+    int32_t year = SCRIPT_SHARED_DATE[0], month = SCRIPT_SHARED_DATE[1], day = SCRIPT_SHARED_DATE[2];
+    if (ScriptEveryCopyText()) {
+        // Each copy's site date and clock are its own.
+    } else if (g_scriptPorts.document.siteDate) {
         g_scriptPorts.document.siteDate(&year, &month, &day);
     } else {
         time_t now = ClockNow();

@@ -36,3 +36,6 @@ ScriptCell* ScriptPrimitiveApply(ScriptCell* arguments);
 
 // The message the remainder by zero writes: "Division by zero!"
 constexpr int32_t SCRIPT_DIVISION_NOTE = 1236;
+// The date a text every copy of a shared document applies reads (year, month, day): no
+// copy's site date or clock, which are each copy's own.
+constexpr int32_t SCRIPT_SHARED_DATE[3] = {2000, 1, 1};

@@ -351,9 +351,16 @@ void ChargedPostTool(int32_t tool, const char* text)
     if (ChargeChange() && s_userHooks.postTool) s_userHooks.postTool(tool, text);
 }
 
+// Set when the text of a source every copy applies asks for its model procedure's run
+// (RunAskedModelProcedure).
+bool s_modelAsked = false;
+int32_t BuildingModelProcedure();
+const char* ModelCall(int32_t name);
+
 // The model procedure a refresh runs is charged by its own steps and solids as it runs.
 void ChargedUpdateViews(int32_t mask, int32_t what)
 {
+    if ((what & REFRESH_MODEL_PROCEDURE) && s_textSource && ScriptStateEveryCopy(s_textSource)) s_modelAsked = true;
     const uint64_t work = (what & REFRESH_MODEL_PROCEDURE) ? SCRIPT_WORK_PER_REFRESH : 1;
     if (ScriptCharge(work, 0) && s_userUpdateViews) s_userUpdateViews(mask, what);
 }
@@ -578,9 +585,20 @@ bool MemorySpent(ScriptState* source)
 
 // Whether the source's texts are applied by every copy of a shared document: a peer's, or
 // those of no known source, which nobody of this copy chose to run.
-bool AppliedByEveryCopy(const ScriptState* source)
+bool AppliedByEveryCopy(const ScriptState* source) { return ScriptStateEveryCopy(source); }
+
+// The model procedure of a source every copy applies runs when one of its texts asks for a
+// refresh: once, at that text's end, in its state and on its account, so in the order of its
+// texts and alike on every copy. A copy's own refreshes never run it: what it changes (the
+// document, its own state) would be that copy's alone.
+void RunAskedModelProcedure(ScriptState* sandbox, const ScriptAccount& account)
 {
-    return source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE;
+    const bool asked = s_modelAsked;
+    s_modelAsked = false;
+    if (!asked || !ScriptStateEveryCopy(sandbox) || sandbox->ended || account.spent || account.memoryStop) return;
+    const int32_t own = BuildingModelProcedure();
+    if (own >= 0) EvaluateText(ModelCall(own), 0);
+    s_modelAsked = false;
 }
 
 // Opens a text's account with the limits of one text from outside, whole: where a text
@@ -742,8 +760,10 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
         s_textSource = sandbox;
         s_madeByText.clear();
         s_builtForText.clear();
+        s_modelAsked = false;
     }
     EvaluateText(text, print);
+    if (ownAccount) RunAskedModelProcedure(sandbox, account);
     ScriptStateSelect(previous);
     if (ownAccount) SettleText(sandbox, account);
     s_textAccount = outerTextAccount;
@@ -1018,13 +1038,17 @@ namespace {
 const wchar_t* const kModelNames[4] = {L"مجسم", L"model", L"maquette", L"maqueta"};
 const char* const kModelCalls[4] = {"(مجسم)", "(model)", "(maquette)", "(maqueta)"};
 
+const char* ModelCall(int32_t name) { return kModelCalls[name]; }
+
 // The model procedure the current state defined that builds something, under the
-// interface language's name first: its index in kModelNames, or -1.
+// interface language's name first: its index in kModelNames, or -1. A text every copy
+// applies has the names in their order, whatever each copy's language.
 int32_t BuildingModelProcedure()
 {
     if (!g_scriptGlobalEnv) ScriptInitKeywords();
+    const int32_t first = ScriptEveryCopyText() ? 0 : g_language - 1;
     for (int32_t k = 0; k < 4; ++k) {
-        int32_t i = (g_language - 1 + k) % 4;
+        int32_t i = (first + k) % 4;
         ScriptCell* value = GlobalValue(kModelNames[i]);
         if (value->type == SCRIPT_COMPOUND && !BuildsNothing(value)) return i;
     }
@@ -1053,7 +1077,8 @@ void ScriptRunModelProcedure()
     // evaluate its empty body, a note in the console on every refresh of the views.
     if (chosen < 0 && GlobalValue(kModelNames[g_language - 1])->type != SCRIPT_COMPOUND) chosen = g_language - 1;
     if (chosen >= 0) ScriptEvaluateScript(kModelCalls[chosen], 0);
-    // Then the model procedure of each source that defined one, in the source's state,
+    // Then the model procedure of each source that defined one (an imported file's, the
+    // links': a peer's runs with its texts alone), in the source's state,
     // restricted and within the limits of a text from outside; one whose run spent them is
     // switched off. A source may end while another's procedure (or its own) runs: the list
     // is walked as it stood, and a source is looked at only while it is alive.
@@ -1061,7 +1086,7 @@ void ScriptRunModelProcedure()
     const std::vector<ScriptState*> sources = s_sources;
     auto alive = [](ScriptState* source) { return ScriptSourceAlive(source); };
     for (ScriptState* source : sources) {
-        if (!alive(source) || source->modelSwitchedOff) continue;
+        if (!alive(source) || source->modelSwitchedOff || ScriptStateEveryCopy(source)) continue;
         ScriptStateSelect(source);
         const int32_t own = BuildingModelProcedure();
         ScriptStateSelect(user);

@@ -78,7 +78,10 @@ void ScriptEvaluateFrom(ScriptState* source, const char* text, int32_t print);
 // name, said once until a text of it runs again. An imported file or a script link runs because
 // the user chose it: within its own limits, never refused for what earlier ones spent; the
 // share paces only what its texts set off.
-// Its model procedure runs on each refresh after the user's, restricted and within a share
+// The model procedure of an imported file or of the links runs on each refresh after the
+// user's; a peer's (or a text of no known source's) only at the end of a text of it that asks
+// for a refresh, on that text's account, never on a copy's own refreshes, so that every copy
+// runs it alike. A refresh runs it restricted and within a share
 // of its own for that run (ScriptState::modelShare: g_scriptOutsideLimits.modelWork, about
 // 0.2 s, and what is left of the memory share); the first run that spends it switches the
 // procedure off, with SCRIPT_MODEL_SWITCHED_OFF_NOTE and the source's name. Its owner ends

@@ -132,8 +132,8 @@ struct ScriptState {
     // What the random primitive of a source's texts draws from, seeded alike on every copy
     // (script_runner.cpp): never the user's generator, which the user's draws move on.
     RandomStream random;
-    // A source's model procedure runs on every refresh of the user, without the user
-    // asking: each run is charged to this account, opened afresh with a small share of work
+    // An imported file's or the links' model procedure runs on every refresh of the user,
+    // without the user asking (a peer's runs with its texts alone): each run is charged to this account, opened afresh with a small share of work
     // (about 0.2 s) and what is left of the source's share of memory. Once a run spends it,
     // the procedure is switched off for the life of the source, with a note naming the
     // source: a runaway taxes one refresh, not every one.
@@ -197,6 +197,17 @@ ScriptState* ScriptStateDefault();
 // The user's state behind the current one: the current state itself, or the state a
 // sandbox for a text from outside was made for.
 ScriptState* ScriptStateHome();
+
+// Whether the state's texts are applied by every copy of a shared document alike: a peer's,
+// or those of no known source, which nobody of this copy chose to run. What such a text reads
+// must be what every copy shares (the document and the source's own state): never what a
+// copy holds of its own (the user's variables, templates, current task, date, language).
+inline bool ScriptStateEveryCopy(const ScriptState* state)
+{
+    return state->source == SCRIPT_SOURCE_PEER || state->source == SCRIPT_SOURCE_ONCE;
+}
+// The same for the text under evaluation (the current state's).
+inline bool ScriptEveryCopyText() { return ScriptStateEveryCopy(g_scriptState); }
 
 // A name that stands for one member of the current state wherever a variable of that
 // name was used: read, assigned, dereferenced, indexed and called like the member.

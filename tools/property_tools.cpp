@@ -163,6 +163,14 @@ void PlaceAgain(void* object, int32_t placement)
     }
 }
 
+// Whether the edit changes an element of the document: the walk camera is this copy's own.
+bool EditsTheDocument(const Transaction* t)
+{
+    for (ListNode* node = t->objects->head; node && node->next; node = node->next->next)
+        if (node->next->item != g_toolWalkCamera) return true;
+    return false;
+}
+
 bool SkillQualifies(const SkillRecord* s)
 {
     // A skill may use every script variable: its row is then the whole variable list.
@@ -193,6 +201,13 @@ void ToolPropertyEdit()
     if (!RecordEdit(t, *row, field)) {
         TransactionDestroy(&t);
         ShowPrompt(64, "");
+        return;
+    }
+    // No text of the shared session carries a field's edit: made while connected, it would
+    // change this copy alone, and a peer's undo would then take it back here only.
+    if (Connected() && EditsTheDocument(t)) {
+        TransactionDestroy(&t);
+        ShowPrompt(PROPERTY_EDIT_WHILE_CONNECTED, "");
         return;
     }
     // The selection's pairs bring the value cell along; the floors and the walk camera alone do not.

@@ -19,6 +19,10 @@ struct Transaction;
 // is on: the model's walk camera unless a test points it elsewhere; null: there is none.
 extern CameraRecord* g_toolWalkCamera;
 
+// "Disconnect from server": a value edit of the document's elements while connected, which no
+// text of the session carries, is refused as the style and move tools refuse theirs.
+constexpr int32_t PROPERTY_EDIT_WHILE_CONNECTED = 33;
+
 void ToolPropertyEdit();
 void ToolMoveToCurrentFloor();
 void ToolSkillLearning();

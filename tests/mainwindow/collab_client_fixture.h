@@ -197,6 +197,38 @@ protected:
 
     uint32_t Lamps() const { return g_document->lamps->count; }
 
+    // What the client sends the server for the user's steps, counted from CountSentSteps on.
+    static int& SentSteps()
+    {
+        static int sent = 0;
+        return sent;
+    }
+    static void CountSentSteps()
+    {
+        SentSteps() = 0;
+        g_toolPorts.sendRemoteCommand = [](const wchar_t* text) {
+            ++SentSteps();
+            SendRemoteCommand(text);
+        };
+    }
+
+    // Connects the window as "alice", has a peer make a wall and the user select it alone,
+    // its form shown in the inspector; the wall, or null when that did not come about.
+    WallRecord* SelectAPeersWall(qoDesk* d, CollabRelay& relay)
+    {
+        d->SetSize(0, 0, 1280, 1000);
+        d->Raise();
+        SetUserName("alice");
+        Connect(d, relay);
+        const uint32_t before = g_document->currentFloor->walls->count;
+        relay.SendToAll(CollabCommandFrame("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 12 0 16 0)"));
+        if (!RunEventsUntil([&] { return g_document->currentFloor->walls->count == before + 1; }, kBound)) return nullptr;
+        auto* wall = static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item);
+        SelectAlone(wall);
+        if (!RunEventsUntilSettled() || d->GetParameterPage()->GetForm().shownElement != wall) return nullptr;
+        return wall;
+    }
+
     // A press of the plan view, as the mouse gives it.
     static void PressPlan(qoDesk* d, int x, int y) { SendLeftClick(d->GetFloorCanvas(), x, y); }
 

@@ -1689,31 +1689,18 @@ TEST_F(ScreenshotCollabInspector, APeersUndoOfTheSelectedWallLeavesNoFormOfIt)
 {
     CollabRelay relay;
     auto walls = [] { return g_document->currentFloor->walls->count; };
-    // What the client sends the server for the user's steps.
-    static int sent;
-    sent = 0;
-    g_toolPorts.sendRemoteCommand = [](const wchar_t* text) {
-        ++sent;
-        SendRemoteCommand(text);
-    };
+    CountSentSteps();
+    int& sent = SentSteps();
     for (int language : {2, 1}) {
         SCOPED_TRACE(language);
         g_language = language;
         TestDesk desk;
         qoDesk* d = desk.desk;
-        d->SetSize(0, 0, 1280, 1000);
-        d->Raise();
-        SetUserName("alice");
-        Connect(d, relay);
-        const uint32_t before = walls();
-        relay.SendToAll(CollabCommandFrame("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 12 0 16 0)"));
-        ASSERT_TRUE(RunEventsUntil([&] { return walls() == before + 1; }, kBound));
-        auto* wall = static_cast<WallRecord*>(g_document->currentFloor->walls->tail->item);
-        SelectAlone(wall);
-        ASSERT_TRUE(RunEventsUntilSettled());
+        WallRecord* wall = SelectAPeersWall(d, relay);
+        ASSERT_NE(wall, nullptr);
+        const uint32_t before = walls() - 1;
         qoParameterPage* inspector = d->GetParameterPage();
         const InspectorForm wallForm = inspector->GetForm();
-        ASSERT_EQ(wallForm.shownElement, wall);
         wxGrid* grid = inspector->GetGrid();
         const wxString wallTitle = grid->GetCellValue(0, 0);
         const int heightRow = 4;

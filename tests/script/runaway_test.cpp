@@ -142,9 +142,25 @@ void LoopingModelProcedure(RunawayTest* test, Entry entry, const std::string& so
                    {}, false, 0, false, check, nullptr, true});
 }
 
-TEST_F(RunawayTest, APeersRunawayModelProcedureIsSwitchedOffOnce)
+// A peer's model procedure runs once at the end of a text of the peer that asks for a
+// refresh, on that text's account (a runaway one stops the text with the note of steps), and
+// never on the user's own refreshes, which every copy makes at its own times.
+TEST_F(RunawayTest, APeersRunawayModelProcedureRunsOnItsTextsRefreshAloneAndStopsThere)
 {
-    LoopingModelProcedure(this, Entry::Peer, "a peer of the shared session");
+    auto check = [](ScriptState* source) -> std::string {
+        if (Counter(source, L"runs") != 1) return "not one run at the text's end: " + std::to_string(Counter(source, L"runs"));
+        s_lines.clear();
+        for (int32_t refresh = 1; refresh <= 10; ++refresh) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+        if (Counter(source, L"runs") != 1) return "the user's refresh ran the peer's procedure";
+        if (!Joined().empty()) return "the user's refreshes said: " + Joined();
+        if (Counter(ScriptStateDefault(), L"userRuns") != 11) return "the user's procedure did not run on each refresh";
+        return "";
+    };
+    Run(Case{"a looping model procedure and a refresh", Entry::Peer,
+             "(state userRuns (_ 0)) (state (model) (غير-قبل! userRuns (+ (قبل userRuns) 1)))",
+             "(state runs (_ 0)) (state (spin) (spin)) "
+             "(state model (function () (غير-قبل! runs (+ (قبل runs) 1)) (spin))) (تجديد)",
+             {kSteps}, false, 0, false, check, [] { g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 20; }});
 }
 
 TEST_F(RunawayTest, AnImportedFilesRunawayModelProcedureIsSwitchedOffOnce)

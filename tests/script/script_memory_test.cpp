@@ -301,20 +301,31 @@ TEST_F(ScriptMemoryTest, ALargeCurveOrSlabIsChargedByItsPoints)
     EXPECT_EQ(g_document->currentFloor->curves->count, curves + 1);
 }
 
-// A source's model procedure runs on every refresh of the user within the limits of a text
-// from outside: one that loops spends them on the first refresh, is switched off with a
-// note naming its source, and the later refreshes run the user's procedure only. One that
-// takes a part of the limit each time keeps running.
+// An imported file's or the links' model procedure runs on every refresh of the user within
+// the limits of a text from outside: one that loops spends them on the first refresh, is
+// switched off with a note naming its source, and the later refreshes run the user's
+// procedure only. One that takes a part of the limit each time keeps running. A peer's runs on
+// no refresh of the user's: its lamp is never lit there.
 TEST_F(ScriptMemoryTest, ASourcesModelProcedureThatSpendsItsShareIsSwitchedOff)
 {
     constexpr uint64_t kShare = 3000000;
     g_scriptOutsideLimits.work = kShare;
     g_scriptOutsideLimits.workPerByte = 0;
+    ScriptDocumentSourcesEnd();
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const uint32_t before = g_document->lamps->count;
+    User("(غير-قبل! runs 0)");
+    ASSERT_EQ(From(peer, "(state (spin n) (spin (+ n 1))) (state (model) (إنارة 0 1 2 3) (spin 0))"), L"");
+    s_lines.clear();
+    for (int32_t i = 0; i < 10; ++i) Refresh();
+    EXPECT_EQ(Joined(), L"");
+    EXPECT_EQ(g_document->lamps->count, before);
+    EXPECT_EQ(UserRuns(), 10.0);
+    ScriptSourceEnd(peer);
     const struct {
         int32_t kind;
         const wchar_t* name;
     } kSources[] = {
-        {SCRIPT_SOURCE_PEER, L"a peer of the shared session"},
         {SCRIPT_SOURCE_FILE, L"an imported script file"},
         {SCRIPT_SOURCE_LINK, L"a script link"},
     };
@@ -322,8 +333,7 @@ TEST_F(ScriptMemoryTest, ASourcesModelProcedureThatSpendsItsShareIsSwitchedOff)
     for (const auto& s : kSources) {
         SCOPED_TRACE(s.kind);
         ScriptDocumentSourcesEnd();
-        ScriptState* source = s.kind == SCRIPT_SOURCE_PEER ? ScriptSourceBegin(SCRIPT_SOURCE_PEER)
-                                                           : ScriptDocumentSource(s.kind);
+        ScriptState* source = ScriptDocumentSource(s.kind);
         const uint32_t lamps = g_document->lamps->count;
         User("(غير-قبل! runs 0)");
         // Each run lights a lamp, then spins without end.
@@ -338,7 +348,6 @@ TEST_F(ScriptMemoryTest, ASourcesModelProcedureThatSpendsItsShareIsSwitchedOff)
         EXPECT_EQ(g_document->lamps->count, lamps + 2);
         Refresh();
         EXPECT_EQ(g_document->lamps->count, lamps + 2);
-        if (s.kind == SCRIPT_SOURCE_PEER) ScriptSourceEnd(source);
     }
 
     // A procedure that takes about a fifth of the limit on each run runs on every refresh:

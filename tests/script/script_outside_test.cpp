@@ -437,10 +437,14 @@ TEST_F(ScriptOutsideTest, APeersTextLeavesTheUsersSessionAsItStands)
             EXPECT_EQ(session(), before);
         }
     }
-    From(peer, "(state model (function () (ترك) (مفتاح 1 \"theirs\") (تسجيل \"Name\" \"Eve\")))");
+    // Its model procedure runs at the end of its text that asks for a refresh, and on no
+    // refresh of the user's.
+    s_lines.clear();
+    From(peer, "(state model (function () (ترك) (مفتاح 1 \"theirs\") (تسجيل \"Name\" \"Eve\"))) (تجديد)");
+    EXPECT_EQ(Joined(), Refused(L"ترك") + L"|" + Refused(L"مفتاح") + L"|" + Refused(L"تسجيل"));
     s_lines.clear();
     Refresh();
-    EXPECT_EQ(Joined(), Refused(L"ترك") + L"|" + Refused(L"مفتاح") + L"|" + Refused(L"تسجيل"));
+    EXPECT_EQ(Joined(), L"");
     EXPECT_EQ(session(), before);
     ScriptSourceEnd(peer);
 

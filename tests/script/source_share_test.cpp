@@ -217,7 +217,8 @@ TEST_F(SourceShareTest, WhatTheTextsOfASourceLeaveCountsAgainstOneShare)
 // the first refresh, while the user's procedure runs on every one.
 TEST_F(SourceShareTest, ASourcesModelProcedureAddsASmallShareToARefresh)
 {
-    for (Entry entry : kOutside) {
+    // A peer's runs on no refresh of the user's (tests/script/copies_share_test.cpp).
+    for (Entry entry : {Entry::File, Entry::Link}) {
         const auto check = [entry](ScriptState*) -> std::string {
             s_lines.clear();
             for (int k = 0; k < 3; ++k) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);

@@ -197,7 +197,9 @@ TEST_F(PropertyToolsTest, EveryValueEditRecordsOnlyWhatDiffersFromTheTemplate)
     }
 }
 
-TEST_F(PropertyToolsTest, OnlyReleasesActAndConnectionStopsOnlyTheFloorTools)
+// While connected no edit of the document's elements is made: no text of the shared session
+// carries it, so it would stay on this copy alone.
+TEST_F(PropertyToolsTest, OnlyReleasesActAndConnectionStopsEveryEditOfTheDocument)
 {
     WallRecord* w = AddWall(0, 2, 4, 2);
     w->selected = 1;
@@ -213,6 +215,11 @@ TEST_F(PropertyToolsTest, OnlyReleasesActAndConnectionStopsOnlyTheFloorTools)
     for (int32_t id : {TOOL_MOVE_TO_FLOOR, TOOL_FLOOR_MAJOR_SCALE, TOOL_FLOOR_MINOR_SCALE}) Post(id);
     EXPECT_TRUE(fake.prompts.empty());
     EXPECT_EQ(g_document->journal->count, 0u);
+    Post(TOOL_WALL_HEIGHT);
+    EXPECT_EQ(w->height, 3);
+    EXPECT_EQ(g_document->journal->count, 0u);
+    EXPECT_EQ(LastPrompt(), PROPERTY_EDIT_WHILE_CONNECTED);
+    g_document->connected = 0;
     Post(TOOL_WALL_HEIGHT);
     EXPECT_EQ(w->height, 5);
     EXPECT_EQ(g_document->journal->count, 1u);

@@ -1,0 +1,425 @@
+// A text every copy of a shared document applies reads only what every copy shares: two
+// copies (two forked children on the real entry point of a peer's texts) that differ in all a
+// copy holds of its own (its refreshes, its interface language, the user's variables, the
+// tools' templates, the current task, its site date and clock, a field edit the user tried
+// while connected) apply the same peer's texts and end with the same document, element by
+// element.
+#include "tests/script/runaway_harness.h"
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "model/camera.h"
+#include "model/element.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/element_id.h"
+#include "model/element_kind.h"
+#include "model/opening.h"
+#include "model/post.h"
+#include "model/selection.h"
+#include "model/slab.h"
+#include "model/task.h"
+#include "tools/property_tools.h"
+#include "base/tool_ids.h"
+#include "tests/support/work_clock.h"
+
+namespace {
+
+using namespace runaway_test;
+
+// What a reference names: its list and place there, or its id.
+std::string Named(const void* record)
+{
+    if (!record) return "none";
+    const DocumentState* d = g_document;
+    const std::pair<const char*, const List*> lists[] = {
+        {"floor", d->floors}, {"composite", d->composites}, {"material", d->materials}, {"group", d->groups}};
+    for (const auto& [name, list] : lists)
+        if (list && ListIndexOf(list, record) >= 0) return name + std::to_string(ListIndexOf(list, record));
+    const ElementHeader* element = static_cast<const ElementHeader*>(record);
+    return ElementFromId(element->id) == element ? std::to_string(element->id) : "elsewhere";
+}
+
+// Every element of the document: its id, kind, whether it is in it, group, centre and each field of its kind (a
+// reference by the id of what it names), and the journal's length.
+std::string DocumentNow()
+{
+    std::string out = "journal " + std::to_string(g_document->journal->count) + "\n";
+    char one[256];
+    for (int32_t id = 1, missing = 0; missing < 256; ++id) {
+        const ElementHeader* e = ElementFromId(id);
+        if (!e) {
+            ++missing;
+            continue;
+        }
+        missing = 0;
+        const ElementKindDescriptor* kind = ElementDescriptorFor(e);
+        Vec4 centre{};
+        ElementCentre(&centre, e);
+        // An element undone stays in the journal, out of its group, for a redo.
+        const bool in = e->group && e->group->members && ListIndexOf(e->group->members, e) >= 0;
+        std::snprintf(one, sizeof one, "%d %s%s group '%.60s' at %.9g %.9g %.9g:", id, kind ? kind->name : "?",
+                      in ? "" : " (out)", e->group ? e->group->name : "", centre.x, centre.y, centre.z);
+        out += one;
+        for (int32_t f = 0; kind && f < kind->fieldCount; ++f) {
+            const ElementFieldDescriptor& field = kind->fields[f];
+            std::vector<char> value(field.size + 1, 0);
+            ElementFieldRead(e, &field, value.data());
+            switch (field.type) {
+            case FIELD_DOUBLE: std::snprintf(one, sizeof one, " %.9g", *reinterpret_cast<double*>(value.data())); break;
+            case FIELD_POINT: {
+                const Vec4& p = *reinterpret_cast<Vec4*>(value.data());
+                std::snprintf(one, sizeof one, " (%.9g %.9g %.9g)", p.x, p.y, p.z);
+                break;
+            }
+            case FIELD_TEXT: std::snprintf(one, sizeof one, " '%.200s'", value.data()); break;
+            case FIELD_REFERENCE: {
+                const void* named = *reinterpret_cast<void**>(value.data());
+                std::snprintf(one, sizeof one, " ->%s", Named(named).c_str());
+                break;
+            }
+            default: std::snprintf(one, sizeof one, " %d", *reinterpret_cast<int32_t*>(value.data())); break;
+            }
+            out += std::string(field.name) + "=" + one;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// What a copy holds of its own, set on copy 1 only; copy 0 keeps the defaults.
+struct Own {
+    bool refreshes = false;  // refreshes of its own after each text (the user's Display > Floor)
+    bool french = false;     // the interface language
+    bool variables = false;  // the user set variable 1 to 5
+    bool templates = false;  // the wall tool's slope and height, other tools' values
+    bool task = false;       // a task of its own current
+    bool date = false;       // its site date and clock
+    bool edit = false;       // the user edits the first wall's height in the inspector while connected
+    bool selection = false;  // the user's selection: the first wall
+    bool views = false;      // a floor, an elevation and a camera of its own current
+};
+
+constexpr Own kAll{true, true, true, true, true, true, true, true, true};
+
+int32_t s_lastPrompt = 0;
+
+double* Variables(uint32_t* count)
+{
+    *count = g_variables && g_variableCount > 0 ? static_cast<uint32_t>(g_variableCount) : 0;
+    return *count ? g_variables : nullptr;
+}
+
+void SelectFirstWall()
+{
+    SelectionClear();
+    if (g_document->currentFloor->walls->head) static_cast<WallRecord*>(g_document->currentFloor->walls->head->item)->selected = 1;
+}
+
+// The document both copies hold when the session begins, and what copy 1 then holds of its own.
+void MakeCopy(const Own& own)
+{
+    g_document->connected = 1;
+    g_scriptPorts.document.variables = Variables;
+    g_scriptPorts.document.siteDate = [](int32_t* y, int32_t* m, int32_t* d) {
+        *y = g_siteSun.year;
+        *m = g_siteSun.month;
+        *d = g_siteSun.day;
+    };
+    g_scriptClock = WorkClock;
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    // A second task in both documents; copy 1 makes it current.
+    TaskRecord* task = TaskCopy(g_document->taskTemplate);
+    ListAppend(task->group->members, task);
+    ListAppend(g_document->tasks, task);
+    // And a second floor, elevation and camera; copy 1 shows them.
+    FloorRecord* floor = FloorCopy(g_document->floorTemplate);
+    floor->level = 3;
+    ListAppend(floor->group->members, floor);
+    ListAppend(g_document->floors, floor);
+    ElevationRecord* elevation = ElevationCopy(g_document->elevationTemplate);
+    ListAppend(elevation->group->members, elevation);
+    ListAppend(g_document->elevations, elevation);
+    CameraRecord* camera = CameraCopy(g_document->cameraTemplate);
+    ListAppend(camera->group->members, camera);
+    ListAppend(g_document->cameras, camera);
+    g_siteSun.year = 2026, g_siteSun.month = 3, g_siteSun.day = 4;
+    g_services.Now = [] { return static_cast<time_t>(1700000000); };
+    g_language = own.french ? 3 : 2;
+    if (own.variables) ScriptEvaluateScript("(بدول 1 5)", 0);
+    if (own.templates) {
+        g_document->wallTemplate->inclination = 10;
+        g_document->wallTemplate->height = 7;
+        g_document->postTemplate->height = 9;
+        g_document->slabTemplate->height = 0.6;
+        g_document->openingTemplate->height = 1.1;
+        g_document->openingTemplate->apron = 0.3;
+    }
+    if (own.task) DocumentSetCurrentTask(task);
+    if (own.date) {
+        g_siteSun.year = 2031, g_siteSun.month = 11, g_siteSun.day = 30;
+        g_services.Now = [] { return static_cast<time_t>(1900000000); };
+    }
+    if (own.edit) {
+        const double height = g_document->wallTemplate->height;
+        g_services.ShowPrompt = [](int32_t message, const char*) { s_lastPrompt = message; };
+        SelectFirstWall();
+        g_document->wallTemplate->height = 5;
+        g_document->currentTool = TOOL_WALL_HEIGHT;
+        g_document->toolPhase = 2;
+        ToolPropertyEdit();
+        g_document->wallTemplate->height = height;
+        SelectionClear();
+    }
+    if (own.selection) SelectFirstWall();
+    if (own.views) {
+        DocumentSetCurrentFloor(floor);
+        DocumentSetCurrentElevation(elevation);
+        DocumentSetCurrentCamera(camera);
+    }
+}
+
+void OwnRefreshes(const Own& own)
+{
+    if (!own.refreshes) return;
+    for (int k = 0; k < 3; ++k) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+}
+
+// A peer's text, or (once: true) a text of no known source.
+struct Text {
+    std::string text;
+    bool once = false;
+};
+
+// Between the documents a copy reports, which no note holds.
+constexpr char kBetween = '\x1e';
+
+// Runs `texts` on a copy holding `own`, in a forked child: the document after each text, then
+// what the copy's prompt line last said and its console.
+class CopiesShareTest : public RunawayTest {
+protected:
+    static std::string InCopy(const Own& own, const std::vector<Text>& texts)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return "no pipe";
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) return "no fork";
+        if (child == 0) {
+            close(fds[0]);
+            const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
+            setrlimit(RLIMIT_CPU, &cpu);
+            MakeCopy(own);
+            ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+            std::string out;
+            for (const Text& t : texts) {
+                if (t.once) ScriptEvaluateRestricted(t.text.c_str(), 0);
+                else ScriptEvaluateFrom(peer, t.text.c_str(), 0);
+                OwnRefreshes(own);
+                out += DocumentNow() + kBetween;
+            }
+            out += "prompt " + std::to_string(s_lastPrompt) + "\n" + Joined();
+            ScriptSourceEnd(peer);
+            for (size_t done = 0; done < out.size();) {
+                const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+                if (n <= 0) _exit(3);
+                done += static_cast<size_t>(n);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string got;
+        char buffer[65536];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the copy ended abnormally: " + std::to_string(status);
+        return got;
+    }
+
+    static std::vector<std::string> Split(const std::string& all)
+    {
+        std::vector<std::string> parts;
+        size_t from = 0;
+        for (size_t at; (at = all.find(kBetween, from)) != std::string::npos; from = at + 1) parts.push_back(all.substr(from, at - from));
+        parts.push_back(all.substr(from));
+        return parts;
+    }
+
+    // The same texts on a copy with nothing of its own and on one holding `own`: the same
+    // document after each text; the documents of the copy with nothing of its own.
+    static std::vector<std::string> Alike(const Own& own, const std::vector<Text>& texts)
+    {
+        const std::vector<std::string> plain = Split(InCopy(Own{}, texts));
+        const std::vector<std::string> other = Split(InCopy(own, texts));
+        EXPECT_EQ(plain.size(), texts.size() + 1) << plain.back();
+        EXPECT_EQ(other.size(), texts.size() + 1) << other.back();
+        for (size_t k = 0; k < texts.size() && k < plain.size() && k < other.size(); ++k)
+            if (plain[k] != other[k]) {
+                ADD_FAILURE() << "the copies part after text " << k << ": " << texts[k].text << "\nplain copy:\n"
+                              << plain[k] << "\nthe other:\n"
+                              << other[k];
+                break;
+            }
+        return plain;
+    }
+};
+
+size_t Walls(const std::string& document)
+{
+    size_t n = 0;
+    for (size_t at = document.find(" wall group"); at != std::string::npos; at = document.find(" wall group", at + 1)) ++n;
+    return n;
+}
+
+// The reported texts, each on a copy that differs in one thing of its own.
+struct Row {
+    const char* name;
+    Own own;
+    std::vector<Text> texts;
+    size_t walls;  // on both copies at the end, the fixture's own wall included
+};
+
+const std::string kCounterWalls =
+    "(state (h k) (جدار 0 0 1 0 3 0 (* 2 k) 1 (* 2 k)) (g (+ k 1))) (state (g k) (if (< k n) (h k) k)) (g 0)";
+
+TEST_F(CopiesShareTest, TheReportedTextsLeaveTheSameDocumentOnBothCopies)
+{
+    Own refreshes, french, variables, slope, edit;
+    refreshes.refreshes = true;
+    french.french = true;
+    variables.variables = true;
+    slope.templates = true;
+    edit.edit = true;
+    const Row rows[] = {
+        {"a counting model procedure, then walls as many as it counted", refreshes,
+         {{"(state n 0) (state (model) (change n (+ n 1)) n)"}, {kCounterWalls}}, 1},
+        {"a model procedure that makes a wall", refreshes, {{"(state (model) (جدار 0 0 1 0 3 0 20 1 20))"}}, 1},
+        {"the model procedure under two names, then a refresh", french,
+         {{"(state (model) (جدار 0 0 1 0 3 0 3 1 3)) (retiens (maquette) (جدار 0 0 1 0 3 0 -3 1 -3))"}, {"(تجديد)"}}, 2},
+        {"walls as many as the user's variable 1", variables,
+         {{"(state (h k) (جدار 0 0 1 0 3 0 (* 2 k) 1 (* 2 k)) (g (+ k 1))) (state (g k) (if (< k (بدول 1)) (h k) k)) (g 0)"}},
+         2},
+        {"a wall made while the wall tool slopes", slope, {{"(جدار 0 0 1 0 3 0 5 1 5)"}}, 2},
+        {"a peer's wall and undo after the user's field edit", edit, {{"(جدار 0 0 1 0 3 0 5 1 5)"}, {"(إلغاء)"}}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> documents = Alike(row.own, row.texts);
+        ASSERT_GE(documents.size(), 2u);
+        EXPECT_EQ(Walls(documents[documents.size() - 2]), row.walls) << documents[documents.size() - 2] << documents.back();
+    }
+    // The peer's wall stands at y = 3 on both copies, whatever each user's language.
+    const std::vector<std::string> named = Split(InCopy(french, rows[2].texts));
+    ASSERT_EQ(named.size(), 3u);
+    EXPECT_NE(named[1].find("at 0.5 3 "), std::string::npos) << named[1];
+    // The inspector's edit is refused while connected, with its alert.
+    const std::string said = Split(InCopy(edit, {})).back();
+    EXPECT_EQ(said.substr(0, said.find('\n')), "prompt " + std::to_string(PROPERTY_EDIT_WHILE_CONNECTED));
+}
+
+// The primitives a peer's state binds, by name.
+std::vector<std::string> PrimitiveNames()
+{
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    ScriptState* previous = ScriptStateSelect(peer);
+    std::vector<std::string> names;
+    ScriptCell* frame = g_scriptGlobalEnv->pair.car;
+    for (ScriptCell *vars = frame->pair.car, *vals = frame->pair.cdr; vars->type == SCRIPT_PAIR;
+         vars = vars->pair.cdr, vals = vals->pair.cdr)
+        if (vals->pair.car->type == SCRIPT_PRIMITIVE) names.push_back(Narrow(vars->pair.car->symbol.name));
+    ScriptStateSelect(previous);
+    ScriptSourceEnd(peer);
+    return names;
+}
+
+// A peer's texts drawn at random: calls of every primitive with operands of every sort, the
+// per-copy readings among them, and model procedures that read and change the peer's state.
+class TextDraw {
+public:
+    explicit TextDraw(uint32_t seed) : random_(seed), primitives_(PrimitiveNames()), order_(primitives_)
+    {
+        std::shuffle(order_.begin(), order_.end(), random_);
+    }
+
+    size_t PrimitiveCount() const { return primitives_.size(); }
+    bool EveryPrimitiveDrawn() const { return next_ >= order_.size(); }
+
+    Text Next()
+    {
+        Text t;
+        t.once = Pick(8) == 0;
+        switch (Pick(6)) {
+        case 0:
+            // A model procedure under two of its names, each doing something else.
+            t.text = "(state n 0) (state (" + ModelName() + ") (change n (+ n 1)) " + Call(2) + " n) (state (" +
+                     ModelName() + ") (change n (+ n 2)) (جدار 0 0 1 0 3 0 (- 0 n) 1 (- 0 n)))";
+            break;
+        case 1: t.text = "(تجديد)"; break;
+        case 2: t.text = "(جدار 0 0 1 0 3 0 " + Number() + " 4 " + Number() + ")"; break;
+        default:
+            // The primitives in turn, each drawn once in so many texts.
+            for (int k = 0; k < 4; ++k) t.text += Call(2, order_[next_++ % order_.size()]) + " ";
+            break;
+        }
+        return t;
+    }
+
+    std::string Call(int depth) { return Call(depth, primitives_[Pick(primitives_.size())]); }
+
+    std::string Call(int depth, const std::string& primitive)
+    {
+        std::string call = "(" + primitive;
+        for (size_t k = 0, operands = Pick(10); k < operands; ++k) call += " " + Operand(depth - 1);
+        return call + ")";
+    }
+
+private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+    std::string Number()
+    {
+        static const char* const kNumbers[] = {"0", "1", "2", "3", "-1", "0.5", "2.25", "-3.75", "7"};
+        return kNumbers[Pick(std::size(kNumbers))];
+    }
+    std::string ModelName()
+    {
+        static const char* const kNames[] = {"model", "maquette", "maqueta", "مجسم"};
+        return kNames[Pick(4)];
+    }
+    std::string Operand(int depth)
+    {
+        switch (Pick(12)) {
+        case 0: return "(بدول 1)";
+        case 1: return "(قبل (آن))";
+        case 2: return "n";
+        case 3: return "\"a\"";
+        case 4: return "(_ 0 0 4 0 4 4 0 4)";
+        case 5: return depth > 0 ? Call(depth) : Number();
+        default: return Number();
+        }
+    }
+
+    std::mt19937 random_;
+    std::vector<std::string> primitives_;
+    std::vector<std::string> order_;
+    size_t next_ = 0;
+};
+
+TEST_F(CopiesShareTest, RandomPeerTextsOverEveryPrimitiveLeaveTheSameDocument)
+{
+    const int rounds = SCRIPT_SLOWER_BUILD > 1 ? 12 : 40;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TextDraw draw(1000 + static_cast<uint32_t>(round));
+        ASSERT_GT(draw.PrimitiveCount(), 100u);
+        std::vector<Text> texts;
+        while (!draw.EveryPrimitiveDrawn()) texts.push_back(draw.Next());
+        Alike(kAll, texts);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
