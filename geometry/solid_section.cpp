@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/bounding_box.h"
+#include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
 #include "geometry/pair_table.h"
 #include "geometry/planar_union.h"
@@ -86,10 +87,8 @@ Vec4 Minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z
 double Dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vec4& a) { return std::sqrt(Dot(a, a)); }
 
-// The solid as a table of its nodes' points and triangles on them; directions are told from
-// differences to its first point, which far from the origin keep what the coordinates lose.
+// The solid as a table of its nodes' points and triangles on them.
 struct Mesh {
-    Vec4 first{0, 0, 0, 1};
     std::vector<Vec4> points;  // as given
     std::vector<std::array<uint32_t, 3>> faces;
 };
@@ -121,7 +120,17 @@ void ReadMesh(const SolidRecord* solid, const Vec4& origin, Mesh* mesh, WorkMete
         Charge(meter, 3 * search);
         mesh->faces.push_back({point(f->a), point(f->b), point(f->c)});
     }
-    if (!mesh->points.empty()) mesh->first = mesh->points[0];
+}
+
+// How far the solid's points may lie from where its builder meant them: the resolution of
+// their coordinates where they stand (origin put back), however exact the cut is about them.
+double StoredResolution(const Mesh& mesh, const Vec4& origin, WorkMeter* meter)
+{
+    double magnitude = 0.0;
+    ChargeAhead(meter, mesh.points.size());
+    for (const Vec4& p : mesh.points)
+        magnitude = std::max({magnitude, std::fabs(p.x + origin.x), std::fabs(p.y + origin.y), std::fabs(p.z + origin.z)});
+    return CoordinateResolution(magnitude);
 }
 
 // A new solid of the triangles on these points (those no triangle uses left out), the points
@@ -166,25 +175,41 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
 }
 
 // Where each point lies in the plane's frame (x along the plane, y its distance from it, z
-// up), worked from the mesh's first point so that far from the origin the points keep their
-// differences.
+// up), worked from the frame's own origin so that the points keep their differences, and a
+// point lies at one place whichever mesh it is read from.
 struct Framed {
     std::vector<Vec4> at;
 };
 
+// The point frame takes to its origin, and where it takes it (its origin but for roundings).
+struct Pivot {
+    Vec4 at{0, 0, 0, 1}, to{0, 0, 0, 1};
+    explicit Pivot(const Matrix4& frame)
+    {
+        const double* m = frame.m;
+        at = Vec4{-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+                  -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14]), 1.0};
+        to = at;
+        Vec4Transform(&to, &frame);
+    }
+    Vec4 Take(const Vec4& p, const Matrix4& frame) const
+    {
+        const double* m = frame.m;
+        const Vec4 d = Minus(p, at);
+        return Vec4{to.x + (d.x * m[0] + d.y * m[4] + d.z * m[8]), to.y + (d.x * m[1] + d.y * m[5] + d.z * m[9]),
+                    to.z + (d.x * m[2] + d.y * m[6] + d.z * m[10]), 1.0};
+    }
+};
+
 void Frame(const Mesh& mesh, const Matrix4& frame, Framed* out, WorkMeter* meter)
 {
-    Vec4 o = mesh.first;
-    Vec4Transform(&o, &frame);
-    const double* m = frame.m;
+    const Pivot pivot(frame);
     // Made as it is filled, charged: cleared whole first, millions of points held a quarter of
     // a second uncharged.
     out->at.reserve(mesh.points.size());
     for (std::size_t i = 0; i < mesh.points.size(); i++) {
         Charge(meter);
-        const Vec4 d = Minus(mesh.points[i], mesh.first);
-        out->at.push_back(Vec4{o.x + (d.x * m[0] + d.y * m[4] + d.z * m[8]), o.y + (d.x * m[1] + d.y * m[5] + d.z * m[9]),
-                          o.z + (d.x * m[2] + d.y * m[6] + d.z * m[10]), 1.0});
+        out->at.push_back(pivot.Take(mesh.points[i], frame));
     }
 }
 
@@ -295,15 +320,21 @@ public:
     // of the face lie on split at them, the kept face on it split alike. A sliver of the solid
     // thinner than the coordinates' resolution (an opening ending a hair short of the wall's
     // end) is then a slit of the face, its two sides on one line, each taking the other's
-    // points. False when the result is still not closed.
-    bool Mend()
+    // points. Where the face's edges still cross or meet only in part, a corner of the solid
+    // within near of an edge of it (the coordinates' resolution in play: the solid's points
+    // where they stand, and the plane's) is taken to lie on that edge. False when the result is
+    // still not closed.
+    bool Mend(double near)
     {
         Merge();
         PlaneFace face;
         if (!OpenEdges(&face)) return false;
         if (!face.open.empty()) {
-            if (!Triangulate(&face)) return false;
-            if (!Split(face)) return false;
+            if (!Triangulate(&face) || !Split(face)) {
+                if (!Snap(face, near)) return false;
+                face = PlaneFace{};
+                if (!OpenEdges(&face) || !Triangulate(&face) || !Split(face)) return false;
+            }
             AddFace(face);
         }
         return Closed();
@@ -451,23 +482,14 @@ private:
                 around[fill[c[k]]++] = c[(k + 2) % 3];
             }
         }
-        // The kept faces by their directed edges.
-        std::vector<std::pair<uint64_t, uint32_t>> byEdge;
-        byEdge.reserve(3 * kept_.size());
-        for (uint32_t f = 0; f < kept_.size(); f++)
-            for (int k = 0; k < 3; k++)
-                byEdge.emplace_back(static_cast<uint64_t>(kept_[f][k]) << 32 | kept_[f][(k + 1) % 3], f);
-        SortCharged(&byEdge, std::less<std::pair<uint64_t, uint32_t>>(), meter_);
-        std::vector<bool> taken(byEdge.size(), false);
-        // The points each kept face's edges are split at, from each edge's start.
-        std::vector<std::vector<uint32_t>> splits[3];
-        std::vector<uint32_t> split;
-        for (const PlanarEdge& e : face.open) {
+        std::vector<std::vector<uint32_t>> splits(face.open.size());
+        for (std::size_t i = 0; i < face.open.size(); i++) {
+            const PlanarEdge& e = face.open[i];
             const double dx = points[e.b].x - points[e.a].x, dy = points[e.b].y - points[e.a].y;
             auto along = [&](uint32_t from, uint32_t to) {
                 return (points[to].x - points[from].x) * dx + (points[to].y - points[from].y) * dy;
             };
-            split.clear();
+            std::vector<uint32_t>& split = splits[i];
             for (uint32_t at = e.a; at != e.b;) {
                 uint32_t step = NONE;
                 for (uint32_t k = first[at]; k < first[at + 1]; k++) {
@@ -484,6 +506,71 @@ private:
                 if (step != e.b) split.push_back(face.pointOf[step]);
                 at = step;
             }
+        }
+        return SplitKept(face, splits);
+    }
+
+    // Each open edge split at the points of the face within near of it, between its ends and
+    // further than near from either: the solid's own points, rounded where they stand, put a
+    // corner that lies on an edge of the solid's other side (two sides of a wall meeting along
+    // a joint's axis) that rounding beside it, and the face's edges crossed there. False when
+    // no point was found so, or the kept faces could not be split.
+    bool Snap(const PlaneFace& face, double near)
+    {
+        // Only the kept points: a triangulation that gave up may have added crossings.
+        const std::vector<PlanarPoint>& points = face.points;
+        std::vector<uint32_t> byX(face.pointOf.size());
+        for (uint32_t i = 0; i < byX.size(); i++) byX[i] = i;
+        SortCharged(&byX, [&](uint32_t a, uint32_t b) { return points[a].x < points[b].x; }, meter_);
+        std::vector<std::vector<uint32_t>> splits(face.open.size());
+        std::vector<std::pair<double, uint32_t>> on;
+        bool any = false;
+        for (std::size_t i = 0; i < face.open.size(); i++) {
+            const PlanarEdge& e = face.open[i];
+            const PlanarPoint &a = points[e.a], &b = points[e.b];
+            const double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+            if (!(length > 2 * near)) continue;
+            const double lo = std::fmin(a.x, b.x) - near, hi = std::fmax(a.x, b.x) + near;
+            auto from = std::lower_bound(byX.begin(), byX.end(), lo,
+                                         [&](uint32_t p, double x) { return points[p].x < x; });
+            Charge(meter_, Log2(byX.size()));
+            on.clear();
+            for (; from != byX.end() && points[*from].x <= hi; ++from) {
+                Charge(meter_);
+                const uint32_t p = *from;
+                if (p == e.a || p == e.b) continue;
+                const double px = points[p].x - a.x, py = points[p].y - a.y;
+                const double t = (px * dx + py * dy) / length;
+                if (t <= near || t >= length - near || std::fabs(px * dy - py * dx) / length > near) continue;
+                on.emplace_back(t, face.pointOf[p]);
+            }
+            if (on.empty()) continue;
+            std::sort(on.begin(), on.end());
+            for (const auto& o : on) splits[i].push_back(o.second);
+            any = true;
+        }
+        return any && SplitKept(face, splits);
+    }
+
+    // The kept face each open edge is the edge of (turned round) split at the points given for
+    // that edge (kept points, in order from the open edge's start): a fan from the corner across
+    // one split edge, from the face's middle across more. False when an edge's kept face is not
+    // found, or is split twice on one edge.
+    bool SplitKept(const PlaneFace& face, const std::vector<std::vector<uint32_t>>& lists)
+    {
+        // The kept faces by their directed edges.
+        std::vector<std::pair<uint64_t, uint32_t>> byEdge;
+        byEdge.reserve(3 * kept_.size());
+        for (uint32_t f = 0; f < kept_.size(); f++)
+            for (int k = 0; k < 3; k++)
+                byEdge.emplace_back(static_cast<uint64_t>(kept_[f][k]) << 32 | kept_[f][(k + 1) % 3], f);
+        SortCharged(&byEdge, std::less<std::pair<uint64_t, uint32_t>>(), meter_);
+        std::vector<bool> taken(byEdge.size(), false);
+        // The points each kept face's edges are split at, from each edge's start.
+        std::vector<std::vector<uint32_t>> splits[3];
+        for (std::size_t i = 0; i < face.open.size(); i++) {
+            const PlanarEdge& e = face.open[i];
+            const std::vector<uint32_t>& split = lists[i];
             if (split.empty()) continue;
             // The kept face's edge is the open edge turned round: its points from that end.
             const uint64_t key = static_cast<uint64_t>(face.pointOf[e.b]) << 32 | face.pointOf[e.a];
@@ -639,6 +726,8 @@ SolidSectionOutcome Outcome(Make make)
 
 }  // namespace
 
+void SolidSectionFrame(Vec4* p, const Matrix4& frame) { *p = Pivot(frame).Take(*p, frame); }
+
 Vec4 SolidSectionLocalOrigin(const Vec4& lo, const Vec4& hi)
 {
     Vec4 origin{0, 0, 0, 1};
@@ -668,7 +757,8 @@ SolidSectionOutcome SolidSectionKeep(const SolidRecord* solid, const Matrix4& fr
         Framed framed;
         Frame(mesh, frame, &framed, meter);
         Cut cut(mesh, framed, reach, meter);
-        if (!cut.Clip() || !(cut.Close() || cut.Mend())) return SOLID_SECTION_NOT_MADE;
+        if (!cut.Clip()) return SOLID_SECTION_NONE_KEPT;
+        if (!(cut.Close() || cut.Mend(std::max(reach, StoredResolution(mesh, origin, meter))))) return SOLID_SECTION_NOT_MADE;
         *out = cut.Build(origin, solid->originFlags);
         return SOLID_SECTION_MADE;
     });

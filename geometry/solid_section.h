@@ -21,6 +21,8 @@ enum SolidSectionOutcome : int32_t {
     SOLID_SECTION_STOPPED = 2,
     // The solid is no closed mesh of shared corners: no exact cut is defined for it.
     SOLID_SECTION_OPEN = 3,
+    // Nothing of the solid lies further than reach in front of the plane: nothing is kept.
+    SOLID_SECTION_NONE_KEPT = 4,
 };
 
 // The place a solid between lo and hi (its extent) is cut about: the world less it is the
@@ -29,6 +31,11 @@ enum SolidSectionOutcome : int32_t {
 // thousand of those, so that a point less it, and back, is exact; elsewhere 0, a cut there made
 // as it always was.
 Vec4 SolidSectionLocalOrigin(const Vec4& lo, const Vec4& hi);
+
+// p (a point less the solid's origin) taken into frame as every cut here takes it: from the
+// point frame takes to its own origin, so that a point lies at the one place in the frame
+// whichever solid it is a corner of (the cut's or the part it kept).
+void SolidSectionFrame(Vec4* p, const Matrix4& frame);
 
 // The solid's part where frame takes its points, less origin, to y >= 0 (frame: a rotation and
 // a translation, the plane in the solid's own frame), into *out (new, the caller's; the solid's

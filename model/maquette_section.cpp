@@ -55,38 +55,67 @@ Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
 }
 
 // The plane in the solid's own frame, about origin (SolidSectionLocalOrigin): the elevation's
-// frame with the world less origin, the plane's place taken from its own point less origin so
-// that no far coordinate takes part; and the resolution of the coordinates in play there.
+// frame with the world less origin, its place taken from the plane's point nearest the solid
+// (worked in extended precision from the line's two points, so that neither a far coordinate
+// nor the line's distance from the solid takes part: the frame's turn, a rounding off the
+// line's, put a solid touching the plane some of its resolutions across it); and the resolution
+// of the coordinates in play there, the solid's and the line's points'.
 struct LocalPlane {
     Vec4 origin{0, 0, 0, 1};
     Matrix4 frame{}, toWorld{};
     double resolution = 0.0;
 };
 
-LocalPlane LocalPlaneOf(const Extent& e, const Matrix4& frame, const Matrix4& toWorld, const Vec4& planeAt)
+LocalPlane LocalPlaneOf(const Extent& e, const Matrix4& frame, const Matrix4& toWorld, const Vec4& planeAt,
+                        const Vec4& planeTo)
 {
     LocalPlane local;
     local.origin = SolidSectionLocalOrigin(e.lo, e.hi);
     local.frame = frame;
     local.toWorld = toWorld;
     local.resolution = e.resolution;
-    if (local.origin.x == 0 && local.origin.y == 0 && local.origin.z == 0) return local;
-    const Vec4 at{planeAt.x - local.origin.x, planeAt.y - local.origin.y, planeAt.z - local.origin.z, 1.0};
+    const Vec4& o = local.origin;
+    typedef long double Wide;
+    const Wide ux = Wide(planeTo.x) - planeAt.x, uy = Wide(planeTo.y) - planeAt.y;
+    const Wide length = std::sqrt(ux * ux + uy * uy);
     double* m = local.frame.m;
+    // An upright plane through the line (an elevation's): its point nearest the solid's middle.
+    Vec4 at{planeAt.x - o.x, planeAt.y - o.y, planeAt.z - o.z, 1.0};
+    if (length > 0 && m[9] == 0 && std::isfinite(static_cast<double>(length))) {
+        const Wide cx = 0.5L * e.lo.x + 0.5L * e.hi.x, cy = 0.5L * e.lo.y + 0.5L * e.hi.y;
+        const Wide across = (ux * (cy - planeAt.y) - uy * (cx - planeAt.x)) / (length * length);
+        at.x = static_cast<double>(cx + uy * across - o.x);
+        at.y = static_cast<double>(cy - ux * across - o.y);
+        at.z = 0.5 * e.lo.z + 0.5 * e.hi.z - o.z;
+    } else if (o.x == 0 && o.y == 0 && o.z == 0) {
+        return local;
+    }
     for (int j = 0; j < 3; j++) m[12 + j] = -at.x * m[j] - at.y * m[4 + j] - at.z * m[8 + j];
     Mat4Invert(&local.toWorld, &local.frame);
-    double magnitude = std::max({std::fabs(m[12]), std::fabs(m[13]), std::fabs(m[14])});
-    for (const Vec4& p : {e.lo, e.hi})
-        magnitude = std::max({magnitude, std::fabs(p.x - local.origin.x), std::fabs(p.y - local.origin.y),
-                              std::fabs(p.z - local.origin.z)});
+    double magnitude = 0.0;
+    for (const Vec4& p : {e.lo, e.hi, planeAt, planeTo})
+        magnitude = std::max({magnitude, std::fabs(p.x - o.x), std::fabs(p.y - o.y), std::fabs(p.z - o.z)});
     local.resolution = CoordinateResolution(magnitude);
     return local;
 }
 
 // The solid less a box behind the plane, for solids that are no prism; taken away in the
 // solid's own frame, about local.origin, and placed back.
-SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const LocalPlane& local)
+SolidRecord* CutByBox(SolidRecord* solid, const LocalPlane& local)
 {
+    // Its extent in the local frame, where the box is made.
+    Extent e;
+    WorkMeter walk;
+    for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        walk.Step();
+        const Vec4& o = local.origin;
+        Vec4 p{v->position.x - o.x, v->position.y - o.y, v->position.z - o.z, 1.0};
+        SolidSectionFrame(&p, local.frame);
+        e.min.x = std::fmin(e.min.x, p.x), e.max.x = std::fmax(e.max.x, p.x);
+        e.min.y = std::fmin(e.min.y, p.y), e.max.y = std::fmax(e.max.y, p.y);
+        e.min.z = std::fmin(e.min.z, p.z), e.max.z = std::fmax(e.max.z, p.z);
+    }
+    walk.Flush();
     const double dx = e.max.x - e.min.x, dz = e.max.z - e.min.z, depth = -e.min.y;
     // The box reaches past the solid on every side but the plane's: a face of the box lying
     // in a face of the solid (a slab's cap) would take in every edge of that face as a cut,
@@ -113,14 +142,14 @@ SolidRecord* CutByBox(SolidRecord* solid, const Extent& e, const LocalPlane& loc
 // The solid less its part behind the plane; null when it was told to stop, or when it cannot be
 // made (*uncut set).
 SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame, const Matrix4& toWorld,
-                       const Vec4& planeAt, bool* uncut)
+                       const Vec4& planeAt, const Vec4& planeTo, bool* uncut, bool* behind)
 {
     // A solid no wider than the coordinates' resolution along the plane has nothing to cut.
     if (e.max.x - e.min.x <= e.resolution || e.max.z - e.min.z <= e.resolution) return nullptr;
     // Cut in the solid's own frame, as it was built: far out, the plane's crossings with a
     // wall's end beside an opening were put a rounding of the far coordinates off one another,
     // and the face in the plane could not be made.
-    const LocalPlane local = LocalPlaneOf(e, frame, toWorld, planeAt);
+    const LocalPlane local = LocalPlaneOf(e, frame, toWorld, planeAt, planeTo);
     // A closed solid is cut where it is exact: in the plane, face by face, or where that
     // cannot be made by an exact boolean. A box taken away in 3D merges what lies within its
     // tolerance of the box's faces: a hole thinner than that lost the slab its section, and a
@@ -128,6 +157,13 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame
     WorkMeter meter;
     SolidRecord* kept = nullptr;
     SolidSectionOutcome outcome = SolidSectionKeep(solid, local.frame, local.resolution, &meter, &kept, local.origin);
+    // Nothing further than a rounding in front of the plane, told where it lies: the part kept
+    // is none, as for a solid wholly behind it.
+    if (outcome == SOLID_SECTION_NONE_KEPT) {
+        *behind = true;
+        meter.Flush();
+        return nullptr;
+    }
     if (outcome == SOLID_SECTION_NOT_MADE)
         outcome = SolidSectionKeepExact(solid, local.frame, &meter, &kept, local.origin);
     if (meter.Flush() || outcome == SOLID_SECTION_STOPPED) {
@@ -135,7 +171,7 @@ SolidRecord* CutBehind(SolidRecord* solid, const Extent& e, const Matrix4& frame
         return nullptr;
     }
     // A mesh that is no closed surface has no exact part on either side: the box's, as ever.
-    if (outcome == SOLID_SECTION_OPEN) kept = CutByBox(solid, e, local);
+    if (outcome == SOLID_SECTION_OPEN) kept = CutByBox(solid, local);
     // Whichever cut made it, a part that is open or reaches behind the plane is never kept:
     // the solid stays whole and the user is told.
     if (kept) outcome = SolidSectionCheck(kept, local.frame, e.resolution, &meter, local.origin);
@@ -245,27 +281,31 @@ private:
 // Cuts one solid of the list at the plane (its node takes the cut solid); true when it lies
 // wholly in front of it. A cut told to stop leaves the solid whole and the node in `stopped`,
 // and once the section was told to stop (g_workStops past sectionStops) no other cut begins.
-bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, const Vec4& planeAt, uint64_t sectionStops,
-          std::vector<ListNode*>* stopped, std::unordered_set<const SolidRecord*>* cut)
+bool Clip(ListNode* node, const Matrix4& frame, const Matrix4& toWorld, const Vec4& planeAt, const Vec4& planeTo,
+          uint64_t sectionStops, std::vector<ListNode*>* stopped, std::unordered_set<const SolidRecord*>* cut)
 {
     SolidRecord* solid = static_cast<SolidRecord*>(node->item);
     s_leftWhole.Forget(solid);
     const Extent e = ExtentIn(solid, frame);
     // A point within the resolution of the plane lies in it: put off it by a rounding.
-    if (e.max.y <= e.resolution) {
+    bool behind = e.max.y <= e.resolution, uncut = false;
+    SolidRecord* kept = nullptr;
+    if (!behind) {
+        if (e.min.y >= -e.resolution) return true;
+        kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld, planeAt, planeTo, &uncut, &behind)
+                                           : nullptr;
+        if (g_workStops != sectionStops) {
+            SolidDestroy(&kept);
+            stopped->push_back(node);
+            return false;
+        }
+    }
+    if (behind) {
         MaquetteAltered(solid);
         ListClear(solid->faces);
         ListClear(solid->vertices);
         MaquetteSectionCut(solid, solid, frame);
         if (cut) cut->insert(solid);
-        return false;
-    }
-    if (e.min.y >= -e.resolution) return true;
-    bool uncut = false;
-    SolidRecord* kept = g_workStops == sectionStops ? CutBehind(solid, e, frame, toWorld, planeAt, &uncut) : nullptr;
-    if (g_workStops != sectionStops) {
-        SolidDestroy(&kept);
-        stopped->push_back(node);
         return false;
     }
     if (uncut) s_leftWhole.uncut.insert(solid);
@@ -332,7 +372,7 @@ void MaquetteClipAtElevationFor(const void* owner)
     Matrix4 frame, toWorld;
     ElevationViewMatrix(&frame, g_document->currentElevation);
     Mat4Invert(&toWorld, &frame);
-    const Vec4 planeAt = g_document->currentElevation->a;
+    const Vec4 planeAt = g_document->currentElevation->a, planeTo = g_document->currentElevation->b;
     // A solid that the rebuild since the last section kept as it was, and that lay wholly
     // in front of the same plane then, still does.
     const uint64_t rebuild = MaquetteRebuildCount();
@@ -348,7 +388,7 @@ void MaquetteClipAtElevationFor(const void* owner)
         for (ListNode* node : *made) {
             const SolidRecord* solid = static_cast<const SolidRecord*>(node->item);
             if (!Clipped(solid)) continue;
-            if (Clip(node, frame, toWorld, planeAt, sectionStops, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
+            if (Clip(node, frame, toWorld, planeAt, planeTo, sectionStops, &stopped, &s_inFront.cut)) s_inFront.solids.insert(solid);
             else s_inFront.solids.erase(solid);
         }
         s_inFront.rebuild = rebuild;
@@ -373,7 +413,7 @@ void MaquetteClipAtElevationFor(const void* owner)
             continue;
         }
         const size_t solidFaces = solid->faces ? solid->faces->count : 0;
-        if (Clip(node, frame, toWorld, planeAt, sectionStops, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
+        if (Clip(node, frame, toWorld, planeAt, planeTo, sectionStops, &stopped, remember ? &cut : nullptr) && remember) inFront.insert(solid);
         gauge.Cut(solidFaces);
     }
     if (!remember) {

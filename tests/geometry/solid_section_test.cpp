@@ -1,12 +1,14 @@
 // The part of a closed solid on one side of a plane: face by face, and by the exact boolean.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 
 #include "base/random.h"
 #include "bench/work_units.h"
+#include "geometry/coordinate_resolution.h"
 #include "geometry/path.h"
 #include "geometry/region.h"
 #include "geometry/solid.h"
@@ -209,6 +211,52 @@ TEST(SolidSection, ABigSolidIsCutAndCheckedByChargedSortsAndFreedCharged)
         if (stopAt == UINT64_MAX) EXPECT_EQ(StoppingWork::Units(), items);
     }
     SolidDestroy(&slab);
+}
+
+}  // namespace
+
+namespace {
+
+// Random boxes lying against a random plane on either side of it, one face in it (put off it
+// by the roundings of turning the box into place), near the origin and far out: in front, the
+// cut keeps the box whole, closed; behind, it keeps nothing and says so, never that the cut
+// could not be made. A solid touching the plane was once cut, refused by the check and told
+// uncut to the user.
+TEST(SolidSection, ABoxTouchingThePlaneIsKeptWholeInFrontAndNothingBehind)
+{
+    RandomSeed(8300);
+    for (int r = 0; r < RandomRounds(200, 20); r++) {
+        const double far = r % 2 ? std::pow(10.0, Uniform(3, 7)) : 0.0;
+        const Vec4 p = Vec4Make(far + Uniform(-50, 50), -far + Uniform(-50, 50), Uniform(-1, 1));
+        const Vec4 n{Uniform(-1, 1), Uniform(-1, 1), r % 3 ? 0.0 : Uniform(-1, 1), 0};
+        Matrix4 frame = PlaneFrame(p, n);
+        // Turned, not mirrored, so that the box stays the right way out.
+        for (int k : {2, 6, 10, 14}) frame.m[k] = -frame.m[k];
+        Matrix4 toWorld;
+        Mat4Invert(&toWorld, &frame);
+        const bool front = r % 4 < 2;
+        const double w = Uniform(0.1, 5), h = Uniform(0.01, 3), d = Uniform(0.1, 5);
+        SCOPED_TRACE(testing::Message() << "round " << r << (front ? ", in front" : ", behind") << " at " << far);
+        SolidRecord* box = SolidCreateBox(w, h, d, 0.0);
+        ASSERT_NE(box, nullptr);
+        SolidTranslate(box, Uniform(-5, 5), front ? 0.0 : -h, Uniform(-5, 5));
+        SolidTransform(box, &toWorld);
+        double magnitude = std::max({std::fabs(frame.m[12]), std::fabs(frame.m[13]), std::fabs(frame.m[14])});
+        for (const PointNode* v : ListItems<PointNode>(box->vertices))
+            magnitude = std::max({magnitude, std::fabs(v->position.x), std::fabs(v->position.y), std::fabs(v->position.z)});
+        SolidRecord* kept = nullptr;
+        const SolidSectionOutcome outcome = SolidSectionKeep(box, frame, CoordinateResolution(magnitude), nullptr, &kept);
+        if (front) {
+            ASSERT_EQ(outcome, SOLID_SECTION_MADE);
+            EXPECT_TRUE(SolidIsClosed(kept, true));
+            EXPECT_NEAR(SolidVolume(kept), SolidVolume(box), 1e-12 * (1 + far));
+        } else {
+            EXPECT_EQ(outcome, SOLID_SECTION_NONE_KEPT);
+            EXPECT_EQ(kept, nullptr);
+        }
+        SolidDestroy(&kept);
+        SolidDestroy(&box);
+    }
 }
 
 }  // namespace

@@ -86,11 +86,12 @@ std::map<int32_t, Kept> TypeAndCut(const std::string& text, size_t* uncut)
 // The text at the origin and moved by (dx, dy): nothing left whole, every element's part
 // closed, none behind the plane by more than the resolution there, and each the volume it is at
 // the origin, within what the coordinates' resolution out there moves a wall's faces by.
-void ExpectCutAsAtTheOrigin(const WallText& wall, double dx, double dy)
+template <typename Text>
+void ExpectTextCutAsAtTheOrigin(const Text& text, double dx, double dy)
 {
     size_t uncutHere = 0, uncutThere = 0;
-    const std::map<int32_t, Kept> here = TypeAndCut(wall.Text(0, 0), &uncutHere);
-    const std::map<int32_t, Kept> there = TypeAndCut(wall.Text(dx, dy), &uncutThere);
+    const std::map<int32_t, Kept> here = TypeAndCut(text(0, 0), &uncutHere);
+    const std::map<int32_t, Kept> there = TypeAndCut(text(dx, dy), &uncutThere);
     const double resolution = CoordinateResolution(std::max(std::fabs(dx), std::fabs(dy)) + 100);
     EXPECT_EQ(uncutHere, 0u);
     EXPECT_EQ(uncutThere, 0u);
@@ -103,6 +104,11 @@ void ExpectCutAsAtTheOrigin(const WallText& wall, double dx, double dy)
         // A wall's faces (some hundred square metres with its openings) each a few roundings off.
         EXPECT_NEAR(k.volume, here.at(owner).volume, 1e-12 + 1e3 * resolution);
     }
+}
+
+void ExpectCutAsAtTheOrigin(const WallText& wall, double dx, double dy)
+{
+    ExpectTextCutAsAtTheOrigin([&](double x, double y) { return wall.Text(x, y); }, dx, dy);
 }
 
 // Sections along a wall through an opening that passes its end, one ending a hair short of the
@@ -195,6 +201,143 @@ TEST(MaquetteSectionFar, RandomWallsWithOpeningsAtTheirEndsCutAsAtTheOrigin)
         ExpectCutAsAtTheOrigin(wall, dx, dy);
         failed += before && HasFailure();
     }
+}
+
+// Walls from one point, each from (x, y) at its angle and length, with openings typed after
+// them; and an elevation line through (lx, ly) at its angle: moved by (dx, dy) as typed.
+struct JointText {
+    double height, x, y;
+    std::vector<std::pair<double, double>> walls;  // angle, length
+    std::vector<std::string> openings;
+    double lx, ly, angle;
+
+    std::string Text(double dx, double dy) const
+    {
+        std::string text;
+        for (const auto& [turn, length] : walls)
+            text += "(جدار 0 0 0 0 " + Number(height) + " " + Number(x + dx) + " " + Number(y + dy) + " " +
+                    Number(x + dx + length * std::cos(turn)) + " " + Number(y + dy + length * std::sin(turn)) + ") ";
+        for (const std::string& o : openings) text += o + " ";
+        const double reach = 50, cx = std::cos(angle), cy = std::sin(angle);
+        return text + "(واجهة 0 " + Number(lx + dx - reach * cx) + " " + Number(ly + dy - reach * cy) + " " +
+               Number(lx + dx + reach * cx) + " " + Number(ly + dy + reach * cy) + ")";
+    }
+};
+
+// The testers' texts: four walls from one point with an ellipse across the joint and a window
+// beside it, a slanted section through the joint, at (100000, -130000) and at the origin; and an
+// ellipse's frame whose face lies in the plane. Far out the wall's two sides, meeting along the
+// joint's axis, were put a rounding of the far coordinates across one another: the face in the
+// plane crossed itself, the wall was left whole and told (0.07 m3 kept past the plane). The
+// frame, turned into the plane's frame from the line's point 50 m off, lay a hair past the
+// coordinates' resolution behind it: cut, then refused by the check, and told.
+TEST(MaquetteSectionFar, TheTestersJointAndTouchingFrameAreCutAndNothingIsLeftWhole)
+{
+    const std::string walls[2] = {
+        "(جدار 0 0 0 0 3.125 100000.0 -130000.0 99988.625 -129999.5) (جدار 0 0 0 0 3.125 100000.0 -130000.0 "
+        "99999.625 -130007.5) (جدار 0 0 0 0 3.125 100000.0 -130000.0 100004.125 -130000.375) (جدار 0 0 0 0 3.125 "
+        "100000.0 -130000.0 100000.375 -129992.0)",
+        "(جدار 0 0 0 0 3.125 0.0 0.0 -11.375 0.5) (جدار 0 0 0 0 3.125 0.0 0.0 -0.375 -7.5) (جدار 0 0 0 0 3.125 0.0 "
+        "0.0 4.125 -0.375) (جدار 0 0 0 0 3.125 0.0 0.0 0.375 8.0)"};
+    const std::string openings = " (فتحة 0 0 0 10 0.0 0.875 -0.375 2.625 1) (فتحة 0 0 0 7 -0.5 0.75 0.0 2.375 1) ";
+    const std::string lines[2] = {"(واجهة 0 99966.45433380155 -129962.92321104382 100033.54566619845 -130037.07678895618)",
+                                  "(واجهة 0 -33.54566619844991 37.07678895618301 33.54566619844991 -37.07678895618301)"};
+    size_t uncut[2] = {0, 0};
+    std::map<int32_t, Kept> kept[2];
+    for (int at = 0; at < 2; at++) kept[at] = TypeAndCut(walls[at] + openings + lines[at], &uncut[at]);
+    EXPECT_EQ(uncut[0], 0u);
+    EXPECT_EQ(uncut[1], 0u);
+    ASSERT_EQ(kept[0].size(), kept[1].size());
+    const double resolution = CoordinateResolution(2e5);
+    for (const auto& [owner, far] : kept[0]) {
+        SCOPED_TRACE(testing::Message() << "element " << owner);
+        EXPECT_TRUE(far.open.empty()) << far.open;
+        EXPECT_LE(far.behind, resolution);
+        EXPECT_NEAR(far.volume, kept[1].at(owner).volume, 1e3 * resolution);
+    }
+    size_t touching = 0;
+    const std::map<int32_t, Kept> frame = TypeAndCut(
+        "(جدار 0 0 0 0 2.75 3.125 -3.75 0.0 0.0) (فتحة 0 0 0 7 -0.375 1.0 0.0 2.125 1) "
+        "(واجهة 0 33.15952516062759 -39.79143019275309 -30.85891480582041 37.03069776698448)",
+        &touching);
+    EXPECT_EQ(touching, 0u);
+    for (const auto& [owner, k] : frame) EXPECT_TRUE(k.open.empty()) << "element " << owner << ": " << k.open;
+}
+
+// Whether every solid the text builds, before any section, is closed.
+bool BuiltClosed(const std::string& text)
+{
+    UserTextSession session;
+    ScriptEvaluateScript(text.c_str(), 0);
+    MaquetteRebuild();
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->faces->count && !SolidIsClosed(s, true)) return false;
+    return true;
+}
+
+// Random joints of three to six walls from one point, an opening of every style near or across
+// the joint on each of some (on the floor, up to the top, or between), and a section through the
+// joint at any angle, along a wall's face or its axis (touching the solids that lie against it),
+// or through an opening's side: at the origin and 1e3.5 to 1e7 out, nothing is left whole, every
+// part closed, on its side, and each element the volume it keeps at the origin.
+TEST(MaquetteSectionFar, RandomJointsWithOpeningsCutAsAtTheOriginAndNoneLeftWhole)
+{
+    int failed = 0, skipped = 0;
+    const int rounds = RandomRounds(45, 6);
+    for (int round = 0; round < rounds && failed < 5; round++) {
+        RandomSeed(9400 + round);
+        JointText joint;
+        joint.height = Uniform(2.5, 4);
+        joint.x = std::round(Uniform(-5, 5) * 8) / 8, joint.y = std::round(Uniform(-5, 5) * 8) / 8;
+        const int count = 3 + RandomNext() % 4;
+        double turn = Uniform(0, 6.283185307179586);
+        for (int k = 0; k < count; k++) {
+            joint.walls.emplace_back(turn, Uniform(3, 12));
+            turn += Uniform(0.3, 6.283185307179586 / count * 1.6);
+        }
+        // A third of the rounds are the testers' four walls, turned, with their ellipse across
+        // the joint and window beside it, the joint on the metre's eighths.
+        const bool testers = round % 3 == 0;
+        if (testers) {
+            joint.walls.clear();
+            for (const auto& [wx, wy] : {std::pair{-11.375, 0.5}, {-0.375, -7.5}, {4.125, -0.375}, {0.375, 8.0}})
+                joint.walls.emplace_back(std::atan2(wy, wx) + turn, std::hypot(wx, wy));
+            joint.openings = {"(فتحة 0 0 0 10 0.0 0.875 -0.375 2.625 1)", "(فتحة 0 0 0 7 -0.5 0.75 0.0 2.375 1)"};
+            joint.height = 3.125;
+        }
+        const int openings = testers ? 0 : 1 + RandomNext() % 3;
+        for (int k = 0; k < openings; k++) {
+            const double width = Uniform(0.5, 1.5), start = Uniform(-width, 0.8);
+            const int where = RandomNext() % 3;
+            const double apron = where == 0 ? 0 : Uniform(0.2, 1);
+            const double tall = where == 1 ? joint.height - apron : Uniform(0.5, joint.height - apron - 0.1);
+            const int style = RandomNext() % 3 == 0 ? 10 : 7;
+            // The opening goes in the wall made last before it: one wall each, the last ones.
+            joint.openings.push_back("(فتحة 0 0 0 " + std::to_string(style) + " " + Number(start) + " " +
+                                     Number(start + width) + " " + Number(apron) + " " + Number(tall) + " " +
+                                     std::to_string(RandomNext() % 3) + ")");
+        }
+        // Through the joint at any angle, or along a wall's axis or one of its faces.
+        const auto& [along, length] = joint.walls[RandomNext() % joint.walls.size()];
+        (void)length;
+        const int kind = RandomNext() % 3;
+        const double aside = kind == 2 ? 0.125 * (RandomNext() % 2 ? 1 : -1) : 0.0;
+        joint.angle = kind == 0 ? Uniform(0, 6.283185307179586) : along;
+        joint.lx = joint.x - aside * std::sin(along), joint.ly = joint.y + aside * std::cos(along);
+        const double far = std::pow(10.0, Uniform(3.5, 7)), bearing = Uniform(0, 6.283185307179586);
+        const double dx = std::round(far * std::cos(bearing)), dy = std::round(far * std::sin(bearing));
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << joint.Text(dx, dy));
+        // Joints the build itself makes open are for the joints' own tests: an open solid has
+        // no side to keep.
+        if (!BuiltClosed(joint.Text(0, 0)) || !BuiltClosed(joint.Text(dx, dy))) {
+            skipped++;
+            continue;
+        }
+        const bool before = !HasFailure();
+        ExpectTextCutAsAtTheOrigin([&](double x, double y) { return joint.Text(x, y); }, dx, dy);
+        failed += before && HasFailure();
+    }
+    EXPECT_LE(skipped, rounds / 10);
 }
 
 }  // namespace
