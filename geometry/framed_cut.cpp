@@ -246,35 +246,17 @@ SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter
     return hold.Release();
 }
 
-// Every edge used as often either way, the volume more than none and no more than the whole's,
-// and within the whole's box.
-bool Closed(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter)
-{
-    std::map<std::pair<const PointNode*, const PointNode*>, int64_t> uses;
-    for (const FaceRecord* f : ListItems<FaceRecord>(made->faces)) {
-        Charge(meter, 4);
-        for (const auto& [p, q] : {std::make_pair(f->a, f->b), std::make_pair(f->b, f->c), std::make_pair(f->c, f->a)}) {
-            uses[{p, q}]++;
-            uses[{q, p}]--;
-        }
-    }
-    for (const auto& [edge, balance] : uses)
-        if (balance != 0) return false;
-    // The whole's points were put on the sides they lie on, within the resolution.
-    const double reach = 4.0 * resolution, volume = SolidVolume(made), room = reach * SolidArea(whole);
-    const BoundingBox& in = made->box;
-    const BoundingBox& out = whole->box;
-    return volume > 0.0 && volume <= SolidVolume(whole) + room && in.min.x >= out.min.x - reach &&
-           in.min.y >= out.min.y - reach && in.min.z >= out.min.z - reach && in.max.x <= out.max.x + reach &&
-           in.max.y <= out.max.y + reach && in.max.z <= out.max.z + reach;
-}
-
 }  // namespace
 
 SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts* groups, size_t count,
                                       double resolution, WorkMeter* meter)
 {
     SolidRecord* united = nullptr;
+    SolidRecord* turned = nullptr;
+    // The cuts of one frame are cut in it, from the solid turned into it (its points on the
+    // frame's sides within the resolution put on them): the cuts' points stay as they were
+    // made, and the exact kernel works on no turned coordinates, several times faster.
+    const bool own = count == 1;
     try {
         // Each group's cuts on the exact kernel, placed: one prism of their outlines' union in
         // their plane where they are a wall's openings, whatever their number.
@@ -283,6 +265,7 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         for (size_t g = 0; g < count; g++) {
             const CutFrame& frame = groups[g].frame;
             auto place = [&](const Vec4& p) {
+                if (own) return Point(p.x, p.y, p.z);
                 const std::array<FT, 2> q = Placed(frame, p.x, p.y);
                 return Point(q[0], q[1], FT(p.z) + FT(frame.dz));
             };
@@ -331,9 +314,31 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             level.swap(next);
         }
         ExactMesh whole;
-        ToExact(solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+        if (own) {
+            const CutFrame& frame = groups[0].frame;
+            if (!(turned = SolidCopy(solid))) throw std::bad_alloc();
+            for (PointNode* v : ListItems<PointNode>(turned->vertices)) {
+                v->position = frame.In(v->position);
+                for (const double side : groups[0].sides)
+                    if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
+            }
+            ToExact(turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            SolidDestroy(&turned);
+        } else {
+            ToExact(solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+        }
         SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter);
-        if (Closed(made, solid, resolution, meter)) return made;
+        if (own) {
+            const CutFrame& f = groups[0].frame;
+            for (PointNode* v : ListItems<PointNode>(made->vertices)) {
+                const Vec4 p = v->position;
+                const double x = p.x - f.along;
+                v->position = Vec4Make(x * f.ux - p.y * f.uy - f.dx, x * f.uy + p.y * f.ux - f.dy, p.z + f.dz, 1.0);
+            }
+            BoundingBoxFromPoints(&made->box, made->vertices);
+            SolidUpdateFaces(made);
+        }
+        if (SolidCutKept(made, solid, resolution, meter)) return made;
         SolidDestroy(&made);
     } catch (const solid_boolean::BooleanStopped&) {
     } catch (const NotMade&) {
@@ -342,5 +347,30 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
     } catch (const CGAL::Failure_exception&) {
     }
     SolidDestroy(&united);
+    SolidDestroy(&turned);
     return nullptr;
+}
+
+bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter)
+{
+    using Key = std::array<double, 3>;
+    auto key = [](const PointNode* p) { return Key{p->position.x, p->position.y, p->position.z}; };
+    std::map<std::pair<Key, Key>, int64_t> uses;
+    for (const FaceRecord* f : ListItems<FaceRecord>(made->faces)) {
+        if (meter->Step(8)) return false;
+        const Key a = key(f->a), b = key(f->b), c = key(f->c);
+        for (const auto& [p, q] : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)}) {
+            uses[{p, q}]++;
+            uses[{q, p}]--;
+        }
+    }
+    for (const auto& [edge, balance] : uses)
+        if (balance != 0) return false;
+    // The whole's points were put on the sides they lie on, within the resolution.
+    const double reach = 4.0 * resolution, volume = SolidVolume(made), room = reach * SolidArea(whole);
+    const BoundingBox& in = made->box;
+    const BoundingBox& out = whole->box;
+    return volume > 0.0 && volume <= SolidVolume(whole) + room && in.min.x >= out.min.x - reach &&
+           in.min.y >= out.min.y - reach && in.min.z >= out.min.z - reach && in.max.x <= out.max.x + reach &&
+           in.max.y <= out.max.y + reach && in.max.z <= out.max.z + reach;
 }

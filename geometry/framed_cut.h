@@ -37,3 +37,9 @@ struct FramedCuts {
 // ahead of each boolean, which runs whole, about what it takes.
 SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts* groups, size_t count,
                                       double resolution, WorkMeter* meter);
+
+// Whether a cut's result may be kept in place of the whole it was cut from: every edge used as
+// often either way, its volume more than none and no more than the whole's, and within the
+// whole's box, all within the resolution (four times it: a point may have been put on a side
+// within it). Charges the meter a few units a face; false once it says stop.
+bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter);

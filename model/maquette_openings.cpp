@@ -136,6 +136,44 @@ double FillMagnitude(const JunctionRecord* junction, const std::vector<MaquetteF
     return magnitude;
 }
 
+// The fill less its walls' cuts by the general boolean, wall by wall in each wall's frame, where
+// the exact cut could not be made (an outline that touches itself); null unless it comes out
+// closed and within the fill.
+SolidRecord* PlainFillCut(const SolidRecord* fill, const std::vector<FramedCuts>& groups, double resolution, WorkMeter* meter)
+{
+    SolidRecord* cut = SolidCopy(fill);
+    for (const FramedCuts& g : groups) {
+        if (!cut) return nullptr;
+        const CutFrame& frame = g.frame;
+        // A point of the fill on the wall's side but for the roundings where it stands is on it.
+        for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
+            v->position = frame.In(v->position);
+            for (const double side : g.sides)
+                if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
+        }
+        BoundingBoxFromPoints(&cut->box, cut->vertices);
+        SolidUpdateFaces(cut);
+        const uint64_t stops = g_workStops;
+        SolidRecord* less = SolidSubtractAll(cut, g.cuts.data(), g.cuts.size());
+        if (g_workStops != stops) meter->stopped = true;
+        SolidDestroy(&cut);
+        cut = less;
+        if (!cut || meter->stopped) {
+            SolidDestroy(&cut);
+            return nullptr;
+        }
+        for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
+            const Vec4 p = v->position;
+            const double x = p.x - frame.along;
+            v->position = Vec4Make(x * frame.ux - p.y * frame.uy - frame.dx, x * frame.uy + p.y * frame.ux - frame.dy, p.z + frame.dz, 1.0);
+        }
+        BoundingBoxFromPoints(&cut->box, cut->vertices);
+        SolidUpdateFaces(cut);
+    }
+    if (!SolidCutKept(cut, fill, resolution, meter)) SolidDestroy(&cut);
+    return cut;
+}
+
 }  // namespace
 
 SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corners[4], double thickness,
@@ -290,6 +328,7 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
         if (meter->stopped) break;
     }
     SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
+    if (!cut && !meter->stopped) cut = PlainFillCut(fill, groups, resolution, meter);
     for (FramedCuts& g : groups)
         for (const SolidRecord* c : g.cuts) {
             SolidRecord* own = const_cast<SolidRecord*>(c);

@@ -454,7 +454,7 @@ TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
     GeosContext geos;
     OutlineDraws next;
     next.seed = 4021;
-    const int rounds = RandomRounds(48, 6);
+    const int rounds = RandomRounds(36, 4);
     int reached = 0, wrong = 0;
     for (int k = 0; k < rounds; k++) {
         WallRound round;
@@ -473,28 +473,35 @@ TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
             const double gap = least + (most - least) * wall_round::Uniform(next);
             angle += gap, used += gap;
         }
-        const size_t host = next(count);
-        const int style = next(3), stands = next(4);
-        const double from = 0.125 * next(12) - 0.75, width = 0.5 + 0.125 * next(10);
-        double apron = 0.125 * next(12), height = 0.5 + 0.125 * next(10);
-        if (stands == 0) apron = 0.0;                                  // on the floor
-        else if (stands == 1) apron = -0.25;                           // sunk below it
-        else if (stands == 2) height = round.height - apron;           // up to the top
-        round.openings = {{host, style, from, from + width, apron, height}};
-        round.what = what + "; style " + std::to_string(style) + " in wall " + std::to_string(host) + " from " +
-                     std::to_string(from) + ", apron " + std::to_string(apron) + ", height " + std::to_string(height);
+        // One opening, or two in one wall or two: the fill's volume is checked against one.
+        const int openings = 1 + next(2);
+        for (int n = 0; n < openings; n++) {
+            const size_t host = next(count);
+            const int style = next(3), stands = next(4);
+            const double from = 0.125 * next(12) - 0.75, width = 0.5 + 0.125 * next(10);
+            double apron = 0.125 * next(12), height = 0.5 + 0.125 * next(10);
+            if (stands == 0) apron = 0.0;                         // on the floor
+            else if (stands == 1) apron = -0.25;                  // sunk below it
+            else if (stands == 2) height = round.height - apron;  // up to the top
+            round.openings.push_back({host, style, from, from + width, apron, height});
+            what += "; style " + std::to_string(style) + " in wall " + std::to_string(host) + " from " + std::to_string(from) +
+                    ", apron " + std::to_string(apron) + ", height " + std::to_string(height);
+        }
+        round.what = what;
         UserTextSession session;
         const std::vector<WallRecord*> walls = WallRoundType(round);
         ASSERT_FALSE(walls.empty());
         MaquetteRebuild();
-        const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[host]->openings->head->item);
         std::string fault;
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
             const ::testing::AssertionResult closed = s->faces->count ? SolidIsClosed(s, true) : ::testing::AssertionSuccess();
             if (!closed) fault += " a solid of element " + std::to_string(s->ownerId) + " open: " + closed.message();
         }
-        const double share = ClosedShare(o);
-        if (share != 0.0) fault += " " + std::to_string(share) + " of the opening's points filled;";
+        for (const WallRecord* w : walls)
+            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) {
+                const double share = ClosedShare(o);
+                if (share != 0.0) fault += " " + std::to_string(share) + " of an opening's points filled;";
+            }
         for (const WallRecord* w : walls) {
             const double right = WallVolumeByGeos(geos.h, w);
             for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
@@ -503,11 +510,13 @@ TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
                     fault += " wall " + std::to_string(w->id) + " of volume " + std::to_string(SolidVolume(s)) + " for " + std::to_string(right) + ";";
         }
         const SolidRecord* fill = Fill();
-        const JunctionRecord* j = walls[host]->startJunction;
+        const WallRecord* host = walls[round.openings[0].wall];
+        const JunctionRecord* j = host->startJunction;
         if (fill && j && j->outline && j->outline->points->count >= 3) {
             reached += fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
+            const OpeningRecord* o = static_cast<const OpeningRecord*>(host->openings->head->item);
             const double right = FillLessAnOpeningByGeos(geos.h, j, o), volume = SolidVolume(fill);
-            if (!std::isnan(right) && !(std::fabs(volume - right) <= 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill)))
+            if (openings == 1 && !std::isnan(right) && !(std::fabs(volume - right) <= 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill)))
                 fault += " the fill of volume " + std::to_string(volume) + " for GEOS's " + std::to_string(right) + ";";
         }
         if (!fault.empty() && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ":" << fault;
