@@ -36,6 +36,30 @@ Vec4 CutFrame::In(const Vec4& p) const
     return Vec4Make(along + x * ux + y * uy, y * ux - x * uy, p.z - dz, 1.0);
 }
 
+Vec4 CutFrame::Out(const Vec4& p) const
+{
+    const double x = p.x - along;
+    return Vec4Make(x * ux - p.y * uy - dx, x * uy + p.y * ux - dy, p.z + dz, 1.0);
+}
+
+void FramedCutsTurnIn(SolidRecord* solid, const FramedCuts& group, double resolution)
+{
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        v->position = group.frame.In(v->position);
+        for (const double side : group.sides)
+            if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
+    }
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    SolidUpdateFaces(solid);
+}
+
+void FramedCutsTurnOut(SolidRecord* solid, const FramedCuts& group)
+{
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->position = group.frame.Out(v->position);
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    SolidUpdateFaces(solid);
+}
+
 namespace {
 
 using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
@@ -315,29 +339,15 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         }
         ExactMesh whole;
         if (own) {
-            const CutFrame& frame = groups[0].frame;
             if (!(turned = SolidCopy(solid))) throw std::bad_alloc();
-            for (PointNode* v : ListItems<PointNode>(turned->vertices)) {
-                v->position = frame.In(v->position);
-                for (const double side : groups[0].sides)
-                    if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
-            }
+            FramedCutsTurnIn(turned, groups[0], resolution);
             ToExact(turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
             SolidDestroy(&turned);
         } else {
             ToExact(solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
         }
         SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter);
-        if (own) {
-            const CutFrame& f = groups[0].frame;
-            for (PointNode* v : ListItems<PointNode>(made->vertices)) {
-                const Vec4 p = v->position;
-                const double x = p.x - f.along;
-                v->position = Vec4Make(x * f.ux - p.y * f.uy - f.dx, x * f.uy + p.y * f.ux - f.dy, p.z + f.dz, 1.0);
-            }
-            BoundingBoxFromPoints(&made->box, made->vertices);
-            SolidUpdateFaces(made);
-        }
+        if (own) FramedCutsTurnOut(made, groups[0]);
         if (SolidCutKept(made, solid, resolution, meter)) return made;
         SolidDestroy(&made);
     } catch (const solid_boolean::BooleanStopped&) {

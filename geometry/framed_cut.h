@@ -12,8 +12,9 @@
 struct CutFrame {
     double ux, uy, along, dx, dy, dz;
 
-    // A point of the solid's, in the frame, rounded.
+    // A point of the solid's, in the frame, rounded; and back.
     Vec4 In(const Vec4& p) const;
+    Vec4 Out(const Vec4& p) const;
 };
 
 // The cuts made in one frame: prisms of one axis and end planes (a wall's openings), united
@@ -25,6 +26,11 @@ struct FramedCuts {
     double sides[2];
     std::vector<const SolidRecord*> cuts;
 };
+
+// Turns the solid's points into the group's frame, those within the resolution of its sides put
+// on them; and back out of it.
+void FramedCutsTurnIn(SolidRecord* solid, const FramedCuts& group, double resolution);
+void FramedCutsTurnOut(SolidRecord* solid, const FramedCuts& group);
 
 // The solid less the union of every group's cuts, each placed exactly where its frame puts it:
 // the cuts are united first, near ones with near ones, and taken out of the solid at once, so

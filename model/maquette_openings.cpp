@@ -144,15 +144,7 @@ SolidRecord* PlainFillCut(const SolidRecord* fill, const std::vector<FramedCuts>
     SolidRecord* cut = SolidCopy(fill);
     for (const FramedCuts& g : groups) {
         if (!cut) return nullptr;
-        const CutFrame& frame = g.frame;
-        // A point of the fill on the wall's side but for the roundings where it stands is on it.
-        for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
-            v->position = frame.In(v->position);
-            for (const double side : g.sides)
-                if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
-        }
-        BoundingBoxFromPoints(&cut->box, cut->vertices);
-        SolidUpdateFaces(cut);
+        FramedCutsTurnIn(cut, g, resolution);
         const uint64_t stops = g_workStops;
         SolidRecord* less = SolidSubtractAll(cut, g.cuts.data(), g.cuts.size());
         if (g_workStops != stops) meter->stopped = true;
@@ -162,13 +154,7 @@ SolidRecord* PlainFillCut(const SolidRecord* fill, const std::vector<FramedCuts>
             SolidDestroy(&cut);
             return nullptr;
         }
-        for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
-            const Vec4 p = v->position;
-            const double x = p.x - frame.along;
-            v->position = Vec4Make(x * frame.ux - p.y * frame.uy - frame.dx, x * frame.uy + p.y * frame.ux - frame.dy, p.z + frame.dz, 1.0);
-        }
-        BoundingBoxFromPoints(&cut->box, cut->vertices);
-        SolidUpdateFaces(cut);
+        FramedCutsTurnOut(cut, g);
     }
     if (!SolidCutKept(cut, fill, resolution, meter)) SolidDestroy(&cut);
     return cut;

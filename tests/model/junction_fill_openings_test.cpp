@@ -270,107 +270,6 @@ TEST(JunctionFillOpenings, AFillNoOpeningReachesIsMadeAsBefore)
     }
 }
 
-// The fill's volume by GEOS when one rectangular opening of its first wall reaches it: the
-// fill's outline in the wall's plan (x along the wall from its start, y to its left) is a prism
-// of the junction's height, and the opening takes out of it its height within the fill's times
-// the area of the outline within the wall's width and the opening's stretch along the wall. NaN
-// for an outline that crosses itself, which GEOS measures no area of.
-double FillVolumeByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const OpeningRecord* o)
-{
-    const WallRecord* wall = o->wall;
-    const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
-    const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
-    const bool atStart = wall->startJunction == j;
-    const Vec4& own = atStart ? wall->start : wall->end;
-    const double along = atStart ? 0.0 : horizontal;
-    geos_reference::Outline plan;
-    for (const PointNode* p : ListItems<PointNode>(j->outline->points)) {
-        const double x = p->position.x - own.x, y = p->position.y - own.y;
-        plan.push_back({along + x * ux + y * uy, y * ux - x * uy});
-    }
-    const double t = CompositeThickness(wall->composite);
-    const double lo = wall->justification == 2 ? -t : wall->justification == 1 ? -t / 2 : 0.0;
-    const geos_reference::Outline strip = {{o->startOffset, lo}, {o->endOffset, lo}, {o->endOffset, lo + t}, {o->startOffset, lo + t}};
-    GEOSGeometry* fill = geos_reference::Polygon(h, plan);
-    GEOSGeometry* cut = geos_reference::Polygon(h, strip);
-    const bool valid = fill && cut && GEOSisValid_r(h, fill) == 1;
-    GEOSGeometry* taken = valid ? GEOSIntersection_r(h, fill, cut) : nullptr;
-    double whole = 0.0, area = 0.0;
-    const bool measured = taken && GEOSArea_r(h, fill, &whole) == 1 && GEOSArea_r(h, taken, &area) == 1;
-    for (GEOSGeometry* g : {fill, cut, taken})
-        if (g) GEOSGeom_destroy_r(h, g);
-    if (!measured) return NAN;
-    const double high = std::fmin(o->apron + o->height, j->height) - std::fmax(o->apron, 0.0);
-    return whole * j->height - area * std::fmax(high, 0.0);
-}
-
-// Walls at a point (three to six, each of its own thickness, no two within a degree), at the
-// origin and far out, with a window or door of one of them near the joint: the fill closed and
-// of GEOS's volume.
-TEST(JunctionFillOpenings, RandomFansKeepTheirFillClosedAndOfGeosVolume)
-{
-    GeosContext geos;
-    OutlineDraws next;
-    next.seed = 1207;
-    int reached = 0, wrong = 0;
-    for (int k = 0, rounds = RandomRounds(160, 12); k < rounds; k++) {
-        WallRound round = WallRoundDraw(next, wall_round::FAMILY_COUNT - 1, -1, -1, true);
-        // Only walls of the first justification are joined.
-        for (WallRoundWall& w : round.walls) w.justification = 0;
-        const size_t host = next(static_cast<int>(round.walls.size()));
-        const WallRoundWall& w = round.walls[host];
-        const bool atStart = w.x0 == round.jx && w.y0 == round.jy;
-        const double length = std::hypot(w.x1 - w.x0, w.y1 - w.y0), from = 0.125 * next(8) - 0.5;
-        const double width = 0.5 + 0.125 * next(8), start = atStart ? from : length - from - width;
-        round.openings = {{host, 0, start, start + width, next(2) ? 0.0 : 0.125 * next(12), 0.5 + 0.125 * next(16)}};
-        UserTextSession session;
-        const std::vector<WallRecord*> walls = WallRoundType(round);
-        ASSERT_FALSE(walls.empty());
-        MaquetteRebuild();
-        const SolidRecord* fill = Fill();
-        const JunctionRecord* j = atStart ? walls[host]->startJunction : walls[host]->endJunction;
-        if (!fill || !j || !j->outline || j->outline->points->count < 3) continue;
-        const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[host]->openings->head->item);
-        const double right = FillVolumeByGeos(geos.h, j, o), volume = SolidVolume(fill);
-        if (std::isnan(right)) continue;
-        const double rounding = 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill);
-        reached += fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
-        const ::testing::AssertionResult closed = SolidIsClosed(fill, true);
-        if ((!closed || !(std::fabs(volume - right) <= rounding)) && ++wrong <= 5)
-            ADD_FAILURE() << "round " << k << ", " << round.what << ": " << closed.message() << ", volume " << volume
-                          << " for GEOS's " << right;
-    }
-    EXPECT_EQ(wrong, 0);
-    // Most rounds' openings reach the fill.
-    EXPECT_GT(reached, RandomRounds(160, 12) / 2);
-}
-
-// The reporters' joints: three walls from one point with a door sunk below the floor and an
-// arch up to the top at the first wall's joint end; three walls, two of them a degree apart,
-// with an ellipse standing on the floor across a joint. Where an opening touched the fill's top
-// or bottom the exact cut refused, the plain boolean's open fill was kept (58 and 149 edges
-// unmatched) and most of the openings stayed filled.
-TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
-{
-    for (const char* text :
-         {"(جدار 0 0 0 0 2.875 0 0 -5.125 3.0) (جدار 0 0 0 0 2.875 0 0 -5.25 -9.0) (جدار 0 0 0 0 2.875 0 0 4.875 -2.5) "
-          "(فتحة 0 0 0 7 0.0 0.875 -0.25 2.875 0) (فتحة 0 0 0 7 -0.125 1.875 1.125 1.75 2)",
-          "(جدار 0 0 0 0 2.8 26.6 -26.3 0 0) (جدار 0 0 0 0 2.8 0 0 -26.7 -26.1) (جدار 0 0 0 0 2.8 0 0 -26.6 -27) "
-          "(فتحة 0 0 0 7 37.2 37.4 0.9 1.6 0) (فتحة 0 0 0 8 -0.1 0.38 0 1.1 1)"}) {
-        SCOPED_TRACE(text);
-        UserTextSession session;
-        ScriptEvaluateScript(text, 0);
-        MaquetteRebuild();
-        const SolidRecord* fill = Fill();
-        ASSERT_NE(fill, nullptr);
-        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
-        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
-        for (const WallRecord* w : FloorWalls())
-            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
-    }
-}
-
 // The length within the polygon of the line x = c, by GEOS.
 double AcrossAt(GEOSContextHandle_t h, const GEOSGeometry* polygon, double c)
 {
@@ -442,6 +341,73 @@ double FillLessAnOpeningByGeos(GEOSContextHandle_t h, const JunctionRecord* j, c
     for (GEOSGeometry* g : {fill, band, opening, high, inWall, inFill})
         if (g) GEOSGeom_destroy_r(h, g);
     return measured ? whole * j->height - taken : NAN;
+}
+
+// Walls at a point (three to six, each of its own thickness, no two within a degree), at the
+// origin and far out, with a window or door of one of them near the joint: the fill closed and
+// of GEOS's volume.
+TEST(JunctionFillOpenings, RandomFansKeepTheirFillClosedAndOfGeosVolume)
+{
+    GeosContext geos;
+    OutlineDraws next;
+    next.seed = 1207;
+    int reached = 0, wrong = 0;
+    for (int k = 0, rounds = RandomRounds(160, 12); k < rounds; k++) {
+        WallRound round = WallRoundDraw(next, wall_round::FAMILY_COUNT - 1, -1, -1, true);
+        // Only walls of the first justification are joined.
+        for (WallRoundWall& w : round.walls) w.justification = 0;
+        const size_t host = next(static_cast<int>(round.walls.size()));
+        const WallRoundWall& w = round.walls[host];
+        const bool atStart = w.x0 == round.jx && w.y0 == round.jy;
+        const double length = std::hypot(w.x1 - w.x0, w.y1 - w.y0), from = 0.125 * next(8) - 0.5;
+        const double width = 0.5 + 0.125 * next(8), start = atStart ? from : length - from - width;
+        round.openings = {{host, 0, start, start + width, next(2) ? 0.0 : 0.125 * next(12), 0.5 + 0.125 * next(16)}};
+        UserTextSession session;
+        const std::vector<WallRecord*> walls = WallRoundType(round);
+        ASSERT_FALSE(walls.empty());
+        MaquetteRebuild();
+        const SolidRecord* fill = Fill();
+        const JunctionRecord* j = atStart ? walls[host]->startJunction : walls[host]->endJunction;
+        if (!fill || !j || !j->outline || j->outline->points->count < 3) continue;
+        const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[host]->openings->head->item);
+        const double right = FillLessAnOpeningByGeos(geos.h, j, o), volume = SolidVolume(fill);
+        if (std::isnan(right)) continue;
+        const double rounding = 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill);
+        reached += fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
+        const ::testing::AssertionResult closed = SolidIsClosed(fill, true);
+        if ((!closed || !(std::fabs(volume - right) <= rounding)) && ++wrong <= 5)
+            ADD_FAILURE() << "round " << k << ", " << round.what << ": " << closed.message() << ", volume " << volume
+                          << " for GEOS's " << right;
+    }
+    EXPECT_EQ(wrong, 0);
+    // Most rounds' openings reach the fill.
+    EXPECT_GT(reached, RandomRounds(160, 12) / 2);
+}
+
+// The reporters' joints: three walls from one point with a door sunk below the floor and an
+// arch up to the top at the first wall's joint end; three walls, two of them a degree apart,
+// with an ellipse standing on the floor across a joint. Where an opening touched the fill's top
+// or bottom the exact cut refused, the plain boolean's open fill was kept (58 and 149 edges
+// unmatched) and most of the openings stayed filled.
+TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
+{
+    for (const char* text :
+         {"(جدار 0 0 0 0 2.875 0 0 -5.125 3.0) (جدار 0 0 0 0 2.875 0 0 -5.25 -9.0) (جدار 0 0 0 0 2.875 0 0 4.875 -2.5) "
+          "(فتحة 0 0 0 7 0.0 0.875 -0.25 2.875 0) (فتحة 0 0 0 7 -0.125 1.875 1.125 1.75 2)",
+          "(جدار 0 0 0 0 2.8 26.6 -26.3 0 0) (جدار 0 0 0 0 2.8 0 0 -26.7 -26.1) (جدار 0 0 0 0 2.8 0 0 -26.6 -27) "
+          "(فتحة 0 0 0 7 37.2 37.4 0.9 1.6 0) (فتحة 0 0 0 8 -0.1 0.38 0 1.1 1)"}) {
+        SCOPED_TRACE(text);
+        UserTextSession session;
+        ScriptEvaluateScript(text, 0);
+        MaquetteRebuild();
+        const SolidRecord* fill = Fill();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+        for (const WallRecord* w : FloorWalls())
+            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
+    }
 }
 
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
