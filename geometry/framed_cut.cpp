@@ -74,8 +74,9 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 struct NotMade {};
 
 // What a boolean on the exact kernel takes, a face of its operands: it runs whole, so it is
-// charged before it.
-constexpr uint64_t EXACT_FACE_WORK = 400;
+// charged before it. Measured on fills cut by many walls' openings (the wall benchmark's walls
+// from one point): about 200 microseconds a face, charged as twice this many units of 20 ns.
+constexpr uint64_t EXACT_FACE_WORK = 4800;
 
 void Charge(WorkMeter* meter, uint64_t units)
 {
