@@ -15,14 +15,19 @@
 // the build (tests/model/opening_outlines.h), and correct = 1 when the wall's solid is closed
 // with that volume taken.
 //
+// Then K walls from one point, each with a window near the joint, its cut reaching the
+// junction's fill: the fill's cut should cost about K log K.
+//
 // Last, thousands of random walls typed as the user's text, straight and joined, near the
 // origin and far out, each rebuilt beside GEOS's volume of its walls.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -264,6 +269,104 @@ void OverlappingSizes(benchmark::internal::Benchmark* b)
     for (int count = 6400; count <= 25600; count *= 2) b->Args({0, COINCIDING, count});
 }
 BENCHMARK(BM_WallOpeningsOverlapping)->Apply(OverlappingSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The longest time between two charges of the stop seam while it is in place: how long Escape
+// may go unread.
+class ChargeGaps {
+public:
+    ChargeGaps() : outer_(g_workShouldStop)
+    {
+        units_ = 0;
+        longest_ = 0.0;
+        last_ = std::chrono::steady_clock::now();
+        g_workShouldStop = Count;
+    }
+    ~ChargeGaps() { g_workShouldStop = outer_; }
+    ChargeGaps(const ChargeGaps&) = delete;
+    ChargeGaps& operator=(const ChargeGaps&) = delete;
+    static uint64_t Units() { return units_; }
+    static double Longest()
+    {
+        return std::max(longest_, std::chrono::duration<double>(std::chrono::steady_clock::now() - last_).count());
+    }
+
+private:
+    static bool Count(uint64_t units)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+        units_ += units;
+        return false;
+    }
+    inline static uint64_t units_ = 0;
+    inline static double longest_ = 0.0;
+    inline static std::chrono::steady_clock::time_point last_;
+    bool (*outer_)(uint64_t);
+};
+
+// K walls 8 m long from one point, evenly turned, each with a window 0.1 to 0.9 m from the
+// joint, typed as the user's text: the user's full rebuild, timed, with its work units, the
+// processor time a unit stands for, the longest stretch between two charges (Escape is read at
+// a charge), and whether the junction's fill came out cut and closed.
+void BM_WallHubOpenings(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BenchScriptSetUp(nullptr);
+    DocumentFollowScriptHooks();
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    double seconds = 0.0, longest = 0.0;
+    uint64_t units = 0;
+    bool cut = false, closed = false;
+    for (auto _ : state) {
+        WallRound round;
+        for (int k = 0; k < count; k++) {
+            const double a = 2 * PI * k / count;
+            round.walls.push_back({0.0, 0.0, 8.0 * std::cos(a), 8.0 * std::sin(a), 0});
+            round.openings.push_back({static_cast<size_t>(k), 0, 0.1, 0.9, 0.5, 1.5});
+        }
+        DocumentCreate(0);
+        JournalInstall();
+        const std::vector<WallRecord*> walls = WallRoundType(round);
+        {
+            ChargeGaps gaps;
+            const std::clock_t processor = std::clock();
+            MaquetteRebuild();
+            seconds = static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
+            units = ChargeGaps::Units();
+            longest = ChargeGaps::Longest();
+        }
+        cut = closed = false;
+        // The fill: the one solid of a wall none of whose points reaches the walls' far ends.
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+            if (std::none_of(walls.begin(), walls.end(), [&](const WallRecord* w) { return w->id == s->ownerId; })) continue;
+            double reach = 0.0;
+            for (const PointNode* v : ListItems<PointNode>(s->vertices))
+                reach = std::max(reach, std::hypot(v->position.x, v->position.y));
+            if (s->faces->count && reach < 7.5) {
+                cut = s->shapeCode == SOLID_SHAPE_SUBTRACTION;
+                closed = Closed(s);
+            }
+        }
+        DocumentDestroy();
+    }
+    g_scriptPorts.document = ScriptDocumentHooks{};
+    auto previous = s_previous.find(-1);
+    state.counters["seconds"] = seconds;
+    state.counters["time_ratio"] = previous == s_previous.end() ? 0.0 : seconds / previous->second.first;
+    s_previous[-1] = {seconds, units};
+    state.counters["work_units"] = static_cast<double>(units);
+    state.counters["ns_per_unit"] = units ? 1e9 * seconds / static_cast<double>(units) : 0.0;
+    state.counters["longest_unread_s"] = longest;
+    state.counters["fill_cut_closed"] = cut && closed ? 1 : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WallHubOpenings)->RangeMultiplier(2)->Range(8, 128)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {
 

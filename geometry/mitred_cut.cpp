@@ -1,10 +1,5 @@
 #include "geometry/mitred_cut.h"
 
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Surface_mesh.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,11 +13,8 @@
 #include "geometry/bounding_box.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
-#include "geometry/boolean_tolerance.h"
 #include "geometry/point_node.h"
-#include "geometry/prism_union.h"
 #include "geometry/solid_boolean.h"
-#include "geometry/solid_boolean_parts.h"
 
 namespace {
 
@@ -315,136 +307,4 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
     BoundingBoxFromPoints(&cut->box, cut->vertices);
     SolidUpdateFaces(cut);
     return cut;
-}
-
-namespace {
-
-using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
-using ExactMesh = CGAL::Surface_mesh<Exact::Point_3>;
-namespace PMP = CGAL::Polygon_mesh_processing;
-
-struct NotMade {};
-
-void Charge(WorkMeter* meter, uint64_t units) { solid_boolean::BooleanCharge(meter, units); }
-
-// The solid on the exact kernel, its corners made one by position; a face with a corner twice
-// has no area and no edge that another does not close. NotMade when it is no closed surface or
-// crosses itself.
-void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter)
-{
-    std::map<std::array<double, 3>, ExactMesh::Vertex_index> at;
-    std::unordered_map<const PointNode*, ExactMesh::Vertex_index> of;
-    auto vertex = [&](const PointNode* p) {
-        auto found = of.find(p);
-        if (found != of.end()) return found->second;
-        const std::array<double, 3> key{p->position.x, p->position.y, p->position.z};
-        auto same = at.find(key);
-        const ExactMesh::Vertex_index v =
-            same != at.end() ? same->second : at[key] = mesh->add_vertex(Exact::Point_3(key[0], key[1], key[2]));
-        of.emplace(p, v);
-        return v;
-    };
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        Charge(meter, 4);
-        const ExactMesh::Vertex_index a = vertex(f->a), b = vertex(f->b), c = vertex(f->c);
-        if (a == b || b == c || c == a) continue;
-        if (mesh->add_face(a, b, c) == ExactMesh::null_face()) throw NotMade();
-    }
-    if (mesh->is_empty() || !CGAL::is_closed(*mesh)) throw NotMade();
-    // The boolean runs whole: its work is charged before it, some hundreds of units a face.
-    for (uint64_t units = 400 * mesh->number_of_faces(); units > 0; units -= std::min(units, kWorkMeterBatch))
-        Charge(meter, std::min(units, kWorkMeterBatch));
-    if (PMP::does_self_intersect(*mesh)) throw NotMade();
-}
-
-// The exact mesh rounded to a solid: corners that round to one point are one, and a face left
-// with a corner twice goes.
-SolidRecord* FromExact(const ExactMesh& mesh, int32_t originFlags, WorkMeter* meter)
-{
-    SolidHold hold;
-    SolidRecord* solid = hold.get();
-    std::vector<PointNode*> nodes(mesh.number_of_vertices(), nullptr);
-    std::map<std::array<double, 3>, PointNode*> at;
-    for (ExactMesh::Vertex_index v : mesh.vertices()) {
-        Charge(meter, 2);
-        const Exact::Point_3& p = mesh.point(v);
-        const std::array<double, 3> key{CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
-                                        CGAL::to_double(CGAL::exact(p.z()))};
-        PointNode*& node = at[key];
-        if (!node) {
-            node = PointNodeCreate();
-            if (!node) throw std::bad_alloc();
-            node->position = Vec4Make(key[0], key[1], key[2]);
-            if (!ListAppend(solid->vertices, node)) {
-                PointNodeDestroy(&node);
-                throw std::bad_alloc();
-            }
-        }
-        nodes.at(v.idx()) = node;
-    }
-    for (ExactMesh::Face_index f : mesh.faces()) {
-        Charge(meter, 2);
-        PointNode* corners[3];
-        int n = 0;
-        for (ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
-            if (n == 3) throw NotMade();
-            corners[n++] = nodes.at(v.idx());
-        }
-        if (n != 3) throw NotMade();
-        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0]) continue;
-        FaceRecord* face = FaceCreate(solid, corners[0], corners[1], corners[2]);
-        if (!face || !ListAppend(solid->faces, face)) {
-            FaceDestroy(&face);
-            throw std::bad_alloc();
-        }
-    }
-    BoundingBoxFromPoints(&solid->box, solid->vertices);
-    SolidUpdateFaces(solid);
-    solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
-    solid->originFlags = originFlags;
-    return hold.Release();
-}
-
-}  // namespace
-
-SolidRecord* SolidSubtractAllExact(const SolidRecord* solid, const SolidRecord* const* cuts, size_t count,
-                                   WorkMeter* meter)
-{
-    SolidRecord* united = nullptr;
-    try {
-        std::vector<const SolidRecord*> parts;
-        BooleanExtent extent;
-        for (size_t i = 0; i < count; i++) {
-            if (!cuts[i] || !cuts[i]->faces || cuts[i]->faces->count == 0) continue;
-            parts.push_back(cuts[i]);
-            for (const Vec4* corner : {&cuts[i]->box.min, &cuts[i]->box.max}) extent.Add(corner->x, corner->y, corner->z);
-        }
-        if (parts.empty()) return SolidCopy(solid);
-        // A wall's openings are prisms across it: one prism of their outlines' union in their
-        // plane is one boolean, whatever their number.
-        if (parts.size() > 1 && PrismsUnite(parts.data(), parts.size(), extent.Tolerance(), meter, &united))
-            parts.assign(1, united);
-        ExactMesh result;
-        ToExact(solid, &result, meter);
-        for (const SolidRecord* cut : parts) {
-            ExactMesh other;
-            ToExact(cut, &other, meter);
-            if (!PMP::corefine_and_compute_difference(result, other, result,
-                                                      CGAL::parameters::throw_on_self_intersection(true)))
-                throw NotMade();
-            if (!result.is_empty() && !CGAL::is_closed(result)) throw NotMade();
-            if (result.is_empty()) break;
-        }
-        result.collect_garbage();
-        SolidRecord* made = FromExact(result, solid->originFlags, meter);
-        SolidDestroy(&united);
-        return made;
-    } catch (const solid_boolean::BooleanStopped&) {
-    } catch (const NotMade&) {
-    } catch (const std::bad_alloc&) {
-    } catch (const PMP::Corefinement::Self_intersection_exception&) {
-    } catch (const CGAL::Failure_exception&) {
-    }
-    SolidDestroy(&united);
-    return nullptr;
 }

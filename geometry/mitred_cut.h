@@ -1,8 +1,7 @@
 #pragma once
-// A wall's box mitred at an end, and a junction's fill, less the wall's openings' cuts.
+// A wall's box mitred at an end less the wall's openings' cuts.
 #include <cstddef>
 
-#include "base/work.h"
 #include "geometry/solid.h"
 
 // A wall's box joined at an end has that end mitred: its box is no prism across the wall, and
@@ -17,13 +16,3 @@
 // but for a rounding is cut square. The box lies in the wall's own frame: along x, across y,
 // up z; the cuts reach through it across y.
 SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* const* cuts, size_t count);
-
-// The solid less the union of the cuts, made on an exact kernel, its points rounded once at the
-// end: for a junction's fill, which is no prism across the wall whose openings cut it, and whose
-// faces lie in the wall's sides where they meet it. The cuts are prisms of one axis and end
-// planes (a wall's openings), united in their plane first, or any closed solids. Null when
-// an operand is no closed surface, crosses itself, or the result is not a closed surface;
-// null too, with the meter stopped, when told to stop. Charges the meter ahead of the boolean,
-// which runs whole, about what it takes.
-SolidRecord* SolidSubtractAllExact(const SolidRecord* solid, const SolidRecord* const* cuts, size_t count,
-                                   WorkMeter* meter);

@@ -51,10 +51,10 @@ struct MaquetteFillCuts {
 // along the wall, up it and across it), with those openings: what the fill's cut reads
 // besides the junction's outline and height. None for a junction no opening reaches.
 std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction);
-// The junction's fill less the cuts of its walls' openings, each wall's cut in that wall's
-// own frame, placed where the junction stands at height 0; null when the outline makes no
-// solid, or when the meter said stop. Where the exact cut cannot be made the general boolean
-// cuts it, and failing that the fill is left whole, as a wall's box is.
+// The junction's fill less the cuts of its walls' openings, each wall's cut made in that wall's
+// own frame and all taken out at once, placed where the junction stands at height 0; null when
+// the outline makes no solid, or when the meter said stop. Where the exact cut cannot be made
+// the fill is left whole, as a wall's box is.
 SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls,
                              WorkMeter* meter);
 

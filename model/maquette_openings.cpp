@@ -6,6 +6,7 @@
 #include "base/work.h"
 
 #include "geometry/coordinate_resolution.h"
+#include "geometry/framed_cut.h"
 #include "geometry/mitred_cut.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/path.h"
@@ -110,34 +111,19 @@ void ColourFrameAndGlazing(const OpeningRecord* opening, SolidRecord* frame, Sol
 
 bool Shown(const ElementHeader* element) { return !element->group || element->group->visible == 1; }
 
-// The turn and move between a point given less the junction's point and the frame of one of
-// its walls: x along the wall from its start, y to its left, z up from its base. The
-// junction's point and the wall's end there may differ by the joins' tolerance.
-struct FillFrame {
-    double ux, uy, along, dx, dy, dz;
-
-    FillFrame(const JunctionRecord* junction, const MaquetteFillCuts& w)
-    {
-        const WallRecord* wall = w.wall;
-        const double ex = wall->end.x - wall->start.x, ey = wall->end.y - wall->start.y;
-        const double horizontal = std::hypot(ex, ey);
-        ux = ex / horizontal, uy = ey / horizontal;
-        // Where the box puts a mitre's corners at that end: measured from the end, from there.
-        along = w.atStart ? 0.0 : horizontal;
-        const Vec4& own = w.atStart ? wall->start : wall->end;
-        dx = junction->point.x - own.x, dy = junction->point.y - own.y, dz = wall->start.z;
-    }
-    Vec4 In(const Vec4& p) const
-    {
-        const double x = p.x + dx, y = p.y + dy;
-        return Vec4Make(along + x * ux + y * uy, y * ux - x * uy, p.z - dz, 1.0);
-    }
-    Vec4 Out(const Vec4& p) const
-    {
-        const double x = p.x - along;
-        return Vec4Make(x * ux - p.y * uy - dx, x * uy + p.y * ux - dy, p.z + dz, 1.0);
-    }
-};
+// The frame of one of the junction's walls placed about the junction's point: x along the wall
+// from its start, y to its left, z up from its base. The junction's point and the wall's end
+// there may differ by the joins' tolerance.
+CutFrame FillFrame(const JunctionRecord* junction, const MaquetteFillCuts& w)
+{
+    const WallRecord* wall = w.wall;
+    const double ex = wall->end.x - wall->start.x, ey = wall->end.y - wall->start.y;
+    const double horizontal = std::hypot(ex, ey);
+    // Where the box puts a mitre's corners at that end: measured from the end, from there.
+    const Vec4& own = w.atStart ? wall->start : wall->end;
+    return {ex / horizontal, ey / horizontal, w.atStart ? 0.0 : horizontal,
+            junction->point.x - own.x, junction->point.y - own.y, wall->start.z};
+}
 
 // The largest coordinate of the junction's walls where they stand: the points of its outline
 // are rounded there.
@@ -148,6 +134,30 @@ double FillMagnitude(const JunctionRecord* junction, const std::vector<MaquetteF
         for (const Vec4* p : {&w.wall->start, &w.wall->end})
             magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->x), std::fabs(p->y)));
     return magnitude;
+}
+
+// The fill less its walls' cuts by the general boolean, wall by wall in each wall's frame, where
+// the exact cut could not be made (an outline that touches itself); null unless it comes out
+// closed and within the fill.
+SolidRecord* PlainFillCut(const SolidRecord* fill, const std::vector<FramedCuts>& groups, double resolution, WorkMeter* meter)
+{
+    SolidRecord* cut = SolidCopy(fill);
+    for (const FramedCuts& g : groups) {
+        if (!cut) return nullptr;
+        FramedCutsTurnIn(cut, g, resolution);
+        const uint64_t stops = g_workStops;
+        SolidRecord* less = SolidSubtractAll(cut, g.cuts.data(), g.cuts.size());
+        if (g_workStops != stops) meter->stopped = true;
+        SolidDestroy(&cut);
+        cut = less;
+        if (!cut || meter->stopped) {
+            SolidDestroy(&cut);
+            return nullptr;
+        }
+        FramedCutsTurnOut(cut, g);
+    }
+    if (!SolidCutKept(cut, fill, resolution, meter)) SolidDestroy(&cut);
+    return cut;
 }
 
 }  // namespace
@@ -257,7 +267,7 @@ std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction)
         if (!box) continue;
         SolidDestroy(&box);
         // The fill's extent in the wall's frame.
-        const FillFrame frame(junction, w);
+        const CutFrame frame = FillFrame(junction, w);
         double lo[3] = {1e300, 1e300, -wall->start.z}, hi[3] = {-1e300, -1e300, junction->height - wall->start.z};
         for (const PointNode* p : ListItems<const PointNode>(junction->outline->points)) {
             const Vec4 q = frame.In(Vec4Make(p->position.x - junction->point.x, p->position.y - junction->point.y, 0.0, 1.0));
@@ -286,17 +296,11 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
     PathDestroy(&outline);
     if (!fill) return nullptr;
     const double resolution = CoordinateResolution(FillMagnitude(junction, walls));
+    // Each wall's cuts in its own frame, placed about the junction's point exactly, all taken
+    // out of the fill at once: cut wall by wall, the whole fill was cut again for each.
+    std::vector<FramedCuts> groups;
     for (const MaquetteFillCuts& w : walls) {
-        const FillFrame frame(junction, w);
-        // A point of the fill on the wall's side but for the roundings where it stands is on it:
-        // the cut's side is there.
-        const double sides[2] = {w.frame.nearSide, w.frame.nearSide + w.frame.thickness};
-        for (PointNode* v : ListItems<PointNode>(fill->vertices)) {
-            v->position = frame.In(v->position);
-            for (const double side : sides)
-                if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
-        }
-        std::vector<SolidRecord*> cuts;
+        groups.push_back({FillFrame(junction, w), {w.frame.nearSide, w.frame.nearSide + w.frame.thickness}, {}});
         for (const OpeningRecord* o : w.openings) {
             SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
             OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
@@ -304,28 +308,27 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
             SolidDestroy(&glazing);
             if (!cut) continue;
             SolidTranslate(cut, o->startOffset, w.frame.nearSide, o->apron);
-            cuts.push_back(cut);
+            groups.back().cuts.push_back(cut);
             if (meter->Step(MAQUETTE_FILL_CUT_WORK + cut->vertices->count + cut->faces->count)) break;
         }
-        BoundingBoxFromPoints(&fill->box, fill->vertices);
-        SolidUpdateFaces(fill);
-        SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractAllExact(fill, cuts.data(), cuts.size(), meter);
-        const uint64_t stops = g_workStops;
-        if (!cut && !meter->stopped && !meter->Flush()) {
-            cut = SolidSubtractAll(fill, cuts.data(), cuts.size());
-            if (g_workStops != stops) meter->stopped = true;
+        if (meter->stopped) break;
+    }
+    SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
+    if (!cut && !meter->stopped) cut = PlainFillCut(fill, groups, resolution, meter);
+    for (FramedCuts& g : groups)
+        for (const SolidRecord* c : g.cuts) {
+            SolidRecord* own = const_cast<SolidRecord*>(c);
+            SolidDestroy(&own);
         }
-        for (SolidRecord* c : cuts) SolidDestroy(&c);
-        if (meter->stopped) {
-            SolidDestroy(&cut);
-            SolidDestroy(&fill);
-            return nullptr;
-        }
-        if (cut) {
-            SolidDestroy(&fill);
-            fill = cut;
-        }
-        for (PointNode* v : ListItems<PointNode>(fill->vertices)) v->position = frame.Out(v->position);
+    if (meter->stopped || meter->Flush()) {
+        SolidDestroy(&cut);
+        SolidDestroy(&fill);
+        return nullptr;
+    }
+    // A fill the exact cut could not be made of is left whole, as a wall's box is.
+    if (cut) {
+        SolidDestroy(&fill);
+        fill = cut;
     }
     for (PointNode* v : ListItems<PointNode>(fill->vertices)) {
         v->position.x += junction->point.x;

@@ -4,6 +4,7 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -269,12 +270,27 @@ TEST(JunctionFillOpenings, AFillNoOpeningReachesIsMadeAsBefore)
     }
 }
 
-// The fill's volume by GEOS when one rectangular opening of its first wall reaches it: the
-// fill's outline in the wall's plan (x along the wall from its start, y to its left) is a prism
-// of the junction's height, and the opening takes out of it its height within the fill's times
-// the area of the outline within the wall's width and the opening's stretch along the wall. NaN
-// for an outline that crosses itself, which GEOS measures no area of.
-double FillVolumeByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const OpeningRecord* o)
+// The length within the polygon of the line x = c, by GEOS.
+double AcrossAt(GEOSContextHandle_t h, const GEOSGeometry* polygon, double c)
+{
+    GEOSCoordSequence* points = GEOSCoordSeq_create_r(h, 2, 2);
+    GEOSCoordSeq_setXY_r(h, points, 0, c, -1e9);
+    GEOSCoordSeq_setXY_r(h, points, 1, c, 1e9);
+    GEOSGeometry* line = GEOSGeom_createLineString_r(h, points);
+    GEOSGeometry* within = GEOSIntersection_r(h, polygon, line);
+    double length = 0.0;
+    if (within) GEOSLength_r(h, within, &length);
+    for (GEOSGeometry* g : {line, within})
+        if (g) GEOSGeom_destroy_r(h, g);
+    return length;
+}
+
+// The fill's volume by GEOS less what one opening of any style takes of it: in the wall's
+// frame the fill is its plan (x along, y across) times the junction's height, and the opening
+// takes at each x the plan's width within the wall times the outline's height within the fill;
+// both are linear between their corners' places along the wall, so two Gauss points a stretch
+// integrate their product exactly. NaN for a plan that crosses itself.
+double FillLessAnOpeningByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const OpeningRecord* o)
 {
     const WallRecord* wall = o->wall;
     const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
@@ -289,18 +305,42 @@ double FillVolumeByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const Op
     }
     const double t = CompositeThickness(wall->composite);
     const double lo = wall->justification == 2 ? -t : wall->justification == 1 ? -t / 2 : 0.0;
-    const geos_reference::Outline strip = {{o->startOffset, lo}, {o->endOffset, lo}, {o->endOffset, lo + t}, {o->startOffset, lo + t}};
+    geos_reference::Outline outline;
+    for (const auto& p : OpeningOutline(o)) outline.push_back({p[0], p[1]});
+    const geos_reference::Outline strip = {{-1e4, lo}, {1e4, lo}, {1e4, lo + t}, {-1e4, lo + t}};
+    const geos_reference::Outline height = {{-1e4, 0}, {1e4, 0}, {1e4, j->height}, {-1e4, j->height}};
     GEOSGeometry* fill = geos_reference::Polygon(h, plan);
-    GEOSGeometry* cut = geos_reference::Polygon(h, strip);
-    const bool valid = fill && cut && GEOSisValid_r(h, fill) == 1;
-    GEOSGeometry* taken = valid ? GEOSIntersection_r(h, fill, cut) : nullptr;
-    double whole = 0.0, area = 0.0;
-    const bool measured = taken && GEOSArea_r(h, fill, &whole) == 1 && GEOSArea_r(h, taken, &area) == 1;
-    for (GEOSGeometry* g : {fill, cut, taken})
+    GEOSGeometry* band = geos_reference::Polygon(h, strip);
+    GEOSGeometry* opening = geos_reference::Polygon(h, outline);
+    GEOSGeometry* high = geos_reference::Polygon(h, height);
+    const bool valid = fill && band && opening && high && GEOSisValid_r(h, fill) == 1 && GEOSisValid_r(h, opening) == 1;
+    GEOSGeometry* inWall = valid ? GEOSIntersection_r(h, fill, band) : nullptr;
+    GEOSGeometry* inFill = valid ? GEOSIntersection_r(h, opening, high) : nullptr;
+    double whole = 0.0, taken = 0.0;
+    const bool measured = inWall && inFill && GEOSArea_r(h, fill, &whole) == 1;
+    if (measured) {
+        // Where either's corners lie along the wall.
+        std::vector<double> places;
+        for (const GEOSGeometry* g : {inWall, inFill}) {
+            GEOSGeometry* corners = GEOSGeom_extractUniquePoints_r(h, g);
+            for (int k = 0, n = corners ? GEOSGetNumGeometries_r(h, corners) : 0; k < n; k++) {
+                double x = 0.0;
+                if (GEOSGeomGetX_r(h, GEOSGetGeometryN_r(h, corners, k), &x) == 1) places.push_back(x);
+            }
+            if (corners) GEOSGeom_destroy_r(h, corners);
+        }
+        std::sort(places.begin(), places.end());
+        const double gauss = 0.5 / std::sqrt(3.0);
+        for (size_t k = 0; k + 1 < places.size(); k++) {
+            const double a = places[k], b = places[k + 1];
+            if (b <= a) continue;
+            for (const double x : {(a + b) / 2 - gauss * (b - a), (a + b) / 2 + gauss * (b - a)})
+                taken += (b - a) / 2 * AcrossAt(h, inWall, x) * AcrossAt(h, inFill, x);
+        }
+    }
+    for (GEOSGeometry* g : {fill, band, opening, high, inWall, inFill})
         if (g) GEOSGeom_destroy_r(h, g);
-    if (!measured) return NAN;
-    const double high = std::fmin(o->apron + o->height, j->height) - std::fmax(o->apron, 0.0);
-    return whole * j->height - area * std::fmax(high, 0.0);
+    return measured ? whole * j->height - taken : NAN;
 }
 
 // Walls at a point (three to six, each of its own thickness, no two within a degree), at the
@@ -330,7 +370,7 @@ TEST(JunctionFillOpenings, RandomFansKeepTheirFillClosedAndOfGeosVolume)
         const JunctionRecord* j = atStart ? walls[host]->startJunction : walls[host]->endJunction;
         if (!fill || !j || !j->outline || j->outline->points->count < 3) continue;
         const OpeningRecord* o = static_cast<const OpeningRecord*>(walls[host]->openings->head->item);
-        const double right = FillVolumeByGeos(geos.h, j, o), volume = SolidVolume(fill);
+        const double right = FillLessAnOpeningByGeos(geos.h, j, o), volume = SolidVolume(fill);
         if (std::isnan(right)) continue;
         const double rounding = 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill);
         reached += fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
@@ -342,6 +382,114 @@ TEST(JunctionFillOpenings, RandomFansKeepTheirFillClosedAndOfGeosVolume)
     EXPECT_EQ(wrong, 0);
     // Most rounds' openings reach the fill.
     EXPECT_GT(reached, RandomRounds(160, 12) / 2);
+}
+
+// The reporters' joints: three walls from one point with a door sunk below the floor and an
+// arch up to the top at the first wall's joint end; three walls, two of them a degree apart,
+// with an ellipse standing on the floor across a joint. Where an opening touched the fill's top
+// or bottom the exact cut refused, the plain boolean's open fill was kept (58 and 149 edges
+// unmatched) and most of the openings stayed filled.
+TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
+{
+    for (const char* text :
+         {"(جدار 0 0 0 0 2.875 0 0 -5.125 3.0) (جدار 0 0 0 0 2.875 0 0 -5.25 -9.0) (جدار 0 0 0 0 2.875 0 0 4.875 -2.5) "
+          "(فتحة 0 0 0 7 0.0 0.875 -0.25 2.875 0) (فتحة 0 0 0 7 -0.125 1.875 1.125 1.75 2)",
+          "(جدار 0 0 0 0 2.8 26.6 -26.3 0 0) (جدار 0 0 0 0 2.8 0 0 -26.7 -26.1) (جدار 0 0 0 0 2.8 0 0 -26.6 -27) "
+          "(فتحة 0 0 0 7 37.2 37.4 0.9 1.6 0) (فتحة 0 0 0 8 -0.1 0.38 0 1.1 1)"}) {
+        SCOPED_TRACE(text);
+        UserTextSession session;
+        ScriptEvaluateScript(text, 0);
+        MaquetteRebuild();
+        const SolidRecord* fill = Fill();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+        for (const WallRecord* w : FloorWalls())
+            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
+    }
+}
+
+// Random joints of two to six walls from one point, the angles between them 0.5 to 179
+// degrees, at the origin and far out, with an opening of any style near or across the joint,
+// standing on the floor, sunk below it, up to the top or between: every solid closed, no point
+// inside the opening left in its wall or the junction's fill, and each wall and the fill of
+// GEOS's volume. Before, an opening touching the fill's top or bottom left it open and filled.
+TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
+{
+    GeosContext geos;
+    OutlineDraws next;
+    next.seed = 4021;
+    const int rounds = RandomRounds(36, 4);
+    int reached = 0, wrong = 0;
+    for (int k = 0; k < rounds; k++) {
+        WallRound round;
+        const int count = 2 + next(5);
+        static const double kPlaces[3][2] = {{0.0, 0.0}, {12345.5, -67890.25}, {-951843.0, 1082835.5}};
+        round.jx = kPlaces[k % 3][0], round.jy = kPlaces[k % 3][1];
+        const double least = 0.5 * PI / 180;
+        double angle = 2 * PI * wall_round::Uniform(next), used = 0.0;
+        std::string what = std::to_string(count) + " walls at";
+        for (int w = 0; w < count; w++) {
+            const double length = 3.0 + 0.125 * next(40);
+            round.walls.push_back({round.jx, round.jy, round.jx + length * std::cos(angle), round.jy + length * std::sin(angle), 0});
+            what += " " + std::to_string(angle * 180 / PI);
+            // A gap of 0.5 to 179 degrees that leaves room for those still to come and the last one.
+            const double most = std::fmin(179.0 * PI / 180, (2 * PI - least - used) / (count - 1 - w));
+            const double gap = least + (most - least) * wall_round::Uniform(next);
+            angle += gap, used += gap;
+        }
+        // One opening, or two in one wall or two: the fill's volume is checked against one.
+        const int openings = 1 + next(2);
+        for (int n = 0; n < openings; n++) {
+            const size_t host = next(count);
+            const int style = next(3), stands = next(4);
+            const double from = 0.125 * next(12) - 0.75, width = 0.5 + 0.125 * next(10);
+            double apron = 0.125 * next(12), height = 0.5 + 0.125 * next(10);
+            if (stands == 0) apron = 0.0;                         // on the floor
+            else if (stands == 1) apron = -0.25;                  // sunk below it
+            else if (stands == 2) height = round.height - apron;  // up to the top
+            round.openings.push_back({host, style, from, from + width, apron, height});
+            what += "; style " + std::to_string(style) + " in wall " + std::to_string(host) + " from " + std::to_string(from) +
+                    ", apron " + std::to_string(apron) + ", height " + std::to_string(height);
+        }
+        round.what = what;
+        UserTextSession session;
+        const std::vector<WallRecord*> walls = WallRoundType(round);
+        ASSERT_FALSE(walls.empty());
+        MaquetteRebuild();
+        std::string fault;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
+            const ::testing::AssertionResult closed = s->faces->count ? SolidIsClosed(s, true) : ::testing::AssertionSuccess();
+            if (!closed) fault += " a solid of element " + std::to_string(s->ownerId) + " open: " + closed.message();
+        }
+        for (const WallRecord* w : walls)
+            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) {
+                const double share = ClosedShare(o);
+                if (share != 0.0) fault += " " + std::to_string(share) + " of an opening's points filled;";
+            }
+        for (const WallRecord* w : walls) {
+            const double right = WallVolumeByGeos(geos.h, w);
+            for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+                if (s->ownerId == w->id && s != Fill() &&
+                    !(std::fabs(SolidVolume(s) - right) <= 1e-8 * right + 4.0 * SolidArea(s) * WallRoundResolution(s)))
+                    fault += " wall " + std::to_string(w->id) + " of volume " + std::to_string(SolidVolume(s)) + " for " + std::to_string(right) + ";";
+        }
+        const SolidRecord* fill = Fill();
+        const WallRecord* host = walls[round.openings[0].wall];
+        const JunctionRecord* j = host->startJunction;
+        if (fill && j && j->outline && j->outline->points->count >= 3) {
+            reached += fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
+            const OpeningRecord* o = static_cast<const OpeningRecord*>(host->openings->head->item);
+            const double right = FillLessAnOpeningByGeos(geos.h, j, o), volume = SolidVolume(fill);
+            if (openings == 1 && !std::isnan(right) && !(std::fabs(volume - right) <= 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill)))
+                fault += " the fill of volume " + std::to_string(volume) + " for GEOS's " + std::to_string(right) + ";";
+        }
+        if (!fault.empty() && ++wrong <= 5) ADD_FAILURE() << "round " << k << ", " << round.what << ":" << fault;
+    }
+    EXPECT_EQ(wrong, 0);
+    // Most rounds' openings reach the fill.
+    EXPECT_GT(reached, rounds / 2);
 }
 
 }  // namespace

@@ -1,0 +1,387 @@
+#include "geometry/framed_cut.h"
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/bbox.h>
+#include <CGAL/Polygon_mesh_processing/connected_components.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Side_of_triangle_mesh.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/list.h"
+#include "geometry/boolean_tolerance.h"
+#include "geometry/bounding_box.h"
+#include "geometry/face.h"
+#include "geometry/point_node.h"
+#include "geometry/prism_union.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/solid_boolean_parts.h"
+
+Vec4 CutFrame::In(const Vec4& p) const
+{
+    const double x = p.x + dx, y = p.y + dy;
+    return Vec4Make(along + x * ux + y * uy, y * ux - x * uy, p.z - dz, 1.0);
+}
+
+Vec4 CutFrame::Out(const Vec4& p) const
+{
+    const double x = p.x - along;
+    return Vec4Make(x * ux - p.y * uy - dx, x * uy + p.y * ux - dy, p.z + dz, 1.0);
+}
+
+void FramedCutsTurnIn(SolidRecord* solid, const FramedCuts& group, double resolution)
+{
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) {
+        v->position = group.frame.In(v->position);
+        for (const double side : group.sides)
+            if (std::fabs(v->position.y - side) <= resolution) v->position.y = side;
+    }
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    SolidUpdateFaces(solid);
+}
+
+void FramedCutsTurnOut(SolidRecord* solid, const FramedCuts& group)
+{
+    for (PointNode* v : ListItems<PointNode>(solid->vertices)) v->position = group.frame.Out(v->position);
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    SolidUpdateFaces(solid);
+}
+
+namespace {
+
+using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
+using FT = Exact::FT;
+using Point = Exact::Point_3;
+using ExactMesh = CGAL::Surface_mesh<Point>;
+using Primitive = CGAL::AABB_face_graph_triangle_primitive<ExactMesh>;
+using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Exact, Primitive>>;
+using SideOf = CGAL::Side_of_triangle_mesh<ExactMesh, Exact, CGAL::Default, Tree>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+struct NotMade {};
+
+// What a boolean on the exact kernel takes, a face of its operands: it runs whole, so it is
+// charged before it. Measured on fills cut by many walls' openings (the wall benchmark's walls
+// from one point): about 200 microseconds a face, charged as twice this many units of 20 ns.
+constexpr uint64_t EXACT_FACE_WORK = 4800;
+
+void Charge(WorkMeter* meter, uint64_t units)
+{
+    for (; units > 0; units -= std::min(units, kWorkMeterBatch))
+        solid_boolean::BooleanCharge(meter, std::min(units, kWorkMeterBatch));
+}
+
+void ChargeFaces(WorkMeter* meter, const ExactMesh& a, const ExactMesh& b)
+{
+    Charge(meter, EXACT_FACE_WORK * (a.number_of_faces() + b.number_of_faces()));
+}
+
+// The frame's point (x, y) placed in the solid's plane, exactly.
+std::array<FT, 2> Placed(const CutFrame& f, const FT& x, const FT& y)
+{
+    const FT along = x - FT(f.along);
+    return {along * FT(f.ux) - y * FT(f.uy) - FT(f.dx), along * FT(f.uy) + y * FT(f.ux) - FT(f.dy)};
+}
+
+// The solid's point put on the groups' sides it lies on within the resolution: on where the first
+// crosses another, or along the first. Sides that are one line but for a rounding (of walls
+// on one line from the point) cross anywhere along it: a crossing further than the resolution
+// from the point is no corner of its.
+Point Snapped(const Vec4& p, const FramedCuts* groups, size_t count, double resolution)
+{
+    const CutFrame* first = nullptr;
+    double firstSide = 0.0, firstAlong = 0.0;
+    for (size_t g = 0; g < count; g++) {
+        const Vec4 q = groups[g].frame.In(p);
+        for (const double s : groups[g].sides) {
+            if (std::fabs(q.y - s) > resolution) continue;
+            const CutFrame& frame = groups[g].frame;
+            if (!first) {
+                first = &frame, firstSide = s, firstAlong = q.x;
+                continue;
+            }
+            const std::array<FT, 2> o0 = Placed(*first, 0.0, firstSide), o1 = Placed(frame, 0.0, s);
+            const FT d0[2] = {FT(first->ux), FT(first->uy)}, d1[2] = {FT(frame.ux), FT(frame.uy)};
+            const FT cross = d0[0] * d1[1] - d0[1] * d1[0];
+            if (CGAL::is_zero(cross)) continue;
+            const FT t = ((o1[0] - o0[0]) * d1[1] - (o1[1] - o0[1]) * d1[0]) / cross;
+            const Point corner(o0[0] + t * d0[0], o0[1] + t * d0[1], p.z);
+            if (std::hypot(CGAL::to_double(corner.x()) - p.x, CGAL::to_double(corner.y()) - p.y) <= 2.0 * resolution)
+                return corner;
+        }
+    }
+    if (!first) return Point(p.x, p.y, p.z);
+    const std::array<FT, 2> on = Placed(*first, firstAlong, firstSide);
+    return Point(on[0], on[1], p.z);
+}
+
+// The solid on the exact kernel, each point placed by place(position), its corners made one by
+// position; a face with a corner twice has no area and no edge that another does not close.
+// NotMade when it is no closed surface or crosses itself.
+template <typename Place>
+void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place)
+{
+    std::map<std::array<double, 3>, ExactMesh::Vertex_index> at;
+    std::unordered_map<const PointNode*, ExactMesh::Vertex_index> of;
+    auto vertex = [&](const PointNode* p) {
+        auto found = of.find(p);
+        if (found != of.end()) return found->second;
+        const std::array<double, 3> key{p->position.x, p->position.y, p->position.z};
+        auto same = at.find(key);
+        const ExactMesh::Vertex_index v = same != at.end() ? same->second : at[key] = mesh->add_vertex(place(p->position));
+        of.emplace(p, v);
+        return v;
+    };
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        Charge(meter, 4);
+        const ExactMesh::Vertex_index a = vertex(f->a), b = vertex(f->b), c = vertex(f->c);
+        if (a == b || b == c || c == a) continue;
+        if (mesh->add_face(a, b, c) == ExactMesh::null_face()) throw NotMade();
+    }
+    if (mesh->is_empty() || !CGAL::is_closed(*mesh)) throw NotMade();
+    Charge(meter, EXACT_FACE_WORK * mesh->number_of_faces());
+    if (PMP::does_self_intersect(*mesh)) throw NotMade();
+}
+
+// a and b united into *out (a and b are spent); false when the union is no closed surface
+// one edge between two faces (operands that touch along an edge or at a point).
+bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter)
+{
+    ChargeFaces(meter, a, b);
+    if (!CGAL::do_overlap(PMP::bbox(a), PMP::bbox(b))) {
+        *out = std::move(a);
+        *out += b;
+        return true;
+    }
+    return PMP::corefine_and_compute_union(a, b, *out, CGAL::parameters::throw_on_self_intersection(true)) &&
+           CGAL::is_closed(*out);
+}
+
+Exact::Triangle_3 TriangleOf(const ExactMesh& mesh, ExactMesh::Face_index f)
+{
+    const ExactMesh::Halfedge_index h = mesh.halfedge(f);
+    return {mesh.point(mesh.source(h)), mesh.point(mesh.target(h)), mesh.point(mesh.target(mesh.next(h)))};
+}
+
+// Whether the face t, which lies on the other mesh's surface, faces the way the other's face
+// under it does.
+bool FacesAlike(const Exact::Triangle_3& t, const ExactMesh& other, const Tree& tree)
+{
+    const Point c = CGAL::centroid(t);
+    const Exact::Vector_3 normal = CGAL::normal(t[0], t[1], t[2]);
+    std::vector<Primitive::Id> hits;
+    tree.all_intersected_primitives(t, std::back_inserter(hits));
+    for (const Primitive::Id f : hits) {
+        const Exact::Triangle_3 u = TriangleOf(other, f);
+        if (u.is_degenerate() || !CGAL::coplanar(u[0], u[1], u[2], t[0]) || !CGAL::coplanar(u[0], u[1], u[2], t[1]) ||
+            !CGAL::coplanar(u[0], u[1], u[2], t[2]) || !u.has_on(c))
+            continue;
+        return CGAL::scalar_product(normal, CGAL::normal(u[0], u[1], u[2])) > 0;
+    }
+    throw NotMade();
+}
+
+// The solid a less b, both closed surfaces: both are cut along where they meet, and each
+// part of a's surface that b's does not split is kept where it lies outside b, or on b's
+// surface facing the other way; each of b's where it lies inside a, turned. Made so, not by
+// a boolean that must give a surface one edge between two faces, the difference may touch
+// itself along an edge, as a hole reaching up to a face does. Its points are rounded, and
+// those that round to one are one.
+SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter)
+{
+    ChargeFaces(meter, a, b);
+    auto aCut = a.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first;
+    auto bCut = b.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first;
+    PMP::corefine(a, b, CGAL::parameters::edge_is_constrained_map(aCut).throw_on_self_intersection(true),
+                  CGAL::parameters::edge_is_constrained_map(bCut));
+    ChargeFaces(meter, a, b);
+    const Tree aTree(faces(a).first, faces(a).second, a), bTree(faces(b).first, faces(b).second, b);
+
+    SolidHold hold;
+    SolidRecord* solid = hold.get();
+    std::map<std::array<double, 3>, PointNode*> at;
+    auto node = [&](const Point& p) {
+        const std::array<double, 3> key{CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
+                                        CGAL::to_double(CGAL::exact(p.z()))};
+        PointNode*& n = at[key];
+        if (!n) {
+            n = PointNodeCreate();
+            if (!n) throw std::bad_alloc();
+            n->position = Vec4Make(key[0], key[1], key[2]);
+            if (!ListAppend(solid->vertices, n)) {
+                PointNodeDestroy(&n);
+                throw std::bad_alloc();
+            }
+        }
+        return n;
+    };
+    auto keep = [&](ExactMesh& mesh, decltype(aCut) cut, const ExactMesh& other, const Tree& tree, bool turned) {
+        auto part = mesh.add_property_map<ExactMesh::Face_index, std::size_t>("f:part", 0).first;
+        const std::size_t parts = PMP::connected_components(mesh, part, CGAL::parameters::edge_is_constrained_map(cut));
+        std::vector<int> kept(parts, -1);
+        const SideOf side(tree);
+        std::vector<PointNode*> nodes(mesh.num_vertices(), nullptr);
+        for (const ExactMesh::Face_index f : mesh.faces()) {
+            Charge(meter, 4);
+            int& k = kept.at(part[f]);
+            if (k < 0) {
+                const Exact::Triangle_3 t = TriangleOf(mesh, f);
+                const CGAL::Bounded_side where = side(CGAL::centroid(t));
+                k = where == CGAL::ON_BOUNDARY ? !turned && !FacesAlike(t, other, tree)
+                                               : (where == CGAL::ON_BOUNDED_SIDE) == turned;
+            }
+            if (!k) continue;
+            PointNode* corners[3];
+            int n = 0;
+            for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+                if (n == 3) throw NotMade();
+                PointNode*& c = nodes.at(v.idx());
+                if (!c) c = node(mesh.point(v));
+                corners[n++] = c;
+            }
+            if (n != 3) throw NotMade();
+            if (turned) std::swap(corners[1], corners[2]);
+            if (corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0]) continue;
+            FaceRecord* face = FaceCreate(solid, corners[0], corners[1], corners[2]);
+            if (!face || !ListAppend(solid->faces, face)) {
+                FaceDestroy(&face);
+                throw std::bad_alloc();
+            }
+        }
+    };
+    keep(a, aCut, b, bTree, false);
+    keep(b, bCut, a, aTree, true);
+    BoundingBoxFromPoints(&solid->box, solid->vertices);
+    SolidUpdateFaces(solid);
+    solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
+    solid->originFlags = originFlags;
+    return hold.Release();
+}
+
+}  // namespace
+
+SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts* groups, size_t count,
+                                      double resolution, WorkMeter* meter)
+{
+    SolidRecord* united = nullptr;
+    SolidRecord* turned = nullptr;
+    // The cuts of one frame are cut in it, from the solid turned into it (its points on the
+    // frame's sides within the resolution put on them): the cuts' points stay as they were
+    // made, and the exact kernel works on no turned coordinates, several times faster.
+    const bool own = count == 1;
+    try {
+        // Each group's cuts on the exact kernel, placed: one prism of their outlines' union in
+        // their plane where they are a wall's openings, whatever their number.
+        std::vector<ExactMesh> operands;
+        std::vector<double> turns;
+        for (size_t g = 0; g < count; g++) {
+            const CutFrame& frame = groups[g].frame;
+            auto place = [&](const Vec4& p) {
+                if (own) return Point(p.x, p.y, p.z);
+                const std::array<FT, 2> q = Placed(frame, p.x, p.y);
+                return Point(q[0], q[1], FT(p.z) + FT(frame.dz));
+            };
+            std::vector<const SolidRecord*> parts;
+            BooleanExtent extent;
+            for (const SolidRecord* cut : groups[g].cuts) {
+                if (!cut || !cut->faces || cut->faces->count == 0) continue;
+                parts.push_back(cut);
+                for (const Vec4* corner : {&cut->box.min, &cut->box.max}) extent.Add(corner->x, corner->y, corner->z);
+            }
+            if (parts.size() > 1 && PrismsUnite(parts.data(), parts.size(), extent.Tolerance(), meter, &united)) {
+                ExactMesh mesh;
+                try {
+                    ToExact(united, &mesh, meter, place);
+                    parts.clear();
+                    operands.push_back(std::move(mesh));
+                } catch (const NotMade&) {
+                }
+                SolidDestroy(&united);
+            }
+            for (const SolidRecord* cut : parts) {
+                operands.emplace_back();
+                ToExact(cut, &operands.back(), meter, place);
+            }
+        }
+        if (operands.empty()) return SolidCopy(solid);
+        // United in turn about the solid's origin (a junction's point), so that the cuts
+        // united first lie near one another, and what each union makes stays about the
+        // size of its operands.
+        std::vector<size_t> order(operands.size());
+        for (size_t i = 0; i < order.size(); i++) {
+            order[i] = i;
+            const CGAL::Bbox_3 box = PMP::bbox(operands[i]);
+            turns.push_back(std::atan2((box.ymin() + box.ymax()) / 2.0, (box.xmin() + box.xmax()) / 2.0));
+        }
+        std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return turns[i] < turns[j]; });
+        std::vector<ExactMesh> level;
+        for (const size_t i : order) level.push_back(std::move(operands[i]));
+        while (level.size() > 1) {
+            std::vector<ExactMesh> next;
+            for (size_t i = 0; i + 1 < level.size(); i += 2) {
+                next.emplace_back();
+                if (!Unite(level[i], level[i + 1], &next.back(), meter)) throw NotMade();
+            }
+            if (level.size() % 2) next.push_back(std::move(level.back()));
+            level.swap(next);
+        }
+        ExactMesh whole;
+        if (own) {
+            if (!(turned = SolidCopy(solid))) throw std::bad_alloc();
+            FramedCutsTurnIn(turned, groups[0], resolution);
+            ToExact(turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            SolidDestroy(&turned);
+        } else {
+            ToExact(solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+        }
+        SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter);
+        if (own) FramedCutsTurnOut(made, groups[0]);
+        if (SolidCutKept(made, solid, resolution, meter)) return made;
+        SolidDestroy(&made);
+    } catch (const solid_boolean::BooleanStopped&) {
+    } catch (const NotMade&) {
+    } catch (const std::bad_alloc&) {
+    } catch (const PMP::Corefinement::Self_intersection_exception&) {
+    } catch (const CGAL::Failure_exception&) {
+    }
+    SolidDestroy(&united);
+    SolidDestroy(&turned);
+    return nullptr;
+}
+
+bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter)
+{
+    using Key = std::array<double, 3>;
+    auto key = [](const PointNode* p) { return Key{p->position.x, p->position.y, p->position.z}; };
+    std::map<std::pair<Key, Key>, int64_t> uses;
+    for (const FaceRecord* f : ListItems<FaceRecord>(made->faces)) {
+        if (meter->Step(8)) return false;
+        const Key a = key(f->a), b = key(f->b), c = key(f->c);
+        for (const auto& [p, q] : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)}) {
+            uses[{p, q}]++;
+            uses[{q, p}]--;
+        }
+    }
+    for (const auto& [edge, balance] : uses)
+        if (balance != 0) return false;
+    // The whole's points were put on the sides they lie on, within the resolution.
+    const double reach = 4.0 * resolution, volume = SolidVolume(made), room = reach * SolidArea(whole);
+    const BoundingBox& in = made->box;
+    const BoundingBox& out = whole->box;
+    return volume > 0.0 && volume <= SolidVolume(whole) + room && in.min.x >= out.min.x - reach &&
+           in.min.y >= out.min.y - reach && in.min.z >= out.min.z - reach && in.max.x <= out.max.x + reach &&
+           in.max.y <= out.max.y + reach && in.max.z <= out.max.z + reach;
+}
