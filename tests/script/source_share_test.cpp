@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "geometry/region.h"
 #include "model/curve.h"
 #include "model/floor.h"
@@ -15,6 +19,8 @@
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
 #include "model/wall.h"
+#include "tests/support/given_up.h"
+#include "tests/support/shared_session_texts.h"
 #include "tests/support/source_clock.h"
 
 namespace {
@@ -411,6 +417,102 @@ TEST_F(SourceShareTest, TheCapsAPeersFollowUpCutsAreItsShare)
     };
     Run(Case{"the user's slab of 1,600 holes changed by a peer", Entry::Peer, HoledSlab(index, 40), "0", {}, false, 0,
              false, check, PrepareCaps});
+}
+
+namespace {
+
+// What the heap holds: the resident set, or under the address sanitizer its allocator's
+// count of the bytes handed out.
+size_t HeapHeld()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return ResidentBytes();
+#endif
+}
+
+// Before the peer's slab: what the peer's share counts and what the heap holds.
+uint64_t s_keptBefore = 0;
+size_t s_heldBefore = 0;
+
+}  // namespace
+
+// A peer's slab of 400 crossing slits whose build its share gives up once the caps are cut
+// and part of the solid made: what that build took is freed and no longer charged. The share
+// is back to what it was but for the slab's own change, and the heap holds about what it held
+// before: far below the build's peak (the resident set), below half of what its caps alone
+// took (the bytes handed out, under the address sanitizer, whose quarantine keeps freed
+// blocks resident). Twenty small walls of the peer's, in a share of memory that holds them
+// but not the slab's caps, are all applied; then the user's build makes the slab.
+TEST_F(SourceShareTest, WhatAGivenUpBuildTookIsFreedAndNoLongerCharged)
+{
+    const auto prepare = [] {
+        PrepareCaps();
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        s_keptBefore = ScriptPeerDocumentBytes();
+        s_heldBefore = HeapHeld();
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        FloorRecord* floor = g_document->currentFloor;
+        const SlabRecord* slab = static_cast<const SlabRecord*>(floor->slabs->tail->item);
+        if (!floor->slabs->count || SolidsOwnedBy(slab->id) || MaquetteDeferredCount(source) != 1)
+            return "the text's account did not leave the slab to its follow-up: " + Joined();
+        uint64_t capsUnits = 0;
+        const uint64_t build = SlabBuildUnits(slab, &capsUnits);
+        g_scriptOutsideLimits.work = capsUnits + (build - capsUnits) / 2;
+        NextSourceWindow();
+        ResetPeak();
+        const int32_t outcome = ScriptSourceFollowUp(source, [](void* owner) {
+            MaquetteBuildDeferred(owner);
+            MaquetteClipAtElevationFor(owner);
+        }, source);
+        if (outcome != SCRIPT_FOLLOW_UP_NEVER) return "the follow-up was not stopped by its limits";
+        const size_t peak = PeakResidentBytes();
+        const uint64_t capsBytes = SlabCapsKeptBytes(slab);
+        if (!capsBytes) return "the follow-up stopped before the caps were cut";
+        MaquetteAbandonDeferred(source);
+        if (MaquetteGivenUpCount() != 1 || SolidsOwnedBy(slab->id)) return "the slab was not given up";
+        if (SlabCapsKeptBytes(slab)) return "the given-up slab's caps are kept";
+        uint64_t points = 0;
+        for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += path->points->count;
+        const uint64_t own = SCRIPT_BYTES_PER_CHANGE + 2 * ScriptPathPointBytes() * points;
+        const uint64_t kept = ScriptPeerDocumentBytes();
+        if (kept > s_keptBefore + own)
+            return "the given-up build is still charged: " + std::to_string(kept - s_keptBefore) + " bytes for " +
+                   std::to_string(points) + " points";
+        const size_t held = HeapHeld() > s_heldBefore ? HeapHeld() - s_heldBefore : 0;
+#if defined(__SANITIZE_ADDRESS__)
+        (void)peak;
+        if (held > capsBytes / 2)
+            return "the given-up build's memory is kept: " + std::to_string(held >> 10) + " KB, caps of " +
+                   std::to_string(capsBytes >> 10) + " KB";
+#else
+        if (peak < s_heldBefore + (64u << 20)) return "the build took too little to tell what it keeps";
+        if (held > (peak - s_heldBefore) / 4)
+            return "the given-up build's memory is kept: " + std::to_string(held >> 20) + " MB of a peak of " +
+                   std::to_string((peak - s_heldBefore) >> 20) + " MB";
+#endif
+
+        constexpr uint64_t kRoom = 1u << 20;
+        g_scriptOutsideLimits.bytes = s_keptBefore + own + kRoom;
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        const uint32_t walls = floor->walls->count;
+        s_lines.clear();
+        for (int k = 0; k < 20; ++k) {
+            const std::string y = std::to_string(30 + k);
+            NextSourceWindow();
+            Evaluate(Entry::Peer, source, WallText("30", y, "31", y));
+        }
+        if (floor->walls->count != walls + 20)
+            return "the peer's walls after it were not all applied: " + std::to_string(floor->walls->count - walls) + " of 20, " + Joined();
+        MaquetteChooseGivenUp();
+        MaquetteRebuild();
+        if (!SolidsOwnedBy(slab->id) || MaquetteGivenUpCount()) return "the user's build did not make the slab";
+        return "";
+    };
+    Run(Case{"a peer's slab given up", Entry::Peer, "", SlitSlab(200) + "(state (spin) (spin)) (spin)", {kSteps}, false, 0,
+             false, check, prepare});
 }
 
 // The share of memory counts what a peer's texts keep, not what they make and drop: a text
