@@ -797,6 +797,10 @@ TEST_F(CollabGivenUpTest, WhatItsBuildTookIsFreedAndNoLongerCharged)
     ASSERT_EQ(MaquetteGivenUpCount(), 1u);
     ASSERT_EQ(SolidsOwnedBy(slab->id), 0u);
 
+    std::printf("[ figures  ] given up: resident %.1f MB before, %.1f MB at the build's peak, %.1f MB after; the peer's "
+                "share %.1f KB before, %.1f KB after\n",
+                resident / 1048576.0, peak / 1048576.0, ResidentBytes() / 1048576.0, kept / 1024.0,
+                ScriptPeerDocumentBytes() / 1024.0);
     EXPECT_EQ(SlabCapsKeptBytes(slab), 0u) << "the given-up slab's caps are kept";
     uint64_t points = 0;
     for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += path->points->count;
