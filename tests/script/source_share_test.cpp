@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's count of the bytes its allocator has handed out and not taken back
+// (its runtime has it; this compiler ships no header of it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "base/memory.h"
@@ -433,13 +435,20 @@ size_t HeapHeld()
 #endif
 }
 
+// The slits of the slab each way: under the address sanitizer, which reads no peak, fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlits = 120;
+#else
+constexpr int kSlits = 150;
+#endif
+
 // Before the peer's slab: what the peer's share counts and what the heap holds.
 uint64_t s_keptBefore = 0;
 size_t s_heldBefore = 0;
 
 }  // namespace
 
-// A peer's slab of 300 crossing slits whose build its share gives up once the caps are cut
+// A peer's slab of crossing slits whose build its share gives up once the caps are cut
 // and part of the solid made, or once the solid is made and its section begun: what that
 // build took is freed and no longer charged. The share is back to what it was but for the
 // slab's own change, and the heap holds about what it held before: far below the build's peak
@@ -462,7 +471,8 @@ TEST_F(SourceShareTest, WhatAGivenUpBuildTookIsFreedAndNoLongerCharged)
     };
     const auto prepare = [] {
         PrepareCaps();
-        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        // Enough for the text, which its loop then spends: nothing is built within it.
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 100;
         s_keptBefore = ScriptPeerDocumentBytes();
         // What the earlier tests of this process freed would serve the build unseen.
         MemoryGiveBack();
@@ -528,7 +538,7 @@ TEST_F(SourceShareTest, WhatAGivenUpBuildTookIsFreedAndNoLongerCharged)
     };
     for (const auto& c : cases) {
         share = c.share;
-        Run(Case{c.name, Entry::Peer, "", SlitSlab(150) + "(state (spin) (spin)) (spin)", {kSteps}, false, 0, false, check,
+        Run(Case{c.name, Entry::Peer, "", SlitSlab(kSlits) + "(state (spin) (spin)) (spin)", {kSteps}, false, 0, false, check,
                  prepare});
     }
 }
