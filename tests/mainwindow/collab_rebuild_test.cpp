@@ -782,6 +782,8 @@ TEST_F(CollabGivenUpTest, WhatItsBuildTookIsFreedAndNoLongerCharged)
     ConnectWithUsersWalls(session);
     FloorRecord* floor = g_document->currentFloor;
     const uint64_t kept = ScriptPeerDocumentBytes();
+    // What the earlier tests of this process freed would serve the build unseen.
+    MemoryGiveBack();
     const size_t resident = ResidentBytes();
     ASSERT_TRUE(PeerText(session.relay, session.link, SlitSlab(200) + "(state (spin) (spin)) (spin)", true));
     auto* slab = static_cast<SlabRecord*>(floor->slabs->tail->item);
