@@ -24,7 +24,8 @@ namespace {
 // misses the cache: a chunk hands out its blocks in address order, and once all of them
 // are free again (the previous document is gone) it starts over from its first block,
 // instead of in the order they were freed. A block finds its chunk by its address. Chunks
-// are kept for the next document. The kernel runs on one thread.
+// are kept for the next document, but for those ListGiveBackFree finds empty. The kernel
+// runs on one thread.
 template <size_t Size>
 class BlockPool {
 public:
@@ -63,6 +64,27 @@ public:
             partial_ = chunk;
         }
     }
+    // Frees every chunk none of whose blocks is handed out; the others keep their order.
+    void GiveBack()
+    {
+        Chunk** link = &chunks_;
+        Chunk* partial = nullptr;
+        Chunk** partialEnd = &partial;
+        while (Chunk* chunk = *link) {
+            if (chunk->live == 0) {
+                *link = chunk->nextChunk;
+                std::free(Memory(chunk));
+                continue;
+            }
+            if (chunk->partial) {
+                *partialEnd = chunk;
+                partialEnd = &chunk->nextPartial;
+            }
+            link = &chunk->nextChunk;
+        }
+        *partialEnd = nullptr;
+        partial_ = partial;
+    }
 
 private:
     static constexpr size_t CHUNK_BYTES = 64 * 1024;
@@ -87,6 +109,10 @@ private:
     Chunk* partial_ = nullptr;  // the chunk blocks are taken from first
     Chunk* chunks_ = nullptr;
 
+    static void* Memory(const Chunk* chunk)
+    {
+        return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(chunk) & ~(CHUNK_BYTES - 1));
+    }
     static Chunk* ChunkOf(const void* p)
     {
         const uintptr_t base = reinterpret_cast<uintptr_t>(p) & ~(CHUNK_BYTES - 1);
@@ -119,6 +145,11 @@ void* TakeNode() { return s_nodes.Take(); }
 void GiveNode(void* node) { s_nodes.Give(node); }
 void* TakeList() { return s_lists.Take(); }
 void GiveList(void* list) { s_lists.Give(list); }
+void GiveBackPools()
+{
+    s_nodes.GiveBack();
+    s_lists.GiveBack();
+}
 #else
 // Under the address sanitizer every block is its own allocation, so that a node or list
 // used after it was freed is still reported.
@@ -126,6 +157,7 @@ void* TakeNode() { return std::malloc(sizeof(ListNode)); }
 void GiveNode(void* node) { std::free(node); }
 void* TakeList() { return std::malloc(sizeof(List)); }
 void GiveList(void* list) { std::free(list); }
+void GiveBackPools() {}
 #endif
 
 ListNode* NewNode(void* item, ListNode* prev, ListNode* next)
@@ -335,6 +367,8 @@ void ListReverse(List* list)
     list->head = list->tail;
     list->tail = head;
 }
+
+void ListGiveBackFree() { GiveBackPools(); }
 
 void ListClear(List* list)
 {

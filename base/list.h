@@ -52,6 +52,10 @@ void ListClear(List* list);
 // Null lists are passed over.
 void ListClearTogether(List* const* lists, uint32_t count);
 
+// Gives the blocks of lists and nodes that nothing holds back to the heap, which keeps them
+// for the next document otherwise: a long build given up leaves no chunk of its own behind.
+void ListGiveBackFree();
+
 ListNode* ListNodeCreate();
 void ListNodeFree(ListNode** node);
 

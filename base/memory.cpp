@@ -1,5 +1,7 @@
 #include "base/memory.h"
 
+#include "base/list.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -42,6 +44,12 @@ void MemoryAdviseHeap()
     start &= ~(page - 1);
     if (start < end) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     s_advisedEnd = end;
+}
+
+void MemoryGiveBack()
+{
+    ListGiveBackFree();
+    malloc_trim(0);
 }
 
 void* MemoryTakeLarge(size_t size)

@@ -16,6 +16,11 @@ void MemoryKeepFreed();
 // of list nodes), so that most of a large document lands in large pages.
 void MemoryAdviseHeap();
 
+// Gives back to the system what the heap and the pools of list blocks hold free, which they
+// keep otherwise (MemoryKeepFreed): for a large build given up, whose memory nothing will
+// take again soon. Costs a walk of the heap's free blocks and of the pools' chunks.
+void MemoryGiveBack();
+
 // A block of size bytes for data read whole and dropped soon after (a project file being
 // read), in large pages where the system has them; null when memory runs out. Not cleared.
 void* MemoryTakeLarge(size_t size);

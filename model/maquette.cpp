@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
 #include "base/work.h"
@@ -31,10 +32,13 @@
 #include "model/opening.h"
 #include "model/optimiser.h"
 #include "model/settings.h"
+#include "model/slab_caps_cache.h"
 #include "model/text.h"
 #include "model/wall.h"
 
 void (*g_maquetteSolidMade)(const SolidRecord* solid) = nullptr;
+void (*g_maquetteSolidGone)(const SolidRecord* solid, const SolidRecord* by) = nullptr;
+void (*g_maquetteGivenUp)(const void* element) = nullptr;
 
 using namespace maquette;
 
@@ -123,6 +127,7 @@ void RemoveUnitSolids(List* solids, CachedUnit& unit)
                                       : nullptr;
         }
         ListRemoveNode(solids, node);
+        if (g_maquetteSolidGone) g_maquetteSolidGone(solid, nullptr);
         SolidDestroy(&solid);
     }
     unit.solids.clear();
@@ -261,6 +266,7 @@ bool Build::Defer(const void* element, bool joint) const
         (!g_cache.list || solids == g_cache.list)) {
         const auto* e = static_cast<const ElementHeader*>(element);
         g_cache.deferred[element] = Cache::Deferred{Note{element, e->id, e->kind, LINK_NEIGHBOUR}, nullptr, false, true, false};
+        if (g_maquetteGivenUp) g_maquetteGivenUp(element);
         return true;
     }
     if (!outside || !g_cache.owner) return false;
@@ -689,8 +695,12 @@ int32_t Rebuild(bool outside, bool noted = false)
     size_t left = 0;
     for (size_t k = 0; k < detached.solids.size(); k++) {
         SolidRecord* solid = detached.solids[k];
-        if (detached.kept[k]) detached.solids[left++] = solid;
-        else SolidDestroy(&solid);
+        if (detached.kept[k]) {
+            detached.solids[left++] = solid;
+            continue;
+        }
+        if (g_maquetteSolidGone) g_maquetteSolidGone(solid, nullptr);
+        SolidDestroy(&solid);
     }
     detached.solids.resize(left);
     detached.kept.assign(left, 1);
@@ -895,6 +905,7 @@ void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4&
     auto [unit, k] = it->second;
     if (unit->cut && std::memcmp(&frame, &unit->cutFrame, sizeof frame) != 0) return;
     g_cache.unitOf.erase(it);
+    if (g_maquetteSolidGone && was != now) g_maquetteSolidGone(was, now);
     unit->solids[k] = now;
     unit->contents[k] = Contents(now);
     unit->cut = true;
@@ -905,8 +916,18 @@ void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4&
 
 void MaquetteAbandonDeferred(const void* owner)
 {
-    for (auto& entry : g_cache.deferred)
-        if (entry.second.owner == owner) entry.second.abandoned = true;
+    bool given = false;
+    for (auto& [element, d] : g_cache.deferred) {
+        if (d.owner != owner || d.abandoned) continue;
+        d.abandoned = true;
+        given = true;
+        // Its caps wait for whoever builds it next, the user: they are cut again then.
+        if (d.note.kind == KIND_SLAB) SlabCapsForget(static_cast<const SlabRecord*>(element));
+        if (g_maquetteGivenUp) g_maquetteGivenUp(element);
+    }
+    // What the stopped builds took and dropped stays with the process otherwise, for the
+    // next document; nothing here takes it again soon.
+    if (given) MemoryGiveBack();
 }
 
 void MaquetteElementFreed(const void* element)

@@ -49,7 +49,8 @@ int32_t MaquetteBuildDeferred(const void* owner);
 // changes, MaquetteBuild, a text from outside's) but the first after a change to one of them
 // (to an opening of a wall), which makes it, and the user's after MaquetteChooseGivenUp. The
 // user's build makes them after everything else, with their progress and under a stop seam
-// that reads Escape when none is in place: a stop leaves them given up.
+// that reads Escape when none is in place: a stop leaves them given up. What their builds
+// took is freed (a slab's caps included) and given back to the system.
 void MaquetteAbandonDeferred(const void* owner);
 // The user's explicit full build (Run): the user's next rebuild or build makes every element
 // given up.
@@ -77,6 +78,14 @@ void MaquetteElementFreed(const void* element);
 // made, so that whoever pays for the element is charged what it really takes, without a
 // walk of the list; null: nobody listens.
 extern void (*g_maquetteSolidMade)(const SolidRecord* solid);
+// Called with each solid told made that goes: destroyed (`by` null), or replaced in its
+// element's solids by `by` (its section), so that a charge for it follows what stays, never
+// what passed; null: nobody listens.
+extern void (*g_maquetteSolidGone)(const SolidRecord* solid, const SolidRecord* by);
+// Called with each element given up (by its owner, MaquetteAbandonDeferred, or by the user's
+// Escape on the user's build) once nothing of its build is kept: whoever was charged for its
+// solids gets that back. Null: nobody listens.
+extern void (*g_maquetteGivenUp)(const void* element);
 // Tells the rebuild that a solid of the maquette was changed or destroyed in place, so
 // that it is not kept.
 void MaquetteAltered(SolidRecord* solid);

@@ -183,15 +183,45 @@ std::vector<std::pair<int32_t, const ElementHeader*>> s_madeByText;
 // told by the maquette as it makes them, so that what they take costs in proportion to what
 // the text changed, never a walk of the model's solids.
 std::unordered_map<int32_t, uint64_t> s_builtForText;
+// Each solid counted there, with its owner and bytes, until it goes: a solid made and then
+// dropped while the text runs (a build its account stopped after it) leaves nothing counted.
+struct Built {
+    int32_t ownerId;
+    uint64_t bytes;
+};
+std::unordered_map<const SolidRecord*, Built> s_builtSolids;
 
 // Set while a source's follow-up runs (ScriptSourceFollowUp): what it makes is told as a
 // text's is, whichever elements it makes.
 bool s_followUp = false;
 
+void ForgetBuilt()
+{
+    s_builtForText.clear();
+    s_builtSolids.clear();
+}
+
 void MaquetteSolidMade(const SolidRecord* solid)
 {
-    if ((s_followUp || !s_madeByText.empty()) && solid->ownerId && solid->originFlags == SOLID_ORIGIN_MAQUETTE)
-        s_builtForText[solid->ownerId] += ScriptSolidBytes(solid);
+    if (!(s_followUp || !s_madeByText.empty()) || !solid->ownerId || solid->originFlags != SOLID_ORIGIN_MAQUETTE) return;
+    const uint64_t bytes = ScriptSolidBytes(solid);
+    s_builtForText[solid->ownerId] += bytes;
+    s_builtSolids[solid] = Built{solid->ownerId, bytes};
+}
+
+// A section's cut stands for the solid it replaced, as charged.
+void MaquetteSolidGone(const SolidRecord* solid, const SolidRecord* by)
+{
+    auto it = s_builtSolids.find(solid);
+    if (it == s_builtSolids.end()) return;
+    const Built built = it->second;
+    s_builtSolids.erase(it);
+    if (by) {
+        s_builtSolids[by] = built;
+        return;
+    }
+    uint64_t& owner = s_builtForText[built.ownerId];
+    owner = owner > built.bytes ? owner - built.bytes : 0;
 }
 
 // The account of the outermost text from outside under evaluation, opened for it alone
@@ -238,6 +268,20 @@ void CountGiveBack(uint64_t& count, uint64_t bytes)
 {
     if (ScriptAccount* open = OpenAccountOf(count)) open->freed += bytes;
     else count = count > bytes ? count - bytes : 0;
+}
+
+// An element given up has no solids: what they were charged comes back (its record, its
+// points and its change stay charged), no more than was charged. A later build of it by the
+// source that touches it charges them again; the user's, nobody.
+void ElementGivenUp(const void* element)
+{
+    auto it = s_elementCharges.find(static_cast<const ElementHeader*>(element));
+    if (it == s_elementCharges.end() || !it->second.solids) return;
+    ElementCharge& charge = it->second;
+    const uint64_t solids = std::min(charge.solids, charge.bytes);
+    charge.bytes -= solids;
+    charge.solids = 0;
+    CountGiveBack(ChargeCount(charge), solids);
 }
 
 void ElementFreed(const ElementHeader* element)
@@ -685,7 +729,7 @@ void SettleText(ScriptState* sandbox, ScriptAccount& account)
         account.work += s_madeByText.size() + s_builtForText.size();
     }
     s_madeByText.clear();
-    s_builtForText.clear();
+    ForgetBuilt();
     if (sandbox->ended || !ScriptSourceAlive(sandbox)) return;
     ScriptState::Share& share = sandbox->share;
     share.stringsUnmeasured += account.passing;
@@ -759,7 +803,7 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
         s_textAccount = &account;
         s_textSource = sandbox;
         s_madeByText.clear();
-        s_builtForText.clear();
+        ForgetBuilt();
         s_modelAsked = false;
     }
     EvaluateText(text, print);
@@ -863,7 +907,7 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
         s_followUpSource = source;
     }
     s_madeByText.clear();
-    s_builtForText.clear();
+    ForgetBuilt();
     const uint64_t stops = g_workStops;
     work(data);
     const bool stopped = g_workStops != stops;
@@ -879,7 +923,7 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
         CloseSourceAccount(source, account, began);
     }
     s_madeByText.clear();
-    s_builtForText.clear();
+    ForgetBuilt();
     // A stop interrupts the state that is current, the user's: no part of the user's next text.
     if (s_evaluationDepth == 0) ScriptInterruptClear();
     if (!stopped) return SCRIPT_FOLLOW_UP_DONE;
@@ -1128,6 +1172,8 @@ void ScriptInstallServices()
     g_services.RunFitnessProcedure = ScriptRunFitnessProcedure;
     g_elementFreed = ElementFreed;
     g_maquetteSolidMade = MaquetteSolidMade;
+    g_maquetteSolidGone = MaquetteSolidGone;
+    g_maquetteGivenUp = ElementGivenUp;
     g_slabCapsKept = SlabCapsKept;
     DocumentFollowScriptHooks();
 }

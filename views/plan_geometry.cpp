@@ -333,8 +333,9 @@ uint64_t SlabKey(const SlabRecord* slab, const Colouring& col)
     f.Int(slab->flood);
     if (slab->flood != 0) {
         f.Colour(PlanPaletteColour(static_cast<uint32_t>(slab->flood)));
-        // Filled once its build no longer waits.
-        f.Int(SlabCapsWait(slab));
+        // Filled once its build no longer waits, or while it waits with caps kept: a slab
+        // given up has them no more.
+        f.Int(SlabCapsWait(slab) ? 1 + (SlabCapsKeptBytes(slab) != 0) : 0);
         f.Real(slab->inclination);
         f.Real(SlabCapsHeight(slab));
     }

@@ -9,12 +9,14 @@
 
 #include <wx/dir.h>
 
+#include "base/memory.h"
 #include "base/work.h"
 #include "mainwindow/display_commands.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
 #include "model/slab_caps_cache.h"
 #include "tests/support/given_up.h"
+#include "tests/support/outside_runaway.h"
 #include "tests/support/progress_seen.h"
 #include "views/floor_canvas.h"
 #include "views/plan_paint.h"
@@ -763,6 +765,66 @@ TEST_F(CollabGivenUpTest, RunBuildsItWhateverAPeerSendsMeanwhile)
     EXPECT_EQ(y, 36) << "a peer's wall is missing";
     EXPECT_TRUE(RunEventsUntil([&] { return !Keeps(d, MSG_GIVEN_UP); }, kBound));
     EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(MSG_GIVEN_UP))) << PromptDrawn(d);
+    ExpectAFullBuildsSolidsThenDisconnect(d);
+}
+
+// A peer's slab of 400 crossing slits whose build its share gives up once the caps are cut
+// and part of the solid made, in the application's heap, which keeps what it frees: what
+// that build took is freed and no longer charged. The peer's share of memory is back to what
+// it was but for the slab's own change, and the resident set to about what it was, far below
+// the build's peak. Twenty small walls of the peer's, in a share of memory that holds them but
+// not the slab's caps, are all applied and the session goes on; then Run builds the slab.
+TEST_F(CollabGivenUpTest, WhatItsBuildTookIsFreedAndNoLongerCharged)
+{
+    MemoryKeepFreed();
+    OwnSession session;
+    qoDesk* d = session.d;
+    ConnectWithUsersWalls(session);
+    FloorRecord* floor = g_document->currentFloor;
+    const uint64_t kept = ScriptPeerDocumentBytes();
+    // What the earlier tests of this process freed would serve the build unseen.
+    MemoryGiveBack();
+    const size_t resident = ResidentBytes();
+    ASSERT_TRUE(PeerText(session.relay, session.link, SlitSlab(200) + "(state (spin) (spin)) (spin)", true));
+    auto* slab = static_cast<SlabRecord*>(floor->slabs->tail->item);
+    ASSERT_EQ(SolidsOwnedBy(slab->id), 0u) << "the text's account did not stop the slab's build";
+    uint64_t caps = 0;
+    const uint64_t build = SlabBuildUnits(slab, &caps);
+    ASSERT_LT(caps, build);
+    g_scriptOutsideLimits.work = caps + (build - caps) / 2;
+    NextSourceWindow();
+    ResidentPeakReset();
+    ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+    const size_t peak = ResidentPeakBytes();
+    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+    ASSERT_EQ(SolidsOwnedBy(slab->id), 0u);
+
+    std::printf("[ figures  ] given up: resident %.1f MB before, %.1f MB at the build's peak, %.1f MB after; the peer's "
+                "share %.1f KB before, %.1f KB after\n",
+                resident / 1048576.0, peak / 1048576.0, ResidentBytes() / 1048576.0, kept / 1024.0,
+                ScriptPeerDocumentBytes() / 1024.0);
+    EXPECT_EQ(SlabCapsKeptBytes(slab), 0u) << "the given-up slab's caps are kept";
+    uint64_t points = 0;
+    for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += path->points->count;
+    const uint64_t own = SCRIPT_BYTES_PER_CHANGE + 2 * ScriptPathPointBytes() * points;
+    EXPECT_LE(ScriptPeerDocumentBytes(), kept + own) << "the given-up build is still charged to the peer";
+    ASSERT_GT(peak, resident + (64u << 20)) << "the build took too little to tell what it keeps";
+    EXPECT_LT(ResidentBytes(), resident + (peak - resident) / 4) << "the given-up build's memory is kept";
+
+    constexpr uint64_t kRoom = 1u << 20;
+    g_scriptOutsideLimits.bytes = kept + own + kRoom;
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+    NextSourceWindow();
+    const uint32_t walls = floor->walls->count;
+    for (int k = 0; k < 20; ++k) {
+        const std::string y = std::to_string(30 + k);
+        ASSERT_TRUE(PeerText(session.relay, session.link, WallText("30", y, "31", y)));
+        ASSERT_TRUE(Connected()) << "the session ended at the peer's wall " << k << ": " << PromptLine(d);
+        ASSERT_EQ(floor->walls->count, walls + k + 1);
+    }
+    Choose(d, CMD_RUN);
+    EXPECT_GT(SolidsOwnedBy(slab->id), 0u) << "Run did not make it";
+    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     ExpectAFullBuildsSolidsThenDisconnect(d);
 }
 

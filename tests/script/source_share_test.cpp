@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes its allocator has handed out and not taken back
+// (its runtime has it; this compiler ships no header of it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "base/memory.h"
 #include "geometry/region.h"
 #include "model/curve.h"
 #include "model/floor.h"
@@ -15,6 +22,8 @@
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
 #include "model/wall.h"
+#include "tests/support/given_up.h"
+#include "tests/support/shared_session_texts.h"
 #include "tests/support/source_clock.h"
 
 namespace {
@@ -412,6 +421,187 @@ TEST_F(SourceShareTest, TheCapsAPeersFollowUpCutsAreItsShare)
     };
     Run(Case{"the user's slab of 1,600 holes changed by a peer", Entry::Peer, HoledSlab(index, 40), "0", {}, false, 0,
              false, check, PrepareCaps});
+}
+
+namespace {
+
+// What the heap holds: the resident set, or under the address sanitizer its allocator's
+// count of the bytes handed out.
+size_t HeapHeld()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return ResidentBytes();
+#endif
+}
+
+// The slits of the slab each way: under the address sanitizer, which reads no peak, fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlits = 120;
+#else
+constexpr int kSlits = 150;
+#endif
+
+// Before the peer's slab: what the peer's share counts and what the heap holds.
+uint64_t s_keptBefore = 0;
+size_t s_heldBefore = 0;
+
+}  // namespace
+
+// A peer's slab of crossing slits whose build its share gives up once the caps are cut
+// and part of the solid made, or once the solid is made and its section begun: what that
+// build took is freed and no longer charged. The share is back to what it was but for the
+// slab's own change, and the heap holds about what it held before: far below the build's peak
+// (the resident set), below half of what its caps alone took (the bytes handed out, under the
+// address sanitizer, whose quarantine keeps freed blocks resident). Twenty small walls of the
+// peer's, in a share of memory that holds them but not the slab's caps, are all applied; then
+// the user's build makes the slab.
+TEST_F(SourceShareTest, WhatAGivenUpBuildTookIsFreedAndNoLongerCharged)
+{
+    // Where the peer's share gives the build out, given the units of the caps' cut and of the
+    // whole build: half way through the solid's extrusion, or at the section once the solid is
+    // made.
+    static uint64_t (*share)(uint64_t caps, uint64_t build);
+    const struct {
+        const char* name;
+        uint64_t (*share)(uint64_t caps, uint64_t build);
+    } cases[] = {
+        {"a peer's slab given up in its extrusion", [](uint64_t caps, uint64_t build) { return caps + (build - caps) / 2; }},
+        {"a peer's slab given up in its section", [](uint64_t, uint64_t build) { return build + 16 * kWorkMeterBatch; }},
+    };
+    const auto prepare = [] {
+        PrepareCaps();
+        // Enough for the text, which its loop then spends: nothing is built within it.
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 100;
+        s_keptBefore = ScriptPeerDocumentBytes();
+        // What the earlier tests of this process freed would serve the build unseen.
+        MemoryGiveBack();
+        s_heldBefore = HeapHeld();
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        FloorRecord* floor = g_document->currentFloor;
+        const SlabRecord* slab = static_cast<const SlabRecord*>(floor->slabs->tail->item);
+        if (!floor->slabs->count || SolidsOwnedBy(slab->id) || MaquetteDeferredCount(source) != 1)
+            return "the text's account did not leave the slab to its follow-up: " + Joined();
+        uint64_t capsUnits = 0;
+        const uint64_t build = SlabBuildUnits(slab, &capsUnits);
+        g_scriptOutsideLimits.work = share(capsUnits, build);
+        NextSourceWindow();
+        ResetPeak();
+        const int32_t outcome = ScriptSourceFollowUp(source, [](void* owner) {
+            MaquetteBuildDeferred(owner);
+            MaquetteClipAtElevationFor(owner);
+        }, source);
+        if (outcome != SCRIPT_FOLLOW_UP_NEVER) return "the follow-up was not stopped by its limits";
+        const size_t peak = PeakResidentBytes();
+        const uint64_t capsBytes = SlabCapsKeptBytes(slab);
+        if (!capsBytes) return "the follow-up stopped before the caps were cut";
+        MaquetteAbandonDeferred(source);
+        if (MaquetteGivenUpCount() != 1 || SolidsOwnedBy(slab->id)) return "the slab was not given up";
+        if (SlabCapsKeptBytes(slab)) return "the given-up slab's caps are kept";
+        uint64_t points = 0;
+        for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += path->points->count;
+        const uint64_t own = SCRIPT_BYTES_PER_CHANGE + 2 * ScriptPathPointBytes() * points;
+        const uint64_t kept = ScriptPeerDocumentBytes();
+        if (kept > s_keptBefore + own)
+            return "the given-up build is still charged: " + std::to_string(kept - s_keptBefore) + " bytes for " +
+                   std::to_string(points) + " points";
+        const size_t held = HeapHeld() > s_heldBefore ? HeapHeld() - s_heldBefore : 0;
+#if defined(__SANITIZE_ADDRESS__)
+        (void)peak;
+        if (held > capsBytes / 2)
+            return "the given-up build's memory is kept: " + std::to_string(held >> 10) + " KB, caps of " +
+                   std::to_string(capsBytes >> 10) + " KB";
+#else
+        if (peak < s_heldBefore + (64u << 20)) return "the build took too little to tell what it keeps";
+        if (held > (peak - s_heldBefore) / 4)
+            return "the given-up build's memory is kept: " + std::to_string(held >> 20) + " MB of a peak of " +
+                   std::to_string((peak - s_heldBefore) >> 20) + " MB";
+#endif
+
+        constexpr uint64_t kRoom = 1u << 20;
+        g_scriptOutsideLimits.bytes = s_keptBefore + own + kRoom;
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+        const uint32_t walls = floor->walls->count;
+        s_lines.clear();
+        for (int k = 0; k < 20; ++k) {
+            const std::string y = std::to_string(30 + k);
+            NextSourceWindow();
+            Evaluate(Entry::Peer, source, WallText("30", y, "31", y));
+        }
+        if (floor->walls->count != walls + 20)
+            return "the peer's walls after it were not all applied: " + std::to_string(floor->walls->count - walls) + " of 20, " + Joined();
+        MaquetteChooseGivenUp();
+        MaquetteRebuild();
+        if (!SolidsOwnedBy(slab->id) || MaquetteGivenUpCount()) return "the user's build did not make the slab";
+        return "";
+    };
+    for (const auto& c : cases) {
+        share = c.share;
+        Run(Case{c.name, Entry::Peer, "", SlitSlab(kSlits) + "(state (spin) (spin)) (spin)", {kSteps}, false, 0, false, check,
+                 prepare});
+    }
+}
+
+// A peer's slab whose text's build makes its solid and is stopped at the section: the solid
+// goes and waits for the follow-up, which makes it within a whole share (and leaves it
+// uncut). The share counts the solid as it stays, never the one the stopped build made and
+// dropped: not while the slab waits, nor once it is made.
+TEST_F(SourceShareTest, ASolidAStoppedBuildDroppedIsNotCharged)
+{
+    static const std::string text = SlitSlab(60);
+    const auto prepare = [] {
+        // What the text alone costs, from a peer of its own with no maquette after it; its
+        // slab is then the user's rebuild's.
+        StillSourceClock();
+        ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        ScriptEvaluateFrom(measure, text.c_str(), 0);
+        uint64_t spent = 0;
+        for (uint64_t work : measure->share.work) spent += work;
+        ScriptSourceEnd(measure);
+        const SlabRecord* made = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item);
+        uint64_t caps = 0;
+        const uint64_t build = SlabBuildUnits(made, &caps);
+        PrepareCaps();
+        g_scriptPorts.outermostEvaluation = [](int32_t begins) {
+            if (begins) return;
+            ScriptState* source = ScriptOutsideSource();
+            MaquetteRebuildNoted(source);
+            MaquetteClipAtElevationFor(source);
+        };
+        g_scriptOutsideLimits.work = spent + build + 16 * kWorkMeterBatch;
+        s_keptBefore = ScriptPeerDocumentBytes();
+    };
+    const auto check = [](ScriptState* source) -> std::string {
+        const SlabRecord* slab = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item);
+        if (MaquetteDeferredCount(source) != 1 || !SlabCapsKeptBytes(slab))
+            return "the text's build was not stopped after the caps: " + Joined();
+        uint64_t points = 0;
+        for (const PathRecord* path : ListItems<PathRecord>(slab->contours->contours)) points += path->points->count;
+        const uint64_t own = SCRIPT_BYTES_PER_CHANGE + 2 * ScriptPathPointBytes() * points;
+        // What stays while it waits: the slab's change and points, what its solid was reckoned
+        // beforehand, its caps.
+        const uint64_t waiting = ScriptPeerDocumentBytes() - s_keptBefore;
+        if (waiting > own + ScriptPrismBytes(points) + SlabCapsKeptBytes(slab))
+            return "while it waits the peer is charged " + std::to_string(waiting) + " bytes, caps of " +
+                   std::to_string(SlabCapsKeptBytes(slab));
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT;
+        NextSourceWindow();
+        // Left uncut, so that what stays is the whole solid.
+        const int32_t outcome = ScriptSourceFollowUp(source, [](void* owner) { MaquetteBuildDeferred(owner); }, source);
+        if (outcome != SCRIPT_FOLLOW_UP_DONE || !SolidsOwnedBy(slab->id)) return "the follow-up did not make the slab";
+        uint64_t solids = 0;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->ownerId == slab->id) solids += ScriptSolidBytes(s);
+        const uint64_t charged = ScriptPeerDocumentBytes() - s_keptBefore;
+        const uint64_t stays = own + std::max(solids, ScriptPrismBytes(points)) + SlabCapsKeptBytes(slab);
+        if (charged > stays)
+            return "the peer was charged " + std::to_string(charged) + " bytes for " + std::to_string(stays) +
+                   " that stay, solids of " + std::to_string(solids);
+        return "";
+    };
+    Run(Case{"a peer's slab stopped at its section", Entry::Peer, "", text, {kSteps}, false, 0, false, check, prepare});
 }
 
 // The share of memory counts what a peer's texts keep, not what they make and drop: a text

@@ -4,15 +4,19 @@
 // text leaves given up.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/list.h"
 #include "base/services.h"
 #include "base/work.h"
+#include "geometry/slab_caps.h"
 #include "geometry/solid.h"
+#include "geometry/solid_primitives.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/maquette.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "script/script_ports.h"
 #include "script/script_runner.h"
 #include "tools/posted_steps.h"
@@ -63,4 +67,31 @@ inline int32_t UnbuiltSlitSlab(int n)
     g_services.UpdateViews = update;
     if (!g_document->currentFloor->slabs->count) return -1;
     return static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item)->id;
+}
+
+// The units of work the slab's build charges to the stop seam, counted on a cut and an
+// extrusion of its own, outside the caches: the caps' cut, and `caps` those of the cut alone.
+// A share between the two gives the slab's build up once its caps are cut and kept, however
+// each loop is charged.
+inline uint64_t SlabBuildUnits(const SlabRecord* slab, uint64_t* caps)
+{
+    static uint64_t counted;
+    counted = 0;
+    const WorkSeam outer = WorkSeamInstall([](uint64_t units) {
+        counted += units;
+        return false;
+    });
+    std::vector<std::vector<Vec4>> contours;
+    Matrix4 frame;
+    SlabCaps cut;
+    const uint32_t smoothing = static_cast<uint32_t>(slab->smooth > 0 ? slab->smooth : 1);
+    SolidExtrudeContours(slab->contours, smoothing, slab->inclination, &contours, &frame);
+    WorkMeter meter;
+    SlabCapsTriangulate(contours, SolidExtrudeShortest(SlabCapsHeight(slab)), &cut, &meter);
+    meter.Flush();
+    *caps = counted;
+    SolidRecord* solid = SolidExtrudeCaps(cut, SlabCapsHeight(slab), &frame);
+    SolidDestroy(&solid);
+    WorkSeamRestore(outer);
+    return counted;
 }
