@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/memory.h"
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "base/work.h"
@@ -29,6 +30,8 @@ void UserRunBuild(qoStatusBar* bar)
     const uint64_t stops = g_workStops;
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
     if (g_workStops != stops) {
+        // What the stopped build made and dropped goes back to the system, as a peer's does.
+        MemoryGiveBack();
         ShowPrompt(MSG_RUN_STOPPED, std::to_string(MaquetteGivenUpCount()).c_str());
     } else if (bar && bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED))) {
         bar->WritePrompt(wxString(), wxString(), false);
