@@ -59,8 +59,12 @@ List* Solids()
 }
 
 // Whether the text under evaluation must pass over the solids the user's own texts made on
-// this copy; while there are none, the list is the same on every copy.
-bool SeesOnlyShared() { return g_solidsOfThisCopy > 0 && ScriptEveryCopyText(); }
+// this copy: a text every copy of a shared session applies does. While there are none, the
+// list is the same on every copy; alone, every text sees every solid, as it always has.
+bool SeesOnlyShared()
+{
+    return g_solidsOfThisCopy > 0 && g_document && g_document->connected == 1 && ScriptEveryCopyText();
+}
 
 // The solids every copy has, in order: what a text every copy applies numbers.
 std::vector<SolidRecord*> SharedSolids(const List* solids)
