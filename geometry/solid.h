@@ -62,7 +62,15 @@ struct SolidRecord {
     double textureScale;
     MaterialRecord* material;  // not owned
     int32_t tag;  // a number a script designates the solid by; 0 at creation
+    // Made by a text of this copy alone (the user's console or procedures): a text every copy
+    // of a shared document applies neither sees nor counts it. Set by SolidMarkCopyOwn.
+    int32_t copyOwn;
 };
+
+// Marks a solid made by a text of this copy alone; the mark follows SolidCopy.
+void SolidMarkCopyOwn(SolidRecord* solid);
+// How many solids marked so live: while none, every solid of the list is one every copy has.
+extern int64_t g_solidsOfThisCopy;
 
 // An empty white solid; null when memory runs out.
 SolidRecord* SolidCreate();

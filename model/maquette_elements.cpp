@@ -195,7 +195,9 @@ std::string Build::Procedure(const void* element) const
 uint32_t Build::Evaluate(const std::string& text, int32_t ownerId) const
 {
     uint32_t before = solids->count;
+    ++g_maquetteUserProcedures;
     EvaluateScript(text.c_str(), 0);
+    --g_maquetteUserProcedures;
     ForNew(before, [ownerId](SolidRecord* s) {
         s->ownerId = ownerId;
         s->originFlags = SOLID_ORIGIN_ELEMENT_PROCEDURE;
@@ -535,8 +537,10 @@ bool Build::Part(PartRecord* part)
         if (count) std::memcpy(values, part->values, sizeof(double) * static_cast<size_t>(count));
         g_variableCount = count;
         g_variables = values;
+        ++g_maquetteUserProcedures;
         EvaluateScript(part->script, 0);
         RunModelProcedure();
+        --g_maquetteUserProcedures;
         // Whatever array the script left in place is the build's to free.
         std::free(g_variables);
         g_variables = saved;

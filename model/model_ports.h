@@ -25,3 +25,7 @@ struct ModelPorts {
 };
 
 extern ModelPorts g_modelPorts;
+
+// How deep the maquette build is in the user's own procedures (an element's, a part's script):
+// while connected, what they would change of the document is refused (the interpreter reads it).
+extern int32_t g_maquetteUserProcedures;

@@ -27,8 +27,15 @@ void ScriptDefinePrimitives(ScriptCell* env, const ScriptPrimitiveEntry (&entrie
 }
 // The families of primitives beside the core ones, each in its own file.
 void RegisterModelPrimitives(ScriptCell* env);
+struct SolidRecord;
+
 void RegisterSolidPrimitives(ScriptCell* env);
 void RegisterSolidOperationPrimitives(ScriptCell* env);
+
+// Appends a solid the text under evaluation made to the document's solid list; its number
+// there as that text sees the list (a text every copy applies counts only the solids every
+// copy has, never those the user's own texts made on this copy).
+int32_t ScriptSolidAppend(SolidRecord* solid);
 void RegisterInterfacePrimitives(ScriptCell* env);
 
 // The apply primitive; the evaluator handles it and never calls it.

@@ -25,6 +25,7 @@
 #include "model/curve.h"
 #include "model/maquette.h"
 #include "model/messages.h"
+#include "model/model_ports.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
 #include "model/text.h"
@@ -542,8 +543,59 @@ void ScriptShowProgress(int32_t percent)
 // Every evaluation that the rest of the system asks for (a part's script, an element's
 // procedure, a menu command's text) runs in the user's state, even when a text from
 // outside set it off: the outside text's sandbox is never where the user's code runs.
+namespace {
+
+// What the user's own procedures that a refresh or a build runs (the model procedure, an
+// element's procedure, a part's script) would change of the document while connected, no
+// text of the session carries: it would be this copy's alone, and a peer's later texts would
+// read it. Their document changes are refused with the connected tools' message for the time
+// of the run; alone, nothing changes.
+int32_t RefusedStep(int32_t, List*, List*)
+{
+    ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, "");
+    return 0;
+}
+void RefusedJournalMove() { ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, ""); }
+void RefusedPostTool(int32_t, const char*) { ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, ""); }
+
+class UserRunWhileConnected {
+public:
+    explicit UserRunWhileConnected(bool userRun)
+    {
+        if (!userRun || !g_document || g_document->connected != 1) return;
+        // Inside a text from outside, the user's hooks stand behind the charged ones.
+        hooks_ = s_outsideDepth > 0 ? &s_userHooks : &g_scriptPorts.document;
+        if (hooks_->recordStep == RefusedStep) {
+            hooks_ = nullptr;
+            return;
+        }
+        kept_ = *hooks_;
+        if (hooks_->recordStep) hooks_->recordStep = RefusedStep;
+        if (hooks_->undo) hooks_->undo = RefusedJournalMove;
+        if (hooks_->redo) hooks_->redo = RefusedJournalMove;
+        if (hooks_->postTool) hooks_->postTool = RefusedPostTool;
+    }
+    ~UserRunWhileConnected()
+    {
+        if (!hooks_) return;
+        hooks_->recordStep = kept_.recordStep;
+        hooks_->undo = kept_.undo;
+        hooks_->redo = kept_.redo;
+        hooks_->postTool = kept_.postTool;
+    }
+    UserRunWhileConnected(const UserRunWhileConnected&) = delete;
+    UserRunWhileConnected& operator=(const UserRunWhileConnected&) = delete;
+
+private:
+    ScriptDocumentHooks* hooks_ = nullptr;
+    ScriptDocumentHooks kept_{};
+};
+
+}  // namespace
+
 void ScriptEvaluateScript(const char* text, int32_t print)
 {
+    const UserRunWhileConnected refused(g_maquetteUserProcedures > 0);
     ScriptState* previous = ScriptStateSelect(ScriptStateHome());
     EvaluateText(text, print);
     ScriptStateSelect(previous);
@@ -1120,7 +1172,10 @@ void ScriptRunModelProcedure()
     // The empty procedures of the prelude build nothing, and calling one would only
     // evaluate its empty body, a note in the console on every refresh of the views.
     if (chosen < 0 && GlobalValue(kModelNames[g_language - 1])->type != SCRIPT_COMPOUND) chosen = g_language - 1;
-    if (chosen >= 0) ScriptEvaluateScript(kModelCalls[chosen], 0);
+    if (chosen >= 0) {
+        const UserRunWhileConnected refused(true);
+        ScriptEvaluateScript(kModelCalls[chosen], 0);
+    }
     // Then the model procedure of each source that defined one (an imported file's, the
     // links': a peer's runs with its texts alone), in the source's state,
     // restricted and within the limits of a text from outside; one whose run spent them is

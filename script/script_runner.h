@@ -27,6 +27,9 @@ extern const wchar_t* const SCRIPT_PRELUDE;
 // procedure, and so on) nest at most this deep; a deeper one is refused with the
 // recursion note (SCRIPT_RECURSION_NOTE).
 constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
+// "Disconnect from server": what the user's own procedures a refresh or a build runs would
+// change of the document while connected (the tools' refusal of a field edit says the same).
+constexpr int32_t SCRIPT_CHANGE_WHILE_CONNECTED = 33;
 
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);
 // The progress primitive's gauge: shown while the text that set it runs, and emptied when

@@ -58,6 +58,26 @@ List* Solids()
     return g_document ? g_document->solids : nullptr;
 }
 
+// Whether the text under evaluation must pass over the solids the user's own texts made on
+// this copy: a text every copy of a shared session applies does. While there are none, the
+// list is the same on every copy; alone, every text sees every solid, as it always has.
+bool SeesOnlyShared()
+{
+    return g_solidsOfThisCopy > 0 && g_document && g_document->connected == 1 && ScriptEveryCopyText();
+}
+
+// The solids every copy has, in order: what a text every copy applies numbers.
+std::vector<SolidRecord*> SharedSolids(const List* solids)
+{
+    std::vector<SolidRecord*> shared;
+    for (const ListNode* node = solids ? solids->head : nullptr; node; node = node->next) {
+        SolidRecord* s = static_cast<SolidRecord*>(node->item);
+        // An element's or a part's procedure builds the document's own solids, whoever runs it.
+        if (!s->copyOwn || s->originFlags != SOLID_ORIGIN_PROCEDURE) shared.push_back(s);
+    }
+    return shared;
+}
+
 // The solid a cell names, or null. Each lookup walks the solid list from the nearest of its
 // ends and the solid found last: the numbers of a target list mostly follow one another, up
 // or down (an array's result runs newest first), so that naming every solid of a long list
@@ -70,10 +90,19 @@ public:
         List* solids = Solids();
         if (!solids || cell->type != SCRIPT_NUMBER) return nullptr;
         int32_t n = ScriptTruncate(cell->number);
+        if (SeesOnlyShared()) {
+            if (solids != list_ || solids->count != count_ || node_) {
+                shared_ = SharedSolids(solids);
+                list_ = solids;
+                count_ = solids->count;
+                node_ = nullptr;
+            }
+            return n >= 1 && static_cast<size_t>(n) <= shared_.size() ? shared_[static_cast<size_t>(n - 1)] : nullptr;
+        }
         if (n < 1 || static_cast<uint32_t>(n) > solids->count) return nullptr;
         uint32_t want = static_cast<uint32_t>(n - 1);
         // Another list, or one that lost solids (deferred work run by Solids): start afresh.
-        if (solids != list_ || solids->count < count_) {
+        if (solids != list_ || solids->count < count_ || !node_) {
             list_ = solids;
             node_ = nullptr;
         }
@@ -97,6 +126,7 @@ private:
     ListNode* node_ = nullptr;
     uint32_t at_ = 0;
     uint32_t count_ = 0;
+    std::vector<SolidRecord*> shared_;
 };
 
 // The solids a target list's elements name, in order, with repeats.
@@ -132,11 +162,12 @@ ScriptCell* Append(SolidRecord* s)
 {
     if (!s) return nullptr;
     s->originFlags = SOLID_ORIGIN_PROCEDURE;
-    if (!ScriptChargeSolid(s) || !ListAppend(Solids(), s)) {
+    if (!ScriptChargeSolid(s)) {
         SolidDestroy(&s);
         return nullptr;
     }
-    return ScriptMakeNumber(Solids()->count);
+    const int32_t n = ScriptSolidAppend(s);
+    return n ? ScriptMakeNumber(n) : nullptr;
 }
 
 // The solid keeps its place and number and draws nothing.
@@ -511,6 +542,7 @@ ScriptCell* Combine(ScriptCell* a, SolidRecord* (*operation)(const SolidRecord*,
         }
         if (!r) continue;
         r->originFlags = SOLID_ORIGIN_PROCEDURE;
+        if (first->copyOwn) SolidMarkCopyOwn(r);
         if (acc == first) {
             if (!changes.Empty(first)) Empty(first);
         } else {
@@ -784,4 +816,15 @@ void RegisterSolidOperationPrimitives(ScriptCell* env)
         {L"لفيف", PrimCurveGrid},   {L"إنكماش", PrimOffsetGrid},
     };
     ScriptDefinePrimitives(env, kPrimitives);
+}
+
+int32_t ScriptSolidAppend(SolidRecord* solid)
+{
+    List* solids = Solids();
+    if (!ScriptEveryCopyText()) SolidMarkCopyOwn(solid);
+    if (!solids || !ListAppend(solids, solid)) {
+        SolidDestroy(&solid);
+        return 0;
+    }
+    return static_cast<int32_t>(SeesOnlyShared() ? SharedSolids(solids).size() : solids->count);
 }

@@ -52,8 +52,8 @@ ScriptCell* Appended(SolidRecord* s)
         return g_scriptEmptyList;
     }
     s->originFlags = SOLID_ORIGIN_PROCEDURE;
-    ListAppend(g_document->solids, s);
-    return ScriptCons(ScriptMakeNumber(g_document->solids->count), g_scriptEmptyList);
+    const int32_t n = ScriptSolidAppend(s);
+    return n ? ScriptCons(ScriptMakeNumber(n), g_scriptEmptyList) : g_scriptEmptyList;
 }
 
 void AppendPoint(PathRecord* path, const Vec4& p)

@@ -75,6 +75,15 @@ constexpr PropertyEditRow kRows[] = {
 
 bool Connected() { return g_document->connected == 1; }
 
+// A skill's training rows and network are the shared document's, and no text of the session
+// carries their change: while connected it would change this copy alone.
+bool RefusedWhileConnected()
+{
+    if (!Connected()) return false;
+    ShowPrompt(PROPERTY_EDIT_WHILE_CONNECTED, "");
+    return true;
+}
+
 // The field of the row's kind: the walk camera has no kind of its own, so the objects'
 // fields are all reached through it.
 const ElementFieldDescriptor* RowField(const PropertyEditRow& row)
@@ -331,6 +340,7 @@ void ToolSkillLearning()
 {
     DocumentState* d = g_document;
     if (d->toolPhase != 2) return;
+    if (RefusedWhileConnected()) return;
     Transaction* t = CommitBegin(TOOL_SKILL_LEARNING);
     List* selected = ListCreate(ListComparePointer, nullptr);
     bool ok = t && selected;
@@ -377,6 +387,7 @@ void ToolSkillRevision()
 {
     DocumentState* d = g_document;
     if (d->toolPhase != 2) return;
+    if (RefusedWhileConnected()) return;
     List* selected = ListCreate(ListComparePointer, nullptr);
     if (!selected) return;
     SelectedObjects(selected, KIND_SKILL);

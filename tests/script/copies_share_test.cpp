@@ -100,9 +100,10 @@ struct Own {
     bool edit = false;       // the user edits the first wall's height in the inspector while connected
     bool selection = false;  // the user's selection: the first wall
     bool views = false;      // a floor, an elevation and a camera of its own current
+    bool procedure = false;  // the user's own model procedure makes a solid and a wall on each refresh
 };
 
-constexpr Own kAll{true, true, true, true, true, true, true, true, true};
+constexpr Own kAll{true, true, true, true, true, true, true, true, true, true};
 
 int32_t s_lastPrompt = 0;
 
@@ -129,6 +130,7 @@ void MakeCopy(const Own& own)
         *d = g_siteSun.day;
     };
     g_scriptClock = WorkClock;
+    g_services.ShowPrompt = [](int32_t message, const char*) { s_lastPrompt = message; };
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
     // A second task in both documents; copy 1 makes it current.
     TaskRecord* task = TaskCopy(g_document->taskTemplate);
@@ -164,7 +166,6 @@ void MakeCopy(const Own& own)
     }
     if (own.edit) {
         const double height = g_document->wallTemplate->height;
-        g_services.ShowPrompt = [](int32_t message, const char*) { s_lastPrompt = message; };
         SelectFirstWall();
         g_document->wallTemplate->height = 5;
         g_document->currentTool = TOOL_WALL_HEIGHT;
@@ -174,6 +175,8 @@ void MakeCopy(const Own& own)
         SelectionClear();
     }
     if (own.selection) SelectFirstWall();
+    if (own.procedure)
+        ScriptEvaluateScript("(state (model) (مكعب 1) (جدار 0 0 1 0 3 0 9 1 9)) (state (maquette) (مكعب 1) (جدار 0 0 1 0 3 0 9 1 9))", 0);
     if (own.views) {
         DocumentSetCurrentFloor(floor);
         DocumentSetCurrentElevation(elevation);
@@ -288,8 +291,9 @@ const std::string kCounterWalls =
 
 TEST_F(CopiesShareTest, TheReportedTextsLeaveTheSameDocumentOnBothCopies)
 {
-    Own refreshes, french, variables, slope, edit;
+    Own refreshes, french, variables, slope, edit, procedure;
     refreshes.refreshes = true;
+    procedure.refreshes = procedure.procedure = true;
     french.french = true;
     variables.variables = true;
     slope.templates = true;
@@ -305,6 +309,12 @@ TEST_F(CopiesShareTest, TheReportedTextsLeaveTheSameDocumentOnBothCopies)
          2},
         {"a wall made while the wall tool slopes", slope, {{"(جدار 0 0 1 0 3 0 5 1 5)"}}, 2},
         {"a peer's wall and undo after the user's field edit", edit, {{"(جدار 0 0 1 0 3 0 5 1 5)"}, {"(إلغاء)"}}, 1},
+        {"walls at a peer's solid's number and at the volume of the first solids, beside the user's procedure solids",
+         procedure,
+         {{"(+ 1 1)"},
+          {"(state b (مكعب 2))"},
+          {"(جدار 0 0 1 0 3 0 (قبل b) 1 (قبل b)) (جدار 0 0 1 0 3 0 (حجم (_ 1 2 3 4 5 6 7 8 9 10)) 1 (حجم (_ 1 2 3 4 5 6 7 8 9 10)))"}},
+         3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -316,9 +326,12 @@ TEST_F(CopiesShareTest, TheReportedTextsLeaveTheSameDocumentOnBothCopies)
     const std::vector<std::string> named = Split(InCopy(french, rows[2].texts));
     ASSERT_EQ(named.size(), 3u);
     EXPECT_NE(named[1].find("at 0.5 3 "), std::string::npos) << named[1];
-    // The inspector's edit is refused while connected, with its alert.
-    const std::string said = Split(InCopy(edit, {})).back();
-    EXPECT_EQ(said.substr(0, said.find('\n')), "prompt " + std::to_string(PROPERTY_EDIT_WHILE_CONNECTED));
+    // The inspector's edit is refused while connected, with its alert, and so is the wall the
+    // user's own model procedure would make on a refresh.
+    for (const auto& [refused, texts] : {std::pair<Own, std::vector<Text>>{edit, {}}, {procedure, {{"(+ 1 1)"}}}}) {
+        const std::string said = Split(InCopy(refused, texts)).back();
+        EXPECT_EQ(said.substr(0, said.find('\n')), "prompt " + std::to_string(PROPERTY_EDIT_WHILE_CONNECTED));
+    }
 }
 
 // The primitives a peer's state binds, by name.

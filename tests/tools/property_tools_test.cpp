@@ -426,4 +426,28 @@ TEST_F(SkillToolsTest, RevisionRecordsOnlyANewNetworkAndSwapsIt)
     EXPECT_EQ(g_document->journal->count, entries);
 }
 
+// A skill's rows and network are the shared document's and no text of the session carries
+// their change: while connected, learning and revision ask to disconnect and change nothing.
+TEST_F(SkillToolsTest, LearningAndRevisionWhileConnectedAskToDisconnect)
+{
+    g_networkPassLimit = 50;
+    SkillRecord* s = AddSkill(1, 1);
+    Variables(2);
+    Post(TOOL_SKILL_LEARNING);
+    ASSERT_EQ(s->rows->count, 1u);
+    const uint32_t entries = g_document->journal->count;
+    g_document->connected = 1;
+    for (int32_t tool : {TOOL_SKILL_LEARNING, TOOL_SKILL_REVISION}) {
+        SCOPED_TRACE(tool);
+        Post(tool);
+        EXPECT_EQ(LastPrompt(), PROPERTY_EDIT_WHILE_CONNECTED);
+        EXPECT_EQ(s->rows->count, 1u);
+        EXPECT_EQ(s->network, nullptr);
+        EXPECT_EQ(g_document->journal->count, entries);
+    }
+    g_document->connected = 0;
+    Post(TOOL_SKILL_REVISION);
+    EXPECT_NE(s->network, nullptr);
+}
+
 }  // namespace
