@@ -268,8 +268,8 @@ TEST(FacadeEdges, KeptEdgesOfADeletedSolidAreForgotten)
     SolidDestroy(&third);
 }
 
-// What the cache keeps of a solid is about its size: the edges of a box of 12 kept in a
-// table grown for 64 took 4 KB a box, 400 MB for a project of 100,000 walls.
+// What the cache keeps of a solid is about its size: a box's four edges seen from the front,
+// kept in room for 64, took 4 KB a box, 400 MB for a project of 100,000 walls.
 TEST(FacadeEdges, KeptEdgesTakeAboutWhatTheSolidHas)
 {
     std::vector<SolidRecord*> boxes;
