@@ -35,13 +35,19 @@ okf_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# okf_build <folder> [cmake options...] [-- targets...]: configures the folder and builds
+# every target, or only those named after "--".
 okf_build() {
     local dir="$1"; shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    [ $# -gt 0 ] && targets=(--target "$@")
     # Compiler results are shared between clones in other folders (CI builds a fresh clone):
     # ccache names files relative to the clone, not by its absolute path.
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 }
 
 # Runs a command that runs ctest (`ctest --output-on-failure ...`, or under xvfb-run) and

@@ -73,12 +73,13 @@ bool FillCharged(std::vector<T>* v, size_t count, const T& value, Stop stop)
 }
 
 // `v`'s room doubled, as push_back would, its items copied a batch at a time; true (and `v` as
-// it was) when `stop` said stop first.
+// it was) when `stop` said stop first. The first room is small: the elevation keeps what is
+// found, and a wall's few edges in room for 64 took 4 KB, 400 MB for 100,000 walls.
 template <typename T, typename Stop>
 bool GrowCharged(std::vector<T>* v, Stop stop)
 {
     std::vector<T> grown;
-    grown.reserve(std::max<size_t>(64, 2 * v->capacity()));
+    grown.reserve(std::max<size_t>(4, 2 * v->capacity()));
     for (size_t from = 0; from < v->size();) {
         const size_t to = std::min(v->size(), from + FillBatch<T>());
         grown.insert(grown.end(), v->begin() + from, v->begin() + to);

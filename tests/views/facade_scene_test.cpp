@@ -268,6 +268,22 @@ TEST(FacadeEdges, KeptEdgesOfADeletedSolidAreForgotten)
     SolidDestroy(&third);
 }
 
+// What the cache keeps of a solid is about its size: a box's four edges seen from the front,
+// kept in room for 64, took 4 KB a box, 400 MB for a project of 100,000 walls.
+TEST(FacadeEdges, KeptEdgesTakeAboutWhatTheSolidHas)
+{
+    std::vector<SolidRecord*> boxes;
+    for (int i = 0; i < 1000; ++i) boxes.push_back(SolidCreateBox(4, 0.2, 3, 0));
+    const size_t before = mallinfo2().uordblks;
+    {
+        FacadeEdgeCache cache;
+        for (SolidRecord* box : boxes) ASSERT_EQ(cache.Segments(box, kNormal, kNoOffset).size(), 4u);
+        const size_t kept = mallinfo2().uordblks - before;
+        EXPECT_LT(kept, 1000 * size_t{2048}) << kept / 1000 << " bytes a box";
+    }
+    for (SolidRecord* box : boxes) SolidDestroy(&box);
+}
+
 namespace {
 
 // Stops the work once `stopAt` units are charged.
