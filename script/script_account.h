@@ -190,7 +190,7 @@ constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
 // character: a primitive that makes one is charged a unit for each this many characters.
 constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
 // A new symbol besides its name's characters: its place in the state's index and list.
-constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 12;
+constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 24;
 // Reading a number from a string (a pass to narrow it and the conversion of its digits,
 // about 1 us for 300 digits and 1 ns a digit beyond) is charged this many units, and a unit
 // for each two characters of the string.
@@ -213,8 +213,8 @@ static_assert(SCRIPT_READ_WORK_PER_CHARACTER * 8 <= SCRIPT_OUTSIDE_WORK_PER_BYTE
 constexpr uint64_t SCRIPT_FRESH_BYTES_PER_UNIT = 64;
 inline uint64_t ScriptFreshMemoryWork(uint64_t bytes) { return bytes / SCRIPT_FRESH_BYTES_PER_UNIT; }
 // A collection reads every cell it finds alive, one cache miss after another along a list:
-// a unit for each this many cells marked, to the text whose allocations called for it.
-constexpr uint64_t SCRIPT_CELLS_MARKED_PER_UNIT = 1;
+// this many units for each cell marked, to the text whose allocations called for it.
+constexpr uint64_t SCRIPT_WORK_PER_MARKED_CELL = 2;
 // Each cell handed out is swept past and filled: a unit for each this many, charged with the
 // steps that took them (a plain loop's numbers and calls included).
 constexpr uint64_t SCRIPT_CELLS_MADE_PER_UNIT = 1;

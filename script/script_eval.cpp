@@ -255,7 +255,7 @@ eval:
         ScriptCollect();
         // Marking reads every live cell, scattered over the pool: the text whose allocations
         // called for the collection pays for it, however much it keeps alive.
-        state.pendingWork += state.marked / SCRIPT_CELLS_MARKED_PER_UNIT;
+        state.pendingWork += state.marked * SCRIPT_WORK_PER_MARKED_CELL;
     }
     // Every cell handed out costs its sweep and its filling; fresh memory costs its pages,
     // whatever the steps that took it: the pool's new cells, the evaluator's deeper stack.
