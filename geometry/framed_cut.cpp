@@ -130,9 +130,9 @@ Point Snapped(const Vec4& p, const FramedCuts* groups, size_t count, double reso
 
 // The solid on the exact kernel, each point placed by place(position), its corners made one by
 // position; a face with a corner twice has no area and no edge that another does not close.
-// NotMade when it is no closed surface or crosses itself.
+// NotMade when it is no closed surface or, when asked to look, crosses itself.
 template <typename Place>
-void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place)
+void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place, bool looked = true)
 {
     std::map<std::array<double, 3>, ExactMesh::Vertex_index> at;
     std::unordered_map<const PointNode*, ExactMesh::Vertex_index> of;
@@ -152,6 +152,7 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
         if (mesh->add_face(a, b, c) == ExactMesh::null_face()) throw NotMade();
     }
     if (mesh->is_empty() || !CGAL::is_closed(*mesh)) throw NotMade();
+    if (!looked) return;
     Charge(meter, EXACT_FACE_WORK * mesh->number_of_faces());
     if (PMP::does_self_intersect(*mesh)) throw NotMade();
 }
@@ -328,8 +329,12 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
                     if (parts.size() > 1 && PrismsUnite(parts.data(), parts.size(), tol, meter, &united)) {
                         ExactMesh mesh;
                         try {
-                            ToExact(united, &mesh, meter,
-                                    [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+                            // Its outline is a planar union, simple as made: looked over on the
+                            // exact kernel, its many faces in two planes cost more than the cut.
+                            // Where it meets the solid, the boolean looks at it anyway.
+                            ToExact(
+                                united, &mesh, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); },
+                                false);
                             operands.push_back(std::move(mesh));
                             for (size_t k = i; k < j; k++) inPlan[upright[k].group][upright[k].index] = true;
                         } catch (const NotMade&) {
