@@ -408,7 +408,12 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             ToExact(turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
             SolidDestroy(&turned);
         } else {
-            ToExact(solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+            // Looked over for crossing itself as given, its points doubles: put on the walls'
+            // sides first, it cost more than the cut. They move it by a rounding at most.
+            ExactMesh given;
+            ToExact(solid, &given, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            ToExact(
+                solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
         SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter);
         if (own) FramedCutsTurnOut(made, groups[0]);
