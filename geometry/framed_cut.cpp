@@ -130,9 +130,9 @@ Point Snapped(const Vec4& p, const FramedCuts* groups, size_t count, double reso
 
 // The solid on the exact kernel, each point placed by place(position), its corners made one by
 // position; a face with a corner twice has no area and no edge that another does not close.
-// NotMade when it is no closed surface or crosses itself.
+// NotMade when it is no closed surface or, when asked to look, crosses itself.
 template <typename Place>
-void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place)
+void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place, bool looked = true)
 {
     std::map<std::array<double, 3>, ExactMesh::Vertex_index> at;
     std::unordered_map<const PointNode*, ExactMesh::Vertex_index> of;
@@ -152,6 +152,7 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
         if (mesh->add_face(a, b, c) == ExactMesh::null_face()) throw NotMade();
     }
     if (mesh->is_empty() || !CGAL::is_closed(*mesh)) throw NotMade();
+    if (!looked) return;
     Charge(meter, EXACT_FACE_WORK * mesh->number_of_faces());
     if (PMP::does_self_intersect(*mesh)) throw NotMade();
 }
@@ -287,6 +288,67 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         // their plane where they are a wall's openings, whatever their number.
         std::vector<ExactMesh> operands;
         std::vector<double> turns;
+        // Cuts upright in the solid's frame (a rectangular opening's box, whichever way its wall
+        // turns) that share their bottom and top are united in plan, all walls' at once: united
+        // on the exact kernel in turned coordinates, the many faces they share in two planes
+        // cost far more than the cuts' number. Those that are not so are cut as below.
+        std::vector<std::vector<bool>> inPlan(count);
+        if (!own) {
+            struct Upright {
+                size_t group, index;
+                SolidRecord* turned;
+            };
+            std::vector<Upright> upright;
+            BooleanExtent extent;
+            for (size_t g = 0; g < count; g++) {
+                inPlan[g].assign(groups[g].cuts.size(), false);
+                for (size_t c = 0; c < groups[g].cuts.size(); c++) {
+                    const SolidRecord* cut = groups[g].cuts[c];
+                    if (!cut || !cut->faces || cut->faces->count == 0) continue;
+                    SolidRecord* out = SolidCopy(cut);
+                    if (!out) throw std::bad_alloc();
+                    FramedCutsTurnOut(out, groups[g]);
+                    upright.push_back({g, c, out});
+                    for (const Vec4* corner : {&out->box.min, &out->box.max}) extent.Add(corner->x, corner->y, corner->z);
+                }
+            }
+            const double tol = extent.Empty() ? 0.0 : extent.Tolerance();
+            std::sort(upright.begin(), upright.end(), [](const Upright& a, const Upright& b) {
+                return a.turned->box.min.z != b.turned->box.min.z ? a.turned->box.min.z < b.turned->box.min.z
+                                                                  : a.turned->box.max.z < b.turned->box.max.z;
+            });
+            try {
+                for (size_t i = 0; i < upright.size();) {
+                    size_t j = i + 1;
+                    while (j < upright.size() &&
+                           std::fabs(upright[j].turned->box.min.z - upright[i].turned->box.min.z) <= tol &&
+                           std::fabs(upright[j].turned->box.max.z - upright[i].turned->box.max.z) <= tol)
+                        j++;
+                    std::vector<const SolidRecord*> parts;
+                    for (size_t k = i; k < j; k++) parts.push_back(upright[k].turned);
+                    if (parts.size() > 1 && PrismsUnite(parts.data(), parts.size(), tol, meter, &united)) {
+                        ExactMesh mesh;
+                        try {
+                            // Its outline is a planar union, simple as made: looked over on the
+                            // exact kernel, its many faces in two planes cost more than the cut.
+                            // Where it meets the solid, the boolean looks at it anyway.
+                            ToExact(
+                                united, &mesh, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); },
+                                false);
+                            operands.push_back(std::move(mesh));
+                            for (size_t k = i; k < j; k++) inPlan[upright[k].group][upright[k].index] = true;
+                        } catch (const NotMade&) {
+                        }
+                        SolidDestroy(&united);
+                    }
+                    i = j;
+                }
+            } catch (...) {
+                for (Upright& u : upright) SolidDestroy(&u.turned);
+                throw;
+            }
+            for (Upright& u : upright) SolidDestroy(&u.turned);
+        }
         for (size_t g = 0; g < count; g++) {
             const CutFrame& frame = groups[g].frame;
             auto place = [&](const Vec4& p) {
@@ -296,8 +358,9 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             };
             std::vector<const SolidRecord*> parts;
             BooleanExtent extent;
-            for (const SolidRecord* cut : groups[g].cuts) {
-                if (!cut || !cut->faces || cut->faces->count == 0) continue;
+            for (size_t c = 0; c < groups[g].cuts.size(); c++) {
+                const SolidRecord* cut = groups[g].cuts[c];
+                if (!cut || !cut->faces || cut->faces->count == 0 || (!own && inPlan[g][c])) continue;
                 parts.push_back(cut);
                 for (const Vec4* corner : {&cut->box.min, &cut->box.max}) extent.Add(corner->x, corner->y, corner->z);
             }
@@ -345,7 +408,12 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             ToExact(turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
             SolidDestroy(&turned);
         } else {
-            ToExact(solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+            // Looked over for crossing itself as given, its points doubles: put on the walls'
+            // sides first, it cost more than the cut. They move it by a rounding at most.
+            ExactMesh given;
+            ToExact(solid, &given, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            ToExact(
+                solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
         SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter);
         if (own) FramedCutsTurnOut(made, groups[0]);

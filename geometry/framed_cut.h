@@ -34,7 +34,9 @@ void FramedCutsTurnOut(SolidRecord* solid, const FramedCuts& group);
 
 // The solid less the union of every group's cuts, each placed exactly where its frame puts it:
 // the cuts are united first, near ones with near ones, and taken out of the solid at once, so
-// that the work is about the size of what is made, however many groups there are. The result
+// that the work is about the size of what is made, however many groups there are. Cuts upright
+// in the solid's frame that share their bottom and top (rectangular openings) are united in
+// plan, all groups' at once, and placed as the solid's points are. The result
 // may touch itself along an edge (a cut that touches the solid's top with an edge of its own,
 // such as an arch's crown or an ellipse's foot): each of its edges is used as often either way.
 // Its points are rounded once at the end, and it is checked closed and within the solid before
