@@ -679,10 +679,6 @@ bool MemorySpent(ScriptState* source)
     return source->source == SCRIPT_SOURCE_PEER && (source->share.memoryStopped || BytesSpent(KeptBytes(source)));
 }
 
-// Whether the source's texts are applied by every copy of a shared document: a peer's, or
-// those of no known source, which nobody of this copy chose to run.
-bool AppliedByEveryCopy(const ScriptState* source) { return ScriptStateEveryCopy(source); }
-
 // The model procedure of a source every copy applies runs when one of its texts asks for a
 // refresh: once, at that text's end, in its state and on its account, so in the order of its
 // texts and alike on every copy. A copy's own refreshes never run it: what it changes (the
@@ -714,7 +710,7 @@ bool OpenSourceAccount(ScriptState* sandbox, ScriptAccount* account, uint64_t no
         return false;
     }
     share.refusalSaid = false;
-    account->everyCopy = AppliedByEveryCopy(sandbox);
+    account->everyCopy = ScriptStateEveryCopy(sandbox);
     account->workLimit = g_scriptOutsideLimits.work;
     ScriptSetDeadline(account, now, account->workLimit, SCRIPT_SHORTEST_DEADLINE_NS);
     account->byteLimit = g_scriptOutsideLimits.bytes;
@@ -1194,7 +1190,7 @@ void ScriptRunModelProcedure()
         source->modelShare = ScriptAccount{};
         source->modelShare.workLimit = g_scriptOutsideLimits.modelWork;
         source->modelShare.byteLimit = Left(g_scriptOutsideLimits.bytes, KeptBytes(source));
-        source->modelShare.everyCopy = AppliedByEveryCopy(source);
+        source->modelShare.everyCopy = ScriptStateEveryCopy(source);
         // Each copy refreshes when it will: a run draws the same numbers every time, and
         // leaves the source's texts theirs.
         const RandomStream texts = source->random;

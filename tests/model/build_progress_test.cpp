@@ -53,18 +53,7 @@ TEST(BuildProgressPercentTest, RisesWithTheWorkWithinTheElementsSliceAndStaysWit
 
 namespace {
 
-class BuildProgressTest : public ModelTest {
-protected:
-    SlabRecord* AddSlab(const SlabFamily& family)
-    {
-        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
-        for (const auto& contour : family.contours)
-            ListAppend(slab->contours->contours, PathCreateClosed(contour.data(), static_cast<uint32_t>(contour.size())));
-        slab->height = 0.2;
-        SlabLink(slab);
-        return slab;
-    }
-};
+class BuildProgressTest : public ModelTest {};
 
 }  // namespace
 
@@ -72,7 +61,7 @@ protected:
 // build, never back, and goes at the end; every unit still reaches the seam in place.
 TEST_F(BuildProgressTest, TheGaugeMovesThroughOneElementsBuild)
 {
-    AddSlab(SlabFamilyCrossingSlits(40));
+    AddSlabOf(SlabFamilyCrossingSlits(40).contours);
 
     for (bool users : {false, true}) {
         SCOPED_TRACE(users ? "the user's seam" : "another seam");
@@ -102,8 +91,8 @@ TEST_F(BuildProgressTest, TheGaugeMovesThroughOneElementsBuild)
 // A slab's estimate grows with its contours; any element has one.
 TEST_F(BuildProgressTest, AnEstimateGrowsWithTheElement)
 {
-    const SlabRecord* small = AddSlab(SlabFamilyCrossingSlits(2));
-    const SlabRecord* large = AddSlab(SlabFamilyCrossingSlits(40));
+    const SlabRecord* small = AddSlabOf(SlabFamilyCrossingSlits(2).contours);
+    const SlabRecord* large = AddSlabOf(SlabFamilyCrossingSlits(40).contours);
     EXPECT_GT(BuildProgressEstimate(small), 0u);
     EXPECT_GT(BuildProgressEstimate(large), 10 * BuildProgressEstimate(small));
     EXPECT_GT(BuildProgressEstimate(nullptr), 0u);
@@ -112,8 +101,8 @@ TEST_F(BuildProgressTest, AnEstimateGrowsWithTheElement)
 // With no seam in place the build tells its progress by the elements, and installs none.
 TEST_F(BuildProgressTest, WithoutASeamTheWalkAloneIsTold)
 {
-    AddSlab(SlabFamilyCrossingSlits(2));
-    AddSlab(SlabFamilyCrossingSlits(2));
+    AddSlabOf(SlabFamilyCrossingSlits(2).contours);
+    AddSlabOf(SlabFamilyCrossingSlits(2).contours);
     ASSERT_EQ(g_workShouldStop, nullptr);
     ProgressSeen progress;
     MaquetteChooseGivenUp();

@@ -73,11 +73,7 @@ protected:
     // A slab of the family's contours, its caps not yet cut.
     SlabRecord* AddSlab(const SlabFamily& family)
     {
-        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
-        for (const auto& contour : family.contours)
-            ListAppend(slab->contours->contours, PathCreateClosed(contour.data(), static_cast<uint32_t>(contour.size())));
-        slab->height = 0.2;
-        SlabLink(slab);
+        SlabRecord* slab = AddSlabOf(family.contours);
         element = slab->id;
         return slab;
     }

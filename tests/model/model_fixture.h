@@ -4,6 +4,10 @@
 // way the creation tools do.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "geometry/path.h"
+#include "geometry/region.h"
 #include "model/beam.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -12,6 +16,7 @@
 #include "model/material.h"
 #include "model/opening.h"
 #include "model/selection.h"
+#include "model/slab.h"
 #include "model/task.h"
 #include "model/wall.h"
 
@@ -53,6 +58,18 @@ protected:
         ListAppend(c->layers, layer);
         ListAppend(material->layers, layer);
         return c;
+    }
+
+    // A slab 0.2 m thick of these contours (the outline, then its holes), linked, its caps not
+    // yet cut.
+    SlabRecord* AddSlabOf(const std::vector<std::vector<Vec4>>& contours)
+    {
+        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+        for (const auto& contour : contours)
+            ListAppend(slab->contours->contours, PathCreateClosed(contour.data(), static_cast<uint32_t>(contour.size())));
+        slab->height = 0.2;
+        SlabLink(slab);
+        return slab;
     }
 
     WallRecord* AddWall(double x1, double y1, double x2, double y2, int32_t justification = 0, double height = 3.0)
