@@ -307,13 +307,13 @@ private:
     bool (*outer_)(uint64_t);
 };
 
-// K walls 8 m long from one point, evenly turned, each with a window 0.1 to 0.9 m from the
-// joint, typed as the user's text: the user's full rebuild, timed, with its work units, the
+// K walls 8 m long from one point, evenly turned, each with an opening (a window, an ellipse or
+// an arch) 0.1 to 0.9 m from the joint, typed as the user's text: the user's full rebuild, timed, with its work units, the
 // processor time a unit stands for, the longest stretch between two charges (Escape is read at
 // a charge), and whether the junction's fill came out cut and closed.
 void BM_WallHubOpenings(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(0)), style = static_cast<int>(state.range(1));
     BenchScriptSetUp(nullptr);
     DocumentFollowScriptHooks();
     g_scriptPorts.document.recordStep = PostedStepRecord;
@@ -326,7 +326,7 @@ void BM_WallHubOpenings(benchmark::State& state)
         for (int k = 0; k < count; k++) {
             const double a = 2 * PI * k / count;
             round.walls.push_back({0.0, 0.0, 8.0 * std::cos(a), 8.0 * std::sin(a), 0});
-            round.openings.push_back({static_cast<size_t>(k), 0, 0.1, 0.9, 0.5, 1.5});
+            round.openings.push_back({static_cast<size_t>(k), style, 0.1, 0.9, 0.5, 1.5});
         }
         DocumentCreate(0);
         JournalInstall();
@@ -354,10 +354,10 @@ void BM_WallHubOpenings(benchmark::State& state)
         DocumentDestroy();
     }
     g_scriptPorts.document = ScriptDocumentHooks{};
-    auto previous = s_previous.find(-1);
+    auto previous = s_previous.find(-1 - style);
     state.counters["seconds"] = seconds;
     state.counters["time_ratio"] = previous == s_previous.end() ? 0.0 : seconds / previous->second.first;
-    s_previous[-1] = {seconds, units};
+    s_previous[-1 - style] = {seconds, units};
     state.counters["work_units"] = static_cast<double>(units);
     state.counters["ns_per_unit"] = units ? 1e9 * seconds / static_cast<double>(units) : 0.0;
     state.counters["longest_unread_s"] = longest;
@@ -366,7 +366,7 @@ void BM_WallHubOpenings(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_WallHubOpenings)->RangeMultiplier(2)->Range(8, 128)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WallHubOpenings)->Arg(1)->Arg(2)->Arg(4)->RangeMultiplier(2)->Range(8, 128)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {
 

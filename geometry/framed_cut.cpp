@@ -66,9 +66,6 @@ using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
 using FT = Exact::FT;
 using Point = Exact::Point_3;
 using ExactMesh = CGAL::Surface_mesh<Point>;
-using Primitive = CGAL::AABB_face_graph_triangle_primitive<ExactMesh>;
-using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Exact, Primitive>>;
-using SideOf = CGAL::Side_of_triangle_mesh<ExactMesh, Exact, CGAL::Default, Tree>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 struct NotMade {};
@@ -84,10 +81,76 @@ void Charge(WorkMeter* meter, uint64_t units)
         solid_boolean::BooleanCharge(meter, std::min(units, kWorkMeterBatch));
 }
 
-void ChargeFaces(WorkMeter* meter, const ExactMesh& a, const ExactMesh& b)
-{
-    Charge(meter, EXACT_FACE_WORK * (a.number_of_faces() + b.number_of_faces()));
-}
+
+// An exact boolean, or the search for a mesh's crossings, runs whole inside CGAL: what it takes,
+// EXACT_FACE_WORK a face of its operands, is paid as it goes instead of before it, so that the
+// stop seam, and with it Escape, is read within it. A share is paid at each step a
+// corefinement's visitor is told of (each edge crossing a face, each pair of faces in one plane,
+// each face cut up), and a unit at each read of a point: the search for pairs of faces and the
+// check that those found do not cross tell the visitor nothing, but they read points all
+// along (PacedPoints). An eighth is paid before the work starts; what was left, once it is done.
+class Pace {
+public:
+    Pace(WorkMeter* meter, uint64_t faces) : meter_(meter), whole_(EXACT_FACE_WORK * faces), left_(whole_)
+    {
+        Pay(whole_ / 8);
+    }
+    // The steps of a part of the work that takes this fraction of the whole, n of them.
+    void Part(std::size_t n, uint64_t fraction)
+    {
+        step_ = std::max<uint64_t>(1, whole_ / fraction / std::max<std::size_t>(n, 1));
+    }
+    void Step() { Pay(step_); }
+    void Read() { Pay(1); }
+    void Done() { Pay(left_); }
+
+private:
+    // Every step is counted, once the whole is paid too: the seam is asked all along.
+    void Pay(uint64_t units)
+    {
+        units = std::min(units, left_);
+        left_ -= units;
+        Charge(meter_, std::max<uint64_t>(units, 1));
+    }
+    WorkMeter* meter_;
+    uint64_t whole_, left_, step_ = 1;
+};
+
+struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
+    explicit PacedVisitor(Pace* pace) : pace(pace) {}
+    Pace* pace;
+    void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4); }
+    void edge_face_intersections_step() const { pace->Step(); }
+    void start_handling_intersection_of_coplanar_faces(std::size_t n) const { pace->Part(n, 8); }
+    void intersection_of_coplanar_faces_step() const { pace->Step(); }
+    void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4); }
+    void triangulating_faces_step() const { pace->Step(); }
+};
+
+// A mesh's points, each read paying a unit of the pace.
+struct PacedPoints {
+    using key_type = ExactMesh::Vertex_index;
+    using value_type = Point;
+    using reference = const Point&;
+    using category = boost::lvalue_property_map_tag;
+    PacedPoints() = default;
+    PacedPoints(ExactMesh& mesh, Pace* pace) : points(mesh.points()), pace(pace) {}
+    ExactMesh::Property_map<ExactMesh::Vertex_index, Point> points;
+    Pace* pace = nullptr;
+    Point& operator[](key_type v) const { return points[v]; }
+    friend reference get(const PacedPoints& map, key_type v)
+    {
+        map.pace->Read();
+        return map.points[v];
+    }
+    friend void put(const PacedPoints& map, key_type v, const Point& p) { map.points[v] = p; }
+};
+
+// A tree of a mesh's faces that reads its points through the pace: its building, on the exact
+// kernel, is the longest stretch of the choice of what a cut keeps.
+using Primitive = CGAL::AABB_face_graph_triangle_primitive<ExactMesh, PacedPoints>;
+using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Exact, Primitive>>;
+using SideOf = CGAL::Side_of_triangle_mesh<ExactMesh, Exact, PacedPoints, Tree>;
 
 // The frame's point (x, y) placed in the solid's plane, exactly.
 std::array<FT, 2> Placed(const CutFrame& f, const FT& x, const FT& y)
@@ -153,22 +216,29 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
     }
     if (mesh->is_empty() || !CGAL::is_closed(*mesh)) throw NotMade();
     if (!looked) return;
-    Charge(meter, EXACT_FACE_WORK * mesh->number_of_faces());
-    if (PMP::does_self_intersect(*mesh)) throw NotMade();
+    Pace pace(meter, mesh->number_of_faces());
+    if (PMP::does_self_intersect(*mesh, CGAL::parameters::vertex_point_map(PacedPoints(*mesh, &pace)))) throw NotMade();
+    pace.Done();
 }
 
 // a and b united into *out (a and b are spent); false when the union is no closed surface
 // one edge between two faces (operands that touch along an edge or at a point).
 bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter)
 {
-    ChargeFaces(meter, a, b);
+    Pace pace(meter, a.number_of_faces() + b.number_of_faces());
     if (!CGAL::do_overlap(PMP::bbox(a), PMP::bbox(b))) {
         *out = std::move(a);
         *out += b;
+        pace.Done();
         return true;
     }
-    return PMP::corefine_and_compute_union(a, b, *out, CGAL::parameters::throw_on_self_intersection(true)) &&
-           CGAL::is_closed(*out);
+    const bool made = PMP::corefine_and_compute_union(
+        a, b, *out,
+        CGAL::parameters::throw_on_self_intersection(true).visitor(PacedVisitor(&pace)).vertex_point_map(
+            PacedPoints(a, &pace)),
+        CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
+    pace.Done();
+    return made && CGAL::is_closed(*out);
 }
 
 Exact::Triangle_3 TriangleOf(const ExactMesh& mesh, ExactMesh::Face_index f)
@@ -184,7 +254,9 @@ bool FacesAlike(const Exact::Triangle_3& t, const ExactMesh& other, const Tree& 
     const Point c = CGAL::centroid(t);
     const Exact::Vector_3 normal = CGAL::normal(t[0], t[1], t[2]);
     std::vector<Primitive::Id> hits;
-    tree.all_intersected_primitives(t, std::back_inserter(hits));
+    // The faces whose boxes hold the centroid: the triangle's own against every box it
+    // touches took exact arithmetic for each box in the plane it lies in.
+    tree.all_intersected_primitives(c, std::back_inserter(hits));
     for (const Primitive::Id f : hits) {
         const Exact::Triangle_3 u = TriangleOf(other, f);
         if (u.is_degenerate() || !CGAL::coplanar(u[0], u[1], u[2], t[0]) || !CGAL::coplanar(u[0], u[1], u[2], t[1]) ||
@@ -203,13 +275,19 @@ bool FacesAlike(const Exact::Triangle_3& t, const ExactMesh& other, const Tree& 
 // those that round to one are one.
 SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter)
 {
-    ChargeFaces(meter, a, b);
+    Pace pace(meter, a.number_of_faces() + b.number_of_faces());
     auto aCut = a.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first;
     auto bCut = b.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first;
-    PMP::corefine(a, b, CGAL::parameters::edge_is_constrained_map(aCut).throw_on_self_intersection(true),
-                  CGAL::parameters::edge_is_constrained_map(bCut));
-    ChargeFaces(meter, a, b);
-    const Tree aTree(faces(a).first, faces(a).second, a), bTree(faces(b).first, faces(b).second, b);
+    PMP::corefine(a, b,
+                  CGAL::parameters::edge_is_constrained_map(aCut)
+                      .throw_on_self_intersection(true)
+                      .visitor(PacedVisitor(&pace))
+                      .vertex_point_map(PacedPoints(a, &pace)),
+                  CGAL::parameters::edge_is_constrained_map(bCut).vertex_point_map(PacedPoints(b, &pace)));
+    pace.Done();
+    Pace kept(meter, a.number_of_faces() + b.number_of_faces());
+    const Tree aTree(faces(a).first, faces(a).second, a, PacedPoints(a, &kept)),
+        bTree(faces(b).first, faces(b).second, b, PacedPoints(b, &kept));
 
     SolidHold hold;
     SolidRecord* solid = hold.get();
@@ -265,6 +343,7 @@ SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter
     };
     keep(a, aCut, b, bTree, false);
     keep(b, bCut, a, aTree, true);
+    kept.Done();
     BoundingBoxFromPoints(&solid->box, solid->vertices);
     SolidUpdateFaces(solid);
     solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
