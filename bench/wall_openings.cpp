@@ -308,7 +308,8 @@ private:
 };
 
 // K walls 8 m long from one point, evenly turned, each with an opening (a window, an ellipse or
-// an arch) 0.1 to 0.9 m from the joint, typed as the user's text: the user's full rebuild, timed, with its work units, the
+// an arch) 0.1 to 0.9 m from the joint, typed as the user's text: the user's full rebuild,
+// timed, with its work units, the
 // processor time a unit stands for, the longest stretch between two charges (Escape is read at
 // a charge), and whether the junction's fill came out cut and closed.
 void BM_WallHubOpenings(benchmark::State& state)
@@ -366,7 +367,13 @@ void BM_WallHubOpenings(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_WallHubOpenings)->Arg(1)->Arg(2)->Arg(4)->RangeMultiplier(2)->Range(8, 128)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Windows (style 0) at 8 to 128 walls; ellipses (1) and arches (2) at 8 to 32.
+BENCHMARK(BM_WallHubOpenings)
+    ->ArgNames({"walls", "style"})
+    ->ArgsProduct({{8, 16, 32, 64, 128}, {0}})
+    ->ArgsProduct({{8, 16, 32}, {1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 

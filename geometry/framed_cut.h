@@ -32,13 +32,11 @@ struct FramedCuts {
 void FramedCutsTurnIn(SolidRecord* solid, const FramedCuts& group, double resolution);
 void FramedCutsTurnOut(SolidRecord* solid, const FramedCuts& group);
 
-// The solid less the union of every group's cuts. Cuts upright in the solid's frame that share
-// their bottom and top (rectangular openings) are united in plan, all groups' at once, and
-// taken out of the solid at once, so that the work is about the size of what is made, however
-// many groups there are. The others (arches, ellipses) are then taken out one group after
-// another, each in its group's frame from the solid turned into it; when that fails (a cut that
-// leaves the solid touching itself gives the next none), all are placed exactly where their
-// frames put them and taken out at once. The result
+// The solid less the union of every group's cuts, each placed exactly where its frame puts it:
+// the cuts are united first, near ones with near ones, and taken out of the solid at once, so
+// that the work is about the size of what is made, however many groups there are. Cuts upright
+// in the solid's frame that share their bottom and top (rectangular openings) are united in
+// plan, all groups' at once, and placed as the solid's points are. The result
 // may touch itself along an edge (a cut that touches the solid's top with an edge of its own,
 // such as an arch's crown or an ellipse's foot): each of its edges is used as often either way.
 // Its points are rounded once at the end, and it is checked closed and within the solid before
