@@ -1,9 +1,11 @@
 // Every copy of a shared document applies a peer's texts and ends with the same walls,
 // whatever its processor, its load or what its user drew before: two copies are two forked
 // children on the real entry point of a peer's texts (tests/script/runaway_harness.h), one
-// reading the thread's processor time, the other a clock eight times faster (a copy eight
-// times slower or busier), each with the whole share of a peer's text, whose units stand for
-// the time they take: the guard of processor time, twenty times that, acts on neither.
+// reading the thread's processor time, the other a clock eight times faster than a copy of
+// the units' own speed (a copy eight times slower or busier), each with the whole share of a
+// peer's text, whose units stand for the time they take: the guard of processor time, twenty
+// times that, acts on neither. The sanitizers' builds, which run a unit some twenty times
+// slower, run a sixteenth of the share, to keep them short.
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -18,14 +20,39 @@ namespace {
 
 using namespace runaway_test;
 
-uint64_t EightTimesSlower() { return 8 * ScriptThreadClock(); }
+constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 16 : 1;
+
+// How many times the time a unit stands for (SCRIPT_NS_PER_UNIT) this machine takes for a unit
+// as it runs now, loaded or instrumented: measured on a plain loop in the slower copy's own
+// process just before its text.
+double s_thisMachine = 1;
+
+// A peer's plain loop of about five million units, alone in a state of its own; its
+// processor time for each unit it was charged, against the time a unit stands for.
+void MeasureThisMachine()
+{
+    const std::string loop =
+        "(state (g n) (if (< n " + std::to_string(1000000 / SCRIPT_SLOWER_BUILD) + ") (g (+ n 1)) n)) (g 0)";
+    ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const uint64_t began = ScriptThreadClock();
+    ScriptEvaluateFrom(measure, loop.c_str(), 0);
+    const uint64_t ns = ScriptThreadClock() - began;
+    uint64_t units = 0;
+    for (uint64_t w : measure->share.work) units += w;
+    ScriptSourceEnd(measure);
+    if (units && ns) s_thisMachine = static_cast<double>(ns) / static_cast<double>(units) / SCRIPT_NS_PER_UNIT;
+}
+
+// A copy eight times slower than one whose units take the time they stand for: eight times
+// this copy's processor time, as this machine runs now.
+uint64_t EightTimesSlower() { return static_cast<uint64_t>(8 * static_cast<double>(ScriptThreadClock()) / s_thisMachine); }
 // A fault of ours that lets a text run a thousand times longer than its units say.
 uint64_t AThousandTimesSlower() { return 1000 * ScriptThreadClock(); }
 
 void StillClockAndTheWholeShare()
 {
     StillSourceClock();
-    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT;
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / kShareDivisor;
 }
 
 // The maquette of a text from outside's noted elements once it ends, within its account, as
@@ -153,13 +180,18 @@ TEST_P(CopiesAlikeTest, TheSameWallsOnACopyEightTimesSlower)
         SCOPED_TRACE(k ? "the slower copy" : "this copy");
         Case c{repro.name, Entry::Peer, "", repro.text, repro.notes, false, 0, false, repro.check, repro.prepare};
         c.clock = clocks[k];
+        if (k) c.prepare = [&repro] {
+            MeasureThisMachine();
+            repro.prepare();
+        };
         Run(c, &copies[k]);
         const std::string notes = copies[k].notes;
         EXPECT_EQ(notes.find("[Note 1037]"), std::string::npos) << notes;
     }
     const std::string walls = copies[0].walls, slower = copies[1].walls;
-    std::printf("[ figures  ] %s: %td walls and %llu units on this copy, %td and %llu on the slower one\n", repro.name,
-                std::count(walls.begin(), walls.end(), ';'), static_cast<unsigned long long>(copies[0].work),
+    std::printf("[ figures  ] %s: %td walls and %llu units on this copy (%.1f ns a unit), %td and %llu on the slower one\n",
+                repro.name, std::count(walls.begin(), walls.end(), ';'), static_cast<unsigned long long>(copies[0].work),
+                copies[0].work ? copies[0].cpuSeconds * 1e9 / static_cast<double>(copies[0].work) : 0.0,
                 std::count(slower.begin(), slower.end(), ';'), static_cast<unsigned long long>(copies[1].work));
     EXPECT_EQ(walls, slower);
     EXPECT_EQ(copies[0].work, copies[1].work);
