@@ -917,10 +917,12 @@ TEST_F(CollabClientTest, APeersGaugeEndsWithItsText)
 }
 
 // A peer's flat text of ten thousand walls, ordinary work, builds every wall, however long a
-// slow machine takes for them; the same peer's runaway (the sphere loop: a solid of 65,536
-// vertices a turn) then stops with a note in the console, the program grows by less than the
-// peer's share and stays connected, and the journal keeps only completed steps; the peer's
-// next text waits while the share is spent, and arrives once it renews.
+// slow machine takes for them; the same peer's runaway (a loop that makes a list of 10,000
+// numbers a turn and drops it) then stops with a note in the console, the program grows by
+// less than the peer's share and stays connected, and the journal keeps only completed steps;
+// the peer's next text waits while the share is spent, and arrives once it renews. (A loop
+// that keeps what it makes, such as a sphere a turn, fills the share of memory long before
+// its units the share of time, and ends the session: see the session that fills its share.)
 TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
 {
     WorkClockInPlace clock;
@@ -947,7 +949,8 @@ TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
     const uint32_t journal = g_document->journal->count;
     const uint32_t lamps = Lamps();
     const size_t resident = ResidentBytes();
-    relay.SendToAll(CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)"));
+    relay.SendToAll(CollabCommandFrame("(state (rep n l) (if (= n 0) l (rep (- n 1) (ثنائي n l)))) "
+                                       "(state (g k) (rep 10000 (_ 0)) (g (+ k 1))) (g 0)"));
     relay.SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
     CollabLink* link = d->GetCollabLink();
     ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
