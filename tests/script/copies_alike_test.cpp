@@ -5,7 +5,8 @@
 // the units' own speed (a copy eight times slower or busier), each with the whole share of a
 // peer's text, whose units stand for the time they take: the guard of processor time, twenty
 // times that, acts on neither. The sanitizers' builds, which run a unit some twenty times
-// slower, run a sixteenth of the share, to keep them short.
+// slower, run an eighth of the share, to keep them short: a text of a wall every 200,000
+// turns still makes the walls the test asks of it.
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -20,15 +21,16 @@ namespace {
 
 using namespace runaway_test;
 
-constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 16 : 1;
+constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 8 : 1;
 
 // How many times the time a unit stands for (SCRIPT_NS_PER_UNIT) this machine takes for a unit
 // as it runs now, loaded or instrumented: measured on a plain loop in the slower copy's own
 // process just before its text.
 double s_thisMachine = 1;
 
-// A peer's plain loop of about five million units, alone in a state of its own; its
-// processor time for each unit it was charged, against the time a unit stands for.
+// A peer's plain loop of a million turns (a quarter of it in the sanitizers' builds), alone in
+// a state of its own: its processor time for each unit it was charged, against the time a unit
+// stands for.
 void MeasureThisMachine()
 {
     const std::string loop =
