@@ -430,7 +430,7 @@ TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPa
 
     // What the window makes of the walls as it draws them is the walls' import's, done before
     // the runaway's growth is measured.
-    const size_t drawn = ResidentBytes();
+    const size_t undrawn = ResidentBytes();
     ASSERT_TRUE(RunEventsUntilSettled());
     const size_t resident = ResidentBytes();
     folder_.Write("spheres.qox", "(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))\n(ح 0)\n");
@@ -441,7 +441,7 @@ TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPa
     ASSERT_EQ(ConsoleLines().size(), 1u);
     EXPECT_TRUE(IsOutsideBudgetNote(ConsoleLines()[0])) << wxString(ConsoleLines()[0]).utf8_string();
     std::printf("[ figures  ] the walls' drawing: %.1f MB; the sphere loop: %.1f MB of growth\n",
-                static_cast<double>(resident - std::min(resident, drawn)) / 1048576.0,
+                static_cast<double>(resident - std::min(resident, undrawn)) / 1048576.0,
                 static_cast<double>(ResidentGrowth(resident)) / 1048576.0);
     EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
     EXPECT_EQ(g_document->journal->count, journal + 100000);
