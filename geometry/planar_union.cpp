@@ -328,7 +328,7 @@ bool Classify(T& t, const StepTable& steps, WorkMeter* meter)
     while (!queue.empty()) {
         typename T::Face_handle f = queue.front();
         queue.pop_front();
-        if (meter && meter->Step()) return false;
+        if (meter && meter->Step(PLANAR_FACE_CLASSIFY_WORK)) return false;
         for (int i = 0; i < 3; i++) {
             typename T::Face_handle g = f->neighbor(i);
             Winding w = f->info();
@@ -711,7 +711,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
                 pieces++;
             });
             if (!whole) return fail();
-            if (meter && meter->Step(pieces)) return stop();
+            if (meter && meter->Step(PLANAR_PIECE_WORK * pieces)) return stop();
         }
     if (!Classify(t, steps, meter)) return fail();
     out->corners.reserve(t.number_of_faces());

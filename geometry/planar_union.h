@@ -63,7 +63,13 @@ struct PlanarTriangles {
 // The work of putting one point or one edge into a triangulation, in units of the work seam:
 // locating it and mending the triangles around it, some log2 of the points' count steps of a
 // few units each.
-constexpr uint64_t PLANAR_POINT_WORK = 32;
+constexpr uint64_t PLANAR_POINT_WORK = 64;
+// The work of a piece of an edge between two points of the triangulation: the walk round its
+// first point's fan for the next, sorted, and its step recorded by the pair of its points.
+constexpr uint64_t PLANAR_PIECE_WORK = 8;
+// The work of a face's winding numbers: its three neighbours and the steps of its edges
+// looked up by their pairs of points.
+constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 4;
 
 // Triangulates the edges of each kind together; crossings are added to points. Gives up
 // (false, *crowded set, the crossings made so far added to points) once the crossings pass

@@ -116,8 +116,8 @@ void ReadMesh(const SolidRecord* solid, const Vec4& origin, Mesh* mesh, WorkMete
     mesh->faces.reserve(solid->faces->count);
     const uint64_t search = Log2(nodes.size());
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        // Three searches among the nodes.
-        Charge(meter, 3 * search);
+        // Three searches among the nodes, a comparison each of a third of a unit.
+        Charge(meter, search);
         mesh->faces.push_back({point(f->a), point(f->b), point(f->c)});
     }
 }

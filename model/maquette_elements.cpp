@@ -108,6 +108,11 @@ bool Visible(const ElementHeader* element) { return !element->group || element->
 // The work of an opening's solids besides their booleans, which charge their own: each
 // vertex and face made and moved into place, and the opening's own look-ups.
 constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
+// A wall's box besides its vertices and faces: its outline from the wall's ends and corners,
+// its colour, its place and its listing, and each of its vertices and faces made and moved
+// (about 2 us a wall of a build of 3,000 walls, the section after it apart).
+constexpr uint64_t MAQUETTE_WALL_WORK = 64;
+constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 2;
 uint64_t SolidItems(const SolidRecord* solid)
 {
     return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;
@@ -224,6 +229,12 @@ bool Build::Wall(WallRecord* wall)
         MaquetteAxisFrame frame;
         SolidRecord* box = AxisBoxOf(wall, &frame);
         if (!box) return;
+        // The box's outline, its solid and its place are the wall's work, charged as any
+        // build's: told to stop, the wall is not made.
+        if (WorkShouldStop(MAQUETTE_WALL_WORK + MAQUETTE_WALL_ITEM_WORK * (box->vertices->count + box->faces->count))) {
+            SolidDestroy(&box);
+            return;
+        }
         MaquetteIncline(box, frame, wall->inclination);
         Openings(wall, &box, frame);
         if (!box) return;

@@ -29,6 +29,8 @@ struct Extent {
     Vec4 hi{-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0};
 };
 
+constexpr uint64_t SECTION_SOLID_VISIT_WORK = 24;
+
 // The solid's extent in the elevation's frame, where y is the distance from the plane.
 Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
 {
@@ -37,6 +39,8 @@ Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
     // Charged, so that whoever pays for the section pays for this walk too; a stop it is told
     // of is acted on where a cut would begin.
     WorkMeter meter;
+    // Besides its vertices, the solid's visit: its node, its records in the sets of the cut.
+    meter.Step(SECTION_SOLID_VISIT_WORK);
     for (const PointNode* v : ListItems<PointNode>(solid->vertices)) {
         meter.Step();
         Vec4 p = v->position;

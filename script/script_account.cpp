@@ -117,7 +117,8 @@ uint64_t ScriptSolidItems(const SolidRecord* solid)
 
 uint64_t ScriptSolidWork(const SolidRecord* solid)
 {
-    return solid ? 1 + SCRIPT_WORK_PER_SOLID_ITEM * ScriptSolidItems(solid) : 0;
+    return solid ? 1 + SCRIPT_WORK_PER_SOLID_ITEM * ScriptSolidItems(solid) + ScriptFreshMemoryWork(ScriptSolidBytes(solid))
+                 : 0;
 }
 
 namespace {

@@ -55,12 +55,14 @@ extern ScriptAccount* g_scriptAccount;
 
 // The account a text from outside gets. The unit is one evaluator step: about 17-20 ns of
 // one core of the 2-core machines the program is tested on (bench/script_account.cpp
-// measures every figure below, in processor time, on a loaded machine).
+// measures every figure below, in processor time, on a loaded machine); every other work is
+// charged in units of the same time (bench/unit_cost.cpp holds each family beside the loop).
 // - 90 million units, about 1.5-1.8 s: a runaway stops with a note within about 2 s of
 //   one core, and any ordinary script link or peer's step fits many times over.
 // - 64 units more for each byte of the text. A flat text cannot loop, so its cost is
 //   bounded by its length; what it may cost per byte is set by walls, the commonest
-//   ordinary work: a wall call of about 35 bytes is charged 1,200 units. 100,000 wall
+//   ordinary work: a wall call of about 35 bytes is charged about 500 units, its change and
+//   its build. 100,000 wall
 //   calls (3.5 MB) really take 2.2 s, more than the base limit; the text's 235 million
 //   units of allowance hold them with room to spare, while a text whose calls cost much
 //   for their length (a sphere of 65,536 vertices in 12 characters) gains nothing by it.
@@ -138,11 +140,12 @@ extern int64_t g_scriptPollCredit;
 // Makes the next poll come at once and read Escape (a new outermost text).
 void ScriptPollRestart();
 
-// What a solid costs: building one takes about 128 steps' time for each vertex and face
-// (a sphere of 65,536 vertices and 130,560 faces, 0.3-0.5 s in fresh memory), and it
-// holds its records with their list links and the allocator's headers (the count comes
-// within 15% of the growth of the resident set, above it).
-constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 128;
+// What a solid costs: building one takes about two steps' time for each vertex and face (a
+// sphere of 65,536 vertices and 130,560 faces, 26 ms), besides the fresh memory of its
+// records (ScriptFreshMemoryWork of its bytes); and it holds its records with their list
+// links and the allocator's headers (the count comes within 15% of the growth of the
+// resident set, above it).
+constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 2;
 uint64_t ScriptSolidWork(const SolidRecord* solid);
 // The vertices and faces of a solid, what its work and a visit of it count.
 uint64_t ScriptSolidItems(const SolidRecord* solid);
@@ -153,9 +156,10 @@ uint64_t ScriptPrismBytes(uint64_t corners);
 
 // What a change of the document costs (a recorded step, undo, redo, a posted tool): its
 // transaction, its handler's linking (a wall's ends are joined through its floor's index
-// of ends, so the cost does not grow with the document) and its journal entry: 22 us and
-// about a kilobyte for a wall, measured on 100,000 of them.
-constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 1200;
+// of ends, so the cost does not grow with the document) and its journal entry: about 4 us
+// and a kilobyte for a wall (bench/unit_cost.cpp); what the maquette then builds of it is
+// charged by the build as it goes.
+constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 200;
 constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 // A change also holds what it carries: each point of a curve's path or of a slab's
 // contours is a node with its (empty) neighbour list and its link in the path, and the
@@ -185,6 +189,8 @@ constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
 // A pass over a string (hashing or comparing it, narrowing it) takes about 0.3-2 ns a
 // character: a primitive that makes one is charged a unit for each this many characters.
 constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
+// A new symbol besides its name's characters: its place in the state's index and list.
+constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 24;
 // Reading a number from a string (a pass to narrow it and the conversion of its digits,
 // about 1 us for 300 digits and 1 ns a digit beyond) is charged this many units, and a unit
 // for each two characters of the string.
@@ -200,6 +206,18 @@ uint64_t ScriptNumberWriteWork(double value);
 constexpr uint64_t SCRIPT_READ_WORK_PER_CHARACTER = 2;
 static_assert(SCRIPT_READ_WORK_PER_CHARACTER * 8 <= SCRIPT_OUTSIDE_WORK_PER_BYTE,
               "reading a text takes a small part of what its length allows");
+
+// Memory taken fresh from the system costs its pages (a fault, zeroing, the copy of what a
+// growing block held) beside the work that fills it: a unit for each this many bytes, charged
+// where a pool or a stack grows, whichever steps made it grow.
+constexpr uint64_t SCRIPT_FRESH_BYTES_PER_UNIT = 64;
+inline uint64_t ScriptFreshMemoryWork(uint64_t bytes) { return bytes / SCRIPT_FRESH_BYTES_PER_UNIT; }
+// A collection reads every cell it finds alive, one cache miss after another along a list:
+// this many units for each cell marked, to the text whose allocations called for it.
+constexpr uint64_t SCRIPT_WORK_PER_MARKED_CELL = 2;
+// Each cell handed out is swept past and filled: a unit for each this many, charged with the
+// steps that took them (a plain loop's numbers and calls included).
+constexpr uint64_t SCRIPT_CELLS_MADE_PER_UNIT = 1;
 
 // "[Note 1029] A text from outside used up its share of memory and was stopped!"
 constexpr int32_t SCRIPT_MEMORY_BUDGET_NOTE = 1203;

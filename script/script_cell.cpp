@@ -109,6 +109,7 @@ void AddSegment(ScriptState& state)
         ScriptOutOfMemory();
     }
     state.segments.push_back(ScriptPoolSegment{cells, count});
+    state.pendingWork += ScriptFreshMemoryWork(count * sizeof(ScriptCell));
     // The sweep has passed every older segment; it stays at the end of this one.
     state.sweepSegment = state.segments.size() - 1;
     state.sweepAt = state.sweepEnd = nullptr;
@@ -253,7 +254,9 @@ ScriptCell* Intern(const wchar_t* name, bool charged)
     if (charged && !ScriptWork(1 + length / SCRIPT_CHARACTERS_PER_UNIT)) return g_scriptEmptyList;
     auto found = index.find(std::wstring_view(name, length));
     if (found != index.end()) return found->second;
-    if (charged && !ScriptChargeCharacters(length)) return g_scriptEmptyList;
+    // A new name also takes its place in the index (which grows by rehashing) and the list
+    // every collection walks.
+    if (charged && (!ScriptChargeCharacters(length) || !ScriptWork(SCRIPT_WORK_PER_NEW_SYMBOL))) return g_scriptEmptyList;
     return NewSymbol(name);
 }
 

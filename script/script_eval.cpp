@@ -253,6 +253,25 @@ eval:
     if (state.interrupted) goto abandon;
     if (ScriptGcDue()) {
         ScriptCollect();
+        // Marking reads every live cell, scattered over the pool: the text whose allocations
+        // called for the collection pays for it, however much it keeps alive.
+        state.pendingWork += state.marked * SCRIPT_WORK_PER_MARKED_CELL;
+    }
+    // Every cell handed out costs its sweep and its filling; fresh memory costs its pages,
+    // whatever the steps that took it: the pool's new cells, the evaluator's deeper stack.
+    if (state.cellsMade - state.cellsCharged >= 16 * SCRIPT_CELLS_MADE_PER_UNIT) {
+        const uint64_t units = (state.cellsMade - state.cellsCharged) / SCRIPT_CELLS_MADE_PER_UNIT;
+        state.cellsCharged += units * SCRIPT_CELLS_MADE_PER_UNIT;
+        state.pendingWork += units;
+    }
+    if (frames.capacity() > state.stackCharged) {
+        state.pendingWork += ScriptFreshMemoryWork((frames.capacity() - state.stackCharged) * sizeof(Frame));
+        state.stackCharged = frames.capacity();
+    }
+    if (state.pendingWork) {
+        const uint64_t work = state.pendingWork;
+        state.pendingWork = 0;
+        ScriptWork(work);
         if (state.interrupted) goto abandon;
     }
     switch (x->type) {

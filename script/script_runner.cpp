@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/random.h"
 #include "base/services.h"
 #include "base/tool_ids.h"
@@ -866,6 +867,10 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
     s_sandbox = outerSandbox;
     g_scriptAccount = outerAccount;
     if (ownAccount) CloseSourceAccount(sandbox, account, began);
+    // A text stopped at its share of memory dropped what did not fit (the solid it had made
+    // when its charge was refused): the heap would keep it for the process, though nothing
+    // takes it again soon.
+    if (ownAccount && account.memoryStop) MemoryGiveBack();
     if (s_outsideDepth == 0) {
         g_scriptPorts.document.recordStep = s_userHooks.recordStep;
         g_scriptPorts.document.undo = s_userHooks.undo;

@@ -98,6 +98,13 @@ struct ScriptState {
     size_t collectInterval = SCRIPT_GC_DEFAULT_INTERVAL;
     // The blocks of the strings and symbol names the pool holds, until they are swept.
     uint64_t stringBytes = 0;
+    // Work the pool and the collector did that the evaluator charges at its next step: the
+    // allocator cannot charge where it stands (a charge may write a note, which takes cells).
+    uint64_t pendingWork = 0;
+    // The evaluator's stack as far as its fresh memory was charged, in frames; the cells
+    // handed out as far as they were charged (cellsMade).
+    size_t stackCharged = 0;
+    uint64_t cellsCharged = 0;
 
     // The collector's roots besides the cells above and the evaluator's stack.
     std::vector<ScriptCell**> rootStack;

@@ -39,6 +39,12 @@
 //   refresh off, and a wall far from it, followed through its shares, then the user's Undo of
 //   that wall: the main thread's time of each undo (undo1_s, undo2_s) and of the peer's
 //   texts and follow-ups (peer_s), the growth (undo_MB), the slab's solids the undos made.
+// - FileMenuDuringPeerText/K: a peer's text (K 0: a 40 m slab of 500 x 500 slits, the
+//   repro's 479 bytes; 1: a plain loop until its share ends; 2: a loop that makes a wall every
+//   200,000 turns), and 0.3 s after it is sent a click on the title of the File menu (through
+//   XTest, by a thread of the bench): seconds from the click to the menu open (menu_s), the
+//   main thread's processor time from the text's frame until the session settled (text_cpu_s)
+//   and the window's longest pass meanwhile (longest_pass_s). Needs XTest (xvfb-run).
 // Each case runs once (a minute or more for the longer ones). Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
@@ -62,6 +68,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "app/application.h"
 #include "bench/gui_application.h"
@@ -89,6 +96,7 @@
 #include "model/wall.h"
 #include "script/script_account.h"
 #include "script/script_runner.h"
+#include "tests/app/fake_keyboard.h"
 #include "tests/support/collab_relay.h"
 #include "tests/support/given_up.h"
 #include "tests/support/shared_session_texts.h"
@@ -1262,6 +1270,71 @@ void TouchGivenUpThenUndo(benchmark::State& state)
 
 BENCHMARK(RefreshOffTextsThenUndo)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(TouchGivenUpThenUndo)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- A peer's text and the user's click on the File menu.
+
+const char* const kSlab500 =
+    "(state D 0.076) (state (h i acc) (if (= i 500) acc (h (+ i 1) (ثنائي (_ -19 (+ -19 (* i D)) 19 (+ -19 (* i D)) 19 "
+    "(+ -18.95 (* i D)) -19 (+ -18.95 (* i D))) (ثنائي (_ (+ -19 (* i D)) -19 (+ -18.95 (* i D)) -19 (+ -18.95 (* i D)) 19 "
+    "(+ -19 (* i D)) 19) acc))))) (تطبيق بلاطة (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 "
+    "(ثنائي (_ -20 -20 20 -20 20 20 -20 20) (h 0 (_ (_ -19.9 -19.9 -19.8 -19.9 -19.8 -19.8 -19.9 -19.8))))))))))";
+
+void FileMenuDuringPeerText(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) {
+        state.SkipWithError("needs a private display with XTest (xvfb-run)");
+        return;
+    }
+    const std::string texts[] = {
+        kSlab500,
+        "(state (g n) (if (< n 1000000000) (g (+ n 1)) n)) (g 0)",
+        "(state (g n) (if (= 0 (% n 200000)) (جدار 0 0 1 0 3 (/ n 200000) 10 (+ (/ n 200000) 0.5) 10) 0) (g (+ n 1))) (g 1)",
+    };
+    for (auto _ : state) {
+        Session s;
+        if (Skipped(s, state)) return;
+        s.desk->Raise();
+        RunUntil([] { return false; }, 0.5);
+        static Clock::time_point s_opened{};
+        s_opened = Clock::time_point{};
+        wxMenu* file = s.desk->GetMenuBar()->GetMenu(0);
+        auto onOpen = [file](wxMenuEvent& event) {
+            if (event.GetMenu() == file && s_opened == Clock::time_point{}) s_opened = Clock::now();
+            event.Skip();
+        };
+        s.desk->Bind(wxEVT_MENU_OPEN, onOpen);
+        // The File menu's title, at the left end of the menu bar.
+        const wxRect bar = s.desk->GetMenuBar()->GetScreenRect();
+        const wxPoint title = bar.GetPosition() + wxPoint(18, bar.height / 2);
+        std::atomic<bool> sent{false};
+        Clock::time_point clicked{};
+        std::thread clicker([&] {
+            while (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            FakeKeyboard own;
+            clicked = Clock::now();
+            own.ClickAtOnce(title.x, title.y);
+        });
+        const double cpu = ThreadSeconds();
+        double longest = 0;
+        s.relay.SendToAll(CollabCommandFrame(texts[which].c_str()));
+        sent = true;
+        const bool opened = RunUntil([] { return s_opened != Clock::time_point{}; }, 120, &longest);
+        clicker.join();
+        state.counters["menu_s"] = opened ? std::chrono::duration<double>(s_opened - clicked).count() : -1;
+        keyboard.Press(kEscape, true);
+        keyboard.Press(kEscape, false);
+        RunUntil([&] { return s.Settled(); }, 120, &longest);
+        state.counters["text_cpu_s"] = ThreadSeconds() - cpu;
+        state.counters["longest_pass_s"] = longest;
+        state.counters["walls"] = double(g_document->currentFloor->walls->count);
+        s.desk->Unbind(wxEVT_MENU_OPEN, onOpen);
+        for (const std::wstring& line : s_lines) std::printf("  %ls\n", line.c_str());
+    }
+}
+BENCHMARK(FileMenuDuringPeerText)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -917,10 +917,12 @@ TEST_F(CollabClientTest, APeersGaugeEndsWithItsText)
 }
 
 // A peer's flat text of ten thousand walls, ordinary work, builds every wall, however long a
-// slow machine takes for them; the same peer's runaway (the sphere loop: a solid of 65,536
-// vertices a turn) then stops with a note in the console, the program grows by less than the
-// peer's share and stays connected, and the journal keeps only completed steps; the peer's
-// next text waits while the share is spent, and arrives once it renews.
+// slow machine takes for them; the same peer's runaway (a loop that makes a list of 10,000
+// numbers a turn and drops it) then stops with a note in the console, the program grows by
+// less than the peer's share and stays connected, and the journal keeps only completed steps;
+// the peer's next text waits while the share is spent, and arrives once it renews. (A loop
+// that keeps what it makes, such as a sphere a turn, fills the share of memory long before
+// its units the share of time, and ends the session: see the session that fills its share.)
 TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
 {
     WorkClockInPlace clock;
@@ -947,7 +949,8 @@ TEST_F(CollabClientTest, APeersRunawayStopsWithANoteAndItsOrdinaryWorkPasses)
     const uint32_t journal = g_document->journal->count;
     const uint32_t lamps = Lamps();
     const size_t resident = ResidentBytes();
-    relay.SendToAll(CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)"));
+    relay.SendToAll(CollabCommandFrame("(state (rep n l) (if (= n 0) l (rep (- n 1) (ثنائي n l)))) "
+                                       "(state (g k) (rep 10000 (_ 0)) (g (+ k 1))) (g 0)"));
     relay.SendToAll(CollabCommandFrame("(\xD8\xA5\xD9\x86\xD8\xA7\xD8\xB1\xD8\xA9 0 1 2 3)"));
     CollabLink* link = d->GetCollabLink();
     ASSERT_TRUE(RunEventsUntil([&] { return link->Paused() && link->Waiting() == 1; }, kBound));
@@ -1191,7 +1194,9 @@ TEST_F(CollabClientTest, EveryToolTextComesBackAsTheUsersOwnWhileThePeersShareIs
 
 // What the session's texts leave in the document counts against one share of memory, the
 // document's: once it is spent, the connection ends with a message saying why and how to
-// share again, and the document stays as it stands. A Connection then goes the usual way, as
+// share again, and the document stays as it stands. The text that found too little left is
+// stopped, and what its walls were charged for solids its account could no longer build comes
+// back; the texts before it keep what they left. A Connection then goes the usual way, as
 // the work is in the journal: the link opens, the work is offered for saving and replaced by
 // a new document, whose share is a new one: the peers' texts apply again.
 TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndConnectingAgainStartsANewShare)
@@ -1206,11 +1211,24 @@ TEST_F(CollabClientTest, ASessionThatFillsItsShareOfMemoryEndsAndConnectingAgain
     qoDesk* d = desk.desk;
     SetUserName("alice");
     ConsoleCapture console;
-    // Walls without end, each a step of the journal.
-    const std::string filler = "(state (g n) " + WallText("n", "0", "n", "3") + " (g (+ n 1))) (g 0)";
+    // Texts of fifty walls, each wall a step of the journal, more of them than the share holds
+    // at a change's bytes a wall; fifty walls with their solids hold far less than the
+    // sixteenth of the share that a spent share leaves at most.
+    constexpr int kWalls = 50;
+    constexpr int kTexts = static_cast<int>(kShare / (kWalls * SCRIPT_BYTES_PER_CHANGE)) + 1;
+    static_assert(kTexts < COLLAB_WAITING_TEXTS_LIMIT, "the texts wait in order, none refused");
+    std::string filler;
+    for (int t = 0; t < kTexts; ++t) {
+        std::string text;
+        for (int w = 0; w < kWalls; ++w) {
+            const std::string x = std::to_string(kWalls * t + w);
+            text += WallText(x, "0", x, "3");
+        }
+        filler += CollabCommandFrame(text.c_str());
+    }
     Connect(d, relay);
     const uint32_t lamps = Lamps();
-    relay.SendToAll(CollabCommandFrame(filler.c_str()));
+    relay.SendToAll(filler);
     relay.SendToAll(CollabCommandFrame(LampText(1).c_str()));
     ASSERT_TRUE(RunEventsUntil([&] { return !Connected(); }, kBound));
     ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);

@@ -602,20 +602,20 @@ TEST_F(CollabGivenUpTest, ItWaitsForTheUsersChangeToItOrRun)
     ExpectAFullBuildsSolidsThenDisconnect(d);
 }
 
-// "(تجديد 0) (مقبض slab 1 1 -20) (حذف_مقبض slab 1) (جدار ... 50 50 52 50)": a vertex put into
-// the slab's outline and taken out again, then a wall far from everything, with the views'
-// refresh switched off.
+// "(تجديد 0) (مقبض slab 1 1 -20) (حذف_مقبض slab 1)": a vertex put into the slab's outline and
+// taken out again, with the views' refresh switched off.
 std::string TouchText(int32_t slab)
 {
     const std::string id = std::to_string(slab);
     return kRefreshOff + "(\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " + id + " 1 1 -20)" +
-           "(\xD8\xAD\xD8\xB0\xD9\x81_\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " + id + " 1)" + WallText("50", "50", "52", "50");
+           "(\xD8\xAD\xD8\xB0\xD9\x81_\xD9\x85\xD9\x82\xD8\xA8\xD8\xB6 " + id + " 1)";
 }
 
 // A peer that touches the slab given up to the user after each of the user's actions builds
 // it on its own share: made there when the share holds it, else given up again and said. The
-// user's Ctrl+Z of the peer's wall far from it makes nothing of it, however often the peer
-// comes back; the user's own choice (Run) still makes it.
+// peer's next text, a wall far from everything, is made on the share that follows. The
+// user's Ctrl+Z of that wall makes nothing of the slab, however often the peer comes back;
+// the user's own choice (Run) still makes it.
 TEST_F(CollabGivenUpTest, APeersTouchOfItIsBuiltOnThePeersShareNeverInTheUsersCtrlZ)
 {
     const struct {
@@ -644,7 +644,6 @@ TEST_F(CollabGivenUpTest, APeersTouchOfItIsBuiltOnThePeersShareNeverInTheUsersCt
             NextSourceWindow();
             const uint32_t walls = floor->walls->count;
             ASSERT_TRUE(PeerText(session.relay, session.link, TouchText(slab->id) + c.after, true));
-            ASSERT_EQ(floor->walls->count, walls + 1);
             g_scriptOutsideLimits.work = c.share;
             NextSourceWindow();
             ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
@@ -654,10 +653,16 @@ TEST_F(CollabGivenUpTest, APeersTouchOfItIsBuiltOnThePeersShareNeverInTheUsersCt
                 EXPECT_EQ(SolidsOwnedBy(slab->id), 0u);
                 EXPECT_TRUE(PromptDrawn(d).EndsWith(GivenUpSaid(MaquetteGivenUpCount()))) << PromptDrawn(d);
             }
-            // The touch's wall is made; the slab is made, or given up again.
-            EXPECT_EQ(SolidsOwnedBy(static_cast<const WallRecord*>(floor->walls->tail->item)->id), 1u);
             EXPECT_EQ(MaquetteGivenUpCount(), holds ? before - 1 : before)
                 << "the peer's touch left the slab neither made nor given up";
+            // The peer's wall, on the share that follows: its own text's account makes it.
+            g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
+            NextSourceWindow();
+            ASSERT_TRUE(PeerText(session.relay, session.link, kRefreshOff + WallText("50", "50", "52", "50"), true));
+            ASSERT_EQ(floor->walls->count, walls + 1);
+            ASSERT_TRUE(RunEventsUntil([] { return RefreshRequestsWaiting() == 0 && !RefreshRequestsPosted(); }, kBound));
+            EXPECT_EQ(SolidsOwnedBy(static_cast<const WallRecord*>(floor->walls->tail->item)->id), 1u);
+            EXPECT_EQ(MaquetteGivenUpCount(), holds ? before - 1 : before) << "the peer's wall was given up";
             madeFor.made = 0;
             PressUndo(session.relay, d, [&] { return floor->walls->count == walls; });
             EXPECT_EQ(madeFor.made, 0u) << "the user's Ctrl+Z made what the peer touched";

@@ -428,6 +428,10 @@ TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPa
     EXPECT_EQ(g_document->journal->count, journal + 100000);
     EXPECT_TRUE(ConsoleLines().empty());
 
+    // What the window makes of the walls as it draws them is the walls' import's, done before
+    // the runaway's growth is measured.
+    const size_t undrawn = ResidentBytes();
+    ASSERT_TRUE(RunEventsUntilSettled());
     const size_t resident = ResidentBytes();
     folder_.Write("spheres.qox", "(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))\n(ح 0)\n");
     // The walls are unsaved work: the import offers to save them first.
@@ -436,6 +440,9 @@ TEST_F(DeskExchangeTest, InteroperableFileRunawayStopsWithANoteAndOrdinaryWorkPa
     Choose(d, CMD_IMPORT);
     ASSERT_EQ(ConsoleLines().size(), 1u);
     EXPECT_TRUE(IsOutsideBudgetNote(ConsoleLines()[0])) << wxString(ConsoleLines()[0]).utf8_string();
+    std::printf("[ figures  ] the walls' drawing: %.1f MB; the sphere loop: %.1f MB of growth\n",
+                static_cast<double>(resident - std::min(resident, undrawn)) / 1048576.0,
+                static_cast<double>(ResidentGrowth(resident)) / 1048576.0);
     EXPECT_LE(ResidentGrowth(resident), OUTSIDE_TEXT_GROWTH_LIMIT);
     EXPECT_EQ(g_document->journal->count, journal + 100000);
     ListClear(g_document->solids);

@@ -1,9 +1,12 @@
 // Every copy of a shared document applies a peer's texts and ends with the same walls,
 // whatever its processor, its load or what its user drew before: two copies are two forked
 // children on the real entry point of a peer's texts (tests/script/runaway_harness.h), one
-// reading the thread's processor time, the other a clock sixteen times faster (a copy
-// sixteen times slower or busier). The share is a quarter of the usual one (a sixteenth in
-// the sanitizers' builds, which run a unit some twenty times slower), to keep them short.
+// reading the thread's processor time, the other a clock eight times faster than a copy of
+// the units' own speed (a copy eight times slower or busier), each with the whole share of a
+// peer's text, whose units stand for the time they take: the guard of processor time, twenty
+// times that, acts on neither. The sanitizers' builds, which run a unit some twenty times
+// slower, run an eighth of the share, to keep them short: a text of a wall every 200,000
+// turns still makes the walls the test asks of it.
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -11,22 +14,70 @@
 
 #include "base/random.h"
 #include "model/element_id.h"
+#include "model/maquette.h"
 #include "tests/support/source_clock.h"
 
 namespace {
 
 using namespace runaway_test;
 
-constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 16 : 4;
+constexpr uint64_t kShareDivisor = SCRIPT_SLOWER_BUILD > 1 ? 8 : 1;
 
-uint64_t SixteenTimesSlower() { return 16 * ScriptThreadClock(); }
+// How many times the time a unit stands for (SCRIPT_NS_PER_UNIT) this machine takes for a unit
+// as it runs now, loaded or instrumented: measured on a plain loop in the slower copy's own
+// process just before its text.
+double s_thisMachine = 1;
+
+// A peer's plain loop of a million turns (a quarter of it in the sanitizers' builds), alone in
+// a state of its own: its processor time for each unit it was charged, against the time a unit
+// stands for.
+void MeasureThisMachine()
+{
+    const std::string loop =
+        "(state (g n) (if (< n " + std::to_string(1000000 / SCRIPT_SLOWER_BUILD) + ") (g (+ n 1)) n)) (g 0)";
+    ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    const uint64_t began = ScriptThreadClock();
+    ScriptEvaluateFrom(measure, loop.c_str(), 0);
+    const uint64_t ns = ScriptThreadClock() - began;
+    uint64_t units = 0;
+    for (uint64_t w : measure->share.work) units += w;
+    ScriptSourceEnd(measure);
+    if (units && ns) s_thisMachine = static_cast<double>(ns) / static_cast<double>(units) / SCRIPT_NS_PER_UNIT;
+}
+
+// A copy eight times slower than one whose units take the time they stand for: eight times
+// this copy's processor time, as this machine runs now.
+uint64_t EightTimesSlower() { return static_cast<uint64_t>(8 * static_cast<double>(ScriptThreadClock()) / s_thisMachine); }
 // A fault of ours that lets a text run a thousand times longer than its units say.
 uint64_t AThousandTimesSlower() { return 1000 * ScriptThreadClock(); }
 
-void StillClockAndAQuarterOfTheShare()
+void StillClockAndTheWholeShare()
 {
     StillSourceClock();
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / kShareDivisor;
+}
+
+// The maquette of a text from outside's noted elements once it ends, within its account, as
+// the views' refresh makes it.
+void RebuildAfterText(int32_t begins)
+{
+    if (begins) return;
+    if (ScriptState* source = ScriptOutsideSource()) MaquetteRebuildNoted(source);
+    else MaquetteRebuild();
+}
+
+// What the maquette of a peer's text is built by, as the application's refresh builds it.
+void WholeShareAndTheFollowUp()
+{
+    StillClockAndTheWholeShare();
+    g_scriptPorts.outermostEvaluation = RebuildAfterText;
+}
+
+// The user's own texts afterwards build nothing the peer's share left.
+std::string NoFollowUpAfter(ScriptState*)
+{
+    g_scriptPorts.outermostEvaluation = nullptr;
+    return "";
 }
 
 const char* const kMayDiffer =
@@ -67,6 +118,7 @@ struct Repro {
     std::vector<const char*> notes;
     std::function<std::string(ScriptState*)> check;
     size_t fewestWalls;  // the fixture's own wall included
+    std::function<void()> prepare = StillClockAndTheWholeShare;
 };
 
 class CopiesAlikeTest : public RunawayTest, public ::testing::WithParamInterface<int> {
@@ -75,10 +127,10 @@ protected:
     {
         switch (k) {
         case 0:
-            // A loop that makes a wall every 50,000 turns until its share ends.
-            return {"a wall every 50,000 turns",
-                    "(state (g n) (if (= 0 (% n 50000)) (جدار 0 0 1 0 3 (/ n 50000) 10 (+ (/ n 50000) 0.5) 10) 0) "
-                    "(g (+ n 1))) (g 1)",
+            // A loop that makes a wall and a pyramid every 50,000 turns until its share ends.
+            return {"a wall and a pyramid every 50,000 turns",
+                    "(state (g n) (if (= 0 (% n 50000)) (if (جدار 0 0 1 0 3 (/ n 50000) 10 (+ (/ n 50000) 0.5) 10) "
+                    "(هرم 1) 0) 0) (g (+ n 1))) (g 1)",
                     {kSteps},
                     nullptr,
                     4};
@@ -91,36 +143,64 @@ protected:
                     {kSteps},
                     nullptr,
                     4};
+        case 2:
+            // The reproducer's loop that makes a wall every 200,000 turns.
+            return {"a wall every 200,000 turns",
+                    "(state (g n) (if (= 0 (% n 200000)) (جدار 0 0 1 0 3 (/ n 200000) 10 (+ (/ n 200000) 0.5) 10) 0) "
+                    "(g (+ n 1))) (g 1)",
+                    {kSteps},
+                    nullptr,
+                    4};
+        case 3:
+            // The reproducer's 479 bytes: a 40 m slab cut by 500 x 500 slits, built after the
+            // text as the views' refresh builds it, until the share ends in its build.
+            return {"a slab of 500 x 500 slits",
+                    "(state D 0.076) (state (h i acc) (if (= i 500) acc (h (+ i 1) (ثنائي (_ -19 (+ -19 (* i D)) 19 "
+                    "(+ -19 (* i D)) 19 (+ -18.95 (* i D)) -19 (+ -18.95 (* i D))) (ثنائي (_ (+ -19 (* i D)) -19 "
+                    "(+ -18.95 (* i D)) -19 (+ -18.95 (* i D)) 19 (+ -19 (* i D)) 19) acc))))) (تطبيق بلاطة (ثنائي 0 "
+                    "(ثنائي 0 (ثنائي 0 (ثنائي 0 (ثنائي 0.2 (ثنائي (_ -20 -20 20 -20 20 20 -20 20) (h 0 (_ (_ -19.9 -19.9 "
+                    "-19.8 -19.9 -19.8 -19.8 -19.9 -19.8))))))))))",
+                    {kSteps},
+                    NoFollowUpAfter,
+                    1,
+                    WholeShareAndTheFollowUp};
         default:
             return {"a loop, a wall, a later wall and a deletion", "(+ 1 2)", {}, SpinThenWall, 2};
         }
     }
 };
 
-// Each text of a peer, on a copy reading its processor time and on one sixteen times slower:
-// the same walls on both, stopped (when they are) by their units alone, with the note of steps.
-TEST_P(CopiesAlikeTest, TheSameWallsOnACopySixteenTimesSlower)
+// Each text of a peer, on a copy reading its processor time and on one eight times slower:
+// the same walls on both, stopped (when they are) by their units alone, at the same unit,
+// with the note of steps.
+TEST_P(CopiesAlikeTest, TheSameWallsOnACopyEightTimesSlower)
 {
     const Repro repro = ReproAt(GetParam());
     Report copies[2]{};
-    uint64_t (*clocks[2])() = {ScriptThreadClock, SixteenTimesSlower};
+    uint64_t (*clocks[2])() = {ScriptThreadClock, EightTimesSlower};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k ? "the slower copy" : "this copy");
-        Case c{repro.name, Entry::Peer, "", repro.text, repro.notes, false, 0, false, repro.check,
-               StillClockAndAQuarterOfTheShare};
+        Case c{repro.name, Entry::Peer, "", repro.text, repro.notes, false, 0, false, repro.check, repro.prepare};
         c.clock = clocks[k];
+        if (k) c.prepare = [&repro] {
+            MeasureThisMachine();
+            repro.prepare();
+        };
         Run(c, &copies[k]);
         const std::string notes = copies[k].notes;
         EXPECT_EQ(notes.find("[Note 1037]"), std::string::npos) << notes;
     }
     const std::string walls = copies[0].walls, slower = copies[1].walls;
-    std::printf("[ figures  ] %s: %td walls on this copy, %td on the slower one\n", repro.name,
-                std::count(walls.begin(), walls.end(), ';'), std::count(slower.begin(), slower.end(), ';'));
+    std::printf("[ figures  ] %s: %td walls and %llu units on this copy (%.1f ns a unit), %td and %llu on the slower one\n",
+                repro.name, std::count(walls.begin(), walls.end(), ';'), static_cast<unsigned long long>(copies[0].work),
+                copies[0].work ? copies[0].cpuSeconds * 1e9 / static_cast<double>(copies[0].work) : 0.0,
+                std::count(slower.begin(), slower.end(), ';'), static_cast<unsigned long long>(copies[1].work));
     EXPECT_EQ(walls, slower);
+    EXPECT_EQ(copies[0].work, copies[1].work);
     EXPECT_GE(std::count(walls.begin(), walls.end(), ';'), static_cast<std::ptrdiff_t>(repro.fewestWalls)) << walls;
 }
 
-INSTANTIATE_TEST_SUITE_P(ReportedTexts, CopiesAlikeTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(ReportedTexts, CopiesAlikeTest, ::testing::Values(0, 1, 2, 3, 4));
 
 // The user of one copy draws random numbers before the session; then a peer's wall at a
 // random place stands at the same place on both copies. The user's own texts still draw
@@ -157,11 +237,11 @@ TEST_F(RunawayTest, WhenTheGuardActsTheCopySaysItMayDiffer)
         return Joined().find(kSteps) == std::string::npos ? "" : "the note of steps: " + Joined();
     };
     Case peer{"a loop on a copy a fault makes slow", Entry::Peer, "", loop, {kMayDiffer}, true, 0, false, noSteps,
-              StillClockAndAQuarterOfTheShare};
+              StillClockAndTheWholeShare};
     peer.clock = AThousandTimesSlower;
     Run(peer);
     Case file{"a loop in a file on a copy a fault makes slow", Entry::File, "", loop, {kSteps}, true, 0, false, nullptr,
-              StillClockAndAQuarterOfTheShare};
+              StillClockAndTheWholeShare};
     file.clock = AThousandTimesSlower;
     Run(file);
 }

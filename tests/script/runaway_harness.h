@@ -82,6 +82,7 @@ struct Report {
     double cpuSeconds;     // of the case's text (a figure, never checked)
     double escapeSeconds;  // from the key going down to the end of the text (a figure)
     char walls[4096];      // the current floor's walls once the case's check is done: id and ends of each
+    uint64_t work;         // the units the text's source was charged (a peer's, a file's or a link's)
 };
 
 inline void PrintTo(Entry e, std::ostream* os) { *os << EntryName(e); }
@@ -325,6 +326,8 @@ protected:
                               : c.entry == Entry::File ? ScriptDocumentSource(SCRIPT_SOURCE_FILE)
                               : c.entry == Entry::Link ? ScriptDocumentSource(SCRIPT_SOURCE_LINK)
                                                        : nullptr;
+        if (source)
+            for (uint64_t w : source->share.work) r.work += w;
         if (c.check) std::snprintf(r.failure, sizeof r.failure, "%s", c.check(source).c_str());
         std::snprintf(r.walls, sizeof r.walls, "%s", WallsNow().c_str());
         s_lines.clear();
