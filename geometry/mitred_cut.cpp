@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/list.h"
+#include "base/work.h"
 #include "geometry/bounding_box.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
@@ -23,6 +24,16 @@ namespace {
 // corners come from the junction's turns worked where the walls stand, further off than the
 // coordinates' resolution.
 constexpr double SQUARE = 1e-9;
+
+// The work of the stretches' welding, in units of the work seam, besides the cuts' own: each
+// point of a stretch indexed and snapped, each of its triangles listed, and walked again at
+// every place between stretches; each point moved onto its side and looked up among those
+// already met; each face of the result made with its corners.
+constexpr uint64_t MITRED_POINT_WORK = 4;
+constexpr uint64_t MITRED_TRIANGLE_WORK = 2;
+constexpr uint64_t MITRED_PLACE_TRIANGLE_WORK = 2;
+constexpr uint64_t MITRED_MOVED_POINT_WORK = 8;
+constexpr uint64_t MITRED_MADE_FACE_WORK = 16;
 
 }  // namespace
 
@@ -126,6 +137,8 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
     // plane cut puts it a rounding off); points on a place between stretches that near in height
     // are one.
     const double snap = CoordinateResolution(magnitude), weld = snap;
+    // Told to stop, the cut gives up: nothing half made is kept.
+    WorkMeter meter;
     std::vector<Vec4> points;
     std::vector<std::array<int32_t, 3>> triangles;
     std::vector<int32_t> stretchOf;  // of each triangle
@@ -153,7 +166,8 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
             piece = SolidSubtractAll(plain, reaching.data(), reaching.size());
             SolidDestroy(&plain);
         }
-        if (!piece) {
+        if (!piece || meter.Step(MITRED_POINT_WORK * piece->vertices->count + MITRED_TRIANGLE_WORK * piece->faces->count)) {
+            SolidDestroy(&piece);
             SolidDestroy(&cut);
             return nullptr;
         }
@@ -176,6 +190,10 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
     // the edges of either stretch along it split at the other's points, and its faces across
     // the wall kept only where the wall lies on one side of it.
     for (size_t k = 1; k + 1 < bounds.size(); k++) {
+        if (meter.Step(MITRED_PLACE_TRIANGLE_WORK * triangles.size() + points.size())) {
+            SolidDestroy(&cut);
+            return nullptr;
+        }
         const double place = bounds[k];
         std::vector<int32_t> on;
         for (size_t i = 0; i < points.size(); i++)
@@ -259,6 +277,10 @@ SolidRecord* MitredBoxSubtractAll(const SolidRecord* box, const SolidRecord* con
     }
     // Across the wall onto the sides and mitres; the points that meet at an outer edge made one.
     std::vector<int32_t> same(points.size());
+    if (meter.Step(MITRED_MOVED_POINT_WORK * points.size() + MITRED_MADE_FACE_WORK * triangles.size()) || meter.Flush()) {
+        SolidDestroy(&cut);
+        return nullptr;
+    }
     {
         std::map<std::array<double, 3>, int32_t> seen;
         for (size_t i = 0; i < points.size(); i++) {

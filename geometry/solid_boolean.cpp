@@ -186,6 +186,8 @@ struct Pool {
         }
     };
     std::unordered_map<Cell, std::vector<int32_t>, CellHash> grid;
+    // The operation's meter, when it has one: each look-up in the grid is charged to it.
+    WorkMeter* meter = nullptr;
 
     int32_t Find(int32_t i)
     {
@@ -212,6 +214,7 @@ struct Pool {
     }
     int32_t Nearby(P3 p)
     {
+        if (meter) BooleanCharge(meter, BOOLEAN_NEARBY_WORK);
         Cell c = CellOf(p);
         for (int64_t dx = -1; dx <= 1; dx++)
             for (int64_t dy = -1; dy <= 1; dy++)
@@ -234,6 +237,7 @@ struct Pool {
     }
     void Register(int32_t id)
     {
+        if (meter) BooleanCharge(meter, BOOLEAN_REGISTER_WORK);
         welded[id] = 1;
         grid[CellOf(points[id])].push_back(id);
     }
@@ -423,6 +427,7 @@ int32_t CrossingId(BooleanContext* ctx, int side, const Crossing& c)
 void AddCut(BooleanContext* ctx, int32_t faceA, int32_t faceB, int32_t p, int32_t q)
 {
     if (p == q) return;
+    BooleanCharge(&ctx->meter, BOOLEAN_CUT_WORK);
     ctx->segments[0].push_back({faceA, p, q});
     ctx->segments[1].push_back({faceB, p, q});
 }
@@ -744,6 +749,10 @@ void SplitOperand(BooleanContext* ctx, int side)
             si = sEnd;
             continue;
         }
+        // A face that is split: its triangulation started and emitted, its points gathered,
+        // ordered and put in one by one, its cuts enforced (what the walks in it find is
+        // charged by the triangulation).
+        BooleanCharge(&ctx->meter, BOOLEAN_SPLIT_FACE_WORK + BOOLEAN_SPLIT_POINT_WORK * (sEnd - si));
         P3 corners[3] = {pool.points[t[0]], pool.points[t[1]], pool.points[t[2]]};
         tri.Start(corners, t, m.normal[f]);
         // A point of an edge goes onto that edge, even as the end of a cut.
@@ -764,6 +773,7 @@ void SplitOperand(BooleanContext* ctx, int side)
             for (int32_t id : {segs[k].p, segs[k].q})
                 if (!onEdge[id]) inner.push_back({id, -1});
         for (const auto& [id, e] : points) onEdge[id] = 0;
+        BooleanCharge(&ctx->meter, BOOLEAN_SPLIT_POINT_WORK * points.size());
         for (auto* group : {&points, &inner}) {
             OrderForInsertion(pool, m.normal[f], group);
             for (const auto& [id, e] : *group) tri.Insert(pool.points[id], id, e);
@@ -783,11 +793,10 @@ void SplitOperand(BooleanContext* ctx, int side)
 
 // Nearest-hit classification of a point against one operand. Hits that graze a face or
 // fall near an edge are ambiguous: the ray is cast again in another direction.
-int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal, WorkMeter* meter = nullptr)
+int32_t ClassifyPointWalk(const BooleanContext* ctx, int side, P3 origin, P3 normal, WorkMeter* meter, uint64_t& walked)
 {
     // The nodes and faces a ray looks at, charged as it goes: a ray past a corner of thousands
     // of long thin faces (the middle of a star of holes) meets the boxes of all of them.
-    uint64_t walked = 0;
     const auto walk = [&] {
         if (meter && ++walked % 64 == 0) BooleanCharge(meter, 64);
     };
@@ -896,6 +905,16 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal,
     return FACE_OUTSIDE;
 }
 
+int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal, WorkMeter* meter = nullptr)
+{
+    uint64_t walked = 0;
+    const int32_t status = ClassifyPointWalk(ctx, side, origin, normal, meter, walked);
+    // What is left of the walk below a whole 64 is charged too, with the rays' own set-up: a
+    // small operand's rays never reach 64, and are cast again at every graze.
+    if (meter) BooleanCharge(meter, walked % 64 + BOOLEAN_RAY_WORK);
+    return status;
+}
+
 // Classifies the pieces of one operand against the other: regions bounded by the
 // intersection take the status of one piece each.
 void SolidClassifyFaces(BooleanContext* ctx, int side)
@@ -912,15 +931,16 @@ void SolidClassifyFaces(BooleanContext* ctx, int side)
             for (int32_t id : list) onCut[id] = 1;
     }
     std::unordered_set<uint64_t> otherEdges, cut;
+    // Each piece's edges are hashed, those along the cut kept in a set of their own.
     for (size_t i = 0; i < other.size(); i += 3) {
-        BooleanCharge(&ctx->meter, 1);
+        BooleanCharge(&ctx->meter, BOOLEAN_PIECE_EDGES_WORK);
         for (int e = 0; e < 3; e++) {
             int32_t u = other[i + e], v = other[i + (e + 1) % 3];
             if (onCut[u] && onCut[v]) otherEdges.insert(BooleanEdgeKey(u, v));
         }
     }
     for (size_t i = 0; i < tri.size(); i += 3) {
-        BooleanCharge(&ctx->meter, 1);
+        BooleanCharge(&ctx->meter, BOOLEAN_PIECE_EDGES_WORK);
         for (int e = 0; e < 3; e++) {
             uint64_t key = BooleanEdgeKey(tri[i + e], tri[i + (e + 1) % 3]);
             if (onCut[tri[i + e]] && onCut[tri[i + (e + 1) % 3]] && otherEdges.count(key)) cut.insert(key);
@@ -983,6 +1003,9 @@ void ContextEnterFrame(BooleanContext* ctx, BooleanExtent extent)
 BooleanContext* BooleanContextCreate(const SolidRecord* a, const SolidRecord* const* bs, size_t count)
 {
     std::unique_ptr<BooleanContext> ctx(new BooleanContext());
+    ctx->pool.meter = &ctx->meter;
+    // The context's tables made and freed, the trees built, however small the operands.
+    BooleanCharge(&ctx->meter, BOOLEAN_CONTEXT_WORK);
     MeshLoad(ctx.get(), 0, a);
     for (size_t i = 0; i < count; i++) MeshLoad(ctx.get(), 1, bs[i]);
     ContextEnterFrame(ctx.get(), BooleanExtent());

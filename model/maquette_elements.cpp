@@ -109,10 +109,11 @@ bool Visible(const ElementHeader* element) { return !element->group || element->
 // vertex and face made and moved into place, and the opening's own look-ups.
 constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
 // A wall's box besides its vertices and faces: its outline from the wall's ends and corners,
-// its colour, its place and its listing, and each of its vertices and faces made and moved
-// (about 2 us a wall of a build of 3,000 walls, the section after it apart).
-constexpr uint64_t MAQUETTE_WALL_WORK = 64;
-constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 2;
+// its colour, its place and its listing; and each of its vertices and faces made, and turned
+// and moved into place (each a pass that makes the faces' normals again): about 300 units a
+// plain wall, as long as 300 steps of the evaluator take, in a build of 3,000 walls.
+constexpr uint64_t MAQUETTE_WALL_WORK = 96;
+constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 8;
 uint64_t SolidItems(const SolidRecord* solid)
 {
     return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;

@@ -325,6 +325,12 @@ struct Build {
     // owner's deferred build. False when nobody takes it (the next rebuild walks everything).
     bool Defer(const void* element, bool joint) const;
 
+    // The work of an element made again besides its own solids: its key's bytes gathered and
+    // compared, its entry in the cache, and the record of its solids (each one's contents
+    // hashed) once made.
+    static constexpr uint64_t UNIT_WORK = 48;
+    static constexpr uint64_t UNIT_KEY_BYTES_PER_UNIT = 16;
+
     // Appends the element's solids: those of the last rebuild when its key is unchanged,
     // else those that make() appends. A junction (`joint`) never waits: it costs little,
     // and is made with whatever it joins.
@@ -373,6 +379,7 @@ struct Build {
         // Told to stop, the rest of the build keeps what the elements left alone had and
         // makes nothing: an element that must be made again goes without until the next
         // rebuild, or its owner's deferred build, makes it.
+        WorkShouldStop(UNIT_WORK + key.bytes.size() / UNIT_KEY_BYTES_PER_UNIT);
         if (g_workStops != stops) {
             Defer(element, joint);
             return;

@@ -29,7 +29,7 @@ struct Extent {
     Vec4 hi{-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0};
 };
 
-constexpr uint64_t SECTION_SOLID_VISIT_WORK = 24;
+constexpr uint64_t SECTION_SOLID_VISIT_WORK = 32;
 
 // The solid's extent in the elevation's frame, where y is the distance from the plane.
 Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)
