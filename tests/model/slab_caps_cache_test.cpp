@@ -12,6 +12,7 @@
 #include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/maquette.h"
+#include "model/maquette_rebuild.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
 #include "tests/model/model_fixture.h"
@@ -69,15 +70,19 @@ bool StopAtOnce(uint64_t) { return true; }
 // them again.
 TEST_F(SlabCapsCacheTest, OneCutServesTheSolidAndTheNetArea)
 {
-    EXPECT_GT(WorkOf(MaquetteRebuild), 0u);
+    const uint64_t cut = WorkOf(MaquetteRebuild);
+    EXPECT_GT(cut, 0u);
     EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
     static double area = 0;
     EXPECT_EQ(WorkOf([] { area = SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
     EXPECT_NEAR(area, 72, 1e-9);
 
-    // The solid is made again, of the caps kept.
+    // The solid is made again, of the caps kept: its extrusion and the slab's own record of
+    // what it made (its key gathered and compared), not the cut.
     slab->selected = 1;
-    EXPECT_EQ(WorkOf(MaquetteRebuild), ExtrusionWork(slab));
+    const uint64_t again = WorkOf(MaquetteRebuild), extrusion = ExtrusionWork(slab);
+    EXPECT_GE(again, extrusion + maquette::Build::UNIT_WORK);
+    EXPECT_LT(again - extrusion, (cut - extrusion) / 4) << again << " of " << cut;
     EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
 
     PathRecord* hole = ListItemAs<PathRecord>(slab->contours->contours, 2);
