@@ -16,6 +16,7 @@
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/maquette.h"
+#include "model/maquette_rebuild.h"
 #include "model/opening.h"
 #include "model/slab_caps_cache.h"
 #include "tests/support/coinciding_openings.h"
@@ -267,9 +268,11 @@ TEST_F(PlanArraysTest, ASlabsFillIsTheCapsOfItsSolidCutOnce)
     RegionDestroy(&slab->contours);
     slab->contours = CrossingSlits(12);
     g = PlanGeometry();
-    EXPECT_GT(WorkOf([&] { PlanElementBuild(g_document, slab, Settings(), 1, 1, &g); }), 0u);
+    const uint64_t cut = WorkOf([&] { PlanElementBuild(g_document, slab, Settings(), 1, 1, &g); });
+    EXPECT_GT(cut, 0u);
     EXPECT_FALSE(Fill(g).empty());
-    // The maquette makes its solid of the caps the plan cut: it charges that extrusion alone.
+    // The maquette makes its solid of the caps the plan cut: it charges that extrusion and the
+    // elements' own records of what they made, not the cut.
     made = SlabCapsFind(slab);
     ASSERT_NE(made, nullptr);
     const uint64_t extrusion = WorkOf([&] {
@@ -277,7 +280,9 @@ TEST_F(PlanArraysTest, ASlabsFillIsTheCapsOfItsSolidCutOnce)
         SolidDestroy(&solid);
     });
     EXPECT_GT(extrusion, 0u);
-    EXPECT_EQ(WorkOf(MaquetteRebuild), extrusion);
+    const uint64_t again = WorkOf(MaquetteRebuild);
+    EXPECT_GE(again, extrusion + maquette::Build::UNIT_WORK);
+    EXPECT_LT(again - extrusion, cut / 4) << again << " against the cut's " << cut;
 }
 
 // A slab whose build an outside source's account stopped waits for that source's deferred
