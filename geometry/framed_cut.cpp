@@ -70,9 +70,9 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 struct NotMade {};
 
-// What a boolean on the exact kernel takes, a face of its operands: it runs whole, so it is
-// charged before it. Measured on fills cut by many walls' openings (the wall benchmark's walls
-// from one point): about 200 microseconds a face, charged as twice this many units of 20 ns.
+// What a boolean on the exact kernel takes, a face of its operands, paid as it goes (Pace).
+// Measured on fills cut by many walls' openings (the wall benchmark's walls from one point):
+// about 200 microseconds a face, charged as twice this many units of 20 ns.
 constexpr uint64_t EXACT_FACE_WORK = 4800;
 
 void Charge(WorkMeter* meter, uint64_t units)
@@ -80,7 +80,6 @@ void Charge(WorkMeter* meter, uint64_t units)
     for (; units > 0; units -= std::min(units, kWorkMeterBatch))
         solid_boolean::BooleanCharge(meter, std::min(units, kWorkMeterBatch));
 }
-
 
 // An exact boolean, or the search for a mesh's crossings, runs whole inside CGAL: what it takes,
 // EXACT_FACE_WORK a face of its operands, is paid as it goes instead of before it, so that the
