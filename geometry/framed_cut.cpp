@@ -222,7 +222,9 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
 
 // a and b united into *out (a and b are spent); false when the union is no closed surface
 // one edge between two faces (operands that touch along an edge or at a point).
-bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter)
+// `looked`: both are known not to cross themselves (each looked over, or a union of such), and
+// the boolean need not look at the faces where they meet again.
+bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool looked)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces());
     if (!CGAL::do_overlap(PMP::bbox(a), PMP::bbox(b))) {
@@ -233,7 +235,7 @@ bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter)
     }
     const bool made = PMP::corefine_and_compute_union(
         a, b, *out,
-        CGAL::parameters::throw_on_self_intersection(true).visitor(PacedVisitor(&pace)).vertex_point_map(
+        CGAL::parameters::throw_on_self_intersection(!looked).visitor(PacedVisitor(&pace)).vertex_point_map(
             PacedPoints(a, &pace)),
         CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
@@ -272,14 +274,23 @@ bool FacesAlike(const Exact::Triangle_3& t, const ExactMesh& other, const Tree& 
 // a boolean that must give a surface one edge between two faces, the difference may touch
 // itself along an edge, as a hole reaching up to a face does. Its points are rounded, and
 // those that round to one are one.
-SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter)
+// `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
+// then looked over where b may reach it, and the boolean need not look at the faces again.
+SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces());
+    if (looked && !aLooked) {
+        const CGAL::Bbox_3 reach = PMP::bbox(b);
+        std::vector<ExactMesh::Face_index> near;
+        for (const ExactMesh::Face_index f : a.faces())
+            if (CGAL::do_overlap(PMP::face_bbox(f, a), reach)) near.push_back(f);
+        if (PMP::does_self_intersect(near, a, CGAL::parameters::vertex_point_map(PacedPoints(a, &pace)))) throw NotMade();
+    }
     auto aCut = a.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first;
     auto bCut = b.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first;
     PMP::corefine(a, b,
                   CGAL::parameters::edge_is_constrained_map(aCut)
-                      .throw_on_self_intersection(true)
+                      .throw_on_self_intersection(!looked)
                       .visitor(PacedVisitor(&pace))
                       .vertex_point_map(PacedPoints(a, &pace)),
                   CGAL::parameters::edge_is_constrained_map(bCut).vertex_point_map(PacedPoints(b, &pace)));
@@ -365,6 +376,8 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         // Each group's cuts on the exact kernel, placed: one prism of their outlines' union in
         // their plane where they are a wall's openings, whatever their number.
         std::vector<ExactMesh> operands;
+        // Whether each operand was looked over for crossing itself.
+        std::vector<bool> looked;
         std::vector<double> turns;
         // Cuts upright in the solid's frame (a rectangular opening's box, whichever way its wall
         // turns) that share their bottom and top are united in plan, all walls' at once: united
@@ -414,6 +427,7 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
                                 united, &mesh, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); },
                                 false);
                             operands.push_back(std::move(mesh));
+                            looked.push_back(false);
                             for (size_t k = i; k < j; k++) inPlan[upright[k].group][upright[k].index] = true;
                         } catch (const NotMade&) {
                         }
@@ -442,19 +456,32 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
                 parts.push_back(cut);
                 for (const Vec4* corner : {&cut->box.min, &cut->box.max}) extent.Add(corner->x, corner->y, corner->z);
             }
+            // Looked over for crossing itself in the frame, where its points are the doubles it
+            // was made of and its faces mostly lie in the frame's planes, then placed: placing is
+            // a turn and a move made exactly, which keeps every crossing and every touch as it
+            // was. Looked over placed, every face in a turned plane took rationals.
+            auto exact = [&](const SolidRecord* cut, ExactMesh* mesh) {
+                if (!own) {
+                    ExactMesh inFrame;
+                    ToExact(cut, &inFrame, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+                }
+                ToExact(cut, mesh, meter, place, own);
+            };
             if (parts.size() > 1 && PrismsUnite(parts.data(), parts.size(), extent.Tolerance(), meter, &united)) {
                 ExactMesh mesh;
                 try {
-                    ToExact(united, &mesh, meter, place);
+                    exact(united, &mesh);
                     parts.clear();
                     operands.push_back(std::move(mesh));
+                    looked.push_back(true);
                 } catch (const NotMade&) {
                 }
                 SolidDestroy(&united);
             }
             for (const SolidRecord* cut : parts) {
                 operands.emplace_back();
-                ToExact(cut, &operands.back(), meter, place);
+                exact(cut, &operands.back());
+                looked.push_back(true);
             }
         }
         if (operands.empty()) return SolidCopy(solid);
@@ -469,15 +496,27 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         }
         std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return turns[i] < turns[j]; });
         std::vector<ExactMesh> level;
-        for (const size_t i : order) level.push_back(std::move(operands[i]));
+        std::vector<bool> levelLooked;
+        for (const size_t i : order) {
+            level.push_back(std::move(operands[i]));
+            levelLooked.push_back(looked[i]);
+        }
         while (level.size() > 1) {
             std::vector<ExactMesh> next;
+            std::vector<bool> nextLooked;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
                 next.emplace_back();
-                if (!Unite(level[i], level[i + 1], &next.back(), meter)) throw NotMade();
+                // A union of two that do not cross themselves does not either.
+                const bool both = levelLooked[i] && levelLooked[i + 1];
+                if (!Unite(level[i], level[i + 1], &next.back(), meter, both)) throw NotMade();
+                nextLooked.push_back(both);
             }
-            if (level.size() % 2) next.push_back(std::move(level.back()));
+            if (level.size() % 2) {
+                next.push_back(std::move(level.back()));
+                nextLooked.push_back(levelLooked.back());
+            }
             level.swap(next);
+            levelLooked.swap(nextLooked);
         }
         ExactMesh whole;
         if (own) {
@@ -493,7 +532,7 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             ToExact(
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
-        SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter);
+        SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter, levelLooked.front(), own);
         if (own) FramedCutsTurnOut(made, groups[0]);
         if (SolidCutKept(made, solid, resolution, meter)) return made;
         SolidDestroy(&made);

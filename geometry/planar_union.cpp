@@ -59,7 +59,7 @@ struct CrossingMeter {
     // Crossings that bent an edge.
     uint32_t bent = 0;
     // What one crossing costs.
-    uint64_t crossingWork = PLANAR_POINT_WORK;
+    uint64_t crossingWork = PLANAR_CROSSING_WORK;
     // The crossings the edge being put in may still make, its pieces' and the edges' it bends
     // included, and whether it made more: rounding without end.
     uint64_t putLeft = UINT64_MAX;

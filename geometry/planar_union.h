@@ -64,12 +64,17 @@ struct PlanarTriangles {
 // locating it and mending the triangles around it, some log2 of the points' count steps of a
 // few units each.
 constexpr uint64_t PLANAR_POINT_WORK = 64;
+// The work of a rounded crossing of two edges: the crossing computed, put in where it lies
+// (the edge it cuts bent through it) and the triangles round it mended, where the points
+// rounded off the edges often leave the circle tests to exact arithmetic.
+constexpr uint64_t PLANAR_CROSSING_WORK = 80;
 // The work of a piece of an edge between two points of the triangulation: the walk round its
 // first point's fan for the next, sorted, and its step recorded by the pair of its points.
-constexpr uint64_t PLANAR_PIECE_WORK = 8;
+constexpr uint64_t PLANAR_PIECE_WORK = 16;
 // The work of a face's winding numbers: its three neighbours and the steps of its edges
-// looked up by their pairs of points.
-constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 4;
+// looked up by their pairs of points, faces and table scattered over the memory of a large
+// triangulation.
+constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 12;
 
 // Triangulates the edges of each kind together; crossings are added to points. Gives up
 // (false, *crowded set, the crossings made so far added to points) once the crossings pass

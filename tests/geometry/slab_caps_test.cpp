@@ -37,7 +37,9 @@ const std::vector<Family>& Families()
     static const std::vector<Family> families = {
         // k * k crossings: the work grows as the output does.
         {"crossing slits", [](int k) { return SlabFamilyCrossingSlits(k); }, 20, 4.6, 60},
-        {"a stair of squares", SlabFamilyStair, 100, 2.5, 100},
+        // Its levels' unions make crossings that the next level drops (n log n of them): from
+        // 100 to 200 squares the work grows 2.5 to 2.6 times as the caps double.
+        {"a stair of squares", SlabFamilyStair, 100, 2.7, 100},
         {"notches across the outline's edge", SlabFamilyNotches, 400, 2.5, 400},
         {"a comb-shaped hole", SlabFamilyComb, 300, 2.5, 300},
         {"slits crossed by one hole", SlabFamilySlitsCrossedByAHole, 300, 2.5, 300},
