@@ -367,11 +367,10 @@ void BM_WallHubOpenings(benchmark::State& state)
 
 }  // namespace
 
-// Windows (style 0) at 8 to 128 walls; ellipses (1) and arches (2) at 8 to 32.
+// Windows (style 0), ellipses (1) and arches (2) at 8 to 128 walls.
 BENCHMARK(BM_WallHubOpenings)
     ->ArgNames({"walls", "style"})
-    ->ArgsProduct({{8, 16, 32, 64, 128}, {0}})
-    ->ArgsProduct({{8, 16, 32}, {1, 2}})
+    ->ArgsProduct({{8, 16, 32, 64, 128}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
