@@ -375,9 +375,12 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
     try {
         // Each group's cuts on the exact kernel, placed: one prism of their outlines' union in
         // their plane where they are a wall's openings, whatever their number.
-        std::vector<ExactMesh> operands;
-        // Whether each operand was looked over for crossing itself.
-        std::vector<bool> looked;
+        // Each with whether it was looked over for crossing itself.
+        struct Operand {
+            ExactMesh mesh;
+            bool looked;
+        };
+        std::vector<Operand> operands;
         std::vector<double> turns;
         // Cuts upright in the solid's frame (a rectangular opening's box, whichever way its wall
         // turns) that share their bottom and top are united in plan, all walls' at once: united
@@ -426,8 +429,7 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
                             ToExact(
                                 united, &mesh, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); },
                                 false);
-                            operands.push_back(std::move(mesh));
-                            looked.push_back(false);
+                            operands.push_back({std::move(mesh), false});
                             for (size_t k = i; k < j; k++) inPlan[upright[k].group][upright[k].index] = true;
                         } catch (const NotMade&) {
                         }
@@ -443,11 +445,6 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         }
         for (size_t g = 0; g < count; g++) {
             const CutFrame& frame = groups[g].frame;
-            auto place = [&](const Vec4& p) {
-                if (own) return Point(p.x, p.y, p.z);
-                const std::array<FT, 2> q = Placed(frame, p.x, p.y);
-                return Point(q[0], q[1], FT(p.z) + FT(frame.dz));
-            };
             std::vector<const SolidRecord*> parts;
             BooleanExtent extent;
             for (size_t c = 0; c < groups[g].cuts.size(); c++) {
@@ -461,27 +458,27 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             // a turn and a move made exactly, which keeps every crossing and every touch as it
             // was. Looked over placed, every face in a turned plane took rationals.
             auto exact = [&](const SolidRecord* cut, ExactMesh* mesh) {
-                if (!own) {
-                    ExactMesh inFrame;
-                    ToExact(cut, &inFrame, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+                ToExact(cut, mesh, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+                if (own) return;
+                for (const ExactMesh::Vertex_index v : mesh->vertices()) {
+                    const Point p = mesh->point(v);
+                    const std::array<FT, 2> q = Placed(frame, p.x(), p.y());
+                    mesh->point(v) = Point(q[0], q[1], p.z() + FT(frame.dz));
                 }
-                ToExact(cut, mesh, meter, place, own);
             };
             if (parts.size() > 1 && PrismsUnite(parts.data(), parts.size(), extent.Tolerance(), meter, &united)) {
                 ExactMesh mesh;
                 try {
                     exact(united, &mesh);
                     parts.clear();
-                    operands.push_back(std::move(mesh));
-                    looked.push_back(true);
+                    operands.push_back({std::move(mesh), true});
                 } catch (const NotMade&) {
                 }
                 SolidDestroy(&united);
             }
             for (const SolidRecord* cut : parts) {
-                operands.emplace_back();
-                exact(cut, &operands.back());
-                looked.push_back(true);
+                operands.push_back({ExactMesh(), true});
+                exact(cut, &operands.back().mesh);
             }
         }
         if (operands.empty()) return SolidCopy(solid);
@@ -491,32 +488,21 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         std::vector<size_t> order(operands.size());
         for (size_t i = 0; i < order.size(); i++) {
             order[i] = i;
-            const CGAL::Bbox_3 box = PMP::bbox(operands[i]);
+            const CGAL::Bbox_3 box = PMP::bbox(operands[i].mesh);
             turns.push_back(std::atan2((box.ymin() + box.ymax()) / 2.0, (box.xmin() + box.xmax()) / 2.0));
         }
         std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return turns[i] < turns[j]; });
-        std::vector<ExactMesh> level;
-        std::vector<bool> levelLooked;
-        for (const size_t i : order) {
-            level.push_back(std::move(operands[i]));
-            levelLooked.push_back(looked[i]);
-        }
+        std::vector<Operand> level;
+        for (const size_t i : order) level.push_back(std::move(operands[i]));
         while (level.size() > 1) {
-            std::vector<ExactMesh> next;
-            std::vector<bool> nextLooked;
+            std::vector<Operand> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
-                next.emplace_back();
                 // A union of two that do not cross themselves does not either.
-                const bool both = levelLooked[i] && levelLooked[i + 1];
-                if (!Unite(level[i], level[i + 1], &next.back(), meter, both)) throw NotMade();
-                nextLooked.push_back(both);
+                next.push_back({ExactMesh(), level[i].looked && level[i + 1].looked});
+                if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter, next.back().looked)) throw NotMade();
             }
-            if (level.size() % 2) {
-                next.push_back(std::move(level.back()));
-                nextLooked.push_back(levelLooked.back());
-            }
+            if (level.size() % 2) next.push_back(std::move(level.back()));
             level.swap(next);
-            levelLooked.swap(nextLooked);
         }
         ExactMesh whole;
         if (own) {
@@ -532,7 +518,7 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             ToExact(
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
-        SolidRecord* made = Subtract(whole, level.front(), solid->originFlags, meter, levelLooked.front(), own);
+        SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own);
         if (own) FramedCutsTurnOut(made, groups[0]);
         if (SolidCutKept(made, solid, resolution, meter)) return made;
         SolidDestroy(&made);
