@@ -58,8 +58,9 @@ struct CrossingMeter {
     uint64_t crossingsLeft = UINT64_MAX;
     // Crossings that bent an edge.
     uint32_t bent = 0;
-    // What one crossing costs.
+    // What one crossing costs; more once the triangulation outgrows the cache.
     uint64_t crossingWork = PLANAR_CROSSING_WORK;
+    bool large = false;
     // The crossings the edge being put in may still make, its pieces' and the edges' it bends
     // included, and whether it made more: rounding without end.
     uint64_t putLeft = UINT64_MAX;
@@ -325,10 +326,11 @@ bool Classify(T& t, const StepTable& steps, WorkMeter* meter)
     for (typename T::Face_handle f : t.all_face_handles()) f->info()[0] = UNSEEN;
     std::deque<typename T::Face_handle> queue{t.infinite_face()};
     t.infinite_face()->info() = Winding{};
+    const uint64_t faceWork = PlanarWorkAt(PLANAR_FACE_CLASSIFY_WORK, t.number_of_vertices());
     while (!queue.empty()) {
         typename T::Face_handle f = queue.front();
         queue.pop_front();
-        if (meter && meter->Step(PLANAR_FACE_CLASSIFY_WORK)) return false;
+        if (meter && meter->Step(faceWork)) return false;
         for (int i = 0; i < 3; i++) {
             typename T::Face_handle g = f->neighbor(i);
             Winding w = f->info();
@@ -528,7 +530,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         }
         for (std::size_t i : order) {
             insertPoint(largeUsed[i], Point(at[i].x(), at[i].y()));
-            if (meter && meter->Step(PLANAR_POINT_WORK)) return stop();
+            if (meter && meter->Step(PlanarWorkAt(PLANAR_POINT_WORK, placed))) return stop();
         }
     }
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
@@ -590,6 +592,10 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         // times over before the count of all pairs stopped them, and the exact triangulation
         // then made them in a hundredth of the time).
         t.putLeft = put.size() + RUNAWAY_SLACK;
+        if (!t.large && t.number_of_vertices() > PLANAR_CACHED_POINTS) {
+            t.large = true;
+            t.crossingWork = PlanarWorkAt(t.crossingWork, t.number_of_vertices());
+        }
         try {
             slot.first->second = t.Put(va, vb);
             t.putLeft = UINT64_MAX;
@@ -599,7 +605,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             tooMany = !(meter && meter->stopped) && !endless;
             return false;
         }
-        if (meter && meter->Step(PLANAR_POINT_WORK)) return false;
+        if (meter && meter->Step(PlanarWorkAt(PLANAR_POINT_WORK, t.number_of_vertices()))) return false;
         // The crossings: vertices that are no point of the table (two points of the table
         // in one place are one vertex).
         tooMany = t.number_of_vertices() > placed && t.number_of_vertices() - placed > maxCrossings;
@@ -654,7 +660,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             for (std::size_t i = l.begin; i < l.end; i++) {
                 const uint32_t a = edges[l.kind][i].a;
                 insertPoint(a, Point((*points)[a].x, (*points)[a].y));
-                if (meter && meter->Step(PLANAR_POINT_WORK)) return stop();
+                if (meter && meter->Step(PlanarWorkAt(PLANAR_POINT_WORK, placed))) return stop();
             }
             for (std::size_t i = l.begin; i < l.end; i++)
                 if (!insertEdge(edges[l.kind][i])) return giveUp();
@@ -711,7 +717,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
                 pieces++;
             });
             if (!whole) return fail();
-            if (meter && meter->Step(PLANAR_PIECE_WORK * pieces)) return stop();
+            if (meter && meter->Step(PlanarWorkAt(PLANAR_PIECE_WORK * pieces, t.number_of_vertices()))) return stop();
         }
     if (!Classify(t, steps, meter)) return fail();
     out->corners.reserve(t.number_of_faces());

@@ -75,6 +75,13 @@ constexpr uint64_t PLANAR_PIECE_WORK = 16;
 // looked up by their pairs of points, faces and table scattered over the memory of a large
 // triangulation.
 constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 12;
+// A triangulation of more points than this outgrows the processor's cache: each of the works
+// above then takes half as long again, every step a miss the memory's pace sets.
+constexpr std::size_t PLANAR_CACHED_POINTS = 262144;
+inline uint64_t PlanarWorkAt(uint64_t work, std::size_t points)
+{
+    return points > PLANAR_CACHED_POINTS ? work + work / 2 : work;
+}
 
 // Triangulates the edges of each kind together; crossings are added to points. Gives up
 // (false, *crowded set, the crossings made so far added to points) once the crossings pass

@@ -190,7 +190,7 @@ constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
 // character: a primitive that makes one is charged a unit for each this many characters.
 constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
 // A new symbol besides its name's characters: its place in the state's index and list.
-constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 24;
+constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 72;
 // Reading a number from a string (a pass to narrow it and the conversion of its digits,
 // about 1 us for 300 digits and 1 ns a digit beyond) is charged this many units, and a unit
 // for each two characters of the string.
@@ -207,14 +207,28 @@ constexpr uint64_t SCRIPT_READ_WORK_PER_CHARACTER = 2;
 static_assert(SCRIPT_READ_WORK_PER_CHARACTER * 8 <= SCRIPT_OUTSIDE_WORK_PER_BYTE,
               "reading a text takes a small part of what its length allows");
 
-// Memory taken fresh from the system costs its pages (a fault, zeroing, the copy of what a
-// growing block held) beside the work that fills it: a unit for each this many bytes, charged
-// where a pool or a stack grows, whichever steps made it grow.
-constexpr uint64_t SCRIPT_FRESH_BYTES_PER_UNIT = 64;
+// Memory a record takes costs its pages (a fault, zeroing) beside the work that fills it: a
+// unit for each this many bytes.
+constexpr uint64_t SCRIPT_FRESH_BYTES_PER_UNIT = 32;
 inline uint64_t ScriptFreshMemoryWork(uint64_t bytes) { return bytes / SCRIPT_FRESH_BYTES_PER_UNIT; }
-// A collection reads every cell it finds alive, one cache miss after another along a list:
-// this many units for each cell marked, to the text whose allocations called for it.
+// A state's pool and stacks grow in large blocks the system maps afresh, every page of them a
+// fault the first time it is touched; a fault takes the system's time, which a faster
+// processor does not shorten: a unit for each this many bytes, charged where a pool or a
+// stack grows, whichever steps made it grow.
+constexpr uint64_t SCRIPT_FRESH_PAGE_BYTES_PER_UNIT = 8;
+inline uint64_t ScriptFreshPagesWork(uint64_t bytes) { return bytes / SCRIPT_FRESH_PAGE_BYTES_PER_UNIT; }
+// A collection reads every cell it finds alive, to the text whose allocations called for it.
+// A few live cells stay in the processor's cache between collections and are read at the
+// pace of a step; beyond that each cell is a miss after another along a list, at the pace
+// of the memory, which a faster processor does not shorten.
 constexpr uint64_t SCRIPT_WORK_PER_MARKED_CELL = 2;
+constexpr uint64_t SCRIPT_CACHED_MARKED_CELLS = 65536;
+constexpr uint64_t SCRIPT_WORK_PER_MISSED_CELL = 6;
+inline uint64_t ScriptMarkingWork(uint64_t marked)
+{
+    const uint64_t cached = marked < SCRIPT_CACHED_MARKED_CELLS ? marked : SCRIPT_CACHED_MARKED_CELLS;
+    return cached * SCRIPT_WORK_PER_MARKED_CELL + (marked - cached) * SCRIPT_WORK_PER_MISSED_CELL;
+}
 // Each cell handed out is swept past and filled: a unit for each this many, charged with the
 // steps that took them (a plain loop's numbers and calls included).
 constexpr uint64_t SCRIPT_CELLS_MADE_PER_UNIT = 1;

@@ -109,7 +109,7 @@ void AddSegment(ScriptState& state)
         ScriptOutOfMemory();
     }
     state.segments.push_back(ScriptPoolSegment{cells, count});
-    state.pendingWork += ScriptFreshMemoryWork(count * sizeof(ScriptCell));
+    state.pendingWork += ScriptFreshPagesWork(count * sizeof(ScriptCell));
     // The sweep has passed every older segment; it stays at the end of this one.
     state.sweepSegment = state.segments.size() - 1;
     state.sweepAt = state.sweepEnd = nullptr;

@@ -255,7 +255,7 @@ eval:
         ScriptCollect();
         // Marking reads every live cell, scattered over the pool: the text whose allocations
         // called for the collection pays for it, however much it keeps alive.
-        state.pendingWork += state.marked * SCRIPT_WORK_PER_MARKED_CELL;
+        state.pendingWork += ScriptMarkingWork(state.marked);
     }
     // Every cell handed out costs its sweep and its filling; fresh memory costs its pages,
     // whatever the steps that took it: the pool's new cells, the evaluator's deeper stack.
@@ -265,8 +265,14 @@ eval:
         state.pendingWork += units;
     }
     if (frames.capacity() > state.stackCharged) {
-        state.pendingWork += ScriptFreshMemoryWork((frames.capacity() - state.stackCharged) * sizeof(Frame));
+        // The stack grows into a whole new block, fresh, and copies the old one over.
+        state.pendingWork += ScriptFreshPagesWork((frames.capacity() + state.stackCharged) * sizeof(Frame));
         state.stackCharged = frames.capacity();
+    }
+    if (pending.capacity() > state.operandsCharged) {
+        state.pendingWork +=
+            ScriptFreshPagesWork((pending.capacity() + state.operandsCharged) * sizeof(ScriptCell*));
+        state.operandsCharged = pending.capacity();
     }
     if (state.pendingWork) {
         const uint64_t work = state.pendingWork;

@@ -101,9 +101,11 @@ struct ScriptState {
     // Work the pool and the collector did that the evaluator charges at its next step: the
     // allocator cannot charge where it stands (a charge may write a note, which takes cells).
     uint64_t pendingWork = 0;
-    // The evaluator's stack as far as its fresh memory was charged, in frames; the cells
-    // handed out as far as they were charged (cellsMade).
+    // The evaluator's stack and its pending operands as far as their fresh memory was
+    // charged, in frames and operands; the cells handed out as far as they were charged
+    // (cellsMade).
     size_t stackCharged = 0;
+    size_t operandsCharged = 0;
     uint64_t cellsCharged = 0;
 
     // The collector's roots besides the cells above and the evaluator's stack.

@@ -900,7 +900,7 @@ TEST_F(ImportedFileTest, AFilesWallsAreMadeInAsManyOfItsSharesAsItTakes)
     ScriptDocumentSourcesEnd();
     const ScriptOutsideLimits limits = g_scriptOutsideLimits;
     // One share makes a few dozen of them.
-    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 1500;
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 300;
     const int32_t base = static_cast<int32_t>(g_document->elementIds->count);
     std::string file;
     for (int i = 0; i < 300; ++i) {

@@ -812,11 +812,17 @@ TEST_F(SourceShareTest, ALoopAfterAHeavyTextRunsWholeAndTheShareThenWaits)
     const auto prepare = [] {
         StillClockAndATenthOfTheShare();
         // The turns of a counting loop that take three quarters of the share, measured on a
-        // peer of its own.
+        // peer of its own, the second time: the first pays for the pool's fresh pages.
         ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        const auto measured = [measure] {
+            uint64_t work = 0;
+            for (uint64_t w : measure->share.work) work += w;
+            return work;
+        };
         ScriptEvaluateFrom(measure, "(state (c n) (if (< n 10000) (c (+ n 1)) n)) (c 0)", 0);
-        uint64_t spent = 0;
-        for (uint64_t work : measure->share.work) spent += work;
+        const uint64_t before = measured();
+        ScriptEvaluateFrom(measure, "(state (c n) (if (< n 10000) (c (+ n 1)) n)) (c 0)", 0);
+        const uint64_t spent = measured() - before;
         ScriptSourceEnd(measure);
         s_turns = g_scriptOutsideLimits.work / 4 * 3 / spent * 10000;
     };
