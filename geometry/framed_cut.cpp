@@ -142,7 +142,13 @@ struct PacedPoints {
         map.pace->Read();
         return map.points[v];
     }
-    friend void put(const PacedPoints& map, key_type v, const Point& p) { map.points[v] = p; }
+    // Each point written pays a unit too: a corefinement splits the edges its crossings lie on,
+    // all of them before it tells the visitor of a step.
+    friend void put(const PacedPoints& map, key_type v, const Point& p)
+    {
+        map.pace->Read();
+        map.points[v] = p;
+    }
 };
 
 // A tree of a mesh's faces that reads its points through the pace: its building, on the exact
@@ -218,6 +224,20 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
     Pace pace(meter, mesh->number_of_faces());
     if (PMP::does_self_intersect(*mesh, CGAL::parameters::vertex_point_map(PacedPoints(*mesh, &pace)))) throw NotMade();
     pace.Done();
+}
+
+// Lets go of an exact mesh a point at a time, each paid: the points' constructions, shared by
+// the meshes a cut made, go as the last point holding them goes, and those of a large cut let
+// go at once held the stop seam unread for a third of a second. It goes on to the end when the
+// seam says stop, as the mesh's destruction would, and leaves the stop to the caller.
+void Release(ExactMesh& mesh, WorkMeter* meter)
+{
+    const Point origin(0, 0, 0);
+    for (const ExactMesh::Vertex_index v : mesh.vertices()) {
+        mesh.point(v) = origin;
+        meter->Step(2);
+    }
+    mesh.clear();
 }
 
 // a and b united into *out (a and b are spent); false when the union is no closed surface
@@ -500,6 +520,8 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
                 // A union of two that do not cross themselves does not either.
                 next.push_back({ExactMesh(), level[i].looked && level[i + 1].looked});
                 if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter, next.back().looked)) throw NotMade();
+                Release(level[i].mesh, meter);
+                Release(level[i + 1].mesh, meter);
             }
             if (level.size() % 2) next.push_back(std::move(level.back()));
             level.swap(next);
@@ -519,6 +541,8 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
         SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own);
+        Release(whole, meter);
+        Release(level.front().mesh, meter);
         if (own) FramedCutsTurnOut(made, groups[0]);
         if (SolidCutKept(made, solid, resolution, meter)) return made;
         SolidDestroy(&made);
