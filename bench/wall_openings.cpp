@@ -311,7 +311,7 @@ private:
 // an arch) 0.1 to 0.9 m from the joint, typed as the user's text: the user's full rebuild,
 // timed, with its work units, the
 // processor time a unit stands for, the longest stretch between two charges (Escape is read at
-// a charge), and whether the junction's fill came out cut and closed.
+// a charge), whether the junction's fill came out cut and closed, and its faces.
 void BM_WallHubOpenings(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0)), style = static_cast<int>(state.range(1));
@@ -322,6 +322,7 @@ void BM_WallHubOpenings(benchmark::State& state)
     double seconds = 0.0, longest = 0.0;
     uint64_t units = 0;
     bool cut = false, closed = false;
+    uint32_t fillFaces = 0;
     for (auto _ : state) {
         WallRound round;
         for (int k = 0; k < count; k++) {
@@ -350,6 +351,7 @@ void BM_WallHubOpenings(benchmark::State& state)
             if (s->faces->count && reach < 7.5) {
                 cut = s->shapeCode == SOLID_SHAPE_SUBTRACTION;
                 closed = Closed(s);
+                fillFaces = s->faces->count;
             }
         }
         DocumentDestroy();
@@ -363,6 +365,7 @@ void BM_WallHubOpenings(benchmark::State& state)
     state.counters["ns_per_unit"] = units ? 1e9 * seconds / static_cast<double>(units) : 0.0;
     state.counters["longest_unread_s"] = longest;
     state.counters["fill_cut_closed"] = cut && closed ? 1 : 0;
+    state.counters["fill_faces"] = fillFaces;
 }
 
 }  // namespace
