@@ -68,6 +68,15 @@ inline void PushFrame(std::vector<Frame>& frames, int32_t kind, int32_t n, size_
     fr.d = nullptr;
 }
 
+// A stack of the evaluator that grew past what was charged of it (`*charged` items of `size`
+// bytes): it grew into a whole new block, fresh, and copied the old one over.
+inline void ChargeGrowth(ScriptState& state, size_t capacity, size_t* charged, size_t size)
+{
+    if (capacity <= *charged) return;
+    state.pendingWork += ScriptFreshPagesWork((capacity + *charged) * size);
+    *charged = capacity;
+}
+
 // The most operands of a list the evaluator lends a primitive.
 constexpr size_t kLentCells = 4;
 
@@ -264,16 +273,8 @@ eval:
         state.cellsCharged += units * SCRIPT_CELLS_MADE_PER_UNIT;
         state.pendingWork += units;
     }
-    if (frames.capacity() > state.stackCharged) {
-        // The stack grows into a whole new block, fresh, and copies the old one over.
-        state.pendingWork += ScriptFreshPagesWork((frames.capacity() + state.stackCharged) * sizeof(Frame));
-        state.stackCharged = frames.capacity();
-    }
-    if (pending.capacity() > state.operandsCharged) {
-        state.pendingWork +=
-            ScriptFreshPagesWork((pending.capacity() + state.operandsCharged) * sizeof(ScriptCell*));
-        state.operandsCharged = pending.capacity();
-    }
+    ChargeGrowth(state, frames.capacity(), &state.stackCharged, sizeof(Frame));
+    ChargeGrowth(state, pending.capacity(), &state.operandsCharged, sizeof(ScriptCell*));
     if (state.pendingWork) {
         const uint64_t work = state.pendingWork;
         state.pendingWork = 0;

@@ -39,8 +39,7 @@ void MeasureThisMachine()
     const uint64_t began = ScriptThreadClock();
     ScriptEvaluateFrom(measure, loop.c_str(), 0);
     const uint64_t ns = ScriptThreadClock() - began;
-    uint64_t units = 0;
-    for (uint64_t w : measure->share.work) units += w;
+    const uint64_t units = ShareWorkSpent(measure);
     ScriptSourceEnd(measure);
     if (units && ns) s_thisMachine = static_cast<double>(ns) / static_cast<double>(units) / SCRIPT_NS_PER_UNIT;
 }
@@ -99,8 +98,7 @@ std::string SpinThenWall(ScriptState*)
     const std::string spin = "(state (spin n) (if (= n 0) 0 (spin (- n 1)))) ";
     ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
     ScriptEvaluateFrom(measure, (spin + "(spin 10000)").c_str(), 0);
-    uint64_t work = 0;
-    for (uint64_t w : measure->share.work) work += w;
+    const uint64_t work = ShareWorkSpent(measure);
     ScriptSourceEnd(measure);
     const uint64_t turns = g_scriptOutsideLimits.work / 10 * 6 / work * 10000;
     ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);

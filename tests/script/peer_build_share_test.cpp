@@ -40,8 +40,7 @@ uint64_t TextAloneWork(const std::string& text)
     g_scriptPorts.outermostEvaluation = nullptr;
     ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
     ScriptEvaluateFrom(measure, text.c_str(), 0);
-    uint64_t spent = 0;
-    for (uint64_t work : measure->share.work) spent += work;
+    const uint64_t spent = ShareWorkSpent(measure);
     ScriptSourceEnd(measure);
     MaquetteRebuild();
     return spent;

@@ -44,6 +44,14 @@
 
 namespace runaway_test {
 
+// The work a source's texts have spent over the share's window.
+inline uint64_t ShareWorkSpent(const ScriptState* source)
+{
+    uint64_t work = 0;
+    for (const uint64_t w : source->share.work) work += w;
+    return work;
+}
+
 // Far beyond what any case takes once mended, far below what a hang reaches; the
 // sanitizers' builds run several times slower, and get that much more.
 constexpr rlim_t kCpuSeconds = 20 * SCRIPT_SLOWER_BUILD;
@@ -326,8 +334,7 @@ protected:
                               : c.entry == Entry::File ? ScriptDocumentSource(SCRIPT_SOURCE_FILE)
                               : c.entry == Entry::Link ? ScriptDocumentSource(SCRIPT_SOURCE_LINK)
                                                        : nullptr;
-        if (source)
-            for (uint64_t w : source->share.work) r.work += w;
+        if (source) r.work += ShareWorkSpent(source);
         if (c.check) std::snprintf(r.failure, sizeof r.failure, "%s", c.check(source).c_str());
         std::snprintf(r.walls, sizeof r.walls, "%s", WallsNow().c_str());
         s_lines.clear();

@@ -75,11 +75,7 @@ TEST_F(SourceShareTest, LoopingPeerTextsEachRunWholeAndTheShareThenWaits)
 {
     const std::string loop = "(state (spin) (spin)) (spin)";
     const auto check = [loop](ScriptState* source) -> std::string {
-        const auto spent = [source] {
-            uint64_t work = 0;
-            for (uint64_t w : source->share.work) work += w;
-            return work;
-        };
+        const auto spent = [source] { return ShareWorkSpent(source); };
         if (ScriptSourceShareState(source) != SCRIPT_SHARE_TIME_SPENT) return "the share is not spent";
         const uint64_t wait = ScriptSourceWait(source);
         if (wait == 0 || wait > SCRIPT_SHARE_WINDOW_SECONDS * 1000000000ull) return "a wait of " + std::to_string(wait);
@@ -279,8 +275,7 @@ TEST_F(SourceShareTest, TheMaquetteATextSetsOffIsTheTexts)
         // What the text alone costs, from a peer of its own with no maquette after it.
         ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
         ScriptEvaluateFrom(measure, slab.c_str(), 0);
-        uint64_t spent = 0;
-        for (uint64_t work : measure->share.work) spent += work;
+        const uint64_t spent = ShareWorkSpent(measure);
         ScriptSourceEnd(measure);
         g_scriptOutsideLimits.work = spent + SCRIPT_POLL_UNITS;
         MaquetteRebuild();
@@ -557,8 +552,7 @@ TEST_F(SourceShareTest, ASolidAStoppedBuildDroppedIsNotCharged)
         StillSourceClock();
         ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
         ScriptEvaluateFrom(measure, text.c_str(), 0);
-        uint64_t spent = 0;
-        for (uint64_t work : measure->share.work) spent += work;
+        const uint64_t spent = ShareWorkSpent(measure);
         ScriptSourceEnd(measure);
         const SlabRecord* made = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item);
         uint64_t caps = 0;
@@ -773,11 +767,7 @@ TEST_F(SourceShareTest, AStateIsMeasuredAsItsAllocationsCallForAndTheMeasureIsCh
         ScriptDocumentSourcesEnd();
     };
     const auto check = [](ScriptState* source) -> std::string {
-        const auto spent = [](ScriptState* s) {
-            uint64_t work = 0;
-            for (uint64_t w : s->share.work) work += w;
-            return work;
-        };
+        const auto spent = ShareWorkSpent;
         if (ScriptSourceKeptBytes(source) < 800000 * 32) return "the kept cells do not count";
         const uint64_t measures = g_scriptStateMeasures;
         for (int k = 0; k < 200; ++k) Evaluate(Entry::Peer, source, "(+ 1 2)");
@@ -814,24 +804,15 @@ TEST_F(SourceShareTest, ALoopAfterAHeavyTextRunsWholeAndTheShareThenWaits)
         // The turns of a counting loop that take three quarters of the share, measured on a
         // peer of its own, the second time: the first pays for the pool's fresh pages.
         ScriptState* measure = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
-        const auto measured = [measure] {
-            uint64_t work = 0;
-            for (uint64_t w : measure->share.work) work += w;
-            return work;
-        };
         ScriptEvaluateFrom(measure, "(state (c n) (if (< n 10000) (c (+ n 1)) n)) (c 0)", 0);
-        const uint64_t before = measured();
+        const uint64_t before = ShareWorkSpent(measure);
         ScriptEvaluateFrom(measure, "(state (c n) (if (< n 10000) (c (+ n 1)) n)) (c 0)", 0);
-        const uint64_t spent = measured() - before;
+        const uint64_t spent = ShareWorkSpent(measure) - before;
         ScriptSourceEnd(measure);
         s_turns = g_scriptOutsideLimits.work / 4 * 3 / spent * 10000;
     };
     const auto check = [](ScriptState* source) -> std::string {
-        const auto spent = [source] {
-            uint64_t work = 0;
-            for (uint64_t w : source->share.work) work += w;
-            return work;
-        };
+        const auto spent = [source] { return ShareWorkSpent(source); };
         NextSourceWindow();
         s_lines.clear();
         Evaluate(Entry::Peer, source, "(state (c n) (if (< n " + std::to_string(s_turns) + ") (c (+ n 1)) n)) (c 0)");
