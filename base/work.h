@@ -62,6 +62,15 @@ struct WorkMeter {
         if (!stopped && units && WorkShouldStop(units)) stopped = true;
         return stopped;
     }
+    // Counts `units` more a batch at a time, and no further once told to stop: a large charge
+    // (a sort that runs whole, a block of fresh memory) then holds no stop back by more than a
+    // batch.
+    bool StepInBatches(uint64_t units)
+    {
+        for (; units > kWorkMeterBatch; units -= kWorkMeterBatch)
+            if (Step(kWorkMeterBatch)) return true;
+        return Step(units);
+    }
 };
 
 // While it lives, and when no other stop seam is in place, the work charged reads Escape once

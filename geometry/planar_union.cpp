@@ -479,6 +479,19 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
     // The last vertex put in, where the next point is looked for from: a vertex, not a face,
     // as putting edges in takes faces away.
     Vertex hint;
+    // The bytes of the triangulation's blocks charged so far, or taken again from the
+    // allocator: what its vertices and faces took since is charged as fresh memory with the
+    // next step, a batch at a time (a block of a large triangulation is hundreds of thousands
+    // of units).
+    uint64_t blocksCharged = PLANAR_REUSED_BLOCK_BYTES;
+    auto fresh = [&]() -> uint64_t {
+        const uint64_t bytes = t.tds().vertices().capacity() * sizeof(typename T::Vertex) +
+                               t.tds().faces().capacity() * sizeof(typename T::Face);
+        if (bytes <= blocksCharged) return 0;
+        const uint64_t units = bytes / PLANAR_FRESH_BYTES_PER_UNIT - blocksCharged / PLANAR_FRESH_BYTES_PER_UNIT;
+        blocksCharged = bytes;
+        return units;
+    };
     auto insertPoint = [&](uint32_t i, const Point& p) {
         Vertex& slot = vertex[at(i)];
         if (slot != Vertex()) return;
@@ -530,7 +543,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
         }
         for (std::size_t i : order) {
             insertPoint(largeUsed[i], Point(at[i].x(), at[i].y()));
-            if (meter && meter->Step(PlanarWorkAt(PLANAR_POINT_WORK, placed))) return stop();
+            if (meter && meter->StepInBatches(PlanarWorkAt(PLANAR_POINT_WORK, placed) + fresh())) return stop();
         }
     }
     // Each edge once, from the end that fewer edges share (the triangulation looks for it
@@ -605,7 +618,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             tooMany = !(meter && meter->stopped) && !endless;
             return false;
         }
-        if (meter && meter->Step(PlanarWorkAt(PLANAR_POINT_WORK, t.number_of_vertices()))) return false;
+        if (meter && meter->StepInBatches(PlanarWorkAt(PLANAR_POINT_WORK, t.number_of_vertices()) + fresh())) return false;
         // The crossings: vertices that are no point of the table (two points of the table
         // in one place are one vertex).
         tooMany = t.number_of_vertices() > placed && t.number_of_vertices() - placed > maxCrossings;
@@ -660,7 +673,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             for (std::size_t i = l.begin; i < l.end; i++) {
                 const uint32_t a = edges[l.kind][i].a;
                 insertPoint(a, Point((*points)[a].x, (*points)[a].y));
-                if (meter && meter->Step(PlanarWorkAt(PLANAR_POINT_WORK, placed))) return stop();
+                if (meter && meter->StepInBatches(PlanarWorkAt(PLANAR_POINT_WORK, placed) + fresh())) return stop();
             }
             for (std::size_t i = l.begin; i < l.end; i++)
                 if (!insertEdge(edges[l.kind][i])) return giveUp();

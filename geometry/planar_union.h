@@ -82,6 +82,17 @@ inline uint64_t PlanarWorkAt(uint64_t work, std::size_t points)
 {
     return points > PLANAR_CACHED_POINTS ? work + work / 2 : work;
 }
+// The blocks a large triangulation takes for its vertices and faces are memory the system
+// hands over afresh, every page a fault the first time it is touched. A fault takes the
+// system's time, which a faster processor does not shorten: 10-20 us a page on a virtual
+// machine, whose host backs the page as well, and two or three times that while other
+// processes fault at once, a large triangulation's pages then half its time. A unit for
+// each this many bytes of new blocks, charged as they come: 4,096 units a page of 4 KiB.
+constexpr uint64_t PLANAR_FRESH_BYTES_PER_UNIT = 1;
+// The first this many bytes of a triangulation's blocks come from what the allocator holds
+// freed (the triangulations of a union's levels before it, the last build's), touched
+// already: the many small triangulations of a union cost their work alone.
+constexpr uint64_t PLANAR_REUSED_BLOCK_BYTES = 8u << 20;
 
 // Triangulates the edges of each kind together; crossings are added to points. Gives up
 // (false, *crowded set, the crossings made so far added to points) once the crossings pass

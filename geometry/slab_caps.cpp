@@ -453,15 +453,7 @@ namespace {
 
 // Charges the work of a step that runs whole (a sort) before it runs, a batch at a time, so
 // that a stop comes within a batch of where it is told; true: stop, and leave it undone.
-bool ChargeAhead(WorkMeter* meter, uint64_t units)
-{
-    while (meter && units) {
-        const uint64_t batch = std::min(units, kWorkMeterBatch);
-        units -= batch;
-        if (meter->Step(batch)) return true;
-    }
-    return false;
-}
+bool ChargeAhead(WorkMeter* meter, uint64_t units) { return meter && units && meter->StepInBatches(units); }
 
 }  // namespace
 

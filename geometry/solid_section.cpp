@@ -40,7 +40,7 @@ void Charge(WorkMeter* meter, uint64_t units = 1)
 // no one charge is large and a stop is heard before the step begins.
 void ChargeAhead(WorkMeter* meter, uint64_t units)
 {
-    for (uint64_t done = 0; done < units; done += kWorkMeterBatch) Charge(meter, std::min(kWorkMeterBatch, units - done));
+    if (meter && units && meter->StepInBatches(units)) throw Stopped();
 }
 
 // The steps of a search among n items, and a sort's per item: at least one.
