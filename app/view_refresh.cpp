@@ -177,9 +177,13 @@ void EndAside(List* solids, Aside& aside, bool stopped, Made made)
     }
 }
 
+// What a run of the user's model procedure replaces. While connected, the solids a peer's texts
+// made stay: every copy has them, and a copy's own refresh taking them away would part it
+// from the others.
 bool ModelProcedureSolid(SolidRecord* s)
 {
-    return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s);
+    const bool shared = s->everyCopy && g_document && g_document->connected == 1;
+    return s->originFlags == SOLID_ORIGIN_PROCEDURE && !FromMaquetteProcedure(s) && !shared;
 }
 
 void RerunModelProcedure(List* solids, Aside* aside = nullptr)

@@ -63,19 +63,12 @@ SolidRecord* SolidCreate()
     return solid;
 }
 
-int64_t g_solidsOfThisCopy = 0;
-
-void SolidMarkCopyOwn(SolidRecord* solid)
-{
-    if (!solid || solid->copyOwn) return;
-    solid->copyOwn = 1;
-    ++g_solidsOfThisCopy;
-}
+uint64_t g_everyCopySolidsGone = 0;
 
 void SolidDestroy(SolidRecord** solid)
 {
     if (!*solid) return;
-    if ((*solid)->copyOwn) --g_solidsOfThisCopy;
+    if ((*solid)->everyCopy) ++g_everyCopySolidsGone;
     // Faces first: they point at the vertices.
     ListDestroy(&(*solid)->faces);
     ListDestroy(&(*solid)->vertices);
@@ -105,7 +98,6 @@ SolidRecord* SolidCopy(const SolidRecord* solid)
     copy->ownerId = solid->ownerId;
     copy->shapeCode = solid->shapeCode;
     copy->originFlags = solid->originFlags;
-    if (solid->copyOwn) SolidMarkCopyOwn(copy);
     std::memcpy(copy->name, solid->name, sizeof(copy->name));
     copy->name[sizeof(copy->name) - 1] = '\0';
     std::memcpy(copy->colour, solid->colour, sizeof(copy->colour));

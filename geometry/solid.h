@@ -62,15 +62,17 @@ struct SolidRecord {
     double textureScale;
     MaterialRecord* material;  // not owned
     int32_t tag;  // a number a script designates the solid by; 0 at creation
-    // Made by a text of this copy alone (the user's console or procedures): a text every copy
-    // of a shared document applies neither sees nor counts it. Set by SolidMarkCopyOwn.
-    int32_t copyOwn;
+    // Made by a text every copy of a shared document applies (a peer's): its place among the
+    // solids such texts made, counted from 1 as they were made; 0 for any other. Such a text
+    // sees these solids alone and numbers them in that order, which every copy has whatever
+    // it built, cut or ran of its own, and wherever its list holds them (a build puts the
+    // translucent last). Set when a text appends the solid; a copy of it holds 0.
+    int64_t everyCopy;
 };
 
-// Marks a solid made by a text of this copy alone; the mark follows SolidCopy.
-void SolidMarkCopyOwn(SolidRecord* solid);
-// How many solids marked so live: while none, every solid of the list is one every copy has.
-extern int64_t g_solidsOfThisCopy;
+// How many solids made by a text every copy applies (everyCopy set) were destroyed so far: who
+// keeps a list of them knows when to look at the document's again.
+extern uint64_t g_everyCopySolidsGone;
 
 // An empty white solid; null when memory runs out.
 SolidRecord* SolidCreate();

@@ -33,8 +33,8 @@ void RegisterSolidPrimitives(ScriptCell* env);
 void RegisterSolidOperationPrimitives(ScriptCell* env);
 
 // Appends a solid the text under evaluation made to the document's solid list; its number
-// there as that text sees the list (a text every copy applies counts only the solids every
-// copy has, never those the user's own texts made on this copy).
+// there as that text sees the list (a text every copy applies counts only the solids texts
+// every copy applies made, never the maquette's nor those the user's own texts made).
 int32_t ScriptSolidAppend(SolidRecord* solid);
 void RegisterInterfacePrimitives(ScriptCell* env);
 

@@ -58,25 +58,56 @@ List* Solids()
     return g_document ? g_document->solids : nullptr;
 }
 
-// Whether the text under evaluation must pass over the solids the user's own texts made on
-// this copy: a text every copy of a shared session applies does. While there are none, the
-// list is the same on every copy; alone, every text sees every solid, as it always has.
-bool SeesOnlyShared()
-{
-    return g_solidsOfThisCopy > 0 && g_document && g_document->connected == 1 && ScriptEveryCopyText();
-}
+// Whether the text under evaluation is one every copy of a shared document applies: it sees
+// and numbers only the solids such texts made, in their order. The maquette's solids (built,
+// given up, run or cut by a copy's section as that copy's user did) and those the user's own
+// texts made are each copy's own, and differ from copy to copy.
+bool SeesOnlyShared() { return ScriptEveryCopyText(); }
 
-// The solids every copy has, in order: what a text every copy applies numbers.
-std::vector<SolidRecord*> SharedSolids(const List* solids)
-{
-    std::vector<SolidRecord*> shared;
-    for (const ListNode* node = solids ? solids->head : nullptr; node; node = node->next) {
-        SolidRecord* s = static_cast<SolidRecord*>(node->item);
-        // An element's or a part's procedure builds the document's own solids, whoever runs it.
-        if (!s->copyOwn || s->originFlags != SOLID_ORIGIN_PROCEDURE) shared.push_back(s);
+bool Shared(const SolidRecord* s) { return s->everyCopy && s->originFlags == SOLID_ORIGIN_PROCEDURE; }
+
+// The solids every copy has, in the order they were made: what a text every copy applies
+// numbers. Kept from one text to the next, the solids such a text makes added as it makes
+// them, and made again from the document's list only when it may have lost one of them (one
+// was destroyed, the list is another or holds other solids first): a peer's loop that makes
+// solids in a large model neither walks the model at each solid nor sorts anything.
+class SharedSolids {
+public:
+    const std::vector<SolidRecord*>& In(const List* solids)
+    {
+        if (!Known(solids)) {
+            shared_.clear();
+            for (SolidRecord* s : ListItems<SolidRecord>(solids))
+                if (Shared(s)) shared_.push_back(s);
+            std::sort(shared_.begin(), shared_.end(),
+                      [](const SolidRecord* a, const SolidRecord* b) { return a->everyCopy < b->everyCopy; });
+            list_ = solids;
+            head_ = solids->head;
+            gone_ = g_everyCopySolidsGone;
+        }
+        return shared_;
     }
-    return shared;
-}
+    // The solid, the last such a text made, was appended to the list: its number.
+    int32_t Appended(const List* solids, SolidRecord* solid)
+    {
+        if (Known(solids) && Shared(solid)) shared_.push_back(solid);
+        return static_cast<int32_t>(In(solids).size());
+    }
+
+private:
+    bool Known(const List* solids) const
+    {
+        return solids == list_ && solids->head == head_ && g_everyCopySolidsGone == gone_ && solids->count >= shared_.size();
+    }
+    std::vector<SolidRecord*> shared_;
+    const List* list_ = nullptr;
+    const ListNode* head_ = nullptr;
+    uint64_t gone_ = 0;
+};
+SharedSolids s_shared;
+
+// The solids texts every copy applies made so far, in this process.
+int64_t s_everyCopyMade = 0;
 
 // The solid a cell names, or null. Each lookup walks the solid list from the nearest of its
 // ends and the solid found last: the numbers of a target list mostly follow one another, up
@@ -91,13 +122,8 @@ public:
         if (!solids || cell->type != SCRIPT_NUMBER) return nullptr;
         int32_t n = ScriptTruncate(cell->number);
         if (SeesOnlyShared()) {
-            if (solids != list_ || solids->count != count_ || node_) {
-                shared_ = SharedSolids(solids);
-                list_ = solids;
-                count_ = solids->count;
-                node_ = nullptr;
-            }
-            return n >= 1 && static_cast<size_t>(n) <= shared_.size() ? shared_[static_cast<size_t>(n - 1)] : nullptr;
+            const std::vector<SolidRecord*>& shared = s_shared.In(solids);
+            return n >= 1 && static_cast<size_t>(n) <= shared.size() ? shared[static_cast<size_t>(n - 1)] : nullptr;
         }
         if (n < 1 || static_cast<uint32_t>(n) > solids->count) return nullptr;
         uint32_t want = static_cast<uint32_t>(n - 1);
@@ -126,7 +152,6 @@ private:
     ListNode* node_ = nullptr;
     uint32_t at_ = 0;
     uint32_t count_ = 0;
-    std::vector<SolidRecord*> shared_;
 };
 
 // The solids a target list's elements name, in order, with repeats.
@@ -542,7 +567,6 @@ ScriptCell* Combine(ScriptCell* a, SolidRecord* (*operation)(const SolidRecord*,
         }
         if (!r) continue;
         r->originFlags = SOLID_ORIGIN_PROCEDURE;
-        if (first->copyOwn) SolidMarkCopyOwn(r);
         if (acc == first) {
             if (!changes.Empty(first)) Empty(first);
         } else {
@@ -821,10 +845,10 @@ void RegisterSolidOperationPrimitives(ScriptCell* env)
 int32_t ScriptSolidAppend(SolidRecord* solid)
 {
     List* solids = Solids();
-    if (!ScriptEveryCopyText()) SolidMarkCopyOwn(solid);
+    solid->everyCopy = SeesOnlyShared() ? ++s_everyCopyMade : 0;
     if (!solids || !ListAppend(solids, solid)) {
         SolidDestroy(&solid);
         return 0;
     }
-    return static_cast<int32_t>(SeesOnlyShared() ? SharedSolids(solids).size() : solids->count);
+    return SeesOnlyShared() ? s_shared.Appended(solids, solid) : static_cast<int32_t>(solids->count);
 }

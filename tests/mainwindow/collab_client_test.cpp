@@ -34,6 +34,8 @@
 #include "model/symbol.h"
 #include "model/wall.h"
 #include "model/settings.h"
+#include "model/selection.h"
+#include "model/elevation.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
@@ -1501,6 +1503,41 @@ TEST_F(SharedSessionTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
     EXPECT_EQ(solidsOf(SOLID_ORIGIN_ELEMENT_PROCEDURE).size(), 2u);
     EXPECT_GT(UserCounter("treeRuns"), treeRuns);
     EXPECT_FALSE(Said(lines, L"[Note 1027]")) << "the user's procedure ran under the peer's restrictions";
+    EXPECT_FALSE(Said(lines, L"[Note"));
+}
+
+// A peer's solids are the shared document's and all a peer's text numbers: the user's own
+// refresh with its model procedure leaves them, and neither the maquette this copy built nor
+// its section at the elevation its user made current reach a peer's measure or count.
+TEST_F(SharedSessionTest, APeersSolidsOutlastTheUsersRefreshAndAreAllAPeerNumbers)
+{
+    EvaluateScript(CountingModel("(\xD9\x83\xD8\xB1\xD8\xA9 1 8)").c_str(), 0);
+    const auto peer = [&](const std::string& text) { return PeerText(relay, link, text); };
+    // A wall, an elevation across it and a cube of 2 m.
+    ASSERT_TRUE(peer("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 0 10 0) (\xD9\x88\xD8\xA7\xD8\xAC\xD9\x87\xD8\xA9 0 -20 0 20 0) "
+                     "(\xD9\x85\xD9\x83\xD8\xB9\xD8\xA8 2)"));
+    DocumentSetCurrentElevation(static_cast<ElevationRecord*>(g_document->elevations->tail->item));
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    ASSERT_GE(SolidsOf(SOLID_ORIGIN_MAQUETTE).size(), 1u);
+    ASSERT_EQ(UserCounter("runs"), 1.0);
+    const auto peers = [] {
+        std::vector<const SolidRecord*> made;
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->everyCopy) made.push_back(s);
+        return made;
+    };
+    ASSERT_EQ(peers().size(), 1u) << "the user's refresh took the peer's cube away";
+    const auto lastWallEnd = [] { return static_cast<const WallRecord*>(g_document->currentFloor->walls->tail->item)->end.x; };
+    // The volume of the peer's first solid, the cube: 8.
+    ASSERT_TRUE(peer("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 10 (+ 1 (\xD8\xAD\xD8\xAC\xD9\x85 (_ 1))) 10)"));
+    EXPECT_DOUBLE_EQ(lastWallEnd(), 9.0);
+    // The number of the peer's next solid: its second.
+    ASSERT_TRUE(peer("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 20 (+ 1 (\xD9\x82\xD8\xA8\xD9\x84 (\xD9\x85\xD9\x83\xD8\xB9\xD8\xA8 1))) 20)"));
+    EXPECT_DOUBLE_EQ(lastWallEnd(), 3.0);
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    ASSERT_TRUE(RunEventsUntilSettled());
+    EXPECT_EQ(peers().size(), 2u);
     EXPECT_FALSE(Said(lines, L"[Note"));
 }
 

@@ -32,9 +32,10 @@ struct LongWork {
 };
 
 const LongWork kLongWorks[] = {
-    // One call naming one sphere of 65,536 vertices 200,000 times.
-    {"AreaOf200000Repeats", "(كرة 1 256)", kRepeat + "(مساحة (rep 199999 1 (_ 1)))"},
-    {"AreaInALoop", "(كرة 1 256)", kRepeat + "(state big (rep 999 1 (_ 1))) (state (loop) (مساحة big) (loop)) (loop)"},
+    // One call naming one sphere of 65,536 vertices 200,000 times; the text makes the sphere,
+    // which is then the one solid a peer's text numbers.
+    {"AreaOf200000Repeats", "", "(كرة 1 256) " + kRepeat + "(مساحة (rep 199999 1 (_ 1)))"},
+    {"AreaInALoop", "", "(كرة 1 256) " + kRepeat + "(state big (rep 999 1 (_ 1))) (state (loop) (مساحة big) (loop)) (loop)"},
     {"TerrainInALoop", "",
      "(state (pts n l) (if (= n 0) l (pts (- n 1) (ثنائي (_ n (* n 0.5) (% n 7)) l))))"
      "(state big (pts 60000 (_ (_ 0 0 0)))) (state (loop) (تضاريس 10 10 0.01 big) (loop)) (loop)"},

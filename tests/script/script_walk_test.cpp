@@ -204,9 +204,10 @@ TEST_F(ScriptWalkTest, ManyRepeatsOfALargeSolidFromOutsideEndWithTheAccountNoteA
         std::string wrong;
         // Enough for the list and some hundred visits of the sphere, no more: the point is
         // where the call stops, not how long it takes.
+        // The peer's own solids: the only ones its texts number.
+        Peer("(كرة 1 64) (مكعب 1)");
         g_scriptOutsideLimits.work = 4000000;
         g_scriptOutsideLimits.workPerByte = 0;
-        Run("(كرة 1 64) (مكعب 1)", 0);
         const std::vector<SolidPrint> before = Solids();
         for (const char* call : {"(إزاحة 1 0 0 many)", "(دوران 0 0 30 many)", "(تحاك 1 2 -1 many)",
                                  "(شعاعي 1 1 10 1 many)", "(مساحة many)", "(حجم many)", "(مركز many)", "(تحطيم many)"}) {
@@ -223,7 +224,7 @@ TEST_F(ScriptWalkTest, ManyRepeatsOfALargeSolidFromOutsideEndWithTheAccountNoteA
 // already emptied into its first result are whole again and nothing is appended.
 TEST_F(ScriptWalkTest, AUnionStoppedHalfWayPutsBackTheSolidsItEmptied)
 {
-    Run("(كرة 1 128) (مكعب 1) (إزاحة 0.5 0 0 (مكعب 1))", 0);
+    Peer("(كرة 1 128) (مكعب 1) (إزاحة 0.5 0 0 (مكعب 1))");
     const std::vector<SolidPrint> before = Solids();
     g_scriptOutsideLimits.work = 60000;
     g_scriptOutsideLimits.workPerByte = 0;

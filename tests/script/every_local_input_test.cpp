@@ -1,0 +1,484 @@
+// Two copies of a shared document that differ in every input a copy holds of its own apply the
+// same peer's texts and end with the same document and the same solids, element by element.
+// One copy keeps all it can at the defaults; the other, before connecting, set its variables,
+// its site date and its time step, and after connecting: its settings and time step again, its
+// user's name and a second user, its interface language, the tools' templates, a task, floor,
+// elevation (its section made after every build), camera and view of its own, a selection, the
+// user's own model procedure, its own refreshes after every text and a Run that builds what its
+// peers' texts left without 3D. Each copy is a forked child on the real entry point of a peer's
+// texts (tests/script/runaway_harness.h).
+#include "tests/script/runaway_harness.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "model/camera.h"
+#include "model/elevation.h"
+#include "model/element_id.h"
+#include "model/element_kind.h"
+#include "model/floor.h"
+#include "model/maquette.h"
+#include "model/opening.h"
+#include "model/post.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "model/task.h"
+
+namespace {
+
+using namespace runaway_test;
+
+// The primitives found here to read what a copy holds of its own, which the table of the
+// primitives refuses from a peer's text on another branch: left out of the draw until that
+// branch is merged with this one; then this list is emptied.
+const std::set<std::string> kAnsweredOnOtherBranches = {
+    "مسار",          // reads the time step, the user's origin, the site's heading, the projectile's settings
+    "ربط_مستخدم",    // answers by the copy's user name
+    "تحديث_مستخدم",  // answers by the copy's count of users
+};
+
+// What a reference names: its list and place there, or its id.
+std::string Named(const void* record)
+{
+    if (!record) return "none";
+    const DocumentState* d = g_document;
+    const std::pair<const char*, const List*> lists[] = {
+        {"floor", d->floors}, {"composite", d->composites}, {"material", d->materials}, {"group", d->groups}};
+    for (const auto& [name, list] : lists)
+        if (list && ListIndexOf(list, record) >= 0) return name + std::to_string(ListIndexOf(list, record));
+    const ElementHeader* element = static_cast<const ElementHeader*>(record);
+    return ElementFromId(element->id) == element ? std::to_string(element->id) : "elsewhere";
+}
+
+// Every element by id (kind, group, centre, each field of its kind), the journal's length, and
+// the solids a peer's text numbers, in its order: each one's counts, vertices, look and names.
+std::string DocumentNow()
+{
+    std::string out = "journal " + std::to_string(g_document->journal->count) + "\n";
+    char one[320];
+    for (int32_t id = 1, missing = 0; missing < 256; ++id) {
+        const ElementHeader* e = ElementFromId(id);
+        if (!e) {
+            ++missing;
+            continue;
+        }
+        missing = 0;
+        const ElementKindDescriptor* kind = ElementDescriptorFor(e);
+        Vec4 centre{};
+        ElementCentre(&centre, e);
+        const bool in = e->group && e->group->members && ListIndexOf(e->group->members, e) >= 0;
+        std::snprintf(one, sizeof one, "%d %s%s group '%.60s' at %.9g %.9g %.9g:", id, kind ? kind->name : "?",
+                      in ? "" : " (out)", e->group ? e->group->name : "", centre.x, centre.y, centre.z);
+        out += one;
+        for (int32_t f = 0; kind && f < kind->fieldCount; ++f) {
+            const ElementFieldDescriptor& field = kind->fields[f];
+            std::vector<char> value(field.size + 1, 0);
+            ElementFieldRead(e, &field, value.data());
+            switch (field.type) {
+            case FIELD_DOUBLE: std::snprintf(one, sizeof one, " %.9g", *reinterpret_cast<double*>(value.data())); break;
+            case FIELD_POINT: {
+                const Vec4& p = *reinterpret_cast<Vec4*>(value.data());
+                std::snprintf(one, sizeof one, " (%.9g %.9g %.9g)", p.x, p.y, p.z);
+                break;
+            }
+            case FIELD_TEXT: std::snprintf(one, sizeof one, " '%.200s'", value.data()); break;
+            case FIELD_REFERENCE:
+                std::snprintf(one, sizeof one, " ->%s", Named(*reinterpret_cast<void**>(value.data())).c_str());
+                break;
+            default: std::snprintf(one, sizeof one, " %d", *reinterpret_cast<int32_t*>(value.data())); break;
+            }
+            out += std::string(field.name) + "=" + one;
+        }
+        out += "\n";
+    }
+    std::vector<const SolidRecord*> shared;
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->everyCopy && s->originFlags == SOLID_ORIGIN_PROCEDURE) shared.push_back(s);
+    std::sort(shared.begin(), shared.end(), [](const SolidRecord* a, const SolidRecord* b) { return a->everyCopy < b->everyCopy; });
+    int32_t number = 0;
+    for (const SolidRecord* s : shared) {
+        double sum = 0;
+        for (const PointNode* p : ListItems<PointNode>(s->vertices)) sum += p->position.x + 3 * p->position.y + 7 * p->position.z;
+        std::snprintf(one, sizeof one, "solid %d: %u faces %u vertices %.9g, colour %.4g %.4g %.4g %.4g texture %d tag %d '%.60s'\n",
+                      ++number, s->faces->count, s->vertices->count, sum, s->colour[0], s->colour[1], s->colour[2],
+                      s->colour[3], s->texture, s->tag, s->name);
+        out += one;
+    }
+    return out;
+}
+
+double* Variables(uint32_t* count)
+{
+    *count = g_variables && g_variableCount > 0 ? static_cast<uint32_t>(g_variableCount) : 0;
+    return *count ? g_variables : nullptr;
+}
+
+// The copy with inputs of its own: its user's acts before connecting, which connecting clears
+// with the document, and after.
+void BeforeConnecting()
+{
+    DocumentState* d = g_document;
+    ScriptEvaluateScript("(بدول 1 5) (بدول 2 -3)", 0);
+    g_siteSun.year = 2031, g_siteSun.month = 11, g_siteSun.day = 30;
+    d->grid.w = 1;
+    TaskRecord* task = TaskCopy(d->taskTemplate);
+    ListAppend(task->group->members, task);
+    ListAppend(d->tasks, task);
+    DocumentSetCurrentTask(task);
+}
+
+// A second task in the session's document, on both copies.
+TaskRecord* SecondTask()
+{
+    TaskRecord* task = TaskCopy(g_document->taskTemplate);
+    ListAppend(task->group->members, task);
+    ListAppend(g_document->tasks, task);
+    return task;
+}
+
+void AfterConnecting(TaskRecord* task)
+{
+    DocumentState* d = g_document;
+    // Settings, the time step among them.
+    d->grid = Vec4{2, 2, 2, 1};
+    d->snapStep = Vec4{0.25, 0.25, 0.25, 1};
+    g_siteHeading = 0.7;
+    g_siteAltitude = 2500;
+    g_launchAngle = 30, g_launchSpeed = 40, g_projectileMass = 2, g_projectileDiameter = 0.3, g_flightDuration = 9;
+    g_placementLength = 3, g_placementAngle = 1, g_placementSegments = 5;
+    g_decimals = 4;
+    // The user and another one.
+    std::snprintf(d->currentUser->name, sizeof d->currentUser->name, "bob");
+    d->currentUser->origin = Vec4{5, -3, 1, 1};
+    if (UserRecord* other = UserCreate()) {
+        std::snprintf(other->name, sizeof other->name, "carol");
+        ListAppend(d->users, other);
+    }
+    g_language = 3;
+    // The tools' templates.
+    d->wallTemplate->inclination = 10;
+    d->wallTemplate->height = 7;
+    d->postTemplate->height = 9;
+    d->slabTemplate->height = 0.6;
+    d->openingTemplate->height = 1.1;
+    d->openingTemplate->apron = 0.3;
+    DocumentSetCurrentTask(task);
+    d->activeViewKind = VIEW_3D;
+    // The user's own model procedure.
+    ScriptEvaluateScript("(state (model) (مكعب 1) (مكعب 3)) (state (maquette) (هرم 2))", 0);
+}
+
+template <typename T>
+T* Last(const List* list)
+{
+    return list && list->tail ? static_cast<T*>(list->tail->item) : nullptr;
+}
+
+// After each of the peer's texts, what the copy does of its own: the first floor, the last
+// elevation (its section made after every build) and camera current, the first wall and
+// solid selected, its refreshes, and a Run that builds all its peers' texts left without 3D.
+void OwnActs()
+{
+    DocumentState* d = g_document;
+    if (d->floors->head && d->currentFloor != d->floors->head->item)
+        DocumentSetCurrentFloor(static_cast<FloorRecord*>(d->floors->head->item));
+    if (ElevationRecord* elevation = Last<ElevationRecord>(d->elevations)) DocumentSetCurrentElevation(elevation);
+    if (CameraRecord* camera = Last<CameraRecord>(d->cameras); camera && camera != d->currentCamera)
+        DocumentSetCurrentCamera(camera);
+    SelectionClear();
+    if (const ListNode* first = d->currentFloor->walls->head) static_cast<WallRecord*>(first->item)->selected = 1;
+    if (const ListNode* first = d->solids->head) static_cast<SolidRecord*>(first->item)->selected = 1;
+    RunModelProcedure();
+    MaquetteChooseGivenUp();
+    MaquetteRebuild();
+    MaquetteClipAtElevation();
+}
+
+// What the texts asked of the views: done after each text, as the application does, in an
+// evaluation of the user's own.
+int32_t s_asked = 0;
+
+void AskedAfterText()
+{
+    if (s_asked & REFRESH_MODEL_PROCEDURE) RunModelProcedure();
+    s_asked = 0;
+}
+
+// A peer's text, or (once: true) a text of no known source.
+struct Text {
+    std::string text;
+    bool once = false;
+};
+
+constexpr char kBetween = '\x1e';
+
+// The values a drawn text keeps, v0 to v5.
+constexpr int kValues = 6;
+
+// A value as every copy would write it: numbers to nine digits, whatever the copy's decimals,
+// and no more than `budget` cells of it (a list may be long or closed on itself).
+void Write(const ScriptCell* c, int* budget, std::string* out)
+{
+    if (--*budget < 0) {
+        *out += "...";
+        return;
+    }
+    char one[64];
+    switch (c->type) {
+    case SCRIPT_NUMBER: std::snprintf(one, sizeof one, "%.9g", c->number); *out += one; break;
+    case SCRIPT_BOOLEAN: *out += c->boolean ? "#t" : "#f"; break;
+    case SCRIPT_EMPTY: *out += "()"; break;
+    case SCRIPT_STRING: *out += "\"" + Narrow(c->string ? c->string : L"") + "\""; break;
+    case SCRIPT_SYMBOL: *out += Narrow(c->symbol.name ? c->symbol.name : L""); break;
+    case SCRIPT_CHARACTER: *out += "#\\" + Narrow(std::wstring(1, c->character)); break;
+    case SCRIPT_PAIR:
+        *out += "(";
+        Write(c->pair.car, budget, out);
+        *out += " . ";
+        Write(c->pair.cdr, budget, out);
+        *out += ")";
+        break;
+    default: *out += "<" + std::to_string(c->type) + ">"; break;
+    }
+}
+
+// The values the peer's last text kept.
+std::string Values(ScriptState* peer)
+{
+    ScriptState* previous = ScriptStateSelect(peer);
+    std::string out = "values";
+    for (int k = 0; k < kValues; ++k) {
+        const std::wstring name = L"v" + std::to_wstring(k);
+        ScriptCell* value = ScriptLookupVariable(ScriptIntern(name.c_str()), g_scriptGlobalEnv);
+        int budget = 400;
+        out += " ";
+        if (value) Write(value, &budget, &out);
+    }
+    ScriptStateSelect(previous);
+    return out + "\n";
+}
+
+// Runs the texts on a copy, in a forked child: the document and the values kept after each
+// text, then the console.
+std::string InCopy(bool own, const std::vector<Text>& texts)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(fds[0]);
+        const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
+        setrlimit(RLIMIT_CPU, &cpu);
+        g_services.Now = [] { return static_cast<time_t>(1700000000); };
+        g_scriptPorts.document.variables = Variables;
+        g_scriptPorts.document.siteDate = [](int32_t* y, int32_t* m, int32_t* d) {
+            *y = g_siteSun.year;
+            *m = g_siteSun.month;
+            *d = g_siteSun.day;
+        };
+        g_scriptClock = WorkClock;
+        g_services.UpdateViews = [](int32_t, int32_t what) { s_asked |= what; };
+        g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 40;
+        if (own) BeforeConnecting();
+        // Connecting saves and clears the document.
+        NewDocument();
+        g_document->connected = 1;
+        TaskRecord* task = SecondTask();
+        if (own) AfterConnecting(task);
+        ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        std::string out;
+        for (const Text& t : texts) {
+            if (t.once) ScriptEvaluateRestricted(t.text.c_str(), 0);
+            else ScriptEvaluateFrom(peer, t.text.c_str(), 0);
+            AskedAfterText();
+            if (own) OwnActs();
+            out += DocumentNow() + Values(peer) + kBetween;
+        }
+        out += Joined();
+        ScriptSourceEnd(peer);
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) _exit(3);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the copy ended abnormally: " + std::to_string(status);
+    return got;
+}
+
+std::vector<std::string> Split(const std::string& all)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = all.find(kBetween, from)) != std::string::npos; from = at + 1) parts.push_back(all.substr(from, at - from));
+    parts.push_back(all.substr(from));
+    return parts;
+}
+
+// The same texts on both copies: the same document after each text; the plain copy's documents.
+std::vector<std::string> Alike(const std::vector<Text>& texts)
+{
+    const std::vector<std::string> plain = Split(InCopy(false, texts));
+    const std::vector<std::string> other = Split(InCopy(true, texts));
+    EXPECT_EQ(plain.size(), texts.size() + 1) << plain.back();
+    EXPECT_EQ(other.size(), texts.size() + 1) << other.back();
+    for (size_t k = 0; k < texts.size() && k < plain.size() && k < other.size(); ++k)
+        if (plain[k] != other[k]) {
+            ADD_FAILURE() << "the copies part after text " << k << ": " << texts[k].text << "\nplain copy:\n"
+                          << plain[k] << "\nthe other:\n"
+                          << other[k];
+            break;
+        }
+    return plain;
+}
+
+size_t Count(const std::string& document, const char* what)
+{
+    size_t n = 0;
+    for (size_t at = document.find(what); at != std::string::npos; at = document.find(what, at + 1)) ++n;
+    return n;
+}
+
+using EveryLocalInputTest = RunawayTest;
+
+// The reported texts that measure and number solids, one of them translucent (which a build
+// puts last in the list): the same walls on both copies, at the places the peer's own solids
+// give.
+TEST_F(EveryLocalInputTest, APeersWallsFromItsSolidsStandAlikeWhateverTheCopyBuiltOrCut)
+{
+    const std::vector<Text> texts = {
+        {"(جدار 0 0 1 0 3 0 0 10 0) (واجهة 0 5 -5 5 5) (واجهة 0 -20 0 20 0) (طابق 0 3 1 1) (مصورة 0 5 0 2 0 0 1)"},
+        {"(مكعب 2) (صبغ 3 50 (_ 1))"},
+        {"(جدار 0 0 1 0 3 0 10 (+ 1 (حجم (_ 1))) 10)"},
+        {"(جدار 0 0 1 0 3 30 30 (+ 31 (قبل (مكعب 1))) 30)"},
+        {"(جدار 0 0 1 0 3 0 20 (مساحة (_ 2)) 20) (إزاحة 1 0 0 (_ 1 2)) (جدار 0 0 1 0 3 0 25 (قبل (قبل (مركز (_ 1)))) 25)"},
+    };
+    const std::vector<std::string> documents = Alike(texts);
+    ASSERT_EQ(documents.size(), texts.size() + 1);
+    const std::string& last = documents[texts.size() - 1];
+    EXPECT_EQ(Count(last, " wall group"), 5u) << last;
+    // The volume of the peer's first solid (8), the number of its second (2), the area of its
+    // unit cube (6) and the centre of its cube moved 1 along x (2).
+    for (const char* at : {"at 4.5 10 ", "at 31.5 30 ", "at 3 20 ", "at 1 25 "}) EXPECT_NE(last.find(at), std::string::npos) << at << "\n" << last;
+    EXPECT_EQ(Count(last, "solid "), 2u) << last;
+}
+
+// The primitives a peer's state binds, by name.
+std::vector<std::string> PrimitiveNames()
+{
+    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+    ScriptState* previous = ScriptStateSelect(peer);
+    std::vector<std::string> names;
+    ScriptCell* frame = g_scriptGlobalEnv->pair.car;
+    for (ScriptCell *vars = frame->pair.car, *vals = frame->pair.cdr; vars->type == SCRIPT_PAIR;
+         vars = vars->pair.cdr, vals = vals->pair.cdr)
+        if (vals->pair.car->type == SCRIPT_PRIMITIVE) names.push_back(Narrow(vars->pair.car->symbol.name));
+    ScriptStateSelect(previous);
+    ScriptSourceEnd(peer);
+    return names;
+}
+
+// A peer's texts drawn at random: every primitive in turn, with small numbers, solid numbers
+// and lists of them, points, texts and nested calls as operands; solids and elements made
+// beside them for the calls to name.
+class TextDraw {
+public:
+    explicit TextDraw(uint32_t seed) : random_(seed)
+    {
+        for (const std::string& name : PrimitiveNames())
+            if (!kAnsweredOnOtherBranches.count(name)) primitives_.push_back(name);
+        order_ = primitives_;
+        std::shuffle(order_.begin(), order_.end(), random_);
+    }
+
+    size_t PrimitiveCount() const { return primitives_.size(); }
+    // Each primitive drawn twice.
+    bool EveryPrimitiveDrawn() const { return next_ >= 2 * order_.size(); }
+
+    Text Next()
+    {
+        Text t;
+        t.once = Pick(8) == 0;
+        switch (Pick(8)) {
+        case 0: t.text = "(مكعب " + Number() + ") (هرم " + Number() + ")"; break;
+        case 1: t.text = "(جدار 0 0 1 0 3 0 " + Number() + " 4 " + Number() + ")"; break;
+        case 2: t.text = "(بلاطة 0 0 0 0 0.2 (_ 0 0 4 0 4 4 0 4))"; break;
+        case 3:
+            t.text = "(state (model) (مكعب 1) " + Call(1) + ") (تجديد)";
+            break;
+        default:
+            // Each call's value kept in the peer's state, for the copies to compare.
+            for (int k = 0; k < kValues; ++k)
+                t.text += "(state v" + std::to_string(k) + " " + Call(2, order_[next_++ % order_.size()]) + ") ";
+            break;
+        }
+        return t;
+    }
+
+private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+    std::string Number()
+    {
+        static const char* const kNumbers[] = {"0", "1", "2", "3", "4", "-1", "0.5", "2.25", "7"};
+        return kNumbers[Pick(std::size(kNumbers))];
+    }
+    std::string Call(int depth) { return Call(depth, primitives_[Pick(primitives_.size())]); }
+    // The operands in one of the shapes the primitives take: small whole numbers; a text, then
+    // numbers; numbers, then a list of solids or points; or anything.
+    std::string Call(int depth, const std::string& primitive)
+    {
+        std::string call = "(" + primitive;
+        const size_t shape = Pick(4), operands = Pick(6);
+        if (shape == 1) call += Pick(2) ? " \"bob\"" : " \"a\"";
+        for (size_t k = 0; k < operands; ++k) call += " " + (shape == 3 ? Operand(depth - 1) : std::to_string(Pick(3)));
+        if (shape == 2) call += " " + Operand(depth - 1);
+        return call + ")";
+    }
+    std::string Operand(int depth)
+    {
+        switch (Pick(12)) {
+        case 0: return "(_ 1 2 3)";
+        case 1: return "(_ " + Number() + ")";
+        case 2: return "(_ 0 0 4 0 4 4 0 4)";
+        case 3: return Pick(2) ? "\"a\"" : "\"bob\"";
+        case 4: return "(_ (_ 0 0 0) (_ 1 2 0) (_ 3 1 1))";
+        case 5:
+        case 6: return depth > 0 ? Call(depth) : Number();
+        default: return Number();
+        }
+    }
+
+    std::mt19937 random_;
+    std::vector<std::string> primitives_;
+    std::vector<std::string> order_;
+    size_t next_ = 0;
+};
+
+TEST_F(EveryLocalInputTest, RandomPeerTextsOverEveryPrimitiveLeaveTheSameDocumentAndSolids)
+{
+    const int rounds = SCRIPT_SLOWER_BUILD > 1 ? 6 : 20;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TextDraw draw(7000 + static_cast<uint32_t>(round));
+        ASSERT_GT(draw.PrimitiveCount(), 100u);
+        std::vector<Text> texts = {{"(جدار 0 0 1 0 3 0 0 10 0) (مكعب 2) (هرم 1) (بلاطة 0 0 0 0 0.2 (_ -5 -5 5 -5 5 5 -5 5)) "
+                                    "(واجهة 0 -20 0 20 0) (طابق 0 3 1 1) (مصورة 0 5 0 2 0 0 1)"}};
+        while (!draw.EveryPrimitiveDrawn()) texts.push_back(draw.Next());
+        Alike(texts);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
