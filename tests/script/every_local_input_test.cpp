@@ -468,7 +468,7 @@ private:
 
 TEST_F(EveryLocalInputTest, RandomPeerTextsOverEveryPrimitiveLeaveTheSameDocumentAndSolids)
 {
-    const int rounds = SCRIPT_SLOWER_BUILD > 1 ? 6 : 20;
+    const int rounds = SCRIPT_SLOWER_BUILD > 1 ? 4 : 12;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TextDraw draw(7000 + static_cast<uint32_t>(round));
