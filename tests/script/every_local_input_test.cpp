@@ -1,12 +1,14 @@
 // Two copies of a shared document that differ in every input a copy holds of its own apply the
-// same peer's texts and end with the same document and the same solids, element by element.
-// One copy keeps all it can at the defaults; the other, before connecting, set its variables,
-// its site date and its time step, and after connecting: its settings and time step again, its
-// user's name and a second user, its interface language, the tools' templates, a task, floor,
-// elevation (its section made after every build), camera and view of its own, a selection, the
-// user's own model procedure, its own refreshes after every text and a Run that builds what its
-// peers' texts left without 3D. Each copy is a forked child on the real entry point of a peer's
-// texts (tests/script/runaway_harness.h).
+// same peer's texts, drawn over every primitive of the language, and end with the same document,
+// the same values and the same solids, element by element. One copy keeps all it can at the
+// defaults. The other, before connecting (which saves and clears the document), set its
+// variables, its site date, its time step and a task of its own; after connecting it has
+// settings and a time step of its own, its user named and a second user, another interface
+// language, the tools' templates, another task current, the view, and after each of the peer's
+// texts another floor, elevation (its section made after every build) and camera current of
+// those the document has, a selection, its own model procedure run and a Run that builds all
+// the peer's texts left without 3D, which the plain copy never builds. Each copy is a forked
+// child on the real entry point of a peer's texts (tests/script/runaway_harness.h).
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
