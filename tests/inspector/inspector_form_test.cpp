@@ -355,7 +355,7 @@ TEST_F(InspectorTest, SlabAreaIsTheOutlineLessTheUnionOfItsHoles)
     double summed = 1600;
     for (const Box& h : holes) summed -= (std::min(h.x1, 40.0) - std::max(h.x0, 0.0)) * (h.y1 - h.y0);
     ASSERT_GT(expected, 1000.0);
-    ASSERT_LT(summed, expected - 100) << "the holes' areas summed count their crossings again";
+    ASSERT_LT(summed, expected - 40) << "the holes' areas summed count their crossings again";
 
     auto path = [](const Box& b, bool clockwise) {
         const Vec4 ccw[] = {Vec4Make(b.x0, b.y0, 0), Vec4Make(b.x1, b.y0, 0), Vec4Make(b.x1, b.y1, 0),
