@@ -165,14 +165,14 @@ double SlabGrossArea(const SlabRecord* slab)
 double SlabNetArea(const SlabRecord* slab)
 {
     // The area of the caps the solid is made of, however the holes lie (apart, nested,
-    // repeated, crossing, outside), signed as the outline runs. A slab whose caps wait for an
-    // outside source's build is not cut on the reader's time: it has the contours' formula
-    // until then.
+    // repeated, crossing, outside), signed as the outline runs; a slab whose caps wait for an
+    // outside source's build is cut for its area alone. A cut the seam stopped leaves the
+    // contours' formula.
     const PathRecord* outline = OuterContour(slab);
     if (!outline) return 0.0;
-    std::shared_ptr<const SlabCapsMade> caps = SlabCapsRead(slab);
-    if (!caps) return OnRegion(slab, [](const RegionRecord* r) { return RegionArea(r); });
-    return PathSignedArea(outline) < 0 ? -caps->area : caps->area;
+    double area = 0;
+    if (!SlabCapsArea(slab, &area)) return OnRegion(slab, [](const RegionRecord* r) { return RegionArea(r); });
+    return PathSignedArea(outline) < 0 ? -area : area;
 }
 
 double SlabGrossVolume(const SlabRecord* slab)

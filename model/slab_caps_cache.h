@@ -39,6 +39,13 @@ bool SlabCapsWait(const SlabRecord* slab);
 // does, unless the slab waits (SlabCapsWait): null then, and when the seam said stop.
 std::shared_ptr<const SlabCapsMade> SlabCapsRead(const SlabRecord* slab);
 
+// The area of the slab's caps, as its solid has them (the outline less the union of the
+// holes, never below zero): of those kept, else of those cut now as SlabCapsRead does. A slab
+// that waits (SlabCapsWait) is cut for its area alone, in proportion to the slab and charged
+// to the seam as it goes; nothing of its caps is kept (they stay its source's to cut), the
+// area is remembered with what it was cut from. False when the seam said stop.
+bool SlabCapsArea(const SlabRecord* slab, double* area);
+
 // The slab's record is freed: its caps go.
 void SlabCapsForget(const SlabRecord* slab);
 

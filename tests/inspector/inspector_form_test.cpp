@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,11 @@
 #include "model/camera.h"
 #include "model/lamp.h"
 #include "model/maquette.h"
+#include "model/maquette_rebuild.h"
+#include "model/slab.h"
+#include "model/slab_caps_cache.h"
+#include "base/work.h"
+#include "geometry/path.h"
 #include "model/symbol.h"
 #include "model/text.h"
 #include "model/composite.h"
@@ -315,6 +321,87 @@ TEST_F(InspectorTest, SlabPerimeterIsTheEdgeOfWhatIsBuilt)
         EXPECT_EQ(form.rows[9].value, expected);
     }
     g_scriptPorts.document = ScriptDocumentHooks{};
+}
+
+// A slab's Area is its net area as its solid has it: the outline less the union of its holes,
+// never below zero, whichever way the outline runs and however the holes cross and overlap;
+// also while its solids wait for the build of the outside source that made it (cut then for
+// the area alone, at the reader's charge, nothing of its caps kept for that source). A 40 m
+// slab cut by slits crossing in a grid, one slit twice, one over another by half and one past
+// the outline: every corner lies on the quarter-metre grid, so the expected area is the count
+// of the grid's cells whose middles lie in the outline and in no hole.
+TEST_F(InspectorTest, SlabAreaIsTheOutlineLessTheUnionOfItsHoles)
+{
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> holes;
+    for (int i = 0; i < 10; ++i) {
+        holes.push_back({3, 2 + 3.5 * i, 37, 2.5 + 3.5 * i});
+        holes.push_back({2.5 + 3.5 * i, 1, 3 + 3.5 * i, 39});
+    }
+    holes.push_back(holes[0]);
+    holes.push_back({3, 5.75, 37, 6.25});
+    holes.push_back({-5, 38, 45, 38.5});
+    double expected = 0;
+    for (int i = 0; i < 160; ++i) {
+        for (int j = 0; j < 160; ++j) {
+            const double x = 0.25 * i + 0.125, y = 0.25 * j + 0.125;
+            bool open = false;
+            for (const Box& h : holes) open = open || (h.x0 < x && x < h.x1 && h.y0 < y && y < h.y1);
+            if (!open) expected += 0.0625;
+        }
+    }
+    double summed = 1600;
+    for (const Box& h : holes) summed -= (std::min(h.x1, 40.0) - std::max(h.x0, 0.0)) * (h.y1 - h.y0);
+    ASSERT_GT(expected, 1000.0);
+    ASSERT_LT(summed, expected - 40) << "the holes' areas summed count their crossings again";
+
+    auto path = [](const Box& b, bool clockwise) {
+        const Vec4 ccw[] = {Vec4Make(b.x0, b.y0, 0), Vec4Make(b.x1, b.y0, 0), Vec4Make(b.x1, b.y1, 0),
+                            Vec4Make(b.x0, b.y1, 0)};
+        const Vec4 cw[] = {ccw[0], ccw[3], ccw[2], ccw[1]};
+        return PathCreateClosed(clockwise ? cw : ccw, 4);
+    };
+    const struct {
+        const char* name;
+        bool clockwise, waits;
+    } cases[] = {
+        {"built", false, false},
+        {"its outline clockwise", true, false},
+        {"waiting for its source's build", false, true},
+        {"waiting, its outline clockwise", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+        ListClear(slab->contours->contours);
+        ListAppend(slab->contours->contours, path({0, 0, 40, 40}, c.clockwise));
+        for (const Box& h : holes) ListAppend(slab->contours->contours, path(h, false));
+        slab->smooth = 1;
+        SlabLink(slab);
+        const int owner = 0;
+        if (c.waits) {
+            bool (*outer)(uint64_t) = g_workShouldStop;
+            g_workShouldStop = [](uint64_t) { return true; };
+            MaquetteRebuildOutside(&owner);
+            g_workShouldStop = outer;
+            ASSERT_TRUE(SlabCapsWait(slab));
+        }
+        Pick(slab);
+        const InspectorForm form = InspectorFill(g_document);
+        wchar_t area[64];
+        std::swprintf(area, 64, L"%.2f", expected);
+        EXPECT_EQ(form.rows[8].value, area);
+        EXPECT_NEAR(std::fabs(SlabNetArea(slab)), expected, 1e-9);
+        if (c.waits) {
+            EXPECT_EQ(SlabCapsFind(slab), nullptr) << "the caps stay the source's to cut";
+            MaquetteBuildDeferred(&owner);
+            EXPECT_FALSE(SlabCapsWait(slab));
+        }
+        SlabUnlink(slab);
+        SlabDestroy(&slab);
+    }
 }
 
 TEST_F(InspectorTest, PostLoadCarriesThePostAbove)

@@ -93,8 +93,10 @@ TEST_F(SlabCapsCacheTest, OneCutServesTheSolidAndTheNetArea)
 }
 
 // A cut the seam stops keeps nothing half made; a slab whose solids wait for the outside
-// source whose account stopped them is not cut by whoever reads its net area or perimeter
-// meanwhile (the contours' until then), and its source's deferred build cuts it.
+// source whose account stopped them keeps its caps for that source's deferred build to cut:
+// whoever reads its net area meanwhile cuts it for the area alone (the union of the holes,
+// not the contours' formula), charged, once for as long as the slab is as it was, and keeps
+// none of its caps; its perimeter is the contours' until then.
 TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCut)
 {
     bool (*outer)(uint64_t) = g_workShouldStop;
@@ -106,7 +108,13 @@ TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCu
     EXPECT_EQ(SlabCapsFind(slab), nullptr);
     ASSERT_TRUE(SlabCapsWait(slab));
     ASSERT_EQ(MaquetteDeferredCount(&owner), 1u);
-    EXPECT_EQ(WorkOf([] { SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
+    static double area = 0;
+    const auto readArea = [] { area = SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); };
+    EXPECT_GT(WorkOf(readArea), 0u);
+    EXPECT_NEAR(area, 72, 1e-9);
+    EXPECT_EQ(SlabCapsFind(slab), nullptr);
+    EXPECT_EQ(WorkOf(readArea), 0u) << "the area is remembered";
+    EXPECT_NEAR(area, 72, 1e-9);
     static double perimeter = 0;
     EXPECT_EQ(WorkOf([] {
                   perimeter = SlabPerimeter(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item));
