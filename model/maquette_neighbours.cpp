@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "base/work.h"
 #include "geometry/coordinate_resolution.h"
@@ -107,6 +110,40 @@ SolidRecord* PlainCut(const SolidRecord* box, const std::vector<FramedCuts>& gro
     return cut;
 }
 
+// Puts the solid's points in the order of their places and its faces in the order of their
+// points', each face from its least: the corefinement's order follows where its meshes lie in
+// memory, and a wall built again would otherwise come out the same in another order.
+void InPlaceOrder(SolidRecord* solid)
+{
+    std::vector<ListNode*> nodes;
+    std::vector<PointNode*> points;
+    for (ListNode* n = solid->vertices->head; n; n = n->next) nodes.push_back(n), points.push_back(static_cast<PointNode*>(n->item));
+    std::sort(points.begin(), points.end(), [](const PointNode* a, const PointNode* b) {
+        return std::make_tuple(a->position.x, a->position.y, a->position.z) < std::make_tuple(b->position.x, b->position.y, b->position.z);
+    });
+    std::unordered_map<const PointNode*, size_t> rank;
+    for (size_t k = 0; k < points.size(); k++) nodes[k]->item = points[k], rank.emplace(points[k], k);
+    std::vector<ListNode*> faceNodes;
+    std::vector<std::pair<std::array<size_t, 3>, FaceRecord*>> faces;
+    for (ListNode* n = solid->faces->head; n; n = n->next) {
+        FaceRecord* f = static_cast<FaceRecord*>(n->item);
+        faceNodes.push_back(n);
+        const auto at = [&](const PointNode* p) {
+            const auto found = rank.find(p);
+            return found == rank.end() ? SIZE_MAX : found->second;
+        };
+        std::array<size_t, 3> key{at(f->a), at(f->b), at(f->c)};
+        while (key[0] > key[1] || key[0] > key[2]) {
+            std::rotate(key.begin(), key.begin() + 1, key.end());
+            PointNode* first = f->a;
+            f->a = f->b, f->b = f->c, f->c = first;
+        }
+        faces.push_back({key, f});
+    }
+    std::stable_sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < faces.size(); k++) faceNodes[k]->item = faces[k].second;
+}
+
 }  // namespace
 
 std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall, const MaquetteAxisFrame& frame,
@@ -167,8 +204,7 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
 {
     if (!*box || reach.empty() || meter->stopped) return;
     const double resolution = CoordinateResolution(Magnitude(wall, reach));
-    // The wall's own cuts first, in its own frame, so that the whole box is cut once by all;
-    // then each neighbour's.
+    // The wall's own cuts in its own frame, then each neighbour's in its.
     std::vector<FramedCuts> groups;
     auto add = [&](const std::vector<const OpeningRecord*>& openings, double near) {
         for (const OpeningRecord* o : openings) {
@@ -192,11 +228,12 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
         groups.push_back({r.frame, {r.sides[0], r.sides[1]}, {}});
         add(r.openings, r.sides[0]);
     }
-    SolidRecord* cut = nullptr;
-    if (!meter->stopped && whole) cut = SolidSubtractFramedExact(whole, groups.data(), groups.size(), resolution, meter);
-    // Else the box its own openings were cut from, less the neighbours' cuts.
+    // The box its own openings were cut from, less the neighbours' cuts; else the whole box less
+    // all at once (a box whose own openings touch its top or floor may touch itself, which the
+    // exact cut refuses); else the general boolean.
     const std::vector<FramedCuts> theirs(groups.begin() + 1, groups.end());
-    if (!cut && !meter->stopped) cut = SolidSubtractFramedExact(*box, theirs.data(), theirs.size(), resolution, meter);
+    SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(*box, theirs.data(), theirs.size(), resolution, meter);
+    if (!cut && !meter->stopped && whole) cut = SolidSubtractFramedExact(whole, groups.data(), groups.size(), resolution, meter);
     if (!cut && !meter->stopped) cut = PlainCut(*box, theirs, resolution, meter);
     for (FramedCuts& g : groups)
         for (const SolidRecord* c : g.cuts) {
@@ -207,6 +244,17 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
         SolidDestroy(&cut);
         return;
     }
+    // The wall's bottom, and its top when level, are exact planes: a point the cut rounded within
+    // the wall's own resolution of one is put on it.
+    const double bottom = (*box)->box.min.z, top = (*box)->box.max.z;
+    const double near = 4.0 * CoordinateResolution(std::fmax(frame.length, top - bottom));
+    for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
+        if (std::fabs(v->position.z - bottom) <= near) v->position.z = bottom;
+        else if (wall->inclination == 0.0 && std::fabs(v->position.z - top) <= near) v->position.z = top;
+    }
+    InPlaceOrder(cut);
+    BoundingBoxFromPoints(&cut->box, cut->vertices);
+    SolidUpdateFaces(cut);
     SolidDestroy(box);
     *box = cut;
 }

@@ -24,10 +24,10 @@ struct MaquetteNeighbourCuts {
 // wall no neighbour's opening reaches, which is made as it always was.
 std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall, const MaquetteAxisFrame& frame,
                                                           const SolidRecord* box);
-// Takes the wall's own openings' cuts and the reaching ones out of the whole box (in the box's
-// frame, before any cut) at once, each placed exactly where its wall's frame puts it; where that
-// cannot be made, the reaching ones out of the box its own openings were cut from, by the exact
-// cut or else the general boolean, neighbour by neighbour in its frame. The box is left as it was
+// Takes the reaching openings' cuts out of the box its own openings were cut from, each placed
+// exactly where its wall's frame puts it; where that cannot be made, the wall's own and the
+// reaching ones out of the whole box (in its frame, before any cut) at once, or else the reaching
+// ones by the general boolean, neighbour by neighbour in its frame. The box is left as it was
 // when none can be made or the meter said stop.
 void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const WallRecord* wall, const MaquetteAxisFrame& frame,
                           const std::vector<MaquetteNeighbourCuts>& reach, WorkMeter* meter);
