@@ -159,17 +159,25 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
 std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
 {
     bool any = false;
+    uint64_t members = 0;
     for (const JunctionRecord* j : {wall->startJunction, wall->endJunction}) {
         if (!j || !j->walls || !j->walls->head || ElementKindOf(j->walls->head->item) != KIND_WALL) continue;
+        members += j->walls->count;
         for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) any = any || (n != wall && n->openings && n->openings->count);
     }
     if (!any) return {};
+    // Charged where a neighbour has openings: an ordinary wall costs what it always did.
+    WorkMeter meter;
+    meter.Step(members);
+    std::vector<MaquetteNeighbourCuts> reach;
     MaquetteAxisFrame frame;
     SolidRecord* box = AxisBoxOf(wall, &frame);
-    if (!box) return {};
-    MaquetteIncline(box, frame, wall->inclination);
-    std::vector<MaquetteNeighbourCuts> reach = MaquetteNeighbourReach(wall, frame, box);
-    SolidDestroy(&box);
+    if (box) {
+        MaquetteIncline(box, frame, wall->inclination);
+        reach = MaquetteNeighbourReach(wall, frame, box, &meter);
+        SolidDestroy(&box);
+    }
+    meter.Flush();
     return reach;
 }
 

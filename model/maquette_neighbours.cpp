@@ -24,6 +24,11 @@ namespace {
 
 // The work of a neighbour's opening's cut besides its points and faces.
 constexpr uint64_t MAQUETTE_NEIGHBOUR_CUT_WORK = 256;
+// The work of looking at a member of a joint, of making a neighbour's frame (a box, besides its
+// points and faces) and of placing one of its openings against the wall.
+constexpr uint64_t MAQUETTE_NEIGHBOUR_MEMBER_WORK = 4;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_FRAME_WORK = 96;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_OPENING_WORK = 64;
 
 using Plan = std::vector<std::array<double, 2>>;
 
@@ -147,7 +152,7 @@ void InPlaceOrder(SolidRecord* solid)
 }  // namespace
 
 std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall, const MaquetteAxisFrame& frame,
-                                                          const SolidRecord* box)
+                                                          const SolidRecord* box, WorkMeter* meter)
 {
     std::vector<MaquetteNeighbourCuts> reach;
     if (!box || !box->vertices) return reach;
@@ -161,6 +166,7 @@ std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall
         const bool ownAtStart = wall->startJunction == j;
         const Vec4& own = ownAtStart ? wall->start : wall->end;
         for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) {
+            meter->Step(MAQUETTE_NEIGHBOUR_MEMBER_WORK);
             if (n == wall || !Shown(n) || !n->openings || !n->openings->count) continue;
             const bool atStart = n->startJunction == j;
             if (!atStart && n->endJunction != j) continue;
@@ -168,6 +174,7 @@ std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall
             const double t = n->composite ? CompositeThickness(n->composite) : 0.0;
             SolidRecord* nbox = MaquetteAxisBox(n->start, n->end, n->corners, t, n->justification, n->height, &nf);
             if (!nbox) continue;
+            meter->Step(MAQUETTE_NEIGHBOUR_FRAME_WORK + nbox->vertices->count + nbox->faces->count);
             SolidDestroy(&nbox);
             const double nx = n->end.x - n->start.x, ny = n->end.y - n->start.y, nh = std::hypot(nx, ny);
             const Vec4& theirs = atStart ? n->start : n->end;
@@ -181,6 +188,7 @@ std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall
                                     {}};
             const double resolution = CoordinateResolution(Magnitude(wall, {r}));
             for (const OpeningRecord* o : ListItems<const OpeningRecord>(n->openings)) {
+                meter->Step(MAQUETTE_NEIGHBOUR_OPENING_WORK);
                 if (!Shown(o) || o->style < 0 || o->style > 2 || o->endOffset - o->startOffset <= EPSILON) continue;
                 const double low = o->apron + r.frame.dz, high = o->apron + o->height + r.frame.dz;
                 if (std::fmin(high, box->box.max.z) - std::fmax(low, box->box.min.z) <= resolution) continue;

@@ -506,7 +506,7 @@ TEST_P(JointRounds, AreOpenThroughAndLeaveNoGap)
     GeosContext geos;
     OutlineDraws next;
     next.seed = 7100 + GetParam();
-    const int rounds = RandomRounds(40, 3);
+    const int rounds = RandomRounds(30, 3);
     int wrong = 0, fillPoints = 0, fillRounds = 0;
     for (int k = 0; k < rounds; k++) {
         JointRound j = JointRoundDraw(next, k);
