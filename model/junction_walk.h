@@ -231,13 +231,19 @@ void PairIn(const T* prev, T* w, const JunctionRecord* j, const PairCut& c)
     }
 }
 
-// The point the pair adds to the joint's outline, if any.
+// The point the pair adds to the joint's outline, if any. Beside a branch, a straight pair adds
+// the corner on the side it spans whichever way its members run: where the first starts at the
+// joint that is its own left corner. Without it a member the branch mitres on its other side (a
+// wall drawn in two pieces, the branch from their joint) left a triangle of its outline in no
+// solid. Two walls alone fill nothing between them.
 template <typename Traits, typename T>
 bool PairPoint(const T* prev, const T* w, const JunctionRecord* j, const PairCut& c, Vec4* out)
 {
     if (c.ang == PI) {
-        if (!Traits::Eligible(prev) || AtStart(prev, j) || !Traits::Eligible(w)) return false;
-        *out = RawRight<Traits>(w, j);
+        if (!Traits::Eligible(prev) || !Traits::Eligible(w)) return false;
+        if (!AtStart(prev, j)) *out = RawRight<Traits>(w, j);
+        else if (j->walls->count > 2) *out = RawLeft<Traits>(prev, j);
+        else return false;
         return true;
     }
     if (c.meet) *out = c.p;

@@ -19,6 +19,7 @@
 #include "model/junction.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "model/maquette_neighbours.h"
 #include "model/maquette_rebuild.h"
 #include "model/material.h"
 #include "model/model_ports.h"
@@ -153,6 +154,33 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
     if (!SelectedOrSunlit(box, element, sunHours, alpha)) SetMaterialColour(box, material, alpha);
 }
 
+// The openings of the wall's neighbours at its joints that reach into its box; looked for only
+// where a neighbour has openings, so that a wall no opening of theirs can reach costs nothing more.
+std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
+{
+    bool any = false;
+    uint64_t members = 0;
+    for (const JunctionRecord* j : {wall->startJunction, wall->endJunction}) {
+        if (!j || !j->walls || !j->walls->head || ElementKindOf(j->walls->head->item) != KIND_WALL) continue;
+        members += j->walls->count;
+        for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) any = any || (n != wall && n->openings && n->openings->count);
+    }
+    if (!any) return {};
+    // Charged where a neighbour has openings: an ordinary wall costs what it always did.
+    WorkMeter meter;
+    meter.Step(members);
+    std::vector<MaquetteNeighbourCuts> reach;
+    MaquetteAxisFrame frame;
+    SolidRecord* box = AxisBoxOf(wall, &frame);
+    if (box) {
+        MaquetteIncline(box, frame, wall->inclination);
+        reach = MaquetteNeighbourReach(wall, frame, box, &meter);
+        SolidDestroy(&box);
+    }
+    meter.Flush();
+    return reach;
+}
+
 // A wall's key, with its visible openings'; false when an opening runs a procedure,
 // whose solids no key can tell, unless the build runs none: then the key tells the
 // wall's own solids. The openings' procedures are described to the build on the way.
@@ -226,6 +254,7 @@ void Build::Walls(FloorRecord* floor)
 bool Build::Wall(WallRecord* wall)
 {
     if (!Visible(wall)) return false;
+    const std::vector<MaquetteNeighbourCuts> reach = NeighbourReach(wall);
     auto make = [&] {
         MaquetteAxisFrame frame;
         SolidRecord* box = AxisBoxOf(wall, &frame);
@@ -237,7 +266,16 @@ bool Build::Wall(WallRecord* wall)
             return;
         }
         MaquetteIncline(box, frame, wall->inclination);
+        // Neighbours' openings reaching in: the whole box is cut by all at once.
+        SolidRecord* whole = reach.empty() ? nullptr : SolidCopy(box);
         Openings(wall, &box, frame);
+        if (box && !reach.empty()) {
+            const uint64_t stopsBefore = g_workStops;
+            WorkMeter meter;
+            MaquetteNeighbourCut(&box, whole, wall, frame, reach, &meter);
+            if (meter.Flush() || g_workStops != stopsBefore) SolidDestroy(&box);
+        }
+        SolidDestroy(&whole);
         if (!box) return;
         ColourAxisBox(box, wall, WallSunHours);
         Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
@@ -257,10 +295,16 @@ bool Build::Wall(WallRecord* wall)
             }
             if (g_workStops == stops) Made(wall);
         }
-    } else if (WallKey(*this, wall, &key)) {
-        Unit(wall, key, make);
     } else {
-        Remake(wall, key, make);
+        const bool plain = WallKey(*this, wall, &key);
+        for (const MaquetteNeighbourCuts& r : reach) {
+            key << r.wall << r.frame.ux << r.frame.uy << r.frame.along << r.frame.dx << r.frame.dy << r.frame.dz
+                << r.sides[0] << r.sides[1];
+            for (const OpeningRecord* o : r.openings)
+                key << o << o->style << o->startOffset << o->endOffset << o->apron << o->height;
+        }
+        if (plain) Unit(wall, key, make);
+        else Remake(wall, key, make);
     }
     return true;
 }
