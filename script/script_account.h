@@ -175,6 +175,14 @@ constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
 // A view refresh redraws the views besides running the model procedure, whose steps and
 // solids are charged as they are taken; the drawing is charged as about a millisecond.
 constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
+// A note a text from outside writes is held until the outermost text ends and then said
+// once, with how many times it came (script_runner.h): a note said before costs finding it
+// again; a new one, besides, the console's line that will show it, about 15 us of the
+// window's time (bench/gui/shared_session.cpp), and a unit for each SCRIPT_CHARACTERS_PER_UNIT
+// characters of its detail. Priced by what every copy holds alike, never by the note's text
+// in this copy's language.
+constexpr uint64_t SCRIPT_WORK_PER_NOTE_AGAIN = 4;
+constexpr uint64_t SCRIPT_WORK_PER_CONSOLE_LINE = 1000;
 
 // A string or a symbol's name of `characters` characters: its buffer (with the terminator
 // and the allocator's header) is charged before it is made, and copying it as work. What
@@ -246,3 +254,13 @@ inline bool ScriptWork(uint64_t units) { return ScriptCharge(units, 0); }
 // Charges the solid to the open account before it is appended to the document; false
 // when it does not fit, and the caller destroys it instead.
 bool ScriptChargeSolid(const SolidRecord* solid);
+// Charges a record a primitive appends to the document's lists (a quadric's node, a user)
+// before it is made: `bytes` of it, its allocator's header and its link in the list, kept
+// (they count against the text's limit and its source's share like an element's), and as
+// work `work` for what the record stands for, SCRIPT_WORK_PER_RECORD for making and
+// linking it, and its memory by its bytes. Memory kept is fresh, every page of it faulted
+// for it alone: a quadric's 512 bytes took 5-6.6 us on the loaded 2-core machines, a unit a
+// byte (CopiesAlikeTest's figures). False when it does not fit, and the record is not made.
+constexpr uint64_t SCRIPT_WORK_PER_RECORD = 8;
+constexpr uint64_t SCRIPT_KEPT_RECORD_BYTES_PER_UNIT = 1;
+bool ScriptChargeRecord(uint64_t bytes, uint64_t work = 0);

@@ -208,7 +208,7 @@ ScriptCell* PrimAddUser(ScriptCell* a)
         !name[0])
         return g_scriptFalse;
     // A user is a record of the document, charged as a change of it is.
-    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE, sizeof(UserRecord))) return g_scriptFalse;
+    if (!ScriptChargeRecord(sizeof(UserRecord), SCRIPT_WORK_PER_CHANGE)) return g_scriptFalse;
     if (UserFind(name)) return g_scriptFalse;
     UserRecord* user = UserCreate();
     if (!user) return g_scriptFalse;

@@ -386,10 +386,11 @@ ScriptCell* PrimTerrain(ScriptCell* a)
     return Appended(s);
 }
 
+// The node stays in the document's list until the document goes: charged as a record kept.
 ScriptCell* PrimQuadric(ScriptCell*)
 {
-    CsgNode* node = g_document && g_document->csgTrees ? CsgNodeCreate() : nullptr;
-    if (node) ListAppend(g_document->csgTrees, node);
+    CsgNode* node = g_document && g_document->csgTrees && ScriptChargeRecord(sizeof(CsgNode)) ? CsgNodeCreate() : nullptr;
+    if (node && !ListAppend(g_document->csgTrees, node)) CsgNodeDestroy(&node);
     return ScriptMakeNumber(0);
 }
 

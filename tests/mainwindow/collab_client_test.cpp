@@ -1672,6 +1672,42 @@ TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
     }
 }
 
+// A peer's call refused in a loop until its share of steps ends: the window's console says
+// its note once, with how many times it came, then the note of steps, in English and Arabic.
+TEST_F(ScreenshotCollabConnected, APeersRefusedCallInALoopIsSaidOnceInEnglishAndArabic)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 20;
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = AppendConsoleLine;
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        g_language = language;
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        ConnectForPicture(d, relay, language);
+        const size_t before = d->GetPromptPage()->GetTranscript().length();
+        // (state (h k) (أمر 1) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)
+        relay.SendToAll(CollabCommandFrame("(state (h k) (\xD8\xA3\xD9\x85\xD8\xB1 1) (g (- k 1))) "
+                                           "(state (g k) (if (= k 0) 0 (h k))) (g 100000000)"));
+        const wxString steps = MessageText(1200);
+        ASSERT_TRUE(RunEventsUntil([&] { return d->GetPromptPage()->GetTranscript().Contains(steps); }, kBound));
+        EXPECT_TRUE(RunEventsUntilSettled());
+        const wxString said = d->GetPromptPage()->GetTranscript().Mid(before);
+        const wxString refused = MessageText(1201) + wxString::FromUTF8("\xD8\xA3\xD9\x85\xD8\xB1 \xC3\x97");
+        EXPECT_TRUE(said.StartsWith(refused)) << said;
+        EXPECT_EQ(said.Freq('\n'), 2) << said;
+        EXPECT_TRUE(said.EndsWith(steps + "\n")) << said;
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_note_once_arabic" : "collab_note_once_english").empty());
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
+    g_scriptConsoleSink = sink;
+}
+
 // The user's change waiting behind the session's texts, as the prompt line says it in
 // English and Arabic.
 TEST_F(ScreenshotCollabConnected, TheUsersChangeThatWaitsInEnglishAndArabic)

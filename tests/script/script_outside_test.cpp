@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "model/symbol.h"
 #include "geometry/solid.h"
 #include "script/script_account.h"
+#include "script/script_state.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
@@ -271,7 +273,7 @@ TEST_F(ScriptOutsideTest, LinksAndFilesUndoOnlyWhatTheirTextDid)
         SCOPED_TRACE(source ? source->source : 0);
         const std::wstring undo = Refused(L"إلغاء");
         EXPECT_EQ(FromEither(source, "(إلغاء) (إلغاء) (إلغاء) (إلغاء) (إلغاء) (إعادة)"),
-                  undo + L"|" + undo + L"|" + undo + L"|" + undo + L"|" + undo + L"|" + Refused(L"إعادة"));
+                  undo + L" ×5|" + Refused(L"إعادة"));
         EXPECT_EQ(floor->walls->count, walls);
         EXPECT_EQ(g_document->journal->count, journal);
         // Its own step it undoes and redoes as often as it likes, and no step before it.
@@ -567,12 +569,15 @@ TEST_F(ScriptOutsideTest, FlatTextOfTenThousandWallsBuildsEveryWall)
 // pool never grows far past the budget, and the process goes on.
 TEST_F(ScriptOutsideTest, OutsideTextsStopAtTheirCellBudget)
 {
+    // The note is said once the text has ended: the pool is watched at each poll of the clock
+    // while the text runs, up to the note.
     s_poolAtNote = 0;
-    g_scriptConsoleSink = [](const wchar_t* line) {
-        s_lines.push_back(line);
-        s_poolAtNote = ScriptPoolCells();
+    g_scriptClock = [] {
+        if (g_scriptState && g_scriptState->home) s_poolAtNote = std::max(s_poolAtNote, ScriptPoolCells());
+        return ScriptThreadClock();
     };
     EXPECT_EQ(Outside("(state (grow l) (grow (ثنائي l l))) (grow 1)"), L"[Note 1021] Out of memory!");
+    g_scriptClock = ScriptThreadClock;
     EXPECT_GT(s_poolAtNote, SCRIPT_OUTSIDE_CELL_LIMIT / 2);
     EXPECT_LE(s_poolAtNote, SCRIPT_OUTSIDE_CELL_LIMIT + SCRIPT_OUTSIDE_CELL_LIMIT / 8);
     EXPECT_EQ(User("(+ 1 2)"), L"3.00");
