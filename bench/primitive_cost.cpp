@@ -168,9 +168,10 @@ void PrimitiveCost(benchmark::State& state)
             // Arabic names take two bytes a letter: padded by their letters.
             const std::wstring wide = Utf8ToWide(r.name.c_str());
             const int pad = 26 - static_cast<int>(wide.size());
-            std::printf("%s%*s %9ld %12llu %9.3f %8.1f %7.2f%s%s%ls\n", r.name.c_str(), pad > 0 ? pad : 0, "",
+            std::printf("%s%*s %9ld %12llu %9.3f %8.1f %7.2f%s%s%s\n", r.name.c_str(), pad > 0 ? pad : 0, "",
                         r.turns, static_cast<unsigned long long>(r.units), r.seconds, ns, ratio,
-                        flagged ? "  <-- outside 0.5-1.5" : "", r.note.empty() ? "" : "  note: ", r.note.c_str());
+                        flagged ? "  <-- outside 0.5-1.5" : "", r.note.empty() ? "" : "  last note: ",
+                        Utf8FromWide(r.note).c_str());
         }
         std::printf("(a unit stands for %llu ns; %d entries outside 0.5-1.5 times the loop's)\n\n",
                     static_cast<unsigned long long>(SCRIPT_NS_PER_UNIT), outside);
