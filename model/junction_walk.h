@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/work_prices.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/segment.h"
@@ -518,9 +519,6 @@ void Recut(JunctionRecord* j)
     Reset<Traits>(j);
     Cut<Traits>(j);
 }
-
-// What a join through the index costs: a few pairs cut and a few steps down its trees.
-constexpr uint64_t ATTACH_INDEXED_WORK = 16;
 
 // A member joining an indexed junction: its place found in the index, the pairs it ends
 // and begins cut, its neighbours and the closing pair cut again, and nothing else. False

@@ -10,6 +10,7 @@
 
 #include "base/services.h"
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/solid_primitives.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -106,15 +107,6 @@ namespace {
 
 bool Visible(const ElementHeader* element) { return !element->group || element->group->visible == 1; }
 
-// The work of an opening's solids besides their booleans, which charge their own: each
-// vertex and face made and moved into place, and the opening's own look-ups.
-constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
-// A wall's box besides its vertices and faces: its outline from the wall's ends and corners,
-// its colour, its place and its listing; and each of its vertices and faces made, and turned
-// and moved into place (each a pass that makes the faces' normals again): about 300 units a
-// plain wall, as long as 300 steps of the evaluator take, in a build of 3,000 walls.
-constexpr uint64_t MAQUETTE_WALL_WORK = 96;
-constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 8;
 uint64_t SolidItems(const SolidRecord* solid)
 {
     return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;

@@ -26,7 +26,8 @@
 
 // The shell owns the switch; defined weakly here so that the kernel links on its own.
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_core {
 
 ScriptCell* Arg(ScriptCell* args, int index)
 {
@@ -443,7 +444,6 @@ void MenuCommand(int32_t id)
 
 ScriptCell* PrimCommand(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"أمر")) return g_scriptFalse;
     // A command (an export, a view) works on the model as it stands so far.
     ScriptModelWorkNow();
     ScriptCell* id = Arg(a, 0);
@@ -471,18 +471,15 @@ ScriptCell* SetStep(ScriptCell* a, void (*hook)(double, double, double))
 // The snap step and the grid are the user's settings, not a text from outside's to change.
 ScriptCell* PrimSnap(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"وثب")) return g_scriptFalse;
     return SetStep(a, g_scriptPorts.document.setSnapStep);
 }
 ScriptCell* PrimGrid(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"شبكة")) return g_scriptFalse;
     return SetStep(a, g_scriptPorts.document.setGridStep);
 }
 
 ScriptCell* PrimExhaustive(ScriptCell*)
 {
-    if (ScriptRefuseRestricted(L"شمول")) return g_scriptFalse;
     ScriptModelWorkNow();
     MenuCommand(57);
     return g_scriptTrue;
@@ -525,11 +522,11 @@ ScriptCell* PrimDate(ScriptCell*)
 
 ScriptCell* PrimPlaceholder(ScriptCell*) { return g_scriptTrue; }
 
-}  // namespace
+}  // namespace script_core
 
 ScriptCell* ScriptPrimitiveApply(ScriptCell*) { return g_scriptEmptyList; }
 
-ScriptCell* ScriptArg(ScriptCell* operands, int32_t index) { return Arg(operands, index); }
+ScriptCell* ScriptArg(ScriptCell* operands, int32_t index) { return script_core::Arg(operands, index); }
 
 int32_t ScriptTruncate(double v)
 {
@@ -597,93 +594,3 @@ int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size)
     return 1;
 }
 
-void ScriptDefinePrimitive(ScriptCell* env, const wchar_t* name, ScriptPrimitiveFn function)
-{
-    ScriptCell* symbol = ScriptIntern(name);
-    ScriptDefineVariable(symbol, ScriptMakePrimitive(function), env);
-}
-
-void RegisterPrimitives(ScriptCell* env)
-{
-    static const struct {
-        const wchar_t* name;
-        ScriptPrimitiveFn function;
-    } kPrimitives[] = {
-        {L"منعدم؟", PrimIsNull},
-        {L"منطقي؟", PrimIsBoolean},
-        {L"رمز؟", PrimIsSymbol},
-        {L"عدد؟", PrimIsNumber},
-        {L"حرف؟", PrimIsCharacter},
-        {L"نص؟", PrimIsString},
-        {L"ثنائي؟", PrimIsPair},
-        {L"دالة؟", PrimIsProcedure},
-        {L"حرف->عدد", PrimCharToNumber},
-        {L"عدد->حرف", PrimNumberToChar},
-        {L"جملة->عدد", PrimStringToNumber},
-        {L"عدد->جملة", PrimNumberToString},
-        {L"رمز->جملة", PrimSymbolToString},
-        {L"جملة->رمز", PrimStringToSymbol},
-        {L"+", PrimAdd},
-        {L"*", PrimMultiply},
-        {L"-", PrimSubtract},
-        {L"/", PrimDivide},
-        {L"%", PrimRemainder},
-        {L"=", PrimEqual},
-        {L"<", PrimLess},
-        {L">", PrimGreater},
-        {L"<=", PrimLessEqual},
-        {L">=", PrimGreaterEqual},
-        {L"_", PrimList},
-        {L"ثنائي", PrimCons},
-        {L"ضم", PrimAppend},
-        {L"قبل", PrimFirst},
-        {L"فضل", PrimRest},
-        {L"غير-قبل!", PrimSetFirst},
-        {L"غير-فضل!", PrimSetRest},
-        {L"عكس", PrimReverse},
-        {L"زيح", PrimRotate},
-        {L"رتبة", PrimElementAt},
-        {L"عدل؟", PrimEquivalent},
-        {L"تطبيق", ScriptPrimitiveApply},
-        {L"عشوائي", PrimRandom},
-        {L"صحيح", PrimFloor},
-        {L"جيب", PrimSin},
-        {L"جتا", PrimCos},
-        {L"ظل", PrimTan},
-        {L"قجي", PrimAsin},
-        {L"قجت", PrimAcos},
-        {L"قظل", PrimAtan},
-        {L"جتر", PrimSqrt},
-        {L"بدول", PrimVariable},
-        {L"أمر", PrimCommand},
-        {L"تجديد", PrimRefresh},
-        {L"وثب", PrimSnap},
-        {L"شبكة", PrimGrid},
-        {L"شمول", PrimExhaustive},
-        {L"إعادة", PrimRedo},
-        {L"إلغاء", PrimUndo},
-        {L"آن", PrimDate},
-        {L"مجسم", PrimPlaceholder},
-        {L"model", PrimPlaceholder},
-        {L"maquette", PrimPlaceholder},
-        {L"maqueta", PrimPlaceholder},
-        {L"ملاءمة", PrimPlaceholder},
-    };
-    // Those that only read their operands, and so may run on a list the evaluator lends.
-    static const ScriptPrimitiveFn kBorrowers[] = {
-        PrimIsNull, PrimIsBoolean, PrimIsSymbol, PrimIsNumber, PrimIsCharacter, PrimIsString, PrimIsPair,
-        PrimIsProcedure, PrimCharToNumber, PrimNumberToChar, PrimStringToNumber, PrimNumberToString,
-        PrimSymbolToString, PrimStringToSymbol, PrimAdd, PrimMultiply, PrimSubtract, PrimDivide, PrimRemainder,
-        PrimEqual, PrimLess, PrimGreater, PrimLessEqual, PrimGreaterEqual, PrimCons, PrimAppend, PrimFirst,
-        PrimRest, PrimReverse, PrimElementAt, PrimEquivalent, PrimFloor, PrimSin, PrimCos, PrimTan, PrimAsin,
-        PrimAcos, PrimAtan, PrimSqrt,
-    };
-    for (const auto& p : kPrimitives) {
-        const bool borrows = std::find(std::begin(kBorrowers), std::end(kBorrowers), p.function) != std::end(kBorrowers);
-        ScriptDefineVariable(ScriptIntern(p.name), ScriptMakePrimitive(p.function, borrows), env);
-    }
-    RegisterModelPrimitives(env);
-    RegisterSolidPrimitives(env);
-    RegisterSolidOperationPrimitives(env);
-    RegisterInterfacePrimitives(env);
-}

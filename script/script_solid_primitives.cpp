@@ -30,7 +30,8 @@ int32_t ScriptCountsFit(std::initializer_list<double> counts, double multiplied)
     return 0;
 }
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_solids {
 
 // A count the builders take unsigned: a negative one is none rather than billions.
 uint32_t Count(double v) { return static_cast<uint32_t>(std::max(0, ScriptTruncate(v))); }
@@ -394,16 +395,5 @@ ScriptCell* PrimQuadric(ScriptCell*)
     return ScriptMakeNumber(0);
 }
 
-}  // namespace
+}  // namespace script_solids
 
-void RegisterSolidPrimitives(ScriptCell* env)
-{
-    static const ScriptPrimitiveEntry kPrimitives[] = {
-        {L"مكعب", PrimCube},       {L"متوج", PrimBox},          {L"مخروط", PrimCone},     {L"حنيرة", PrimPointedArch},
-        {L"أسطوانة", PrimCylinder}, {L"ثماني", PrimOctahedron},  {L"منشور", PrimPrism},    {L"كرة", PrimSphere},
-        {L"هرم", PrimTetrahedron},  {L"طارة", PrimTorus},        {L"أنبوب", PrimTube},     {L"قبو", PrimVault},
-        {L"قبة", PrimDome},         {L"سهم", PrimArrow},         {L"باثق", PrimExtrusion}, {L"ملتف", PrimRevolution},
-        {L"متسق", PrimLoft},        {L"صدفة", PrimShell},        {L"تضاريس", PrimTerrain}, {L"تربيعي", PrimQuadric},
-    };
-    ScriptDefinePrimitives(env, kPrimitives);
-}
