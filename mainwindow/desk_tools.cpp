@@ -90,7 +90,8 @@ void qoDesk::OnZoomCommand(wxCommandEvent& event)
 
 void qoDesk::OnOptimal(wxCommandEvent&)
 {
-    if (!g_document) return;
+    // Refused while shared before the run's mode and current result are touched.
+    if (!g_document || ToolRefusedWhileShared(TOOL_OPTIMAL)) return;
     // From another page there is nothing to optimise: running in the mode the last
     // Optimal left would rearrange what the user is not looking at. Its results page
     // shows what that mode produced, so a run from there breeds the same kind again.

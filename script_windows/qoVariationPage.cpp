@@ -6,6 +6,7 @@
 #include "base/view_bits.h"
 #include "model/messages.h"
 #include "model/selection.h"
+#include "model/shared_session.h"
 #include "script/script_editing.h"
 #include "tools/journal.h"
 #include "widgets/texts.h"
@@ -98,6 +99,10 @@ void qoVariationPage::OnSliderScroll(wxScrollEvent& event)
         event.Skip();
         return;
     }
+    if (RefusedWhileShared(k)) {
+        event.Skip();
+        return;
+    }
     const double value = sliders[k]->GetValue() / 100.0;
     // Written without a text event: the slider has set the value already.
     accepted[k] = wxString(VariableText(value));
@@ -111,6 +116,7 @@ void qoVariationPage::OnValueText(wxCommandEvent& event)
     const int k = event.GetId() - ID_FIRST_ROW;
     if (k < 0 || k >= g_variableCount || k >= static_cast<int>(entries.size())) return;
     double value = 0.0;
+    if (RefusedWhileShared(k)) return;
     if (!VariableTextRead(entries[k]->GetValue().ToStdWstring(), &value)) {
         // A typo keeps the variable: the entry gets back its last good text.
         entries[k]->ChangeValue(accepted[k]);
@@ -120,6 +126,18 @@ void qoVariationPage::OnValueText(wxCommandEvent& event)
     accepted[k] = entries[k]->GetValue();
     sliders[k]->SetValue(VariableSliderPosition(value));
     SetVariable(k, value);
+}
+
+bool qoVariationPage::RefusedWhileShared(int k)
+{
+    if (!SharedChangeRefused()) return false;
+    // The row shows the variable as it stays.
+    const double value = g_variables ? g_variables[k] : 0.0;
+    accepted[k] = wxString(VariableText(value));
+    entries[k]->ChangeValue(accepted[k]);
+    entries[k]->SetInsertionPointEnd();
+    sliders[k]->SetValue(VariableSliderPosition(value));
+    return true;
 }
 
 void qoVariationPage::SetVariable(int k, double value)

@@ -229,7 +229,6 @@ TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
         {"(وثب 9 9 9)", L"وثب"},
         {"(شبكة 9 9 9)", L"شبكة"},
         {"(إسم_مستخدم \"admin\")", L"إسم_مستخدم"},
-        {"(بدول 1 42)", L"بدول"},
     };
     const Vec4 snap = g_document->snapStep;
     const Vec4 grid = g_document->grid;
@@ -247,6 +246,19 @@ TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
         EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
         EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, variable);
     }
+    // The project's variables: a text every copy applies (a peer's, one of no known source)
+    // sets them as the user's own text does, and every copy holds the same; a link or an
+    // imported file reads them only.
+    for (ScriptState* source : EverySource(peer)) {
+        SCOPED_TRACE(source ? source->source : 0);
+        const bool everyCopy = !source || source == peer;
+        g_variables[0] = variable;
+        EXPECT_EQ(FromEither(source, "(بدول 1 42)"), everyCopy ? L"" : Refused(L"بدول"));
+        EXPECT_EQ(g_variables[0], everyCopy ? 42.0 : variable);
+        EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
+        EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, g_variables[0]);
+    }
+    g_variables[0] = variable;
     ScriptSourceEnd(peer);
     // The user's own console sets each of them.
     EXPECT_EQ(User("(وثب 2 2 2) (شبكة 3 3 3) (إسم_مستخدم \"admin\") (بدول 1 42)"), L"True|True|True|42.00");
