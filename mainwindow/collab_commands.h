@@ -19,9 +19,9 @@ enum CollabLinkEnd : int32_t {
 constexpr int32_t COLLAB_SWITCHED_COUNT = 5;
 extern const int32_t g_collabSwitchedCommands[COLLAB_SWITCHED_COUNT];
 
-// Whether command `id` may run in this state: a document command that would replace,
-// merge into or divert the shared document is refused while connected, however it was
-// issued (menu, toolbar tool or key); Disconnection only while connected.
+// Whether command `id` may run in this state: a document command that would replace or
+// divert the shared document is refused while connected, however it was issued (menu,
+// toolbar tool or key); Disconnection only while connected.
 bool CollabCommandAllowed(int32_t id, int32_t connected);
 
 // The prompt-line message when the link ends by itself (CollabLinkEnd): before the

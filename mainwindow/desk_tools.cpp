@@ -21,6 +21,7 @@
 #include "script/script_runner.h"
 #include "tools/placement.h"
 #include "tools/tool_dispatcher.h"
+#include "tools/tool_shared_uses.h"
 #include "views/plan_paint.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/prompts.h"

@@ -17,11 +17,13 @@
 #include "base/random.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/shared_session.h"
 #include "model/text.h"
 #include "script/script_primitive_args.h"
 #include "script/script_eval.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
+#include "script/script_shared_runs.h"
 #include "script/script_walk.h"
 
 // The shell owns the switch; defined weakly here so that the kernel links on its own.
@@ -506,6 +508,12 @@ ScriptCell* PrimUndo(ScriptCell*)
     if (g_scriptPorts.document.undo) g_scriptPorts.document.undo();
     return g_scriptTrue;
 }
+
+// The date a text every copy applies reads without a document is the one a shared session
+// starts from.
+static_assert(SCRIPT_SHARED_DATE[0] == SHARED_SESSION_DATE[0] && SCRIPT_SHARED_DATE[1] == SHARED_SESSION_DATE[1] &&
+                  SCRIPT_SHARED_DATE[2] == SHARED_SESSION_DATE[2],
+              "one shared date");
 
 ScriptCell* PrimDate(ScriptCell*)
 {

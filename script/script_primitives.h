@@ -6,7 +6,6 @@
 
 #include "base/list.h"
 #include "base/services.h"
-#include "model/shared_session.h"
 #include "script/script_cell.h"
 #include "script/script_ports.h"
 
@@ -44,7 +43,6 @@ ScriptCell* ScriptPrimitiveApply(ScriptCell* arguments);
 
 // The message the remainder by zero writes: "Division by zero!"
 constexpr int32_t SCRIPT_DIVISION_NOTE = 1236;
-// A date no copy's clock gives (year, month, day): what a text every copy applies reads
-// without a document, and the site's date of the document a shared session starts with
-// (each copy's today could be another day).
-constexpr int32_t SCRIPT_SHARED_DATE[3] = {SHARED_SESSION_DATE[0], SHARED_SESSION_DATE[1], SHARED_SESSION_DATE[2]};
+// The date a text every copy of a shared document applies reads (year, month, day): no
+// copy's site date or clock, which are each copy's own.
+constexpr int32_t SCRIPT_SHARED_DATE[3] = {2000, 1, 1};

@@ -1,4 +1,5 @@
 #include "script/script_runner.h"
+#include "script/script_shared_runs.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -900,6 +901,9 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
 
 void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
 {
+    // A link's text (or a file's) the user runs while the document is shared changes nothing
+    // of it, as the user's own runs; a peer's is the session's own.
+    const UserRunWhileConnected refused(sandbox && sandbox->source != SCRIPT_SOURCE_PEER && SharedChangeWouldPart());
     EvaluateFrom(sandbox, text, print, nullptr);
 }
 

@@ -31,11 +31,6 @@ constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
 // change of the document while connected (the tools' refusal of a field edit says the same).
 constexpr int32_t SCRIPT_CHANGE_WHILE_CONNECTED = 33;
 
-// Whether the document changes of the user's run under way are refused now: a procedure of
-// the user's, or a text the user runs, while the document is shared (each says
-// SCRIPT_CHANGE_WHILE_CONNECTED and changes nothing).
-bool ScriptUserChangesRefused();
-
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);
 // The progress primitive's gauge: shown while the text that set it runs, and emptied when
 // the outermost text ends, a peer's as the user's.

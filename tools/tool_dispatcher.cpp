@@ -1,4 +1,5 @@
 #include "tools/tool_dispatcher.h"
+#include "tools/tool_shared_uses.h"
 
 #include "model/document.h"
 #include "model/gl_draw.h"

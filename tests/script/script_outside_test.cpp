@@ -21,6 +21,7 @@
 #include "model/legend.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "model/symbol.h"
 #include "geometry/solid.h"
 #include "script/script_account.h"
@@ -217,6 +218,34 @@ TEST_F(ScriptOutsideTest, NothingAnOutsideTextDefinesRunsLaterWithTheUsersRights
 // What a text from outside may not touch, from every source: the settings the user makes
 // (the snap step, the grid, the script variables) and the user's name, which the next
 // connection announces and the web queries send. Reading a variable stays allowed.
+// While the document is shared, a text the user runs (the project's script by Run, a
+// browser topic) changes nothing of the document and says so, and its other work goes on;
+// the session's texts change it.
+TEST_F(ScriptOutsideTest, WhileSharedTheUsersRunsChangeNothingOfTheDocument)
+{
+    DocumentInstallScriptHooks();
+    g_document->connected = 1;
+    const uint32_t walls = floor->walls->count, journal = g_document->journal->count;
+    const double variable = g_variables[0];
+    const std::string run = WallCall() + " (بدول 1 9) (+ 1 2)";
+    fake.prompts.clear();
+    EXPECT_TRUE(Contains(User(run), L"3.00"));
+    EXPECT_EQ(floor->walls->count, walls);
+    EXPECT_EQ(g_document->journal->count, journal);
+    EXPECT_EQ(g_variables[0], variable);
+    int refusals = 0;
+    for (const auto& p : fake.prompts) refusals += p.message == SCRIPT_CHANGE_WHILE_CONNECTED;
+    EXPECT_EQ(refusals, 2);
+    {
+        const SessionTextApplied session;
+        User(run);
+    }
+    EXPECT_EQ(floor->walls->count, walls + 1);
+    EXPECT_EQ(g_variables[0], 9.0);
+    g_document->connected = 0;
+    g_variables[0] = variable;
+}
+
 TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
 {
     DocumentInstallScriptHooks();

@@ -23,6 +23,7 @@
 #include "tools/rotate_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/style_tools.h"
+#include "tools/tool_shared_uses.h"
 
 namespace {
 
