@@ -18,6 +18,19 @@ constexpr int32_t SCROLL_STEP = 10;
 constexpr int32_t VARIABLE_VIEWS = 0x4207;
 constexpr int32_t MSG_VARIABLE = 867;
 
+// While the document is shared the variables change through the session alone: says so,
+// puts the row back to variable k as it stays and returns true.
+bool RefusedWhileShared(int k, wxTextCtrl* entry, wxSlider* slider, wxString* accepted)
+{
+    if (!SharedChangeRefused()) return false;
+    const double value = g_variables && k < g_variableCount ? g_variables[k] : 0.0;
+    *accepted = wxString(VariableText(value));
+    entry->ChangeValue(*accepted);
+    entry->SetInsertionPointEnd();
+    slider->SetValue(VariableSliderPosition(value));
+    return true;
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(qoVariationPage, wxScrolledWindow)
@@ -99,7 +112,7 @@ void qoVariationPage::OnSliderScroll(wxScrollEvent& event)
         event.Skip();
         return;
     }
-    if (RefusedWhileShared(k)) {
+    if (RefusedWhileShared(k, entries[k], sliders[k], &accepted[k])) {
         event.Skip();
         return;
     }
@@ -116,7 +129,7 @@ void qoVariationPage::OnValueText(wxCommandEvent& event)
     const int k = event.GetId() - ID_FIRST_ROW;
     if (k < 0 || k >= g_variableCount || k >= static_cast<int>(entries.size())) return;
     double value = 0.0;
-    if (RefusedWhileShared(k)) return;
+    if (RefusedWhileShared(k, entries[k], sliders[k], &accepted[k])) return;
     if (!VariableTextRead(entries[k]->GetValue().ToStdWstring(), &value)) {
         // A typo keeps the variable: the entry gets back its last good text.
         entries[k]->ChangeValue(accepted[k]);
@@ -126,18 +139,6 @@ void qoVariationPage::OnValueText(wxCommandEvent& event)
     accepted[k] = entries[k]->GetValue();
     sliders[k]->SetValue(VariableSliderPosition(value));
     SetVariable(k, value);
-}
-
-bool qoVariationPage::RefusedWhileShared(int k)
-{
-    if (!SharedChangeRefused()) return false;
-    // The row shows the variable as it stays.
-    const double value = g_variables ? g_variables[k] : 0.0;
-    accepted[k] = wxString(VariableText(value));
-    entries[k]->ChangeValue(accepted[k]);
-    entries[k]->SetInsertionPointEnd();
-    sliders[k]->SetValue(VariableSliderPosition(value));
-    return true;
 }
 
 void qoVariationPage::SetVariable(int k, double value)

@@ -30,9 +30,6 @@ public:
 
 private:
     void LayOutRows();
-    // While the document is shared the variables change through the session alone: says
-    // so, puts row k back to the variable and returns true.
-    bool RefusedWhileShared(int k);
     // Sets variable k and the selected parts' value, and asks for one model update.
     void SetVariable(int k, double value);
     void RunModelUpdate();
