@@ -17,11 +17,13 @@
 #include "base/random.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/shared_session.h"
 #include "model/text.h"
 #include "script/script_primitive_args.h"
 #include "script/script_eval.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
+#include "script/script_shared_runs.h"
 #include "script/script_walk.h"
 
 // The shell owns the switch; defined weakly here so that the kernel links on its own.
@@ -415,18 +417,22 @@ ScriptCell* PrimAtan(ScriptCell* a)
 ScriptCell* PrimVariable(ScriptCell* a)
 {
     ScriptCell* k = Arg(a, 0);
-    // A text every copy applies reads every variable at its default: the user's settings are
-    // this copy's alone.
-    if (!IsNumber(k) || (ScriptEveryCopyText() && !IsNumber(Arg(a, 1)))) return ScriptMakeNumber(1.0);
+    if (!IsNumber(k)) return ScriptMakeNumber(1.0);
     uint32_t count = 0;
     double* values = g_scriptPorts.document.variables ? g_scriptPorts.document.variables(&count) : nullptr;
     if (!values || count == 0) return ScriptMakeNumber(1.0);
     uint32_t index = static_cast<uint32_t>(Truncate(k->number)) - 1u;
     if (index > count - 1) index = count - 1;
     ScriptCell* v = Arg(a, 1);
-    // The variables are the user's settings of the model (the variables page): a text
-    // from outside reads them only.
-    if (IsNumber(v) && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
+    // The variables are the project's, saved with it. While the document is shared only the
+    // session's texts change them, so that every copy holds the same: a peer's text reads
+    // and sets them as the user's own text does alone; a link or an imported file reads
+    // them only, and the user's own runs while connected change nothing.
+    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
+    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptUserChangesRefused()) {
+        ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, "");
+        return ScriptMakeNumber(values[index]);
+    }
     if (IsNumber(v)) {
         values[index] = v->number;
         if (g_scriptPorts.document.showVariables) g_scriptPorts.document.showVariables();
@@ -500,14 +506,20 @@ ScriptCell* PrimUndo(ScriptCell*)
     return g_scriptTrue;
 }
 
+// The date a text every copy applies reads without a document is the one a shared session
+// starts from.
+static_assert(SCRIPT_SHARED_DATE[0] == SHARED_SESSION_DATE[0] && SCRIPT_SHARED_DATE[1] == SHARED_SESSION_DATE[1] &&
+                  SCRIPT_SHARED_DATE[2] == SHARED_SESSION_DATE[2],
+              "one shared date");
+
 ScriptCell* PrimDate(ScriptCell*)
 {
     int32_t year = SCRIPT_SHARED_DATE[0], month = SCRIPT_SHARED_DATE[1], day = SCRIPT_SHARED_DATE[2];
-    if (ScriptEveryCopyText()) {
-        // Each copy's site date and clock are its own.
-    } else if (g_scriptPorts.document.siteDate) {
+    // The site's date is the project's: while the document is shared only the session
+    // changes it. Without a document, a text every copy applies reads no copy's clock.
+    if (g_scriptPorts.document.siteDate) {
         g_scriptPorts.document.siteDate(&year, &month, &day);
-    } else {
+    } else if (!ScriptEveryCopyText()) {
         time_t now = ClockNow();
         struct tm t = {};
         gmtime_r(&now, &t);

@@ -1,4 +1,5 @@
 #include "script/script_runner.h"
+#include "script/script_shared_runs.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include "model/curve.h"
 #include "model/maquette.h"
 #include "model/messages.h"
+#include "model/shared_session.h"
 #include "model/model_ports.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
@@ -632,11 +634,16 @@ int32_t RefusedStep(int32_t, List*, List*)
 void RefusedJournalMove() { ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, ""); }
 void RefusedPostTool(int32_t, const char*) { ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, ""); }
 
+// Runs of the user's own whose document changes are refused now.
+int32_t s_refusedRuns = 0;
+
 class UserRunWhileConnected {
 public:
     explicit UserRunWhileConnected(bool userRun)
     {
         if (!userRun || !g_document || g_document->connected != 1) return;
+        counted_ = true;
+        ++s_refusedRuns;
         // Inside a text from outside, the user's hooks stand behind the charged ones.
         hooks_ = s_outsideDepth > 0 ? &s_userHooks : &g_scriptPorts.document;
         if (hooks_->recordStep == RefusedStep) {
@@ -651,6 +658,7 @@ public:
     }
     ~UserRunWhileConnected()
     {
+        if (counted_) --s_refusedRuns;
         if (!hooks_) return;
         hooks_->recordStep = kept_.recordStep;
         hooks_->undo = kept_.undo;
@@ -663,13 +671,19 @@ public:
 private:
     ScriptDocumentHooks* hooks_ = nullptr;
     ScriptDocumentHooks kept_{};
+    bool counted_ = false;
 };
 
 }  // namespace
 
+bool ScriptUserChangesRefused() { return s_refusedRuns > 0 && g_document && g_document->connected == 1; }
+
 void ScriptEvaluateScript(const char* text, int32_t print)
 {
-    const UserRunWhileConnected refused(g_maquetteUserProcedures > 0);
+    // The user's own procedures, and any text of the user's run while the document is
+    // shared other than a text the session returned (Run, a browser topic), change nothing
+    // of the document: their builds go on.
+    const UserRunWhileConnected refused(g_maquetteUserProcedures > 0 || SharedChangeWouldPart());
     ScriptState* previous = ScriptStateSelect(ScriptStateHome());
     EvaluateText(text, print);
     ScriptStateSelect(previous);
@@ -968,6 +982,9 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
 
 void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
 {
+    // A link's text (or a file's) the user runs while the document is shared changes nothing
+    // of it, as the user's own runs; a peer's is the session's own.
+    const UserRunWhileConnected refused(sandbox && sandbox->source != SCRIPT_SOURCE_PEER && SharedChangeWouldPart());
     EvaluateFrom(sandbox, text, print, nullptr);
 }
 

@@ -91,7 +91,7 @@ private:
 
 TEST(CollabCommands, TheConnectionSwitchesTheDocumentCommands)
 {
-    for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)}) {
+    for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT), int(CMD_MERGE)}) {
         EXPECT_TRUE(CollabCommandAllowed(id, 0)) << id;
         EXPECT_FALSE(CollabCommandAllowed(id, 1)) << id;
     }

@@ -22,6 +22,7 @@
 #include "model/legend.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "model/symbol.h"
 #include "geometry/solid.h"
 #include "script/script_account.h"
@@ -219,6 +220,34 @@ TEST_F(ScriptOutsideTest, NothingAnOutsideTextDefinesRunsLaterWithTheUsersRights
 // What a text from outside may not touch, from every source: the settings the user makes
 // (the snap step, the grid, the script variables) and the user's name, which the next
 // connection announces and the web queries send. Reading a variable stays allowed.
+// While the document is shared, a text the user runs (the project's script by Run, a
+// browser topic) changes nothing of the document and says so, and its other work goes on;
+// the session's texts change it.
+TEST_F(ScriptOutsideTest, WhileSharedTheUsersRunsChangeNothingOfTheDocument)
+{
+    DocumentInstallScriptHooks();
+    g_document->connected = 1;
+    const uint32_t walls = floor->walls->count, journal = g_document->journal->count;
+    const double variable = g_variables[0];
+    const std::string run = WallCall() + " (بدول 1 9) (+ 1 2)";
+    fake.prompts.clear();
+    EXPECT_TRUE(Contains(User(run), L"3.00"));
+    EXPECT_EQ(floor->walls->count, walls);
+    EXPECT_EQ(g_document->journal->count, journal);
+    EXPECT_EQ(g_variables[0], variable);
+    int refusals = 0;
+    for (const auto& p : fake.prompts) refusals += p.message == SCRIPT_CHANGE_WHILE_CONNECTED;
+    EXPECT_EQ(refusals, 2);
+    {
+        const SessionTextApplied session;
+        User(run);
+    }
+    EXPECT_EQ(floor->walls->count, walls + 1);
+    EXPECT_EQ(g_variables[0], 9.0);
+    g_document->connected = 0;
+    g_variables[0] = variable;
+}
+
 TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
 {
     DocumentInstallScriptHooks();
@@ -231,7 +260,6 @@ TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
         {"(وثب 9 9 9)", L"وثب"},
         {"(شبكة 9 9 9)", L"شبكة"},
         {"(إسم_مستخدم \"admin\")", L"إسم_مستخدم"},
-        {"(بدول 1 42)", L"بدول"},
     };
     const Vec4 snap = g_document->snapStep;
     const Vec4 grid = g_document->grid;
@@ -249,6 +277,19 @@ TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
         EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
         EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, variable);
     }
+    // The project's variables: a text every copy applies (a peer's, one of no known source)
+    // sets them as the user's own text does, and every copy holds the same; a link or an
+    // imported file reads them only.
+    for (ScriptState* source : EverySource(peer)) {
+        SCOPED_TRACE(source ? source->source : 0);
+        const bool everyCopy = !source || source == peer;
+        g_variables[0] = variable;
+        EXPECT_EQ(FromEither(source, "(بدول 1 42)"), everyCopy ? L"" : Refused(L"بدول"));
+        EXPECT_EQ(g_variables[0], everyCopy ? 42.0 : variable);
+        EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
+        EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, g_variables[0]);
+    }
+    g_variables[0] = variable;
     ScriptSourceEnd(peer);
     // The user's own console sets each of them.
     EXPECT_EQ(User("(وثب 2 2 2) (شبكة 3 3 3) (إسم_مستخدم \"admin\") (بدول 1 42)"), L"True|True|True|42.00");
