@@ -162,7 +162,8 @@ double PostOwnWeight(const void* p) { return As<PostRecord>(p)->composite ? Post
 double PostLoad(const void* p) { return As<PostRecord>(p)->composite ? PostAxialLoad(As<PostRecord>(p)) : kNaN; }
 double OpeningLength(const void* p) { return As<OpeningRecord>(p)->endOffset - As<OpeningRecord>(p)->startOffset; }
 // The net area as the slab's solid has it, whichever way its outline runs; blank when the
-// cut was stopped.
+// cut was stopped, or when the slab waits for its source's build and is too large to cut on
+// the time of whoever selected it.
 double SlabArea(const void* p)
 {
     const SlabRecord* slab = As<SlabRecord>(p);

@@ -29,6 +29,15 @@ std::string s_scratch;
 
 uint32_t Smoothing(const SlabRecord* slab) { return static_cast<uint32_t>(slab->smooth > 0 ? slab->smooth : 1); }
 
+// The points a cut of the slab's caps starts from: its contours' smoothed.
+uint64_t CutPoints(const SlabRecord* slab)
+{
+    uint64_t points = 0;
+    if (slab->contours)
+        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) points += contour->points->count;
+    return points * Smoothing(slab);
+}
+
 double Shortest(const SlabRecord* slab)
 {
     // A slab without thickness has no walls to keep from being too short: its caps are only
@@ -123,7 +132,7 @@ bool SlabCapsArea(const SlabRecord* slab, double* area)
         *area = made->area;
         return true;
     }
-    if (!SlabCapsWait(slab)) return false;
+    if (!SlabCapsWait(slab) || CutPoints(slab) > kSlabAreaCutPoints) return false;
     const std::string& key = KeyOf(slab);
     auto it = s_areas.find(slab);
     if (it != s_areas.end() && it->second.first == key) {
