@@ -258,7 +258,8 @@ bool Build::Wall(WallRecord* wall)
             return;
         }
         MaquetteIncline(box, frame, wall->inclination);
-        // Neighbours' openings reaching in: the whole box is cut by all at once.
+        // Neighbours' openings reaching in are cut after the wall's own; the box is kept whole
+        // for a cut by all at once where its own openings leave it touching itself.
         SolidRecord* whole = reach.empty() ? nullptr : SolidCopy(box);
         Openings(wall, &box, frame);
         if (box && !reach.empty()) {

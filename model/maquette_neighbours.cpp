@@ -253,12 +253,12 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
         return;
     }
     // The wall's bottom, and its top when level, are exact planes: a point the cut rounded within
-    // the wall's own resolution of one is put on it.
+    // the wall's own resolution of one, or past it (a cut takes away, it never adds), is put on it.
     const double bottom = (*box)->box.min.z, top = (*box)->box.max.z;
     const double near = 4.0 * CoordinateResolution(std::fmax(frame.length, top - bottom));
     for (PointNode* v : ListItems<PointNode>(cut->vertices)) {
-        if (std::fabs(v->position.z - bottom) <= near) v->position.z = bottom;
-        else if (wall->inclination == 0.0 && std::fabs(v->position.z - top) <= near) v->position.z = top;
+        if (v->position.z <= bottom + near) v->position.z = bottom;
+        else if (wall->inclination == 0.0 && v->position.z >= top - near) v->position.z = top;
     }
     InPlaceOrder(cut);
     BoundingBoxFromPoints(&cut->box, cut->vertices);

@@ -385,8 +385,8 @@ struct JointRound {
     bool joint = true;  // an L, a T or an X, not a fan of walls
 };
 
-// An L, a T (its through wall in two pieces, each drawn either way, or in one, its branch from
-// the joint or to it, on its face), an X, or two to eight walls at a point, 0.1 to 0.35 m thick,
+// An L, a T (its through wall straight, in two pieces drawn either way round or in one, its
+// branch from the joint or to it), an X, or two to eight walls at a point, 0.1 to 0.35 m thick,
 // mostly mitred (justification 0); at the origin or far out; with openings of every style near
 // and across the joint, on the floor, sunk below it, up to the top or past it.
 JointRound JointRoundDraw(OutlineDraws& next, int k)

@@ -414,7 +414,8 @@ TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
 // degrees, at the origin and far out, with an opening of any style near or across the joint,
 // standing on the floor, sunk below it, up to the top or between: every solid closed, no point
 // inside the opening left in its wall or the junction's fill, and each wall and the fill of
-// GEOS's volume (a wall a neighbour's opening reaches into no more than that). Before, an opening touching the fill's top or bottom left it open and filled.
+// GEOS's volume (a wall a neighbour's opening reaches into no more than that). Before, an
+// opening touching the fill's top or bottom left it open and filled.
 TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
 {
     GeosContext geos;
