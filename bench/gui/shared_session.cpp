@@ -1345,7 +1345,7 @@ void FileMenuDuringPeerText(benchmark::State& state)
         state.counters["lines"] = double(s_lines.size());
         state.counters["grown_MB"] = (double(ResidentBytes()) - double(resident)) / (1 << 20);
         s.desk->Unbind(wxEVT_MENU_OPEN, onOpen);
-        for (size_t k = 0; k < s_lines.size() && k < 20; ++k) std::printf("  %ls\n", s_lines[k].c_str());
+        for (size_t k = 0; k < s_lines.size() && k < 20; ++k) std::printf("  %s\n", wxString(s_lines[k]).utf8_str().data());
     }
     g_scriptConsoleSink = KeepLine;
 }
