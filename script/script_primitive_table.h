@@ -52,7 +52,8 @@ struct ScriptPrimitiveEntry {
     bool borrows;
     ScriptPrimitiveClass kind;
     const ScriptPricing* pricing;
-    // A small text that calls it validly, in a new document.
+    // A small text that calls it validly, in a new document (where the document's camera is
+    // id 2 and the first element a text makes takes id 7).
     const char* sample;
     // For SCRIPT_CLASS_SHARED_VALUE, what a text every copy applies reads; else any finer
     // check the primitive makes from its operands, or null.
