@@ -12,6 +12,9 @@
 #include <GL/glu.h>
 
 #include "collab_client_fixture.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
 #include "geometry/solar.h"
 #include "inspector/settings_forms.h"
 #include "model/selection.h"
