@@ -339,7 +339,12 @@ TEST_F(CollabClientTest, EveryBrokenStreamEndsInACleanDisconnectionWithAMessage)
         qoDesk* d = desk.desk;
         CollabLink* link = d->GetCollabLink();
         SetUserName("alice");
-        Connect(d, relay);
+        {
+            // The earlier case's session, kept unsaved when it broke, is offered for saving.
+            ScriptedPrompts prompts;
+            if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+            Connect(d, relay);
+        }
         d->WriteStatusField(1, "");
         if (c.fault == RELAY_STALL) {
             // The server takes nothing: a frame larger than the sockets can hold waits.
@@ -1463,9 +1468,9 @@ TEST_F(SharedSessionTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
                    "(\xD9\x83\xD8\xB1\xD8\xA9 0.5 8))",
                    0);
     EvaluateScript(CountingModel("(\xD9\x83\xD8\xB1\xD8\xA9 1 8) (\xD9\x83\xD8\xB1\xD8\xA9 2 8)").c_str(), 0);
-    EvaluateScript("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 -5 10 -5) (\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 10 -5 10 -15)", 0);
+    ReturnedText("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 -5 10 -5) (\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 10 -5 10 -15)");
     for (int k = 0; k < 3; ++k)
-        EvaluateScript(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)").c_str(), 0);
+        ReturnedText(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)"));
     SymbolsBuiltBy("tree");
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     const auto solidsOf = SolidsOf;
@@ -1512,7 +1517,7 @@ TEST_F(SharedSessionTest, APeersWallASecondInALargeModelIsNeverHeld)
 {
     ASSERT_NE(g_document->currentGroup, nullptr);
     EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
-    EvaluateScript(LargeModelText().c_str(), 0);
+    ReturnedText(LargeModelText());
     FloorRecord* floor = g_document->currentFloor;
     ASSERT_EQ(floor->walls->count, 20000u);
     ASSERT_EQ(floor->symbols->count, 1000u);
@@ -1660,6 +1665,9 @@ TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
         CollabRelay relay;
         TestDesk desk;
         qoDesk* d = desk.desk;
+        // The session the first picture ended is offered for saving.
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
         ConnectForPicture(d, relay, language);
         relay.SendToAll(CollabCommandFrame("(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xAD (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 (\xD9\x86) "
                                            "(\xD9\x83\xD8\xB1\xD8\xA9 1 32) (\xD8\xAD (+ \xD9\x86 1))))(\xD8\xAD 0)"));

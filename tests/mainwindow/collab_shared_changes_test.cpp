@@ -12,10 +12,14 @@
 #include <GL/glu.h>
 
 #include "collab_client_fixture.h"
+#include "geometry/path.h"
+#include "geometry/point_node.h"
+#include "geometry/region.h"
 #include "geometry/solar.h"
 #include "inspector/settings_forms.h"
 #include "model/selection.h"
 #include "model/shared_session.h"
+#include "script_windows/qoVariationPage.h"
 #include "tests/app/app_test_support.h"
 #include "views/plan_view_state.h"
 
@@ -196,6 +200,22 @@ TEST_F(ScreenshotSharedChanges, ChangesOfOneCopyAloneAreRefusedAndThePeersVariab
         EXPECT_EQ(g_siteSun.year, sun.year);
         EXPECT_EQ(g_siteSun.day, sun.day);
         EXPECT_EQ(g_variableCount, 12);
+        // The variables page: a value typed, and a slider's step, leave the variable and its row.
+        qoVariationPage* page = d->GetVariationPage();
+        ASSERT_NE(page, nullptr);
+        page->Show(true);
+        d->WriteStatusField(1, "");
+        page->GetEntry(0)->SetValue("3");
+        EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
+        EXPECT_EQ(page->GetEntry(0)->GetValue(), "1.00");
+        wxSlider* slider = page->GetSlider(1);
+        slider->SetValue(40);
+        wxScrollEvent step(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), 40, wxHORIZONTAL);
+        step.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(step);
+        EXPECT_EQ(slider->GetValue(), 100);
+        EXPECT_EQ(g_variables[0], 1.0);
+        EXPECT_EQ(g_variables[1], 1.0);
         ASSERT_TRUE(RunEventsUntilSettled());
         EXPECT_EQ(Fingerprint(), shared);
         EXPECT_EQ(bob.Act(Fingerprint), shared);
