@@ -60,6 +60,7 @@ struct Toolkit {
     void (*userData)(void*, void**) = nullptr;
     void* (*parent)(void*) = nullptr;
     unsigned long (*menuShellType)() = nullptr;
+    unsigned long (*menuType)() = nullptr;
     unsigned long (*binType)() = nullptr;
     void* (*binChild)(void*) = nullptr;
     int (*isA)(void*, unsigned long) = nullptr;
@@ -79,12 +80,13 @@ struct Toolkit {
         Find(userData, "gdk_window_get_user_data");
         Find(parent, "gtk_widget_get_parent");
         Find(menuShellType, "gtk_menu_shell_get_type");
+        Find(menuType, "gtk_menu_get_type");
         Find(binType, "gtk_bin_get_type");
         Find(binChild, "gtk_bin_get_child");
         Find(isA, "g_type_check_instance_is_a");
         Find(grab, "gtk_grab_get_current");
         ready = setHandler && mainDoEvent && iterate && copy && free && display && putEvent && getEvent && userData && parent &&
-                menuShellType && binType && binChild && isA && grab;
+                menuShellType && menuType && binType && binChild && isA && grab;
     }
     template <typename F>
     static void Find(F& f, const char* name)
@@ -175,6 +177,14 @@ bool MenuUp()
     return grab && Gtk().Menu(grab);
 }
 
+// Whether the keys go to an open menu: it holds the keyboard once its window is up; until
+// then they go to the window's focus.
+bool KeysToMenu()
+{
+    void* grab = Gtk().grab();
+    return grab && Gtk().isA(grab, Gtk().menuType());
+}
+
 void Hold(void* event)
 {
     const auto* head = static_cast<const EventHead*>(event);
@@ -204,6 +214,7 @@ void PassEvent(void* event, void*)
     bool handOn = menu;
     if (head->type == GDK_EXPOSE || head->type == GDK_DAMAGE) handOn = true;
     // An open menu holds the pointer and the keyboard: the toolkit hands their events to it.
+    else if (head->type == GDK_KEY_PRESS || head->type == GDK_KEY_RELEASE) handOn = KeysToMenu();
     else if (Input(head->type) && !menu) handOn = MenuUp();
     if (head->type == GDK_KEY_PRESS || head->type == GDK_KEY_RELEASE) {
         const auto* key = static_cast<const KeyHead*>(event);
@@ -263,8 +274,10 @@ public:
             if (window) Later(type == wxEVT_SIZE ? &s_sizeLater : &s_paintLater, window);
         }
         // Whatever else reaches the window (the toolkit's own crossings and focus as a menu
-        // takes the pointer, idle time) is nothing the document's windows must see now.
-        return Event_Processed;
+        // takes the pointer, a key on its way to the open menu, idle time) is nothing the
+        // document's windows must see now; left unhandled, the toolkit does with it what it
+        // does with any (a menu's key closes the menu or moves in it).
+        return Event_Ignore;
     }
 };
 
@@ -355,9 +368,10 @@ bool BuildPassesUnderWay() { return s_depth > 0; }
 void BuildPassIfDue()
 {
     if (!s_depth || s_inPass || !wxTheApp || !wxIsMainThread() || !Gtk().ready) return;
-    // Within the toolkit's own yield (a paint of the animation's), its handler stands.
+    // Within the toolkit's own yield for some events alone (a paint of the animation's), its
+    // handler of the display's events stands.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        if (loop->IsYielding()) return;
+        if (loop->IsYielding() && !loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT)) return;
     if (Clock::now() - s_lastPass < std::chrono::milliseconds(s_every)) return;
     Pass();
     s_lastPass = Clock::now();

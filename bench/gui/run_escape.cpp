@@ -54,6 +54,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/maquette.h"

@@ -3,6 +3,8 @@
 // opened that holds such a slab. Escape is tapped on the display server as a person taps it,
 // at a chosen read of the key while the build runs; the gauge is read off the screen while
 // the build tells its progress.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include "../app/fake_keyboard.h"
@@ -240,6 +243,8 @@ struct MenuHand {
     static inline bool unbuiltAtOpen[2] = {false, false}, unbuiltAtClose[2] = {false, false};
     static inline std::vector<int32_t> told, gauge, prompts;
     static inline wxImage picture;
+    static inline void* popup = nullptr;
+    static inline unsigned long mapped = 0;
 
     MenuHand(FakeKeyboard* k, qoDesk* d, int32_t id, wxPoint at)
     {
@@ -253,6 +258,7 @@ struct MenuHand {
         gauge.clear();
         prompts.clear();
         picture = wxImage();
+        popup = nullptr;
         real = g_services.IsKeyDown;
         shown = g_services.ShowProgress;
         prompt = g_services.ShowPrompt;
@@ -275,6 +281,10 @@ struct MenuHand {
         desk->Unbind(wxEVT_MENU_OPEN, &MenuHand::Opened);
         desk->Unbind(wxEVT_MENU_CLOSE, &MenuHand::Closed);
         desk->Unbind(wxEVT_MENU_HIGHLIGHT, &MenuHand::Highlighted);
+        if (popup) {
+            using Disconnect = void (*)(void*, unsigned long);
+            reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"))(popup, mapped);
+        }
         g_services.IsKeyDown = real;
         g_services.ShowProgress = shown;
         g_services.ShowPrompt = prompt;
@@ -305,13 +315,26 @@ struct MenuHand {
     static void Opened(wxMenuEvent& event)
     {
         event.Skip();
-        if (event.GetMenu() != desk->GetMenuBar()->GetMenu(0) || opened >= 2) return;
-        unbuiltAtOpen[opened] = SolidsOwnedBy(slab) == 0;
-        if (++opened == 1) {
-            Tap(kEscape);
-        } else {
-            Tap(kDown);
+        wxMenu* file = desk->GetMenuBar()->GetMenu(0);
+        if (event.GetMenu() != file || opened >= 2) return;
+        unbuiltAtOpen[opened++] = SolidsOwnedBy(slab) == 0;
+        // The keys go to the menu once its window is up and holds them: the hand moves then,
+        // as a person's eye waits for it.
+        if (!popup) {
+            using Toplevel = void* (*)(void*);
+            using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+            auto toplevel = reinterpret_cast<Toplevel>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
+            auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+            ASSERT_TRUE(toplevel && connect);
+            popup = toplevel(file->m_menu);
+            mapped = connect(popup, "map-event", reinterpret_cast<void*>(&MenuHand::Mapped), nullptr, nullptr, 0);
         }
+    }
+    static int Mapped(void*, void*, void*)
+    {
+        if (opened == 1 && closed == 0) Tap(kEscape);
+        if (opened == 2 && closed == 1) Tap(kDown);
+        return 0;
     }
     static void Highlighted(wxMenuEvent& event)
     {
@@ -390,9 +413,11 @@ TEST_F(RealInputRunEscape, AMenuOpensDuringRunsBuildAndItsEscapeClosesItOnly)
         const uint64_t passes = BuildPassesTaken();
         {
             MenuHand hand(&keyboard, d, slab, title);
+            // Run's key: Ctrl+E, in Arabic Ctrl+J.
+            const unsigned long run = language == 1 ? 'j' : 'e';
             keyboard.Press(kControlLeft, true);
-            keyboard.Press('e', true);
-            keyboard.Press('e', false);
+            keyboard.Press(run, true);
+            keyboard.Press(run, false);
             keyboard.Press(kControlLeft, false);
             EXPECT_TRUE(RunEventsUntil([] { return MenuHand::tapped && !BuildPassesUnderWay(); }, 60000))
                 << "Run read Escape " << MenuHand::reads << " times, the menu opened " << MenuHand::opened << " times";
