@@ -58,6 +58,11 @@ constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
 // copy holds alike, never by the note's text in this copy's language.
 constexpr uint64_t SCRIPT_WORK_PER_NOTE_AGAIN = 4;
 constexpr uint64_t SCRIPT_WORK_PER_CONSOLE_LINE = 1000;
+// A record a primitive appends to the document's lists (a quadric's node, a user): made and
+// linked; its memory is fresh, every page faulted for it alone (a quadric's 512 bytes took
+// 5-6.6 us on loaded 2-core machines), a unit a byte.
+constexpr uint64_t SCRIPT_WORK_PER_RECORD = 8;
+constexpr uint64_t SCRIPT_KEPT_RECORD_BYTES_PER_UNIT = 1;
 // A sample of a smoothed path: a point made and listed.
 constexpr uint64_t PATH_SAMPLE_WORK = 3;
 // A vertex added to the weld index weighs some eight comparisons of its lookup.
@@ -130,6 +135,13 @@ constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 8;
 constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
 // An opening's cut made for a junction's fill besides its points and faces.
 constexpr uint64_t MAQUETTE_FILL_CUT_WORK = 256;
+// A neighbour's opening cut out of a wall at their joint, besides its points and faces; looking
+// at a member of the joint, making a neighbour's frame (a box, besides its points and faces)
+// and placing one of its openings against the wall.
+constexpr uint64_t MAQUETTE_NEIGHBOUR_CUT_WORK = 256;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_MEMBER_WORK = 4;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_FRAME_WORK = 96;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_OPENING_WORK = 64;
 // An element made again besides its solids: its key gathered and compared, its cache entry.
 constexpr uint64_t MAQUETTE_UNIT_WORK = 48;
 // A unit for each this many bytes of an element's key.

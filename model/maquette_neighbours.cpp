@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/solid_boolean.h"
 #include "model/composite.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-// The work of a neighbour's opening's cut besides its points and faces.
-constexpr uint64_t MAQUETTE_NEIGHBOUR_CUT_WORK = 256;
-// The work of looking at a member of a joint, of making a neighbour's frame (a box, besides its
-// points and faces) and of placing one of its openings against the wall.
-constexpr uint64_t MAQUETTE_NEIGHBOUR_MEMBER_WORK = 4;
-constexpr uint64_t MAQUETTE_NEIGHBOUR_FRAME_WORK = 96;
-constexpr uint64_t MAQUETTE_NEIGHBOUR_OPENING_WORK = 64;
 
 using Plan = std::vector<std::array<double, 2>>;
 
