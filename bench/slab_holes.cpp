@@ -497,14 +497,17 @@ void BM_WaitingSlabAreaAtTheBound(benchmark::State& state)
     DocumentCreate(0);
     SlabRecord* slab = SlabCopy(g_document->slabTemplate);
     slab->smooth = 1;
-    ListAppend(slab->contours->contours, Contour({Vec4Make(0, 0, 0), Vec4Make(40, 0, 0), Vec4Make(40, 40, 0), Vec4Make(0, 40, 0)}));
+    const auto box = [](double x0, double y0, double x1, double y1) {
+        return Contour({Vec4Make(x0, y0, 0), Vec4Make(x1, y0, 0), Vec4Make(x1, y1, 0), Vec4Make(x0, y1, 0)});
+    };
+    ListAppend(slab->contours->contours, box(0, 0, 40, 40));
     const int left = static_cast<int>(kSlabAreaCutPoints) - 4;
     if (state.range(0) == 0) {
         const int k = left / 8;
         for (int i = 0; i < k; ++i) {
             const double a = 1 + 38.0 * i / k;
-            ListAppend(slab->contours->contours, Contour({Vec4Make(0.5, a, 0), Vec4Make(39.5, a, 0), Vec4Make(39.5, a + 0.01, 0), Vec4Make(0.5, a + 0.01, 0)}));
-            ListAppend(slab->contours->contours, Contour({Vec4Make(a, 0.5, 0), Vec4Make(a + 0.01, 0.5, 0), Vec4Make(a + 0.01, 39.5, 0), Vec4Make(a, 39.5, 0)}));
+            ListAppend(slab->contours->contours, box(0.5, a, 39.5, a + 0.01));
+            ListAppend(slab->contours->contours, box(a, 0.5, a + 0.01, 39.5));
         }
     } else {
         const int n = left % 2 ? left : left - 1;
