@@ -34,7 +34,8 @@ uint64_t CutPoints(const SlabRecord* slab)
 {
     uint64_t points = 0;
     if (slab->contours)
-        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours)) points += contour->points->count;
+        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours))
+            points += contour->points->count;
     return points * Smoothing(slab);
 }
 
