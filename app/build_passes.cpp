@@ -65,6 +65,7 @@ struct Toolkit {
     void* (*binChild)(void*) = nullptr;
     int (*isA)(void*, unsigned long) = nullptr;
     void* (*grab)() = nullptr;
+    void (*paintNow)() = nullptr;
     bool ready = false;
 
     Toolkit()
@@ -85,6 +86,7 @@ struct Toolkit {
         Find(binChild, "gtk_bin_get_child");
         Find(isA, "g_type_check_instance_is_a");
         Find(grab, "gtk_grab_get_current");
+        Find(paintNow, "gdk_window_process_all_updates");
         ready = setHandler && mainDoEvent && iterate && copy && free && display && putEvent && getEvent && userData && parent &&
                 menuShellType && menuType && binType && binChild && isA && grab;
     }
@@ -299,6 +301,10 @@ void Pass()
             continue;
         }
         if (!MenuUp()) break;
+        // The open menu is drawn as it changes: the toolkit's frame clock does not draw a popup
+        // shown within a handler before the handler returns. The document's windows keep their
+        // paints for the build's end (PassFilter).
+        if (gtk.paintNow) gtk.paintNow();
         // The build waits while a menu is open: the loop sleeps until the display server or a
         // timer wakes it.
         handled = 0;

@@ -227,8 +227,8 @@ constexpr unsigned long kDown = 0xFF54, kReturn = 0xFF0D;
 
 // The user's hand on the menus while Run's build goes on, moved by the build's own reads of
 // Escape and by the menus' events, through the display server: a click on the File title at
-// the second read; at the menu's first opening Escape, at its second Down and Return (its
-// first item, New, chosen); at the first read after each closing, the next click, then a tap
+// the second read; at the menu's first opening Escape, at its second Down twice and Return
+// (its second item, Open, chosen); at the first read after each closing, the next click, then a tap
 // of Escape. Records what held at each step, the gauge as the bar shows it, and the prompts.
 struct MenuHand {
     static inline FakeKeyboard* keyboard = nullptr;
@@ -244,6 +244,7 @@ struct MenuHand {
     static inline std::vector<int32_t> told, gauge, prompts;
     static inline wxImage picture;
     static inline void* popup = nullptr;
+    static inline int highlights = 0;
     static inline unsigned long mapped = 0;
 
     MenuHand(FakeKeyboard* k, qoDesk* d, int32_t id, wxPoint at)
@@ -259,6 +260,7 @@ struct MenuHand {
         prompts.clear();
         picture = wxImage();
         popup = nullptr;
+        highlights = 0;
         real = g_services.IsKeyDown;
         shown = g_services.ShowProgress;
         prompt = g_services.ShowPrompt;
@@ -340,7 +342,12 @@ struct MenuHand {
     {
         event.Skip();
         if (opened != 2 || closed != 1 || picture.IsOk()) return;
-        // The menu as it stands over the window while the build waits.
+        // Down once more: the menu, drawn meanwhile, as it stands over the window while the
+        // build waits; then its second item, Open, chosen.
+        if (++highlights < 2) {
+            Tap(kDown);
+            return;
+        }
         SyncToolkitDisplay();
         picture = CaptureScreen(desk->GetScreenRect());
         Tap(kReturn);
@@ -357,7 +364,7 @@ struct MenuHand {
 // Run started by its key (Ctrl+E, pressed on the display server) builds a slow slab; a click
 // on the File title while it builds opens the menu then, the build waiting while it is open,
 // and the Escape that closes it closes it only: the build goes on. A command chosen from the
-// menu during the build (New) runs nothing and says why. A tap of Escape then stops Run, and
+// menu during the build (Open) runs nothing and says why. A tap of Escape then stops Run, and
 // the line says what it left. Through it all the gauge never goes back, while the stretches
 // the build tells do; in either language, with a picture of the menu over the building window
 // and of the line after the stop.
@@ -432,7 +439,7 @@ TEST_F(RealInputRunEscape, AMenuOpensDuringRunsBuildAndItsEscapeClosesItOnly)
         }
         // The build read the key again after the Escape that closed the first menu: it went on.
         EXPECT_GE(MenuHand::readsAfterFirstClose, 1) << "the Escape that closed the menu stopped the build";
-        // New ran nothing: the same document, the slab still in it; the line said why.
+        // Open ran nothing: the same document, the slab still in it; the line said why.
         EXPECT_EQ(g_document, document);
         ASSERT_EQ(g_document->currentFloor->slabs->count, slabs);
         EXPECT_NE(std::find(MenuHand::prompts.begin(), MenuHand::prompts.end(), MSG_BUILD_TAKES_NO_COMMAND),
