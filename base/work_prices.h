@@ -51,6 +51,9 @@ constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
 // A view refresh's drawing besides the model procedure it runs: about a millisecond.
 constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
+// A deletion's named records looked for along the model's lists: a node passed and compared
+// with them, its record scattered in memory, at about 11 ns.
+constexpr uint64_t DELETION_LINKS_PASSED_PER_UNIT = 1;
 // A sample of a smoothed path: a point made and listed.
 constexpr uint64_t PATH_SAMPLE_WORK = 3;
 // A vertex added to the weld index weighs some eight comparisons of its lookup.

@@ -202,6 +202,13 @@ const ScriptPricing kChange{"SCRIPT_WORK_PER_CHANGE for the recorded step (its t
                             "SCRIPT_BYTES_PER_CHANGE and the record while the journal or the document holds it",
                             PRICED(kChanges)};
 
+constexpr ScriptPrice kDeletions[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_BYTES_PER_CHANGE),
+                                      PRICE(DELETION_LINKS_PASSED_PER_UNIT)};
+const ScriptPricing kDeletion{"SCRIPT_WORK_PER_CHANGE for the recorded step; DELETION_LINKS_PASSED_PER_UNIT for each node of "
+                              "the model's lists passed to tell which named records are linked",
+                              "SCRIPT_BYTES_PER_CHANGE and the records while the journal holds them",
+                              PRICED(kDeletions)};
+
 constexpr ScriptPrice kWalls[] = {PRICE(SCRIPT_WORK_PER_CHANGE),      PRICE(SCRIPT_BYTES_PER_CHANGE),
                                   PRICE(MAQUETTE_WALL_WORK),          PRICE(MAQUETTE_WALL_ITEM_WORK),
                                   PRICE(MAQUETTE_UNIT_WORK),          PRICE(MAQUETTE_UNIT_KEY_BYTES_PER_UNIT),
@@ -257,7 +264,9 @@ const ScriptPricing kContourSolid{"each point read (SCRIPT_WORK_PER_VISITED_ITEM
                                   "edges checked, the smoothing's samples (PATH_SAMPLE_WORK), then the solid as built",
                                   "the solid made", PRICED(kContourSolids)};
 
-const ScriptPricing kQuadric{"one step", "the node it appends to the document's list of trees", PRICED(kCells)};
+constexpr ScriptPrice kQuadrics[] = {PRICE(SCRIPT_CELLS_MADE_PER_UNIT), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT)};
+const ScriptPricing kQuadric{"one step; SCRIPT_FRESH_BYTES_PER_UNIT for the node's fresh memory",
+                             "the node it appends to the document's list of trees", PRICED(kQuadrics)};
 
 constexpr ScriptPrice kVisits[] = {PRICE(SCRIPT_WORK_PER_VISITED_ITEM)};
 const ScriptPricing kTransform{"the target list's pairs; SCRIPT_WORK_PER_VISITED_ITEM for each vertex and face of each "
@@ -404,7 +413,7 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"بلاطة", PrimSlab, K, SHARED, &kSlab, "(بلاطة 0 0 0 0 0 (_ 0 0 4 0 4 4 0 4))", "as the wall"},
     {L"بعد", PrimDimension, K, SHARED, &kChange, "(بعد 0 0 0.5 0 0 4 0)", "as the wall"},
     {L"هندسي", PrimGeometral, K, SHARED, &kChange, "(هندسي 0 4 2 2)", nullptr},
-    {L"حذف", PrimDelete, K, SHARED, &kChange, "(جدار 0 0 1 0 3 0 0 4 0) (حذف 7)",
+    {L"حذف", PrimDelete, K, SHARED, &kDeletion, "(جدار 0 0 1 0 3 0 0 4 0) (حذف 7)",
      "this copy's current task, floor, elevation or camera deleted is first moved aside alike on every copy"},
     {L"مقبض", PrimVertex, K, SHARED, &kCurve, "(منحنى 0 0 1 1 0 0 1 0 1 1) (مقبض 7 0 2 2)", nullptr},
     {L"حذف_مقبض", PrimDeleteVertex, K, SHARED, &kCurve, "(منحنى 0 0 1 1 0 0 1 0 1 1) (حذف_مقبض 7 0)", nullptr},

@@ -389,8 +389,13 @@ ScriptCell* PrimTerrain(ScriptCell* a)
 
 ScriptCell* PrimQuadric(ScriptCell*)
 {
-    CsgNode* node = g_document && g_document->csgTrees ? CsgNodeCreate() : nullptr;
-    if (node) ListAppend(g_document->csgTrees, node);
+    if (!g_document || !g_document->csgTrees) return ScriptMakeNumber(0);
+    // The node stays in the document's list of trees: its fresh memory and what it holds are
+    // charged before it is made.
+    constexpr uint64_t bytes = sizeof(CsgNode) + sizeof(ListNode);
+    if (!ScriptCharge(ScriptFreshMemoryWork(bytes), bytes)) return g_scriptFalse;
+    CsgNode* node = CsgNodeCreate();
+    if (node && !ListAppend(g_document->csgTrees, node)) CsgNodeDestroy(&node);
     return ScriptMakeNumber(0);
 }
 
