@@ -63,6 +63,9 @@ constexpr uint64_t SCRIPT_WORK_PER_CONSOLE_LINE = 1000;
 // 5-6.6 us on loaded 2-core machines), a unit a byte.
 constexpr uint64_t SCRIPT_WORK_PER_RECORD = 8;
 constexpr uint64_t SCRIPT_KEPT_RECORD_BYTES_PER_UNIT = 1;
+// A deletion's named records looked for along the model's lists: a node passed and compared
+// with them, its record scattered in memory, at about 11 ns.
+constexpr uint64_t DELETION_LINKS_PASSED_PER_UNIT = 1;
 // A sample of a smoothed path: a point made and listed.
 constexpr uint64_t PATH_SAMPLE_WORK = 3;
 // A vertex added to the weld index weighs some eight comparisons of its lookup.

@@ -533,7 +533,10 @@ bool AttachIndexed(T* e, JunctionRecord* j, double azimuth)
         const JunctionIndex::Key key{azimuth, x->next};
         auto after = x->members.upper_bound(key);
         ListNode* before = after == x->members.end() ? nullptr : after->second;
-        x->of.reserve(x->of.size() + 1);
+        // Room for the new member before the list changes, grown by doubling: a reserve of one
+        // more each time would rehash the whole map at every join.
+        if (static_cast<double>(x->of.size() + 1) > x->of.max_load_factor() * x->of.bucket_count())
+            x->of.reserve(2 * (x->of.size() + 1));
         auto member = x->members.emplace_hint(after, key, nullptr);
         node = InsertBefore(list, before, e);
         if (!node) {

@@ -489,6 +489,15 @@ bool Build::Post(PostRecord* post)
             if (post->length <= EPSILON || w <= EPSILON) return;
             SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
             if (!prism) return;
+            // Charged as a wall's box, each of its items at a box item's price for each pass
+            // over them (made, scaled, moved twice, turned into place): told to stop, the post
+            // is not made.
+            constexpr uint64_t passes = 4;
+            if (WorkShouldStop(MAQUETTE_WALL_WORK + passes * MAQUETTE_WALL_ITEM_WORK *
+                                                        (prism->vertices->count + prism->faces->count))) {
+                SolidDestroy(&prism);
+                return;
+            }
             SolidScale(prism, 1.0, w / post->length, 1.0);
             SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
             Append(prism, post->id);

@@ -188,9 +188,12 @@ constexpr ScriptPrice kFields[] = {PRICE(SCRIPT_CHARACTERS_PER_UNIT)};
 const ScriptPricing kField{"1 + a unit for each SCRIPT_CHARACTERS_PER_UNIT characters of each text copied",
                            "the rows or the setting it fills, of fixed size", PRICED(kFields)};
 
-constexpr ScriptPrice kUsers[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_CHARACTERS_PER_UNIT)};
-const ScriptPricing kUser{"SCRIPT_WORK_PER_CHANGE for the record, and its name's characters",
-                          "the user record (sizeof(UserRecord))", PRICED(kUsers)};
+constexpr ScriptPrice kUsers[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_CHARACTERS_PER_UNIT),
+                                  PRICE(SCRIPT_WORK_PER_RECORD), PRICE(SCRIPT_KEPT_RECORD_BYTES_PER_UNIT)};
+const ScriptPricing kUser{"SCRIPT_WORK_PER_CHANGE for the record, and its name's characters; the record kept "
+                          "(SCRIPT_WORK_PER_RECORD, its fresh memory by its bytes)",
+                          "the user record (sizeof(UserRecord)) and its link, against the text's and the source's "
+                          "share", PRICED(kUsers)};
 
 constexpr ScriptPrice kRefreshes[] = {PRICE(SCRIPT_WORK_PER_REFRESH)};
 const ScriptPricing kRefresh{"SCRIPT_WORK_PER_REFRESH for the drawing, and the model procedure's steps and solids as "
@@ -201,6 +204,13 @@ constexpr ScriptPrice kChanges[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_
 const ScriptPricing kChange{"SCRIPT_WORK_PER_CHANGE for the recorded step (its transaction, linking and journal entry)",
                             "SCRIPT_BYTES_PER_CHANGE and the record while the journal or the document holds it",
                             PRICED(kChanges)};
+
+constexpr ScriptPrice kDeletions[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_BYTES_PER_CHANGE),
+                                      PRICE(DELETION_LINKS_PASSED_PER_UNIT)};
+const ScriptPricing kDeletion{"SCRIPT_WORK_PER_CHANGE for the recorded step; DELETION_LINKS_PASSED_PER_UNIT for each node of "
+                              "the model's lists passed to tell which named records are linked",
+                              "SCRIPT_BYTES_PER_CHANGE and the records while the journal holds them",
+                              PRICED(kDeletions)};
 
 constexpr ScriptPrice kWalls[] = {PRICE(SCRIPT_WORK_PER_CHANGE),      PRICE(SCRIPT_BYTES_PER_CHANGE),
                                   PRICE(MAQUETTE_WALL_WORK),          PRICE(MAQUETTE_WALL_ITEM_WORK),
@@ -257,7 +267,11 @@ const ScriptPricing kContourSolid{"each point read (SCRIPT_WORK_PER_VISITED_ITEM
                                   "edges checked, the smoothing's samples (PATH_SAMPLE_WORK), then the solid as built",
                                   "the solid made", PRICED(kContourSolids)};
 
-const ScriptPricing kQuadric{"one step", "the node it appends to the document's list of trees", PRICED(kCells)};
+constexpr ScriptPrice kQuadrics[] = {PRICE(SCRIPT_WORK_PER_RECORD), PRICE(SCRIPT_KEPT_RECORD_BYTES_PER_UNIT)};
+const ScriptPricing kQuadric{"one step; the node as a record kept (SCRIPT_WORK_PER_RECORD, and its fresh memory "
+                             "by its bytes, SCRIPT_KEPT_RECORD_BYTES_PER_UNIT)",
+                             "the node and its link in the document's list of trees, against the text's and the "
+                             "source's share", PRICED(kQuadrics)};
 
 constexpr ScriptPrice kVisits[] = {PRICE(SCRIPT_WORK_PER_VISITED_ITEM)};
 const ScriptPricing kTransform{"the target list's pairs; SCRIPT_WORK_PER_VISITED_ITEM for each vertex and face of each "
@@ -404,7 +418,7 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"بلاطة", PrimSlab, K, SHARED, &kSlab, "(بلاطة 0 0 0 0 0 (_ 0 0 4 0 4 4 0 4))", "as the wall"},
     {L"بعد", PrimDimension, K, SHARED, &kChange, "(بعد 0 0 0.5 0 0 4 0)", "as the wall"},
     {L"هندسي", PrimGeometral, K, SHARED, &kChange, "(هندسي 0 4 2 2)", nullptr},
-    {L"حذف", PrimDelete, K, SHARED, &kChange, "(جدار 0 0 1 0 3 0 0 4 0) (حذف 7)",
+    {L"حذف", PrimDelete, K, SHARED, &kDeletion, "(جدار 0 0 1 0 3 0 0 4 0) (حذف 7)",
      "this copy's current task, floor, elevation or camera deleted is first moved aside alike on every copy"},
     {L"مقبض", PrimVertex, K, SHARED, &kCurve, "(منحنى 0 0 1 1 0 0 1 0 1 1) (مقبض 7 0 2 2)", nullptr},
     {L"حذف_مقبض", PrimDeleteVertex, K, SHARED, &kCurve, "(منحنى 0 0 1 1 0 0 1 0 1 1) (حذف_مقبض 7 0)", nullptr},
