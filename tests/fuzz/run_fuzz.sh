@@ -79,7 +79,8 @@ for seed in '(عرف مجسم (دالة () (أمر 120)))' '(state + (function (
     $'(state (g n) (جدار 0 0 1 0 3 n 0 (+ n 1) 0) (g (+ n 1)))\f(g 0)\f(g 0)\f(g 0)' \
     $'(تجديد 1) (state (g) (g)) (g)\f(state model (function () (g)))\f(تجديد 1)' \
     '(state (h k) (أمر 1) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)' \
-    '(state (h k) (تربيعي) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)'; do
+    '(state (h k) (تربيعي) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)' \
+    $'(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)\n'; do
     n=$((n + 1))
     printf '%s' "$seed" > "$OUT/corpus_outside/seed$n"
 done
