@@ -200,7 +200,9 @@ ScriptCell* PrimAddUser(ScriptCell* a)
         return g_scriptFalse;
     // A user is a record of the document, charged as a change of it is.
     if (!ScriptChargeRecord(sizeof(UserRecord), SCRIPT_WORK_PER_CHANGE)) return g_scriptFalse;
-    if (UserFind(name)) return g_scriptFalse;
+    // The server tells every copy of its users this way, and each copy already holds its own
+    // user: a text every copy applies gets the same answer on all of them.
+    if (UserFind(name)) return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;
     UserRecord* user = UserCreate();
     if (!user) return g_scriptFalse;
     std::memcpy(user->name, name, sizeof name);
@@ -223,7 +225,10 @@ ScriptCell* PrimUserStatus(ScriptCell* a)
     double v[2];
     if (!g_document || !ScriptReadNumbers(a, v, 2)) return g_scriptFalse;
     int32_t index = ScriptTruncate(v[0]);
-    if (index < 0 || static_cast<uint32_t>(index) >= g_document->users->count) return g_scriptFalse;
+    // How many users a copy holds is its own (its user among them): a text every copy applies
+    // is answered alike whatever this copy holds.
+    if (index < 0 || static_cast<uint32_t>(index) >= g_document->users->count)
+        return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;
     static_cast<UserRecord*>(ListItemAt(g_document->users, static_cast<uint32_t>(index)))->status = ScriptTruncate(v[1]);
     RefreshUsers();
     return g_scriptTrue;
