@@ -65,6 +65,12 @@ bool EscapePutsAway(wxPopupWindow* popup) { return popup && !dynamic_cast<qoProm
 // window destroyed while up (its frame closed) does not hold Escape off for good.
 class ClosableWindows : public wxEventFilter, public wxModalDialogHook {
 public:
+    bool MenuUp()
+    {
+        Prune();
+        return !m_menus.empty();
+    }
+
     bool Up()
     {
         Prune();
@@ -176,6 +182,7 @@ public:
     {
         if (!m_display) return;
         m_new.clear();
+        m_behindPress = false;
         XEvent unused;
         XCheckIfEvent(m_display, &unused, Note, reinterpret_cast<XPointer>(this));
         for (const Key& key : m_new) {
@@ -191,7 +198,7 @@ private:
         Time time;
     };
     static constexpr size_t kNotedLimit = 256;
-    static constexpr int XI_KEY_PRESS = 2, XI_KEY_RELEASE = 3;
+    static constexpr int XI_KEY_PRESS = 2, XI_KEY_RELEASE = 3, XI_BUTTON_PRESS = 4;
     static constexpr int GDK_FILTER_CONTINUE = 0;
 
     // Escape's press or release in `event`, as Xlib or XInput 2 gives it.
@@ -215,7 +222,12 @@ private:
     {
         auto* queue = reinterpret_cast<DisplayQueue*>(self);
         const auto* element = reinterpret_cast<const _XQEvent*>(reinterpret_cast<const char*>(event) - offsetof(_XQEvent, event));
-        if (element->qserial_num <= queue->m_lastRead) return False;
+        if (element->qserial_num <= queue->m_lastRead || queue->m_behindPress) return False;
+        // What comes after a press is read once a pass has handed the press on.
+        if (queue->waitBehindPresses && queue->IsButtonPress(event)) {
+            queue->m_behindPress = true;
+            return False;
+        }
         queue->m_lastRead = element->qserial_num;
         Key key{};
         if (queue->Escape(event, &key)) queue->m_new.push_back(key);
@@ -235,18 +247,48 @@ private:
             noted.pop_front();
             return GDK_FILTER_CONTINUE;
         }
+        if (queue->inPass) {
+            if (queue->m_untold.size() >= kNotedLimit) queue->m_untold.pop_front();
+            queue->m_untold.push_back(key);
+            return GDK_FILTER_CONTINUE;
+        }
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         if (loop && loop->IsYielding() && !loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT))
             EscapeKeyEvent(&s_state, key.down, EscapeClosableWindowUp());
         return GDK_FILTER_CONTINUE;
     }
 
+public:
+    // A press of a mouse button stops the reading of the queue behind it.
+    bool waitBehindPresses = false;
+    // A pass of the window's loop is under way: it tells what moves.
+    bool inPass = false;
+
+    void Handled(bool down, unsigned long time, bool toMenu)
+    {
+        const auto it = std::find_if(m_untold.begin(), m_untold.end(),
+                                     [&](const Key& k) { return k.down == down && k.time == time; });
+        if (it == m_untold.end()) return;
+        m_untold.erase(it);
+        EscapeKeyEvent(&s_state, down, toMenu);
+    }
+
+private:
+    // Whether `event` is a press of a mouse button, as Xlib or XInput 2 gives it.
+    bool IsButtonPress(const XEvent* event) const
+    {
+        if (event->type == ButtonPress) return true;
+        return event->type == GenericEvent && event->xcookie.extension == m_xinput && event->xcookie.evtype == XI_BUTTON_PRESS;
+    }
+
     Display* m_display = nullptr;
     unsigned m_escape = 0;
     int m_xinput = -1;
     unsigned long m_lastRead = 0;
+    bool m_behindPress = false;
     std::vector<Key> m_new;
     std::deque<Key> m_noted;
+    std::deque<Key> m_untold;
 };
 
 DisplayQueue* s_queue = nullptr;
@@ -274,6 +316,28 @@ void EscapeKeyWatch()
 }
 
 bool EscapeClosableWindowUp() { return s_windows && s_windows->Up(); }
+
+bool EscapeMenuUp() { return s_windows && s_windows->MenuUp(); }
+
+void EscapeReadsWaitBehindPresses(bool wait)
+{
+    if (s_queue) s_queue->waitBehindPresses = wait;
+}
+
+void EscapePassBegins()
+{
+    if (s_queue) s_queue->inPass = true;
+}
+
+void EscapePassEnds()
+{
+    if (s_queue) s_queue->inPass = false;
+}
+
+void EscapeKeyHandled(bool down, unsigned long time, bool toMenu)
+{
+    if (s_queue) s_queue->Handled(down, time, toMenu);
+}
 
 bool EscapeReadsDown(bool held)
 {

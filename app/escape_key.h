@@ -39,3 +39,19 @@ void EscapeWorkEnds(bool held);
 void EscapeKeyWatch();
 // Whether a window that Escape puts away is up now.
 bool EscapeClosableWindowUp();
+// Whether a menu is open now.
+bool EscapeMenuUp();
+
+// While the user's build gives the window passes of its loop (app/build_passes.h): a press of
+// Escape queued behind a press of a mouse button is not read before the pass that hands that
+// press on (it may open a menu, whose Escape it then is).
+void EscapeReadsWaitBehindPresses(bool wait);
+// A pass of the window's loop begins or ends: the presses and releases of Escape it takes
+// from the display server are told by the pass as it hands each on (EscapeKeyHandled), not
+// as they move into the toolkit's queue.
+void EscapePassBegins();
+void EscapePassEnds();
+// The pass hands Escape's press (`down`) or release of the display server's `time` on: to
+// an open menu (`toMenu`), or back to the queue for the window once the build is over. Told
+// once, whatever the pass does with it later.
+void EscapeKeyHandled(bool down, unsigned long time, bool toMenu);

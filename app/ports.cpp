@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include "app/application.h"
+#include "app/build_passes.h"
 #include "app/escape_key.h"
 #include "app/forwarders.h"
 #include "app/view_refresh.h"
@@ -37,8 +38,15 @@ void InstallServicePorts()
 {
     RefreshDeferDuringScripts();
     g_ports.pointMarkerDrawingDC = DeskDrawingDC;
-    g_ports.escapeWorkBegins = [] { EscapeWorkBegins(wxGetKeyState(WXK_ESCAPE)); };
-    g_ports.escapeWorkEnds = [] { EscapeWorkEnds(wxGetKeyState(WXK_ESCAPE)); };
+    // The user's build gives the window passes of its loop while it runs.
+    g_ports.escapeWorkBegins = [] {
+        EscapeWorkBegins(wxGetKeyState(WXK_ESCAPE));
+        BuildPassesBegin();
+    };
+    g_ports.escapeWorkEnds = [] {
+        EscapeWorkEnds(wxGetKeyState(WXK_ESCAPE));
+        BuildPassesEnd();
+    };
 }
 
 void InstallPorts()

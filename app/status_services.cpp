@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/application.h"
+#include "app/build_passes.h"
 #include "app/escape_key.h"
 #include "app/forwarders.h"
 #include "app/ports.h"
@@ -181,14 +182,17 @@ void ShowZoomScale()
 void DeskShowProgress(int32_t percent)
 {
     qoDesk* desk = CurrentDesk();
-    if (desk) desk->SetProgress(percent);
+    if (desk) desk->SetProgress(BuildGaugeShown(percent));
 }
 
 int32_t KeyboardIsKeyDown(int32_t which)
 {
     switch (which) {
     case 0: return wxGetKeyState(WXK_CONTROL) ? 1 : 0;
-    case 1: return EscapeReadsDown(wxGetKeyState(WXK_ESCAPE)) ? 1 : 0;
+    case 1:
+        // The user's build answers the window's menus as it reads the key.
+        BuildPassIfDue();
+        return EscapeReadsDown(wxGetKeyState(WXK_ESCAPE)) ? 1 : 0;
     case 2: return wxGetKeyState(WXK_SHIFT) ? 1 : 0;
     default: return 0;
     }

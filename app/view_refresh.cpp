@@ -277,12 +277,9 @@ bool s_userStopped = false;
 void RunRefresh(int32_t viewMask, int32_t what);
 void RunRequests();
 
-// Looks again at the requests that wait for their source's share to renew.
-class RequestTimer : public wxTimer {
-public:
-    void Notify() override { RunRequests(); }
-};
-RequestTimer* s_requestTimer = nullptr;
+// Looks again at the requests that wait for their source's share to renew. Its tick is an
+// event of its own, so that it waits for a build of the user's like every timer's.
+wxTimer* s_requestTimer = nullptr;
 
 void PostRequests()
 {
@@ -415,7 +412,10 @@ void RunRequests()
         wait = wait ? std::min(wait, left) : left;
     }
     if (!wait || !wxTheApp) return;
-    if (!s_requestTimer) s_requestTimer = new RequestTimer;
+    if (!s_requestTimer) {
+        s_requestTimer = new wxTimer;
+        s_requestTimer->Bind(wxEVT_TIMER, [](wxTimerEvent&) { RunRequests(); });
+    }
     // The source clock may be a test's: looked at again at least once a second.
     const int ms = static_cast<int>(std::clamp<uint64_t>(wait / 1000000, 20, 1000));
     if (!s_requestTimer->IsRunning()) s_requestTimer->StartOnce(ms);

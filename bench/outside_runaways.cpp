@@ -338,10 +338,11 @@ std::string Additions(int32_t count)
     return "(state (add n) (ربط_مستخدم (عدد->جملة n) 0 0 0 0) (if (< n " + std::to_string(count) +
            ") (add (+ n 1)) n)) (add 1)";
 }
-void UserAdditionsFromPeer(benchmark::State& state)
+// A peer's text may not add users (each copy's own): an imported file's may.
+void UserAdditionsFromFile(benchmark::State& state)
 {
     const int32_t count = static_cast<int32_t>(state.range(0));
-    Report(state, __func__, [count] { return Measure(kPeer, "", Additions(count), false); });
+    Report(state, __func__, [count] { return Measure(kFile, "", Additions(count), false); });
 }
 
 void WallsFromFile(benchmark::State& state)
@@ -595,7 +596,7 @@ BENCHMARK(RefreshesWithoutASource)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(KeptStringCopiesFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpeningParenthesesFromFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpeningParenthesesFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(UserAdditionsFromPeer)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(UserAdditionsFromFile)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallsFromFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WallsFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArrayOfCubesOfTheUser)->Iterations(1)->Unit(benchmark::kMillisecond);

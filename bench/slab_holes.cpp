@@ -28,6 +28,7 @@
 #include "model/selection.h"
 #include "model/floor.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 
 #include "bench/bench_rooms.h"
 #include "bench/bench_script.h"
@@ -488,6 +489,47 @@ void BM_MaquetteOfHoledSlab(benchmark::State& state)
     DocumentDestroy();
 }
 
+// The dearest cut a slab waiting for its source's build is given for its area alone on the
+// reader's time: as many points as that allows, in slits crossing in a grid (0) or in one hole
+// that crosses itself as a star does, each edge over half the others (1). A few milliseconds.
+void BM_WaitingSlabAreaAtTheBound(benchmark::State& state)
+{
+    DocumentCreate(0);
+    SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+    slab->smooth = 1;
+    const auto box = [](double x0, double y0, double x1, double y1) {
+        return Contour({Vec4Make(x0, y0, 0), Vec4Make(x1, y0, 0), Vec4Make(x1, y1, 0), Vec4Make(x0, y1, 0)});
+    };
+    ListAppend(slab->contours->contours, box(0, 0, 40, 40));
+    const int left = static_cast<int>(kSlabAreaCutPoints) - 4;
+    if (state.range(0) == 0) {
+        const int k = left / 8;
+        for (int i = 0; i < k; ++i) {
+            const double a = 1 + 38.0 * i / k;
+            ListAppend(slab->contours->contours, box(0.5, a, 39.5, a + 0.01));
+            ListAppend(slab->contours->contours, box(a, 0.5, a + 0.01, 39.5));
+        }
+    } else {
+        const int n = left % 2 ? left : left - 1;
+        PathRecord* star = PathCreate();
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * M_PI * ((i * (n / 2)) % n) / n;
+            PointNode* p = PointNodeCreate();
+            p->position = Vec4Make(20 + 15 * std::cos(t), 20 + 15 * std::sin(t), 0);
+            ListAppend(star->points, p);
+        }
+        ListAppend(slab->contours->contours, star);
+    }
+    SlabLink(slab);
+    for (auto _ : state) {
+        if (!SlabCapsMake(slab)) state.SkipWithError("not cut");
+        state.PauseTiming();
+        SlabCapsForget(slab);
+        state.ResumeTiming();
+    }
+    DocumentDestroy();
+}
+
 // The section of a star's slab by an elevation line through its middle point, a corner of
 // some 4 n faces, as the elevation shown cuts it on every rebuild: seconds per cut.
 void BM_SectionThroughAStar(benchmark::State& state)
@@ -669,4 +711,5 @@ BENCHMARK(BM_SlitFan)->ArgsProduct({{1000, 2000, 4000, 8000}, {6, 9}})->Iteratio
 BENCHMARK(BM_TypedSlitsRebuild)->ArgsProduct({{1000, 2000}, {6, 9}})->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TypedSlitClustersRebuild)->Arg(100)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TypedSlitFanRebuild)->Arg(2000)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WaitingSlabAreaAtTheBound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaquetteOfHoledSlab)->Arg(2500)->Unit(benchmark::kMillisecond);

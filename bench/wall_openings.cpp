@@ -424,9 +424,11 @@ void BM_WallRoundsAgainstGeos(benchmark::State& state)
                 for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
                     if (s->ownerId == w->id) solid = s;
                 Vec4 off;
+                // A neighbour's opening that reaches in takes its part too.
+                const double rounding = solid ? 1e-8 * reference + 4.0 * SolidArea(solid) * WallRoundResolution(solid) : 0.0;
                 right = right && solid && WallMembraneArea(w, solid) == 0.0 && !WallOffItsPlanes(w, solid, &off) &&
-                        std::fabs(SolidVolume(solid) - reference) <=
-                            1e-8 * reference + 4.0 * SolidArea(solid) * WallRoundResolution(solid);
+                        (WallNeighboursReach(h, w) ? SolidVolume(solid) <= reference + rounding
+                                                   : std::fabs(SolidVolume(solid) - reference) <= rounding);
             }
             if (!right) wrong++;
             DocumentDestroy();

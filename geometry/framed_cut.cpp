@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/list.h"
+#include "base/work_prices.h"
 #include "geometry/boolean_tolerance.h"
 #include "geometry/bounding_box.h"
 #include "geometry/face.h"
@@ -69,11 +70,6 @@ using ExactMesh = CGAL::Surface_mesh<Point>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 struct NotMade {};
-
-// What a boolean on the exact kernel takes, a face of its operands, paid as it goes (Pace).
-// Measured on fills cut by many walls' openings (the wall benchmark's walls from one point):
-// about 200 microseconds a face, charged as twice this many units of 20 ns.
-constexpr uint64_t EXACT_FACE_WORK = 4800;
 
 void Charge(WorkMeter* meter, uint64_t units)
 {

@@ -11,6 +11,7 @@
 
 #include "base/list.h"
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/bounding_box.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
@@ -25,15 +26,6 @@ namespace {
 // coordinates' resolution.
 constexpr double SQUARE = 1e-9;
 
-// The work of the stretches' welding, in units of the work seam, besides the cuts' own: each
-// point of a stretch indexed and snapped, each of its triangles listed, and walked again at
-// every place between stretches; each point moved onto its side and looked up among those
-// already met; each face of the result made with its corners.
-constexpr uint64_t MITRED_POINT_WORK = 4;
-constexpr uint64_t MITRED_TRIANGLE_WORK = 2;
-constexpr uint64_t MITRED_PLACE_TRIANGLE_WORK = 2;
-constexpr uint64_t MITRED_MOVED_POINT_WORK = 8;
-constexpr uint64_t MITRED_MADE_FACE_WORK = 16;
 
 }  // namespace
 

@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 
 namespace {
 
 void FreePath(void** slot) { PathDestroy(reinterpret_cast<PathRecord**>(slot)); }
-
-// The work of one sample for the stop seam: a point made and listed.
-constexpr uint64_t SAMPLE_UNITS = 3;
 
 // A negative resolution would step the parameter backwards for ever.
 int32_t Resolution(int32_t n) { return n < 1 ? 1 : n; }
@@ -93,7 +91,7 @@ PathRecord* CurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int32_t
     if (!path || !p0 || !p1) return path;
     n = Resolution(n);
     auto stop = [&]() {
-        if (!meter || !meter->Step(SAMPLE_UNITS)) return false;
+        if (!meter || !meter->Step(PATH_SAMPLE_WORK)) return false;
         PathDestroy(&path);
         return true;
     };
@@ -132,7 +130,7 @@ PathRecord* PathCurveThrough(const Vec4* p0, const Vec4* p1, const Vec4* p2, int
 
 PathRecord* PathSmooth(const PathRecord* path, int32_t n)
 {
-    // SAMPLE_UNITS of work per sample (a point made and listed) and one per point read: a
+    // PATH_SAMPLE_WORK of work per sample (a point made and listed) and one per point read: a
     // fine resolution asked of a long path is work that the stop seam may end, leaving no
     // path.
     WorkMeter meter;
@@ -152,7 +150,7 @@ PathRecord* PathSmooth(const PathRecord* path, int32_t n)
         const Vec4* a = p[i == 0 ? 0 : i - 1];
         const Vec4* d = p[i + 2 < k ? i + 2 : k - 1];
         for (int32_t j = 0; j < n; j++) {
-            if (meter.Step(SAMPLE_UNITS)) {
+            if (meter.Step(PATH_SAMPLE_WORK)) {
                 PathDestroy(&out);
                 return nullptr;
             }
@@ -185,7 +183,7 @@ PathRecord* PathSmoothClosed(const PathRecord* path, int32_t n)
         const Vec4* c = p[(i + 1) % k];
         const Vec4* d = p[(i + 2) % k];
         for (int32_t j = 0; j < n; j++) {
-            if (meter.Step(SAMPLE_UNITS)) {
+            if (meter.Step(PATH_SAMPLE_WORK)) {
                 PathDestroy(&out);
                 return nullptr;
             }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 
 struct PlanarPoint {
     double x, y;
@@ -60,21 +61,6 @@ struct PlanarTriangles {
     bool ranAway = false;
 };
 
-// The work of putting one point or one edge into a triangulation, in units of the work seam:
-// locating it and mending the triangles around it, some log2 of the points' count steps of a
-// few units each.
-constexpr uint64_t PLANAR_POINT_WORK = 64;
-// The work of a rounded crossing of two edges: the crossing computed, put in where it lies
-// (the edge it cuts bent through it) and the triangles round it mended, where the points
-// rounded off the edges often leave the circle tests to exact arithmetic.
-constexpr uint64_t PLANAR_CROSSING_WORK = 80;
-// The work of a piece of an edge between two points of the triangulation: the walk round its
-// first point's fan for the next, sorted, and its step recorded by the pair of its points.
-constexpr uint64_t PLANAR_PIECE_WORK = 16;
-// The work of a face's winding numbers: its three neighbours and the steps of its edges
-// looked up by their pairs of points, faces and table scattered over the memory of a large
-// triangulation.
-constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 12;
 // A triangulation of more points than this outgrows the processor's cache: each of the works
 // above then takes half as long again, every step a miss the memory's pace sets.
 constexpr std::size_t PLANAR_CACHED_POINTS = 262144;
@@ -82,13 +68,6 @@ inline uint64_t PlanarWorkAt(uint64_t work, std::size_t points)
 {
     return points > PLANAR_CACHED_POINTS ? work + work / 2 : work;
 }
-// The blocks a large triangulation takes for its vertices and faces are memory the system
-// hands over afresh, every page a fault the first time it is touched. A fault takes the
-// system's time, which a faster processor does not shorten: 10-20 us a page on a virtual
-// machine, whose host backs the page as well, and two or three times that while other
-// processes fault at once, a large triangulation's pages then half its time. A unit for
-// each this many bytes of new blocks, charged as they come: 4,096 units a page of 4 KiB.
-constexpr uint64_t PLANAR_FRESH_BYTES_PER_UNIT = 1;
 // The first this many bytes of a triangulation's blocks come from what the allocator holds
 // freed (the triangulations of a union's levels before it, the last build's), touched
 // already: the many small triangulations of a union cost their work alone.

@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/planar_union.h"
 #include "geometry/slab_contours.h"
 #include "geometry/vector.h"
 
-// The work of triangulating one point, in units of the work seam: locating it, inserting its
-// edge and mending the triangulation around it, some log2 of the points' count steps of a few
-// units each. Charged point by point and edge by edge as the triangulation is built.
-constexpr uint64_t SLAB_CAPS_POINT_WORK = PLANAR_POINT_WORK;
-// The work of finding a side of a triangle among the caps' sides, to tell the boundary: its
-// record made, then its place in sorts of those records, in units of the work seam.
-constexpr uint64_t SLAB_CAPS_SIDE_WORK = 1;
-constexpr uint64_t SLAB_CAPS_SORT_WORK = 3;
 
 struct SlabCaps {
     // Plan points (z = 0): the contours' own points as given, then the crossings.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/work_prices.h"
+
 namespace {
 
 double Turn(const Vec4& a, const Vec4& b, const Vec4& c) { return SlabContoursTurn(a, b, c); }
@@ -85,8 +87,6 @@ bool CrossesBeside(const Vec4& a, const Vec4& b, const Vec4& p, bool toLeft)
 // the tolerance of the tests above, by which a point within EPSILON / length of a segment's
 // line meets it (so at most some 1e-5 away).
 constexpr double GRID_MARGIN = 1e-4;
-// A cell or an item of a cell looked at is about a quarter of a unit of work.
-constexpr uint64_t GRID_LOOKS_PER_UNIT = 4;
 
 struct PlanBounds {
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;

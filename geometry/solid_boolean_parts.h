@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 
 namespace solid_boolean {
 
@@ -23,22 +24,6 @@ inline void BooleanCharge(WorkMeter* meter, uint64_t units)
 // (BooleanCharge) counts. On small operands they are most of the work: a frame's box less its
 // inner box (12 faces each, their caps coplanar) looks at few faces and pairs, but welds,
 // splits and classifies as many points and pieces as a boolean of a thousand faces may.
-// The context's tables made and freed and its trees built, whatever the operands' size.
-constexpr uint64_t BOOLEAN_CONTEXT_WORK = 64;
-// A point of the intersection looked for among the 27 cells of the weld grid round it, and
-// one put into the grid.
-constexpr uint64_t BOOLEAN_NEARBY_WORK = 16;
-constexpr uint64_t BOOLEAN_REGISTER_WORK = 2;
-// A cut of a pair of faces recorded for each, with the points it puts on their edges.
-constexpr uint64_t BOOLEAN_CUT_WORK = 4;
-// A face that is split: its triangulation started and its pieces emitted; and each point
-// that goes into it, ordered along the curve and put in.
-constexpr uint64_t BOOLEAN_SPLIT_FACE_WORK = 32;
-constexpr uint64_t BOOLEAN_SPLIT_POINT_WORK = 6;
-// A ray cast to classify a region, before the nodes and faces it walks.
-constexpr uint64_t BOOLEAN_RAY_WORK = 32;
-// A piece's three edges hashed, and those along the cut kept in a set of their own.
-constexpr uint64_t BOOLEAN_PIECE_EDGES_WORK = 2;
 
 struct P3 {
     double x, y, z;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/work_prices.h"
 #include "geometry/path.h"
 #include "geometry/region.h"
 #include "geometry/slab_caps.h"
@@ -112,9 +113,6 @@ double SolidExtrudeShortest(double height);
 // caps' boundary and each vertex and face made are charged to it as they go
 // (SOLID_EXTRUDE_ITEM_WORK).
 SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* frame, double lift = 0);
-// The work of making one vertex or face of an extrusion, in units of the work seam: its
-// record allocated and linked, a face's normal and box.
-constexpr uint64_t SOLID_EXTRUDE_ITEM_WORK = 12;
 // A barrel vault standing on z = 0 over x 0..span, y 0..depth, its crown at height.
 SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t n);
 // The cutter of an arched opening in the x-y plane (x across, y up), run along z from 0 to

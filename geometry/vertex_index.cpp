@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 
 // Vertices are hashed by the cube of a grid they fall in. Two points the merge takes as one
 // differ by less than EPSILON on each axis, so they lie in the same cube or in neighbouring
@@ -24,9 +25,6 @@ struct VertexIndex {
 namespace {
 
 constexpr double CELL = 4 * EPSILON;
-// The work of one add, as the stop seam counts it: a vertex made and listed weighs some
-// eight comparisons of the lookup (each node compared is one more).
-constexpr uint64_t VERTEX_ADD_UNITS = 8;
 // From here out doubles are spaced wider than EPSILON (2^-32 apart): only equal coordinates
 // merge, and they fall in the same cube.
 constexpr double SPACED_WIDER = 1048576.0;  // 2^20

@@ -37,6 +37,7 @@
 #include "model/settings.h"
 #include "model/skill.h"
 #include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "model/space.h"
 #include "model/symbol.h"
 #include "model/task.h"
@@ -160,7 +161,16 @@ double BeamEndLoad(const void* p)
 double PostOwnWeight(const void* p) { return As<PostRecord>(p)->composite ? PostWeight(As<PostRecord>(p)) : kNaN; }
 double PostLoad(const void* p) { return As<PostRecord>(p)->composite ? PostAxialLoad(As<PostRecord>(p)) : kNaN; }
 double OpeningLength(const void* p) { return As<OpeningRecord>(p)->endOffset - As<OpeningRecord>(p)->startOffset; }
-double SlabArea(const void* p) { return As<SlabRecord>(p)->contours ? SlabNetArea(As<SlabRecord>(p)) : 0.0; }
+// The net area as the slab's solid has it, whichever way its outline runs; blank when the
+// cut was stopped, or when the slab waits for its source's build and is too large to cut on
+// the time of whoever selected it.
+double SlabArea(const void* p)
+{
+    const SlabRecord* slab = As<SlabRecord>(p);
+    if (!slab->contours || !slab->contours->contours->head) return 0.0;
+    double area = 0;
+    return SlabCapsArea(slab, &area) ? area : kNaN;
+}
 double SlabEdge(const void* p) { return As<SlabRecord>(p)->contours ? SlabPerimeter(As<SlabRecord>(p)) : 0.0; }
 double SlabVolume(const void* p)
 {

@@ -24,6 +24,7 @@
 #include "model/ray_trace.h"
 #include "model/selection.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "model/symbol.h"
 #include "model/text.h"
 #include "tools/interface_seams.h"
@@ -81,6 +82,9 @@ struct SettingRow {
     std::wstring fixedLabel;       // a class row's bounds
     std::wstring classValue;  // also a legend entry's text
     int32_t swatch = -1;
+    // The value is the shared document's, read by the texts every copy applies: while
+    // connected only the session changes it (SharedChangeRefused).
+    bool shared = false;
 };
 
 SettingRow Real(std::vector<Piece> label, double* v, double minimum, double maximum, int32_t precision = 3)
@@ -139,15 +143,21 @@ double Azimuth() { return g_siteSun.azimuth; }
 double SunHeight() { return 90.0 - g_siteSun.zenith; }
 double Pressure() { return SettingsPressureMmHg(g_siteAltitude); }
 
+SettingRow Shared(SettingRow row)
+{
+    row.shared = true;
+    return row;
+}
+
 std::vector<SettingRow> SiteRows()
 {
     return {
         Real({M(738), M(M_DEGREE)}, &g_siteSun.longitude, -180, 180),
         Real({M(728), M(M_DEGREE)}, &g_siteSun.latitude, -65, 65),
         Real({M(856)}, &g_siteSun.timeZone, -12, 12),
-        Whole({M(877)}, &g_siteSun.year, 0, 6000, 3),
-        Whole({M(749)}, &g_siteSun.month, 1, 12, 3),
-        Whole({M(667)}, &g_siteSun.day, 1, 31, 3),
+        Shared(Whole({M(877)}, &g_siteSun.year, 0, 6000, 3)),
+        Shared(Whole({M(749)}, &g_siteSun.month, 1, 12, 3)),
+        Shared(Whole({M(667)}, &g_siteSun.day, 1, 31, 3)),
         Whole({M(716)}, &g_siteSun.hour, 0, 23, 3),
         Whole({M(744)}, &g_siteSun.minute, 0, 59, 3),
         Whole({M(808)}, &g_siteSun.second, 0, 59, 3),
@@ -298,7 +308,7 @@ std::vector<SettingRow> RenderRows()
 std::vector<SettingRow> OptionRows()
 {
     return {
-        Kind(Whole({M(867)}, &g_variableCount, 1, 100000, 3), S_VARIABLES),
+        Shared(Kind(Whole({M(867)}, &g_variableCount, 1, 100000, 3), S_VARIABLES)),
         Whole({M(1132)}, &g_animationFrames, 1, INT32_MAX, 3),
     };
 }
@@ -635,6 +645,7 @@ int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstr
     const std::vector<SettingRow> rows = f->rows();
     if (row < 1 || row > static_cast<int32_t>(rows.size())) return 0;
     const SettingRow& spec = rows[static_cast<size_t>(row - 1)];
+    if (spec.shared && SharedChangeRefused()) return 0;
     const std::wstring text = FormStrip(typed);
     double v = 0.0;
     switch (spec.kind) {

@@ -14,7 +14,8 @@ bool CollabCommandAllowed(int32_t id, int32_t connected)
     if (connected != 1) return true;
     for (int32_t switched : g_collabSwitchedCommands)
         if (id == switched) return false;
-    return true;
+    // A merge, too, would add another project's records to the shared document here alone.
+    return id != CMD_MERGE;
 }
 
 int32_t CollabEndMessage(CollabLinkEnd why, bool wasConnected)

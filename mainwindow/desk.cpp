@@ -15,6 +15,7 @@
 #include "mainwindow/browser_page.h"
 #include "mainwindow/builtin_images.h"
 #include "mainwindow/collab_commands.h"
+#include "model/shared_session.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/prompt_box.h"
@@ -323,7 +324,10 @@ void qoDesk::OnCommand(wxCommandEvent& event)
         return;
     }
     // The keys and toolbar tools of the commands the connection switches off reach here too.
-    if (!CollabCommandAllowed(event.GetId(), g_document ? g_document->connected : 0)) return;
+    if (!CollabCommandAllowed(event.GetId(), g_document ? g_document->connected : 0)) {
+        SharedChangeRefused();
+        return;
+    }
     (this->*command->handler)(event);
 }
 

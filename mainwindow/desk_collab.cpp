@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 
 #include "base/services.h"
+#include "base/view_bits.h"
 #include "mainwindow/collab_commands.h"
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
@@ -18,6 +19,7 @@
 #include "model/document.h"
 #include "model/io/collab_frames.h"
 #include "model/maquette.h"
+#include "model/shared_session.h"
 #include "model/settings.h"
 #include "script/script_runner.h"
 #include "tools/journal.h"
@@ -144,9 +146,11 @@ void qoDesk::OnLinkOpened()
 {
     // Texts from the server wait until the document they are meant for is in place.
     m_collab->Hold(true);
-    if (g_document && (g_document->journal->count > 0 || ScriptPeerMemorySpent())) {
-        // The local work, or what the texts of a session that spent the document's share
-        // left, is offered for saving and replaced by an empty document with a share of its
+    if (g_document) {
+        // Every copy starts the session from the same empty document: the local work (with
+        // what it holds outside the journal, such as an opened project or the steps set
+        // before connecting), or what a session that spent the document's share left, is
+        // offered for saving when changed and replaced by a new document with a share of its
         // own, through the whole New command so that the browser, the pages and the views
         // follow it. Cancelled, or the save failed: the connection does not go on and the
         // work stays.
@@ -162,6 +166,8 @@ void qoDesk::OnLinkOpened()
             std::strncpy(g_document->currentUser->name, m_collabName.c_str(), sizeof g_document->currentUser->name - 1);
             g_document->currentUser->name[sizeof g_document->currentUser->name - 1] = '\0';
         }
+        SharedSessionDocumentBegins();
+        UpdateViews(VIEW_MODEL | VIEW_ANALYSIS, REFRESH_PLAIN);
     }
     // A refused announcement closes the link, whose end is reported like any other.
     if (!m_collab->Send(CollabAnnouncementFrame(m_collabName.c_str()))) {
@@ -243,6 +249,7 @@ void qoDesk::OnLinkText(const std::string& text)
     if (sent >= 0) {
         m_sentTexts.erase(m_sentTexts.begin(), m_sentTexts.begin() + sent + 1);
         FollowSentWait();
+        const SessionTextApplied session;
         ScriptEvaluateScript(text.c_str(), 0);
         return;
     }
@@ -250,7 +257,10 @@ void qoDesk::OnLinkText(const std::string& text)
     // programs, change settings or servers or run menu commands, and what they define
     // reaches the peer's later texts only.
     if (!m_peerScript) return;
-    ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+    {
+        const SessionTextApplied session;
+        ScriptEvaluateFrom(m_peerScript, text.c_str(), 0);
+    }
     // Said from the first text applied once the user's change has waited its second.
     FollowSentWait();
     if (ScriptSourceShareState(m_peerScript) == SCRIPT_SHARE_MEMORY_SPENT) m_collab->End(LINK_END_SHARE_FULL);

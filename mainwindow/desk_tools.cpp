@@ -21,6 +21,7 @@
 #include "script/script_runner.h"
 #include "tools/placement.h"
 #include "tools/tool_dispatcher.h"
+#include "tools/tool_shared_uses.h"
 #include "views/plan_paint.h"
 #include "widgets/gl/gl_view.h"
 #include "widgets/prompts.h"
@@ -90,7 +91,8 @@ void qoDesk::OnZoomCommand(wxCommandEvent& event)
 
 void qoDesk::OnOptimal(wxCommandEvent&)
 {
-    if (!g_document) return;
+    // Refused while shared before the run's mode and current result are touched.
+    if (!g_document || ToolRefusedWhileShared(TOOL_OPTIMAL)) return;
     // From another page there is nothing to optimise: running in the mode the last
     // Optimal left would rearrange what the user is not looking at. Its results page
     // shows what that mode produced, so a run from there breeds the same kind again.

@@ -90,31 +90,48 @@ double ProjectileGravity()
     return 9.80665 / (r * r);
 }
 
+ProjectileSite ProjectileSiteOfThisCopy()
+{
+    const Vec4 origin = g_document->currentUser ? g_document->currentUser->origin : Vec4Make(0, 0, 0, 1);
+    return ProjectileSite{g_document->grid.w, g_siteHeading, ProjectileGravity(), g_projectileMass, origin};
+}
+
+ProjectileSite ProjectileSiteShared()
+{
+    // A new document's time step, heading, altitude (0: the standard gravity) and mass.
+    return ProjectileSite{0.01, 0.0, 9.80665, 5.0, Vec4Make(0, 0, 0, 1)};
+}
+
 PathRecord* ProjectilePath(double mass, double diameter, double angle, double speed, double duration)
+{
+    return ProjectilePathAt(ProjectileSiteOfThisCopy(), mass, diameter, angle, speed, duration);
+}
+
+PathRecord* ProjectilePathAt(const ProjectileSite& site, double mass, double diameter, double angle, double speed,
+                             double duration)
 {
     PathRecord* path = PathCreate();
     if (!path) return nullptr;
-    double dt = g_document->grid.w;
+    double dt = site.timeStep;
     // A time step that is not positive (or not a number) would ask for endless points.
     int64_t count = 1;
     if (dt > 0.0 && duration > dt) {
         double steps = std::ceil(duration / dt);
         count = steps < 1e6 ? static_cast<int64_t>(steps) : 1000000;
     }
-    double g = ProjectileGravity();
+    double g = site.gravity;
     double area = PI * (diameter / 2.0) * (diameter / 2.0);
     double k = 0.5 * 0.6375 * area;
     double a = DegToRad(angle);
     double vx = speed * std::cos(a), vz = speed * std::sin(a);
-    double m = mass > 0.0 ? mass : g_projectileMass;
+    double m = mass > 0.0 ? mass : site.mass;
     // A settings mass that is not positive either would divide by zero: fall back on 5 kg.
     if (!(m > 0.0)) m = 5.0;
     double ax = -k * vx * std::fabs(vx) / m;
     double az = (-k * vz * std::fabs(vz) - m * g) / m;
     Matrix4 placement, move;
-    Mat4Rotation(&placement, 0, 0, g_siteHeading);
-    const Vec4 origin = g_document->currentUser ? g_document->currentUser->origin : Vec4Make(0, 0, 0, 1);
-    Mat4Translation(&move, origin.x, origin.y, origin.z);
+    Mat4Rotation(&placement, 0, 0, site.heading);
+    Mat4Translation(&move, site.origin.x, site.origin.y, site.origin.z);
     Mat4Multiply(&placement, &placement, &move);
     double x = 0.0, z = 0.0;
     for (int64_t i = 0; i < count; i++) {

@@ -1,8 +1,12 @@
 #include "model/deletion.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "base/services.h"
+#include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/path.h"
 #include "geometry/region.h"
 #include "model/camera.h"
@@ -22,28 +26,45 @@ namespace {
 
 typedef std::unordered_set<const void*> RecordSet;
 
-void AddAll(RecordSet& set, const List* list)
-{
-    if (!list) return;
-    for (void* item : ListItems<void>(list)) set.insert(item);
-}
+// The records a deletion names, sorted, each marked once it is found linked in the model.
+struct Named {
+    std::vector<const void*> records;
+    std::vector<char> found;
+    uint64_t passed = 0;
 
-// Every record that a deletion can reach and undo can put back.
-RecordSet LiveRecords()
+    void Look(const List* list)
+    {
+        if (!list) return;
+        for (const ListNode* node = list->head; node; node = node->next, ++passed) {
+            auto at = std::lower_bound(records.begin(), records.end(), node->item);
+            if (at != records.end() && *at == node->item) found[at - records.begin()] = 1;
+        }
+    }
+    bool Linked(const void* record) const
+    {
+        auto at = std::lower_bound(records.begin(), records.end(), record);
+        return at != records.end() && *at == record && found[at - records.begin()];
+    }
+};
+
+// Marks which of the named records a deletion can reach and undo can put back. The walk
+// passes the model's lists node by node, comparing each with the few records named, and is
+// charged as it goes; false when the work seam says stop.
+bool FindLinked(Named& named)
 {
     DocumentState* d = g_document;
-    RecordSet live;
     for (List* list : {d->cameras, d->elevations, d->lamps, d->floors, d->tasks, d->dependencies, d->spaces,
                        d->skills, d->views})
-        AddAll(live, list);
+        named.Look(list);
     for (FloorRecord* f : ListItems<FloorRecord>(d->floors)) {
         for (List* list : {f->beams, f->posts, f->curves, f->dimensions, f->parts, f->rasters, f->slabs, f->symbols,
                            f->texts, f->walls})
-            AddAll(live, list);
-        for (RasterRecord* r : ListItems<RasterRecord>(f->rasters)) AddAll(live, r->anchors);
-        for (WallRecord* w : ListItems<WallRecord>(f->walls)) AddAll(live, w->openings);
+            named.Look(list);
+        for (RasterRecord* r : ListItems<RasterRecord>(f->rasters)) named.Look(r->anchors);
+        for (WallRecord* w : ListItems<WallRecord>(f->walls)) named.Look(w->openings);
     }
-    return live;
+    uint64_t units = (named.passed + DELETION_LINKS_PASSED_PER_UNIT - 1) / DELETION_LINKS_PASSED_PER_UNIT;
+    return !WorkShouldStop(units);
 }
 
 // The record that takes the element out of the model with it, or null.
@@ -82,10 +103,20 @@ int32_t DeletionPrepare(List* objects, int32_t connected)
 {
     DocumentState* d = g_document;
     if (!d || !objects) return 0;
-    RecordSet live = LiveRecords(), listed;
+    Named named;
+    for (void* item : ListItems<void>(objects))
+        if (item) named.records.push_back(item);
+    std::sort(named.records.begin(), named.records.end());
+    named.found.assign(named.records.size(), 0);
+    if (!FindLinked(named)) {
+        while (objects->head) ListRemoveNode(objects, objects->head);
+        return 0;
+    }
+    RecordSet listed;
     for (ListNode* node = objects->head; node;) {
         ListNode* next = node->next;
-        if (!node->item || !live.count(node->item) || !listed.insert(node->item).second) ListRemoveNode(objects, node);
+        if (!node->item || !named.Linked(node->item) || !listed.insert(node->item).second)
+            ListRemoveNode(objects, node);
         node = next;
     }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/work_prices.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/segment.h"
@@ -231,13 +232,19 @@ void PairIn(const T* prev, T* w, const JunctionRecord* j, const PairCut& c)
     }
 }
 
-// The point the pair adds to the joint's outline, if any.
+// The point the pair adds to the joint's outline, if any. Beside a branch, a straight pair adds
+// the corner on the side it spans whichever way its members run: where the first starts at the
+// joint that is its own left corner. Without it a member the branch mitres on its other side (a
+// wall drawn in two pieces, the branch from their joint) left a triangle of its outline in no
+// solid. Two walls alone fill nothing between them.
 template <typename Traits, typename T>
 bool PairPoint(const T* prev, const T* w, const JunctionRecord* j, const PairCut& c, Vec4* out)
 {
     if (c.ang == PI) {
-        if (!Traits::Eligible(prev) || AtStart(prev, j) || !Traits::Eligible(w)) return false;
-        *out = RawRight<Traits>(w, j);
+        if (!Traits::Eligible(prev) || !Traits::Eligible(w)) return false;
+        if (!AtStart(prev, j)) *out = RawRight<Traits>(w, j);
+        else if (j->walls->count > 2) *out = RawLeft<Traits>(prev, j);
+        else return false;
         return true;
     }
     if (c.meet) *out = c.p;
@@ -513,9 +520,6 @@ void Recut(JunctionRecord* j)
     Cut<Traits>(j);
 }
 
-// What a join through the index costs: a few pairs cut and a few steps down its trees.
-constexpr uint64_t ATTACH_INDEXED_WORK = 16;
-
 // A member joining an indexed junction: its place found in the index, the pairs it ends
 // and begins cut, its neighbours and the closing pair cut again, and nothing else. False
 // when memory ran out before anything changed.
@@ -529,7 +533,10 @@ bool AttachIndexed(T* e, JunctionRecord* j, double azimuth)
         const JunctionIndex::Key key{azimuth, x->next};
         auto after = x->members.upper_bound(key);
         ListNode* before = after == x->members.end() ? nullptr : after->second;
-        x->of.reserve(x->of.size() + 1);
+        // Room for the new member before the list changes, grown by doubling: a reserve of one
+        // more each time would rehash the whole map at every join.
+        if (static_cast<double>(x->of.size() + 1) > x->of.max_load_factor() * x->of.bucket_count())
+            x->of.reserve(2 * (x->of.size() + 1));
         auto member = x->members.emplace_hint(after, key, nullptr);
         node = InsertBefore(list, before, e);
         if (!node) {

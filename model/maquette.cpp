@@ -413,12 +413,12 @@ void NoteElement(const void* element, Linkage linkage)
     case KIND_WALL: NoteJoins(static_cast<const WallRecord*>(element)); break;
     case KIND_BEAM: NoteJoins(static_cast<const BeamRecord*>(element)); break;
     case KIND_OPENING: {
-        // An opening is cut into its wall and built with it, and into the fills of its joints.
+        // An opening is cut into its wall and built with it, and into the fills of its joints
+        // and the walls joined there, whose ends may stand in it.
         const WallRecord* wall = static_cast<const OpeningRecord*>(element)->wall;
         if (!wall) break;
         g_cache.notes.push_back(Note{wall, wall->id, wall->kind, LINK_NEIGHBOUR});
-        for (const JunctionRecord* j : {wall->startJunction, wall->endJunction})
-            if (j) g_cache.junctions.push_back(j);
+        NoteJoins(wall);
         break;
     }
     case KIND_POST:

@@ -10,6 +10,7 @@
 
 #include "base/services.h"
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/solid_primitives.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -19,6 +20,7 @@
 #include "model/junction.h"
 #include "model/maquette.h"
 #include "model/maquette_build.h"
+#include "model/maquette_neighbours.h"
 #include "model/maquette_rebuild.h"
 #include "model/material.h"
 #include "model/model_ports.h"
@@ -105,15 +107,6 @@ namespace {
 
 bool Visible(const ElementHeader* element) { return !element->group || element->group->visible == 1; }
 
-// The work of an opening's solids besides their booleans, which charge their own: each
-// vertex and face made and moved into place, and the opening's own look-ups.
-constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
-// A wall's box besides its vertices and faces: its outline from the wall's ends and corners,
-// its colour, its place and its listing; and each of its vertices and faces made, and turned
-// and moved into place (each a pass that makes the faces' normals again): about 300 units a
-// plain wall, as long as 300 steps of the evaluator take, in a build of 3,000 walls.
-constexpr uint64_t MAQUETTE_WALL_WORK = 96;
-constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 8;
 uint64_t SolidItems(const SolidRecord* solid)
 {
     return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;
@@ -151,6 +144,33 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
     MaterialRecord* material = FirstMaterial(element->composite);
     double alpha = Opacity(element->task, material);
     if (!SelectedOrSunlit(box, element, sunHours, alpha)) SetMaterialColour(box, material, alpha);
+}
+
+// The openings of the wall's neighbours at its joints that reach into its box; looked for only
+// where a neighbour has openings, so that a wall no opening of theirs can reach costs nothing more.
+std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
+{
+    bool any = false;
+    uint64_t members = 0;
+    for (const JunctionRecord* j : {wall->startJunction, wall->endJunction}) {
+        if (!j || !j->walls || !j->walls->head || ElementKindOf(j->walls->head->item) != KIND_WALL) continue;
+        members += j->walls->count;
+        for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) any = any || (n != wall && n->openings && n->openings->count);
+    }
+    if (!any) return {};
+    // Charged where a neighbour has openings: an ordinary wall costs what it always did.
+    WorkMeter meter;
+    meter.Step(members);
+    std::vector<MaquetteNeighbourCuts> reach;
+    MaquetteAxisFrame frame;
+    SolidRecord* box = AxisBoxOf(wall, &frame);
+    if (box) {
+        MaquetteIncline(box, frame, wall->inclination);
+        reach = MaquetteNeighbourReach(wall, frame, box, &meter);
+        SolidDestroy(&box);
+    }
+    meter.Flush();
+    return reach;
 }
 
 // A wall's key, with its visible openings'; false when an opening runs a procedure,
@@ -226,6 +246,7 @@ void Build::Walls(FloorRecord* floor)
 bool Build::Wall(WallRecord* wall)
 {
     if (!Visible(wall)) return false;
+    const std::vector<MaquetteNeighbourCuts> reach = NeighbourReach(wall);
     auto make = [&] {
         MaquetteAxisFrame frame;
         SolidRecord* box = AxisBoxOf(wall, &frame);
@@ -237,7 +258,17 @@ bool Build::Wall(WallRecord* wall)
             return;
         }
         MaquetteIncline(box, frame, wall->inclination);
+        // Neighbours' openings reaching in are cut after the wall's own; the box is kept whole
+        // for a cut by all at once where its own openings leave it touching itself.
+        SolidRecord* whole = reach.empty() ? nullptr : SolidCopy(box);
         Openings(wall, &box, frame);
+        if (box && !reach.empty()) {
+            const uint64_t stopsBefore = g_workStops;
+            WorkMeter meter;
+            MaquetteNeighbourCut(&box, whole, wall, frame, reach, &meter);
+            if (meter.Flush() || g_workStops != stopsBefore) SolidDestroy(&box);
+        }
+        SolidDestroy(&whole);
         if (!box) return;
         ColourAxisBox(box, wall, WallSunHours);
         Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
@@ -257,10 +288,16 @@ bool Build::Wall(WallRecord* wall)
             }
             if (g_workStops == stops) Made(wall);
         }
-    } else if (WallKey(*this, wall, &key)) {
-        Unit(wall, key, make);
     } else {
-        Remake(wall, key, make);
+        const bool plain = WallKey(*this, wall, &key);
+        for (const MaquetteNeighbourCuts& r : reach) {
+            key << r.wall << r.frame.ux << r.frame.uy << r.frame.along << r.frame.dx << r.frame.dy << r.frame.dz
+                << r.sides[0] << r.sides[1];
+            for (const OpeningRecord* o : r.openings)
+                key << o << o->style << o->startOffset << o->endOffset << o->apron << o->height;
+        }
+        if (plain) Unit(wall, key, make);
+        else Remake(wall, key, make);
     }
     return true;
 }
@@ -452,6 +489,15 @@ bool Build::Post(PostRecord* post)
             if (post->length <= EPSILON || w <= EPSILON) return;
             SolidRecord* prism = SolidCreateCylinder(post->height, post->length / 2.0, 32);
             if (!prism) return;
+            // Charged as a wall's box, each of its items at a box item's price for each pass
+            // over them (made, scaled, moved twice, turned into place): told to stop, the post
+            // is not made.
+            constexpr uint64_t passes = 4;
+            if (WorkShouldStop(MAQUETTE_WALL_WORK + passes * MAQUETTE_WALL_ITEM_WORK *
+                                                        (prism->vertices->count + prism->faces->count))) {
+                SolidDestroy(&prism);
+                return;
+            }
             SolidScale(prism, 1.0, w / post->length, 1.0);
             SolidTranslate(prism, post->length / 2.0, w / 2.0, 0.0);
             Append(prism, post->id);

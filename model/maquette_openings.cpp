@@ -5,6 +5,7 @@
 
 #include "base/work.h"
 
+#include "base/work_prices.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/framed_cut.h"
 #include "geometry/mitred_cut.h"
@@ -67,9 +68,6 @@ SolidRecord* ScaledCylinder(double height, double rx, double ry, uint32_t segmen
     if (cylinder) SolidScale(cylinder, rx, ry, 1.0);
     return cylinder;
 }
-
-// The work of an opening's cut made for a junction's fill besides its points and faces.
-constexpr uint64_t MAQUETTE_FILL_CUT_WORK = 256;
 
 // Of the arch's width: a straight part below it is none.
 constexpr double ARCH_STRAIGHT_NONE = 1e-8;

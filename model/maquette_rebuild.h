@@ -15,6 +15,7 @@
 #include "base/list.h"
 #include "base/services.h"
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/solid.h"
@@ -328,8 +329,8 @@ struct Build {
     // The work of an element made again besides its own solids: its key's bytes gathered and
     // compared, its entry in the cache, and the record of its solids (each one's contents
     // hashed) once made.
-    static constexpr uint64_t UNIT_WORK = 48;
-    static constexpr uint64_t UNIT_KEY_BYTES_PER_UNIT = 16;
+    static constexpr uint64_t UNIT_WORK = MAQUETTE_UNIT_WORK;
+    static constexpr uint64_t UNIT_KEY_BYTES_PER_UNIT = MAQUETTE_UNIT_KEY_BYTES_PER_UNIT;
 
     // Appends the element's solids: those of the last rebuild when its key is unchanged,
     // else those that make() appends. A junction (`joint`) never waits: it costs little,

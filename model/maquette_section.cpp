@@ -8,6 +8,7 @@
 
 #include "base/services.h"
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/solid_section.h"
 #include "geometry/solid_primitives.h"
@@ -28,8 +29,6 @@ struct Extent {
     Vec4 lo{DBL_MAX, DBL_MAX, DBL_MAX, 1.0};
     Vec4 hi{-DBL_MAX, -DBL_MAX, -DBL_MAX, 1.0};
 };
-
-constexpr uint64_t SECTION_SOLID_VISIT_WORK = 32;
 
 // The solid's extent in the elevation's frame, where y is the distance from the plane.
 Extent ExtentIn(const SolidRecord* solid, const Matrix4& frame)

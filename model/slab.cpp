@@ -1,5 +1,6 @@
 #include "model/slab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -165,14 +166,24 @@ double SlabGrossArea(const SlabRecord* slab)
 double SlabNetArea(const SlabRecord* slab)
 {
     // The area of the caps the solid is made of, however the holes lie (apart, nested,
-    // repeated, crossing, outside), signed as the outline runs. A slab whose caps wait for an
-    // outside source's build is not cut on the reader's time: it has the contours' formula
-    // until then.
+    // repeated, crossing, outside), signed as the outline runs; a small slab whose caps wait
+    // for an outside source's build is cut for its area alone. A cut the seam stopped, or a
+    // larger waiting slab, leaves the contours' formula: the outline's area less its holes',
+    // whichever way each runs, never below none (holes that cross or repeat are counted
+    // again by it).
     const PathRecord* outline = OuterContour(slab);
     if (!outline) return 0.0;
-    std::shared_ptr<const SlabCapsMade> caps = SlabCapsRead(slab);
-    if (!caps) return OnRegion(slab, [](const RegionRecord* r) { return RegionArea(r); });
-    return PathSignedArea(outline) < 0 ? -caps->area : caps->area;
+    const double sign = PathSignedArea(outline) < 0 ? -1.0 : 1.0;
+    double area = 0;
+    if (SlabCapsArea(slab, &area)) return sign * area;
+    area = OnRegion(slab, [](const RegionRecord* r) {
+        const ListNode* n = r->contours->head;
+        if (!n) return 0.0;
+        double left = std::fabs(PathSignedArea(static_cast<const PathRecord*>(n->item)));
+        for (n = n->next; n; n = n->next) left -= std::fabs(PathSignedArea(static_cast<const PathRecord*>(n->item)));
+        return left;
+    });
+    return sign * std::max(area, 0.0);
 }
 
 double SlabGrossVolume(const SlabRecord* slab)

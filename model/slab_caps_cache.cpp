@@ -23,9 +23,21 @@ struct Kept {
 };
 
 std::unordered_map<const SlabRecord*, Kept> s_kept;
+// The areas of waiting slabs' caps cut for their area alone, each with the key it was cut from.
+std::unordered_map<const SlabRecord*, std::pair<std::string, double>> s_areas;
 std::string s_scratch;
 
 uint32_t Smoothing(const SlabRecord* slab) { return static_cast<uint32_t>(slab->smooth > 0 ? slab->smooth : 1); }
+
+// The points a cut of the slab's caps starts from: its contours' smoothed.
+uint64_t CutPoints(const SlabRecord* slab)
+{
+    uint64_t points = 0;
+    if (slab->contours)
+        for (const PathRecord* contour : ListItems<PathRecord>(slab->contours->contours))
+            points += contour->points->count;
+    return points * Smoothing(slab);
+}
 
 double Shortest(const SlabRecord* slab)
 {
@@ -71,24 +83,35 @@ std::shared_ptr<const SlabCapsMade> SlabCapsFind(const SlabRecord* slab)
     return it->second.made;
 }
 
+namespace {
+
+// The slab's caps cut into made, the work charged to the seam; false when it said stop.
+bool Cut(const SlabRecord* slab, SlabCapsMade* made)
+{
+    const uint64_t stops = g_workStops;
+    std::vector<std::vector<Vec4>> contours;
+    if (slab->contours) {
+        made->framed = SolidExtrudeContours(slab->contours, Smoothing(slab), slab->inclination, &contours, &made->frame);
+        WorkMeter meter;
+        // False also when nothing is left: the caps are then empty.
+        SlabCapsTriangulate(contours, Shortest(slab), &made->caps, &meter);
+        meter.Flush();
+    }
+    if (g_workStops != stops) return false;
+    for (const SlabTriangle& t : made->caps.triangles)
+        made->area += SlabContoursTurn(made->caps.points[t.a], made->caps.points[t.b], made->caps.points[t.c]) / 2;
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<const SlabCapsMade> SlabCapsMake(const SlabRecord* slab)
 {
     const std::string& key = KeyOf(slab);
     auto it = s_kept.find(slab);
     if (it != s_kept.end() && it->second.key == key) return it->second.made;
     auto made = std::make_shared<SlabCapsMade>();
-    const uint64_t stops = g_workStops;
-    std::vector<std::vector<Vec4>> contours;
-    if (slab->contours) {
-        made->framed = SolidExtrudeContours(slab->contours, Smoothing(slab), slab->inclination, &contours, &made->frame);
-        WorkMeter meter;
-        // False also when nothing is left: the caps are then empty, and kept so.
-        SlabCapsTriangulate(contours, Shortest(slab), &made->caps, &meter);
-        meter.Flush();
-    }
-    if (g_workStops != stops) return nullptr;
-    for (const SlabTriangle& t : made->caps.triangles)
-        made->area += SlabContoursTurn(made->caps.points[t.a], made->caps.points[t.b], made->caps.points[t.c]) / 2;
+    if (!Cut(slab, made.get())) return nullptr;
     Kept& kept = s_kept[slab];
     kept.key = key;
     kept.made = std::move(made);
@@ -103,8 +126,30 @@ std::shared_ptr<const SlabCapsMade> SlabCapsRead(const SlabRecord* slab)
     return SlabCapsWait(slab) ? SlabCapsFind(slab) : SlabCapsMake(slab);
 }
 
+bool SlabCapsArea(const SlabRecord* slab, double* area)
+{
+    std::shared_ptr<const SlabCapsMade> made = SlabCapsRead(slab);
+    if (made) {
+        *area = made->area;
+        return true;
+    }
+    if (!SlabCapsWait(slab) || CutPoints(slab) > kSlabAreaCutPoints) return false;
+    const std::string& key = KeyOf(slab);
+    auto it = s_areas.find(slab);
+    if (it != s_areas.end() && it->second.first == key) {
+        *area = it->second.second;
+        return true;
+    }
+    SlabCapsMade cut;
+    if (!Cut(slab, &cut)) return false;
+    s_areas[slab] = {key, cut.area};
+    *area = cut.area;
+    return true;
+}
+
 void SlabCapsForget(const SlabRecord* slab)
 {
+    s_areas.erase(slab);
     if (s_kept.erase(slab) && g_slabCapsKept) g_slabCapsKept(slab, 0);
 }
 

@@ -39,6 +39,19 @@ bool SlabCapsWait(const SlabRecord* slab);
 // does, unless the slab waits (SlabCapsWait): null then, and when the seam said stop.
 std::shared_ptr<const SlabCapsMade> SlabCapsRead(const SlabRecord* slab);
 
+// The most points (the contours' smoothed) a slab that waits is cut of for its area alone: a
+// cut of that many, however its holes cross, takes a few milliseconds, so that whoever reads
+// the area (a selection's inspector, a report) never pays for what its source gave up.
+constexpr uint64_t kSlabAreaCutPoints = 64;
+
+// The area of the slab's caps, as its solid has them (the outline less the union of the
+// holes, never below zero): of those kept, else of those cut now as SlabCapsRead does. A slab
+// that waits (SlabCapsWait) and has no more than kSlabAreaCutPoints points is cut for its area
+// alone, charged to the seam as it goes; nothing of its caps is kept (they stay its source's to
+// cut), the area is remembered with what it was cut from. False when the seam said stop, and
+// for a larger slab that waits: nothing is cut then.
+bool SlabCapsArea(const SlabRecord* slab, double* area);
+
 // The slab's record is freed: its caps go.
 void SlabCapsForget(const SlabRecord* slab);
 

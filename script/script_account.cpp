@@ -1,5 +1,6 @@
 #include "script/script_account.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -146,15 +147,20 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
     uint64_t taken = 0;
     if (!account->spent) {
         account->work += work;
-        account->bytes += bytes;
-        taken = bytes;
         const bool overWork = account->workLimit && account->work > account->workLimit;
-        const bool overBytes = account->byteLimit && account->bytes > account->byteLimit;
+        const bool overBytes = account->byteLimit &&
+                               (account->bytes > account->byteLimit || bytes > account->byteLimit - account->bytes);
         if (overWork || overBytes) {
+            // Memory refused is never taken, not even for a moment: the note and the poll
+            // below read the account as it stays (a source's share of memory lasts across its
+            // texts).
             account->spent = true;
             account->memoryStop = overBytes;
             // The evaluations under way see the spent account at their next step.
             ReportInterpreterMessage(overBytes ? SCRIPT_MEMORY_BUDGET_NOTE : SCRIPT_STEP_BUDGET_NOTE, nullptr);
+        } else {
+            account->bytes += bytes;
+            taken = bytes;
         }
     }
     g_scriptPollCredit -= static_cast<int64_t>(work > SCRIPT_POLL_UNITS ? SCRIPT_POLL_UNITS : work);
@@ -162,12 +168,17 @@ bool ScriptCharge(uint64_t work, uint64_t bytes)
     ScriptState* state = g_scriptState;
     if (account->spent || (state && state->interrupted)) {
         if (state && account->spent) state->interrupted = true;
-        // Memory refused is never taken: it is not counted as kept (a source's share of
-        // memory lasts across its texts).
-        account->bytes -= taken;
+        // Stopped after it fitted (Escape, the deadline): what it was to take is not taken.
+        account->bytes -= std::min(taken, account->bytes);
         return false;
     }
     return true;
+}
+
+bool ScriptChargeRecord(uint64_t bytes, uint64_t work)
+{
+    const uint64_t kept = bytes + kBlockHeader + kListLink;
+    return ScriptCharge(work + SCRIPT_WORK_PER_RECORD + kept / SCRIPT_KEPT_RECORD_BYTES_PER_UNIT, kept);
 }
 
 uint64_t ScriptNumberWriteWork(double value)

@@ -1,3 +1,4 @@
+#include "base/work_prices.h"
 #pragma once
 // One account per evaluation of a text, of what it really costs: time, counted in work
 // units (one evaluator step is one unit, in whichever state it runs, so that the user's
@@ -16,6 +17,7 @@
 // on, inside long primitives as between steps, but for the texts every copy applies.
 #include <cstddef>
 #include <cstdint>
+
 
 struct SolidRecord;
 
@@ -145,7 +147,6 @@ void ScriptPollRestart();
 // records (ScriptFreshMemoryWork of its bytes); and it holds its records with their list
 // links and the allocator's headers (the count comes within 15% of the growth of the
 // resident set, above it).
-constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 2;
 uint64_t ScriptSolidWork(const SolidRecord* solid);
 // The vertices and faces of a solid, what its work and a visit of it count.
 uint64_t ScriptSolidItems(const SolidRecord* solid);
@@ -159,8 +160,6 @@ uint64_t ScriptPrismBytes(uint64_t corners);
 // of ends, so the cost does not grow with the document) and its journal entry: about 4 us
 // and a kilobyte for a wall (bench/unit_cost.cpp); what the maquette then builds of it is
 // charged by the build as it goes.
-constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 200;
-constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 // A change also holds what it carries: each point of a curve's path or of a slab's
 // contours is a node with its (empty) neighbour list and its link in the path, and the
 // views hold it again in the arrays they draw it from, as much again (curves of 20,001
@@ -171,10 +170,6 @@ constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 // draw it.
 uint64_t ScriptPathPointBytes();
 uint64_t ScriptListLinkBytes();
-constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
-// A view refresh redraws the views besides running the model procedure, whose steps and
-// solids are charged as they are taken; the drawing is charged as about a millisecond.
-constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
 
 // A string or a symbol's name of `characters` characters: its buffer (with the terminator
 // and the allocator's header) is charged before it is made, and copying it as work. What
@@ -185,16 +180,12 @@ constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
 bool ScriptChargeCharacters(size_t characters);
 // The block a string or a name of that many characters takes.
 uint64_t ScriptCharactersBytes(size_t characters);
-constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
 // A pass over a string (hashing or comparing it, narrowing it) takes about 0.3-2 ns a
 // character: a primitive that makes one is charged a unit for each this many characters.
-constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
 // A new symbol besides its name's characters: its place in the state's index and list.
-constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 72;
 // Reading a number from a string (a pass to narrow it and the conversion of its digits,
 // about 1 us for 300 digits and 1 ns a digit beyond) is charged this many units, and a unit
 // for each two characters of the string.
-constexpr uint64_t SCRIPT_NUMBER_READ_WORK = 16;
 // Writing a number takes longer the more digits it has before its point, as their square
 // (a number of 309 digits takes 13 us, one of 101 digits 3 us, one of 21 digits 0.6 us):
 // two units a digit, and a unit for each 128 of the digits' square.
@@ -203,27 +194,21 @@ uint64_t ScriptNumberWriteWork(double value);
 // evaluated at about 35 ns a character (10 MB in 0.38 s). It is well below the allowance
 // of a text from outside for each byte of its length (SCRIPT_OUTSIDE_WORK_PER_BYTE): a text
 // is never stopped for being read, however long.
-constexpr uint64_t SCRIPT_READ_WORK_PER_CHARACTER = 2;
 static_assert(SCRIPT_READ_WORK_PER_CHARACTER * 8 <= SCRIPT_OUTSIDE_WORK_PER_BYTE,
               "reading a text takes a small part of what its length allows");
 
 // Memory a record takes costs its pages (a fault, zeroing) beside the work that fills it: a
 // unit for each this many bytes.
-constexpr uint64_t SCRIPT_FRESH_BYTES_PER_UNIT = 32;
 inline uint64_t ScriptFreshMemoryWork(uint64_t bytes) { return bytes / SCRIPT_FRESH_BYTES_PER_UNIT; }
 // A state's pool and stacks grow in large blocks the system maps afresh, every page of them a
 // fault the first time it is touched; a fault takes the system's time, which a faster
 // processor does not shorten: a unit for each this many bytes, charged where a pool or a
 // stack grows, whichever steps made it grow.
-constexpr uint64_t SCRIPT_FRESH_PAGE_BYTES_PER_UNIT = 8;
 inline uint64_t ScriptFreshPagesWork(uint64_t bytes) { return bytes / SCRIPT_FRESH_PAGE_BYTES_PER_UNIT; }
 // A collection reads every cell it finds alive, to the text whose allocations called for it.
 // A few live cells stay in the processor's cache between collections and are read at the
 // pace of a step; beyond that each cell is a miss after another along a list, at the pace
 // of the memory, which a faster processor does not shorten.
-constexpr uint64_t SCRIPT_WORK_PER_MARKED_CELL = 2;
-constexpr uint64_t SCRIPT_CACHED_MARKED_CELLS = 65536;
-constexpr uint64_t SCRIPT_WORK_PER_MISSED_CELL = 6;
 inline uint64_t ScriptMarkingWork(uint64_t marked)
 {
     const uint64_t cached = marked < SCRIPT_CACHED_MARKED_CELLS ? marked : SCRIPT_CACHED_MARKED_CELLS;
@@ -231,7 +216,6 @@ inline uint64_t ScriptMarkingWork(uint64_t marked)
 }
 // Each cell handed out is swept past and filled: a unit for each this many, charged with the
 // steps that took them (a plain loop's numbers and calls included).
-constexpr uint64_t SCRIPT_CELLS_MADE_PER_UNIT = 1;
 
 // "[Note 1029] A text from outside used up its share of memory and was stopped!"
 constexpr int32_t SCRIPT_MEMORY_BUDGET_NOTE = 1203;
@@ -246,3 +230,12 @@ inline bool ScriptWork(uint64_t units) { return ScriptCharge(units, 0); }
 // Charges the solid to the open account before it is appended to the document; false
 // when it does not fit, and the caller destroys it instead.
 bool ScriptChargeSolid(const SolidRecord* solid);
+// Charges a record a primitive appends to the document's lists (a quadric's node, a user)
+// before it is made: `bytes` of it, its allocator's header and its link in the list, kept
+// (they count against the text's limit and its source's share like an element's), and as
+// work `work` for what the record stands for, SCRIPT_WORK_PER_RECORD for making and
+// linking it, and its memory by its bytes. Memory kept is fresh, every page of it faulted
+// for it alone: a quadric's 512 bytes took 5-6.6 us on the loaded 2-core machines, a unit a
+// byte (SCRIPT_KEPT_RECORD_BYTES_PER_UNIT). False when it does not fit, and the record is
+// not made.
+bool ScriptChargeRecord(uint64_t bytes, uint64_t work = 0);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/work_prices.h"
 #include "script/script_account.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
@@ -223,12 +224,14 @@ ScriptCell* ScriptMakeString(const wchar_t* text)
     return c;
 }
 
-ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands)
+ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands, uint16_t entry, bool guarded)
 {
     ScriptCell* c = ScriptCellNew();
     c->type = SCRIPT_PRIMITIVE;
     c->primitive.function = function;
     c->primitive.borrowsOperands = borrowsOperands;
+    c->primitive.guarded = guarded;
+    c->primitive.entry = entry;
     return c;
 }
 
@@ -297,12 +300,11 @@ void ScriptAddBinding(ScriptCell* var, ScriptCell* val, ScriptCell* frame)
 namespace {
 
 // A search through a frame of many variables (a procedure of thousands of parameters) is
-// charged for the variables it passes, a unit for each kFramePassPerUnit: a step is charged
-// one unit whatever it looks up.
-constexpr size_t kFramePassPerUnit = 8;
+// charged for the variables it passes, a unit for each SCRIPT_FRAME_PASS_PER_UNIT: a step is
+// charged one unit whatever it looks up.
 inline void ChargeFramePass(size_t passed)
 {
-    if (passed >= 2 * kFramePassPerUnit) ScriptWork(passed / kFramePassPerUnit);
+    if (passed >= 2 * SCRIPT_FRAME_PASS_PER_UNIT) ScriptWork(passed / SCRIPT_FRAME_PASS_PER_UNIT);
 }
 
 // The pair of the value list that holds var's value, walking both lists while both go

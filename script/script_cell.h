@@ -77,6 +77,10 @@ struct ScriptCell {
             // it), only the operands: the evaluator may lend it a list of its own that
             // it takes back when the primitive returns, instead of one from the pool.
             bool borrowsOperands;
+            // Whether some texts may not call it (its class in the primitives' table), and
+            // its place in that table from 1 (0: not from the table).
+            bool guarded;
+            uint16_t entry;
         } primitive;
         struct {
             ScriptCell* params;
@@ -116,7 +120,8 @@ ScriptCell* ScriptCons(ScriptCell* car, ScriptCell* cdr);
 ScriptCell* ScriptMakeNumber(double value);
 ScriptCell* ScriptMakeCharacter(wchar_t c);
 ScriptCell* ScriptMakeString(const wchar_t* text);
-ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands = false);
+ScriptCell* ScriptMakePrimitive(ScriptPrimitiveFn function, bool borrowsOperands = false, uint16_t entry = 0,
+                                bool guarded = false);
 ScriptCell* ScriptMakeProcedure(ScriptCell* params, ScriptCell* body, ScriptCell* env);
 
 ScriptCell* ScriptIntern(const wchar_t* name);

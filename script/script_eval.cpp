@@ -7,6 +7,7 @@
 
 #include "base/services.h"
 #include "script/script_account.h"
+#include "script/script_primitive_table.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "script/script_walk.h"
@@ -455,7 +456,8 @@ apply:
             // So that a primitive can tell a builder's refusal from memory running out.
             errno = 0;
             try {
-                val = f->primitive.function(args);
+                // Whether the text may call it at all is the primitives' table's to say.
+                val = f->primitive.guarded && ScriptPrimitiveRefused(f) ? g_scriptFalse : f->primitive.function(args);
             } catch (const std::bad_alloc&) {
                 // A primitive that ran out of memory has built nothing the document holds:
                 // what it made went with its unwinding. The evaluation stops, not the process.

@@ -19,7 +19,8 @@
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_interface {
 
 constexpr int32_t TEXT_FIELD = 256;
 constexpr int32_t KIND_USERS = 0x1000000;
@@ -66,7 +67,6 @@ void ShowContent(int32_t tool)
 
 ScriptCell* PrimSelectWhere(ScriptCell* a)
 {
-    if (ScriptRefuseFromPeer(L"انتقاء")) return g_scriptFalse;
     char texts[5][TEXT_FIELD];
     for (int32_t i = 0; i < 5; ++i)
         if (!IsString(Arg(a, i)) || !Field(Arg(a, i), texts[i])) return g_scriptFalse;
@@ -76,7 +76,6 @@ ScriptCell* PrimSelectWhere(ScriptCell* a)
 
 ScriptCell* PrimSelectByTag(ScriptCell* a)
 {
-    if (ScriptRefuseFromPeer(L"اختيار")) return g_scriptFalse;
     char text[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), text)) return g_scriptFalse;
     if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool(TOOL_SELECT_BY_TAG, text);
@@ -85,7 +84,6 @@ ScriptCell* PrimSelectByTag(ScriptCell* a)
 
 ScriptCell* PrimClearSelection(ScriptCell*)
 {
-    if (ScriptRefuseFromPeer(L"ترك")) return g_scriptFalse;
     if (g_document) SelectionClear();
     return g_scriptTrue;
 }
@@ -94,7 +92,6 @@ ScriptCell* PrimClearSelection(ScriptCell*)
 
 ScriptCell* PrimLegend(ScriptCell* a)
 {
-    if (ScriptRefuseFromPeer(L"مفتاح")) return g_scriptFalse;
     if (!g_document) return g_scriptFalse;
     LegendRecord* legend = g_document->legendTemplate;
     LegendClear(legend);
@@ -113,7 +110,6 @@ ScriptCell* PrimLegend(ScriptCell* a)
 
 ScriptCell* PrimWebForm(ScriptCell* a)
 {
-    if (ScriptRefuseFromPeer(L"تسجيل")) return g_scriptFalse;
     if (!g_document) return g_scriptFalse;
     ListClear(g_document->webFormFields);
     for (ScriptCell* rest = a; ScriptIsPair(rest); rest = ScriptCdr(ScriptCdr(rest))) {
@@ -135,7 +131,6 @@ ScriptCell* PrimWebForm(ScriptCell* a)
 // text from outside would run later with the user's rights.
 ScriptCell* PrimBrowserTopic(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"موضوع")) return g_scriptFalse;
     char topic[TEXT_FIELD], subtopic[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !IsString(Arg(a, 1)) || !Field(Arg(a, 0), topic) || !Field(Arg(a, 1), subtopic))
         return g_scriptFalse;
@@ -156,7 +151,6 @@ ScriptCell* PrimProgress(ScriptCell* a)
 
 ScriptCell* PrimPluginServer(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"خادوم")) return g_scriptFalse;
     char host[TEXT_FIELD], path[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), host)) return g_scriptFalse;
     bool withPath = IsString(Arg(a, 1));
@@ -168,7 +162,6 @@ ScriptCell* PrimPluginServer(ScriptCell* a)
 
 ScriptCell* PrimPluginQueries(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"متصفح")) return g_scriptFalse;
     ScriptCell* n = Arg(a, 0);
     if (!IsNumber(n)) return g_scriptFalse;
     int32_t flag = ScriptTruncate(n->number);
@@ -178,7 +171,6 @@ ScriptCell* PrimPluginQueries(ScriptCell* a)
 
 ScriptCell* PrimPdfViewer(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"منظار")) return g_scriptFalse;
     char program[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), program)) return g_scriptFalse;
     std::memcpy(g_pdfViewer, program, sizeof program);
@@ -192,7 +184,6 @@ ScriptCell* PrimLanguage(ScriptCell*) { return g_scriptFalse; }
 // The name the next connection announces and the web queries send is the user's own.
 ScriptCell* PrimUserName(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"إسم_مستخدم")) return g_scriptFalse;
     char name[TEXT_FIELD];
     if (!IsString(Arg(a, 0)) || !Field(Arg(a, 0), name)) return g_scriptFalse;
     if (!g_document || !g_document->currentUser) return g_scriptFalse;
@@ -208,8 +199,10 @@ ScriptCell* PrimAddUser(ScriptCell* a)
         !name[0])
         return g_scriptFalse;
     // A user is a record of the document, charged as a change of it is.
-    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE, sizeof(UserRecord))) return g_scriptFalse;
-    if (UserFind(name)) return g_scriptFalse;
+    if (!ScriptChargeRecord(sizeof(UserRecord), SCRIPT_WORK_PER_CHANGE)) return g_scriptFalse;
+    // The server tells every copy of its users this way, and each copy already holds its own
+    // user: a text every copy applies gets the same answer on all of them.
+    if (UserFind(name)) return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;
     UserRecord* user = UserCreate();
     if (!user) return g_scriptFalse;
     std::memcpy(user->name, name, sizeof name);
@@ -232,7 +225,10 @@ ScriptCell* PrimUserStatus(ScriptCell* a)
     double v[2];
     if (!g_document || !ScriptReadNumbers(a, v, 2)) return g_scriptFalse;
     int32_t index = ScriptTruncate(v[0]);
-    if (index < 0 || static_cast<uint32_t>(index) >= g_document->users->count) return g_scriptFalse;
+    // How many users a copy holds is its own (its user among them): a text every copy applies
+    // is answered alike whatever this copy holds.
+    if (index < 0 || static_cast<uint32_t>(index) >= g_document->users->count)
+        return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;
     static_cast<UserRecord*>(ListItemAt(g_document->users, static_cast<uint32_t>(index)))->status = ScriptTruncate(v[1]);
     RefreshUsers();
     return g_scriptTrue;
@@ -270,17 +266,5 @@ ScriptCell* PrimPlaybackDay(ScriptCell*)
     return ScriptMakeNumber(g_scriptPorts.document.playbackDay ? g_scriptPorts.document.playbackDay() : 0.0);
 }
 
-}  // namespace
+}  // namespace script_interface
 
-void RegisterInterfacePrimitives(ScriptCell* env)
-{
-    static const ScriptPrimitiveEntry kPrimitives[] = {
-        {L"انتقاء", PrimSelectWhere},   {L"اختيار", PrimSelectByTag},      {L"ترك", PrimClearSelection},
-        {L"مفتاح", PrimLegend},         {L"خادوم", PrimPluginServer},      {L"متصفح", PrimPluginQueries},
-        {L"منظار", PrimPdfViewer},      {L"تسجيل", PrimWebForm},           {L"موضوع", PrimBrowserTopic},
-        {L"تقدم", PrimProgress},        {L"لغة", PrimLanguage},            {L"إسم_مستخدم", PrimUserName},
-        {L"ربط_مستخدم", PrimAddUser},   {L"تحديث_مستخدم", PrimUserStatus}, {L"صبغي", PrimChromosome},
-        {L"تقدير", PrimEstimate},       {L"عداد", PrimPlaybackDay},
-    };
-    ScriptDefinePrimitives(env, kPrimitives);
-}

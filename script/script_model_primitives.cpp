@@ -33,7 +33,8 @@
 #include "script/script_primitives.h"
 #include "script/script_walk.h"
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_model {
 
 template <typename T>
 T* At(List* list, double index)
@@ -543,15 +544,5 @@ ScriptCell* PrimDeleteVertex(ScriptCell* a)
     return RecordVertexStep(TOOL_DELETE_VERTEX, element, block, node, false);
 }
 
-}  // namespace
+}  // namespace script_model
 
-void RegisterModelPrimitives(ScriptCell* env)
-{
-    static const ScriptPrimitiveEntry kPrimitives[] = {
-        {L"جدار", PrimWall},        {L"عمود", PrimPost},   {L"مصورة", PrimCamera},    {L"واجهة", PrimElevation},
-        {L"طابق", PrimFloor},       {L"إنارة", PrimLamp},  {L"فتحة", PrimOpening},    {L"منحنى", PrimCurve},
-        {L"رمز", PrimSymbol},       {L"بلاطة", PrimSlab},  {L"بعد", PrimDimension},   {L"هندسي", PrimGeometral},
-        {L"حذف", PrimDelete},       {L"مقبض", PrimVertex}, {L"حذف_مقبض", PrimDeleteVertex},
-    };
-    ScriptDefinePrimitives(env, kPrimitives);
-}

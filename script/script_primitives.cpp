@@ -17,16 +17,19 @@
 #include "base/random.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/shared_session.h"
 #include "model/text.h"
 #include "script/script_primitive_args.h"
 #include "script/script_eval.h"
 #include "script/script_reader.h"
 #include "script/script_runner.h"
+#include "script/script_shared_runs.h"
 #include "script/script_walk.h"
 
 // The shell owns the switch; defined weakly here so that the kernel links on its own.
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_core {
 
 ScriptCell* Arg(ScriptCell* args, int index)
 {
@@ -414,18 +417,22 @@ ScriptCell* PrimAtan(ScriptCell* a)
 ScriptCell* PrimVariable(ScriptCell* a)
 {
     ScriptCell* k = Arg(a, 0);
-    // A text every copy applies reads every variable at its default: the user's settings are
-    // this copy's alone.
-    if (!IsNumber(k) || (ScriptEveryCopyText() && !IsNumber(Arg(a, 1)))) return ScriptMakeNumber(1.0);
+    if (!IsNumber(k)) return ScriptMakeNumber(1.0);
     uint32_t count = 0;
     double* values = g_scriptPorts.document.variables ? g_scriptPorts.document.variables(&count) : nullptr;
     if (!values || count == 0) return ScriptMakeNumber(1.0);
     uint32_t index = static_cast<uint32_t>(Truncate(k->number)) - 1u;
     if (index > count - 1) index = count - 1;
     ScriptCell* v = Arg(a, 1);
-    // The variables are the user's settings of the model (the variables page): a text
-    // from outside reads them only.
-    if (IsNumber(v) && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
+    // The variables are the project's, saved with it. While the document is shared only the
+    // session's texts change them, so that every copy holds the same: a peer's text reads
+    // and sets them as the user's own text does alone; a link or an imported file reads
+    // them only, and the user's own runs while connected change nothing.
+    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
+    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptUserChangesRefused()) {
+        ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, "");
+        return ScriptMakeNumber(values[index]);
+    }
     if (IsNumber(v)) {
         values[index] = v->number;
         if (g_scriptPorts.document.showVariables) g_scriptPorts.document.showVariables();
@@ -443,7 +450,6 @@ void MenuCommand(int32_t id)
 
 ScriptCell* PrimCommand(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"أمر")) return g_scriptFalse;
     // A command (an export, a view) works on the model as it stands so far.
     ScriptModelWorkNow();
     ScriptCell* id = Arg(a, 0);
@@ -471,18 +477,15 @@ ScriptCell* SetStep(ScriptCell* a, void (*hook)(double, double, double))
 // The snap step and the grid are the user's settings, not a text from outside's to change.
 ScriptCell* PrimSnap(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"وثب")) return g_scriptFalse;
     return SetStep(a, g_scriptPorts.document.setSnapStep);
 }
 ScriptCell* PrimGrid(ScriptCell* a)
 {
-    if (ScriptRefuseRestricted(L"شبكة")) return g_scriptFalse;
     return SetStep(a, g_scriptPorts.document.setGridStep);
 }
 
 ScriptCell* PrimExhaustive(ScriptCell*)
 {
-    if (ScriptRefuseRestricted(L"شمول")) return g_scriptFalse;
     ScriptModelWorkNow();
     MenuCommand(57);
     return g_scriptTrue;
@@ -503,14 +506,20 @@ ScriptCell* PrimUndo(ScriptCell*)
     return g_scriptTrue;
 }
 
+// The date a text every copy applies reads without a document is the one a shared session
+// starts from.
+static_assert(SCRIPT_SHARED_DATE[0] == SHARED_SESSION_DATE[0] && SCRIPT_SHARED_DATE[1] == SHARED_SESSION_DATE[1] &&
+                  SCRIPT_SHARED_DATE[2] == SHARED_SESSION_DATE[2],
+              "one shared date");
+
 ScriptCell* PrimDate(ScriptCell*)
 {
     int32_t year = SCRIPT_SHARED_DATE[0], month = SCRIPT_SHARED_DATE[1], day = SCRIPT_SHARED_DATE[2];
-    if (ScriptEveryCopyText()) {
-        // Each copy's site date and clock are its own.
-    } else if (g_scriptPorts.document.siteDate) {
+    // The site's date is the project's: while the document is shared only the session
+    // changes it. Without a document, a text every copy applies reads no copy's clock.
+    if (g_scriptPorts.document.siteDate) {
         g_scriptPorts.document.siteDate(&year, &month, &day);
-    } else {
+    } else if (!ScriptEveryCopyText()) {
         time_t now = ClockNow();
         struct tm t = {};
         gmtime_r(&now, &t);
@@ -525,11 +534,11 @@ ScriptCell* PrimDate(ScriptCell*)
 
 ScriptCell* PrimPlaceholder(ScriptCell*) { return g_scriptTrue; }
 
-}  // namespace
+}  // namespace script_core
 
 ScriptCell* ScriptPrimitiveApply(ScriptCell*) { return g_scriptEmptyList; }
 
-ScriptCell* ScriptArg(ScriptCell* operands, int32_t index) { return Arg(operands, index); }
+ScriptCell* ScriptArg(ScriptCell* operands, int32_t index) { return script_core::Arg(operands, index); }
 
 int32_t ScriptTruncate(double v)
 {
@@ -597,93 +606,3 @@ int32_t ScriptCopyField(const ScriptCell* string, char* field, size_t size)
     return 1;
 }
 
-void ScriptDefinePrimitive(ScriptCell* env, const wchar_t* name, ScriptPrimitiveFn function)
-{
-    ScriptCell* symbol = ScriptIntern(name);
-    ScriptDefineVariable(symbol, ScriptMakePrimitive(function), env);
-}
-
-void RegisterPrimitives(ScriptCell* env)
-{
-    static const struct {
-        const wchar_t* name;
-        ScriptPrimitiveFn function;
-    } kPrimitives[] = {
-        {L"منعدم؟", PrimIsNull},
-        {L"منطقي؟", PrimIsBoolean},
-        {L"رمز؟", PrimIsSymbol},
-        {L"عدد؟", PrimIsNumber},
-        {L"حرف؟", PrimIsCharacter},
-        {L"نص؟", PrimIsString},
-        {L"ثنائي؟", PrimIsPair},
-        {L"دالة؟", PrimIsProcedure},
-        {L"حرف->عدد", PrimCharToNumber},
-        {L"عدد->حرف", PrimNumberToChar},
-        {L"جملة->عدد", PrimStringToNumber},
-        {L"عدد->جملة", PrimNumberToString},
-        {L"رمز->جملة", PrimSymbolToString},
-        {L"جملة->رمز", PrimStringToSymbol},
-        {L"+", PrimAdd},
-        {L"*", PrimMultiply},
-        {L"-", PrimSubtract},
-        {L"/", PrimDivide},
-        {L"%", PrimRemainder},
-        {L"=", PrimEqual},
-        {L"<", PrimLess},
-        {L">", PrimGreater},
-        {L"<=", PrimLessEqual},
-        {L">=", PrimGreaterEqual},
-        {L"_", PrimList},
-        {L"ثنائي", PrimCons},
-        {L"ضم", PrimAppend},
-        {L"قبل", PrimFirst},
-        {L"فضل", PrimRest},
-        {L"غير-قبل!", PrimSetFirst},
-        {L"غير-فضل!", PrimSetRest},
-        {L"عكس", PrimReverse},
-        {L"زيح", PrimRotate},
-        {L"رتبة", PrimElementAt},
-        {L"عدل؟", PrimEquivalent},
-        {L"تطبيق", ScriptPrimitiveApply},
-        {L"عشوائي", PrimRandom},
-        {L"صحيح", PrimFloor},
-        {L"جيب", PrimSin},
-        {L"جتا", PrimCos},
-        {L"ظل", PrimTan},
-        {L"قجي", PrimAsin},
-        {L"قجت", PrimAcos},
-        {L"قظل", PrimAtan},
-        {L"جتر", PrimSqrt},
-        {L"بدول", PrimVariable},
-        {L"أمر", PrimCommand},
-        {L"تجديد", PrimRefresh},
-        {L"وثب", PrimSnap},
-        {L"شبكة", PrimGrid},
-        {L"شمول", PrimExhaustive},
-        {L"إعادة", PrimRedo},
-        {L"إلغاء", PrimUndo},
-        {L"آن", PrimDate},
-        {L"مجسم", PrimPlaceholder},
-        {L"model", PrimPlaceholder},
-        {L"maquette", PrimPlaceholder},
-        {L"maqueta", PrimPlaceholder},
-        {L"ملاءمة", PrimPlaceholder},
-    };
-    // Those that only read their operands, and so may run on a list the evaluator lends.
-    static const ScriptPrimitiveFn kBorrowers[] = {
-        PrimIsNull, PrimIsBoolean, PrimIsSymbol, PrimIsNumber, PrimIsCharacter, PrimIsString, PrimIsPair,
-        PrimIsProcedure, PrimCharToNumber, PrimNumberToChar, PrimStringToNumber, PrimNumberToString,
-        PrimSymbolToString, PrimStringToSymbol, PrimAdd, PrimMultiply, PrimSubtract, PrimDivide, PrimRemainder,
-        PrimEqual, PrimLess, PrimGreater, PrimLessEqual, PrimGreaterEqual, PrimCons, PrimAppend, PrimFirst,
-        PrimRest, PrimReverse, PrimElementAt, PrimEquivalent, PrimFloor, PrimSin, PrimCos, PrimTan, PrimAsin,
-        PrimAcos, PrimAtan, PrimSqrt,
-    };
-    for (const auto& p : kPrimitives) {
-        const bool borrows = std::find(std::begin(kBorrowers), std::end(kBorrowers), p.function) != std::end(kBorrowers);
-        ScriptDefineVariable(ScriptIntern(p.name), ScriptMakePrimitive(p.function, borrows), env);
-    }
-    RegisterModelPrimitives(env);
-    RegisterSolidPrimitives(env);
-    RegisterSolidOperationPrimitives(env);
-    RegisterInterfacePrimitives(env);
-}

@@ -11,32 +11,14 @@
 
 
 
-// Binds every primitive in env.
+// Binds every primitive of the primitives' table (script/script_primitive_table.h) in env.
 void RegisterPrimitives(ScriptCell* env);
-// Binds one primitive under a name (interned) in env.
-void ScriptDefinePrimitive(ScriptCell* env, const wchar_t* name, ScriptPrimitiveFn function);
-// A primitive's name and function, for the tables each family registers.
-struct ScriptPrimitiveEntry {
-    const wchar_t* name;
-    ScriptPrimitiveFn function;
-};
-template <size_t N>
-void ScriptDefinePrimitives(ScriptCell* env, const ScriptPrimitiveEntry (&entries)[N])
-{
-    for (const ScriptPrimitiveEntry& e : entries) ScriptDefinePrimitive(env, e.name, e.function);
-}
-// The families of primitives beside the core ones, each in its own file.
-void RegisterModelPrimitives(ScriptCell* env);
 struct SolidRecord;
-
-void RegisterSolidPrimitives(ScriptCell* env);
-void RegisterSolidOperationPrimitives(ScriptCell* env);
 
 // Appends a solid the text under evaluation made to the document's solid list; its number
 // there as that text sees the list (a text every copy applies counts only the solids texts
 // every copy applies made, never the maquette's nor those the user's own texts made).
 int32_t ScriptSolidAppend(SolidRecord* solid);
-void RegisterInterfacePrimitives(ScriptCell* env);
 
 // The apply primitive; the evaluator handles it and never calls it.
 ScriptCell* ScriptPrimitiveApply(ScriptCell* arguments);

@@ -11,8 +11,8 @@
 
 namespace {
 
-void Text(const wchar_t* text) { ReportInterpreterMessage(1129, text); }
-void Message(int32_t message) { ReportInterpreterMessage(message, nullptr); }
+void Text(const wchar_t* text) { ScriptWritePiece(1129, text); }
+void Message(int32_t message) { ScriptWritePiece(message, nullptr); }
 
 void WriteNumber(double value)
 {

@@ -1,4 +1,5 @@
 #include "script/script_runner.h"
+#include "script/script_shared_runs.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include "model/curve.h"
 #include "model/maquette.h"
 #include "model/messages.h"
+#include "model/shared_session.h"
 #include "model/model_ports.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
@@ -63,14 +65,87 @@ const wchar_t* const SCRIPT_PRELUDE =
     L"(reten maqueta (función () ()))(عرف ملاءمة (دالة () ))";
 
 
-void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
+namespace {
+
+// The notes of the texts from outside under evaluation, what they set off included: each
+// is held, counted, and said once when the outermost of those texts ends, in the order they
+// first came, with how many times it came when that is more than once. A text that writes a
+// note again and again (a refused call in a loop) costs the console one line, not one a
+// call, and what it costs is charged to the text by what every copy holds alike (the note's
+// number and detail), whatever the console and its language.
+struct HeldNote {
+    int32_t message;
+    std::wstring detail;
+    uint64_t times;
+};
+struct HeldNotes {
+    std::vector<HeldNote> notes;
+    std::unordered_map<std::wstring, size_t> index;  // by the message's number and the detail
+    std::wstring key;
+};
+HeldNotes* s_heldNotes = nullptr;
+
+void WriteNote(int32_t message, const wchar_t* detail, uint64_t times)
 {
     if (!g_scriptConsoleSink) return;
     const wchar_t* text = nullptr;
     if (g_scriptPorts.messageSource && message >= 0 && message < MESSAGE_COUNT) text = g_scriptPorts.messageSource(message);
     std::wstring line = text ? text : L"";
     if (detail) line += detail;
+    if (times > 1) line += L" \u00d7" + std::to_wstring(times);
     g_scriptConsoleSink(line.c_str());
+}
+
+// Holds the note (`merged`) or the piece of a printed value (never merged: it is said where
+// it came); false when it is not to be said now, held or dropped.
+bool HoldNote(HeldNotes& held, int32_t message, const wchar_t* detail, bool merged)
+{
+    const size_t characters = detail ? std::wcslen(detail) : 0;
+    const uint64_t lookUp = SCRIPT_WORK_PER_NOTE_AGAIN + characters / SCRIPT_CHARACTERS_PER_UNIT;
+    const uint64_t bytes = 2 * ScriptCharactersBytes(characters + 1) + sizeof(HeldNote) + 64;
+    try {
+        if (!merged) {
+            // What a text prints is written only as far as its account pays for the lines.
+            if (ScriptCharge(lookUp + SCRIPT_WORK_PER_CONSOLE_LINE, bytes) && g_scriptAccount) {
+                g_scriptAccount->passing += bytes;
+                held.notes.push_back(HeldNote{message, std::wstring(detail ? detail : L""), 1});
+            }
+            return true;
+        }
+        // The key's buffer is kept from one note to the next: finding a note again makes nothing.
+        std::wstring& key = held.key;
+        key.assign(1, static_cast<wchar_t>(message));
+        key.append(detail ? detail : L"", characters);
+        auto found = held.index.find(key);
+        if (found != held.index.end()) {
+            ++held.notes[found->second].times;
+            ScriptCharge(lookUp, 0);
+            return true;
+        }
+        // A new line: held with its key while the text runs, then the console's. Said whatever
+        // the charge (the note of a spent account comes after it is spent, and a spent text
+        // stops at its next step).
+        held.notes.push_back(HeldNote{message, std::wstring(detail ? detail : L""), 1});
+        held.index.emplace(key, held.notes.size() - 1);
+        if (ScriptCharge(lookUp + SCRIPT_WORK_PER_CONSOLE_LINE, bytes) && g_scriptAccount) g_scriptAccount->passing += bytes;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void ReportInterpreterMessage(int32_t message, const wchar_t* detail)
+{
+    if (s_heldNotes && HoldNote(*s_heldNotes, message, detail, true)) return;
+    WriteNote(message, detail, 1);
+}
+
+void ScriptWritePiece(int32_t message, const wchar_t* detail)
+{
+    if (s_heldNotes && HoldNote(*s_heldNotes, message, detail, false)) return;
+    WriteNote(message, detail, 1);
 }
 
 void ShowScriptPosition(int32_t offset)
@@ -559,11 +634,16 @@ int32_t RefusedStep(int32_t, List*, List*)
 void RefusedJournalMove() { ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, ""); }
 void RefusedPostTool(int32_t, const char*) { ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, ""); }
 
+// Runs of the user's own whose document changes are refused now.
+int32_t s_refusedRuns = 0;
+
 class UserRunWhileConnected {
 public:
     explicit UserRunWhileConnected(bool userRun)
     {
         if (!userRun || !g_document || g_document->connected != 1) return;
+        counted_ = true;
+        ++s_refusedRuns;
         // Inside a text from outside, the user's hooks stand behind the charged ones.
         hooks_ = s_outsideDepth > 0 ? &s_userHooks : &g_scriptPorts.document;
         if (hooks_->recordStep == RefusedStep) {
@@ -578,6 +658,7 @@ public:
     }
     ~UserRunWhileConnected()
     {
+        if (counted_) --s_refusedRuns;
         if (!hooks_) return;
         hooks_->recordStep = kept_.recordStep;
         hooks_->undo = kept_.undo;
@@ -590,13 +671,19 @@ public:
 private:
     ScriptDocumentHooks* hooks_ = nullptr;
     ScriptDocumentHooks kept_{};
+    bool counted_ = false;
 };
 
 }  // namespace
 
+bool ScriptUserChangesRefused() { return s_refusedRuns > 0 && g_document && g_document->connected == 1; }
+
 void ScriptEvaluateScript(const char* text, int32_t print)
 {
-    const UserRunWhileConnected refused(g_maquetteUserProcedures > 0);
+    // The user's own procedures, and any text of the user's run while the document is
+    // shared other than a text the session returned (Run, a browser topic), change nothing
+    // of the document: their builds go on.
+    const UserRunWhileConnected refused(g_maquetteUserProcedures > 0 || SharedChangeWouldPart());
     ScriptState* previous = ScriptStateSelect(ScriptStateHome());
     EvaluateText(text, print);
     ScriptStateSelect(previous);
@@ -838,6 +925,10 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
         if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool = ChargedPostTool;
         if (g_services.UpdateViews) g_services.UpdateViews = ChargedUpdateViews;
     }
+    // The outermost text from outside holds the notes of all it sets off, to be said at its end.
+    HeldNotes notes;
+    const bool holdsNotes = !s_heldNotes;
+    if (holdsNotes) s_heldNotes = &notes;
     ScriptState* outerSandbox = s_sandbox;
     s_sandbox = sandbox;
     const OutsideJournal outerJournal = s_outsideJournal;
@@ -871,6 +962,10 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
     // when its charge was refused): the heap would keep it for the process, though nothing
     // takes it again soon.
     if (ownAccount && account.memoryStop) MemoryGiveBack();
+    if (holdsNotes) {
+        s_heldNotes = nullptr;
+        for (const HeldNote& note : notes.notes) WriteNote(note.message, note.detail.c_str(), note.times);
+    }
     if (s_outsideDepth == 0) {
         g_scriptPorts.document.recordStep = s_userHooks.recordStep;
         g_scriptPorts.document.undo = s_userHooks.undo;
@@ -887,6 +982,9 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
 
 void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
 {
+    // A link's text (or a file's) the user runs while the document is shared changes nothing
+    // of it, as the user's own runs; a peer's is the session's own.
+    const UserRunWhileConnected refused(sandbox && sandbox->source != SCRIPT_SOURCE_PEER && SharedChangeWouldPart());
     EvaluateFrom(sandbox, text, print, nullptr);
 }
 

@@ -31,7 +31,16 @@ constexpr int32_t SCRIPT_NESTING_LIMIT = 64;
 // change of the document while connected (the tools' refusal of a field edit says the same).
 constexpr int32_t SCRIPT_CHANGE_WHILE_CONNECTED = 33;
 
+// Writes a note to the console: the message's text and the detail after it. While a text
+// from outside is under evaluation (what it set off included), its notes are held and said
+// when the outermost such text ends, in the order they first came, each once, with " ×" and
+// how many times it came when more than once; holding a new one is charged to the text as a
+// line of the console (SCRIPT_WORK_PER_CONSOLE_LINE), finding one held again a look-up.
 void ReportInterpreterMessage(int32_t message, const wchar_t* detail);
+// The same for a piece of a value the printer writes: never merged with another, held in its
+// place among the notes of a text from outside, and dropped once its account no longer pays
+// for its line.
+void ScriptWritePiece(int32_t message, const wchar_t* detail);
 // The progress primitive's gauge: shown while the text that set it runs, and emptied when
 // the outermost text ends, a peer's as the user's.
 void ScriptShowProgress(int32_t percent);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,7 +34,8 @@
 #include "script/script_runner.h"
 #include "script/script_walk.h"
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_solid_operations {
 
 // A list built front to back.
 struct ListBuilder {
@@ -774,12 +776,21 @@ ScriptCell* PrimEllipse(ScriptCell* a)
     return result;
 }
 
+// A new document's trajectory settings: mass, diameter, launch angle, speed, duration.
+constexpr double kNewDocumentTrajectory[5] = {5, 0.1, 45, 10, 1};
+
 ScriptCell* PrimTrajectory(ScriptCell* a)
 {
     if (!g_document) return g_scriptEmptyList;
+    // The trajectory settings, the time step, the heading, the altitude and the user's
+    // origin are this copy's own, saved in no project: a text every copy applies throws
+    // from a new document's.
+    const bool shared = ScriptEveryCopyText();
     double v[5] = {g_projectileMass, g_projectileDiameter, g_launchAngle, g_launchSpeed, g_flightDuration};
+    if (shared) std::copy(std::begin(kNewDocumentTrajectory), std::end(kNewDocumentTrajectory), v);
     ScriptReadOptional(a, v, 5);
-    PathRecord* path = ProjectilePath(v[0], v[1], v[2], v[3], v[4]);
+    PathRecord* path = ProjectilePathAt(shared ? ProjectileSiteShared() : ProjectileSiteOfThisCopy(), v[0], v[1], v[2],
+                                        v[3], v[4]);
     ScriptCell* result = path ? PathPoints(path) : g_scriptEmptyList;
     PathDestroy(&path);
     return result;
@@ -825,25 +836,12 @@ ScriptCell* PrimOffsetGrid(ScriptCell* a)
     });
 }
 
-}  // namespace
+}  // namespace script_solid_operations
 
-void RegisterSolidOperationPrimitives(ScriptCell* env)
-{
-    static const ScriptPrimitiveEntry kPrimitives[] = {
-        {L"إزاحة", PrimTranslate},  {L"دوران", PrimRotate},       {L"تحاك", PrimScale},
-        {L"نسخ", PrimCopy},         {L"صفيف", PrimLinearArray},   {L"شعاعي", PrimRadialArray},
-        {L"تناظر", PrimMirror},     {L"تقاطع", PrimIntersect},    {L"طرح", PrimSubtract},
-        {L"دمج", PrimUnite},        {L"تعيين", PrimDesignate},    {L"مادة", PrimTexture},
-        {L"صبغ", PrimColour},       {L"تحطيم", PrimSmash},        {L"مساحة", PrimArea},
-        {L"حجم", PrimVolume},       {L"مركز", PrimCentres},       {L"مسافة", PrimPolylineLength},
-        {L"خط", PrimSmoothLine},    {L"إهليلج", PrimEllipse},     {L"مسار", PrimTrajectory},
-        {L"لفيف", PrimCurveGrid},   {L"إنكماش", PrimOffsetGrid},
-    };
-    ScriptDefinePrimitives(env, kPrimitives);
-}
 
 int32_t ScriptSolidAppend(SolidRecord* solid)
 {
+    using namespace script_solid_operations;
     List* solids = Solids();
     solid->everyCopy = SeesOnlyShared() ? ++s_everyCopyMade : 0;
     if (!solids || !ListAppend(solids, solid)) {

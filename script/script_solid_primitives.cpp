@@ -30,7 +30,8 @@ int32_t ScriptCountsFit(std::initializer_list<double> counts, double multiplied)
     return 0;
 }
 
-namespace {
+// The primitives of this family, named by the primitives' table.
+namespace script_solids {
 
 // A count the builders take unsigned: a negative one is none rather than billions.
 uint32_t Count(double v) { return static_cast<uint32_t>(std::max(0, ScriptTruncate(v))); }
@@ -386,23 +387,13 @@ ScriptCell* PrimTerrain(ScriptCell* a)
     return Appended(s);
 }
 
+// The node stays in the document's list until the document goes: charged as a record kept.
 ScriptCell* PrimQuadric(ScriptCell*)
 {
-    CsgNode* node = g_document && g_document->csgTrees ? CsgNodeCreate() : nullptr;
-    if (node) ListAppend(g_document->csgTrees, node);
+    CsgNode* node = g_document && g_document->csgTrees && ScriptChargeRecord(sizeof(CsgNode)) ? CsgNodeCreate() : nullptr;
+    if (node && !ListAppend(g_document->csgTrees, node)) CsgNodeDestroy(&node);
     return ScriptMakeNumber(0);
 }
 
-}  // namespace
+}  // namespace script_solids
 
-void RegisterSolidPrimitives(ScriptCell* env)
-{
-    static const ScriptPrimitiveEntry kPrimitives[] = {
-        {L"مكعب", PrimCube},       {L"متوج", PrimBox},          {L"مخروط", PrimCone},     {L"حنيرة", PrimPointedArch},
-        {L"أسطوانة", PrimCylinder}, {L"ثماني", PrimOctahedron},  {L"منشور", PrimPrism},    {L"كرة", PrimSphere},
-        {L"هرم", PrimTetrahedron},  {L"طارة", PrimTorus},        {L"أنبوب", PrimTube},     {L"قبو", PrimVault},
-        {L"قبة", PrimDome},         {L"سهم", PrimArrow},         {L"باثق", PrimExtrusion}, {L"ملتف", PrimRevolution},
-        {L"متسق", PrimLoft},        {L"صدفة", PrimShell},        {L"تضاريس", PrimTerrain}, {L"تربيعي", PrimQuadric},
-    };
-    ScriptDefinePrimitives(env, kPrimitives);
-}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/work_prices.h"
 #include "script/script_account.h"
 #include "script/script_cell.h"
 
@@ -17,13 +18,6 @@ struct SolidRecord;
 
 // "[Note 1030] A circular list: the walk stopped where the list comes back on itself!"
 constexpr int32_t SCRIPT_CIRCULAR_LIST_NOTE = 1204;
-
-// What visiting one vertex or face of an existing solid costs (reading it, moving it,
-// adding it to a sum): its share of the time of one pass over a solid, in evaluator steps.
-// Measured on a sphere of 195,842 vertices and faces, in processor time: moving it takes
-// 6-7.7 ms, its area 4.8-6.5 ms, its volume 7.4-8.9 ms, that is 25-45 ns an item, while a
-// step takes 17-20 ns (a loop of a million turns, 70-84 ms).
-constexpr uint64_t SCRIPT_WORK_PER_VISITED_ITEM = 2;
 
 // The distinct pairs of `list` before its end (a list that does not end in the empty list
 // ends at its first non-pair), each charged one unit; a list that comes back on itself is

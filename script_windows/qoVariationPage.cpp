@@ -6,6 +6,7 @@
 #include "base/view_bits.h"
 #include "model/messages.h"
 #include "model/selection.h"
+#include "model/shared_session.h"
 #include "script/script_editing.h"
 #include "tools/journal.h"
 #include "widgets/texts.h"
@@ -16,6 +17,19 @@ constexpr int ID_FIRST_ROW = 3501;
 constexpr int32_t SCROLL_STEP = 10;
 constexpr int32_t VARIABLE_VIEWS = 0x4207;
 constexpr int32_t MSG_VARIABLE = 867;
+
+// While the document is shared the variables change through the session alone: says so,
+// puts the row back to variable k as it stays and returns true.
+bool RefusedWhileShared(int k, wxTextCtrl* entry, wxSlider* slider, wxString* accepted)
+{
+    if (!SharedChangeRefused()) return false;
+    const double value = g_variables && k < g_variableCount ? g_variables[k] : 0.0;
+    *accepted = wxString(VariableText(value));
+    entry->ChangeValue(*accepted);
+    entry->SetInsertionPointEnd();
+    slider->SetValue(VariableSliderPosition(value));
+    return true;
+}
 
 }  // namespace
 
@@ -98,6 +112,10 @@ void qoVariationPage::OnSliderScroll(wxScrollEvent& event)
         event.Skip();
         return;
     }
+    if (RefusedWhileShared(k, entries[k], sliders[k], &accepted[k])) {
+        event.Skip();
+        return;
+    }
     const double value = sliders[k]->GetValue() / 100.0;
     // Written without a text event: the slider has set the value already.
     accepted[k] = wxString(VariableText(value));
@@ -111,6 +129,7 @@ void qoVariationPage::OnValueText(wxCommandEvent& event)
     const int k = event.GetId() - ID_FIRST_ROW;
     if (k < 0 || k >= g_variableCount || k >= static_cast<int>(entries.size())) return;
     double value = 0.0;
+    if (RefusedWhileShared(k, entries[k], sliders[k], &accepted[k])) return;
     if (!VariableTextRead(entries[k]->GetValue().ToStdWstring(), &value)) {
         // A typo keeps the variable: the entry gets back its last good text.
         entries[k]->ChangeValue(accepted[k]);

@@ -1,4 +1,5 @@
 #include "tools/tool_dispatcher.h"
+#include "tools/tool_shared_uses.h"
 
 #include "model/document.h"
 #include "model/gl_draw.h"
@@ -14,6 +15,8 @@
 #include "tools/property_tools.h"
 #include "tools/style_tools.h"
 #include "tools/tool_snap.h"
+#include "model/shared_session.h"
+#include "tools/creation_gesture.h"
 // Catalogue commands.
 #include "tools/group_commands.h"
 #include "tools/knowledge_commands.h"
@@ -78,7 +81,72 @@ bool PointerPoint(DocumentState* d, int32_t x, int32_t y)
     return converted && !panOrZoom;
 }
 
+// A press refused while shared: its drag and release do nothing, and say nothing more.
+bool s_pressRefused = false;
+
+// Whether this phase of tool `id` is kept from the tool while the document is shared.
+bool UseRefused(int32_t id, int32_t phase)
+{
+    const bool pressRefused = s_pressRefused;
+    if (phase == 0 || phase == 2) s_pressRefused = false;
+    const int32_t message = ToolSharedRefusal(id);
+    if (!message || !SharedChangeWouldPart()) return false;
+    switch (phase) {
+    case 0:
+        s_pressRefused = true;
+        ShowPrompt(message, "");
+        return true;
+    case 1: return true;
+    case 2:
+        if (!pressRefused) ShowPrompt(message, "");
+        return true;
+    default: return false;  // the hover only invites
+    }
+}
+
+bool CreationTool(int32_t id)
+{
+    switch (id) {
+    case TOOL_ANCHOR: case TOOL_BEAM: case TOOL_CAMERA: case TOOL_POST: case TOOL_CURVE: case TOOL_DEPENDENCY:
+    case TOOL_DIMENSION: case TOOL_ELEVATION: case TOOL_FLOOR: case TOOL_LAMP: case TOOL_OPENING: case TOOL_RASTER:
+    case TOOL_SYMBOL: case TOOL_SKILL: case TOOL_SLAB: case TOOL_SPACE: case TOOL_TASK: case TOOL_TEXT: case TOOL_PART:
+    case TOOL_VIEW: case TOOL_WALL: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
+
+ToolSharedUse ToolSharedUseOf(int32_t id)
+{
+    if (id <= TOOL_NONE || id >= TOOL_COUNT || !ToolTable[id] || ToolTable[id] == ToolNoOp) return TOOL_USE_NONE;
+    switch (id) {
+    case TOOL_REDO: case TOOL_UNDO: case TOOL_GEOMETRAL: case TOOL_DELETION: case TOOL_DELETE_VERTEX:
+        return TOOL_USE_SENT;
+    case TOOL_SELECTION: case TOOL_PANORAMIC: case TOOL_ENLARGEMENT: case TOOL_REDUCTION: case TOOL_EXHAUSTIVE:
+    case TOOL_INFORMATION: case TOOL_ORIGIN:
+        return TOOL_USE_LOCAL;
+    default: break;
+    }
+    if (id >= TOOL_SELECT_BY_TAG && id <= TOOL_SELECT_BY_KIND) return TOOL_USE_LOCAL;
+    // Every other tool changes the document: one added to the table is refused while
+    // connected until it is known to change nothing the copies share, or to send its change.
+    return TOOL_USE_CHANGE;
+}
+
+int32_t ToolSharedRefusal(int32_t id)
+{
+    if (ToolSharedUseOf(id) != TOOL_USE_CHANGE) return 0;
+    return CreationTool(id) ? CREATION_WHILE_CONNECTED : SHARED_CHANGE_REFUSED;
+}
+
+bool ToolRefusedWhileShared(int32_t id)
+{
+    const int32_t message = ToolSharedRefusal(id);
+    if (!message || !SharedChangeWouldPart()) return false;
+    ShowPrompt(message, "");
+    return true;
+}
 
 void ToolTableReset()
 {
@@ -183,7 +251,7 @@ void ToolDispatcher(int32_t x, int32_t y, int32_t phase)
         }
     }
     d->toolPhase = phase;
-    if (id > TOOL_NONE && id < TOOL_COUNT && ToolTable[id]) ToolTable[id]();
+    if (id > TOOL_NONE && id < TOOL_COUNT && ToolTable[id] && !UseRefused(id, phase)) ToolTable[id]();
     if (phase != 2 || !g_document) return;
     g_document->toolPhase = 3;
     // The release may have changed what lies under the pointer (the wall just drawn ends

@@ -78,14 +78,54 @@ double OnGrid(double v, double s, double o)
     return o + s * std::floor((v - o) / s + 0.5);
 }
 
-void SnapToGrid(Vec4* point, bool withZ)
+// The grid's point nearest v (x and y; z too when asked); v itself without a step.
+Vec4 GridPoint(const Vec4& v, bool withZ)
 {
     Vec4 origin = UserOrigin();
     const Vec4& step = g_document->snapStep;
-    if (step.x != 0.0) point->x = OnGrid(point->x, step.x, origin.x);
-    if (step.y != 0.0) point->y = OnGrid(point->y, step.y, origin.y);
-    if (withZ && step.z != 0.0) point->z = OnGrid(point->z, step.z, origin.z);
+    Vec4 p = v;
+    if (step.x != 0.0) p.x = OnGrid(p.x, step.x, origin.x);
+    if (step.y != 0.0) p.y = OnGrid(p.y, step.y, origin.y);
+    if (withZ && step.z != 0.0) p.z = OnGrid(p.z, step.z, origin.z);
+    return p;
+}
+
+void SnapToGrid(Vec4* point, bool withZ)
+{
+    *point = GridPoint(*point, withZ);
     g_document->snapKind = 5;
+}
+
+// A wall or beam under the pointer (on its axis, or between a wall's faces) whose end is the
+// grid's point nearest the pointer: the point goes to that end. The grid put the end there
+// when it was drawn from this pixel or one beside it, and put the read-out there before it
+// was; a press here starts the next wall on that end, so that walls drawn by hand meet. The
+// axis and the body keep the point anywhere else, and an opening picked keeps its own rules.
+void SnapToGridEnd(Vec4* point, const Vec4& in)
+{
+    DocumentState* d = g_document;
+    if (d->snapKind != 1 && d->snapKind != 2) return;
+    if (d->snapStep.x == 0.0 && d->snapStep.y == 0.0) return;
+    const Vec4 *start = nullptr, *end = nullptr;
+    const int32_t kind = ElementKindOf(d->pointed);
+    if (kind == static_cast<int32_t>(KIND_WALL)) {
+        start = &static_cast<WallRecord*>(d->pointed)->start;
+        end = &static_cast<WallRecord*>(d->pointed)->end;
+    } else if (kind == static_cast<int32_t>(KIND_BEAM)) {
+        start = &static_cast<BeamRecord*>(d->pointed)->start;
+        end = &static_cast<BeamRecord*>(d->pointed)->end;
+    } else {
+        return;
+    }
+    const Vec4 grid = GridPoint(in, false);
+    const Vec4* ends[2] = {start, end};
+    for (int32_t k = 0; k < 2; k++) {
+        if (!(std::fabs(ends[k]->x - grid.x) < EPSILON && std::fabs(ends[k]->y - grid.y) < EPSILON)) continue;
+        *point = *ends[k];
+        d->snapKind = 0;
+        d->pickedVertex = k;
+        return;
+    }
 }
 
 // The shared candidate tests of the plan and the schedule; distances are taken from
@@ -96,11 +136,6 @@ struct Snapper {
     double tolerance;
     double best = DBL_MAX;
     SegmentRecord remembered{};
-    // An end or corner within the tolerance is what the user aims at: once one holds the
-    // point, no edge takes it, however near it passes (the axis beside a wall's end, the
-    // next wall's axis at a corner), and only a nearer vertex does. A press on a drawn end
-    // lands on it, where the read-out said it would, not a pixel along the edge.
-    bool atVertex = false;
 
     Snapper(Vec4* p, double t) : point(p), in(*p), tolerance(t) {}
 
@@ -120,7 +155,7 @@ struct Snapper {
         if (snapped) *snapped = false;
         if (where != SEGMENT_WITHIN) return where;
         double d = Vec4Distance(&f, &in);
-        if (atVertex || !(d < tolerance) || !(d < best)) return where;
+        if (!(d < tolerance) || !(d < best)) return where;
         if (crossings && g_document->snapKind == 2) {
             Vec4 crossing;
             if (SegmentIntersect(&segment, &remembered, &crossing, nullptr, nullptr) != SEGMENT_NONE) {
@@ -149,25 +184,28 @@ struct Snapper {
     {
         double d = Vec4Distance(&measured, &in);
         if (!(d < tolerance)) return false;
-        // A vertex of the element met again at the same distance (a closed contour's first
-        // point after its last) is taken again, by its own index.
-        if (!atVertex || d < best || (d == best && g_document->pointed == element)) {
+        if (g_document->pointed == element) {
+            *point = v;
+            g_document->snapKind = 0;
+            g_document->pickedVertex = index;
+        } else if (d < best) {
             *point = v;
             g_document->pointed = element;
             best = d;
             g_document->snapKind = 0;
-            if (index != KEEP_INDEX) g_document->pickedVertex = index;
-            atVertex = true;
+            g_document->pickedVertex = index;
         }
         return true;
     }
 
-    // Beams and walls: an end within the tolerance, or else the axis.
+    // Beams and walls: the axis, or its ends when the foot falls off the axis.
     int32_t Axis(const Vec4& start, const Vec4& end, ElementHeader* element, bool* snapped, Vec4* foot)
     {
-        Vertex(start, element, 0);
-        Vertex(end, element, 1);
-        return Edge(start, end, element, true, snapped, foot);
+        int32_t where = Edge(start, end, element, true, snapped, foot);
+        if (where != SEGMENT_WITHIN) {
+            if (!Vertex(start, element, 0)) Vertex(end, element, 1);
+        }
+        return where;
     }
 };
 
@@ -348,7 +386,13 @@ bool SnapRaster(RasterRecord* raster, Snapper& snap)
         Vec4 world = anchor->imagePoint;
         world.w = 1.0;
         Vec4Transform(&world, &toWorld);
-        snap.Vertex(world, anchor, KEEP_INDEX);
+        double distance = Vec4Distance(&world, &snap.in);
+        if (distance < snap.tolerance && distance < snap.best) {
+            *snap.point = world;
+            d->pointed = anchor;
+            snap.best = distance;
+            d->snapKind = 0;
+        }
     }
     return inside;
 }
@@ -511,6 +555,7 @@ void ToolSnapPlan(Vec4* point)
             }
         }
     }
+    SnapToGridEnd(point, snap.in);
     SnapPlacementMarks(snap);
     if (d->snapKind == -1 && !d->pointed) SnapToGrid(point, false);
 }

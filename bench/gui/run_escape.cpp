@@ -18,6 +18,11 @@
 // - run_s: Run's whole time; built: whether the slab has its solids after it; given_up: the
 //   elements left without 3D; said: whether the line says so (1395); edges_held: the solids the
 //   elevation draws without their edges, its preparation stopped.
+// - RunEscapeInStage/K: Escape tapped 0.3 s into stage K of Run (0 the build, 1 the section,
+//   2 the elevation's preparation): stop_s and answer_s from the tap, and what the line says.
+// - MenuDuringRun: a click on the File title 1.3 s into Run: menu_s from the click to the menu
+//   open, whether the build was still under way, close_s for the Escape that closes it, and
+//   whether the build went on.
 // Needs a private display with the XTest extension: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +54,7 @@
 #include "mainwindow/command_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
+#include "mainwindow/user_build.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/maquette.h"
@@ -267,6 +273,224 @@ void RunOfBuiltThenEscape(benchmark::State& state) { MeasureRun(state, true); }
 
 BENCHMARK(RunThenEscape)->Arg(2)->Arg(4)->Arg(7)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RunOfBuiltThenEscape)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+
+// ---- The window during Run's build: a menu opened, and Escape in each stage.
+
+// The stage of Run a read of the key falls in: 0 the build, 1 the section (the slab built, the
+// elevation not yet preparing it), 2 the elevation's preparation of what Run built.
+struct Stages {
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline int32_t slab = 0;
+    static inline const qoElevationCanvas* elevation = nullptr;
+    static inline size_t found = 0;
+    static inline std::atomic<int> stage{-1};
+    static inline Clock::time_point began[3]{};
+    static inline Clock::time_point down{};
+    Stages(int32_t id, const qoElevationCanvas* view)
+    {
+        slab = id;
+        elevation = view;
+        found = view ? view->EdgesFound() : 0;
+        stage = -1;
+        for (auto& b : began) b = Clock::time_point{};
+        down = Clock::time_point{};
+        real = g_services.IsKeyDown;
+        g_services.IsKeyDown = [](int32_t which) {
+            if (which != 1) return real(which);
+            int now = 0;
+            if (elevation && elevation->EdgesFound() > found) now = 2;
+            else if (SolidsOwnedBy(slab) > 0) now = 1;
+            if (now > stage) {
+                began[now] = Clock::now();
+                stage = now;
+            }
+            const int32_t held = real(which);
+            if (held && down == Clock::time_point{}) down = Clock::now();
+            return held;
+        };
+    }
+    ~Stages() { g_services.IsKeyDown = real; }
+};
+
+// The main window wired as the application wires it, the elevation shown, the pointer over it,
+// and the repro's slab given up by a text from outside. Its id.
+int32_t ShownWithGivenUpSlab(qoDesk** shown)
+{
+    DocumentCreate(0);
+    JournalInstall();
+    auto* desk = new qoDesk();
+    CurrentApplication()->SetDesk(desk);
+    desk->SetSize(1600, 1000);
+    desk->Move(0, 0);
+    desk->Show(true);
+    desk->Raise();
+    RunEventsFor(0.5);
+    wxUIActionSimulator sim;
+    const wxRect rect = desk->GetScreenRect();
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    Choose(desk, CMD_ELEVATION_VIEW);
+    RunEventsFor(0.5);
+    const int32_t slab = GivenUpSlab(500);
+    RunEventsFor(0.5);
+    *shown = desk;
+    return slab;
+}
+
+void CloseDesk(qoDesk* desk)
+{
+    desk->Destroy();
+    RunEventsFor(0.2);
+    DocumentDestroy();
+}
+
+// Escape tapped (through XTest, by a thread of the bench) 0.3 s into stage K of Run, the
+// command chosen from its menu: stop_s from the tap to the command's return, answer_s to the
+// window's next pass done; stage_s when the stage began (from Run's start), read_s from the
+// tap to the read that saw it; said: the line says what the stop left (Run stopped and its
+// count, the section stopped, or the edges held); gauge_back: times the gauge on the bar went
+// back during Run.
+void RunEscapeInStage(benchmark::State& state)
+{
+    const int target = static_cast<int>(state.range(0));
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) {
+        state.SkipWithError("needs a private display with XTest (xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        qoDesk* desk = nullptr;
+        const int32_t slab = ShownWithGivenUpSlab(&desk);
+        auto* elevation = dynamic_cast<qoElevationCanvas*>(desk->GetElevationCanvas());
+        auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
+        static std::vector<int> shownValues;
+        static qoStatusBar* s_bar;
+        s_bar = bar;
+        shownValues.clear();
+        void (*shown)(int32_t) = g_services.ShowProgress;
+        static void (*s_shown)(int32_t);
+        s_shown = shown;
+        g_services.ShowProgress = [](int32_t p) {
+            s_shown(p);
+            shownValues.push_back(s_bar->GetProgress());
+        };
+        std::atomic<bool> done{false};
+        Clock::time_point tapped{};
+        const Clock::time_point start = Clock::now();
+        Clock::time_point returned{};
+        {
+            Stages stages(slab, elevation);
+            std::thread tapper([&] {
+                while (!done && Stages::stage < target) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (done) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (done) return;
+                FakeKeyboard own;
+                tapped = Clock::now();
+                own.Press(kEscape, true);
+                own.Press(kEscape, false);
+            });
+            Choose(desk, CMD_RUN);
+            returned = Clock::now();
+            done = true;
+            tapper.join();
+            OnePass();
+            const Clock::time_point answered = Clock::now();
+            const bool wasTapped = tapped != Clock::time_point{};
+            state.counters["stage_s"] = Stages::began[target] != Clock::time_point{} ? Seconds(start, Stages::began[target]) : -1;
+            state.counters["stop_s"] = wasTapped ? Seconds(tapped, returned) : -1;
+            state.counters["answer_s"] = wasTapped ? Seconds(tapped, answered) : -1;
+            state.counters["read_s"] = wasTapped && Stages::down != Clock::time_point{} ? Seconds(tapped, Stages::down) : -1;
+        }
+        g_services.ShowProgress = shown;
+        int back = 0;
+        for (size_t k = 1; k < shownValues.size(); ++k) back += shownValues[k] < shownValues[k - 1] && shownValues[k] > 0;
+        state.counters["gauge_back"] = back;
+        state.counters["gauge_max"] = shownValues.empty() ? 0 : *std::max_element(shownValues.begin(), shownValues.end());
+        const wxString line = bar->GetStatusText(1), drawn = bar->PromptAsDrawn();
+        const bool said = line.StartsWith(MessageText(MSG_RUN_STOPPED)) || bar->KeepsPrompt(MessageText(MSG_SECTION_STOPPED)) ||
+                          bar->KeepsPrompt(MessageText(MSG_EDGES_STOPPED));
+        state.counters["said"] = said;
+        state.counters["run_s"] = Seconds(start, returned);
+        std::printf("  stage %d: line \"%s\"\n", target, static_cast<const char*>(drawn.utf8_str()));
+        CloseDesk(desk);
+    }
+}
+BENCHMARK(RunEscapeInStage)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A click on the File title (XTest, by a thread of the bench) 1.3 s into Run of the repro's
+// slab, then Escape 0.3 s after the menu opened, then Run left to its end: menu_s from the
+// click to the menu open, built_at_open whether the slab was still unbuilt then (1: the menu
+// opened during the build); close_s from that Escape to the menu closed; build_went_on whether
+// Run built the slab all the same (the Escape closed the menu only); run_s Run's whole time.
+void MenuDuringRun(benchmark::State& state)
+{
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) {
+        state.SkipWithError("needs a private display with XTest (xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        qoDesk* desk = nullptr;
+        const int32_t slab = ShownWithGivenUpSlab(&desk);
+        wxMenu* file = desk->GetMenuBar()->GetMenu(0);
+        static Clock::time_point s_opened, s_closed;
+        static bool s_unbuiltAtOpen;
+        static int32_t s_slab;
+        s_opened = s_closed = Clock::time_point{};
+        s_unbuiltAtOpen = false;
+        s_slab = slab;
+        auto onOpen = [file](wxMenuEvent& event) {
+            if (event.GetMenu() == file && s_opened == Clock::time_point{}) {
+                s_opened = Clock::now();
+                s_unbuiltAtOpen = SolidsOwnedBy(s_slab) == 0;
+            }
+            event.Skip();
+        };
+        auto onClose = [file](wxMenuEvent& event) {
+            if (event.GetMenu() == file && s_closed == Clock::time_point{}) s_closed = Clock::now();
+            event.Skip();
+        };
+        desk->Bind(wxEVT_MENU_OPEN, onOpen);
+        desk->Bind(wxEVT_MENU_CLOSE, onClose);
+        const wxRect bar = desk->GetMenuBar()->GetScreenRect();
+        const wxPoint title = bar.GetPosition() + wxPoint(18, bar.height / 2);
+        std::atomic<bool> done{false};
+        Clock::time_point clicked{}, escaped{};
+        const Clock::time_point start = Clock::now();
+        std::thread hand([&] {
+            while (!done && Seconds(start, Clock::now()) < 1.3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (done) return;
+            FakeKeyboard own;
+            clicked = Clock::now();
+            own.ClickAtOnce(title.x, title.y);
+            // Escape 0.3 s after the menu opened, as a person reads it first.
+            while (!done && s_opened == Clock::time_point{}) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (done) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            escaped = Clock::now();
+            own.Press(kEscape, true);
+            own.Press(kEscape, false);
+        });
+        Choose(desk, CMD_RUN);
+        const Clock::time_point returned = Clock::now();
+        // A menu still open (the click came after Run) is closed by the thread's Escape.
+        RunEventsFor(0.5);
+        done = true;
+        hand.join();
+        desk->Unbind(wxEVT_MENU_OPEN, onOpen);
+        desk->Unbind(wxEVT_MENU_CLOSE, onClose);
+        const bool opened = s_opened != Clock::time_point{};
+        state.counters["menu_s"] = opened && clicked != Clock::time_point{} ? Seconds(clicked, s_opened) : -1;
+        state.counters["unbuilt_at_open"] = s_unbuiltAtOpen;
+        state.counters["close_s"] =
+            escaped != Clock::time_point{} && s_closed != Clock::time_point{} ? Seconds(escaped, s_closed) : -1;
+        state.counters["build_went_on"] = SolidsOwnedBy(slab) > 0;
+        state.counters["run_s"] = Seconds(start, returned);
+        CloseDesk(desk);
+    }
+}
+BENCHMARK(MenuDuringRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -41,10 +41,13 @@
 //   texts and follow-ups (peer_s), the growth (undo_MB), the slab's solids the undos made.
 // - FileMenuDuringPeerText/K: a peer's text (K 0: a 40 m slab of 500 x 500 slits, the
 //   repro's 479 bytes; 1: a plain loop until its share ends; 2: a loop that makes a wall every
-//   200,000 turns), and 0.3 s after it is sent a click on the title of the File menu (through
-//   XTest, by a thread of the bench): seconds from the click to the menu open (menu_s), the
-//   main thread's processor time from the text's frame until the session settled (text_cpu_s)
-//   and the window's longest pass meanwhile (longest_pass_s). Needs XTest (xvfb-run).
+//   200,000 turns; 3: a call refused to a peer in a loop, 99 bytes, its notes shown in the
+//   window's console; 4: a quadric's node appended each turn, 90 bytes), and 0.3 s after it is
+//   sent a click on the title of the File menu (through XTest, by a thread of the bench):
+//   seconds from the click to the menu open (menu_s), the main thread's processor time from the
+//   text's frame until the session settled (text_cpu_s), the window's longest pass meanwhile
+//   (longest_pass_s), the console's lines (lines) and the resident set's growth (grown_MB).
+//   Needs XTest (xvfb-run).
 // Each case runs once (a minute or more for the longer ones). Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
@@ -71,6 +74,7 @@
 #include <wx/uiaction.h>
 
 #include "app/application.h"
+#include "app/forwarders.h"
 #include "bench/gui_application.h"
 #include "app/ports.h"
 #include "app/status_services.h"
@@ -1291,6 +1295,13 @@ void FileMenuDuringPeerText(benchmark::State& state)
         kSlab500,
         "(state (g n) (if (< n 1000000000) (g (+ n 1)) n)) (g 0)",
         "(state (g n) (if (= 0 (% n 200000)) (جدار 0 0 1 0 3 (/ n 200000) 10 (+ (/ n 200000) 0.5) 10) 0) (g (+ n 1))) (g 1)",
+        "(state (h k) (أمر 1) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)",
+        "(state (h k) (تربيعي) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)",
+    };
+    // The window's own console shows the lines, as the application's does.
+    g_scriptConsoleSink = [](const wchar_t* line) {
+        KeepLine(line);
+        AppendConsoleLine(line);
     };
     for (auto _ : state) {
         Session s;
@@ -1318,6 +1329,7 @@ void FileMenuDuringPeerText(benchmark::State& state)
             own.ClickAtOnce(title.x, title.y);
         });
         const double cpu = ThreadSeconds();
+        const size_t resident = ResidentBytes();
         double longest = 0;
         s.relay.SendToAll(CollabCommandFrame(texts[which].c_str()));
         sent = true;
@@ -1330,11 +1342,14 @@ void FileMenuDuringPeerText(benchmark::State& state)
         state.counters["text_cpu_s"] = ThreadSeconds() - cpu;
         state.counters["longest_pass_s"] = longest;
         state.counters["walls"] = double(g_document->currentFloor->walls->count);
+        state.counters["lines"] = double(s_lines.size());
+        state.counters["grown_MB"] = (double(ResidentBytes()) - double(resident)) / (1 << 20);
         s.desk->Unbind(wxEVT_MENU_OPEN, onOpen);
-        for (const std::wstring& line : s_lines) std::printf("  %ls\n", line.c_str());
+        for (size_t k = 0; k < s_lines.size() && k < 20; ++k) std::printf("  %s\n", wxString(s_lines[k]).utf8_str().data());
     }
+    g_scriptConsoleSink = KeepLine;
 }
-BENCHMARK(FileMenuDuringPeerText)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(FileMenuDuringPeerText)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,11 +13,13 @@
 #include <wx/statusbr.h>
 
 #include "base/list.h"
+#include "base/services.h"
 #include "base/tool_ids.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/status_bar.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/opening.h"
 #include "model/wall.h"
 #include "tests/gui_support/screen.h"
 #include "tests/gui_support/user_session.h"
@@ -155,5 +157,135 @@ TEST_F(RealInputUserPlan, ARoomDrawnByDragsClosesAndThePlanStaysStill)
                 << "wall " << k << " starts elsewhere than the read-out said";
         }
         EXPECT_NE(session_.Screenshot(language == 1 ? "plan_room_arabic" : "plan_room_english"), "");
+    }
+}
+
+namespace {
+
+// The window pixel (in the plan's own coordinates) nearest the model point (x, y), and the
+// model point the plan reads at a pixel, as its pointer handler converts it.
+wxPoint InPlan(double x, double y)
+{
+    double wx = 0, wy = 0, wz = 0;
+    gluProject(x, y, 0.0, g_planModelview, g_planProjection, g_planViewport, &wx, &wy, &wz);
+    return wxPoint(static_cast<int>(std::floor(wx)), g_planViewport[3] - 1 - static_cast<int>(std::floor(wy)));
+}
+Vec4 ReadAt(wxPoint pixel)
+{
+    double x = 0, y = 0, z = 0;
+    gluUnProject(pixel.x, g_planViewport[3] - pixel.y, 0.0, g_planModelview, g_planProjection, g_planViewport, &x, &y,
+                 &z);
+    return Vec4Make(x, y, 0);
+}
+
+// Whether every corner of the room is a mitre: the two walls' outline corners at it are the
+// same two points (a wall's start corners are its first and fourth, its end corners its
+// second and third).
+testing::AssertionResult CornersMitred()
+{
+    std::vector<const WallRecord*> walls;
+    for (const WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) walls.push_back(w);
+    for (size_t k = 0; k < walls.size(); ++k) {
+        const WallRecord* w = walls[k];
+        const WallRecord* next = walls[(k + 1) % walls.size()];
+        const Vec4 ends[2] = {w->corners[1], w->corners[2]}, starts[2] = {next->corners[0], next->corners[3]};
+        const bool same = (Vec4Compare(&ends[0], &starts[0]) == 0 && Vec4Compare(&ends[1], &starts[1]) == 0) ||
+                          (Vec4Compare(&ends[0], &starts[1]) == 0 && Vec4Compare(&ends[1], &starts[0]) == 0);
+        if (!same)
+            return testing::AssertionFailure() << "wall " << k << " ends at (" << ends[0].x << ", " << ends[0].y
+                                               << ") and (" << ends[1].x << ", " << ends[1].y << "), the next starts at ("
+                                               << starts[0].x << ", " << starts[0].y << ") and (" << starts[1].x << ", "
+                                               << starts[1].y << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A room drawn as a hand draws it with the grid snap on at the plan's first zoom, corners
+// (1, 0), (7, 0), (7, 5), (1, 5): each drag is released where the read-out says the corner,
+// at a pixel inside the wall's faces short of its end and out of the snap's reach of its axis
+// and end, and the next is pressed there. The read-out still says the corner after the
+// release, every wall starts on it, and every corner is joined in a mitre. Then a click of the
+// Selection tool a few centimetres from a corner along a wall where a door starts picks the
+// door, and the Deletion command deletes the door alone.
+TEST_F(RealInputUserPlan, ARoomDrawnByHandOnTheGridJoinsAtEveryCorner)
+{
+    for (int32_t language : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        qoDesk* desk = FreshDeskIn(language);
+        ASSERT_NE(desk, nullptr);
+        wxWindow* plan = desk->GetFloorCanvas();
+        ASSERT_TRUE(plan->IsShownOnScreen());
+        ASSERT_EQ(g_document->currentFloor->walls->count, 0u);
+        ASSERT_TRUE(session_.ChooseMenuItem(TOOL_WALL));
+        ASSERT_NE(g_document->snapStep.x, 0.0);
+        ASSERT_NE(g_document->snapStep.y, 0.0);
+
+        const double corners[4][2] = {{1, 0}, {7, 0}, {7, 5}, {1, 5}};
+        // Each corner aimed at 0.09 back along the wall that ends there and 0.2 across it,
+        // between its faces (0.25 m on its left), in the corner's cell of the 0.5 m grid.
+        std::vector<wxPoint> aims;
+        for (int k = 0; k < 4; ++k) {
+            const int before = (k + 3) % 4;
+            double ux = corners[k][0] - corners[before][0], uy = corners[k][1] - corners[before][1];
+            const double length = std::hypot(ux, uy);
+            ux /= length;
+            uy /= length;
+            aims.push_back(plan->ClientToScreen(
+                InPlan(corners[k][0] - 0.09 * ux - 0.2 * uy, corners[k][1] - 0.09 * uy + 0.2 * ux)));
+        }
+        const wxRect window = ToolkitWidgetScreenRect(plan->GetHandle());
+        for (const wxPoint& aim : aims) ASSERT_TRUE(window.Contains(aim)) << "the room lies in the plan";
+
+        wxUIActionSimulator().MouseMove(aims[0]);
+        RunEventsUntilSettled();
+        EXPECT_EQ(Readout(desk).utf8_string(), CoordinatesReadout(1, 0, 0).utf8_string()) << "before the first wall";
+        std::vector<wxString> saidBefore(4);
+        for (size_t k = 0; k < 4; ++k) {
+            if (k > 0) {
+                saidBefore[k] = Readout(desk);
+                EXPECT_EQ(saidBefore[k].utf8_string(),
+                          CoordinatesReadout(corners[k][0], corners[k][1], 0.0).utf8_string())
+                    << "after the release of wall " << k - 1;
+            }
+            Drag(aims[k], aims[(k + 1) % 4]);
+            ASSERT_EQ(g_document->currentFloor->walls->count, k + 1);
+        }
+        EXPECT_TRUE(WallsCloseARoom(4, corners));
+        EXPECT_TRUE(CornersMitred());
+        EXPECT_NE(session_.Screenshot(language == 1 ? "plan_room_by_hand_arabic" : "plan_room_by_hand_english"), "");
+
+        // A door from the first wall's start; the pixel to click reads a point on that wall's
+        // axis within the snap's reach of the corner, nearer that axis than the last wall's.
+        WallRecord* first = ListItemAs<WallRecord>(g_document->currentFloor->walls, 0);
+        ASSERT_NE(first, nullptr);
+        OpeningRecord* door = OpeningCopy(g_document->openingTemplate);
+        ASSERT_NE(door, nullptr);
+        door->wall = first;
+        door->startOffset = 0.0;
+        door->endOffset = 0.9;
+        OpeningLink(door);
+        UpdateViews(1, 2);
+        RunEventsUntilSettled();
+        const double* m = g_document->transforms[0].view.m;
+        const double reach = g_document->pickTolerance / std::hypot(m[0], m[1], m[2]);
+        const wxPoint near = InPlan(1.05, 0.0);
+        wxPoint click(-1, -1);
+        for (int dy = -2; dy <= 2 && click.x < 0; ++dy) {
+            for (int dx = -3; dx <= 3 && click.x < 0; ++dx) {
+                const wxPoint pixel = near + wxPoint(dx, dy);
+                const Vec4 p = ReadAt(pixel);
+                if (p.x > 1.0 && std::hypot(p.x - 1.0, p.y) < 0.8 * reach && std::fabs(p.y) < 0.5 * (p.x - 1.0))
+                    click = pixel;
+            }
+        }
+        ASSERT_GE(click.x, 0) << "no pixel by the corner reads a point on the first wall's axis";
+        ASSERT_TRUE(session_.ChooseMenuItem(TOOL_SELECTION));
+        session_.Click(plan, click);
+        EXPECT_EQ(g_document->pointed, door) << "the click picks the door";
+        ASSERT_TRUE(session_.ChooseMenuItem(TOOL_DELETION));
+        EXPECT_EQ(first->openings->count, 0u) << "the door is deleted";
+        EXPECT_EQ(g_document->currentFloor->walls->count, 4u) << "the walls stay";
     }
 }

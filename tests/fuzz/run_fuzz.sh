@@ -5,6 +5,7 @@
 # files of each exchange format; the protocol's example frames; hostile script texts); the target of the
 # script primitives that build by count starts from nothing.
 #   tests/fuzz/run_fuzz.sh [seconds] [seconds per exchange reader]     (default 60 and 20)
+# OKF_FUZZ_JOBS sets how many sources compile at once (default 4).
 # Crashes are left as crash-* files in the build folder.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,6 +13,7 @@ OUT=${OKF_FUZZ_BUILD:-$ROOT/build-fuzz}
 SECONDS_TO_RUN=${1:-60}
 EXCHANGE_SECONDS=${2:-20}
 CXX=${CXX:-/usr/bin/clang++}
+JOBS=${OKF_FUZZ_JOBS:-4}
 mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
 mkdir -p "$OUT/corpus_collab" "$OUT/corpus_picture" "$OUT/corpus_solids" "$OUT/corpus_outside"
 
@@ -30,7 +32,7 @@ touch "$OUT/obj/.stamp.new"
 FLAGS="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address -I$ROOT -I$OUT/generated"
 SOURCES=$(ls "$ROOT"/base/*.cpp "$ROOT"/model/*.cpp "$ROOT"/model/io/*.cpp "$ROOT"/geometry/*.cpp "$ROOT"/tools/*.cpp "$ROOT"/script/*.cpp \
     ; echo "$OUT/generated/message_tables.cpp" "$ROOT/tests/model/io/project_fixture.cpp")
-for src in $SOURCES; do echo "$src"; done | xargs -P 4 -I{} sh -c \
+for src in $SOURCES; do echo "$src"; done | xargs -P "$JOBS" -I{} sh -c \
     'o="$0/obj/$(echo "{}" | tr / _).o"; [ "$o" -nt "{}" ] || '"$CXX $FLAGS"' -c "{}" -o "$o"' "$OUT"
 
 mv "$OUT/obj/.stamp.new" "$OUT/obj/.stamp"
@@ -75,7 +77,10 @@ for seed in '(عرف مجسم (دالة () (أمر 120)))' '(state + (function (
     $'(state (g) (g)) (g)\f(state (g) (g)) (g)\f(state (g) (g)) (g)\f(state (g) (g)) (g)' \
     $'(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)\f(ح 0)\f(ح 0)\f(ح 0)' \
     $'(state (g n) (جدار 0 0 1 0 3 n 0 (+ n 1) 0) (g (+ n 1)))\f(g 0)\f(g 0)\f(g 0)' \
-    $'(تجديد 1) (state (g) (g)) (g)\f(state model (function () (g)))\f(تجديد 1)'; do
+    $'(تجديد 1) (state (g) (g)) (g)\f(state model (function () (g)))\f(تجديد 1)' \
+    '(state (h k) (أمر 1) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)' \
+    '(state (h k) (تربيعي) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)' \
+    $'(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)\n'; do
     n=$((n + 1))
     printf '%s' "$seed" > "$OUT/corpus_outside/seed$n"
 done

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,12 @@
 #include "model/camera.h"
 #include "model/lamp.h"
 #include "model/maquette.h"
+#include "model/maquette_rebuild.h"
+#include "model/slab.h"
+#include "model/slab_caps_cache.h"
+#include "base/work.h"
+#include "bench/work_units.h"
+#include "geometry/path.h"
 #include "model/symbol.h"
 #include "model/text.h"
 #include "model/composite.h"
@@ -31,6 +38,14 @@
 #include "base/view_bits.h"
 
 namespace {
+
+// The work units what f does charges the stop seam.
+uint64_t WorkCharged(void (*f)())
+{
+    CountedWork counted;
+    f();
+    return CountedWork::Units();
+}
 
 std::set<int32_t> ReadOnlyRows(const InspectorForm& form)
 {
@@ -315,6 +330,122 @@ TEST_F(InspectorTest, SlabPerimeterIsTheEdgeOfWhatIsBuilt)
         EXPECT_EQ(form.rows[9].value, expected);
     }
     g_scriptPorts.document = ScriptDocumentHooks{};
+}
+
+// A slab's Area is its net area as its solid has it: the outline less the union of its holes,
+// never below zero, whichever way the outline runs and however the holes cross and overlap;
+// also while its solids wait for the build of the outside source that made it, when it is
+// small enough to cut for the area alone on the time of whoever selects it (nothing of its
+// caps kept for that source). A larger one that waits, or that its source gave up, is not cut
+// on that time: its Area, volume and weight are blank, the form charges nothing, and its net
+// area for the others is never below zero. A 40 m slab cut by slits crossing in a grid, one
+// slit twice, one over another by half and one past the outline: every corner lies on the
+// quarter-metre grid, so the expected area is the count of the grid's cells whose middles lie
+// in the outline and in no hole.
+TEST_F(InspectorTest, SlabAreaIsTheOutlineLessTheUnionOfItsHoles)
+{
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> holes;
+    for (int i = 0; i < 10; ++i) {
+        holes.push_back({3, 2 + 3.5 * i, 37, 2.5 + 3.5 * i});
+        holes.push_back({2.5 + 3.5 * i, 1, 3 + 3.5 * i, 39});
+    }
+    holes.push_back(holes[0]);
+    holes.push_back({3, 5.75, 37, 6.25});
+    holes.push_back({-5, 38, 45, 38.5});
+    // Two slits crossing, the first again, the one over it by half and the one past the outline.
+    const std::vector<Box> few = {holes[0], holes[1], holes[20], holes[21], holes[22]};
+    // 500 slits each way, whose areas summed pass the outline's.
+    std::vector<Box> slits;
+    for (int i = 0; i < 500; ++i) {
+        const double a = 0.5 + 0.078 * i;
+        slits.push_back({0.5, a, 39.5, a + 0.05});
+        slits.push_back({a, 0.5, a + 0.05, 39.5});
+    }
+    const auto gridArea = [](const std::vector<Box>& cut) {
+        double area = 0;
+        for (int i = 0; i < 160; ++i) {
+            for (int j = 0; j < 160; ++j) {
+                const double x = 0.25 * i + 0.125, y = 0.25 * j + 0.125;
+                bool open = false;
+                for (const Box& h : cut) open = open || (h.x0 < x && x < h.x1 && h.y0 < y && y < h.y1);
+                if (!open) area += 0.0625;
+            }
+        }
+        return area;
+    };
+    const double expected = gridArea(holes);
+    double summed = 1600;
+    for (const Box& h : holes) summed -= (std::min(h.x1, 40.0) - std::max(h.x0, 0.0)) * (h.y1 - h.y0);
+    ASSERT_GT(expected, 1000.0);
+    ASSERT_LT(summed, expected - 40) << "the holes' areas summed count their crossings again";
+
+    auto path = [](const Box& b, bool clockwise) {
+        const Vec4 ccw[] = {Vec4Make(b.x0, b.y0, 0), Vec4Make(b.x1, b.y0, 0), Vec4Make(b.x1, b.y1, 0),
+                            Vec4Make(b.x0, b.y1, 0)};
+        const Vec4 cw[] = {ccw[0], ccw[3], ccw[2], ccw[1]};
+        return PathCreateClosed(clockwise ? cw : ccw, 4);
+    };
+    enum State { BUILT, WAITS, GIVEN_UP };
+    const struct {
+        const char* name;
+        const std::vector<Box>* cut;
+        bool clockwise;
+        State state;
+        bool shown;
+    } cases[] = {
+        {"built", &holes, false, BUILT, true},
+        {"its outline clockwise", &holes, true, BUILT, true},
+        {"waiting, of few points", &few, false, WAITS, true},
+        {"waiting, of few points, its outline clockwise", &few, true, WAITS, true},
+        {"waiting, of more points", &holes, false, WAITS, false},
+        {"given up, of many crossing slits", &slits, false, GIVEN_UP, false},
+        {"given up, of many crossing slits, its outline clockwise", &slits, true, GIVEN_UP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlabRecord* slab = SlabCopy(g_document->slabTemplate);
+        ListClear(slab->contours->contours);
+        ListAppend(slab->contours->contours, path({0, 0, 40, 40}, c.clockwise));
+        for (const Box& h : *c.cut) ListAppend(slab->contours->contours, path(h, false));
+        slab->smooth = 1;
+        SlabLink(slab);
+        const int owner = 0;
+        if (c.state != BUILT) {
+            bool (*outer)(uint64_t) = g_workShouldStop;
+            g_workShouldStop = [](uint64_t) { return true; };
+            MaquetteRebuildOutside(&owner);
+            g_workShouldStop = outer;
+            if (c.state == GIVEN_UP) MaquetteAbandonDeferred(&owner);
+            ASSERT_TRUE(SlabCapsWait(slab));
+        }
+        Pick(slab);
+        static InspectorForm form;
+        const uint64_t charged = WorkCharged([] { form = InspectorFill(g_document); });
+        const double net = SlabNetArea(slab);
+        EXPECT_FALSE(c.clockwise ? net > 0 : net < 0) << net;
+        EXPECT_LE(std::fabs(net), 1600.0);
+        if (c.shown) {
+            const double area = gridArea(*c.cut);
+            wchar_t text[64];
+            std::swprintf(text, 64, L"%.2f", area);
+            EXPECT_EQ(form.rows[8].value, text);
+            EXPECT_NEAR(std::fabs(net), area, 1e-9);
+        } else {
+            EXPECT_EQ(charged, 0u) << "nothing of what its source left is cut on the selection's time";
+            for (int row : {8, 10, 11}) EXPECT_EQ(form.rows[row].value, L"") << row;
+        }
+        if (c.state != BUILT) EXPECT_EQ(SlabCapsFind(slab), nullptr) << "the caps stay the source's to cut";
+        if (c.state == WAITS) {
+            MaquetteBuildDeferred(&owner);
+            EXPECT_FALSE(SlabCapsWait(slab));
+        }
+        MaquetteElementFreed(slab);
+        SlabUnlink(slab);
+        SlabDestroy(&slab);
+    }
 }
 
 TEST_F(InspectorTest, PostLoadCarriesThePostAbove)

@@ -1,6 +1,13 @@
 // The inspector's grid on screen: it shows the rows of the form, forwards a typed value to
 // the form's edit and fills again once the edit is over.
 #include "tests/inspector/inspector_fixture.h"
+
+#include "base/work.h"
+#include "bench/work_units.h"
+#include "geometry/path.h"
+#include "model/maquette.h"
+#include "model/slab.h"
+#include "model/slab_caps_cache.h"
 #include "tools/journal.h"
 
 namespace {
@@ -92,6 +99,53 @@ TEST_F(ScreenshotInspector, WallSlabAndTaskFormsInEnglishAndArabic)
             const wxString name = wxString("inspector_") + shot.second + (language == 1 ? "_arabic" : "_english");
             EXPECT_FALSE(SaveScreenshot(frame, name).empty());
         }
+    });
+}
+
+// A slab its source gave up, cut by 500 slits each way (250,000 crossings, seconds of work), is
+// selected: the inspector fills at once, cutting nothing of it, its Area, volume and weight
+// left blank, never a negative figure.
+TEST_F(ScreenshotInspector, AGivenUpSlabOfManyCrossingSlitsShowsItsAreaBlankAtOnce)
+{
+    InEnglishAndArabic([this] {
+        SlabRecord* slab = Get<SlabRecord>(KIND_SLAB);
+        ListClear(slab->contours->contours);
+        const auto box = [](double x0, double y0, double x1, double y1) {
+            const Vec4 corners[] = {Vec4Make(x0, y0, 0), Vec4Make(x1, y0, 0), Vec4Make(x1, y1, 0),
+                                    Vec4Make(x0, y1, 0)};
+            return PathCreateClosed(corners, 4);
+        };
+        ListAppend(slab->contours->contours, box(0, 0, 40, 40));
+        for (int i = 0; i < 500; ++i) {
+            const double a = 0.5 + 0.078 * i;
+            ListAppend(slab->contours->contours, box(0.5, a, 39.5, a + 0.05));
+            ListAppend(slab->contours->contours, box(a, 0.5, a + 0.05, 39.5));
+        }
+        slab->smooth = 1;
+        const int owner = 0;
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        g_workShouldStop = [](uint64_t) { return true; };
+        MaquetteRebuildOutside(&owner);
+        g_workShouldStop = outer;
+        MaquetteAbandonDeferred(&owner);
+        ASSERT_TRUE(SlabCapsWait(slab));
+
+        Pick(slab);
+        uint64_t charged = 0;
+        {
+            CountedWork counted;
+            page->RefreshParameterPage();
+            charged = CountedWork::Units();
+        }
+        EXPECT_EQ(charged, 0u);
+        EXPECT_EQ(page->GetForm().shownId, slab->id);
+        wxGrid* grid = page->GetGrid();
+        for (int row : {9, 11, 12}) EXPECT_EQ(grid->GetCellValue(row, 1), "") << row;
+        EXPECT_NE(grid->GetCellValue(10, 1), "") << "its edge, the contours' sum";
+        EXPECT_EQ(SlabCapsFind(slab), nullptr) << "the caps stay the user's choice to cut";
+        const wxString name = wxString("inspector_given_up_slab") + (language == 1 ? "_arabic" : "_english");
+        EXPECT_FALSE(SaveScreenshot(frame, name).empty());
+        MaquetteElementFreed(slab);
     });
 }
 

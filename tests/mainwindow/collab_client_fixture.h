@@ -31,6 +31,7 @@
 #include "model/symbol.h"
 #include "model/wall.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/gui_support/screen.h"
@@ -49,6 +50,14 @@ namespace {
 
 // A bound that only a hang reaches.
 constexpr int kBound = 20000;
+
+// A text of the user's own as the server returns it while connected, applied as the window
+// applies it: the elements the user's steps make in a shared session come this way.
+inline void ReturnedText(const std::string& text)
+{
+    const SessionTextApplied session;
+    EvaluateScript(text.c_str(), 0);
+}
 
 int64_t s_now = 0;
 int64_t FakeClock() { return s_now; }

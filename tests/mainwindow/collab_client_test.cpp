@@ -93,7 +93,7 @@ private:
 
 TEST(CollabCommands, TheConnectionSwitchesTheDocumentCommands)
 {
-    for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT)}) {
+    for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVE), int(CMD_CONNECT), int(CMD_IMPORT), int(CMD_MERGE)}) {
         EXPECT_TRUE(CollabCommandAllowed(id, 0)) << id;
         EXPECT_FALSE(CollabCommandAllowed(id, 1)) << id;
     }
@@ -341,7 +341,12 @@ TEST_F(CollabClientTest, EveryBrokenStreamEndsInACleanDisconnectionWithAMessage)
         qoDesk* d = desk.desk;
         CollabLink* link = d->GetCollabLink();
         SetUserName("alice");
-        Connect(d, relay);
+        {
+            // The earlier case's session, kept unsaved when it broke, is offered for saving.
+            ScriptedPrompts prompts;
+            if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+            Connect(d, relay);
+        }
         d->WriteStatusField(1, "");
         if (c.fault == RELAY_STALL) {
             // The server takes nothing: a frame larger than the sockets can hold waits.
@@ -1465,9 +1470,9 @@ TEST_F(SharedSessionTest, APeersTextsLeaveTheUsersProceduresAndSolidsTheUsers)
                    "(\xD9\x83\xD8\xB1\xD8\xA9 0.5 8))",
                    0);
     EvaluateScript(CountingModel("(\xD9\x83\xD8\xB1\xD8\xA9 1 8) (\xD9\x83\xD8\xB1\xD8\xA9 2 8)").c_str(), 0);
-    EvaluateScript("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 -5 10 -5) (\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 10 -5 10 -15)", 0);
+    ReturnedText("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 0 -5 10 -5) (\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 1 0 3 10 -5 10 -15)");
     for (int k = 0; k < 3; ++k)
-        EvaluateScript(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)").c_str(), 0);
+        ReturnedText(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)"));
     SymbolsBuiltBy("tree");
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     const auto solidsOf = SolidsOf;
@@ -1549,7 +1554,7 @@ TEST_F(SharedSessionTest, APeersWallASecondInALargeModelIsNeverHeld)
 {
     ASSERT_NE(g_document->currentGroup, nullptr);
     EvaluateScript("(state (tree) (\xD9\x83\xD8\xB1\xD8\xA9 0.3 4))", 0);
-    EvaluateScript(LargeModelText().c_str(), 0);
+    ReturnedText(LargeModelText());
     FloorRecord* floor = g_document->currentFloor;
     ASSERT_EQ(floor->walls->count, 20000u);
     ASSERT_EQ(floor->symbols->count, 1000u);
@@ -1697,6 +1702,9 @@ TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
         CollabRelay relay;
         TestDesk desk;
         qoDesk* d = desk.desk;
+        // The session the first picture ended is offered for saving.
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
         ConnectForPicture(d, relay, language);
         relay.SendToAll(CollabCommandFrame("(\xD8\xB9\xD8\xB1\xD9\x81 \xD8\xAD (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 (\xD9\x86) "
                                            "(\xD9\x83\xD8\xB1\xD8\xA9 1 32) (\xD8\xAD (+ \xD9\x86 1))))(\xD8\xAD 0)"));
@@ -1707,6 +1715,42 @@ TEST_F(ScreenshotCollabConnected, TheConnectionEndedForMemoryInEnglishAndArabic)
         ListClear(g_document->solids);
         ScriptDocumentSourcesEnd();
     }
+}
+
+// A peer's call refused in a loop until its share of steps ends: the window's console says
+// its note once, with how many times it came, then the note of steps, in English and Arabic.
+TEST_F(ScreenshotCollabConnected, APeersRefusedCallInALoopIsSaidOnceInEnglishAndArabic)
+{
+    WorkClockInPlace clock;
+    StillSourceClock();
+    g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 20;
+    void (*sink)(const wchar_t*) = g_scriptConsoleSink;
+    g_scriptConsoleSink = AppendConsoleLine;
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        g_language = language;
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        ConnectForPicture(d, relay, language);
+        const size_t before = d->GetPromptPage()->GetTranscript().length();
+        // (state (h k) (أمر 1) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)
+        relay.SendToAll(CollabCommandFrame("(state (h k) (\xD8\xA3\xD9\x85\xD8\xB1 1) (g (- k 1))) "
+                                           "(state (g k) (if (= k 0) 0 (h k))) (g 100000000)"));
+        const wxString steps = MessageText(1200);
+        ASSERT_TRUE(RunEventsUntil([&] { return d->GetPromptPage()->GetTranscript().Contains(steps); }, kBound));
+        EXPECT_TRUE(RunEventsUntilSettled());
+        const wxString said = d->GetPromptPage()->GetTranscript().Mid(before);
+        const wxString refused = MessageText(1201) + wxString::FromUTF8("\xD8\xA3\xD9\x85\xD8\xB1 \xC3\x97");
+        EXPECT_TRUE(said.StartsWith(refused)) << said;
+        EXPECT_EQ(said.Freq('\n'), 2) << said;
+        EXPECT_TRUE(said.EndsWith(steps + "\n")) << said;
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_note_once_arabic" : "collab_note_once_english").empty());
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
+    g_scriptConsoleSink = sink;
 }
 
 // The user's change waiting behind the session's texts, as the prompt line says it in

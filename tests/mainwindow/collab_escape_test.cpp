@@ -123,9 +123,9 @@ TEST_F(CollabEscapeTest, AStoppedRunOfAPeersLeavesTheUsersSolidsAsTheyWere)
     EvaluateScript(SlowSpheres().c_str(), 0);
     // The user's trees: three symbols built by a procedure that works a while.
     EvaluateScript(("(state (tree) " + Slowly() + Sphere("0.5") + ")").c_str(), 0);
-    EvaluateScript(WallText("0", "-5", "10", "-5").c_str(), 0);
+    ReturnedText(WallText("0", "-5", "10", "-5"));
     for (int k = 0; k < 3; ++k)
-        EvaluateScript(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)").c_str(), 0);
+        ReturnedText(("(\xD8\xB1\xD9\x85\xD8\xB2 0 0 1 0 " + std::to_string(3 * k) + " 4)"));
     SymbolsBuiltBy("tree");
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
     ASSERT_EQ(UserCounter("runs"), 1.0);

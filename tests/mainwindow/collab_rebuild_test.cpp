@@ -61,7 +61,7 @@ protected:
         ScriptDocumentSourcesEnd();
         g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
         ConnectAsAlice(session);
-        EvaluateScript(UsersWalls(2).c_str(), 0);
+        ReturnedText(UsersWalls(2));
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     }
 };
@@ -80,7 +80,7 @@ TEST_F(CollabRebuildTest, APeersTextLooksAtWhatItChangesWhateverTheSizeOfTheMode
         OwnSession session;
         ConnectAsAlice(session);
         FloorRecord* floor = g_document->currentFloor;
-        EvaluateScript(UsersWalls(sizes[k]).c_str(), 0);
+        ReturnedText(UsersWalls(sizes[k]));
         UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
         ASSERT_EQ(floor->walls->count, uint32_t(sizes[k]));
         for (const Texts& t : texts) {
@@ -427,7 +427,7 @@ TEST_F(CollabRebuildTest, APeersDeletionWithTheRefreshOffLeavesNoViewOrExportWit
     qoDesk* d = session.d;
     ConnectAsAlice(session);
     FloorRecord* floor = g_document->currentFloor;
-    EvaluateScript(UsersWalls(2).c_str(), 0);
+    ReturnedText(UsersWalls(2));
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE);
     ASSERT_TRUE(RunEventsUntilSettled());
     ASSERT_TRUE(PeerText(session.relay, session.link, WallText("0", "3", "4", "3")));

@@ -150,7 +150,7 @@ TEST_F(CollabShareTest, APeerDeletingTheUsersWallsAndUndoingGetsNothingBack)
     CollabLink* link = d->GetCollabLink();
     std::string walls;
     for (int i = 0; i < 201; ++i) walls += WallText(std::to_string(i), "0", std::to_string(i), "3");
-    EvaluateScript(walls.c_str(), 0);
+    ReturnedText(walls);
     ASSERT_TRUE(RunEventsUntilSettled());
     std::string ids;
     for (const WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) ids += " " + std::to_string(w->id);

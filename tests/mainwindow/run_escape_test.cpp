@@ -3,6 +3,8 @@
 // opened that holds such a slab. Escape is tapped on the display server as a person taps it,
 // at a chosen read of the key while the build runs; the gauge is read off the screen while
 // the build tells its progress.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,9 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include "../app/fake_keyboard.h"
+#include "app/build_passes.h"
 #include "base/work.h"
 #include "desk_commands_support.h"
 #include "mainwindow/desk.h"
@@ -218,101 +222,253 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
 }
 
 namespace {
-// Clicks the first button at a point of the screen, through the display server, at read
-// `clickAt` of the key while the build of `slab` runs: the window is not back in its event
-// loop. Records whether the slab was still unbuilt then.
-struct Clicker {
+// X key symbols of the menus' keys.
+constexpr unsigned long kDown = 0xFF54, kReturn = 0xFF0D;
+
+// The user's hand on the menus while Run's build goes on, moved by the build's own reads of
+// Escape and by the menus' events, through the display server: a click on the File title at
+// the second read; at the menu's first opening Escape, at its second Down twice and Return
+// (its second item, Open, chosen); at the first read after each closing, the next click, then a tap
+// of Escape. Records what held at each step, the gauge as the bar shows it, and the prompts.
+struct MenuHand {
     static inline FakeKeyboard* keyboard = nullptr;
     static inline int32_t (*real)(int32_t) = nullptr;
-    static inline int clickAt = 0, reads = 0;
+    static inline void (*shown)(int32_t) = nullptr;
+    static inline void (*prompt)(int32_t, const char*) = nullptr;
+    static inline qoDesk* desk = nullptr;
+    static inline wxPoint title;
     static inline int32_t slab = -1;
-    static inline wxPoint where;
-    static inline bool clicked = false, slabUnbuiltWhenClicked = false;
-    Clicker(FakeKeyboard* k, int at, int32_t id, wxPoint point)
+    static inline int reads = 0, opened = 0, closed = 0, readsAfterFirstClose = 0;
+    static inline bool clicked = false, clickedAgain = false, tapped = false;
+    static inline bool unbuiltAtOpen[2] = {false, false}, unbuiltAtClose[2] = {false, false};
+    static inline std::vector<int32_t> told, gauge, prompts;
+    static inline wxImage picture;
+    static inline void* popup = nullptr;
+    static inline int highlights = 0;
+    static inline unsigned long mapped = 0;
+
+    MenuHand(FakeKeyboard* k, qoDesk* d, int32_t id, wxPoint at)
     {
         keyboard = k;
-        clickAt = at;
+        desk = d;
         slab = id;
-        where = point;
-        reads = 0;
-        clicked = slabUnbuiltWhenClicked = false;
+        title = at;
+        reads = opened = closed = readsAfterFirstClose = 0;
+        clicked = clickedAgain = tapped = false;
+        told.clear();
+        gauge.clear();
+        prompts.clear();
+        picture = wxImage();
+        popup = nullptr;
+        highlights = 0;
         real = g_services.IsKeyDown;
+        shown = g_services.ShowProgress;
+        prompt = g_services.ShowPrompt;
         g_services.IsKeyDown = Read;
+        g_services.ShowProgress = [](int32_t p) {
+            told.push_back(p);
+            shown(p);
+            gauge.push_back(dynamic_cast<qoStatusBar*>(desk->GetStatusBar())->GetProgress());
+        };
+        g_services.ShowPrompt = [](int32_t message, const char* text) {
+            prompts.push_back(message);
+            prompt(message, text);
+        };
+        d->Bind(wxEVT_MENU_OPEN, &MenuHand::Opened);
+        d->Bind(wxEVT_MENU_CLOSE, &MenuHand::Closed);
+        d->Bind(wxEVT_MENU_HIGHLIGHT, &MenuHand::Highlighted);
     }
-    ~Clicker() { g_services.IsKeyDown = real; }
+    ~MenuHand()
+    {
+        desk->Unbind(wxEVT_MENU_OPEN, &MenuHand::Opened);
+        desk->Unbind(wxEVT_MENU_CLOSE, &MenuHand::Closed);
+        desk->Unbind(wxEVT_MENU_HIGHLIGHT, &MenuHand::Highlighted);
+        if (popup) {
+            using Disconnect = void (*)(void*, unsigned long);
+            reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"))(popup, mapped);
+        }
+        g_services.IsKeyDown = real;
+        g_services.ShowProgress = shown;
+        g_services.ShowPrompt = prompt;
+    }
+    static void Tap(unsigned long key)
+    {
+        keyboard->Press(key, true);
+        keyboard->Press(key, false);
+    }
     static int32_t Read(int32_t which)
     {
-        if (which == 1 && ++reads == clickAt) {
+        if (which != 1) return real(which);
+        ++reads;
+        if (closed == 1) ++readsAfterFirstClose;
+        if (!clicked && reads == 2) {
             clicked = true;
-            slabUnbuiltWhenClicked = SolidsOwnedBy(slab) == 0;
-            keyboard->ClickAtOnce(where.x, where.y);
-            EXPECT_TRUE(SyncToolkitDisplay());
+            keyboard->ClickAtOnce(title.x, title.y);
+        } else if (closed == 1 && !clickedAgain) {
+            clickedAgain = true;
+            keyboard->ClickAtOnce(title.x, title.y);
+        } else if (closed == 2 && !tapped) {
+            tapped = true;
+            Tap(kEscape);
         }
+        EXPECT_TRUE(SyncToolkitDisplay());
         return real(which);
+    }
+    static void Opened(wxMenuEvent& event)
+    {
+        event.Skip();
+        wxMenu* file = desk->GetMenuBar()->GetMenu(0);
+        if (event.GetMenu() != file || opened >= 2) return;
+        unbuiltAtOpen[opened++] = SolidsOwnedBy(slab) == 0;
+        // The keys go to the menu once its window is up and holds them: the hand moves then,
+        // as a person's eye waits for it.
+        if (!popup) {
+            using Toplevel = void* (*)(void*);
+            using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+            auto toplevel = reinterpret_cast<Toplevel>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
+            auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+            ASSERT_TRUE(toplevel && connect);
+            popup = toplevel(file->m_menu);
+            mapped = connect(popup, "map-event", reinterpret_cast<void*>(&MenuHand::Mapped), nullptr, nullptr, 0);
+        }
+    }
+    static int Mapped(void*, void*, void*)
+    {
+        if (opened == 1 && closed == 0) Tap(kEscape);
+        if (opened == 2 && closed == 1) Tap(kDown);
+        return 0;
+    }
+    static void Highlighted(wxMenuEvent& event)
+    {
+        event.Skip();
+        if (opened != 2 || closed != 1 || picture.IsOk()) return;
+        // Down once more: the menu, drawn meanwhile, as it stands over the window while the
+        // build waits; then its second item, Open, chosen.
+        if (++highlights < 2) {
+            Tap(kDown);
+            return;
+        }
+        SyncToolkitDisplay();
+        picture = CaptureScreen(desk->GetScreenRect());
+        Tap(kReturn);
+    }
+    static void Closed(wxMenuEvent& event)
+    {
+        event.Skip();
+        if (event.GetMenu() != desk->GetMenuBar()->GetMenu(0) || closed >= opened || closed >= 2) return;
+        unbuiltAtClose[closed++] = SolidsOwnedBy(slab) == 0;
     }
 };
 }  // namespace
 
-// Run started by its key (Ctrl+E, pressed on the display server), and a click on the File
-// menu's title while it builds a slow slab: the click reaches the menu, which opens once the
-// window is back in its event loop, and the build it came during goes on whole.
-TEST_F(RealInputRunEscape, AClickOnAMenuDuringRunsBuildOpensIt)
+// Run started by its key (Ctrl+E, pressed on the display server) builds a slow slab; a click
+// on the File title while it builds opens the menu then, the build waiting while it is open,
+// and the Escape that closes it closes it only: the build goes on. A command chosen from the
+// menu during the build (Open) runs nothing and says why. A tap of Escape then stops Run, and
+// the line says what it left. Through it all the gauge never goes back, while the stretches
+// the build tells do; in either language, with a picture of the menu over the building window
+// and of the line after the stop.
+TEST_F(RealInputRunEscape, AMenuOpensDuringRunsBuildAndItsEscapeClosesItOnly)
 {
     FakeKeyboard keyboard;
     ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
-    TestDesk desk;
-    qoDesk* d = Shown(desk);
-    d->Move(0, 0);
-    ASSERT_TRUE(RunEventsUntilSettled());
-    wxMenuBar* bar = d->GetMenuBar();
-    wxMenu* opened = nullptr;
-    bool closed = false;
-    d->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        opened = event.GetMenu();
-        closed = false;
-        event.Skip();
-    });
-    d->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
-        closed = true;
-        event.Skip();
-    });
-    // The File title at the bar's reading start (the frame at the screen's origin).
-    const wxPoint title(g_language == 1 ? d->GetSize().x - 15 : 15, bar->GetScreenRect().GetTop() + bar->GetSize().y / 2);
-    // The display server may swallow the first click on a window it has just mapped: the
-    // menu is opened and put away once before Run.
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        d->Raise();
-        keyboard.ClickAtOnce(title.x, title.y);
-        RunEventsUntilSettled();
-    }
-    ASSERT_EQ(opened, bar->GetMenu(0)) << "the File menu does not open even before Run";
-    keyboard.Press(kEscape, true);
-    keyboard.Press(kEscape, false);
-    ASSERT_TRUE(RunEventsUntil([&] { return closed; }, 20000));
-    const wxRect frame = d->GetScreenRect();
-    keyboard.MoveTo(frame.x + frame.width / 2, frame.y + frame.height / 2);
-    ASSERT_TRUE(RunEventsUntilSettled());
+    // A pass of the window's loop at every read of the key: the click is handed on at the
+    // read after it, whatever the machine's pace.
+    BuildPassesEvery(0);
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        d->Move(0, 0);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        wxMenuBar* bar = d->GetMenuBar();
+        bool opened = false, closed = false;
+        auto open = [&](wxMenuEvent& event) {
+            opened = true;
+            event.Skip();
+        };
+        auto close = [&](wxMenuEvent& event) {
+            closed = true;
+            event.Skip();
+        };
+        d->Bind(wxEVT_MENU_OPEN, open);
+        d->Bind(wxEVT_MENU_CLOSE, close);
+        // The File title at the bar's reading start (the frame at the screen's origin).
+        const wxPoint title(language == 1 ? d->GetSize().x - 15 : 15, bar->GetScreenRect().GetTop() + bar->GetSize().y / 2);
+        // The display server may swallow the first click on a window it has just mapped: the
+        // menu is opened and put away once before Run.
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            d->Raise();
+            keyboard.ClickAtOnce(title.x, title.y);
+            RunEventsUntilSettled();
+        }
+        ASSERT_TRUE(opened) << "the File menu does not open even before Run";
+        keyboard.Press(kEscape, true);
+        keyboard.Press(kEscape, false);
+        ASSERT_TRUE(RunEventsUntil([&] { return closed; }, 20000));
+        d->Unbind(wxEVT_MENU_OPEN, open);
+        d->Unbind(wxEVT_MENU_CLOSE, close);
+        const wxRect frame = d->GetScreenRect();
+        keyboard.MoveTo(frame.x + frame.width / 2, frame.y + frame.height / 2);
+        ASSERT_TRUE(RunEventsUntilSettled());
 
-    opened = nullptr;
-    const int32_t slab = GivenUpSlab();
-    ASSERT_EQ(MaquetteGivenUpCount(), 1u);
-    {
-        Clicker click(&keyboard, 2, slab, title);
-        keyboard.Press(kControlLeft, true);
-        keyboard.Press('e', true);
-        keyboard.Press('e', false);
-        keyboard.Press(kControlLeft, false);
-        EXPECT_TRUE(RunEventsUntil([&] { return opened != nullptr; }, 60000)) << "the click was lost";
-        ASSERT_TRUE(Clicker::clicked) << "Run read Escape " << Clicker::reads << " times";
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        const DocumentState* document = g_document;
+        const auto slabs = g_document->currentFloor->slabs->count;
+        const uint64_t passes = BuildPassesTaken();
+        {
+            MenuHand hand(&keyboard, d, slab, title);
+            // Run's key: Ctrl+E, in Arabic Ctrl+J.
+            const unsigned long run = language == 1 ? 'j' : 'e';
+            keyboard.Press(kControlLeft, true);
+            keyboard.Press(run, true);
+            keyboard.Press(run, false);
+            keyboard.Press(kControlLeft, false);
+            EXPECT_TRUE(RunEventsUntil([] { return MenuHand::tapped && !BuildPassesUnderWay(); }, 60000))
+                << "Run read Escape " << MenuHand::reads << " times, the menu opened " << MenuHand::opened << " times";
+            ASSERT_TRUE(RunEventsUntilSettled());
+        }
+        EXPECT_GT(BuildPassesTaken(), passes);
+        ASSERT_EQ(MenuHand::opened, 2) << "the clicks during the build opened no menu";
+        EXPECT_EQ(MenuHand::closed, 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(MenuHand::unbuiltAtOpen[k]) << "menu " << k << " opened once the build was over";
+            EXPECT_TRUE(MenuHand::unbuiltAtClose[k]) << "menu " << k << " closed once the build was over";
+        }
+        // The build read the key again after the Escape that closed the first menu: it went on.
+        EXPECT_GE(MenuHand::readsAfterFirstClose, 1) << "the Escape that closed the menu stopped the build";
+        // Open ran nothing: the same document, the slab still in it; the line said why.
+        EXPECT_EQ(g_document, document);
+        ASSERT_EQ(g_document->currentFloor->slabs->count, slabs);
+        EXPECT_NE(std::find(MenuHand::prompts.begin(), MenuHand::prompts.end(), MSG_BUILD_TAKES_NO_COMMAND),
+                  MenuHand::prompts.end());
+        // The tap stopped Run: the slab left without 3D, and said.
+        EXPECT_EQ(SolidsOwnedBy(slab), 0u);
+        EXPECT_EQ(MaquetteGivenUpCount(), 1u);
+        ExpectRunSaidStopped(d, 1);
+        // The stretches went back; the gauge on the bar never did while Run went on, and was
+        // put away at its end.
+        const std::vector<int32_t>& told = MenuHand::told;
+        bool back = false;
+        for (size_t k = 1; k < told.size(); ++k) back = back || told[k] < told[k - 1];
+        EXPECT_TRUE(back) << "the build's stretches never went back: " << ::testing::PrintToString(told);
+        const std::vector<int32_t>& gauge = MenuHand::gauge;
+        ASSERT_FALSE(gauge.empty());
+        for (size_t k = 1; k + 1 < gauge.size(); ++k)
+            EXPECT_GE(gauge[k], gauge[k - 1]) << "the gauge went back: " << ::testing::PrintToString(gauge);
+        EXPECT_EQ(Bar(d)->GetProgress(), 0);
+        const wxString name = language == 1 ? "run_menu_during_build_ar" : "run_menu_during_build_en";
+        ASSERT_TRUE(MenuHand::picture.IsOk());
+        EXPECT_TRUE(MenuHand::picture.SaveFile(ScreenshotFolder() + "/" + name + ".png", wxBITMAP_TYPE_PNG));
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "run_escape_after_menu_ar" : "run_escape_after_menu_en").empty());
+        // Run, untroubled, builds what the stop left.
+        Choose(d, CMD_RUN);
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        ASSERT_TRUE(RunEventsUntilSettled());
     }
-    EXPECT_TRUE(Clicker::slabUnbuiltWhenClicked) << "the click came after Run's build";
-    EXPECT_GT(SolidsOwnedBy(slab), 0u) << "the click stopped Run";
-    EXPECT_EQ(MaquetteGivenUpCount(), 0u);
-    EXPECT_EQ(opened, bar->GetMenu(0));
-    keyboard.Press(kEscape, true);
-    keyboard.Press(kEscape, false);
-    EXPECT_TRUE(RunEventsUntil([&] { return closed; }, 20000));
-    RunEventsUntilSettled();
+    BuildPassesEvery(BUILD_PASS_MS);
 }
 
 namespace {

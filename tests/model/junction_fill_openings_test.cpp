@@ -414,7 +414,8 @@ TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
 // degrees, at the origin and far out, with an opening of any style near or across the joint,
 // standing on the floor, sunk below it, up to the top or between: every solid closed, no point
 // inside the opening left in its wall or the junction's fill, and each wall and the fill of
-// GEOS's volume. Before, an opening touching the fill's top or bottom left it open and filled.
+// GEOS's volume (a wall a neighbour's opening reaches into no more than that). Before, an
+// opening touching the fill's top or bottom left it open and filled.
 TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
 {
     GeosContext geos;
@@ -472,7 +473,9 @@ TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
             const double right = WallVolumeByGeos(geos.h, w);
             for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
                 if (s->ownerId == w->id && s != Fill() &&
-                    !(std::fabs(SolidVolume(s) - right) <= 1e-8 * right + 4.0 * SolidArea(s) * WallRoundResolution(s)))
+                    (WallNeighboursReach(geos.h, w)
+                         ? !(SolidVolume(s) <= right + 1e-8 * right + 4.0 * SolidArea(s) * WallRoundResolution(s))
+                         : !(std::fabs(SolidVolume(s) - right) <= 1e-8 * right + 4.0 * SolidArea(s) * WallRoundResolution(s))))
                     fault += " wall " + std::to_string(w->id) + " of volume " + std::to_string(SolidVolume(s)) + " for " + std::to_string(right) + ";";
         }
         const SolidRecord* fill = Fill();

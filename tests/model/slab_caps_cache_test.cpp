@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -93,8 +94,10 @@ TEST_F(SlabCapsCacheTest, OneCutServesTheSolidAndTheNetArea)
 }
 
 // A cut the seam stops keeps nothing half made; a slab whose solids wait for the outside
-// source whose account stopped them is not cut by whoever reads its net area or perimeter
-// meanwhile (the contours' until then), and its source's deferred build cuts it.
+// source whose account stopped them keeps its caps for that source's deferred build to cut:
+// whoever reads its net area meanwhile cuts it for the area alone (the union of the holes,
+// not the contours' formula), charged, once for as long as the slab is as it was, and keeps
+// none of its caps; its perimeter is the contours' until then.
 TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCut)
 {
     bool (*outer)(uint64_t) = g_workShouldStop;
@@ -106,7 +109,13 @@ TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCu
     EXPECT_EQ(SlabCapsFind(slab), nullptr);
     ASSERT_TRUE(SlabCapsWait(slab));
     ASSERT_EQ(MaquetteDeferredCount(&owner), 1u);
-    EXPECT_EQ(WorkOf([] { SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); }), 0u);
+    static double area = 0;
+    const auto readArea = [] { area = SlabNetArea(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item)); };
+    EXPECT_GT(WorkOf(readArea), 0u);
+    EXPECT_NEAR(area, 72, 1e-9);
+    EXPECT_EQ(SlabCapsFind(slab), nullptr);
+    EXPECT_EQ(WorkOf(readArea), 0u) << "the area is remembered";
+    EXPECT_NEAR(area, 72, 1e-9);
     static double perimeter = 0;
     EXPECT_EQ(WorkOf([] {
                   perimeter = SlabPerimeter(static_cast<SlabRecord*>(g_document->currentFloor->slabs->head->item));
@@ -121,6 +130,59 @@ TEST_F(SlabCapsCacheTest, AStoppedCutKeepsNothingAndAWaitingSlabIsItsSourcesToCu
     EXPECT_NEAR(made->area, 72, 1e-9);
     EXPECT_NEAR(SolidsVolume(), 72 * 0.2, 1e-9);
     EXPECT_NEAR(SlabPerimeter(slab), 40 + 24, 1e-9);
+}
+
+// A slab its source gave up, with more points than a cut on the reader's time allows, is not
+// cut for its area (500 slits each way cross 250,000 times: seconds of work the source gave
+// up): its net area is the contours' formula, held at none when the slits' areas summed pass
+// the outline's, whichever way the outline runs.
+TEST_F(SlabCapsCacheTest, AGivenUpSlabTooLargeToCutHasTheFormulaNeverBelowNone)
+{
+    const struct {
+        const char* name;
+        double width;
+        bool clockwise;
+        double area;
+    } cases[] = {
+        {"narrow slits", 0.01, false, 1600 - 1000 * 39 * 0.01},
+        {"slits summed past the outline", 0.05, false, 0},
+        {"slits summed past the outline, which runs clockwise", 0.05, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlabRecord* large = SlabCopy(g_document->slabTemplate);
+        ListClear(large->contours->contours);
+        large->smooth = 1;
+        PathRecord* outline = Box(0, 0, 40, 40);
+        if (c.clockwise) ListReverse(outline->points);
+        ListAppend(large->contours->contours, outline);
+        for (int i = 0; i < 500; ++i) {
+            const double a = 0.5 + 0.078 * i;
+            ListAppend(large->contours->contours, Box(0.5, a, 39.5, a + c.width));
+            ListAppend(large->contours->contours, Box(a, 0.5, a + c.width, 39.5));
+        }
+        SlabLink(large);
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        g_workShouldStop = StopAtOnce;
+        const int owner = 0;
+        MaquetteRebuildOutside(&owner);
+        g_workShouldStop = outer;
+        MaquetteAbandonDeferred(&owner);
+        ASSERT_TRUE(SlabCapsWait(large));
+
+        static const SlabRecord* read = nullptr;
+        static double area = 0;
+        read = large;
+        EXPECT_EQ(WorkOf([] { area = SlabNetArea(read); }), 0u);
+        EXPECT_NEAR(std::fabs(area), c.area, 1e-6);
+        EXPECT_FALSE(c.clockwise ? area > 0 : area < 0) << area;
+        double caps = 0;
+        EXPECT_FALSE(SlabCapsArea(large, &caps));
+        EXPECT_EQ(SlabCapsFind(large), nullptr) << "the caps stay the source's to cut";
+        MaquetteElementFreed(large);
+        SlabUnlink(large);
+        SlabDestroy(&large);
+    }
 }
 
 // The caps are kept per slab record: freeing the record lets them go.

@@ -21,6 +21,7 @@
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/junction.h"
 #include "model/material.h"
 #include "model/opening.h"
 #include "model/wall.h"
@@ -306,6 +307,43 @@ inline double WallVolumeByGeos(GEOSContextHandle_t h, const WallRecord* wall)
     return volume;
 }
 
+// Whether an opening of a wall joined to this one reaches into its plan, within its height: an
+// opening cuts what stands in it across its wall, so the wall is then less than its own openings
+// leave it; the joints' tests judge such a wall point by point.
+inline bool WallNeighboursReach(GEOSContextHandle_t h, const WallRecord* wall)
+{
+    GEOSGeometry* plan = geos_reference::Polygon(
+        h, {{wall->corners[0].x, wall->corners[0].y}, {wall->corners[1].x, wall->corners[1].y},
+            {wall->corners[2].x, wall->corners[2].y}, {wall->corners[3].x, wall->corners[3].y}});
+    if (!plan) return false;
+    bool reached = false;
+    for (const JunctionRecord* j : {wall->startJunction, wall->endJunction}) {
+        if (!j || reached) continue;
+        for (const WallRecord* n : ListItems<WallRecord>(j->walls)) {
+            if (n == wall || !n->openings || reached) continue;
+            const double dx = n->end.x - n->start.x, dy = n->end.y - n->start.y, length = std::hypot(dx, dy);
+            const double ux = dx / length, uy = dy / length, t = CompositeThickness(n->composite);
+            const double lo = n->justification == 1 ? -t / 2 : n->justification == 2 ? -t : 0.0;
+            auto at = [&](double x, double y) {
+                return std::array<double, 2>{n->start.x + x * ux - y * uy, n->start.y + x * uy + y * ux};
+            };
+            for (const OpeningRecord* o : ListItems<OpeningRecord>(n->openings)) {
+                if (o->apron >= wall->height || o->apron + o->height <= 0.0) continue;
+                GEOSGeometry* strip = geos_reference::Polygon(
+                    h, {at(o->startOffset, lo), at(o->endOffset, lo), at(o->endOffset, lo + t), at(o->startOffset, lo + t)});
+                GEOSGeometry* common = strip ? GEOSIntersection_r(h, plan, strip) : nullptr;
+                double area = 0.0;
+                if (common) GEOSArea_r(h, common, &area);
+                reached = reached || area > 1e-9;
+                for (GEOSGeometry* g : {strip, common})
+                    if (g) GEOSGeom_destroy_r(h, g);
+            }
+        }
+    }
+    GEOSGeom_destroy_r(h, plan);
+    return reached;
+}
+
 // A rounding of the largest coordinate of the solid's points, where they stand.
 inline double WallRoundResolution(const SolidRecord* s)
 {
@@ -357,6 +395,10 @@ inline double WallMembraneArea(const WallRecord* wall, const SolidRecord* solid)
         const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
         const double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         const double low = std::fmin(a.z, std::fmin(b.z, c.z)), high = std::fmax(a.z, std::fmax(b.z, c.z));
+        // A sliver no wider than the rounding of the points where they stand (a neighbour's cut
+        // crossing the joint's corner far out) is no sheet.
+        const double longest = std::fmax(std::hypot(b.x - a.x, b.y - a.y), std::fmax(std::hypot(c.x - b.x, c.y - b.y), std::hypot(a.x - c.x, a.y - c.y)));
+        if (std::fabs(nz) <= 4.0 * WallRoundResolution(solid) * longest) continue;
         if ((nz > 0.0 && high <= resolution) || (nz < 0.0 && low >= wall->height - resolution)) {
             area += std::fabs(nz) / 2.0;
             continue;

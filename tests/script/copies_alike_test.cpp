@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "base/random.h"
+#include "geometry/csg_node.h"
 #include "model/element_id.h"
 #include "model/maquette.h"
 #include "tests/support/source_clock.h"
@@ -110,6 +111,27 @@ std::string SpinThenWall(ScriptState*)
     return "";
 }
 
+// A refused call in a loop: its note said once, with how many times it came, then the note of
+// steps.
+std::string OneNoteWithItsCount(ScriptState*)
+{
+    const std::string said = Joined();
+    const std::string refused = "[Note 1027] Not allowed in a text from outside: أمر ×";
+    if (s_lines.size() != 2 || said.compare(0, refused.size(), refused) != 0 || std::stoull(said.substr(refused.size())) < 1000)
+        return "the console said: " + said;
+    return "";
+}
+
+// The quadrics' nodes count against the peer's share of memory.
+std::string NodesCounted(ScriptState* source)
+{
+    const uint64_t nodes = g_document->csgTrees->count * sizeof(CsgNode);
+    if (g_document->csgTrees->count < 1000 || ScriptSourceKeptBytes(source) < nodes)
+        return std::to_string(g_document->csgTrees->count) + " nodes, " + std::to_string(ScriptSourceKeptBytes(source)) +
+               " bytes counted";
+    return "";
+}
+
 struct Repro {
     const char* name;
     std::string text;
@@ -162,6 +184,21 @@ protected:
                     NoFollowUpAfter,
                     1,
                     WholeShareAndTheFollowUp};
+        case 5:
+            // The reproducer's 99 bytes: a call refused to a peer, in a loop.
+            return {"a refused call in a loop",
+                    "(state (h k) (أمر 1) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)",
+                    {kSteps},
+                    OneNoteWithItsCount,
+                    1};
+        case 6:
+            // The reproducer's 90 bytes: a quadric's node appended to the document each turn.
+            return {"a quadric in a loop",
+                    "(state (h k) (تربيعي) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) "
+                    "(g 100000000)",
+                    {kSteps, kMemory},
+                    NodesCounted,
+                    1};
         default:
             return {"a loop, a wall, a later wall and a deletion", "(+ 1 2)", {}, SpinThenWall, 2};
         }
@@ -195,10 +232,11 @@ TEST_P(CopiesAlikeTest, TheSameWallsOnACopyEightTimesSlower)
                 std::count(slower.begin(), slower.end(), ';'), static_cast<unsigned long long>(copies[1].work));
     EXPECT_EQ(walls, slower);
     EXPECT_EQ(copies[0].work, copies[1].work);
+    EXPECT_STREQ(copies[0].notes, copies[1].notes);
     EXPECT_GE(std::count(walls.begin(), walls.end(), ';'), static_cast<std::ptrdiff_t>(repro.fewestWalls)) << walls;
 }
 
-INSTANTIATE_TEST_SUITE_P(ReportedTexts, CopiesAlikeTest, ::testing::Values(0, 1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(ReportedTexts, CopiesAlikeTest, ::testing::Values(0, 1, 2, 3, 4, 5, 6));
 
 // The user of one copy draws random numbers before the session; then a peer's wall at a
 // random place stands at the same place on both copies. The user's own texts still draw

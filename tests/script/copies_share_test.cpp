@@ -93,10 +93,10 @@ std::string DocumentNow()
 struct Own {
     bool refreshes = false;  // refreshes of its own after each text (the user's Display > Floor)
     bool french = false;     // the interface language
-    bool variables = false;  // the user set variable 1 to 5
+    bool variables = false;  // the user sets variable 1 to 5 while connected (refused)
     bool templates = false;  // the wall tool's slope and height, other tools' values
     bool task = false;       // a task of its own current
-    bool date = false;       // its site date and clock
+    bool date = false;       // its clock
     bool edit = false;       // the user edits the first wall's height in the inspector while connected
     bool selection = false;  // the user's selection: the first wall
     bool views = false;      // a floor, an elevation and a camera of its own current
@@ -160,10 +160,9 @@ void MakeCopy(const Own& own)
         g_document->openingTemplate->apron = 0.3;
     }
     if (own.task) DocumentSetCurrentTask(task);
-    if (own.date) {
-        g_siteSun.year = 2031, g_siteSun.month = 11, g_siteSun.day = 30;
-        g_services.Now = [] { return static_cast<time_t>(1900000000); };
-    }
+    // The site's date is the project's and changes through the session alone; the clock is
+    // the copy's own.
+    if (own.date) g_services.Now = [] { return static_cast<time_t>(1900000000); };
     if (own.edit) {
         const double height = g_document->wallTemplate->height;
         SelectFirstWall();

@@ -76,7 +76,8 @@ TEST_F(RunawayTest, UserAdditionsAreLinear)
             return g_document->users->count >= count ? "" : "only " + std::to_string(g_document->users->count) + " users";
         };
     };
-    Run(Case{"20,000 user additions", Entry::Peer, "", adding(20000), {}, false, 0, false, added(20000), nullptr});
+    // A peer's text may not add users (each copy's own): an imported file's may.
+    Run(Case{"20,000 user additions", Entry::File, "", adding(20000), {}, false, 0, false, added(20000), nullptr});
     Run(Case{"200,000 user additions", Entry::User, "", adding(200000), {}, false, 0, false, added(200000), nullptr});
 }
 

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/list.h"
 #include "base/services.h"
 #include "base/work.h"
+#include "geometry/csg_node.h"
+#include "geometry/solid.h"
 #include "model/document.h"
 #include "script/script_account.h"
 #include "script/script_runner.h"
@@ -151,4 +154,43 @@ TEST_F(ScriptClockTest, KernelLoopsStopWithTheTextTheyRunFor)
     s_escapeFrom = 60 * kMillisecond;
     EXPECT_EQ(Run("(تجديد)"), L"[Note 1024] Interrupted by the user!");
     EXPECT_TRUE(s_stopped);
+}
+
+// Whatever charge its limit refuses (a large solid's, a record's), no reading of the clock,
+// where a poll finds the account (and the fuzzer's oracle watches it), finds it past its
+// limit of memory: what does not fit is never taken, not even until its note is written.
+TEST_F(ScriptClockTest, NoPollFindsTheAccountPastItsMemory)
+{
+    static int s_overAtPoll = 0;
+    g_scriptClock = [] {
+        const ScriptAccount* account = g_scriptAccount;
+        if (account && account->byteLimit && account->bytes > account->byteLimit) ++s_overAtPoll;
+        ++s_reads;
+        return s_now += s_tick;
+    };
+    g_scriptOutsideLimits.work = 200000000;
+    g_scriptOutsideLimits.workPerByte = 0;
+    g_scriptOutsideLimits.bytes = 64u << 20;
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"a sphere of 256 segments each turn", "(عرف ح (دالة (ن) (كرة 1 256) (ح (+ ن 1))))(ح 0)"},
+        {"a quadric each turn", "(state (h k) (تربيعي) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g 100000000)"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        s_overAtPoll = 0;
+        s_reads = 0;
+        EXPECT_EQ(Outside(t.text), L"[Note 1029] A text from outside used up its share of memory and was stopped!");
+        EXPECT_GT(s_reads, 2);
+        EXPECT_EQ(s_overAtPoll, 0);
+        // What it made and kept is within that memory.
+        uint64_t kept = g_document->csgTrees->count * sizeof(CsgNode);
+        for (const SolidRecord* solid : ListItems<SolidRecord>(g_document->solids)) kept += ScriptSolidBytes(solid);
+        EXPECT_LE(kept, g_scriptOutsideLimits.bytes);
+        EXPECT_GT(kept, g_scriptOutsideLimits.bytes / 2);
+        ListClear(g_document->solids);
+        ListClear(g_document->csgTrees);
+    }
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,11 @@
 #include "model/legend.h"
 #include "model/messages.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "model/symbol.h"
 #include "geometry/solid.h"
 #include "script/script_account.h"
+#include "script/script_state.h"
 #include "script/script_cell.h"
 #include "script/script_document.h"
 #include "script/script_eval.h"
@@ -217,6 +220,34 @@ TEST_F(ScriptOutsideTest, NothingAnOutsideTextDefinesRunsLaterWithTheUsersRights
 // What a text from outside may not touch, from every source: the settings the user makes
 // (the snap step, the grid, the script variables) and the user's name, which the next
 // connection announces and the web queries send. Reading a variable stays allowed.
+// While the document is shared, a text the user runs (the project's script by Run, a
+// browser topic) changes nothing of the document and says so, and its other work goes on;
+// the session's texts change it.
+TEST_F(ScriptOutsideTest, WhileSharedTheUsersRunsChangeNothingOfTheDocument)
+{
+    DocumentInstallScriptHooks();
+    g_document->connected = 1;
+    const uint32_t walls = floor->walls->count, journal = g_document->journal->count;
+    const double variable = g_variables[0];
+    const std::string run = WallCall() + " (بدول 1 9) (+ 1 2)";
+    fake.prompts.clear();
+    EXPECT_TRUE(Contains(User(run), L"3.00"));
+    EXPECT_EQ(floor->walls->count, walls);
+    EXPECT_EQ(g_document->journal->count, journal);
+    EXPECT_EQ(g_variables[0], variable);
+    int refusals = 0;
+    for (const auto& p : fake.prompts) refusals += p.message == SCRIPT_CHANGE_WHILE_CONNECTED;
+    EXPECT_EQ(refusals, 2);
+    {
+        const SessionTextApplied session;
+        User(run);
+    }
+    EXPECT_EQ(floor->walls->count, walls + 1);
+    EXPECT_EQ(g_variables[0], 9.0);
+    g_document->connected = 0;
+    g_variables[0] = variable;
+}
+
 TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
 {
     DocumentInstallScriptHooks();
@@ -229,7 +260,6 @@ TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
         {"(وثب 9 9 9)", L"وثب"},
         {"(شبكة 9 9 9)", L"شبكة"},
         {"(إسم_مستخدم \"admin\")", L"إسم_مستخدم"},
-        {"(بدول 1 42)", L"بدول"},
     };
     const Vec4 snap = g_document->snapStep;
     const Vec4 grid = g_document->grid;
@@ -247,6 +277,19 @@ TEST_F(ScriptOutsideTest, NoSourceChangesTheUsersSettingsOrName)
         EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
         EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, variable);
     }
+    // The project's variables: a text every copy applies (a peer's, one of no known source)
+    // sets them as the user's own text does, and every copy holds the same; a link or an
+    // imported file reads them only.
+    for (ScriptState* source : EverySource(peer)) {
+        SCOPED_TRACE(source ? source->source : 0);
+        const bool everyCopy = !source || source == peer;
+        g_variables[0] = variable;
+        EXPECT_EQ(FromEither(source, "(بدول 1 42)"), everyCopy ? L"" : Refused(L"بدول"));
+        EXPECT_EQ(g_variables[0], everyCopy ? 42.0 : variable);
+        EXPECT_EQ(FromEither(source, "(إنارة 0 1 2 (بدول 1))"), L"");
+        EXPECT_EQ(static_cast<LampRecord*>(g_document->lamps->tail->item)->position.z, g_variables[0]);
+    }
+    g_variables[0] = variable;
     ScriptSourceEnd(peer);
     // The user's own console sets each of them.
     EXPECT_EQ(User("(وثب 2 2 2) (شبكة 3 3 3) (إسم_مستخدم \"admin\") (بدول 1 42)"), L"True|True|True|42.00");
@@ -271,7 +314,7 @@ TEST_F(ScriptOutsideTest, LinksAndFilesUndoOnlyWhatTheirTextDid)
         SCOPED_TRACE(source ? source->source : 0);
         const std::wstring undo = Refused(L"إلغاء");
         EXPECT_EQ(FromEither(source, "(إلغاء) (إلغاء) (إلغاء) (إلغاء) (إلغاء) (إعادة)"),
-                  undo + L"|" + undo + L"|" + undo + L"|" + undo + L"|" + undo + L"|" + Refused(L"إعادة"));
+                  undo + L" ×5|" + Refused(L"إعادة"));
         EXPECT_EQ(floor->walls->count, walls);
         EXPECT_EQ(g_document->journal->count, journal);
         // Its own step it undoes and redoes as often as it likes, and no step before it.
@@ -567,12 +610,15 @@ TEST_F(ScriptOutsideTest, FlatTextOfTenThousandWallsBuildsEveryWall)
 // pool never grows far past the budget, and the process goes on.
 TEST_F(ScriptOutsideTest, OutsideTextsStopAtTheirCellBudget)
 {
+    // The note is said once the text has ended: the pool is watched at each poll of the clock
+    // while the text runs, up to the note.
     s_poolAtNote = 0;
-    g_scriptConsoleSink = [](const wchar_t* line) {
-        s_lines.push_back(line);
-        s_poolAtNote = ScriptPoolCells();
+    g_scriptClock = [] {
+        if (g_scriptState && g_scriptState->home) s_poolAtNote = std::max(s_poolAtNote, ScriptPoolCells());
+        return ScriptThreadClock();
     };
     EXPECT_EQ(Outside("(state (grow l) (grow (ثنائي l l))) (grow 1)"), L"[Note 1021] Out of memory!");
+    g_scriptClock = ScriptThreadClock;
     EXPECT_GT(s_poolAtNote, SCRIPT_OUTSIDE_CELL_LIMIT / 2);
     EXPECT_LE(s_poolAtNote, SCRIPT_OUTSIDE_CELL_LIMIT + SCRIPT_OUTSIDE_CELL_LIMIT / 8);
     EXPECT_EQ(User("(+ 1 2)"), L"3.00");

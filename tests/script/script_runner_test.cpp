@@ -245,6 +245,39 @@ TEST_F(ScriptTest, TextsFromOutsideCannotRunMenuCommands)
     EXPECT_EQ(commands, (std::vector<int32_t>{12, 57}));
 }
 
+// A note a text from outside says again and again is said once, when the text ends, with how
+// many times it came; what the text set off is the text's; the user's own texts say each.
+TEST_F(ScriptTest, ANoteAnOutsideTextSaysAgainIsSaidOnceWithItsCount)
+{
+    g_scriptPorts.document.runMenuCommand = [](int32_t) {};
+    g_scriptPorts.document.redo = [] { EvaluateScript("(أمر 13) (% 1 0)", 0); };
+    const std::wstring refused = L"[Note 1027] Not allowed in a text from outside: ";
+    const std::wstring division = L"[Note 1023] Division by zero!";
+    const struct {
+        const char* text;
+        bool outside;
+        std::wstring said;
+    } cases[] = {
+        {"(أمر 1) (شمول) (أمر 2) (% 1 0) (أمر 3) (% 1 0)", true,
+         refused + L"أمر ×3|" + refused + L"شمول|" + division + L" ×2"},
+        {"(أمر 1)", true, refused + L"أمر"},
+        {"(إعادة) (إعادة)", true, refused + L"أمر ×2|" + division + L" ×2"},
+        {"(% 1 0) (% 1 0)", false, division + L"|" + division},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Lines().clear();
+        if (c.outside) {
+            ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+            ScriptEvaluateFrom(peer, c.text, 0);
+            ScriptSourceEnd(peer);
+        } else {
+            ScriptEvaluateScript(c.text, 0);
+        }
+        EXPECT_EQ(Joined(), c.said);
+    }
+}
+
 // Escape held all along: a text every copy of a shared session applies (a peer's, one of no
 // known source) is bounded by its share alone and runs whole, what follows its loop
 // included; a file the user chose to import is the user's to stop.

@@ -262,24 +262,32 @@ TEST_F(ScriptWalkTest, EscapeStopsOneCallOverManyRepeatsOnTheConsoleAndPutsTheSo
 }
 
 // Adding users is charged as a change of the document and finds an existing name through
-// the users' index: a peer's loop of additions stops at a small account's limit after no
-// more additions than the limit pays for, and 20,000 additions within the usual account
-// are all made, a name already there refused.
-TEST_F(ScriptWalkTest, UserAdditionsFromAPeerAreChargedAndIndexed)
+// the users' index: an imported file's loop of additions stops at a small account's limit
+// after no more additions than the limit pays for, and 20,000 additions within the usual
+// account are all made, a name already there refused. (A peer's text may not add users:
+// the users are each copy's own.)
+TEST_F(ScriptWalkTest, UserAdditionsFromAnImportedFileAreChargedAndIndexed)
 {
+    const auto File = [](const std::string& text) {
+        ScriptState* file = ScriptSourceBegin(SCRIPT_SOURCE_FILE);
+        Lines().clear();
+        ScriptEvaluateFrom(file, text.c_str(), 0);
+        ScriptSourceEnd(file);
+        return Joined();
+    };
     const std::string loop =
         "(عرف (add k) (if (< k 20000) (gather (ربط_مستخدم (عدد->جملة k) 0 0 0 0) (add (+ k 1))) k)) (add 0)";
     const uint32_t users = g_document->users->count;
     g_scriptOutsideLimits.work = 2000000;
     g_scriptOutsideLimits.workPerByte = 0;
-    EXPECT_EQ(Peer(loop), kSpent);
+    EXPECT_EQ(File(loop), kSpent);
     const uint32_t added = g_document->users->count - users;
     EXPECT_GT(added, 0u);
     EXPECT_LE(added, 2000000u / SCRIPT_WORK_PER_CHANGE);
     ListClear(g_document->users);
     g_document->currentUser = nullptr;
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT;
-    EXPECT_EQ(Peer(loop), L"");
+    EXPECT_EQ(File(loop), L"");
     EXPECT_EQ(g_document->users->count, 20000u);
     EXPECT_EQ(Run("(ربط_مستخدم \"19999.00\" 0 0 0 0) (ربط_مستخدم \"another\" 0 0 0 0)"), L"False|True");
     EXPECT_EQ(g_document->users->count, 20001u);

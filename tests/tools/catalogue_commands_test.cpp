@@ -298,8 +298,13 @@ TEST_F(GroupImportTest, OnlyATableOfOneRowPerMemberAndAHeaderFits)
     Post(TOOL_GROUP_IMPORT, 0, 0);
     EXPECT_EQ(LastPrompt(), 947) << "a missing file";
 
-    // Works while connected too: the import is local.
+    // While connected no text of the session carries it: asked to disconnect first.
     g_document->connected = 1;
+    Import("name\tsize\n" + rows);
+    EXPECT_EQ(LastPrompt(), 33);
+    EXPECT_EQ(JournalCount(), 0u);
+    EXPECT_EQ(CatalogueState(), before);
+    g_document->connected = 0;
     Import("name\tsize\n" + rows);
     ASSERT_EQ(JournalCount(), 1u);
     EXPECT_EQ(CatalogueTexts(g->fields), "|name|size");

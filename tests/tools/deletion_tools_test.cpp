@@ -5,6 +5,8 @@
 
 #include "geometry/path.h"
 #include "geometry/point_node.h"
+#include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/region.h"
 #include "model/camera.h"
 #include "model/curve.h"
@@ -284,6 +286,32 @@ TEST_F(DeletionTest, ScriptListIsCleanedBeforeItIsRecorded)
     EXPECT_EQ(objects->head->item, host);  // its opening goes with it
     ListDestroy(&objects);
     PostDestroy(&unlinked);
+}
+
+uint64_t g_deletionUnits = 0;
+bool StopAfterCounting(uint64_t units)
+{
+    g_deletionUnits += units;
+    return true;
+}
+
+// Telling which named records are linked passes the model's lists: that walk is charged, and
+// a stop there leaves nothing to record rather than a list half checked.
+TEST_F(DeletionTest, LookAlongTheModelIsChargedAndAStopLeavesNothing)
+{
+    for (int i = 0; i < 200; i++) AddOpening(host, 1, 2);
+    List* objects = ListCreate(ListComparePointer, nullptr);
+    ListAppend(objects, host);
+    g_deletionUnits = 0;
+    WorkSeam outer = WorkSeamInstall(StopAfterCounting);
+    EXPECT_EQ(DeletionPrepare(objects, 0), 0);
+    WorkSeamRestore(outer);
+    EXPECT_EQ(objects->count, 0u);
+    EXPECT_GE(g_deletionUnits, 200u / DELETION_LINKS_PASSED_PER_UNIT);
+    ListAppend(objects, host);
+    EXPECT_EQ(DeletionPrepare(objects, 0), 0);
+    EXPECT_EQ(objects->count, 1u);
+    ListDestroy(&objects);
 }
 
 TEST_F(DeletionTest, VertexToolTakesOverOnASpareVertexAndHandsBack)

@@ -106,12 +106,16 @@ protected:
 
 // The user hovers over the first corner, then draws wall after wall, each pressed where
 // the last one was released without moving in between: the read-out then shows the last
-// wall's end. The tolerance of the snap is four pixels at every zoom.
+// wall's end. The tolerance of the snap is four pixels at every zoom. Each room is drawn
+// twice: aimed at the pixels the corners are drawn in, and aimed as a hand does with the
+// grid's read-out, at pixels inside the last wall's faces short of its end, out of the
+// snap's reach of it but on the grid's point of the corner.
 TEST_F(PressReadoutTest, WallsPressedWhereTheReadOutSaysMeetAndJoinAtEveryCorner)
 {
     const View views[] = {
         {"a millimetre a pixel", 0.001, 0.3, 0.6, 1.0, 1.0, 0.5, 0.5, true},
         {"a centimetre a pixel, panned", 0.01, 37.25, -21.7, 1.0, 1.0, 6.0, 4.5, true},
+        {"three centimetres a pixel", 0.03, 0.35, 0.2, 1.0, 0.0, 6.0, 5.0, true},
         {"five centimetres a pixel", 0.05, 0.45, 0.8, 1.0, 1.0, 8.0, 6.0, true},
         {"five centimetres a pixel, panned to a corner of the view", 0.05, 310.6, 215.2, 1.0, 1.0, 8.0, 6.0, true},
         {"twenty centimetres a pixel", 0.2, 0.5, 0.25, 1.0, 1.0, 8.0, 6.0, true},
@@ -120,41 +124,55 @@ TEST_F(PressReadoutTest, WallsPressedWhereTheReadOutSaysMeetAndJoinAtEveryCorner
         {"three millimetres a pixel, panned, no grid", 0.003, -41.35, 29.55, 1.0, 1.0, 1.5, 1.0, false},
     };
     for (const View& v : views) {
-        SCOPED_TRACE(v.what);
-        Framing f;
-        f.s = 2.0 / (f.width * v.metresPerPixel);
-        f.tx = -f.s * (v.x0 + v.width / 2 + v.panX * v.metresPerPixel);
-        f.ty = -f.s * (v.y0 + v.depth / 2 + v.panY * v.metresPerPixel);
-        Fresh(f, v.grid);
+        for (const bool offCorner : {false, true}) {
+            // A pixel wider than the room left in the grid's cell past the aim holds no aim there.
+            if (offCorner && v.metresPerPixel > 0.1) continue;
+            SCOPED_TRACE(testing::Message() << v.what << (offCorner ? ", aimed inside the walls" : ""));
+            Framing f;
+            f.s = 2.0 / (f.width * v.metresPerPixel);
+            f.tx = -f.s * (v.x0 + v.width / 2 + v.panX * v.metresPerPixel);
+            f.ty = -f.s * (v.y0 + v.depth / 2 + v.panY * v.metresPerPixel);
+            Fresh(f, v.grid);
 
-        const double corners[4][2] = {
-            {v.x0, v.y0}, {v.x0 + v.width, v.y0}, {v.x0 + v.width, v.y0 + v.depth}, {v.x0, v.y0 + v.depth}};
-        int32_t px[4], py[4];
-        for (int k = 0; k < 4; ++k) {
-            PixelOf(corners[k][0], corners[k][1], &px[k], &py[k]);
-            ASSERT_TRUE(px[k] >= 0 && px[k] < f.width && py[k] >= 0 && py[k] < f.height) << "corner " << k;
+            const double corners[4][2] = {
+                {v.x0, v.y0}, {v.x0 + v.width, v.y0}, {v.x0 + v.width, v.y0 + v.depth}, {v.x0, v.y0 + v.depth}};
+            int32_t px[4], py[4];
+            for (int k = 0; k < 4; ++k) {
+                // Off the corner: 0.09 back along the wall that ends there and 0.15 across
+                // it, inside its faces (0.2 m on its left) and inside the corner's grid cell.
+                const int before = (k + 3) % 4;
+                double ux = corners[k][0] - corners[before][0], uy = corners[k][1] - corners[before][1];
+                const double length = std::hypot(ux, uy);
+                ux /= length;
+                uy /= length;
+                const double back = offCorner ? 0.09 : 0.0, across = offCorner ? 0.15 : 0.0;
+                PixelOf(corners[k][0] - back * ux - across * uy, corners[k][1] - back * uy + across * ux, &px[k],
+                        &py[k]);
+                ASSERT_TRUE(px[k] >= 0 && px[k] < f.width && py[k] >= 0 && py[k] < f.height) << "corner " << k;
+            }
+
+            ToolDispatcher(px[0], py[0], 3);
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_FALSE(readouts.empty());
+                const Vec4 said = readouts.back();
+                if (v.grid) EXPECT_TRUE(At(said, corners[k][0], corners[k][1])) << "the read-out before wall " << k;
+                const int next = (k + 1) % 4;
+                ToolDispatcher(px[k], py[k], 0);
+                EXPECT_TRUE(At(g_document->gestureStart, said.x, said.y)) << "wall " << k << " pressed off the read-out";
+                ToolDispatcher((px[k] + px[next]) / 2, (py[k] + py[next]) / 2, 1);
+                ToolDispatcher(px[next], py[next], 1);
+                ToolDispatcher(px[next], py[next], 2);
+            }
+
+            EXPECT_TRUE(WallsCloseARoom(4, v.grid ? corners : nullptr));
         }
-
-        ToolDispatcher(px[0], py[0], 3);
-        for (int k = 0; k < 4; ++k) {
-            ASSERT_FALSE(readouts.empty());
-            const Vec4 said = readouts.back();
-            const int next = (k + 1) % 4;
-            ToolDispatcher(px[k], py[k], 0);
-            EXPECT_TRUE(At(g_document->gestureStart, said.x, said.y)) << "wall " << k << " pressed off the read-out";
-            ToolDispatcher((px[k] + px[next]) / 2, (py[k] + py[next]) / 2, 1);
-            ToolDispatcher(px[next], py[next], 1);
-            ToolDispatcher(px[next], py[next], 2);
-        }
-
-        EXPECT_TRUE(WallsCloseARoom(4, v.grid ? corners : nullptr));
     }
 }
 
-// After a release the read-out says where a press at the pointer, without a move, lands:
-// on the end of the wall just drawn when the pointer lies within the snap's reach of it,
-// and on its axis when the pointer, zoomed in, lies on the axis short of the grid point the
-// end was rounded to, out of that reach.
+// After a release the read-out says where a press at the pointer, without a move, lands: on
+// the end of the wall just drawn, whether the pointer lies within the snap's reach of it, on
+// its axis short of the grid point the end was rounded to (zoomed in), or between its faces
+// short of that point, out of the reach of its axis and end.
 TEST_F(PressReadoutTest, AfterAReleaseTheReadOutSaysWhereAPressThereLands)
 {
     const struct {
@@ -165,7 +183,8 @@ TEST_F(PressReadoutTest, AfterAReleaseTheReadOutSaysWhereAPressThereLands)
         int32_t kind;                   // what the press snaps to
     } cases[] = {
         {"five centimetres a pixel, by the end", 0.05, 1.0, 1.0, 8.98, 1.01, 9.0, 1.0, 0},
-        {"a millimetre a pixel, on the axis short of the end", 0.001, 1.0, 1.0, 1.3, 1.0004, 1.5, 1.0, 2},
+        {"a millimetre a pixel, on the axis short of the end", 0.001, 1.0, 1.0, 1.3, 1.0004, 1.5, 1.0, 0},
+        {"three centimetres a pixel, between the faces short of the end", 0.03, 1.0, 0.0, 6.91, 0.15, 7.0, 0.0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +205,7 @@ TEST_F(PressReadoutTest, AfterAReleaseTheReadOutSaysWhereAPressThereLands)
         ASSERT_FALSE(readouts.empty());
         const Vec4 said = readouts.back();
         ToolDispatcher(bx, by, 0);
+        EXPECT_TRUE(At(said, c.endX, c.endY)) << "the read-out after the release";
         EXPECT_TRUE(At(g_document->gestureStart, said.x, said.y)) << "the press lands off the read-out";
         EXPECT_EQ(g_document->snapKind, c.kind);
         EXPECT_EQ(g_document->pointed, wall);

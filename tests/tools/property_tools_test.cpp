@@ -212,8 +212,11 @@ TEST_F(PropertyToolsTest, OnlyReleasesActAndConnectionStopsEveryEditOfTheDocumen
 
     g_document->connected = 1;
     fake.prompts.clear();
-    for (int32_t id : {TOOL_MOVE_TO_FLOOR, TOOL_FLOOR_MAJOR_SCALE, TOOL_FLOOR_MINOR_SCALE}) Post(id);
-    EXPECT_TRUE(fake.prompts.empty());
+    // Each says so.
+    for (int32_t id : {TOOL_MOVE_TO_FLOOR, TOOL_FLOOR_MAJOR_SCALE, TOOL_FLOOR_MINOR_SCALE}) {
+        Post(id);
+        EXPECT_EQ(LastPrompt(), PROPERTY_EDIT_WHILE_CONNECTED) << id;
+    }
     EXPECT_EQ(g_document->journal->count, 0u);
     Post(TOOL_WALL_HEIGHT);
     EXPECT_EQ(w->height, 3);

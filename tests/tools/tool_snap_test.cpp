@@ -186,7 +186,8 @@ TEST_F(SnapTest, PlanCases)
         {"grid against the world origin", Vec4Make(0, 0, 0), 1.14, 20.9, 1.0, 21.0, 5, 0, -1},
         {"nearer the second of two crossing walls", Vec4Make(0, 0, 0), 5.05, 0.1, 5.0, 0.0, 3, 2, -1},
         {"nearer the first of two crossing walls", Vec4Make(0, 0, 0), 5.1, 0.05, 5.1, 0.0, 2, 1, -1},
-        {"near a wall's end, foot on the wall", Vec4Make(0, 0, 0), 9.95, 0.1, 10.0, 0.0, 0, 1, 1},
+        {"near a wall's end on the grid's point, foot on the wall", Vec4Make(0, 0, 0), 9.95, 0.1, 10.0, 0.0, 0, 1, 1},
+        {"near a wall's end off the grid's point, foot on the wall", Vec4Make(0.2, 0, 0), 9.95, 0.1, 9.95, 0.0, 2, 1, -1},
         {"beyond a wall's end", Vec4Make(0, 0, 0), 10.1, 0.05, 10.0, 0.0, 0, 1, 1},
         {"before a wall's start", Vec4Make(0, 0, 0), -0.1, 0.05, 0.0, 0.0, 0, 1, 0},
         {"near an opening's start", Vec4Make(0, 0, 0), 7.1, 0.05, 7.0, 0.0, 0, 3, 0},
@@ -209,7 +210,7 @@ TEST_F(SnapTest, PlanCases)
         {"on a slab's first side", Vec4Make(0, 0, 0), 52.0, 0.1, 52.0, 0.0, 2, 8, 1},
         {"near a slab's second corner", Vec4Make(0, 0, 0), 54.1, -0.1, 54.0, 0.0, 0, 8, 1},
         {"near a slab's first corner", Vec4Make(0, 0, 0), 49.9, -0.1, 50.0, 0.0, 0, 8, 0},
-        {"near a slab's corner, nearer its next side", Vec4Make(0, 0, 0), 53.95, 0.1, 54.0, 0.0, 0, 8, 1},
+        {"near a slab's corner, nearer its next side", Vec4Make(0, 0, 0), 53.95, 0.1, 54.0, 0.1, 2, 8, 2},
         {"inside a smoothed slab's bulge", Vec4Make(0, 0, 0), 62.0, -0.25, 62.0, -0.25, 1, 9, -1},
         {"near a smoothing sample of a slab", Vec4Make(0, 0, 0), 62.0, -0.6, 62.0, -0.5, 2, 9, 1},
         {"near a curve's first point", Vec4Make(0, 0, 0), 49.9, 10.05, 50.0, 10.0, 0, 10, 0},
@@ -244,34 +245,54 @@ TEST_F(SnapTest, PlanCases)
     }
 }
 
-// Where a wall ends and the next begins, the point within the tolerance of the corner goes to
-// the corner, whichever axis passes nearer; off the corner the axis takes it.
-TEST_F(SnapTest, ACornerOfTwoWallsHoldsThePointAgainstTheirAxes)
+// A wall or beam under the pointer (its axis within the tolerance, or between a wall's faces)
+// whose end is the grid's point nearest the pointer gives the point that end, as the grid gave
+// it before the wall was there: a corner of walls drawn on the grid is pressed on from
+// anywhere around it. With the grid off, or its point elsewhere, the axis and the body keep
+// the point as before; an opening that starts at a wall's end is picked there, grid or not.
+TEST_F(SnapTest, AnEndOnTheGridsPointUnderThePointerTakesIt)
 {
     WallRecord* a = AddWall(196, 0, 200, 0);
     WallRecord* b = AddWall(200, 0, 200, 4);
     ASSERT_NE(a->endJunction, nullptr);
+    WallRecord* c = AddWall(210, 0, 214, 0);
+    OpeningRecord* door = OpeningCopy(g_document->openingTemplate);
+    door->wall = c;
+    door->startOffset = 0.0;
+    door->endOffset = 1.0;
+    OpeningLink(door);
+    BeamRecord* girder = AddBeam(220, 0, 224, 0);
     struct {
         const char* what;
-        double x, y, ex, ey;
+        bool grid;
+        double originX, x, y, ex, ey;
         int32_t kind;
-        WallRecord* pointed;
+        void* pointed;
         int32_t index;
     } cases[] = {
-        {"inside the corner, feet on both axes", 199.9, 0.1, 200.0, 0.0, 0, a, 1},
-        {"past the first wall's end, near the second's axis", 200.05, 0.15, 200.0, 0.0, 0, a, 1},
-        {"before the second wall's start, near the first's axis", 199.85, -0.03, 200.0, 0.0, 0, a, 1},
-        {"on the second wall's axis, past the corner's tolerance", 200.05, 0.5, 200.0, 0.5, 2, b, -1},
-        {"near the second wall's far end, foot on it", 199.9, 3.9, 200.0, 4.0, 0, b, 1},
+        {"inside a corner, on the first axis", true, 0, 199.9, 0.05, 200, 0, 0, a, 1},
+        {"inside a corner, on the first axis, no grid", false, 0, 199.9, 0.05, 199.9, 0, 2, a, -1},
+        {"past the first wall's end, on the second axis", true, 0, 200.05, 0.15, 200, 0, 0, b, 0},
+        {"on the second axis, its grid point off the ends", true, 0, 200.05, 0.5, 200, 0.5, 2, b, -1},
+        {"near a far end, foot on the wall, the grid's point beside it", true, 0.2, 199.9, 3.9, 200, 3.9, 2, b, -1},
+        {"between a wall's faces off its start", true, 0, 196.2, 0.24, 196, 0, 0, a, 0},
+        {"between a wall's faces off its start, no grid", false, 0, 196.2, 0.24, 196.2, 0.24, 1, a, -1},
+        {"4 mm from a wall's start where a door starts", true, 0, 210.0028, 0.0028, 210, 0, 0, door, 0},
+        {"4 mm from a wall's start where a door starts, no grid", false, 0, 210.0028, 0.0028, 210, 0, 0, door, 0},
+        {"between a wall's faces where a door starts", true, 0, 210.2, 0.24, 210.2, 0.24, 1, door, -1},
+        {"near a beam's end, foot on it", true, 0, 223.9, 0.1, 224, 0, 0, girder, 1},
+        {"near a beam's end, foot on it, no grid", false, 0, 223.9, 0.1, 223.9, 0, 2, girder, -1},
     };
-    for (const auto& c : cases) {
-        Vec4 p = Vec4Make(c.x, c.y, 0);
+    for (const auto& k : cases) {
+        g_document->snapStep = k.grid ? Vec4Make(0.5, 0.5, 0.5, 1) : Vec4Make(0, 0, 0, 1);
+        user->origin = Vec4Make(k.originX, 0, 0);
+        Vec4 p = Vec4Make(k.x, k.y, 0);
         ToolSnapPlan(&p);
-        EXPECT_EQ(p.x, c.ex) << c.what;
-        EXPECT_EQ(p.y, c.ey) << c.what;
-        EXPECT_EQ(g_document->snapKind, c.kind) << c.what;
-        EXPECT_EQ(g_document->pointed, c.pointed) << c.what;
-        EXPECT_EQ(g_document->pickedVertex, c.index) << c.what;
+        EXPECT_NEAR(p.x, k.ex, 1e-12) << k.what;
+        EXPECT_NEAR(p.y, k.ey, 1e-12) << k.what;
+        EXPECT_EQ(g_document->snapKind, k.kind) << k.what;
+        EXPECT_EQ(g_document->pointed, k.pointed) << k.what;
+        EXPECT_EQ(g_document->pickedVertex, k.index) << k.what;
     }
 }
 

@@ -1,0 +1,155 @@
+#pragma once
+// Every price of the work seam in one place: what each step of the kernel's loops a text can
+// reach is charged, in units of about 20 ns of one core (SCRIPT_NS_PER_UNIT), and what the
+// memory it makes costs. The script's primitives' table (script/script_primitive_table.cpp)
+// names, for each primitive, the prices below that its work charges; bench/unit_cost.cpp
+// measures them against the plain loop's unit.
+#include <cstddef>
+#include <cstdint>
+
+// ---- The evaluator and its cells
+
+// Each cell handed out is swept past and filled at about a step's pace.
+constexpr uint64_t SCRIPT_CELLS_MADE_PER_UNIT = 1;
+// A frame's variables passed in a lookup are compared at about 2.5 ns each.
+constexpr size_t SCRIPT_FRAME_PASS_PER_UNIT = 8;
+// The reader parses and evaluates a text of numbers at about 35 ns a character.
+constexpr uint64_t SCRIPT_READ_WORK_PER_CHARACTER = 2;
+// A collection reads a live cell still in the cache at about a step's pace.
+constexpr uint64_t SCRIPT_WORK_PER_MARKED_CELL = 2;
+// Live cells past this many are misses along a list, at the memory's pace.
+constexpr uint64_t SCRIPT_CACHED_MARKED_CELLS = 65536;
+// A live cell out of the cache: a miss after another, which no faster processor shortens.
+constexpr uint64_t SCRIPT_WORK_PER_MISSED_CELL = 6;
+// A page of a pool or stack mapped afresh faults on first touch: a unit for each 8 bytes.
+constexpr uint64_t SCRIPT_FRESH_PAGE_BYTES_PER_UNIT = 8;
+// A record's fresh memory costs its pages (a fault, zeroing): a unit for each 32 bytes.
+constexpr uint64_t SCRIPT_FRESH_BYTES_PER_UNIT = 32;
+
+// ---- Strings, names and numbers
+
+// A string's buffer is charged a unit of work for each 64 bytes copied.
+constexpr uint64_t SCRIPT_STRING_BYTES_PER_UNIT = 64;
+// A pass over a string (hash, compare, narrow) takes 0.3-2 ns a character.
+constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
+// A new symbol's place in the state's index and list, besides its name's characters.
+constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 72;
+// Reading a number from a string: a narrowing pass and the conversion, about 1 us for 300 digits.
+constexpr uint64_t SCRIPT_NUMBER_READ_WORK = 16;
+
+// ---- What a primitive walks and makes
+
+// A vertex or face of an existing solid read or moved: 25-45 ns against a step's 17-20 ns.
+constexpr uint64_t SCRIPT_WORK_PER_VISITED_ITEM = 2;
+// A vertex or face of a solid built: a sphere of 195,840 items in 26 ms.
+constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 2;
+// A recorded change (its transaction, linking and journal entry): about 4 us for a wall.
+constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 200;
+// What a change holds besides what it carries: about a kilobyte for a wall.
+constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
+// A point a change carries (a curve's, a slab's): made and recorded at about 37 ns, drawn as much again.
+constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
+// A view refresh's drawing besides the model procedure it runs: about a millisecond.
+constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
+// A note a text from outside writes is held until the outermost text ends and then said
+// once, with how many times it came: a note said before costs finding it again; a new one,
+// besides, the console's line that will show it (about 15 us of the window's time) and a
+// unit for each SCRIPT_CHARACTERS_PER_UNIT characters of its detail. Priced by what every
+// copy holds alike, never by the note's text in this copy's language.
+constexpr uint64_t SCRIPT_WORK_PER_NOTE_AGAIN = 4;
+constexpr uint64_t SCRIPT_WORK_PER_CONSOLE_LINE = 1000;
+// A record a primitive appends to the document's lists (a quadric's node, a user): made and
+// linked; its memory is fresh, every page faulted for it alone (a quadric's 512 bytes took
+// 5-6.6 us on loaded 2-core machines), a unit a byte.
+constexpr uint64_t SCRIPT_WORK_PER_RECORD = 8;
+constexpr uint64_t SCRIPT_KEPT_RECORD_BYTES_PER_UNIT = 1;
+// A deletion's named records looked for along the model's lists: a node passed and compared
+// with them, its record scattered in memory, at about 11 ns.
+constexpr uint64_t DELETION_LINKS_PASSED_PER_UNIT = 1;
+// A sample of a smoothed path: a point made and listed.
+constexpr uint64_t PATH_SAMPLE_WORK = 3;
+// A vertex added to the weld index weighs some eight comparisons of its lookup.
+constexpr uint64_t VERTEX_ADD_UNITS = 8;
+// A vertex or face of an extrusion made: its record allocated and linked, a face's normal and box.
+constexpr uint64_t SOLID_EXTRUDE_ITEM_WORK = 12;
+
+// ---- The planar union and the slabs' caps
+
+// A point or edge put into a triangulation: located and mended round, some log2 of its points' steps.
+constexpr uint64_t PLANAR_POINT_WORK = 64;
+// A rounded crossing of two edges, put in with its triangles mended, often in exact arithmetic.
+constexpr uint64_t PLANAR_CROSSING_WORK = 80;
+// A piece of an edge between two points: the walk round its first point's fan and its step recorded.
+constexpr uint64_t PLANAR_PIECE_WORK = 16;
+// A face's winding numbers: its neighbours and edges looked up, scattered over a large triangulation.
+constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 12;
+// A large triangulation's fresh blocks fault page by page, at the system's pace: a unit a byte.
+constexpr uint64_t PLANAR_FRESH_BYTES_PER_UNIT = 1;
+// A slab cap's point triangulated: as a point of the planar union.
+constexpr uint64_t SLAB_CAPS_POINT_WORK = PLANAR_POINT_WORK;
+// A triangle's side looked up among the caps' sides to tell the boundary: its record made.
+constexpr uint64_t SLAB_CAPS_SIDE_WORK = 1;
+// The same side's place in the sorts of those records.
+constexpr uint64_t SLAB_CAPS_SORT_WORK = 3;
+// A cell or an item of a cell of the contours' grid looked at: about a quarter of a unit.
+constexpr uint64_t GRID_LOOKS_PER_UNIT = 4;
+
+// ---- The solid booleans
+
+// A boolean's context: its tables made and freed and its trees built, whatever the operands' size.
+constexpr uint64_t BOOLEAN_CONTEXT_WORK = 64;
+// A point of the intersection looked for among the 27 cells of the weld grid round it.
+constexpr uint64_t BOOLEAN_NEARBY_WORK = 16;
+// A point put into the weld grid.
+constexpr uint64_t BOOLEAN_REGISTER_WORK = 2;
+// A cut of a pair of faces recorded for each, with the points it puts on their edges.
+constexpr uint64_t BOOLEAN_CUT_WORK = 4;
+// A face split: its triangulation started and its pieces emitted.
+constexpr uint64_t BOOLEAN_SPLIT_FACE_WORK = 32;
+// A point going into a split face, ordered along the curve and put in.
+constexpr uint64_t BOOLEAN_SPLIT_POINT_WORK = 6;
+// A ray cast to classify a region, before the nodes and faces it walks.
+constexpr uint64_t BOOLEAN_RAY_WORK = 32;
+// A piece's three edges hashed, those along the cut kept in a set of their own.
+constexpr uint64_t BOOLEAN_PIECE_EDGES_WORK = 2;
+// A face of an exact-kernel boolean's operands: about 200 us a face on many walls' fills.
+constexpr uint64_t EXACT_FACE_WORK = 4800;
+
+// ---- The mitred cut of a junction's stretches
+
+// A stretch's point indexed and snapped.
+constexpr uint64_t MITRED_POINT_WORK = 4;
+// A stretch's triangle listed.
+constexpr uint64_t MITRED_TRIANGLE_WORK = 2;
+// A stretch's triangle walked again at a place between stretches.
+constexpr uint64_t MITRED_PLACE_TRIANGLE_WORK = 2;
+// A point moved onto its side and looked up among those already met.
+constexpr uint64_t MITRED_MOVED_POINT_WORK = 8;
+// A face of the result made with its corners.
+constexpr uint64_t MITRED_MADE_FACE_WORK = 16;
+
+// ---- The maquette
+
+// A wall's box besides its items: outline, colour, place and listing (about 300 units a plain wall).
+constexpr uint64_t MAQUETTE_WALL_WORK = 96;
+// A wall box's vertex or face made, turned and moved into place.
+constexpr uint64_t MAQUETTE_WALL_ITEM_WORK = 8;
+// An opening's solids besides their booleans: items made and moved, the opening's look-ups.
+constexpr uint64_t MAQUETTE_OPENING_WORK = 256;
+// An opening's cut made for a junction's fill besides its points and faces.
+constexpr uint64_t MAQUETTE_FILL_CUT_WORK = 256;
+// A neighbour's opening cut out of a wall at their joint, besides its points and faces; looking
+// at a member of the joint, making a neighbour's frame (a box, besides its points and faces)
+// and placing one of its openings against the wall.
+constexpr uint64_t MAQUETTE_NEIGHBOUR_CUT_WORK = 256;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_MEMBER_WORK = 4;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_FRAME_WORK = 96;
+constexpr uint64_t MAQUETTE_NEIGHBOUR_OPENING_WORK = 64;
+// An element made again besides its solids: its key gathered and compared, its cache entry.
+constexpr uint64_t MAQUETTE_UNIT_WORK = 48;
+// A unit for each this many bytes of an element's key.
+constexpr uint64_t MAQUETTE_UNIT_KEY_BYTES_PER_UNIT = 16;
+// A member joining an indexed junction: a few pairs cut and a few steps down its trees.
+constexpr uint64_t ATTACH_INDEXED_WORK = 16;
+// A solid's extent taken in an elevation's frame before it is cut.
+constexpr uint64_t SECTION_SOLID_VISIT_WORK = 32;

@@ -1,0 +1,34 @@
+#pragma once
+// A wall's box less its neighbours' openings: at a joint an opening is open through all that
+// stands in its outline across its wall, a neighbour's mitred end or a through wall included.
+#include <vector>
+
+#include "geometry/framed_cut.h"
+#include "model/maquette_build.h"
+
+struct OpeningRecord;
+struct WallRecord;
+struct WorkMeter;
+
+// A wall joined to the one being built at one of its ends, with those of its shown openings
+// whose cuts reach into that one's box, and where its frame lies in the box's frame.
+struct MaquetteNeighbourCuts {
+    const WallRecord* wall;
+    CutFrame frame;
+    double sides[2];  // its faces across its frame
+    std::vector<const OpeningRecord*> openings;
+};
+
+// The neighbours of the wall at its joints whose openings reach into its box (made in its own
+// frame, as frame says, before any cut) by more than the coordinates' resolution: none for a
+// wall no neighbour's opening reaches, which is made as it always was. Charges the meter for
+// each member, frame and opening looked at.
+std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall, const MaquetteAxisFrame& frame,
+                                                          const SolidRecord* box, WorkMeter* meter);
+// Takes the reaching openings' cuts out of the box its own openings were cut from, each placed
+// exactly where its wall's frame puts it; where that cannot be made, the wall's own and the
+// reaching ones out of the whole box (in its frame, before any cut) at once, or else the reaching
+// ones by the general boolean, neighbour by neighbour in its frame. The box is left as it was
+// when none can be made or the meter said stop.
+void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const WallRecord* wall, const MaquetteAxisFrame& frame,
+                          const std::vector<MaquetteNeighbourCuts>& reach, WorkMeter* meter);
