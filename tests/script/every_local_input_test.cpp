@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <random>
-#include <set>
 
 #include "model/camera.h"
 #include "model/elevation.h"
@@ -31,15 +30,6 @@
 namespace {
 
 using namespace runaway_test;
-
-// The primitives found here to read what a copy holds of its own, which the table of the
-// primitives refuses from a peer's text on another branch: left out of the draw until that
-// branch is merged with this one; then this list is emptied.
-const std::set<std::string> kAnsweredOnOtherBranches = {
-    "مسار",          // reads the time step, the user's origin, the site's heading, the projectile's settings
-    "ربط_مستخدم",    // answers by the copy's user name
-    "تحديث_مستخدم",  // answers by the copy's count of users
-};
 
 // What a reference names: its list and place there, or its id.
 std::string Named(const void* record)
@@ -399,8 +389,7 @@ class TextDraw {
 public:
     explicit TextDraw(uint32_t seed) : random_(seed)
     {
-        for (const std::string& name : PrimitiveNames())
-            if (!kAnsweredOnOtherBranches.count(name)) primitives_.push_back(name);
+        primitives_ = PrimitiveNames();
         order_ = primitives_;
         std::shuffle(order_.begin(), order_.end(), random_);
     }
