@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/element.h"
 #include "model/floor.h"
+#include "geometry/path.h"
 #include "model/junction.h"
 #include "model/opening.h"
 #include "model/wall.h"
