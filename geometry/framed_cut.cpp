@@ -78,8 +78,42 @@ struct NotMade {};
 // about 200 microseconds a face, charged as twice this many units of 20 ns.
 constexpr uint64_t EXACT_FACE_WORK = 4800;
 
+// What the cut by each opening in turn (SubtractEach) may take, in units of EXACT_FACE_WORK a
+// face of the fill and of every cut given: the cut by the union takes about three times that
+// (3.2-3.4 on joints of five and eight walls), the cut by each in turn up to 8.4 times on
+// random joints and 27 on five walls with an ellipse, an arch and a window at the joint.
+// Past it the cut is given up as the union's was; on eight walls with eighteen openings it
+// ran on for many minutes.
+constexpr uint64_t EACH_CUT_WORK_TIMES = 32;
+
+// Thrown by Charge once the budget in place (a Budget alive on this thread) is spent.
+struct OverBudget {};
+
+// While it lives, what Charge counts on this thread is also taken from `units`; a charge past
+// them leaves by OverBudget. Counted in units, not time: every copy gives up at the same point.
+class Budget {
+public:
+    explicit Budget(uint64_t units) : left_(units), outer_(current_) { current_ = this; }
+    ~Budget() { current_ = outer_; }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+    static void Take(uint64_t units)
+    {
+        if (!current_) return;
+        if (units > current_->left_) throw OverBudget();
+        current_->left_ -= units;
+    }
+
+private:
+    uint64_t left_;
+    Budget* outer_;
+    static thread_local Budget* current_;
+};
+thread_local Budget* Budget::current_ = nullptr;
+
 void Charge(WorkMeter* meter, uint64_t units)
 {
+    Budget::Take(units);
     for (; units > 0; units -= std::min(units, kWorkMeterBatch))
         solid_boolean::BooleanCharge(meter, std::min(units, kWorkMeterBatch));
 }
@@ -760,8 +794,14 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
 SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, size_t count, double resolution,
                           WorkMeter* meter)
 {
+    uint64_t faces = solid->faces ? solid->faces->count : 0;
+    for (size_t g = 0; g < count; g++)
+        for (const SolidRecord* cut : groups[g].cuts)
+            if (cut && cut->faces) faces += cut->faces->count;
+    // Outside the try, so that what a stop or a spent budget leaves is let go of as it goes.
+    std::vector<ExactMesh> pieces, placed, meshes;
     try {
-        std::vector<ExactMesh> pieces, placed;
+        Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
         Pieces(solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
         CGAL::Bbox_3 reach;
         for (const ExactMesh& piece : pieces) reach += PMP::bbox(piece);
@@ -770,19 +810,20 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
                 if (!cut || !cut->faces || cut->faces->count == 0) continue;
                 // Looked over in its frame, where its points are the doubles it was made of, and
                 // placed exactly, which keeps every crossing and touch as it was.
-                ExactMesh mesh;
+                placed.emplace_back();
+                ExactMesh& mesh = placed.back();
                 ToExact(cut, &mesh, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
                 for (const ExactMesh::Vertex_index v : mesh.vertices()) {
                     const Point p = mesh.point(v);
                     const std::array<FT, 2> q = Placed(groups[g].frame, p.x(), p.y());
                     mesh.point(v) = Point(q[0], q[1], p.z() + FT(groups[g].frame.dz));
                 }
-                if (CGAL::do_overlap(PMP::bbox(mesh), reach)) placed.push_back(std::move(mesh));
-                else Release(mesh, meter);
+                if (CGAL::do_overlap(PMP::bbox(mesh), reach)) continue;
+                Release(mesh, meter);
+                placed.pop_back();
             }
         Made made;
         for (ExactMesh& piece : pieces) {
-            std::vector<ExactMesh> meshes;
             meshes.push_back(std::move(piece));
             const CGAL::Bbox_3 within = PMP::bbox(meshes[0]);
             for (const ExactMesh& cut : placed)
@@ -792,17 +833,21 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
                 }
             CutPiece(meshes, &made, meter);
             for (ExactMesh& m : meshes) Release(m, meter);
+            meshes.clear();
         }
         for (ExactMesh& m : placed) Release(m, meter);
         SolidRecord* result = made.Release(solid->originFlags);
         if (result->faces->count == 0 || SolidCutKept(result, solid, resolution, meter)) return result;
         SolidDestroy(&result);
+    } catch (const OverBudget&) {
     } catch (const solid_boolean::BooleanStopped&) {
     } catch (const NotMade&) {
     } catch (const std::bad_alloc&) {
     } catch (const PMP::Corefinement::Self_intersection_exception&) {
     } catch (const CGAL::Failure_exception&) {
     }
+    for (std::vector<ExactMesh>* left : {&meshes, &placed, &pieces})
+        for (ExactMesh& m : *left) Release(m, meter);
     return nullptr;
 }
 
