@@ -114,6 +114,11 @@ constexpr uint64_t BOOLEAN_RAY_WORK = 32;
 constexpr uint64_t BOOLEAN_PIECE_EDGES_WORK = 2;
 // A face of an exact-kernel boolean's operands: about 200 us a face on many walls' fills.
 constexpr uint64_t EXACT_FACE_WORK = 4800;
+// What a junction fill's cut by each opening in turn may take, in units of EXACT_FACE_WORK a
+// face of the fill and of every cut given: the cut by the union takes about three times that,
+// the cut by each in turn up to 8.4 times on random joints and 27 on five walls with an
+// ellipse, an arch and a window at the joint. Past it the cut is given up as the union's was.
+constexpr uint64_t EACH_CUT_WORK_TIMES = 32;
 
 // ---- The mitred cut of a junction's stretches
 

@@ -7,6 +7,8 @@
 #include <CGAL/Polygon_mesh_processing/bbox.h>
 #include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,8 +74,34 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 struct NotMade {};
 
+// Thrown by Charge once the budget in place (a Budget alive on this thread) is spent.
+struct OverBudget {};
+
+// While it lives, what Charge counts on this thread is also taken from `units`; a charge past
+// them leaves by OverBudget. Counted in units, not time: every copy gives up at the same point.
+class Budget {
+public:
+    explicit Budget(uint64_t units) : left_(units), outer_(current_) { current_ = this; }
+    ~Budget() { current_ = outer_; }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+    static void Take(uint64_t units)
+    {
+        if (!current_) return;
+        if (units > current_->left_) throw OverBudget();
+        current_->left_ -= units;
+    }
+
+private:
+    uint64_t left_;
+    Budget* outer_;
+    static thread_local Budget* current_;
+};
+thread_local Budget* Budget::current_ = nullptr;
+
 void Charge(WorkMeter* meter, uint64_t units)
 {
+    Budget::Take(units);
     for (; units > 0; units -= std::min(units, kWorkMeterBatch))
         solid_boolean::BooleanCharge(meter, std::min(units, kWorkMeterBatch));
 }
@@ -192,6 +221,28 @@ Point Snapped(const Vec4& p, const FramedCuts* groups, size_t count, double reso
     return Point(on[0], on[1], p.z);
 }
 
+// Whether every point of the mesh has one fan of faces about it. A union of two cuts that
+// touch at a point holds it so, two fans about one point, which no check for crossings sees
+// (the faces share the point) and on which a corefinement ran off its triangulation.
+bool OneFanEach(const ExactMesh& mesh, WorkMeter* meter)
+{
+    std::vector<std::size_t> into(mesh.num_vertices(), 0);
+    for (const ExactMesh::Halfedge_index h : mesh.halfedges()) {
+        Charge(meter, 1);
+        into.at(mesh.target(h).idx())++;
+    }
+    for (const ExactMesh::Vertex_index v : mesh.vertices()) {
+        std::size_t fan = 0;
+        for (const ExactMesh::Halfedge_index h : CGAL::halfedges_around_target(mesh.halfedge(v), mesh)) {
+            (void)h;
+            Charge(meter, 1);
+            if (++fan > into[v.idx()]) return false;
+        }
+        if (fan != into[v.idx()]) return false;
+    }
+    return true;
+}
+
 // The solid on the exact kernel, each point placed by place(position), its corners made one by
 // position; a face with a corner twice has no area and no edge that another does not close.
 // NotMade when it is no closed surface or, when asked to look, crosses itself.
@@ -215,7 +266,7 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
         if (a == b || b == c || c == a) continue;
         if (mesh->add_face(a, b, c) == ExactMesh::null_face()) throw NotMade();
     }
-    if (mesh->is_empty() || !CGAL::is_closed(*mesh)) throw NotMade();
+    if (mesh->is_empty() || !CGAL::is_closed(*mesh) || !OneFanEach(*mesh, meter)) throw NotMade();
     if (!looked) return;
     Pace pace(meter, mesh->number_of_faces());
     if (PMP::does_self_intersect(*mesh, CGAL::parameters::vertex_point_map(PacedPoints(*mesh, &pace)))) throw NotMade();
@@ -237,9 +288,10 @@ void Release(ExactMesh& mesh, WorkMeter* meter)
 }
 
 // a and b united into *out (a and b are spent); false when the union is no closed surface
-// one edge between two faces (operands that touch along an edge or at a point).
-// `looked`: both are known not to cross themselves (each looked over, or a union of such), and
-// the boolean need not look at the faces where they meet again.
+// one edge between two faces and one fan of faces about each point (operands that touch along
+// an edge or at a point).
+// `looked`: both are known not to cross themselves (each looked over whole), and the boolean
+// need not look at the faces where they meet again.
 bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool looked)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces());
@@ -255,7 +307,7 @@ bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool lo
             PacedPoints(a, &pace)),
         CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
-    return made && CGAL::is_closed(*out);
+    return made && CGAL::is_closed(*out) && OneFanEach(*out, meter);
 }
 
 Exact::Triangle_3 TriangleOf(const ExactMesh& mesh, ExactMesh::Face_index f)
@@ -284,6 +336,61 @@ bool FacesAlike(const Exact::Triangle_3& t, const ExactMesh& other, const Tree& 
     throw NotMade();
 }
 
+// The faces a cut keeps, made into a solid: their points rounded once, those that round to one
+// made one; a face with a corner twice has no area and no edge that another does not close.
+class Made {
+public:
+    // The mesh's face f, turned when it was a cut's; nodes: the mesh's points made so far.
+    void Face(const ExactMesh& mesh, ExactMesh::Face_index f, std::vector<PointNode*>& nodes, bool turned)
+    {
+        PointNode* corners[3];
+        int n = 0;
+        for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+            if (n == 3) throw NotMade();
+            PointNode*& c = nodes.at(v.idx());
+            if (!c) c = Node(mesh.point(v));
+            corners[n++] = c;
+        }
+        if (n != 3) throw NotMade();
+        if (turned) std::swap(corners[1], corners[2]);
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0]) return;
+        FaceRecord* face = FaceCreate(hold_.get(), corners[0], corners[1], corners[2]);
+        if (!face || !ListAppend(hold_.get()->faces, face)) {
+            FaceDestroy(&face);
+            throw std::bad_alloc();
+        }
+    }
+    SolidRecord* Release(int32_t originFlags)
+    {
+        SolidRecord* solid = hold_.get();
+        BoundingBoxFromPoints(&solid->box, solid->vertices);
+        SolidUpdateFaces(solid);
+        solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
+        solid->originFlags = originFlags;
+        return hold_.Release();
+    }
+
+private:
+    PointNode* Node(const Point& p)
+    {
+        const std::array<double, 3> key{CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
+                                        CGAL::to_double(CGAL::exact(p.z()))};
+        PointNode*& n = at_[key];
+        if (!n) {
+            n = PointNodeCreate();
+            if (!n) throw std::bad_alloc();
+            n->position = Vec4Make(key[0], key[1], key[2]);
+            if (!ListAppend(hold_.get()->vertices, n)) {
+                PointNodeDestroy(&n);
+                throw std::bad_alloc();
+            }
+        }
+        return n;
+    }
+    SolidHold hold_;
+    std::map<std::array<double, 3>, PointNode*> at_;
+};
+
 // The solid a less b, both closed surfaces: both are cut along where they meet, and each
 // part of a's surface that b's does not split is kept where it lies outside b, or on b's
 // surface facing the other way; each of b's where it lies inside a, turned. Made so, not by
@@ -292,7 +399,7 @@ bool FacesAlike(const Exact::Triangle_3& t, const ExactMesh& other, const Tree& 
 // those that round to one are one.
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
-SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
+void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces());
     if (looked && !aLooked) {
@@ -315,24 +422,6 @@ SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter
     const Tree aTree(faces(a).first, faces(a).second, a, PacedPoints(a, &kept)),
         bTree(faces(b).first, faces(b).second, b, PacedPoints(b, &kept));
 
-    SolidHold hold;
-    SolidRecord* solid = hold.get();
-    std::map<std::array<double, 3>, PointNode*> at;
-    auto node = [&](const Point& p) {
-        const std::array<double, 3> key{CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
-                                        CGAL::to_double(CGAL::exact(p.z()))};
-        PointNode*& n = at[key];
-        if (!n) {
-            n = PointNodeCreate();
-            if (!n) throw std::bad_alloc();
-            n->position = Vec4Make(key[0], key[1], key[2]);
-            if (!ListAppend(solid->vertices, n)) {
-                PointNodeDestroy(&n);
-                throw std::bad_alloc();
-            }
-        }
-        return n;
-    };
     auto keep = [&](ExactMesh& mesh, decltype(aCut) cut, const ExactMesh& other, const Tree& tree, bool turned) {
         auto part = mesh.add_property_map<ExactMesh::Face_index, std::size_t>("f:part", 0).first;
         const std::size_t parts = PMP::connected_components(mesh, part, CGAL::parameters::edge_is_constrained_map(cut));
@@ -348,39 +437,69 @@ SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter
                 k = where == CGAL::ON_BOUNDARY ? !turned && !FacesAlike(t, other, tree)
                                                : (where == CGAL::ON_BOUNDED_SIDE) == turned;
             }
-            if (!k) continue;
-            PointNode* corners[3];
-            int n = 0;
-            for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
-                if (n == 3) throw NotMade();
-                PointNode*& c = nodes.at(v.idx());
-                if (!c) c = node(mesh.point(v));
-                corners[n++] = c;
-            }
-            if (n != 3) throw NotMade();
-            if (turned) std::swap(corners[1], corners[2]);
-            if (corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0]) continue;
-            FaceRecord* face = FaceCreate(solid, corners[0], corners[1], corners[2]);
-            if (!face || !ListAppend(solid->faces, face)) {
-                FaceDestroy(&face);
-                throw std::bad_alloc();
-            }
+            if (k) made->Face(mesh, f, nodes, turned);
         }
     };
     keep(a, aCut, b, bTree, false);
     keep(b, bCut, a, aTree, true);
     kept.Done();
-    BoundingBoxFromPoints(&solid->box, solid->vertices);
-    SolidUpdateFaces(solid);
-    solid->shapeCode = SOLID_SHAPE_SUBTRACTION;
-    solid->originFlags = originFlags;
-    return hold.Release();
+}
+
+SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
+{
+    Made made;
+    SubtractInto(a, b, &made, meter, looked, aLooked);
+    return made.Release(originFlags);
 }
 
 }  // namespace
 
-SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts* groups, size_t count,
-                                      double resolution, WorkMeter* meter)
+namespace {
+
+// The solid on the exact kernel as closed pieces, each point placed by place(position), each
+// looked over for crossing itself: a solid whose outline touches itself at a corner (walls whose
+// corners meet at their junction) is pieces that share an edge, each closed, where one mesh
+// would hold two fans of faces about that edge's points. NotMade when a piece is no closed
+// surface or crosses itself.
+template <typename Place>
+void Pieces(const SolidRecord* solid, std::vector<ExactMesh>* pieces, WorkMeter* meter, Place place)
+{
+    std::vector<Point> points;
+    std::vector<std::array<std::size_t, 3>> triangles;
+    std::map<std::array<double, 3>, std::size_t> at;
+    auto index = [&](const PointNode* p) {
+        const std::array<double, 3> key{p->position.x, p->position.y, p->position.z};
+        const auto found = at.find(key);
+        if (found != at.end()) return found->second;
+        points.push_back(place(p->position));
+        return at[key] = points.size() - 1;
+    };
+    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
+        Charge(meter, 4);
+        const std::size_t a = index(f->a), b = index(f->b), c = index(f->c);
+        if (a != b && b != c && c != a) triangles.push_back({a, b, c});
+    }
+    // Points where the faces about them make more than one fan are made one a fan; faces keep
+    // their turn, which is outward already.
+    Charge(meter, 16 * (points.size() + triangles.size()));
+    PMP::orient_polygon_soup(points, triangles);
+    ExactMesh whole;
+    PMP::polygon_soup_to_polygon_mesh(points, triangles, whole);
+    PMP::split_connected_components(whole, *pieces);
+    Release(whole, meter);
+    if (pieces->empty()) throw NotMade();
+    for (ExactMesh& piece : *pieces) {
+        if (piece.is_empty() || !CGAL::is_closed(piece) || !OneFanEach(piece, meter)) throw NotMade();
+        Pace pace(meter, piece.number_of_faces());
+        if (PMP::does_self_intersect(piece, CGAL::parameters::vertex_point_map(PacedPoints(piece, &pace)))) throw NotMade();
+        pace.Done();
+    }
+}
+
+// The solid less the union of the cuts, united first (SolidSubtractFramedExact); null when it
+// could not be made so, *noRoom set when memory ran out.
+SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, size_t count, double resolution,
+                            WorkMeter* meter, bool* noRoom)
 {
     SolidRecord* united = nullptr;
     SolidRecord* turned = nullptr;
@@ -513,9 +632,13 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
         while (level.size() > 1) {
             std::vector<Operand> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
-                // A union of two that do not cross themselves does not either.
-                next.push_back({ExactMesh(), level[i].looked && level[i + 1].looked});
-                if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter, next.back().looked)) throw NotMade();
+                // A union is not known not to cross itself: where two cuts touch at a point or
+                // along an edge of their own it holds the point twice, and a boolean that does
+                // not look ran off its meshes there. The next boolean looks where it meets it.
+                next.push_back({ExactMesh(), false});
+                if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
+                           level[i].looked && level[i + 1].looked))
+                    throw NotMade();
                 Release(level[i].mesh, meter);
                 Release(level[i + 1].mesh, meter);
             }
@@ -532,7 +655,26 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
             // Looked over for crossing itself as given, its points doubles: put on the walls'
             // sides first, it cost more than the cut. They move it by a rounding at most.
             ExactMesh given;
-            ToExact(solid, &given, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            try {
+                ToExact(solid, &given, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            } catch (const NotMade&) {
+                // An outline that touches itself at a corner: its pieces, each cut by the union.
+                std::vector<ExactMesh> pieces;
+                Pieces(solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+                Made made;
+                for (ExactMesh& piece : pieces) {
+                    ExactMesh cuts = level.front().mesh;
+                    Charge(meter, 4 * cuts.number_of_faces());
+                    SubtractInto(piece, cuts, &made, meter, level.front().looked, true);
+                    Release(piece, meter);
+                    Release(cuts, meter);
+                }
+                Release(level.front().mesh, meter);
+                SolidRecord* cut = made.Release(solid->originFlags);
+                if (SolidCutKept(cut, solid, resolution, meter)) return cut;
+                SolidDestroy(&cut);
+                throw NotMade();
+            }
             ToExact(
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
@@ -545,12 +687,167 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
     } catch (const solid_boolean::BooleanStopped&) {
     } catch (const NotMade&) {
     } catch (const std::bad_alloc&) {
+        *noRoom = true;
     } catch (const PMP::Corefinement::Self_intersection_exception&) {
     } catch (const CGAL::Failure_exception&) {
     }
     SolidDestroy(&united);
     SolidDestroy(&turned);
     return nullptr;
+}
+
+// The first mesh (a piece of the solid) less the others (cuts), its faces and theirs that the
+// difference keeps added to *made: each pair of them whose boxes meet within the piece is cut
+// along where they meet with every check on, and each part that those edges bound is kept by
+// where it lies against all of them: the piece's outside every cut, or on one's surface facing
+// the other way; a cut's inside the piece and outside every other cut, turned, once where cuts
+// share a surface the same way, and not where they meet face to face.
+void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
+{
+    std::vector<CGAL::Bbox_3> boxes;
+    for (const ExactMesh& m : meshes) boxes.push_back(PMP::bbox(m));
+    auto meet = [&](size_t i, size_t j) {
+        if (!CGAL::do_overlap(boxes[i], boxes[j])) return false;
+        const CGAL::Bbox_3 both(std::max(boxes[i].xmin(), boxes[j].xmin()), std::max(boxes[i].ymin(), boxes[j].ymin()),
+                                std::max(boxes[i].zmin(), boxes[j].zmin()), std::min(boxes[i].xmax(), boxes[j].xmax()),
+                                std::min(boxes[i].ymax(), boxes[j].ymax()), std::min(boxes[i].zmax(), boxes[j].zmax()));
+        return CGAL::do_overlap(both, boxes[0]);
+    };
+    // The edges along which each met another, kept as they are split by the next: the parts
+    // they bound lie each wholly inside, outside or on every other.
+    std::vector<ExactMesh::Property_map<ExactMesh::Edge_index, bool>> cuts;
+    for (ExactMesh& m : meshes) cuts.push_back(m.add_property_map<ExactMesh::Edge_index, bool>("e:cut", false).first);
+    for (size_t i = 0; i < meshes.size(); i++)
+        for (size_t j = i + 1; j < meshes.size(); j++) {
+            if (!meet(i, j)) continue;
+            Pace pace(meter, meshes[i].number_of_faces() + meshes[j].number_of_faces());
+            PMP::corefine(meshes[i], meshes[j],
+                          CGAL::parameters::edge_is_constrained_map(cuts[i])
+                              .throw_on_self_intersection(true)
+                              .visitor(PacedVisitor(&pace))
+                              .vertex_point_map(PacedPoints(meshes[i], &pace)),
+                          CGAL::parameters::edge_is_constrained_map(cuts[j]).vertex_point_map(
+                              PacedPoints(meshes[j], &pace)));
+            pace.Done();
+        }
+    uint64_t total = 0;
+    for (const ExactMesh& m : meshes) total += m.number_of_faces();
+    Pace classing(meter, total);
+    std::vector<std::unique_ptr<Tree>> trees;
+    for (ExactMesh& m : meshes) trees.push_back(std::make_unique<Tree>(faces(m).first, faces(m).second, m, PacedPoints(m, &classing)));
+    std::vector<std::unique_ptr<SideOf>> sides;
+    for (const auto& tree : trees) sides.push_back(std::make_unique<SideOf>(*tree));
+    for (size_t i = 0; i < meshes.size(); i++) {
+        ExactMesh& mesh = meshes[i];
+        auto part = mesh.add_property_map<ExactMesh::Face_index, std::size_t>("f:part", 0).first;
+        const std::size_t parts = PMP::connected_components(mesh, part, CGAL::parameters::edge_is_constrained_map(cuts[i]));
+        std::vector<int> kept(parts, -1);
+        std::vector<PointNode*> nodes(mesh.num_vertices(), nullptr);
+        for (const ExactMesh::Face_index f : mesh.faces()) {
+            Charge(meter, 4);
+            int& k = kept.at(part[f]);
+            if (k >= 0) {
+                if (k) made->Face(mesh, f, nodes, i > 0);
+                continue;
+            }
+            const Exact::Triangle_3 t = TriangleOf(mesh, f);
+            const Point c = CGAL::centroid(t);
+            const CGAL::Bbox_3 at = c.bbox();
+            bool keep = true;
+            for (size_t j = 0; keep && j < meshes.size(); j++) {
+                if (j == i || (j > 0 && !CGAL::do_overlap(at, boxes[j]))) continue;
+                Charge(meter, 4);
+                const CGAL::Bounded_side where = (*sides[j])(c);
+                if (j == 0) keep = where == CGAL::ON_BOUNDED_SIDE;
+                else if (where == CGAL::ON_BOUNDED_SIDE) keep = false;
+                else if (where != CGAL::ON_BOUNDARY) continue;
+                // On a cut's surface: the solid's face stays where the cut lies outside it;
+                // a cut's goes where another lies beyond it, and is kept once where both
+                // lie behind it.
+                else if (i == 0) keep = !FacesAlike(t, meshes[j], *trees[j]);
+                else keep = j > i && FacesAlike(t, meshes[j], *trees[j]);
+            }
+            k = keep;
+            if (keep) made->Face(mesh, f, nodes, i > 0);
+        }
+    }
+    classing.Done();
+}
+
+// The solid less every cut, each kept as it was made: the solid's pieces and each cut looked
+// over whole for crossing themselves, and each piece cut by the cuts that reach it (CutPiece).
+// No operand is a boolean's result, so none can hold a point twice or touch itself, whatever
+// the cuts' union would: closed operands that do not cross themselves always give the
+// difference, which may touch itself along an edge or be empty (the cuts take the whole solid).
+SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, size_t count, double resolution,
+                          WorkMeter* meter)
+{
+    uint64_t faces = solid->faces ? solid->faces->count : 0;
+    for (size_t g = 0; g < count; g++)
+        for (const SolidRecord* cut : groups[g].cuts)
+            if (cut && cut->faces) faces += cut->faces->count;
+    // Outside the try, so that what a stop or a spent budget leaves is let go of as it goes.
+    std::vector<ExactMesh> pieces, placed, meshes;
+    try {
+        Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
+        Pieces(solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+        CGAL::Bbox_3 reach;
+        for (const ExactMesh& piece : pieces) reach += PMP::bbox(piece);
+        for (size_t g = 0; g < count; g++)
+            for (const SolidRecord* cut : groups[g].cuts) {
+                if (!cut || !cut->faces || cut->faces->count == 0) continue;
+                // Looked over in its frame, where its points are the doubles it was made of, and
+                // placed exactly, which keeps every crossing and touch as it was.
+                placed.emplace_back();
+                ExactMesh& mesh = placed.back();
+                ToExact(cut, &mesh, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+                for (const ExactMesh::Vertex_index v : mesh.vertices()) {
+                    const Point p = mesh.point(v);
+                    const std::array<FT, 2> q = Placed(groups[g].frame, p.x(), p.y());
+                    mesh.point(v) = Point(q[0], q[1], p.z() + FT(groups[g].frame.dz));
+                }
+                if (CGAL::do_overlap(PMP::bbox(mesh), reach)) continue;
+                Release(mesh, meter);
+                placed.pop_back();
+            }
+        Made made;
+        for (ExactMesh& piece : pieces) {
+            meshes.push_back(std::move(piece));
+            const CGAL::Bbox_3 within = PMP::bbox(meshes[0]);
+            for (const ExactMesh& cut : placed)
+                if (CGAL::do_overlap(PMP::bbox(cut), within)) {
+                    Charge(meter, 4 * cut.number_of_faces());
+                    meshes.push_back(cut);
+                }
+            CutPiece(meshes, &made, meter);
+            for (ExactMesh& m : meshes) Release(m, meter);
+            meshes.clear();
+        }
+        for (ExactMesh& m : placed) Release(m, meter);
+        SolidRecord* result = made.Release(solid->originFlags);
+        if (result->faces->count == 0 || SolidCutKept(result, solid, resolution, meter)) return result;
+        SolidDestroy(&result);
+    } catch (const OverBudget&) {
+    } catch (const solid_boolean::BooleanStopped&) {
+    } catch (const NotMade&) {
+    } catch (const std::bad_alloc&) {
+    } catch (const PMP::Corefinement::Self_intersection_exception&) {
+    } catch (const CGAL::Failure_exception&) {
+    }
+    for (std::vector<ExactMesh>* left : {&meshes, &placed, &pieces})
+        for (ExactMesh& m : *left) Release(m, meter);
+    return nullptr;
+}
+
+}  // namespace
+
+SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts* groups, size_t count,
+                                      double resolution, WorkMeter* meter)
+{
+    bool noRoom = false;
+    SolidRecord* made = SubtractUnited(solid, groups, count, resolution, meter, &noRoom);
+    if (made || noRoom || meter->stopped) return made;
+    return SubtractEach(solid, groups, count, resolution, meter);
 }
 
 bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter)

@@ -2,8 +2,8 @@
 # Builds the fuzz targets of the project file, DXF, 3DS, XYZ, tab table, shapefile and picture header readers,
 # of the collaboration frame reader and of the evaluation of texts from outside with clang (libFuzzer,
 # AddressSanitizer) and runs each in turn on its seed corpus (the fixture project in all 35 versions; small
-# files of each exchange format; the protocol's example frames; hostile script texts); the target of the
-# script primitives that build by count starts from nothing.
+# files of each exchange format; the protocol's example frames; hostile script texts); the targets of the
+# script primitives that build by count and of joints of walls at one point start from nothing.
 #   tests/fuzz/run_fuzz.sh [seconds] [seconds per exchange reader]     (default 60 and 20)
 # OKF_FUZZ_JOBS sets how many sources compile at once (default 4).
 # Crashes are left as crash-* files in the build folder.
@@ -15,7 +15,7 @@ EXCHANGE_SECONDS=${2:-20}
 CXX=${CXX:-/usr/bin/clang++}
 JOBS=${OKF_FUZZ_JOBS:-4}
 mkdir -p "$OUT/obj" "$OUT/generated" "$OUT/corpus" "$OUT/corpus-dxf" "$OUT/corpus-3ds" "$OUT/corpus_xyz" "$OUT/corpus_csv" "$OUT/corpus_shp"
-mkdir -p "$OUT/corpus_collab" "$OUT/corpus_picture" "$OUT/corpus_solids" "$OUT/corpus_outside"
+mkdir -p "$OUT/corpus_collab" "$OUT/corpus_picture" "$OUT/corpus_solids" "$OUT/corpus_outside" "$OUT/corpus_joints"
 
 # The message tables come from the same generator the build uses.
 "$CXX" -std=c++17 -O1 -I"$ROOT" "$ROOT/cmake/messages_generator.cpp" "$ROOT/model/text.cpp" -o "$OUT/messages_generator"
@@ -59,6 +59,7 @@ printf 'BM\0\0\0\0\0\0\0\0\66\0\0\0\50\0\0\0\3\0\0\0\2\0\0\0\1\0\30\0' > "$OUT/c
 "$OUT/collab_frames_seeds" "$OUT/corpus_collab"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/solid_primitives_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/solid_primitives_fuzz"
 "$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/outside_text_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/outside_text_fuzz"
+"$CXX" $FLAGS -fsanitize=fuzzer "$ROOT/tests/fuzz/junction_text_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/junction_text_fuzz"
 # Texts that try to leave code behind, reach settings or outgrow their budget; lists made
 # circular with the list primitives, and target lists that name one solid many times.
 n=0
@@ -90,7 +91,7 @@ ASAN_OPTIONS=detect_leaks=1 ./project_reader_fuzz -max_total_time="$SECONDS_TO_R
     -rss_limit_mb=2048 corpus
 for run in "dxf_reader corpus-dxf" "mesh_3ds_reader corpus-3ds" "xyz_reader corpus_xyz" "tab_table corpus_csv" \
     "shapefile_reader corpus_shp" "picture_header corpus_picture" "collab_frames corpus_collab" \
-    "solid_primitives corpus_solids" "outside_text corpus_outside"; do
+    "solid_primitives corpus_solids" "outside_text corpus_outside" "junction_text corpus_joints"; do
     set -- $run
     ASAN_OPTIONS=detect_leaks=1 "./$1_fuzz" -max_total_time="$EXCHANGE_SECONDS" -max_len=20000 -rss_limit_mb=2048 \
         -timeout=10 "$2"

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,114 +26,13 @@
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/model/junction_probes.h"
+#include "tests/model/junction_rounds.h"
 #include "tests/model/opening_outlines.h"
 #include "tests/model/wall_rounds.h"
 #include "tests/support/user_text_session.h"
 
 namespace {
-
-// Whether p lies inside the closed solid: the faces a ray from it crosses, counted. The ray
-// leans every way, so that it meets no edge of the axis-aligned faces the walls are made of.
-bool Inside(const SolidRecord* solid, const Vec4& p)
-{
-    const double d[3] = {0.5773502691896258, 0.3162277660168379, 0.7527726527090808};
-    int crossings = 0;
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
-        const double e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
-        const double q[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
-        const double det = e1[0] * q[0] + e1[1] * q[1] + e1[2] * q[2];
-        if (det == 0.0) continue;
-        const double s[3] = {p.x - a.x, p.y - a.y, p.z - a.z};
-        const double u = (s[0] * q[0] + s[1] * q[1] + s[2] * q[2]) / det;
-        if (u < 0.0 || u > 1.0) continue;
-        const double r[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
-        const double v = (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) / det;
-        if (v < 0.0 || u + v > 1.0) continue;
-        if ((e2[0] * r[0] + e2[1] * r[1] + e2[2] * r[2]) / det > 0.0) crossings++;
-    }
-    return crossings % 2 == 1;
-}
-
-// The fill of the one junction the walls make: the solid of its first member that lies within
-// its outline's box (a rebuild that makes only what changed puts it anywhere in the list); null
-// without one.
-const SolidRecord* Fill()
-{
-    const List* junctions = g_document->currentFloor->junctions;
-    if (junctions->count != 1) return nullptr;
-    const JunctionRecord* j = static_cast<const JunctionRecord*>(junctions->head->item);
-    if (!j->walls->head || !j->outline || !j->outline->points->count) return nullptr;
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-    for (const PointNode* p : ListItems<PointNode>(j->outline->points)) {
-        lo[0] = std::fmin(lo[0], p->position.x), hi[0] = std::fmax(hi[0], p->position.x);
-        lo[1] = std::fmin(lo[1], p->position.y), hi[1] = std::fmax(hi[1], p->position.y);
-    }
-    const double reach = 1e-6 * std::fmax(1.0, std::fmax(std::fabs(j->point.x), std::fabs(j->point.y)));
-    const int32_t first = static_cast<const ElementHeader*>(j->walls->head->item)->id;
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-        if (s->ownerId == first && s->box.min.x >= lo[0] - reach && s->box.max.x <= hi[0] + reach &&
-            s->box.min.y >= lo[1] - reach && s->box.max.y <= hi[1] + reach)
-            return s;
-    return nullptr;
-}
-
-// The solids of the opening's wall: its own, and the fill of the one junction the walls make,
-// which is built before every wall and owned by its first member. Other walls joined at a small
-// angle share the space near the joint with it, and keep what is theirs there.
-std::vector<const SolidRecord*> WallSolids(const WallRecord* wall)
-{
-    std::vector<const SolidRecord*> solids;
-    const SolidRecord* fill = Fill();
-    if (fill) solids.push_back(fill);
-    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-        if (s->ownerId == wall->id && s != fill) solids.push_back(s);
-    return solids;
-}
-
-// The share of points through the opening, across its wall's whole thickness, that a solid of
-// its wall still holds: a grid inside the opening's outline, a centimetre in from it, and from
-// either face of the wall.
-double ClosedShare(const OpeningRecord* o)
-{
-    const WallRecord* wall = o->wall;
-    const std::vector<const SolidRecord*> solids = WallSolids(wall);
-    const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
-    const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
-    const double t = CompositeThickness(wall->composite);
-    const double lo = wall->justification == 1 ? -t / 2 : wall->justification == 2 ? -t : 0.0;
-    const PlanarOutline outline = OpeningOutline(o);
-    const double margin = 0.01;
-    auto within = [&](double x, double z) {
-        for (size_t i = 0; i < outline.size(); i++) {
-            const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
-            const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
-            if (length > 0 && ((q[0] - p[0]) * (z - p[1]) - (q[1] - p[1]) * (x - p[0])) / length < margin) return false;
-        }
-        return true;
-    };
-    double xmin = 1e300, xmax = -1e300, zmin = 1e300, zmax = -1e300;
-    for (const auto& p : outline)
-        xmin = std::fmin(xmin, p[0]), xmax = std::fmax(xmax, p[0]), zmin = std::fmin(zmin, p[1]), zmax = std::fmax(zmax, p[1]);
-    int probes = 0, closed = 0;
-    const int n = 9;
-    for (int i = 0; i <= n; i++)
-        for (int k = 0; k <= n; k++) {
-            const double x = xmin + (xmax - xmin) * i / n, z = zmin + (zmax - zmin) * k / n;
-            if (!within(x, z)) continue;
-            for (int j = 0; j <= 4; j++) {
-                const double y = lo + margin + (t - 2 * margin) * j / 4;
-                const Vec4 p = Vec4Make(wall->start.x + x * ux - y * uy, wall->start.y + x * uy + y * ux, wall->start.z + z, 1.0);
-                probes++;
-                for (const SolidRecord* s : solids)
-                    if (Inside(s, p)) {
-                        closed++;
-                        break;
-                    }
-            }
-        }
-    return probes ? static_cast<double>(closed) / probes : 1.0;
-}
 
 double TotalVolume()
 {
@@ -493,6 +394,84 @@ TEST(JunctionFillOpenings, RandomJointsCutByOpeningsOfEveryStyleStayClosed)
     EXPECT_EQ(wrong, 0);
     // Most rounds' openings reach the fill.
     EXPECT_GT(reached, rounds / 2);
+}
+
+// The text moved by (dx, dy): each wall's last four numbers are its ends.
+std::string Moved(const std::string& text, double dx, double dy)
+{
+    const std::string wall = "(جدار";
+    std::string moved;
+    size_t at = 0;
+    for (size_t found; (found = text.find(wall, at)) != std::string::npos;) {
+        const size_t end = text.find(')', found);
+        std::istringstream in(text.substr(found + wall.size(), end - found - wall.size()));
+        std::vector<double> numbers;
+        for (double v; in >> v;) numbers.push_back(v);
+        moved += text.substr(at, found - at) + wall;
+        for (size_t k = 0; k < numbers.size(); k++)
+            moved += " " + junction_round::Number(numbers[k] + (k + 4 < numbers.size() ? 0.0 : (numbers.size() - k) % 2 ? dy : dx));
+        at = end;
+    }
+    return moved + text.substr(at);
+}
+
+// The reporter's joint, typed as it was, at the origin and far out (under the sanitizers at the
+// origin only: its cut is the costly one, made of each cut in turn): five walls from one point,
+// one of the middle justification and two 2.9 degrees apart, with an ellipse standing on the
+// floor, a sunk arch and a window at the joint. The union of the openings' cuts held a point
+// twice, two fans of faces about it, and the subtraction that took it ended the process. Every
+// solid is closed and no opening holds a point of its wall or of the fill.
+TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
+{
+    std::ifstream in(std::string(OKF_TEST_DATA) + "/joints/five_walls_ellipse_arch_window.scm");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    for (int k = 0, places = RandomRounds(2, 1); k < places; k++) {
+        const auto& place = junction_round::kPlaces[k];
+        SCOPED_TRACE("at " + std::to_string(place[0]) + ", " + std::to_string(place[1]));
+        UserTextSession session;
+        ScriptEvaluateScript(Moved(text.str(), place[0], place[1]).c_str(), 0);
+        MaquetteRebuild();
+        ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
+        const SolidRecord* fill = Fill();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+        EXPECT_EQ(junction_round::Fault(), "");
+    }
+}
+
+// Random joints of two to eight walls at one point, drawn in and out of it, of every
+// justification, at the origin and far out, with one to four openings of every style near and
+// across the joint, standing on the floor, sunk below it, up to the top or past it: nothing
+// ends the process, every solid is closed and no opening holds a point of its wall or of the
+// fill. Before, one joint in two thousand ended the process and one in forty left its fill
+// whole in the openings.
+TEST(JunctionFillOpenings, RandomJointsOfUpToEightWallsAreClosedAndOpenThroughTheFill)
+{
+    const int rounds = RandomRounds(40, 3);
+    int wrong = 0, cut = 0;
+    for (const uint32_t seed : {7919u, 104729u, 1299709u}) {
+        OutlineDraws next;
+        next.seed = seed;
+        for (int k = 0; k < rounds; k++) {
+            const auto& place = junction_round::kPlaces[k % 2];
+            const junction_round::Round round = junction_round::Draw(next, place[0], place[1]);
+            UserTextSession session;
+            ASSERT_TRUE(junction_round::Type(round)) << round.what;
+            MaquetteRebuild();
+            for (const JunctionRecord* j : ListItems<JunctionRecord>(g_document->currentFloor->junctions)) {
+                const SolidRecord* fill = JunctionFill(j);
+                cut += fill && fill->shapeCode == SOLID_SHAPE_SUBTRACTION;
+            }
+            const std::string fault = junction_round::Fault();
+            if (!fault.empty() && ++wrong <= 5)
+                ADD_FAILURE() << "seed " << seed << ", round " << k << ", " << round.what << ":" << fault;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // A quarter of the joints' fills at least are reached and cut.
+    EXPECT_GE(4 * cut, 3 * rounds);
 }
 
 }  // namespace
