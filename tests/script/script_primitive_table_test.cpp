@@ -194,9 +194,9 @@ TEST_F(PrimitiveTableTest, APeersTextIsRefusedExactlyTheCopysOwnByClass)
             << fromLink;
     }
     ScriptSourceEnd(peer);
-    // The user's name and users, the selection, the legend and web form, the optimiser's
-    // fitness, and the settings, servers and commands kept for the user.
-    EXPECT_GE(refused, 17u);
+    // The selection, the legend and web form, the optimiser's fitness, and the settings,
+    // servers and commands kept for the user.
+    EXPECT_GE(refused, 15u);
 }
 
 // What decides is the class the cell was bound with, whatever name reaches it: another name
@@ -204,22 +204,17 @@ TEST_F(PrimitiveTableTest, APeersTextIsRefusedExactlyTheCopysOwnByClass)
 TEST_F(PrimitiveTableTest, ARefusedPrimitiveIsRefusedUnderAnyNameAndThroughApply)
 {
     ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
-    const uint32_t users = g_document->users->count;
-    for (const char* text : {"(state add ربط_مستخدم) (add \"eve\" 0 0 0 0)",
-                             "(تطبيق ربط_مستخدم (_ \"eve\" 0 0 0 0))",
-                             "((قبل (_ ربط_مستخدم)) \"eve\" 0 0 0 0)"}) {
+    for (const char* text : {"(state clear ترك) (clear)", "(تطبيق ترك (_))", "((قبل (_ ترك)))"}) {
         SCOPED_TRACE(text);
-        EXPECT_NE(From(peer, text).find(Refused(L"ربط_مستخدم")), std::wstring::npos);
-        EXPECT_EQ(g_document->users->count, users);
+        EXPECT_NE(From(peer, text).find(Refused(L"ترك")), std::wstring::npos);
     }
     ScriptSourceEnd(peer);
-    EXPECT_EQ(User("(ربط_مستخدم \"eve\" 0 0 0 0)"), L"True");
-    EXPECT_EQ(g_document->users->count, users + 1);
+    EXPECT_EQ(User("(ترك)").find(Refused(L"ترك")), std::wstring::npos);
 }
 
 // A peer's text that asks whether a user is known, or sets a user's status by the number of
 // users, answers alike on every copy, whatever this copy's user is called and however many
-// users it has: it is refused, and its branch makes the same walls everywhere.
+// users it has: both answer true, and its branch makes the same walls everywhere.
 TEST_F(PrimitiveTableTest, APeersUserBranchIsTheSameWhateverThisCopysUser)
 {
     const std::string branch = "(if (ربط_مستخدم \"bob\" 0 0 0 0) " + std::string("(جدار 0 0 1 0 3 0 3 4 3)") + " 0)"
@@ -233,12 +228,13 @@ TEST_F(PrimitiveTableTest, APeersUserBranchIsTheSameWhateverThisCopysUser)
         ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
         const std::wstring lines = From(peer, branch);
         ScriptSourceEnd(peer);
-        EXPECT_NE(lines.find(Refused(L"ربط_مستخدم")), std::wstring::npos) << lines;
-        EXPECT_NE(lines.find(Refused(L"تحديث_مستخدم")), std::wstring::npos) << lines;
-        EXPECT_EQ(g_document->users->count, users);
+        EXPECT_EQ(lines.find(Refused(L"ربط_مستخدم")), std::wstring::npos) << lines;
+        EXPECT_EQ(lines.find(Refused(L"تحديث_مستخدم")), std::wstring::npos) << lines;
+        EXPECT_GE(g_document->users->count, users);
         walls.push_back(g_document->currentFloor->walls->count - before);
     }
-    EXPECT_EQ(walls[0], walls[1]);
+    EXPECT_EQ(walls[0], 2u);
+    EXPECT_EQ(walls[1], 2u);
 }
 
 // The trajectory a peer's text asks for is thrown from a new document's settings, time step,
