@@ -26,37 +26,12 @@
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/slab_geos.h"
 #include "tests/geometry/solid_checks.h"
+#include "tests/model/junction_probes.h"
 #include "tests/model/opening_outlines.h"
 #include "tests/model/wall_rounds.h"
 #include "tests/support/user_text_session.h"
 
 namespace {
-
-// Whether p lies inside the closed solid: the faces a ray from it crosses, counted; the ray
-// leans every way, so that it meets no edge of the upright faces walls are made of.
-bool Inside(const SolidRecord* solid, const Vec4& p)
-{
-    if (p.x < solid->box.min.x || p.x > solid->box.max.x || p.y < solid->box.min.y || p.y > solid->box.max.y ||
-        p.z < solid->box.min.z || p.z > solid->box.max.z)
-        return false;
-    const double d[3] = {0.5773502691896258, 0.3162277660168379, 0.7527726527090808};
-    int crossings = 0;
-    for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        const Vec4 &a = f->a->position, &b = f->b->position, &c = f->c->position;
-        const double e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
-        const double q[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
-        const double det = e1[0] * q[0] + e1[1] * q[1] + e1[2] * q[2];
-        if (det == 0.0) continue;
-        const double s[3] = {p.x - a.x, p.y - a.y, p.z - a.z};
-        const double u = (s[0] * q[0] + s[1] * q[1] + s[2] * q[2]) / det;
-        if (u < 0.0 || u > 1.0) continue;
-        const double r[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
-        const double v = (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) / det;
-        if (v < 0.0 || u + v > 1.0) continue;
-        if ((e2[0] * r[0] + e2[1] * r[1] + e2[2] * r[2]) / det > 0.0) crossings++;
-    }
-    return crossings % 2 == 1;
-}
 
 std::vector<WallRecord*> FloorWalls()
 {

@@ -21,6 +21,9 @@
 // leans every way, so that it meets no edge of the axis-aligned faces the walls are made of.
 inline bool Inside(const SolidRecord* solid, const Vec4& p)
 {
+    if (p.x < solid->box.min.x || p.x > solid->box.max.x || p.y < solid->box.min.y || p.y > solid->box.max.y ||
+        p.z < solid->box.min.z || p.z > solid->box.max.z)
+        return false;
     const double d[3] = {0.5773502691896258, 0.3162277660168379, 0.7527726527090808};
     int crossings = 0;
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {

@@ -9,6 +9,7 @@
 // those the document has, a selection, its own model procedure run and a Run that builds all
 // the peer's texts left without 3D, which the plain copy never builds. Each copy is a forked
 // child on the real entry point of a peer's texts (tests/script/runaway_harness.h).
+#include "tests/script/copies_compare.h"
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -30,61 +31,16 @@
 namespace {
 
 using namespace runaway_test;
+using copies_compare::PrimitiveNames;
+using copies_compare::Variables;
 
-// What a reference names: its list and place there, or its id.
-std::string Named(const void* record)
-{
-    if (!record) return "none";
-    const DocumentState* d = g_document;
-    const std::pair<const char*, const List*> lists[] = {
-        {"floor", d->floors}, {"composite", d->composites}, {"material", d->materials}, {"group", d->groups}};
-    for (const auto& [name, list] : lists)
-        if (list && ListIndexOf(list, record) >= 0) return name + std::to_string(ListIndexOf(list, record));
-    const ElementHeader* element = static_cast<const ElementHeader*>(record);
-    return ElementFromId(element->id) == element ? std::to_string(element->id) : "elsewhere";
-}
 
 // Every element by id (kind, group, centre, each field of its kind), the journal's length, and
 // the solids a peer's text numbers, in its order: each one's counts, vertices, look and names.
 std::string DocumentNow()
 {
-    std::string out = "journal " + std::to_string(g_document->journal->count) + "\n";
+    std::string out = copies_compare::DocumentNow();
     char one[320];
-    for (int32_t id = 1, missing = 0; missing < 256; ++id) {
-        const ElementHeader* e = ElementFromId(id);
-        if (!e) {
-            ++missing;
-            continue;
-        }
-        missing = 0;
-        const ElementKindDescriptor* kind = ElementDescriptorFor(e);
-        Vec4 centre{};
-        ElementCentre(&centre, e);
-        const bool in = e->group && e->group->members && ListIndexOf(e->group->members, e) >= 0;
-        std::snprintf(one, sizeof one, "%d %s%s group '%.60s' at %.9g %.9g %.9g:", id, kind ? kind->name : "?",
-                      in ? "" : " (out)", e->group ? e->group->name : "", centre.x, centre.y, centre.z);
-        out += one;
-        for (int32_t f = 0; kind && f < kind->fieldCount; ++f) {
-            const ElementFieldDescriptor& field = kind->fields[f];
-            std::vector<char> value(field.size + 1, 0);
-            ElementFieldRead(e, &field, value.data());
-            switch (field.type) {
-            case FIELD_DOUBLE: std::snprintf(one, sizeof one, " %.9g", *reinterpret_cast<double*>(value.data())); break;
-            case FIELD_POINT: {
-                const Vec4& p = *reinterpret_cast<Vec4*>(value.data());
-                std::snprintf(one, sizeof one, " (%.9g %.9g %.9g)", p.x, p.y, p.z);
-                break;
-            }
-            case FIELD_TEXT: std::snprintf(one, sizeof one, " '%.200s'", value.data()); break;
-            case FIELD_REFERENCE:
-                std::snprintf(one, sizeof one, " ->%s", Named(*reinterpret_cast<void**>(value.data())).c_str());
-                break;
-            default: std::snprintf(one, sizeof one, " %d", *reinterpret_cast<int32_t*>(value.data())); break;
-            }
-            out += std::string(field.name) + "=" + one;
-        }
-        out += "\n";
-    }
     std::vector<const SolidRecord*> shared;
     for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
         if (s->everyCopy && s->originFlags == SOLID_ORIGIN_PROCEDURE) shared.push_back(s);
@@ -101,11 +57,6 @@ std::string DocumentNow()
     return out;
 }
 
-double* Variables(uint32_t* count)
-{
-    *count = g_variables && g_variableCount > 0 ? static_cast<uint32_t>(g_variableCount) : 0;
-    return *count ? g_variables : nullptr;
-}
 
 // The copy with inputs of its own: its user's acts before connecting, which connecting clears
 // with the document, and after.
@@ -368,19 +319,6 @@ TEST_F(EveryLocalInputTest, APeersWallsFromItsSolidsStandAlikeWhateverTheCopyBui
 }
 
 // The primitives a peer's state binds, by name.
-std::vector<std::string> PrimitiveNames()
-{
-    ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
-    ScriptState* previous = ScriptStateSelect(peer);
-    std::vector<std::string> names;
-    ScriptCell* frame = g_scriptGlobalEnv->pair.car;
-    for (ScriptCell *vars = frame->pair.car, *vals = frame->pair.cdr; vars->type == SCRIPT_PAIR;
-         vars = vars->pair.cdr, vals = vals->pair.cdr)
-        if (vals->pair.car->type == SCRIPT_PRIMITIVE) names.push_back(Narrow(vars->pair.car->symbol.name));
-    ScriptStateSelect(previous);
-    ScriptSourceEnd(peer);
-    return names;
-}
 
 // A peer's texts drawn at random: every primitive in turn, with small numbers, solid numbers
 // and lists of them, points, texts and nested calls as operands; solids and elements made
