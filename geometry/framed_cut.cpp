@@ -873,3 +873,25 @@ bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double reso
            in.min.y >= out.min.y - reach && in.min.z >= out.min.z - reach && in.max.x <= out.max.x + reach &&
            in.max.y <= out.max.y + reach && in.max.z <= out.max.z + reach;
 }
+
+SolidRecord* SolidSubtractFramedPlain(const SolidRecord* solid, const std::vector<FramedCuts>& groups,
+                                      double resolution, WorkMeter* meter)
+{
+    SolidRecord* cut = SolidCopy(solid);
+    for (const FramedCuts& g : groups) {
+        if (!cut) return nullptr;
+        FramedCutsTurnIn(cut, g, resolution);
+        const uint64_t stops = g_workStops;
+        SolidRecord* less = SolidSubtractAll(cut, g.cuts.data(), g.cuts.size());
+        if (g_workStops != stops) meter->stopped = true;
+        SolidDestroy(&cut);
+        cut = less;
+        if (!cut || meter->stopped) {
+            SolidDestroy(&cut);
+            return nullptr;
+        }
+        FramedCutsTurnOut(cut, g);
+    }
+    if (!SolidCutKept(cut, solid, resolution, meter)) SolidDestroy(&cut);
+    return cut;
+}

@@ -51,3 +51,8 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
 // whole's box, all within the resolution (four times it: a point may have been put on a side
 // within it). Charges the meter a few units a face; false once it says stop.
 bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter);
+// The solid less every group's cuts by the general boolean, group by group in the group's frame,
+// where the exact cut could not be made; null unless it comes out closed and within the solid,
+// or with the meter stopped when told to stop.
+SolidRecord* SolidSubtractFramedPlain(const SolidRecord* solid, const std::vector<FramedCuts>& groups,
+                                      double resolution, WorkMeter* meter);

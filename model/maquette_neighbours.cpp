@@ -86,29 +86,6 @@ double Magnitude(const WallRecord* wall, const std::vector<MaquetteNeighbourCuts
     return magnitude;
 }
 
-// The box less the groups' cuts by the general boolean, group by group in its frame; null
-// unless it comes out closed and within the box.
-SolidRecord* PlainCut(const SolidRecord* box, const std::vector<FramedCuts>& groups, double resolution, WorkMeter* meter)
-{
-    SolidRecord* cut = SolidCopy(box);
-    for (const FramedCuts& g : groups) {
-        if (!cut) return nullptr;
-        FramedCutsTurnIn(cut, g, resolution);
-        const uint64_t stops = g_workStops;
-        SolidRecord* less = SolidSubtractAll(cut, g.cuts.data(), g.cuts.size());
-        if (g_workStops != stops) meter->stopped = true;
-        SolidDestroy(&cut);
-        cut = less;
-        if (!cut || meter->stopped) {
-            SolidDestroy(&cut);
-            return nullptr;
-        }
-        FramedCutsTurnOut(cut, g);
-    }
-    if (!SolidCutKept(cut, box, resolution, meter)) SolidDestroy(&cut);
-    return cut;
-}
-
 // Puts the solid's points in the order of their places and its faces in the order of their
 // points', each face from its least: the corefinement's order follows where its meshes lie in
 // memory, and a wall built again would otherwise come out the same in another order.
@@ -236,7 +213,7 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
     const std::vector<FramedCuts> theirs(groups.begin() + 1, groups.end());
     SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(*box, theirs.data(), theirs.size(), resolution, meter);
     if (!cut && !meter->stopped && whole) cut = SolidSubtractFramedExact(whole, groups.data(), groups.size(), resolution, meter);
-    if (!cut && !meter->stopped) cut = PlainCut(*box, theirs, resolution, meter);
+    if (!cut && !meter->stopped) cut = SolidSubtractFramedPlain(*box, theirs, resolution, meter);
     for (FramedCuts& g : groups)
         for (const SolidRecord* c : g.cuts) {
             SolidRecord* made = const_cast<SolidRecord*>(c);

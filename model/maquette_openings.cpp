@@ -134,30 +134,6 @@ double FillMagnitude(const JunctionRecord* junction, const std::vector<MaquetteF
     return magnitude;
 }
 
-// The fill less its walls' cuts by the general boolean, wall by wall in each wall's frame, where
-// the exact cut could not be made (an outline that touches itself); null unless it comes out
-// closed and within the fill.
-SolidRecord* PlainFillCut(const SolidRecord* fill, const std::vector<FramedCuts>& groups, double resolution, WorkMeter* meter)
-{
-    SolidRecord* cut = SolidCopy(fill);
-    for (const FramedCuts& g : groups) {
-        if (!cut) return nullptr;
-        FramedCutsTurnIn(cut, g, resolution);
-        const uint64_t stops = g_workStops;
-        SolidRecord* less = SolidSubtractAll(cut, g.cuts.data(), g.cuts.size());
-        if (g_workStops != stops) meter->stopped = true;
-        SolidDestroy(&cut);
-        cut = less;
-        if (!cut || meter->stopped) {
-            SolidDestroy(&cut);
-            return nullptr;
-        }
-        FramedCutsTurnOut(cut, g);
-    }
-    if (!SolidCutKept(cut, fill, resolution, meter)) SolidDestroy(&cut);
-    return cut;
-}
-
 }  // namespace
 
 SolidRecord* MaquetteAxisBox(const Vec4& start, const Vec4& end, const Vec4 corners[4], double thickness,
@@ -312,7 +288,7 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
         if (meter->stopped) break;
     }
     SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
-    if (!cut && !meter->stopped) cut = PlainFillCut(fill, groups, resolution, meter);
+    if (!cut && !meter->stopped) cut = SolidSubtractFramedPlain(fill, groups, resolution, meter);
     for (FramedCuts& g : groups)
         for (const SolidRecord* c : g.cuts) {
             SolidRecord* own = const_cast<SolidRecord*>(c);
