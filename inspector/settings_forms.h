@@ -2,7 +2,9 @@
 // The inspector's settings forms (site and sun, climate, structure, flight) as data: the
 // rows the grid shows for an edit mode and what a text typed into one of them does. Both
 // walk one row table per form, so that a row number means the same thing to the fill and to
-// the edit. Settings are plain globals written directly, outside the journal.
+// the edit. Settings are plain globals written directly, outside the journal; while the
+// document is shared, a row whose value the project file saves is refused with "Disconnect
+// from server" (SharedChangeRefused), so that no copy's file parts from the others'.
 #include <cstdint>
 #include <string>
 
@@ -18,7 +20,8 @@ bool SettingsFormHas(int32_t editMode);
 bool SettingsFormFill(int32_t editMode, InspectorForm& form);
 
 // Applies `text` typed into grid row `row` of a settings form. 0 when it was stored (or the
-// row takes no edit), else INSPECTOR_REFUSED and the setting keeps its value.
+// row takes no edit, or the edit was refused while shared and said), else INSPECTOR_REFUSED
+// and the setting keeps its value.
 int32_t SettingsFormEdit(const InspectorForm& form, int32_t row, const std::wstring& text);
 
 // Air pressure at an altitude in metres, standard atmosphere, in mmHg.

@@ -596,8 +596,10 @@ bool Build::Part(PartRecord* part)
         g_variableCount = count;
         g_variables = values;
         ++g_maquetteUserProcedures;
+        ++g_maquettePartVariables;
         EvaluateScript(part->script, 0);
         RunModelProcedure();
+        --g_maquettePartVariables;
         --g_maquetteUserProcedures;
         // Whatever array the script left in place is the build's to free.
         std::free(g_variables);

@@ -29,3 +29,7 @@ extern ModelPorts g_modelPorts;
 // How deep the maquette build is in the user's own procedures (an element's, a part's script):
 // while connected, what they would change of the document is refused (the interpreter reads it).
 extern int32_t g_maquetteUserProcedures;
+// How deep the maquette build is in a part's script, whose script variables are then the
+// part's own values copied for the run and freed after it: no document state, so setting
+// them is never refused.
+extern int32_t g_maquettePartVariables;

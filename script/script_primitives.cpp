@@ -17,6 +17,7 @@
 #include "base/random.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "model/model_ports.h"
 #include "model/shared_session.h"
 #include "model/text.h"
 #include "script/script_primitive_args.h"
@@ -427,9 +428,10 @@ ScriptCell* PrimVariable(ScriptCell* a)
     // The variables are the project's, saved with it. While the document is shared only the
     // session's texts change them, so that every copy holds the same: a peer's text reads
     // and sets them as the user's own text does alone; a link or an imported file reads
-    // them only, and the user's own runs while connected change nothing.
+    // them only, and the user's own runs while connected change nothing. A part's script
+    // sets the copy of its part's values it runs with, which is no document's.
     if (IsNumber(v) && !ScriptEveryCopyText() && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
-    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptUserChangesRefused()) {
+    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptUserChangesRefused() && g_maquettePartVariables == 0) {
         ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, "");
         return ScriptMakeNumber(values[index]);
     }

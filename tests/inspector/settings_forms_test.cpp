@@ -25,6 +25,7 @@
 #include "model/optimiser.h"
 #include "model/ray_trace.h"
 #include "model/selection.h"
+#include "model/shared_session.h"
 #include "tools/journal.h"
 #include "tests/tools/handler_fixture.h"
 
@@ -627,6 +628,139 @@ TEST_F(SettingsFormTest, LegendRowsShowTheEntries)
     EXPECT_EQ(std::string(legend->name), name) << "an edited entry does not rename the legend";
     EXPECT_EQ(Show(TOOL_LEGEND).rows[0].value, L"Walls");
     LegendClear(legend);
+}
+
+}  // namespace
+
+namespace {
+
+// Every settings form's every row, while the document is shared: a row whose value the
+// project file saves is refused, said and put back, since it would part this copy's file
+// from the others'; a row the file does not save stays free. Which rows the file saves is
+// read from the file's own bytes, so that a saved row left out of the rule fails here.
+class SharedSettingsTest : public WorkSettingsTest {
+protected:
+    DistributionSettings savedDistribution{};
+
+    void SetUp() override
+    {
+        WorkSettingsTest::SetUp();
+        savedDistribution = g_distribution;
+        g_distribution.title = g_distribution.source = g_distribution.intervals = g_distribution.intervalLabels = nullptr;
+        // Bounds, so that the class rows are walked too.
+        g_distribution.intervals = strdup("0-10-20");
+        g_distribution.intervalLabels = strdup("a\tb");
+        // An optimiser run small enough to follow every accepted size.
+        g_optimiserPopulation = 5;
+        g_optimiserGenerations = 5;
+    }
+    void TearDown() override
+    {
+        for (char* text : {g_distribution.title, g_distribution.source, g_distribution.intervals, g_distribution.intervalLabels})
+            std::free(text);
+        g_distribution = savedDistribution;
+        g_document->connected = 0;
+        WorkSettingsTest::TearDown();
+    }
+
+    static InspectorForm Fill(int32_t mode)
+    {
+        InspectorForm form;
+        form.editMode = mode;
+        SettingsFormFill(mode, form);
+        return form;
+    }
+    static std::string Saved()
+    {
+        ProjectOut out;
+        ProjectFileEncode(&out);
+        return std::string(out.bytes.begin(), out.bytes.end());
+    }
+    // Texts a row may take: another of its choices, numbers about its value, a longer text.
+    static std::vector<std::wstring> Candidates(const InspectorRow& row)
+    {
+        std::vector<std::wstring> texts;
+        for (const std::wstring& c : row.choices)
+            if (c != row.value) texts.push_back(c);
+        const double v = std::wcstod(row.value.c_str(), nullptr);
+        for (double n : {v + 1, v - 1, v + 0.25, v - 0.05, v * 2, v / 2, 1.0, 2.0, 5.0, 10.0, 0.5}) {
+            wchar_t text[64];
+            std::swprintf(text, 64, L"%.6g", n);
+            texts.push_back(text);
+        }
+        texts.push_back(row.value + L"5");
+        return texts;
+    }
+    bool RefusedSince(size_t from) const
+    {
+        for (size_t k = from; k < fake.prompts.size(); k++)
+            if (fake.prompts[k].message == SHARED_CHANGE_REFUSED) return true;
+        return false;
+    }
+};
+
+TEST_F(SharedSettingsTest, WhileSharedEveryRowTheProjectSavesIsRefusedAndTheOthersStayFree)
+{
+    // What the file carries of the user's own: the grid's and the snap's steps in x, y and z,
+    // which only the user's texts set, and this user's origin, which the origin tool also
+    // moves while shared. No text every copy applies reads them.
+    const std::set<std::pair<int32_t, int32_t>> usersOwn = {
+        {TOOL_ORIGIN, 1}, {TOOL_ORIGIN, 2}, {TOOL_ORIGIN, 3}, {TOOL_ORIGIN, 5}, {TOOL_ORIGIN, 6},
+        {TOOL_ORIGIN, 7}, {TOOL_ORIGIN, 8}, {TOOL_ORIGIN, 9}, {TOOL_ORIGIN, 10},
+    };
+    std::set<int32_t> forms;
+    int32_t refusedRows = 0, freeRows = 0;
+    for (int32_t mode = 0; mode < TOOL_COUNT; mode++) {
+        if (!SettingsFormHas(mode)) continue;
+        forms.insert(mode);
+        for (int32_t row = 1; row <= static_cast<int32_t>(Fill(mode).rows.size()); row++) {
+            const InspectorRow shown = Fill(mode).rows[static_cast<size_t>(row - 1)];
+            if (shown.header || shown.note || shown.editor == EDITOR_READ_ONLY) continue;
+            SCOPED_TRACE("form " + std::to_string(mode) + " row " + std::to_string(row));
+            // Alone: a value the row takes, and whether the file then holds other bytes.
+            const std::string before = Saved();
+            bool taken = false;
+            for (const std::wstring& text : Candidates(shown)) {
+                if (SettingsFormEdit(Fill(mode), row, text) == 0 &&
+                    Fill(mode).rows[static_cast<size_t>(row - 1)].value != shown.value) {
+                    taken = true;
+                    break;
+                }
+            }
+            if (!taken) {
+                // Only the legend's entries take no edit: they show the legend's records.
+                EXPECT_EQ(mode, TOOL_LEGEND) << "no value found that the row takes";
+                continue;
+            }
+            const bool saved = Saved() != before;
+            const bool own = usersOwn.count({mode, row}) > 0;
+            if (own) EXPECT_TRUE(saved) << "a user's own row the file does not save";
+            // Shared: the first value typed back.
+            const std::string kept = Saved();
+            const std::wstring keptShown = Fill(mode).rows[static_cast<size_t>(row - 1)].value;
+            const size_t prompts = fake.prompts.size();
+            g_document->connected = 1;
+            EXPECT_EQ(SettingsFormEdit(Fill(mode), row, shown.value), 0);
+            g_document->connected = 0;
+            const bool refused = RefusedSince(prompts);
+            EXPECT_EQ(refused, saved && !own) << (saved ? "saved, yet changed while shared" : "not saved, yet refused");
+            const std::wstring after = Fill(mode).rows[static_cast<size_t>(row - 1)].value;
+            if (refused) {
+                EXPECT_TRUE(Saved() == kept) << "the refused edit changed the file";
+                EXPECT_EQ(after, keptShown);
+                refusedRows++;
+            } else {
+                EXPECT_EQ(after, shown.value);
+                freeRows++;
+            }
+        }
+    }
+    // The walk reached every form and both kinds of row.
+    EXPECT_EQ(forms, (std::set<int32_t>{TOOL_COMPASS, TOOL_CLIMATE, TOOL_STRUCTURE, TOOL_FLIGHT, TOOL_ORIGIN,
+                                        TOOL_LAYOUT, TOOL_RENDER, TOOL_OPTION, TOOL_OPTIMAL, TOOL_LEGEND,
+                                        CONTENT_DISTRIBUTION}));
+    EXPECT_GT(refusedRows, 100);
+    EXPECT_GT(freeRows, 20);
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include "geometry/point_node.h"
 #include "geometry/region.h"
 #include "geometry/solar.h"
+#include "inspector/qoParameterPage.h"
 #include "inspector/settings_forms.h"
 #include "model/selection.h"
+#include "model/settings.h"
 #include "model/shared_session.h"
 #include "script_windows/qoVariationPage.h"
 #include "tests/app/app_test_support.h"
+#include "tests/inspector/grid_typing.h"
 #include "views/plan_view_state.h"
 
 namespace {
@@ -200,6 +203,26 @@ TEST_F(ScreenshotSharedChanges, ChangesOfOneCopyAloneAreRefusedAndThePeersVariab
         EXPECT_EQ(g_siteSun.year, sun.year);
         EXPECT_EQ(g_siteSun.day, sun.day);
         EXPECT_EQ(g_variableCount, 12);
+        // The site's hour and the climate's outside temperature typed into the inspector: the
+        // grid shows the stored value again, and neither copy changes.
+        const double outside = g_outsideTemp;
+        const int32_t bobsHour = bob.Act([] { return g_siteSun.hour; });
+        qoParameterPage* inspector = d->GetParameterPage();
+        for (const auto& [tool, row] : {std::make_pair(TOOL_COMPASS, 7), std::make_pair(TOOL_CLIMATE, 1)}) {
+            Choose(d, tool);
+            ASSERT_TRUE(RunEventsUntilSettled());
+            const wxString shown = inspector->GetGrid()->GetCellValue(row, 1);
+            ASSERT_FALSE(shown.empty());
+            d->WriteStatusField(1, "");
+            TypeIntoRow(inspector, row, shown == "9" ? "8" : "9");
+            EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ") << tool;
+            EXPECT_EQ(inspector->GetGrid()->GetCellValue(row, 1), shown) << tool;
+        }
+        EXPECT_EQ(g_siteSun.hour, sun.hour);
+        EXPECT_EQ(bob.Act([] { return g_siteSun.hour; }), bobsHour);
+        EXPECT_EQ(g_outsideTemp, outside);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_climate_refused_arabic" : "shared_climate_refused_english")
+                         .empty());
         // The variables page: a value typed, and a slider's step, leave the variable and its row.
         qoVariationPage* page = d->GetVariationPage();
         ASSERT_NE(page, nullptr);

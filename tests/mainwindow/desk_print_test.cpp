@@ -9,7 +9,9 @@
 #include "mainwindow/analysis_pages.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/printing.h"
+#include "model/document.h"
 #include "model/io/project_file.h"
+#include "model/shared_session.h"
 #include "reports/qo_printout.h"
 #include "tests/gui_support/screen.h"
 #include "views/layout_canvas.h"
@@ -165,6 +167,17 @@ TEST_F(DeskPrintTest, PageSetupReadsTheDialogBack)
         for (int k = 0; k < 6; ++k) EXPECT_EQ(g_pageSetup[k], c.expected[k]) << k;
         EXPECT_EQ(prompts.told, c.warned ? std::vector<wxString>{PaperChoiceText()} : std::vector<wxString>{});
     }
+    // The page setup is the project's: while shared, the dialog is not opened and the
+    // user is asked to disconnect first.
+    std::memcpy(previous, g_pageSetup, sizeof previous);
+    g_change = {true, wxPAPER_A1, wxPORTRAIT, {70, 70}, {70, 70}};
+    g_openedPaper = wxPAPER_NONE;
+    g_document->connected = 1;
+    Choose(desk.desk, wxID_PRINT_SETUP);
+    g_document->connected = 0;
+    EXPECT_EQ(g_openedPaper, wxPAPER_NONE);
+    EXPECT_EQ(PromptLine(desk.desk), MessageText(SHARED_CHANGE_REFUSED) + " ");
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(g_pageSetup[k], previous[k]) << k;
     EXPECT_EQ(PaperChoiceText(), "Format: A0, A1, A2, A3, A4");
 }
 

@@ -5,6 +5,7 @@
 // while connected) apply the same peer's texts and end with the same document, element by
 // element.
 #include "tests/script/copies_compare.h"
+#include "tests/script/peer_text_draw.h"
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -127,11 +128,8 @@ void OwnRefreshes(const Own& own)
     for (int k = 0; k < 3; ++k) UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
 }
 
-// A peer's text, or (once: true) a text of no known source.
-struct Text {
-    std::string text;
-    bool once = false;
-};
+using peer_text_draw::Text;
+using peer_text_draw::TextDraw;
 
 // Between the documents a copy reports, which no note holds.
 constexpr char kBetween = '\x1e';
@@ -271,84 +269,12 @@ TEST_F(CopiesShareTest, TheReportedTextsLeaveTheSameDocumentOnBothCopies)
     }
 }
 
-// A peer's texts drawn at random: calls of every primitive with operands of every sort, the
-// per-copy readings among them, and model procedures that read and change the peer's state.
-class TextDraw {
-public:
-    explicit TextDraw(uint32_t seed) : random_(seed), primitives_(PrimitiveNames()), order_(primitives_)
-    {
-        std::shuffle(order_.begin(), order_.end(), random_);
-    }
-
-    size_t PrimitiveCount() const { return primitives_.size(); }
-    bool EveryPrimitiveDrawn() const { return next_ >= order_.size(); }
-
-    Text Next()
-    {
-        Text t;
-        t.once = Pick(8) == 0;
-        switch (Pick(6)) {
-        case 0:
-            // A model procedure under two of its names, each doing something else.
-            t.text = "(state n 0) (state (" + ModelName() + ") (change n (+ n 1)) " + Call(2) + " n) (state (" +
-                     ModelName() + ") (change n (+ n 2)) (جدار 0 0 1 0 3 0 (- 0 n) 1 (- 0 n)))";
-            break;
-        case 1: t.text = "(تجديد)"; break;
-        case 2: t.text = "(جدار 0 0 1 0 3 0 " + Number() + " 4 " + Number() + ")"; break;
-        default:
-            // The primitives in turn, each drawn once in so many texts.
-            for (int k = 0; k < 4; ++k) t.text += Call(2, order_[next_++ % order_.size()]) + " ";
-            break;
-        }
-        return t;
-    }
-
-    std::string Call(int depth) { return Call(depth, primitives_[Pick(primitives_.size())]); }
-
-    std::string Call(int depth, const std::string& primitive)
-    {
-        std::string call = "(" + primitive;
-        for (size_t k = 0, operands = Pick(10); k < operands; ++k) call += " " + Operand(depth - 1);
-        return call + ")";
-    }
-
-private:
-    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
-    std::string Number()
-    {
-        static const char* const kNumbers[] = {"0", "1", "2", "3", "-1", "0.5", "2.25", "-3.75", "7"};
-        return kNumbers[Pick(std::size(kNumbers))];
-    }
-    std::string ModelName()
-    {
-        static const char* const kNames[] = {"model", "maquette", "maqueta", "مجسم"};
-        return kNames[Pick(4)];
-    }
-    std::string Operand(int depth)
-    {
-        switch (Pick(12)) {
-        case 0: return "(بدول 1)";
-        case 1: return "(قبل (آن))";
-        case 2: return "n";
-        case 3: return "\"a\"";
-        case 4: return "(_ 0 0 4 0 4 4 0 4)";
-        case 5: return depth > 0 ? Call(depth) : Number();
-        default: return Number();
-        }
-    }
-
-    std::mt19937 random_;
-    std::vector<std::string> primitives_;
-    std::vector<std::string> order_;
-    size_t next_ = 0;
-};
-
 TEST_F(CopiesShareTest, RandomPeerTextsOverEveryPrimitiveLeaveTheSameDocument)
 {
     const int rounds = SCRIPT_SLOWER_BUILD > 1 ? 12 : 40;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TextDraw draw(1000 + static_cast<uint32_t>(round));
+        TextDraw draw(1000 + static_cast<uint32_t>(round), 1);
         ASSERT_GT(draw.PrimitiveCount(), 100u);
         std::vector<Text> texts;
         while (!draw.EveryPrimitiveDrawn()) texts.push_back(draw.Next());

@@ -10,6 +10,7 @@
 // the peer's texts left without 3D, which the plain copy never builds. Each copy is a forked
 // child on the real entry point of a peer's texts (tests/script/runaway_harness.h).
 #include "tests/script/copies_compare.h"
+#include "tests/script/peer_text_draw.h"
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
@@ -149,16 +150,12 @@ void AskedAfterText()
     s_asked = 0;
 }
 
-// A peer's text, or (once: true) a text of no known source.
-struct Text {
-    std::string text;
-    bool once = false;
-};
+using peer_text_draw::Text;
+using peer_text_draw::TextDraw;
 
 constexpr char kBetween = '\x1e';
 
-// The values a drawn text keeps, v0 to v5.
-constexpr int kValues = 6;
+using peer_text_draw::kValues;
 
 // A value as every copy would write it: numbers to nine digits, whatever the copy's decimals,
 // and no more than `budget` cells of it (a list may be long or closed on itself).
@@ -318,89 +315,13 @@ TEST_F(EveryLocalInputTest, APeersWallsFromItsSolidsStandAlikeWhateverTheCopyBui
     EXPECT_EQ(Count(last, "solid "), 2u) << last;
 }
 
-// The primitives a peer's state binds, by name.
-
-// A peer's texts drawn at random: every primitive in turn, with small numbers, solid numbers
-// and lists of them, points, texts and nested calls as operands; solids and elements made
-// beside them for the calls to name.
-class TextDraw {
-public:
-    explicit TextDraw(uint32_t seed) : random_(seed)
-    {
-        primitives_ = PrimitiveNames();
-        order_ = primitives_;
-        std::shuffle(order_.begin(), order_.end(), random_);
-    }
-
-    size_t PrimitiveCount() const { return primitives_.size(); }
-    // Each primitive drawn twice.
-    bool EveryPrimitiveDrawn() const { return next_ >= 2 * order_.size(); }
-
-    Text Next()
-    {
-        Text t;
-        t.once = Pick(8) == 0;
-        switch (Pick(8)) {
-        case 0: t.text = "(مكعب " + Number() + ") (هرم " + Number() + ")"; break;
-        case 1: t.text = "(جدار 0 0 1 0 3 0 " + Number() + " 4 " + Number() + ")"; break;
-        case 2: t.text = "(بلاطة 0 0 0 0 0.2 (_ 0 0 4 0 4 4 0 4))"; break;
-        case 3:
-            t.text = "(state (model) (مكعب 1) " + Call(1) + ") (تجديد)";
-            break;
-        default:
-            // Each call's value kept in the peer's state, for the copies to compare.
-            for (int k = 0; k < kValues; ++k)
-                t.text += "(state v" + std::to_string(k) + " " + Call(2, order_[next_++ % order_.size()]) + ") ";
-            break;
-        }
-        return t;
-    }
-
-private:
-    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
-    std::string Number()
-    {
-        static const char* const kNumbers[] = {"0", "1", "2", "3", "4", "-1", "0.5", "2.25", "7"};
-        return kNumbers[Pick(std::size(kNumbers))];
-    }
-    std::string Call(int depth) { return Call(depth, primitives_[Pick(primitives_.size())]); }
-    // The operands in one of the shapes the primitives take: small whole numbers; a text, then
-    // numbers; numbers, then a list of solids or points; or anything.
-    std::string Call(int depth, const std::string& primitive)
-    {
-        std::string call = "(" + primitive;
-        const size_t shape = Pick(4), operands = Pick(6);
-        if (shape == 1) call += Pick(2) ? " \"bob\"" : " \"a\"";
-        for (size_t k = 0; k < operands; ++k) call += " " + (shape == 3 ? Operand(depth - 1) : std::to_string(Pick(3)));
-        if (shape == 2) call += " " + Operand(depth - 1);
-        return call + ")";
-    }
-    std::string Operand(int depth)
-    {
-        switch (Pick(12)) {
-        case 0: return "(_ 1 2 3)";
-        case 1: return "(_ " + Number() + ")";
-        case 2: return "(_ 0 0 4 0 4 4 0 4)";
-        case 3: return Pick(2) ? "\"a\"" : "\"bob\"";
-        case 4: return "(_ (_ 0 0 0) (_ 1 2 0) (_ 3 1 1))";
-        case 5:
-        case 6: return depth > 0 ? Call(depth) : Number();
-        default: return Number();
-        }
-    }
-
-    std::mt19937 random_;
-    std::vector<std::string> primitives_;
-    std::vector<std::string> order_;
-    size_t next_ = 0;
-};
 
 TEST_F(EveryLocalInputTest, RandomPeerTextsOverEveryPrimitiveLeaveTheSameDocumentAndSolids)
 {
     const int rounds = SCRIPT_SLOWER_BUILD > 1 ? 4 : 12;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TextDraw draw(7000 + static_cast<uint32_t>(round));
+        TextDraw draw(7000 + static_cast<uint32_t>(round), 2);
         ASSERT_GT(draw.PrimitiveCount(), 100u);
         std::vector<Text> texts = {{"(جدار 0 0 1 0 3 0 0 10 0) (مكعب 2) (هرم 1) (بلاطة 0 0 0 0 0.2 (_ -5 -5 5 -5 5 5 -5 5)) "
                                     "(واجهة 0 -20 0 20 0) (طابق 0 3 1 1) (مصورة 0 5 0 2 0 0 1)"}};

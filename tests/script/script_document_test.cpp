@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/services.h"
@@ -104,6 +105,55 @@ TEST_F(ScriptDocumentTest, MaquetteKeepsTheProjectsModelProcedureAcrossAPartScri
     RunModelProcedure();  // the project's own procedure again
     EXPECT_EQ(number(L"built"), 1.0);
     EXPECT_EQ(number(L"partBuilt"), 2.0);
+
+    ListRemoveItemFromTail(g_document->currentFloor->parts, part);
+    PartDestroy(&part);
+    g_language = language;
+}
+
+// While shared, a part's script sets the variables it runs with as alone: they are its part's
+// values copied for the run, no copy's document, and the part keeps its own. The project's
+// variables are the document's, saved with it: a run of the user's setting one is refused
+// and said.
+TEST_F(ScriptDocumentTest, WhileSharedAPartsScriptSetsItsOwnVariablesButNotTheProjects)
+{
+    const int32_t language = g_language;
+    g_language = 2;
+    ScriptInstallServices();
+    ScriptEvaluateScript("(state partSeen 0)", 0);
+    PartRecord* part = PartCreate();
+    part->group = g_document->currentGroup;
+    part->task = g_document->currentTask;
+    part->floor = g_document->currentFloor;
+    part->valueCount = 2;
+    part->values = static_cast<double*>(std::malloc(2 * sizeof(double)));
+    part->values[0] = 4;
+    part->values[1] = 0;
+    part->script = strdup("(state model (function () (بدول 2 (+ (بدول 1) 3)) "
+                          "((function (t) (change t (* t 2)) (change partSeen t)) (بدول 2))))");
+    ListAppend(g_document->currentFloor->parts, part);
+    g_variables[0] = 1;
+    const auto seen = [] { return ScriptLookupVariable(ScriptIntern(L"partSeen"), g_scriptGlobalEnv)->number; };
+    for (int32_t connected : {0, 1}) {
+        SCOPED_TRACE(connected);
+        ScriptEvaluateScript("(change partSeen 0)", 0);
+        g_document->connected = connected;
+        fake.prompts.clear();
+        MaquetteBuild();
+        EXPECT_EQ(seen(), 14.0);
+        EXPECT_TRUE(fake.prompts.empty() || fake.prompts.back().message != SCRIPT_CHANGE_WHILE_CONNECTED);
+        EXPECT_EQ(part->values[0], 4.0);
+        EXPECT_EQ(part->values[1], 0.0);
+        EXPECT_EQ(g_variables[0], 1.0);
+        g_document->connected = 0;
+    }
+    g_document->connected = 1;
+    fake.prompts.clear();
+    ScriptEvaluateScript("(بدول 1 9)", 0);
+    g_document->connected = 0;
+    EXPECT_EQ(g_variables[0], 1.0);
+    ASSERT_FALSE(fake.prompts.empty());
+    EXPECT_EQ(fake.prompts.back().message, SCRIPT_CHANGE_WHILE_CONNECTED);
 
     ListRemoveItemFromTail(g_document->currentFloor->parts, part);
     PartDestroy(&part);

@@ -16,6 +16,7 @@
 #include "mainwindow/command_ids.h"
 #include "model/messages.h"
 #include "model/selection.h"
+#include "model/shared_session.h"
 #include "script/script_editing.h"
 #include "script/script_runner.h"
 #include "script_windows/qoPromptPage.h"
@@ -289,6 +290,21 @@ TEST_F(ScriptWindowsTest, PasteRecoloursAndLeavesTheCaretWhereItEnded)
     ASSERT_TRUE(editor->GetStyle(5, attr));
     EXPECT_EQ(attr.GetTextColour(), *wxBLUE) << "the pasted comment is coloured";
     EXPECT_EQ(JournalIsModified(), 1) << "the script is saved with the project";
+
+    // While shared, a typed text is put back and the user asked to disconnect first.
+    static std::vector<int32_t> prompts;
+    prompts.clear();
+    g_services.ShowPrompt = [](int32_t message, const char*) { prompts.push_back(message); };
+    g_document->connected = 1;
+    JournalMarkSaved();
+    editor->SetInsertionPoint(0);
+    editor->WriteText("(wall)");
+    editor->GetEventHandler()->ProcessEvent(changed);
+    g_document->connected = 0;
+    EXPECT_EQ(std::string(g_document->scriptText), expected);
+    EXPECT_EQ(editor->GetValue(), wxString::FromUTF8(expected.c_str()));
+    EXPECT_EQ(prompts, std::vector<int32_t>{SHARED_CHANGE_REFUSED});
+    EXPECT_EQ(JournalIsModified(), 0);
 }
 
 int s_modelRuns = 0;
