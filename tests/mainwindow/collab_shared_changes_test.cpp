@@ -18,6 +18,7 @@
 #include "geometry/solar.h"
 #include "inspector/qoParameterPage.h"
 #include "inspector/settings_forms.h"
+#include "mainwindow/printing.h"
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/shared_session.h"
@@ -223,6 +224,33 @@ TEST_F(ScreenshotSharedChanges, ChangesOfOneCopyAloneAreRefusedAndThePeersVariab
         EXPECT_EQ(g_outsideTemp, outside);
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_climate_refused_arabic" : "shared_climate_refused_english")
                          .empty());
+        // The project's script typed into its page is put back, and the page setup is not
+        // opened: both are saved with the project.
+        Choose(d, CMD_SCRIPT_PAGE);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        qoScriptCtrl* editor = d->GetScriptPage()->GetEditor();
+        const std::string script = g_document->scriptText;
+        d->WriteStatusField(1, "");
+        editor->SetInsertionPoint(0);
+        editor->WriteText("(x)");
+        wxCommandEvent typed(wxEVT_TEXT, editor->GetId());
+        typed.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(typed);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
+        EXPECT_EQ(std::string(g_document->scriptText), script);
+        EXPECT_EQ(editor->GetValue(), wxString::FromUTF8(script.c_str()));
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_script_refused_arabic" : "shared_script_refused_english")
+                         .empty());
+        const DeskPrinting printing = g_deskPrinting;
+        g_deskPrinting.pageSetup = [](wxWindow*, wxPageSetupDialogData*) {
+            ADD_FAILURE() << "the page setup opened";
+            return false;
+        };
+        d->WriteStatusField(1, "");
+        Choose(d, wxID_PRINT_SETUP);
+        g_deskPrinting = printing;
+        EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
         // The variables page: a value typed, and a slider's step, leave the variable and its row.
         qoVariationPage* page = d->GetVariationPage();
         ASSERT_NE(page, nullptr);
