@@ -290,13 +290,16 @@ int32_t ImportTabTable(const wchar_t* fileName, List* rows, TabTableNotes* notes
         while (ok) {
             size_t tab = line.find('\t', start);
             size_t length = (tab == std::string::npos ? line.size() : tab) - start;
-            if (NotFinite(line.c_str() + start, length)) {
+            if (length > CELL_SIZE - 1 && !seen.cutRow) seen.cutRow = rowNumber;
+            char* cell = NewCell(line.c_str() + start, length);
+            // A cut cell is checked as kept too: the cut can leave a number that the text
+            // after it hid ("9...9e999<<" read whole is no number).
+            if (NotFinite(line.c_str() + start, length) || (cell && NotFinite(cell, std::strlen(cell)))) {
+                std::free(cell);
                 seen.refusedRow = rowNumber;
                 ok = false;
                 break;
             }
-            if (length > CELL_SIZE - 1 && !seen.cutRow) seen.cutRow = rowNumber;
-            char* cell = NewCell(line.c_str() + start, length);
             ok = cell && ListAppend(row, cell);
             if (!ok) std::free(cell);
             // A tab that ends the line adds no cell.

@@ -248,6 +248,8 @@ TEST_F(ExchangeTest, TabTableNotesCutCellsAndRefusesNumbersThatAreNotFinite)
         {"name\tsize\nwall\tnan\n", 0, 0, 2, "1251 2"},
         {"name\tsize\nwall\t1e999\n", 0, 0, 2, "1251 2"},
         {"name\tsize\nwall\t3\nslab\t -inf \r\n", 0, 0, 3, "1251 3"},
+        // Whole, this cell is no number; cut to what a cell keeps, it reads as infinity.
+        {"name\tsize\nwall\t" + std::string(248, '2') + "1e33333<<<<<<<<<<<<<\n", 0, 2, 2, "1251 2"},
         // Texts and finite numbers stay texts.
         {"name\tsize\nnano\t1e300\ninform\t1e-999\n", 1, 0, 0, "none"},
     };
