@@ -31,7 +31,10 @@ void UserRunBuild(qoStatusBar* bar)
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
     if (g_workStops != stops) {
         // What the stopped build made and dropped goes back to the system, as a peer's does.
-        MemoryGiveBack();
+        // Stopped once every element is built (in the section or the views), nothing of it
+        // was dropped that a whole Run keeps less of: the heap's walk, a quarter of a second
+        // after a large build, would only hold the window longer.
+        if (MaquetteGivenUpCount() > 0) MemoryGiveBack();
         ShowPrompt(MSG_RUN_STOPPED, std::to_string(MaquetteGivenUpCount()).c_str());
     } else if (bar && bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED))) {
         bar->WritePrompt(wxString(), wxString(), false);
