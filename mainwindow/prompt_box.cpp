@@ -291,6 +291,9 @@ void qoStatusBar::DrawField(wxDC& dc, int i, int textHeight)
 
 void qoStatusBar::DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight)
 {
+    // The gauge holds its field while the work goes on: a menu's help written there (a menu
+    // opened during a build) read through it as one garbled word.
+    if (i == 0 && m_progress > 0) return;
     if (i != 1) {
         wxStatusBar::DrawFieldText(dc, rc, i, textHeight);
         return;
