@@ -1,7 +1,5 @@
 #include "app/build_passes.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "base/services.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
+#include "widgets/toolkit_functions.h"
 
 int32_t BuildGaugeStep(BuildGauge* gauge, int32_t told)
 {
@@ -70,30 +69,25 @@ struct Toolkit {
 
     Toolkit()
     {
-        Find(setHandler, "gdk_event_handler_set");
-        Find(mainDoEvent, "gtk_main_do_event");
-        Find(iterate, "gtk_main_iteration_do");
-        Find(copy, "gdk_event_copy");
-        Find(free, "gdk_event_free");
-        Find(display, "gdk_display_get_default");
-        Find(putEvent, "gdk_display_put_event");
-        Find(getEvent, "gdk_display_get_event");
-        Find(userData, "gdk_window_get_user_data");
-        Find(parent, "gtk_widget_get_parent");
-        Find(menuShellType, "gtk_menu_shell_get_type");
-        Find(menuType, "gtk_menu_get_type");
-        Find(binType, "gtk_bin_get_type");
-        Find(binChild, "gtk_bin_get_child");
-        Find(isA, "g_type_check_instance_is_a");
-        Find(grab, "gtk_grab_get_current");
-        Find(paintNow, "gdk_window_process_all_updates");
+        ToolkitFunction(setHandler, "gdk_event_handler_set");
+        ToolkitFunction(mainDoEvent, "gtk_main_do_event");
+        ToolkitFunction(iterate, "gtk_main_iteration_do");
+        ToolkitFunction(copy, "gdk_event_copy");
+        ToolkitFunction(free, "gdk_event_free");
+        ToolkitFunction(display, "gdk_display_get_default");
+        ToolkitFunction(putEvent, "gdk_display_put_event");
+        ToolkitFunction(getEvent, "gdk_display_get_event");
+        ToolkitFunction(userData, "gdk_window_get_user_data");
+        ToolkitFunction(parent, "gtk_widget_get_parent");
+        ToolkitFunction(menuShellType, "gtk_menu_shell_get_type");
+        ToolkitFunction(menuType, "gtk_menu_get_type");
+        ToolkitFunction(binType, "gtk_bin_get_type");
+        ToolkitFunction(binChild, "gtk_bin_get_child");
+        ToolkitFunction(isA, "g_type_check_instance_is_a");
+        ToolkitFunction(grab, "gtk_grab_get_current");
+        ToolkitFunction(paintNow, "gdk_window_process_all_updates");
         ready = setHandler && mainDoEvent && iterate && copy && free && display && putEvent && getEvent && userData && parent &&
                 menuShellType && menuType && binType && binChild && isA && grab;
-    }
-    template <typename F>
-    static void Find(F& f, const char* name)
-    {
-        f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
     }
     // Whether `widget` is a menu, a menu bar, within one, or the window a menu pops up in.
     bool Menu(void* widget) const
@@ -115,6 +109,9 @@ Toolkit& Gtk()
     static Toolkit toolkit;
     return toolkit;
 }
+
+// GDK's handler of the display's events outside a pass, as GTK sets it: the toolkit's own.
+void ToolkitHandles(void* event, void*) { Gtk().mainDoEvent(event); }
 
 // GDK's event types, as its headers number them.
 enum : int {
@@ -312,7 +309,7 @@ void Pass()
         gtk.setHandler(PassEvent, nullptr, nullptr);
         gtk.iterate(1);
     }
-    gtk.setHandler(reinterpret_cast<Toolkit::Handler>(gtk.mainDoEvent), nullptr, nullptr);
+    gtk.setHandler(ToolkitHandles, nullptr, nullptr);
     wxTheApp->ResumeProcessingOfPendingEvents();
     EscapePassEnds();
     s_inPass = false;

@@ -1,7 +1,5 @@
 #include "app/escape_key.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -18,6 +16,7 @@
 #include <wx/weakref.h>
 
 #include "mainwindow/prompt_box.h"
+#include "widgets/toolkit_functions.h"
 
 // Last: their macros (None, Bool, KeyPress...) would clash with the toolkit's names.
 #include <X11/Xlib.h>
@@ -173,8 +172,8 @@ public:
         m_escape = XKeysymToKeycode(m_display, XK_Escape);
         int event = 0, error = 0;
         if (!XQueryExtension(m_display, "XInputExtension", &m_xinput, &event, &error)) m_xinput = -1;
-        using AddFilter = void (*)(void*, int (*)(void*, void*, void*), void*);
-        if (auto add = reinterpret_cast<AddFilter>(dlsym(RTLD_DEFAULT, "gdk_window_add_filter"))) add(nullptr, Moved, this);
+        void (*addFilter)(void*, int (*)(void*, void*, void*), void*) = nullptr;
+        if (ToolkitFunction(addFilter, "gdk_window_add_filter")) addFilter(nullptr, Moved, this);
     }
 
     template <typename Seen>
@@ -188,9 +187,13 @@ public:
         for (const Key& key : m_new) {
             if (m_noted.size() >= kNotedLimit) m_noted.pop_front();
             m_noted.push_back(key);
+            NotePress(key);
             seen(key.down);
         }
     }
+
+    // The newest press seen so far, by its server time (0: none).
+    unsigned long NewestPress() const { return m_newestPress; }
 
 private:
     struct Key {
@@ -247,6 +250,7 @@ private:
             noted.pop_front();
             return GDK_FILTER_CONTINUE;
         }
+        queue->NotePress(key);
         if (queue->inPass) {
             if (queue->m_untold.size() >= kNotedLimit) queue->m_untold.pop_front();
             queue->m_untold.push_back(key);
@@ -274,6 +278,11 @@ public:
     }
 
 private:
+    void NotePress(const Key& key)
+    {
+        if (key.down && key.time > m_newestPress) m_newestPress = key.time;
+    }
+
     // Whether `event` is a press of a mouse button, as Xlib or XInput 2 gives it.
     bool IsButtonPress(const XEvent* event) const
     {
@@ -285,6 +294,7 @@ private:
     unsigned m_escape = 0;
     int m_xinput = -1;
     unsigned long m_lastRead = 0;
+    unsigned long m_newestPress = 0;
     bool m_behindPress = false;
     std::vector<Key> m_new;
     std::deque<Key> m_noted;
@@ -292,6 +302,8 @@ private:
 };
 
 DisplayQueue* s_queue = nullptr;
+// The newest press of Escape seen when work that read it last ended.
+unsigned long s_worksPressesUpTo = 0;
 
 void ReadQueuedPresses()
 {
@@ -351,4 +363,7 @@ void EscapeWorkEnds(bool held)
 {
     ReadQueuedPresses();
     EscapeKeyWorkBegins(&s_state, held);
+    if (s_queue) s_worksPressesUpTo = s_queue->NewestPress();
 }
+
+bool EscapePressWasWorks(unsigned long time) { return time != 0 && time <= s_worksPressesUpTo; }

@@ -35,6 +35,9 @@ void EscapeWorkBegins(bool held);
 // in a paint alone, was that work's, read or not, and stops nothing later; a press held
 // now is released before it counts again. The events stay where they are.
 void EscapeWorkEnds(bool held);
+// Whether the press of Escape of the display server's `time` came before the last end of
+// work that read Escape (EscapeWorkEnds): one of the presses that were that work's.
+bool EscapePressWasWorks(unsigned long time);
 // Starts watching the menus, dialogs and popups; once is enough, more is harmless.
 void EscapeKeyWatch();
 // Whether a window that Escape puts away is up now.

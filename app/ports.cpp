@@ -47,6 +47,7 @@ void InstallServicePorts()
         EscapeWorkEnds(wxGetKeyState(WXK_ESCAPE));
         BuildPassesEnd();
     };
+    g_ports.escapePressWasWorks = EscapePressWasWorks;
 }
 
 void InstallPorts()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -449,58 +450,72 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
     return !caps->triangles.empty();
 }
 
-namespace {
-
-// Charges the work of a step that runs whole (a sort) before it runs, a batch at a time, so
-// that a stop comes within a batch of where it is told; true: stop, and leave it undone.
-bool ChargeAhead(WorkMeter* meter, uint64_t units) { return meter && units && meter->StepInBatches(units); }
-
-}  // namespace
-
 std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps, WorkMeter* meter)
 {
-    // Each directed edge of the triangles, by the pair of its points whichever way it runs,
-    // then where it came: sorted in one array, not hashed, so that a slab of a million
-    // triangles is not a million scattered nodes.
-    struct Side {
-        uint64_t pair;
-        uint32_t at;  // 3 * triangle + corner
-        bool reversed;
-    };
+    // Each directed side of the triangles goes to the bucket of its lesser point, in the
+    // triangles' order, as its greater point, its place (3 * triangle + corner) and its way in
+    // one number; each bucket sorted then holds the sides of each pair of points together,
+    // in the triangles' order. Every pass is charged as it goes, so that a slab of millions
+    // of triangles reads a stop within it, and no table of a side's record is made whole.
+    static_assert(SLAB_CAPS_SORT_WORK >= 1, "the sides' placing is charged a unit each");
     std::vector<std::pair<uint32_t, uint32_t>> edges;
+    const std::size_t points = caps.points.size();
     const std::size_t count = 3 * caps.triangles.size();
-    std::vector<Side> sides(count);
-    for (std::size_t t = 0; t < caps.triangles.size(); t++) {
-        if (meter && meter->Step(3 * SLAB_CAPS_SIDE_WORK)) return edges;
-        const SlabTriangle& tri = caps.triangles[t];
+    if (count == 0 || points >= (std::size_t{1} << 31) || count >= (std::size_t{1} << 32)) return edges;
+    const auto stop = [meter](uint64_t units) { return meter && meter->Step(units); };
+    std::vector<uint32_t> start(points + 1, 0);
+    for (const SlabTriangle& tri : caps.triangles) {
+        if (stop(3 * SLAB_CAPS_SIDE_WORK)) return edges;
         const uint32_t c[3] = {tri.a, tri.b, tri.c};
         for (int i = 0; i < 3; i++) {
-            const uint32_t a = c[i], b = c[(i + 1) % 3];
-            sides[3 * t + i] = {static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b),
-                                static_cast<uint32_t>(3 * t + i), a > b};
+            const uint32_t low = std::min(c[i], c[(i + 1) % 3]), high = std::max(c[i], c[(i + 1) % 3]);
+            if (high >= points) return edges;
+            start[low + 1]++;
         }
     }
-    if (ChargeAhead(meter, count * SLAB_CAPS_SORT_WORK)) return edges;
-    std::sort(sides.begin(), sides.end(),
-              [](const Side& p, const Side& q) { return p.pair != q.pair ? p.pair < q.pair : p.at < q.at; });
-    // Of each pair, the edges one way less those the other way: the first of the way that
-    // has more, in the triangles' order, are the boundary's.
-    std::vector<uint32_t> kept;
-    for (std::size_t i = 0; i < sides.size();) {
-        std::size_t j = i;
-        int net = 0;
-        for (; j < sides.size() && sides[j].pair == sides[i].pair; j++) net += sides[j].reversed ? -1 : 1;
-        for (std::size_t k = i; k < j && net != 0; k++)
-            if (sides[k].reversed == (net < 0)) {
-                kept.push_back(sides[k].at);
-                net += net < 0 ? 1 : -1;
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    // Uninitialised: its pages are first touched by the charged pass that fills it.
+    std::unique_ptr<uint64_t[]> sides(new uint64_t[count]);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t t = 0; t < caps.triangles.size(); t++) {
+            if (stop(3)) return edges;
+            const SlabTriangle& tri = caps.triangles[t];
+            const uint32_t c[3] = {tri.a, tri.b, tri.c};
+            for (int i = 0; i < 3; i++) {
+                const uint32_t a = c[i], b = c[(i + 1) % 3];
+                const uint64_t at = 3 * t + i;
+                sides[next[std::min(a, b)]++] = uint64_t{std::max(a, b)} << 33 | at << 1 | (a > b ? 1 : 0);
             }
-        i = j;
+        }
     }
-    if (ChargeAhead(meter, kept.size() * SLAB_CAPS_SORT_WORK)) return edges;
-    std::sort(kept.begin(), kept.end());
-    edges.reserve(kept.size());
-    for (uint32_t at : kept) {
+    // Of each pair, the sides one way less those the other way: the first of the way that
+    // has more, in the triangles' order, are the boundary's.
+    std::vector<uint8_t> kept(count, 0);
+    std::size_t keptCount = 0;
+    for (std::size_t v = 0; v < points; v++) {
+        uint64_t* first = sides.get() + start[v];
+        uint64_t* last = sides.get() + start[v + 1];
+        if (first == last) continue;
+        if (stop((last - first) * (SLAB_CAPS_SORT_WORK - 1))) return edges;
+        std::sort(first, last);
+        for (uint64_t* i = first; i != last;) {
+            uint64_t* j = i;
+            int net = 0;
+            for (; j != last && *j >> 33 == *i >> 33; j++) net += (*j & 1) ? -1 : 1;
+            for (uint64_t* k = i; k != j && net != 0; k++)
+                if (((*k & 1) != 0) == (net < 0)) {
+                    kept[(*k >> 1) & 0xffffffffu] = 1;
+                    keptCount++;
+                    net += net < 0 ? 1 : -1;
+                }
+            i = j;
+        }
+    }
+    edges.reserve(keptCount);
+    for (std::size_t at = 0; at < count; at++) {
+        if (!kept[at]) continue;
+        if (stop(SLAB_CAPS_SORT_WORK)) return {};
         const SlabTriangle& tri = caps.triangles[at / 3];
         const uint32_t c[3] = {tri.a, tri.b, tri.c};
         edges.emplace_back(c[at % 3], c[(at % 3 + 1) % 3]);

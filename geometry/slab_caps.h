@@ -41,5 +41,5 @@ bool SlabCapsTriangulate(const std::vector<std::vector<Vec4>>& contours, double 
 
 // The edges of the caps' triangles that no other triangle takes the other way: the region's
 // boundary, with the region on its left, as pairs of point indexes, in the triangles' order.
-// The work is charged to meter before it runs: none when it says stop (the caller looks).
+// The work is charged to meter as it goes: none when it says stop (the caller looks).
 std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps, WorkMeter* meter = nullptr);

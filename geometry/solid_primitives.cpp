@@ -51,6 +51,10 @@ public:
 
     uint32_t Count() const { return static_cast<uint32_t>(v_.size()); }
 
+    // Room for `count` points: a table of millions grown by doubling copied itself whole
+    // between two charges of the caller's.
+    void Reserve(std::size_t count) { v_.reserve(count); }
+
     // Appended without merging, so that indexes follow the order of the calls.
     uint32_t Point(const Vec4& p)
     {
@@ -59,6 +63,12 @@ public:
             node->position = p;
             node->position.w = 1.0;
             if (!ListAppend(solid_->vertices, node)) PointNodeDestroy(&node);
+        }
+        // The box grows as the points come, rather than by a walk of the list at the end.
+        if (node) {
+            if (!boxed_) solid_->box.min = solid_->box.max = node->position;
+            boxed_ = true;
+            BoundingBoxExtend(&solid_->box, &node->position);
         }
         if (!node) ok_ = false;
         v_.push_back(node);
@@ -74,7 +84,6 @@ public:
     SolidRecord* Finish()
     {
         if (!ok_ || !solid_) return nullptr;
-        BoundingBoxFromPoints(&solid_->box, solid_->vertices);
         SolidRecord* out = solid_;
         solid_ = nullptr;
         return out;
@@ -84,6 +93,7 @@ private:
     SolidRecord* solid_;
     std::vector<PointNode*> v_;
     bool ok_ = true;
+    bool boxed_ = false;
 };
 
 // The extrusion of caps already cut, every point taken through t and then raised by height
@@ -97,6 +107,7 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
     if (meter->stopped) return nullptr;
 
     MeshBuilder mesh(caps.holed ? holedShape : shape);
+    mesh.Reserve(2 * caps.points.size());
     std::vector<uint32_t> top(caps.points.size()), bottom(caps.points.size());
     for (std::size_t i = 0; i < caps.points.size(); i++) {
         if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;

@@ -146,6 +146,9 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
     // most: a vertex is charged two units and a face four. At half that, a big slab's section
     // went an eighth of a second between two questions to the seam.
     std::vector<PointNode*> nodes(points.size(), nullptr);
+    // The box grows as the points are made: a walk of the vertex list after them, a million
+    // scattered nodes, ran between two questions to the seam.
+    bool boxed = false;
     auto node = [&](uint32_t i) {
         if (!nodes[i]) {
             Charge(meter, 2);
@@ -157,6 +160,9 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
                 PointNodeDestroy(&p);
                 throw std::bad_alloc();
             }
+            if (!boxed) solid->box.min = solid->box.max = p->position;
+            boxed = true;
+            BoundingBoxExtend(&solid->box, &p->position);
             nodes[i] = p;
         }
         return nodes[i];
@@ -170,7 +176,6 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
             throw std::bad_alloc();
         }
     }
-    BoundingBoxFromPoints(&solid->box, solid->vertices);
     return held.Release();
 }
 

@@ -1,7 +1,5 @@
 #include "mainwindow/prompt_box.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 
 #include <wx/dcclient.h>
@@ -10,8 +8,10 @@
 #include <wx/utils.h>
 
 #include "model/messages.h"
+#include "widgets/ports.h"
 #include "widgets/text_lines.h"
 #include "widgets/texts.h"
+#include "widgets/toolkit_functions.h"
 
 bool PromptFitsLine(int32_t textWidth, int32_t fieldWidth) { return textWidth + 2 * PROMPT_TEXT_MARGIN <= fieldWidth; }
 
@@ -241,9 +241,10 @@ namespace {
 // event loop, which would send it. GDK's, reached at run time as the Escape reading does.
 void FlushDisplay()
 {
-    static void* (*display)() = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static void (*flush)(void*) = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_display_flush"));
-    if (display && flush)
+    static void* (*display)() = nullptr;
+    static void (*flush)(void*) = nullptr;
+    static const bool found = ToolkitFunction(display, "gdk_display_get_default") && ToolkitFunction(flush, "gdk_display_flush");
+    if (found)
         if (void* d = display()) flush(d);
 }
 
@@ -290,6 +291,9 @@ void qoStatusBar::DrawField(wxDC& dc, int i, int textHeight)
 
 void qoStatusBar::DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight)
 {
+    // The gauge holds its field while the work goes on: a menu's help written there (a menu
+    // opened during a build) read through it as one garbled word.
+    if (i == 0 && m_progress > 0) return;
     if (i != 1) {
         wxStatusBar::DrawFieldText(dc, rc, i, textHeight);
         return;
@@ -326,8 +330,14 @@ int qoPromptBox::FilterEvent(wxEvent& event)
     const wxEventType type = event.GetEventType();
     // The toolkit's menu bar takes its presses (and its keys) for itself: a menu opening is
     // the only word of them. Left up, the box stood beside the open menu as a second window.
-    const bool user = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN ||
-                      type == wxEVT_MENU_OPEN;
+    bool user = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_KEY_DOWN || type == wxEVT_MENU_OPEN;
+    // The Escape that stopped the work (read by it, and handed to the window only once the
+    // work is over) is no word on what the box now says: often how that work ended.
+    if (type == wxEVT_KEY_DOWN) {
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        if (key.GetKeyCode() == WXK_ESCAPE && g_ports.escapePressWasWorks && g_ports.escapePressWasWorks(key.GetTimestamp()))
+            user = false;
+    }
     if (user && IsShown() && event.GetEventObject() != this) PutAway();
     return Event_Skip;
 }

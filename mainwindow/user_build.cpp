@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <wx/app.h>
+
 #include "base/memory.h"
 #include "base/services.h"
 #include "base/view_bits.h"
@@ -30,8 +32,19 @@ void UserRunBuild(qoStatusBar* bar)
     const uint64_t stops = g_workStops;
     UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE | REFRESH_GIVEN_UP);
     if (g_workStops != stops) {
-        // What the stopped build made and dropped goes back to the system, as a peer's does.
-        MemoryGiveBack();
+        // What the stopped build made and dropped goes back to the system, as a peer's does:
+        // once the window has drawn the line and taken what input waits, since the heap's
+        // walk takes a tenth of a second or more after a large build. Stopped once every
+        // element is built (in the section or the views), nothing of it was dropped that a
+        // whole Run keeps less of.
+        if (MaquetteGivenUpCount() > 0 && wxTheApp) {
+            static bool s_posted = false;
+            if (!s_posted) wxTheApp->CallAfter([] {
+                    s_posted = false;
+                    MemoryGiveBack();
+                });
+            s_posted = true;
+        }
         ShowPrompt(MSG_RUN_STOPPED, std::to_string(MaquetteGivenUpCount()).c_str());
     } else if (bar && bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED))) {
         bar->WritePrompt(wxString(), wxString(), false);

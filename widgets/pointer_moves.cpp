@@ -1,13 +1,12 @@
 #include "widgets/pointer_moves.h"
 
-#include <dlfcn.h>
+#include "widgets/toolkit_functions.h"
 
 namespace {
 
 constexpr int kMotionHintMask = 1 << 3;  // GDK_POINTER_MOTION_HINT_MASK
 
-// Taken from the process: the toolkit has loaded them, and a few calls need no development
-// headers.
+// The toolkit's, by their names.
 struct Toolkit {
     int (*widgetEvents)(void*) = nullptr;
     void (*setWidgetEvents)(void*, int) = nullptr;
@@ -18,17 +17,12 @@ struct Toolkit {
 
     Toolkit()
     {
-        Load(widgetEvents, "gtk_widget_get_events");
-        Load(setWidgetEvents, "gtk_widget_set_events");
-        Load(widgetRealized, "gtk_widget_get_realized");
-        Load(windowEvents, "gdk_window_get_events");
-        Load(setWindowEvents, "gdk_window_set_events");
+        ToolkitFunction(widgetEvents, "gtk_widget_get_events");
+        ToolkitFunction(setWidgetEvents, "gtk_widget_set_events");
+        ToolkitFunction(widgetRealized, "gtk_widget_get_realized");
+        ToolkitFunction(windowEvents, "gdk_window_get_events");
+        ToolkitFunction(setWindowEvents, "gdk_window_set_events");
         ok = widgetEvents && setWidgetEvents && widgetRealized && windowEvents && setWindowEvents;
-    }
-    template <typename F>
-    static void Load(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
     }
 };
 

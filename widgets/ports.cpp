@@ -48,4 +48,5 @@ InterfacePorts g_ports = {
     [] { return static_cast<wxDC*>(nullptr); },
     nullptr,
     nullptr,
+    nullptr,
 };

@@ -58,6 +58,10 @@ struct InterfacePorts {
     // picture or animation): a press it did not read, or that came after its last read,
     // stops nothing later. Null: nothing to tell.
     void (*escapeWorkEnds)();
+    // Whether Escape's press of the display server's `time` (a key event's timestamp) came
+    // before the end of work that read Escape: that work's, handed to the window once the
+    // work is over, it puts nothing away that tells how the work ended. Null: none did.
+    bool (*escapePressWasWorks)(unsigned long time);
 };
 
 extern InterfacePorts g_ports;

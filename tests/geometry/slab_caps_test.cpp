@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "base/work.h"
@@ -201,3 +204,75 @@ TEST(SlabCaps, TheTriangulationsTablesAreAFewBlocksWhereverItStops)
     }
 }
 #endif
+
+namespace {
+
+// The boundary as its rule says it, by a map of each pair of points to its sides in the
+// triangles' order: of the sides one way less those the other way, the first of the way that
+// has more, kept in the triangles' order.
+std::vector<std::pair<uint32_t, uint32_t>> BoundaryByPairs(const SlabCaps& caps)
+{
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> sides;
+    std::vector<std::pair<uint32_t, uint32_t>> at;
+    for (const SlabTriangle& t : caps.triangles)
+        for (auto [a, b] : {std::pair{t.a, t.b}, std::pair{t.b, t.c}, std::pair{t.c, t.a}}) {
+            sides[{std::min(a, b), std::max(a, b)}].push_back(static_cast<uint32_t>(at.size()));
+            at.push_back({a, b});
+        }
+    std::vector<uint32_t> kept;
+    for (const auto& [pair, list] : sides) {
+        int net = 0;
+        for (uint32_t k : list) net += at[k].first > at[k].second ? -1 : 1;
+        for (uint32_t k : list)
+            if (net != 0 && (at[k].first > at[k].second) == (net < 0)) {
+                kept.push_back(k);
+                net += net < 0 ? 1 : -1;
+            }
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    for (uint32_t k : kept) edges.push_back(at[k]);
+    return edges;
+}
+
+}  // namespace
+
+// The boundary of any set of triangles on a few points (sides repeated, taken back once or
+// more, a point twice in a triangle) is the rule's, in the triangles' order; the boundary of a
+// slab of many holes, stopped part of the way, gives nothing having charged little more than
+// it was allowed.
+TEST(SlabCaps, TheBoundaryKeepsTheSidesNotTakenBackInTheTrianglesOrder)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 400; round++) {
+        SCOPED_TRACE(round);
+        SlabCaps caps;
+        const uint32_t points = 1 + random() % 9;
+        caps.points.resize(points);
+        for (uint32_t t = 0, count = random() % 40; t < count; t++)
+            caps.triangles.push_back({uint32_t(random() % points), uint32_t(random() % points), uint32_t(random() % points)});
+        EXPECT_EQ(SlabCapsBoundary(caps), BoundaryByPairs(caps));
+    }
+
+    SlabCaps caps;
+    ASSERT_TRUE(Caps(SlabFamilyCrossingSlits(40), &caps));
+    EXPECT_EQ(SlabCapsBoundary(caps), BoundaryByPairs(caps));
+    uint64_t total, largest;
+    {
+        RecordingInstalled seam(std::numeric_limits<uint64_t>::max());
+        WorkMeter meter;
+        ASSERT_FALSE(SlabCapsBoundary(caps, &meter).empty());
+        meter.Flush();
+        total = s_recorded.total;
+        largest = s_recorded.largest;
+    }
+    EXPECT_LE(largest, total / 8) << "of " << total;
+    for (uint64_t stopAt : {total / 10, total / 2, total - total / 10}) {
+        SCOPED_TRACE(stopAt);
+        RecordingInstalled seam(stopAt);
+        WorkMeter meter;
+        EXPECT_TRUE(SlabCapsBoundary(caps, &meter).empty());
+        EXPECT_TRUE(meter.stopped);
+        EXPECT_LE(s_recorded.total, stopAt + largest + kWorkMeterBatch);
+    }
+}

@@ -3,7 +3,6 @@
 // opened that holds such a slab. Escape is tapped on the display server as a person taps it,
 // at a chosen read of the key while the build runs; the gauge is read off the screen while
 // the build tells its progress.
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +37,7 @@
 #include "tools/posted_steps.h"
 #include "views/elevation_canvas.h"
 #include "widgets/texts.h"
+#include "widgets/toolkit_functions.h"
 
 namespace {
 
@@ -245,7 +245,9 @@ struct MenuHand {
     static inline wxImage picture;
     static inline void* popup = nullptr;
     static inline int highlights = 0;
-    static inline unsigned long mapped = 0;
+    static inline unsigned long mapped = 0, drawn = 0;
+    // The menu's picture is due once it is drawn with Open highlighted.
+    static inline bool pictureDue = false, pictureQueued = false;
 
     MenuHand(FakeKeyboard* k, qoDesk* d, int32_t id, wxPoint at)
     {
@@ -261,6 +263,7 @@ struct MenuHand {
         picture = wxImage();
         popup = nullptr;
         highlights = 0;
+        pictureDue = pictureQueued = false;
         real = g_services.IsKeyDown;
         shown = g_services.ShowProgress;
         prompt = g_services.ShowPrompt;
@@ -284,8 +287,10 @@ struct MenuHand {
         desk->Unbind(wxEVT_MENU_CLOSE, &MenuHand::Closed);
         desk->Unbind(wxEVT_MENU_HIGHLIGHT, &MenuHand::Highlighted);
         if (popup) {
-            using Disconnect = void (*)(void*, unsigned long);
-            reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"))(popup, mapped);
+            void (*disconnect)(void*, unsigned long) = nullptr;
+            ToolkitFunction(disconnect, "g_signal_handler_disconnect");
+            disconnect(popup, mapped);
+            disconnect(popup, drawn);
         }
         g_services.IsKeyDown = real;
         g_services.ShowProgress = shown;
@@ -323,14 +328,34 @@ struct MenuHand {
         // The keys go to the menu once its window is up and holds them: the hand moves then,
         // as a person's eye waits for it.
         if (!popup) {
-            using Toplevel = void* (*)(void*);
-            using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
-            auto toplevel = reinterpret_cast<Toplevel>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
-            auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
-            ASSERT_TRUE(toplevel && connect);
+            void* (*toplevel)(void*) = nullptr;
+            unsigned long (*connect)(void*, const char*, void*, void*, void*, int) = nullptr;
+            ASSERT_TRUE(ToolkitFunction(toplevel, "gtk_widget_get_toplevel") && ToolkitFunction(connect, "g_signal_connect_data"));
             popup = toplevel(file->m_menu);
             mapped = connect(popup, "map-event", reinterpret_cast<void*>(&MenuHand::Mapped), nullptr, nullptr, 0);
+            // After the window's own drawing (G_CONNECT_AFTER).
+            drawn = connect(popup, "draw", reinterpret_cast<void*>(&MenuHand::Drawn), nullptr, nullptr, 1);
         }
+    }
+    // The menu's window drew itself: once its drawing has reached the screen (an idle call
+    // after the toolkit's frame, which puts the drawing up at its end), its picture is taken
+    // and Open chosen. A picture taken at the highlight itself showed the window as it was
+    // before the menu was drawn.
+    static int Drawn(void*, void*, void*)
+    {
+        if (!pictureDue || pictureQueued) return 0;
+        pictureQueued = true;
+        unsigned (*idle)(int (*)(void*), void*) = nullptr;
+        if (ToolkitFunction(idle, "g_idle_add")) idle(&MenuHand::Picture, nullptr);
+        else ADD_FAILURE() << "no g_idle_add in the process";
+        return 0;
+    }
+    static int Picture(void*)
+    {
+        SyncToolkitDisplay();
+        picture = CaptureScreen(desk->GetScreenRect());
+        Tap(kReturn);
+        return 0;
     }
     static int Mapped(void*, void*, void*)
     {
@@ -341,16 +366,14 @@ struct MenuHand {
     static void Highlighted(wxMenuEvent& event)
     {
         event.Skip();
-        if (opened != 2 || closed != 1 || picture.IsOk()) return;
-        // Down once more: the menu, drawn meanwhile, as it stands over the window while the
-        // build waits; then its second item, Open, chosen.
+        if (opened != 2 || closed != 1 || pictureDue) return;
+        // Down once more; then, once the menu is drawn so, its picture as it stands over the
+        // window while the build waits, and its second item, Open, chosen (Drawn).
         if (++highlights < 2) {
             Tap(kDown);
             return;
         }
-        SyncToolkitDisplay();
-        picture = CaptureScreen(desk->GetScreenRect());
-        Tap(kReturn);
+        pictureDue = true;
     }
     static void Closed(wxMenuEvent& event)
     {
@@ -708,6 +731,65 @@ TEST_F(RealInputRunEscape, ATapWhileTheElevationPreparesTheNewSlabEndsRun)
     elevation->Update();
     EXPECT_TRUE(RunEventsUntil([&] { return !Bar(d)->KeepsPrompt(MessageText(MSG_EDGES_STOPPED)); }, 20000));
     EXPECT_EQ(elevation->EdgesFound(), prepared) << "the paint found again what Run prepared";
+}
+
+namespace {
+
+// The program as it starts (in Arabic, then in English through the Help menu), driven through
+// the display server.
+class RealInputRunOfTheStartedProgram : public UserSessionTest {};
+
+}  // namespace
+
+// Run pressed by its key in the started program (Ctrl+J in Arabic, Ctrl+E in English): a tap of
+// Escape while the elevation prepares what the build made, Run's last stage, ends Run at the
+// next read; the line says that Run stopped with nothing left without 3D, and how many solids
+// the elevation draws without their edges. Run chosen again draws them.
+TEST_F(RealInputRunOfTheStartedProgram, EscapeInRunsLastStageEndsItAndTheLineSaysWhatItLeft)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    for (int32_t language : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        qoDesk* d = language == 1 ? session_.Start() : session_.SwitchToEnglishThroughHelpMenu() ? session_.Desk() : nullptr;
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(session_.ChooseMenuItem(CMD_ELEVATION_VIEW));
+        auto* elevation = dynamic_cast<qoElevationCanvas*>(d->GetElevationCanvas());
+        ASSERT_NE(elevation, nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return elevation->IsShownOnScreen(); }, 20000));
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        s_elevation = elevation;
+        s_foundBefore = elevation->EdgesFound();
+        {
+            Tapper tap(&keyboard, 0, slab, false, ElevationPreparing);
+            session_.PressKey(elevation, language == 1 ? 'j' : 'e', wxMOD_CONTROL);
+            EXPECT_TRUE(RunEventsUntil([] { return Tapper::tapped && !BuildPassesUnderWay(); }, 60000));
+        }
+        s_elevation = nullptr;
+        ASSERT_TRUE(Tapper::tapped) << "Run read Escape " << Tapper::reads << " times, none while the elevation prepared";
+        EXPECT_EQ(Tapper::readsAfter, 1) << "Run went on past the read after the tap";
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+        EXPECT_GT(elevation->EdgesHeld(), 0u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        auto* bar = dynamic_cast<qoStatusBar*>(d->GetStatusBar());
+        ASSERT_NE(bar, nullptr);
+        const wxString line = bar->PromptAsDrawn();
+        EXPECT_EQ(bar->GetStatusText(1), MessageText(MSG_RUN_STOPPED) + " 0") << line;
+        EXPECT_TRUE(bar->KeepsPrompt(MessageText(MSG_EDGES_STOPPED))) << line;
+        EXPECT_NE(line.Find(MessageText(MSG_EDGES_STOPPED)), wxNOT_FOUND) << line;
+        // On screen: on the line where it fits, else in the box over it, which the Escape that
+        // stopped Run, handed to the window after it, leaves up.
+        EXPECT_TRUE(bar->FieldTextFits(1) || (d->GetPromptBox() && d->GetPromptBox()->IsShownOnScreen())) << line;
+        EXPECT_NE(session_.Screenshot(language == 1 ? "run_stopped_last_stage_ar" : "run_stopped_last_stage_en"), "");
+
+        ASSERT_TRUE(session_.ChooseMenuItem(CMD_RUN));
+        EXPECT_EQ(elevation->EdgesHeld(), 0u);
+        EXPECT_TRUE(RunEventsUntil([&] { return !bar->KeepsPrompt(MessageText(MSG_EDGES_STOPPED)); }, 20000));
+        EXPECT_FALSE(bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED))) << bar->PromptAsDrawn();
+    }
 }
 
 // A project that holds a slab not built yet: opening it builds it in its first build, which
