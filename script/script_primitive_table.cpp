@@ -218,10 +218,11 @@ constexpr ScriptPrice kWalls[] = {PRICE(SCRIPT_WORK_PER_CHANGE),      PRICE(SCRI
                                   PRICE(ATTACH_INDEXED_WORK),         PRICE(MAQUETTE_FILL_CUT_WORK),
                                   PRICE(BOOLEAN_CONTEXT_WORK),        PRICE(EXACT_FACE_WORK),
                                   PRICE(MITRED_POINT_WORK),           PRICE(MITRED_MADE_FACE_WORK),
-                                  PRICE(SCRIPT_WORK_PER_SOLID_ITEM),  PRICE(SCRIPT_FRESH_BYTES_PER_UNIT)};
+                                  PRICE(SCRIPT_WORK_PER_SOLID_ITEM),  PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
+                                  PRICE(MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT)};
 const ScriptPricing kWall{"the change, then its maquette's build: the box (MAQUETTE_WALL_WORK + "
-                          "MAQUETTE_WALL_ITEM_WORK an item), its joint (ATTACH_INDEXED_WORK, the fill's cuts and "
-                          "booleans), the element's key (MAQUETTE_UNIT_WORK)",
+                          "MAQUETTE_WALL_ITEM_WORK an item), its joint (ATTACH_INDEXED_WORK, its members passed, "
+                          "the fill's cuts and booleans), the element's key (MAQUETTE_UNIT_WORK)",
                           "the change's bytes and the solids built for it, counted against the text's and the "
                           "source's share",
                           PRICED(kWalls)};
