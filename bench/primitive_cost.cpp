@@ -18,6 +18,8 @@
 //                                                           name, the arrangements whose
 //                                                           name holds it)
 //   PRIMITIVE_COST_BUSY=3 build/bench_primitive_cost       (three loaded cores beside it)
+//   PRIMITIVE_COST_HUBS="64 128" build/bench_primitive_cost (hubs of 64 and 128 walls; 16
+//                                                           and 32 unless told)
 //
 // On a machine with no core to spare, run it quiet and loaded by hand instead:
 //   taskset -c 0 build/bench_primitive_cost  (with PRIMITIVE_COST_BUSY=0)
@@ -205,7 +207,18 @@ std::vector<Arrangement> Arrangements()
     const int32_t first = NextId();
     std::vector<Arrangement> a;
     static const char* const kStyles[] = {"windows", "ellipses", "arches", "doors", "mix"};
-    for (int walls : {64, 128})
+    // PRIMITIVE_COST_HUBS: the hubs' sizes, "16 32" unless told: at 64 walls, ellipses at the
+    // joint take minutes of processor time each.
+    std::vector<int> hubs;
+    if (const char* sizes = std::getenv("PRIMITIVE_COST_HUBS"))
+        for (char* end = nullptr;; sizes = end) {
+            const long walls = std::strtol(sizes, &end, 10);
+            if (end == sizes) break;
+            if (walls > 1) hubs.push_back(static_cast<int>(walls));
+        }
+    else
+        hubs = {16, 32};
+    for (int walls : hubs)
         for (int style = 0; style < 5; ++style)
             a.push_back({"hub " + std::to_string(walls) + " " + kStyles[style], Hub(walls, style, first), walls});
     // 1,600 24-gons of 30 cm in a 40 x 40 grid.
@@ -243,6 +256,10 @@ std::vector<Arrangement> Arrangements()
     a.push_back({"array of a sphere", Loop(10, "(صفيف 2000 1 0.3 (كرة 0.05 8))"), 20000});
     a.push_back({"array of two spheres", Loop(10, "(صفيف 1000 1 0.3 (_ (كرة 0.05 8) (كرة 0.05 8)))"), 20000});
     a.push_back({"radial array of a sphere", Loop(10, "(شعاعي 2000 3 0.1 1 (كرة 0.05 8))"), 20000});
+    // Undo and redo with a step to take back, which the table's samples never have.
+    const std::string wall = "(جدار 0 0 1 " + std::to_string(s_composite) + " 3 (* 2 n) 0 (+ (* 2 n) 1) 0)";
+    a.push_back({"wall made and undone", Loop(3000, "(if " + wall + " (إلغاء) 0)"), 3000});
+    a.push_back({"wall undone and redone", "(state n 0) " + wall + " " + Loop(3000, "(if (إلغاء) (إعادة) 0)"), 3000});
     // Every refused kind in turn, each writing its note.
     a.push_back({"refusals writing notes",
                  Loop(200000, "(if (= (% n 4) 0) (أمر n) (if (= (% n 4) 1) (انتقاء \"a\" \"b\" \"c\" \"d\" \"e\") (if "
@@ -256,13 +273,13 @@ class BusyNeighbours {
 public:
     explicit BusyNeighbours(int count)
     {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+        CPU_ZERO(&m_allowed);
+        if (pthread_getaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed) != 0) return;
         std::vector<int> cpus;
         for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+            if (CPU_ISSET(c, &m_allowed)) cpus.push_back(c);
         if (cpus.empty()) return;
+        m_pinned = true;
         Pin(pthread_self(), cpus[0]);
         for (int i = 0; i < count; ++i) {
             m_threads.emplace_back([this] {
@@ -278,6 +295,7 @@ public:
     {
         m_stop = true;
         for (std::thread& t : m_threads) t.join();
+        if (m_pinned) pthread_setaffinity_np(pthread_self(), sizeof m_allowed, &m_allowed);
     }
     BusyNeighbours(const BusyNeighbours&) = delete;
     BusyNeighbours& operator=(const BusyNeighbours&) = delete;
@@ -290,6 +308,8 @@ private:
         CPU_SET(cpu, &one);
         pthread_setaffinity_np(thread, sizeof one, &one);
     }
+    cpu_set_t m_allowed;  // the thread's cores before: given back at the end
+    bool m_pinned = false;
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };
