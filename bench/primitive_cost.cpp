@@ -253,9 +253,10 @@ std::vector<Arrangement> Arrangements()
                  "(state (g n acc) (if (< n 20000) (g (+ n 1) (ثنائي (كرة 0.05 4) acc)) n)) (g 0 (_ 0))", 20000});
     a.push_back({"small sphere smashed", Loop(20000, "(تحطيم (كرة 0.05 4))"), 20000});
     a.push_back({"cube smashed", Loop(40000, "(تحطيم (مكعب 0.1))"), 40000});
-    a.push_back({"array of a sphere", Loop(10, "(صفيف 2000 1 0.3 (كرة 0.05 8))"), 20000});
-    a.push_back({"array of two spheres", Loop(10, "(صفيف 1000 1 0.3 (_ (كرة 0.05 8) (كرة 0.05 8)))"), 20000});
-    a.push_back({"radial array of a sphere", Loop(10, "(شعاعي 2000 3 0.1 1 (كرة 0.05 8))"), 20000});
+    // As many copies as one call may make (SOLID_COPY_LIMIT), near enough.
+    a.push_back({"array of a sphere", Loop(20, "(صفيف 1000 1 0.3 (كرة 0.05 8))"), 20000});
+    a.push_back({"array of two spheres", Loop(20, "(صفيف 500 1 0.3 (ضم (كرة 0.05 8) (كرة 0.05 8)))"), 20000});
+    a.push_back({"radial array of a sphere", Loop(20, "(شعاعي 1000 3 0.1 1 (كرة 0.05 8))"), 20000});
     // Undo and redo with a step to take back, which the table's samples never have.
     const std::string wall = "(جدار 0 0 1 " + std::to_string(s_composite) + " 3 (* 2 n) 0 (+ (* 2 n) 1) 0)";
     a.push_back({"wall made and undone", Loop(3000, "(if " + wall + " (إلغاء) 0)"), 3000});
