@@ -2,10 +2,11 @@
 // peer's loop over the entry's sample call runs on the real entry point in a state of its
 // own and a fresh document, with the follow-up build after it as the views' refresh makes
 // it; its thread's processor time is divided by the units its share was charged, beside the
-// plain loop's in the same run. Then the geometry's worst arrangements, each a peer's text
-// of its own: hubs of many walls with openings of every style at the joint, slabs of many
-// holes of every family, solids kept, smashed and arrayed, and refusals that write notes.
-// A row outside 0.5 to 1.5 times the loop's is flagged.
+// plain loop's in the same run, measured just before and after it. Then the geometry's worst
+// arrangements, each a peer's text of its own: hubs of many walls with openings of every
+// style at the joint, slabs of many holes of every family, solids kept, smashed and arrayed,
+// undo and redo of real steps, and refusals that write notes. A row outside 0.5 to 1.5 times
+// the loop's is flagged.
 //
 // The whole table is measured twice: on a quiet core, then beside loaded ones. The
 // benchmark's thread is pinned to a core of its own, and for the second pass
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +128,7 @@ struct Row {
     uint64_t units = 0;
     long turns = 0;
     std::wstring note;
+    double loop = 0;  // the plain loop's ns a unit, measured beside it
 };
 
 Row Run(const std::string& name, const std::string& text, long turns)
@@ -324,6 +327,20 @@ Row Better(const Row& a, const Row& b)
     return b.units && b.seconds * static_cast<double>(a.units) < a.seconds * static_cast<double>(b.units) ? b : a;
 }
 
+double NsPerUnit(const Row& r) { return r.units ? r.seconds * 1e9 / static_cast<double>(r.units) : 0; }
+
+// The row with the plain loop's ns a unit measured just before and after it (the less
+// disturbed): a shared machine's load drifts over a pass of many minutes.
+Row Beside(const std::function<Row()>& measure)
+{
+    constexpr long kTurns = 1000000;
+    const std::string loop = "(state (g n) (if (< n " + std::to_string(kTurns) + ") (g (+ n 1)) n)) (g 0)";
+    const Row before = Run("plain loop", loop, kTurns);
+    Row row = measure();
+    row.loop = NsPerUnit(Better(before, Run("plain loop", loop, kTurns)));
+    return row;
+}
+
 // Every row of one pass; the loop's first, the least disturbed of its runs before and after.
 std::vector<Row> Pass(const std::vector<Arrangement>& arrangements)
 {
@@ -338,13 +355,15 @@ std::vector<Row> Pass(const std::vector<Arrangement>& arrangements)
     for (size_t i = 0; i < count; ++i) {
         const std::string name = Utf8FromWide(table[i].name);
         if (only && name != only) continue;
-        rows.push_back(Measure(name, table[i].sample, kUnits));
+        rows.push_back(Beside([&] { return Measure(name, table[i].sample, kUnits); }));
     }
     for (const Arrangement& a : arrangements) {
         if (only && a.name.find(only) == std::string::npos) continue;
-        // A long one once: the disturbance is a small part of it.
-        const Row once = Run(a.name, a.text, a.count);
-        rows.push_back(once.seconds < 5 ? Better(once, Run(a.name, a.text, a.count)) : once);
+        rows.push_back(Beside([&] {
+            // A long one once: the disturbance is a small part of it.
+            const Row once = Run(a.name, a.text, a.count);
+            return once.seconds < 5 ? Better(once, Run(a.name, a.text, a.count)) : once;
+        }));
         const FloorRecord* floor = g_document->currentFloor;
         std::fprintf(stderr, "%s: %.3f s, %llu units; %u walls, %u slabs, %u solids in the end\n", a.name.c_str(),
                      rows.back().seconds, static_cast<unsigned long long>(rows.back().units), floor->walls->count,
@@ -353,8 +372,6 @@ std::vector<Row> Pass(const std::vector<Arrangement>& arrangements)
     for (int k = 0; k < 2; ++k) rows[0] = Better(rows[0], Run("plain loop", kPlain, 5000000));
     return rows;
 }
-
-double NsPerUnit(const Row& r) { return r.units ? r.seconds * 1e9 / static_cast<double>(r.units) : 0; }
 
 void PrimitiveCost(benchmark::State& state)
 {
@@ -378,13 +395,14 @@ void PrimitiveCost(benchmark::State& state)
         g_scriptOutsideLimits = kept;
         const double loop = NsPerUnit(quiet[0]);
         const double loopLoaded = loaded.empty() ? 0 : NsPerUnit(loaded[0]);
-        std::printf("\n%-32s %8s %12s %9s %8s %7s", "primitive", "turns", "units", "seconds", "ns/unit", "x loop");
+        std::printf("\n(x loop: beside the plain loop's ns a unit measured just before and after the row)\n");
+        std::printf("%-32s %8s %12s %9s %8s %7s", "primitive", "turns", "units", "seconds", "ns/unit", "x loop");
         if (!loaded.empty()) std::printf(" %8s %7s  (beside %d busy)", "ns/unit", "x loop", busy);
         std::printf("\n");
         int outside = 0, outsideLoaded = 0;
         for (size_t i = 0; i < quiet.size(); ++i) {
             const Row& r = quiet[i];
-            const double ratio = NsPerUnit(r) / loop;
+            const double ratio = NsPerUnit(r) / (r.loop > 0 ? r.loop : loop);
             const bool flagged = ratio < 0.5 || ratio > 1.5;
             outside += flagged;
             // Arabic names take two bytes a letter: padded by their letters.
@@ -394,7 +412,7 @@ void PrimitiveCost(benchmark::State& state)
                         static_cast<unsigned long long>(r.units), r.seconds, NsPerUnit(r), ratio, flagged ? " <" : "  ");
             bool flaggedLoaded = false;
             if (i < loaded.size()) {
-                const double ratioLoaded = NsPerUnit(loaded[i]) / loopLoaded;
+                const double ratioLoaded = NsPerUnit(loaded[i]) / (loaded[i].loop > 0 ? loaded[i].loop : loopLoaded);
                 flaggedLoaded = ratioLoaded < 0.5 || ratioLoaded > 1.5;
                 outsideLoaded += flaggedLoaded;
                 std::printf(" %8.1f %7.2f%s", NsPerUnit(loaded[i]), ratioLoaded, flaggedLoaded ? " <" : "  ");
