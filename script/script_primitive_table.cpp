@@ -308,6 +308,11 @@ const ScriptPricing kSmooth{"each point read, PATH_SAMPLE_WORK a sample made, th
 const ScriptPricing kCounted{"one step; its count bounded first (ScriptCountsFit)", "the cells of its points",
                              PRICED(kCells)};
 
+constexpr ScriptPrice kOffsetGrids[] = {PRICE(SCRIPT_CELLS_MADE_PER_UNIT), PRICE(PATH_SAMPLE_WORK)};
+const ScriptPricing kOffsetGrid{"one step; its count bounded first (ScriptCountsFit); PATH_SAMPLE_WORK for each sample "
+                                "of the grid its strips are read from, made and dropped",
+                                "the cells of its points", PRICED(kOffsetGrids)};
+
 const ScriptPricing kUserCommand{"one step; what the command then does is the user's own work",
                                  "what the command makes", PRICED(kCells)};
 
@@ -471,7 +476,7 @@ const ScriptPrimitiveEntry kTable[] = {
      "a new document's trajectory settings (5 kg, 0.1 m, 45 degrees, 10 m/s, 1 s), time step (0.01 s), heading "
      "(0), altitude (0: 9.80665 N/kg) and origin (0, 0, 0): this copy's are saved in no project"},
     {L"لفيف", ops::PrimCurveGrid, K, PURE, &kCounted, "(لفيف)", nullptr},
-    {L"إنكماش", ops::PrimOffsetGrid, K, PURE, &kCounted, "(إنكماش)", nullptr},
+    {L"إنكماش", ops::PrimOffsetGrid, K, PURE, &kOffsetGrid, "(إنكماش)", nullptr},
     // ---- Around the model: selection, inspector, browser, settings, users, optimiser
     {L"انتقاء", PrimSelectWhere, K, LOCAL, &kField, "(انتقاء \"a\" \"b\" \"c\" \"d\" \"e\")", nullptr},
     {L"اختيار", PrimSelectByTag, K, LOCAL, &kField, "(اختيار \"a\")", nullptr},
