@@ -362,12 +362,13 @@ std::vector<Row> Pass(const std::vector<Arrangement>& arrangements)
         rows.push_back(Beside([&] {
             // A long one once: the disturbance is a small part of it.
             const Row once = Run(a.name, a.text, a.count);
-            return once.seconds < 5 ? Better(once, Run(a.name, a.text, a.count)) : once;
+            const Row row = once.seconds < 5 ? Better(once, Run(a.name, a.text, a.count)) : once;
+            const FloorRecord* floor = g_document->currentFloor;
+            std::fprintf(stderr, "%s: %.3f s, %llu units; %u walls, %u slabs, %u solids in the end\n", a.name.c_str(),
+                         row.seconds, static_cast<unsigned long long>(row.units), floor->walls->count,
+                         floor->slabs->count, g_document->solids->count);
+            return row;
         }));
-        const FloorRecord* floor = g_document->currentFloor;
-        std::fprintf(stderr, "%s: %.3f s, %llu units; %u walls, %u slabs, %u solids in the end\n", a.name.c_str(),
-                     rows.back().seconds, static_cast<unsigned long long>(rows.back().units), floor->walls->count,
-                     floor->slabs->count, g_document->solids->count);
     }
     for (int k = 0; k < 2; ++k) rows[0] = Better(rows[0], Run("plain loop", kPlain, 5000000));
     return rows;
