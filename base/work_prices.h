@@ -150,6 +150,9 @@ constexpr uint64_t MAQUETTE_NEIGHBOUR_CUT_WORK = 256;
 constexpr uint64_t MAQUETTE_NEIGHBOUR_MEMBER_WORK = 4;
 constexpr uint64_t MAQUETTE_NEIGHBOUR_FRAME_WORK = 96;
 constexpr uint64_t MAQUETTE_NEIGHBOUR_OPENING_WORK = 64;
+// A member of a wall's joints passed to tell whether a neighbour has openings: its record
+// scattered in memory, at about 11 ns (as a deletion's node passed).
+constexpr uint64_t MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT = 1;
 // An element made again besides its solids: its key gathered and compared, its cache entry.
 constexpr uint64_t MAQUETTE_UNIT_WORK = 48;
 // A unit for each this many bytes of an element's key.

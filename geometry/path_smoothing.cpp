@@ -240,7 +240,13 @@ List* PathGridOffset(const Vec4* p0, const Vec4* p1, const Vec4* p2, const Vec4*
     if (thickness < EPSILON) thickness = 1;
     List* out = GridList();
     List* grid = PathGridCreate(p0, p1, p2, p3, p4, p5, p6, p7, p8, nu, nv);
-    if (!out || !grid) {
+    // The grid the strips are read from is made and dropped here: its guides' and its
+    // transversals' samples are charged as any path's, a sample each; told to stop, no
+    // strip is made.
+    uint64_t samples = 0;
+    if (grid)
+        for (const PathRecord* t : ListItems<const PathRecord>(grid)) samples += (p6 ? 3 : 2) + t->points->count;
+    if (!out || !grid || WorkShouldStop(PATH_SAMPLE_WORK * samples)) {
         if (out) ListDestroy(&out);
         if (grid) ListDestroy(&grid);
         return nullptr;

@@ -147,7 +147,9 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
 }
 
 // The openings of the wall's neighbours at its joints that reach into its box; looked for only
-// where a neighbour has openings, so that a wall no opening of theirs can reach costs nothing more.
+// where a neighbour has openings. Telling whether one has passes every member of both joints,
+// a record scattered in memory each: charged, since a joint of thousands of walls makes each
+// new one's build walk them all.
 std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
 {
     bool any = false;
@@ -157,10 +159,12 @@ std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
         members += j->walls->count;
         for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) any = any || (n != wall && n->openings && n->openings->count);
     }
-    if (!any) return {};
-    // Charged where a neighbour has openings: an ordinary wall costs what it always did.
     WorkMeter meter;
-    meter.Step(members);
+    meter.Step((members + MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT - 1) / MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT);
+    if (!any) {
+        meter.Flush();
+        return {};
+    }
     std::vector<MaquetteNeighbourCuts> reach;
     MaquetteAxisFrame frame;
     SolidRecord* box = AxisBoxOf(wall, &frame);

@@ -218,10 +218,11 @@ constexpr ScriptPrice kWalls[] = {PRICE(SCRIPT_WORK_PER_CHANGE),      PRICE(SCRI
                                   PRICE(ATTACH_INDEXED_WORK),         PRICE(MAQUETTE_FILL_CUT_WORK),
                                   PRICE(BOOLEAN_CONTEXT_WORK),        PRICE(EXACT_FACE_WORK),
                                   PRICE(MITRED_POINT_WORK),           PRICE(MITRED_MADE_FACE_WORK),
-                                  PRICE(SCRIPT_WORK_PER_SOLID_ITEM),  PRICE(SCRIPT_FRESH_BYTES_PER_UNIT)};
+                                  PRICE(SCRIPT_WORK_PER_SOLID_ITEM),  PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
+                                  PRICE(MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT)};
 const ScriptPricing kWall{"the change, then its maquette's build: the box (MAQUETTE_WALL_WORK + "
-                          "MAQUETTE_WALL_ITEM_WORK an item), its joint (ATTACH_INDEXED_WORK, the fill's cuts and "
-                          "booleans), the element's key (MAQUETTE_UNIT_WORK)",
+                          "MAQUETTE_WALL_ITEM_WORK an item), its joint (ATTACH_INDEXED_WORK, its members passed, "
+                          "the fill's cuts and booleans), the element's key (MAQUETTE_UNIT_WORK)",
                           "the change's bytes and the solids built for it, counted against the text's and the "
                           "source's share",
                           PRICED(kWalls)};
@@ -306,6 +307,11 @@ const ScriptPricing kSmooth{"each point read, PATH_SAMPLE_WORK a sample made, th
 
 const ScriptPricing kCounted{"one step; its count bounded first (ScriptCountsFit)", "the cells of its points",
                              PRICED(kCells)};
+
+constexpr ScriptPrice kOffsetGrids[] = {PRICE(SCRIPT_CELLS_MADE_PER_UNIT), PRICE(PATH_SAMPLE_WORK)};
+const ScriptPricing kOffsetGrid{"one step; its count bounded first (ScriptCountsFit); PATH_SAMPLE_WORK for each sample "
+                                "of the grid its strips are read from, made and dropped",
+                                "the cells of its points", PRICED(kOffsetGrids)};
 
 const ScriptPricing kUserCommand{"one step; what the command then does is the user's own work",
                                  "what the command makes", PRICED(kCells)};
@@ -470,7 +476,7 @@ const ScriptPrimitiveEntry kTable[] = {
      "a new document's trajectory settings (5 kg, 0.1 m, 45 degrees, 10 m/s, 1 s), time step (0.01 s), heading "
      "(0), altitude (0: 9.80665 N/kg) and origin (0, 0, 0): this copy's are saved in no project"},
     {L"لفيف", ops::PrimCurveGrid, K, PURE, &kCounted, "(لفيف)", nullptr},
-    {L"إنكماش", ops::PrimOffsetGrid, K, PURE, &kCounted, "(إنكماش)", nullptr},
+    {L"إنكماش", ops::PrimOffsetGrid, K, PURE, &kOffsetGrid, "(إنكماش)", nullptr},
     // ---- Around the model: selection, inspector, browser, settings, users, optimiser
     {L"انتقاء", PrimSelectWhere, K, LOCAL, &kField, "(انتقاء \"a\" \"b\" \"c\" \"d\" \"e\")", nullptr},
     {L"اختيار", PrimSelectByTag, K, LOCAL, &kField, "(اختيار \"a\")", nullptr},

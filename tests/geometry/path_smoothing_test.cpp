@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "geometry/path_smoothing.h"
+#include "base/work.h"
+#include "base/work_prices.h"
 
 namespace {
 
@@ -248,6 +250,36 @@ TEST(PathSmoothing, GridOffset)
         ExpectAt(rows[1][1], 1.5, 1.5, rows[0][0].z);
         ListDestroy(&strips);
     }
+}
+
+// The grid the strips are read from is charged by its samples, so that a larger grid costs
+// in proportion; told to stop, no strip is made.
+TEST(PathSmoothing, GridOffsetIsChargedAndStops)
+{
+    const Vec4 a0 = Vec4Make(0, 0, 0), a1 = Vec4Make(1, 0, 1), a2 = Vec4Make(2, 0, 0);
+    const Vec4 b0 = Vec4Make(0, 2, 0), b1 = Vec4Make(1, 2, 1), b2 = Vec4Make(2, 2, 0);
+    static uint64_t charged = 0;
+    static bool stop = false;
+    const WorkSeam outer = WorkSeamInstall([](uint64_t units) {
+        charged += units;
+        return stop;
+    });
+    std::vector<uint64_t> units;
+    for (int32_t n : {4, 40}) {
+        charged = 0;
+        List* strips = PathGridOffset(&a0, &a1, &a2, &b0, &b1, &b2, nullptr, nullptr, nullptr, n, n, 0.1);
+        ASSERT_NE(strips, nullptr);
+        EXPECT_EQ(strips->count, 2u * n);
+        ListDestroy(&strips);
+        // Its 2n + 1 transversals of 2n + 1 samples and the guides' samples at least.
+        const uint64_t samples = uint64_t(2 * n + 1) * (2 * n + 3);
+        EXPECT_GE(charged, PATH_SAMPLE_WORK * samples);
+        units.push_back(charged);
+    }
+    EXPECT_GT(units[1], 20 * units[0]);
+    stop = true;
+    EXPECT_EQ(PathGridOffset(&a0, &a1, &a2, &b0, &b1, &b2, nullptr, nullptr, nullptr, 40, 40, 0.1), nullptr);
+    WorkSeamRestore(outer);
 }
 
 TEST(PathSmoothing, GridShell)

@@ -2,7 +2,8 @@
 // of each of its stages (a slab's caps, their holes united first, the caps' boundary, the
 // extrusion; a wall's openings and their cut): it stops within a few batches of where it is
 // told, whichever stage that falls in, and the element is left without solids, as a stop in
-// the caps always left it; the next build that is let run makes it whole.
+// the caps always left it; the next build that is let run makes it whole. A wall's build at a
+// crowded joint is charged for the members it passes there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "bench/work_units.h"
 #include "geometry/path.h"
 #include "geometry/region.h"
@@ -21,6 +23,7 @@
 #include "geometry/solid_primitives.h"
 #include "model/maquette.h"
 #include "model/composite.h"
+#include "model/junction.h"
 #include "model/maquette_build.h"
 #include "model/slab.h"
 #include "model/slab_caps_cache.h"
@@ -215,6 +218,26 @@ TEST_F(MaquetteStopsTest, AWallOfManyOpeningsStopsInEachStage)
         EXPECT_EQ(g_document->solids->count, 0u);
         MaquetteRemove();
     }
+}
+
+// Walls drawn again and again over one another: each wall's build passes every member of its
+// two joints to tell whether a neighbour has openings, and that walk is charged: the build of
+// a crowded joint costs as it grows, and a build told to stop half way makes half the walls.
+TEST_F(MaquetteStopsTest, AWallsBuildIsChargedForTheMembersOfItsJointsItPasses)
+{
+    constexpr uint64_t kWalls = 400;
+    for (uint64_t k = 0; k < kWalls; ++k) AddWall(0, 0, 4, 0);
+    const WallRecord* last = static_cast<const WallRecord*>(g_document->currentFloor->walls->tail->item);
+    ASSERT_NE(last->startJunction, nullptr);
+    ASSERT_EQ(last->startJunction->walls->count, kWalls);
+    ASSERT_EQ(last->endJunction->walls->count, kWalls);
+    // Every wall passes both joints' members.
+    const uint64_t passed = 2 * kWalls * kWalls / MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT;
+    EXPECT_GE(UnitsOf(MaquetteRebuild), passed);
+    MaquetteRemove();
+    RebuildStoppedAt(passed / 2);
+    EXPECT_LT(g_document->solids->count, kWalls);
+    MaquetteRemove();
 }
 
 }  // namespace
