@@ -125,8 +125,9 @@ constexpr uint64_t EXACT_MESH_FACE_WORK = 450;
 constexpr uint64_t EXACT_BOOLEAN_FACE_WORK = 200;
 // A face of a boolean's operands where it looks for crossings of one with itself as it meets
 // the other (one not looked over whole, such as a union whose operands touch): the faces met
-// are settled in the rationals of the unions they were made by.
-constexpr uint64_t EXACT_LOOKING_FACE_WORK = 2400;
+// are settled in the rationals of the unions they were made by. As a face of the cuts made in
+// turn: it errs on the side of charging more.
+constexpr uint64_t EXACT_LOOKING_FACE_WORK = EXACT_FACE_WORK;
 constexpr uint64_t EXACT_CROSSING_WORK = 1300;
 constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
