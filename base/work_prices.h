@@ -112,8 +112,27 @@ constexpr uint64_t BOOLEAN_SPLIT_POINT_WORK = 6;
 constexpr uint64_t BOOLEAN_RAY_WORK = 32;
 // A piece's three edges hashed, those along the cut kept in a set of their own.
 constexpr uint64_t BOOLEAN_PIECE_EDGES_WORK = 2;
-// A face of an exact-kernel boolean's operands: about 200 us a face on many walls' fills.
+// A face of an exact-kernel boolean's operands where the cuts are made each in turn, the
+// union's cut refused: about 200 us a face on many walls' fills.
 constexpr uint64_t EXACT_FACE_WORK = 4800;
+// The cut of a solid by the union of cuts on the exact kernel: a face of a mesh looked over for
+// crossing itself or classified as kept; a face of a boolean's operands; and besides, what each
+// boolean meets as it goes, an edge crossing a face or a face cut up and triangulated, and a
+// pair of faces in one plane (their crossings in rationals). Fitted on hubs of 8 to 64 walls
+// with windows, ellipses, arches and their mix, and on overlapping ellipses over a fill; each
+// is charged twice over by the booleans' charge.
+constexpr uint64_t EXACT_MESH_FACE_WORK = 450;
+constexpr uint64_t EXACT_BOOLEAN_FACE_WORK = 200;
+// A face of a boolean's operands where it looks for crossings of one with itself as it meets
+// the other (one not looked over whole, such as a union whose operands touch): the faces met
+// are settled in the rationals of the unions they were made by. As a face of the cuts made in
+// turn: it errs on the side of charging more.
+constexpr uint64_t EXACT_LOOKING_FACE_WORK = EXACT_FACE_WORK;
+constexpr uint64_t EXACT_CROSSING_WORK = 1300;
+constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
+// A point of an exact union sorted among its others, to find any held twice: some log2 of its
+// points' comparisons, most settled on their intervals.
+constexpr uint64_t EXACT_POINT_SORT_WORK = 64;
 // What a junction fill's cut by each opening in turn may take, in units of EXACT_FACE_WORK a
 // face of the fill and of every cut given: the cut by the union takes about three times that,
 // the cut by each in turn up to 8.4 times on random joints and 27 on five walls with an

@@ -15,8 +15,9 @@
 // the build (tests/model/opening_outlines.h), and correct = 1 when the wall's solid is closed
 // with that volume taken.
 //
-// Then K walls from one point, each with a window near the joint, its cut reaching the
-// junction's fill: the fill's cut should cost about K log K.
+// Then K walls from one point, each with an opening near the joint (windows, ellipses, arches
+// or their mix with doors), its cut reaching the junction's fill, and K overlapping ellipses
+// over a fill and past it: the fill's cut should cost about its faces.
 //
 // Last, thousands of random walls typed as the user's text, straight and joined, near the
 // origin and far out, each rebuilt beside GEOS's volume of its walls.
@@ -307,14 +308,12 @@ private:
     bool (*outer_)(uint64_t);
 };
 
-// K walls 8 m long from one point, evenly turned, each with an opening (a window, an ellipse or
-// an arch) 0.1 to 0.9 m from the joint, typed as the user's text: the user's full rebuild,
-// timed, with its work units, the
-// processor time a unit stands for, the longest stretch between two charges (Escape is read at
-// a charge), whether the junction's fill came out cut and closed, and its faces.
-void BM_WallHubOpenings(benchmark::State& state)
+// The user's full rebuild of the round typed as the user's text, timed, with its work units,
+// the processor time a unit stands for, the longest stretch between two charges (Escape is
+// read at a charge), whether the junction's fill came out cut and closed, its faces and the
+// time a face. `family` keys the time ratio to the previous size of the same family.
+void HubRebuild(benchmark::State& state, const WallRound& round, int64_t family)
 {
-    const int count = static_cast<int>(state.range(0)), style = static_cast<int>(state.range(1));
     BenchScriptSetUp(nullptr);
     DocumentFollowScriptHooks();
     g_scriptPorts.document.recordStep = PostedStepRecord;
@@ -324,12 +323,6 @@ void BM_WallHubOpenings(benchmark::State& state)
     bool cut = false, closed = false;
     uint32_t fillFaces = 0;
     for (auto _ : state) {
-        WallRound round;
-        for (int k = 0; k < count; k++) {
-            const double a = 2 * PI * k / count;
-            round.walls.push_back({0.0, 0.0, 8.0 * std::cos(a), 8.0 * std::sin(a), 0});
-            round.openings.push_back({static_cast<size_t>(k), style, 0.1, 0.9, 0.5, 1.5});
-        }
         DocumentCreate(0);
         JournalInstall();
         const std::vector<WallRecord*> walls = WallRoundType(round);
@@ -342,6 +335,7 @@ void BM_WallHubOpenings(benchmark::State& state)
             longest = ChargeGaps::Longest();
         }
         cut = closed = false;
+        fillFaces = 0;
         // The fill: the one solid of a wall none of whose points reaches the walls' far ends.
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids)) {
             if (std::none_of(walls.begin(), walls.end(), [&](const WallRecord* w) { return w->id == s->ownerId; })) continue;
@@ -357,23 +351,77 @@ void BM_WallHubOpenings(benchmark::State& state)
         DocumentDestroy();
     }
     g_scriptPorts.document = ScriptDocumentHooks{};
-    auto previous = s_previous.find(-1 - style);
+    auto previous = s_previous.find(family);
     state.counters["seconds"] = seconds;
     state.counters["time_ratio"] = previous == s_previous.end() ? 0.0 : seconds / previous->second.first;
-    s_previous[-1 - style] = {seconds, units};
+    s_previous[family] = {seconds, units};
     state.counters["work_units"] = static_cast<double>(units);
     state.counters["ns_per_unit"] = units ? 1e9 * seconds / static_cast<double>(units) : 0.0;
     state.counters["longest_unread_s"] = longest;
-    state.counters["fill_cut_closed"] = cut && closed ? 1 : 0;
+    state.counters["fill_cut"] = cut ? 1 : 0;
+    state.counters["closed"] = closed ? 1 : 0;
     state.counters["fill_faces"] = fillFaces;
+    state.counters["ms_per_face"] = fillFaces ? 1e3 * seconds / fillFaces : 0.0;
+}
+
+// K walls 8 m long from one point, evenly turned, each with an opening 0.1 to 0.9 m from the
+// joint: a window (style 0), an ellipse (1) or an arch (2), or their mix (3): a window, an
+// ellipse, an arch reaching the wall's top and a door standing on the floor in turn.
+void BM_WallHubOpenings(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0)), style = static_cast<int>(state.range(1));
+    WallRound round;
+    for (int k = 0; k < count; k++) {
+        const double a = 2 * PI * k / count;
+        round.walls.push_back({0.0, 0.0, 8.0 * std::cos(a), 8.0 * std::sin(a), 0});
+        if (style < 3) {
+            round.openings.push_back({static_cast<size_t>(k), style, 0.1, 0.9, 0.5, 1.5});
+            continue;
+        }
+        static const WallRoundOpening kMix[] = {{0, 0, 0.1, 0.9, 0.9, 1.2}, {0, 1, 0.1, 0.9, 0.5, 1.5},
+                                                {0, 2, 0.1, 0.9, 1.0, 2.0}, {0, 0, 0.1, 0.9, 0.0, 2.1}};
+        WallRoundOpening o = kMix[k % 4];
+        o.wall = static_cast<size_t>(k);
+        round.openings.push_back(o);
+    }
+    HubRebuild(state, round, -1 - style);
+    static const char* const kStyles[] = {"windows", "ellipses", "arches", "the mix"};
+    state.SetLabel(kStyles[style]);
+}
+
+// Eight walls from one point, the first 24 m long with K ellipses 1 m wide, each 0.4/K m along
+// and a little up from the one before, all overlapping: over the junction's fill (from 0.05 m
+// of the joint) or 10 m past it. Over the fill should cost about as past it.
+void BM_FillOverlappingEllipses(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool past = state.range(1) != 0;
+    WallRound round;
+    for (int k = 0; k < 8; k++) {
+        const double a = 2 * PI * k / 8, length = k == 0 ? 24.0 : 8.0;
+        round.walls.push_back({0.0, 0.0, length * std::cos(a), length * std::sin(a), 0});
+    }
+    for (int k = 0; k < count; k++) {
+        const double start = (past ? 10.05 : 0.05) + 0.4 * k / count;
+        round.openings.push_back({0, 1, start, start + 1.0, 0.5 + 0.5 * k / count, 1.5});
+    }
+    HubRebuild(state, round, past ? -101 : -100);
+    state.SetLabel(past ? "past the fill" : "over the fill");
 }
 
 }  // namespace
 
-// Windows (style 0), ellipses (1) and arches (2) at 8 to 128 walls.
+// Windows (style 0), ellipses (1), arches (2) and their mix (3) at 8 to 128 walls.
 BENCHMARK(BM_WallHubOpenings)
     ->ArgNames({"walls", "style"})
-    ->ArgsProduct({{8, 16, 32, 64, 128}, {0, 1, 2}})
+    ->ArgsProduct({{8, 16, 32, 64, 128}, {0, 1, 2, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// K = 8 to 64 overlapping ellipses over the fill (0) and past it (1).
+BENCHMARK(BM_FillOverlappingEllipses)
+    ->ArgNames({"ellipses", "past"})
+    ->ArgsProduct({{8, 16, 32, 64}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

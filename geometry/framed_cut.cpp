@@ -106,22 +106,33 @@ void Charge(WorkMeter* meter, uint64_t units)
         solid_boolean::BooleanCharge(meter, std::min(units, kWorkMeterBatch));
 }
 
-// An exact boolean, or the search for a mesh's crossings, runs whole inside CGAL: what it takes,
-// EXACT_FACE_WORK a face of its operands, is paid as it goes instead of before it, so that the
-// stop seam, and with it Escape, is read within it. A share is paid at each step a
-// corefinement's visitor is told of (each edge crossing a face, each pair of faces in one plane,
-// each face cut up), and a unit at each read of a point: the search for pairs of faces and the
-// check that those found do not cross tell the visitor nothing, but they read points all
-// along (PacedPoints). An eighth is paid before the work starts; what was left, once it is done.
+// An exact boolean, or the search for a mesh's crossings, runs whole inside CGAL: what it takes
+// is paid as it goes instead of before it, so that the stop seam, and with it Escape, is read
+// within it. A share is paid at each step a corefinement's visitor is told of (each edge crossing
+// a face, each pair of faces in one plane, each face cut up), and a unit at each read of a point:
+// the search for pairs of faces and the check that those found do not cross tell the visitor
+// nothing, but they read points all along (PacedPoints). An eighth is paid before the work
+// starts; what was left, once it is done.
+// Priced by its operands' faces alone (EXACT_FACE_WORK a face), or, where `met`, by perFace a
+// face and besides by what the boolean meets, each step at its price as the visitor is told of
+// it: a union of unions costs what its crossings and the faces they cut up take, several times
+// what its size would say, where the operands cross near one point.
 class Pace {
 public:
-    Pace(WorkMeter* meter, uint64_t faces) : meter_(meter), whole_(EXACT_FACE_WORK * faces), left_(whole_)
+    Pace(WorkMeter* meter, uint64_t faces, uint64_t perFace = EXACT_FACE_WORK, bool met = false)
+        : meter_(meter), whole_(perFace * faces), left_(whole_), met_(met)
     {
         Pay(whole_ / 8);
     }
-    // The steps of a part of the work that takes this fraction of the whole, n of them.
-    void Part(std::size_t n, uint64_t fraction)
+    // The steps of a part of the work, n of them: each at its price where what is met is
+    // priced, else a share of the whole (the part takes this fraction of it).
+    void Part(std::size_t n, uint64_t fraction, uint64_t price)
     {
+        if (met_) {
+            left_ += price * n;
+            step_ = price;
+            return;
+        }
         step_ = std::max<uint64_t>(1, whole_ / fraction / std::max<std::size_t>(n, 1));
     }
     void Step() { Pay(step_); }
@@ -138,16 +149,17 @@ private:
     }
     WorkMeter* meter_;
     uint64_t whole_, left_, step_ = 1;
+    bool met_;
 };
 
 struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
     explicit PacedVisitor(Pace* pace) : pace(pace) {}
     Pace* pace;
-    void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4); }
+    void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void edge_face_intersections_step() const { pace->Step(); }
-    void start_handling_intersection_of_coplanar_faces(std::size_t n) const { pace->Part(n, 8); }
+    void start_handling_intersection_of_coplanar_faces(std::size_t n) const { pace->Part(n, 8, EXACT_COPLANAR_WORK); }
     void intersection_of_coplanar_faces_step() const { pace->Step(); }
-    void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4); }
+    void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void triangulating_faces_step() const { pace->Step(); }
 };
 
@@ -247,7 +259,8 @@ bool OneFanEach(const ExactMesh& mesh, WorkMeter* meter)
 // position; a face with a corner twice has no area and no edge that another does not close.
 // NotMade when it is no closed surface or, when asked to look, crosses itself.
 template <typename Place>
-void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place, bool looked = true)
+void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place place, bool looked = true,
+             uint64_t perFace = EXACT_FACE_WORK)
 {
     std::map<std::array<double, 3>, ExactMesh::Vertex_index> at;
     std::unordered_map<const PointNode*, ExactMesh::Vertex_index> of;
@@ -268,7 +281,7 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
     }
     if (mesh->is_empty() || !CGAL::is_closed(*mesh) || !OneFanEach(*mesh, meter)) throw NotMade();
     if (!looked) return;
-    Pace pace(meter, mesh->number_of_faces());
+    Pace pace(meter, mesh->number_of_faces(), perFace);
     if (PMP::does_self_intersect(*mesh, CGAL::parameters::vertex_point_map(PacedPoints(*mesh, &pace)))) throw NotMade();
     pace.Done();
 }
@@ -287,18 +300,39 @@ void Release(ExactMesh& mesh, WorkMeter* meter)
     mesh.clear();
 }
 
+// Whether two of the mesh's points lie in one place: where a union's operands touch at a point
+// or along an edge of their own, its surface holds the point twice, and only there may the
+// union of operands that do not cross themselves touch itself. Points that differ are told
+// apart on their intervals; only those in one place or nearly so are settled exactly.
+bool PointTwice(const ExactMesh& mesh, WorkMeter* meter)
+{
+    std::vector<ExactMesh::Vertex_index> order(mesh.vertices().begin(), mesh.vertices().end());
+    Charge(meter, EXACT_POINT_SORT_WORK * order.size());
+    std::sort(order.begin(), order.end(), [&](ExactMesh::Vertex_index u, ExactMesh::Vertex_index v) {
+        return CGAL::compare_xyz(mesh.point(u), mesh.point(v)) == CGAL::SMALLER;
+    });
+    for (size_t i = 1; i < order.size(); i++)
+        if (mesh.point(order[i - 1]) == mesh.point(order[i])) return true;
+    return false;
+}
+
 // a and b united into *out (a and b are spent); false when the union is no closed surface
 // one edge between two faces and one fan of faces about each point (operands that touch along
 // an edge or at a point).
 // `looked`: both are known not to cross themselves (each looked over whole), and the boolean
-// need not look at the faces where they meet again.
-bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool looked)
+// need not look at the faces where they meet again. *clean: so is the union: both were, and it
+// holds no point twice. Looked over again where the next boolean meets it, a union of
+// unions cost several times the boolean.
+bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool looked, bool* clean)
 {
-    Pace pace(meter, a.number_of_faces() + b.number_of_faces());
+    *clean = false;
+    Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
+              true);
     if (!CGAL::do_overlap(PMP::bbox(a), PMP::bbox(b))) {
         *out = std::move(a);
         *out += b;
         pace.Done();
+        *clean = looked;
         return true;
     }
     const bool made = PMP::corefine_and_compute_union(
@@ -307,7 +341,9 @@ bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool lo
             PacedPoints(a, &pace)),
         CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
-    return made && CGAL::is_closed(*out) && OneFanEach(*out, meter);
+    if (!made || !CGAL::is_closed(*out) || !OneFanEach(*out, meter)) return false;
+    *clean = looked && !PointTwice(*out, meter);
+    return true;
 }
 
 Exact::Triangle_3 TriangleOf(const ExactMesh& mesh, ExactMesh::Face_index f)
@@ -401,7 +437,8 @@ private:
 // then looked over where b may reach it, and the boolean need not look at the faces again.
 void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
 {
-    Pace pace(meter, a.number_of_faces() + b.number_of_faces());
+    Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
+              true);
     if (looked && !aLooked) {
         const CGAL::Bbox_3 reach = PMP::bbox(b);
         std::vector<ExactMesh::Face_index> near;
@@ -418,7 +455,7 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
                       .vertex_point_map(PacedPoints(a, &pace)),
                   CGAL::parameters::edge_is_constrained_map(bCut).vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
-    Pace kept(meter, a.number_of_faces() + b.number_of_faces());
+    Pace kept(meter, a.number_of_faces() + b.number_of_faces(), EXACT_MESH_FACE_WORK);
     const Tree aTree(faces(a).first, faces(a).second, a, PacedPoints(a, &kept)),
         bTree(faces(b).first, faces(b).second, b, PacedPoints(b, &kept));
 
@@ -462,7 +499,8 @@ namespace {
 // would hold two fans of faces about that edge's points. NotMade when a piece is no closed
 // surface or crosses itself.
 template <typename Place>
-void Pieces(const SolidRecord* solid, std::vector<ExactMesh>* pieces, WorkMeter* meter, Place place)
+void Pieces(const SolidRecord* solid, std::vector<ExactMesh>* pieces, WorkMeter* meter, Place place,
+            uint64_t perFace = EXACT_FACE_WORK)
 {
     std::vector<Point> points;
     std::vector<std::array<std::size_t, 3>> triangles;
@@ -490,7 +528,7 @@ void Pieces(const SolidRecord* solid, std::vector<ExactMesh>* pieces, WorkMeter*
     if (pieces->empty()) throw NotMade();
     for (ExactMesh& piece : *pieces) {
         if (piece.is_empty() || !CGAL::is_closed(piece) || !OneFanEach(piece, meter)) throw NotMade();
-        Pace pace(meter, piece.number_of_faces());
+        Pace pace(meter, piece.number_of_faces(), perFace);
         if (PMP::does_self_intersect(piece, CGAL::parameters::vertex_point_map(PacedPoints(piece, &pace)))) throw NotMade();
         pace.Done();
     }
@@ -514,6 +552,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
         struct Operand {
             ExactMesh mesh;
             bool looked;
+            bool plan = false;  // a plan's union, which may touch itself and be cut so
         };
         std::vector<Operand> operands;
         std::vector<double> turns;
@@ -564,7 +603,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                             ToExact(
                                 united, &mesh, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); },
                                 false);
-                            operands.push_back({std::move(mesh), false});
+                            operands.push_back({std::move(mesh), false, true});
                             for (size_t k = i; k < j; k++) inPlan[upright[k].group][upright[k].index] = true;
                         } catch (const NotMade&) {
                         }
@@ -592,8 +631,13 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             // was made of and its faces mostly lie in the frame's planes, then placed: placing is
             // a turn and a move made exactly, which keeps every crossing and every touch as it
             // was. Looked over placed, every face in a turned plane took rationals.
+            // In the solid's own frame it is looked over only where it is to be united with
+            // others (below): alone, the boolean looks at it where it meets the solid, and an
+            // opening's cut that reaches far past the solid costs no more than the part of it
+            // that does not.
             auto exact = [&](const SolidRecord* cut, ExactMesh* mesh) {
-                ToExact(cut, mesh, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+                ToExact(
+                    cut, mesh, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); }, !own, EXACT_MESH_FACE_WORK);
                 if (own) return;
                 for (const ExactMesh::Vertex_index v : mesh->vertices()) {
                     const Point p = mesh->point(v);
@@ -606,13 +650,13 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 try {
                     exact(united, &mesh);
                     parts.clear();
-                    operands.push_back({std::move(mesh), true});
+                    operands.push_back({std::move(mesh), !own});
                 } catch (const NotMade&) {
                 }
                 SolidDestroy(&united);
             }
             for (const SolidRecord* cut : parts) {
-                operands.push_back({ExactMesh(), true});
+                operands.push_back({ExactMesh(), !own});
                 exact(cut, &operands.back().mesh);
             }
         }
@@ -629,15 +673,30 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
         std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return turns[i] < turns[j]; });
         std::vector<Operand> level;
         for (const size_t i : order) level.push_back(std::move(operands[i]));
+        // An operand not looked over is looked over once whole where it is to be united with
+        // others: else every union up from it looks again where its operands meet, at many
+        // times the cost. A plan's union that crosses or touches itself stays as it is, looked
+        // over where each boolean meets it; a cut that does is not cut so. Looked over once the
+        // order is set: looking settles its points, and with them the box a plan's union about
+        // the point is turned by.
+        if (level.size() > 1)
+            for (Operand& o : level) {
+                if (o.looked) continue;
+                Pace pace(meter, o.mesh.number_of_faces(), EXACT_MESH_FACE_WORK);
+                o.looked = !PMP::does_self_intersect(o.mesh, CGAL::parameters::vertex_point_map(PacedPoints(o.mesh, &pace)));
+                pace.Done();
+                if (!o.looked && !o.plan) throw NotMade();
+            }
         while (level.size() > 1) {
             std::vector<Operand> next;
             for (size_t i = 0; i + 1 < level.size(); i += 2) {
-                // A union is not known not to cross itself: where two cuts touch at a point or
-                // along an edge of their own it holds the point twice, and a boolean that does
-                // not look ran off its meshes there. The next boolean looks where it meets it.
+                // A union may touch itself: where two cuts touch at a point or along an edge of
+                // their own it holds the point twice, and a boolean that does not look ran off
+                // its meshes there. Such a union is not taken as looked over (Unite), and the
+                // next boolean looks where it meets it.
                 next.push_back({ExactMesh(), false});
                 if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
-                           level[i].looked && level[i + 1].looked))
+                           level[i].looked && level[i + 1].looked, &next.back().looked))
                     throw NotMade();
                 Release(level[i].mesh, meter);
                 Release(level[i + 1].mesh, meter);
@@ -649,18 +708,22 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
         if (own) {
             if (!(turned = SolidCopy(solid))) throw std::bad_alloc();
             FramedCutsTurnIn(turned, groups[0], resolution);
-            ToExact(turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+            ToExact(
+                turned, &whole, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); }, true, EXACT_MESH_FACE_WORK);
             SolidDestroy(&turned);
         } else {
             // Looked over for crossing itself as given, its points doubles: put on the walls'
             // sides first, it cost more than the cut. They move it by a rounding at most.
             ExactMesh given;
             try {
-                ToExact(solid, &given, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); });
+                ToExact(
+                    solid, &given, meter, [](const Vec4& p) { return Point(p.x, p.y, p.z); }, true, EXACT_MESH_FACE_WORK);
             } catch (const NotMade&) {
                 // An outline that touches itself at a corner: its pieces, each cut by the union.
                 std::vector<ExactMesh> pieces;
-                Pieces(solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
+                Pieces(
+                    solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); },
+                    EXACT_MESH_FACE_WORK);
                 Made made;
                 for (ExactMesh& piece : pieces) {
                     ExactMesh cuts = level.front().mesh;

@@ -20,6 +20,7 @@
 #include "model/junction.h"
 #include "model/maquette.h"
 #include "model/opening.h"
+#include "base/work.h"
 #include "model/wall.h"
 #include "script/script_runner.h"
 #include "tests/geometry/geos_reference.h"
@@ -186,14 +187,14 @@ double AcrossAt(GEOSContextHandle_t h, const GEOSGeometry* polygon, double c)
     return length;
 }
 
-// The fill's volume by GEOS less what one opening of any style takes of it: in the wall's
-// frame the fill is its plan (x along, y across) times the junction's height, and the opening
-// takes at each x the plan's width within the wall times the outline's height within the fill;
-// both are linear between their corners' places along the wall, so two Gauss points a stretch
-// integrate their product exactly. NaN for a plan that crosses itself.
-double FillLessAnOpeningByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const OpeningRecord* o)
+// The fill's volume by GEOS less what openings of any style in one wall take of it: in the
+// wall's frame the fill is its plan (x along, y across) times the junction's height, and the
+// openings take at each x the plan's width within the wall times their outlines' union's height
+// within the fill; both are linear between their corners' places along the wall, so two Gauss
+// points a stretch integrate their product exactly. NaN for a plan that crosses itself.
+double FillLessOpeningsByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const std::vector<const OpeningRecord*>& openings)
 {
-    const WallRecord* wall = o->wall;
+    const WallRecord* wall = openings.front()->wall;
     const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
     const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
     const bool atStart = wall->startJunction == j;
@@ -206,15 +207,30 @@ double FillLessAnOpeningByGeos(GEOSContextHandle_t h, const JunctionRecord* j, c
     }
     const double t = CompositeThickness(wall->composite);
     const double lo = wall->justification == 2 ? -t : wall->justification == 1 ? -t / 2 : 0.0;
-    geos_reference::Outline outline;
-    for (const auto& p : OpeningOutline(o)) outline.push_back({p[0], p[1]});
+    std::vector<GEOSGeometry*> outlines;
+    bool simple = true;
+    for (const OpeningRecord* o : openings) {
+        geos_reference::Outline outline;
+        for (const auto& p : OpeningOutline(o)) outline.push_back({p[0], p[1]});
+        outlines.push_back(geos_reference::Polygon(h, outline));
+        simple = simple && outlines.back() && GEOSisValid_r(h, outlines.back()) == 1;
+    }
+    GEOSGeometry* opening = nullptr;
+    if (simple) {
+        GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, outlines.data(),
+                                                        static_cast<unsigned>(outlines.size()));
+        opening = GEOSUnaryUnion_r(h, all);
+        GEOSGeom_destroy_r(h, all);
+    } else {
+        for (GEOSGeometry* g : outlines)
+            if (g) GEOSGeom_destroy_r(h, g);
+    }
     const geos_reference::Outline strip = {{-1e4, lo}, {1e4, lo}, {1e4, lo + t}, {-1e4, lo + t}};
     const geos_reference::Outline height = {{-1e4, 0}, {1e4, 0}, {1e4, j->height}, {-1e4, j->height}};
     GEOSGeometry* fill = geos_reference::Polygon(h, plan);
     GEOSGeometry* band = geos_reference::Polygon(h, strip);
-    GEOSGeometry* opening = geos_reference::Polygon(h, outline);
     GEOSGeometry* high = geos_reference::Polygon(h, height);
-    const bool valid = fill && band && opening && high && GEOSisValid_r(h, fill) == 1 && GEOSisValid_r(h, opening) == 1;
+    const bool valid = fill && band && opening && high && GEOSisValid_r(h, fill) == 1;
     GEOSGeometry* inWall = valid ? GEOSIntersection_r(h, fill, band) : nullptr;
     GEOSGeometry* inFill = valid ? GEOSIntersection_r(h, opening, high) : nullptr;
     double whole = 0.0, taken = 0.0;
@@ -242,6 +258,11 @@ double FillLessAnOpeningByGeos(GEOSContextHandle_t h, const JunctionRecord* j, c
     for (GEOSGeometry* g : {fill, band, opening, high, inWall, inFill})
         if (g) GEOSGeom_destroy_r(h, g);
     return measured ? whole * j->height - taken : NAN;
+}
+
+double FillLessAnOpeningByGeos(GEOSContextHandle_t h, const JunctionRecord* j, const OpeningRecord* o)
+{
+    return FillLessOpeningsByGeos(h, j, {o});
 }
 
 // Walls at a point (three to six, each of its own thickness, no two within a degree), at the
@@ -307,6 +328,90 @@ TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
             if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
         for (const WallRecord* w : FloorWalls())
+            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
+    }
+}
+
+uint64_t s_units = 0;
+
+// Eight walls from one point, the first with K ellipses a metre wide over the joint's fill, each
+// 0.4/K m along and a little up from the one before, all overlapping: the fill cut, closed, of
+// GEOS's volume less their union, nothing of any wall left in an ellipse; and the work charged
+// for the rebuild grows about as K does. Before, their union took K^2.6 of the time.
+TEST(JunctionFillOpenings, OverlappingEllipsesOverTheFillCutItAsTheirUnion)
+{
+    GeosContext geos;
+    const int counts[] = {4, 16};
+    uint64_t work[2] = {0, 0};
+    for (int c = 0; c < 2; c++) {
+        const int count = counts[c];
+        SCOPED_TRACE(std::to_string(count) + " ellipses");
+        UserTextSession session;
+        ScriptEvaluateScript(Walls({0, 45, 90, 135, 180, 225, 270, 315}, 20).c_str(), 0);
+        const std::vector<WallRecord*> walls = FloorWalls();
+        ASSERT_EQ(walls.size(), 8u);
+        std::string text;
+        for (int k = 0; k < count; k++) {
+            const double start = 0.05 + 0.4 * k / count;
+            text += Opening(walls[0], start, start + 1.0, 0.5 + 0.5 * k / count, 1.5, 1) + " ";
+        }
+        ScriptEvaluateScript(text.c_str(), 0);
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        s_units = 0;
+        g_workShouldStop = [](uint64_t u) { return (s_units += u) == 0; };
+        MaquetteRebuild();
+        g_workShouldStop = outer;
+        work[c] = s_units;
+        const SolidRecord* fill = Fill();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+        EXPECT_TRUE(SolidIsClosed(fill, true));
+        std::vector<const OpeningRecord*> openings;
+        for (const OpeningRecord* o : ListItems<OpeningRecord>(walls[0]->openings)) openings.push_back(o);
+        ASSERT_EQ(openings.size(), static_cast<size_t>(count));
+        const JunctionRecord* j = static_cast<const JunctionRecord*>(g_document->currentFloor->junctions->head->item);
+        const double right = FillLessOpeningsByGeos(geos.h, j, openings);
+        ASSERT_FALSE(std::isnan(right));
+        EXPECT_NEAR(SolidVolume(fill), right, 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill));
+        for (const OpeningRecord* o : openings) EXPECT_EQ(ClosedShare(o), 0.0);
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+    }
+    EXPECT_LT(work[1], 2 * 4 * work[0]) << work[0] << " units for 4, " << work[1] << " for 16";
+}
+
+// Walls from one point whose openings mix their styles near the joint, a window, an ellipse, an
+// arch up to the top and a door on the floor in turn, 8 and 16 of them: every solid closed, the
+// fill cut, and nothing of a wall or the fill left in any opening. Their union, made of unions
+// of cuts that cross near the point, is looked over once, not again at each boolean.
+TEST(JunctionFillOpenings, MixedOpeningsAtManyWallsCutTheFillClosed)
+{
+    struct Kind {
+        double apron, height;
+        int style;
+    };
+    const Kind kinds[] = {{0.9, 1.2, 0}, {0.5, 1.5, 1}, {1.0, 2.0, 2}, {0.0, 2.1, 0}};
+    for (const int count : {8, 16}) {
+        SCOPED_TRACE(std::to_string(count) + " walls");
+        std::vector<double> degrees;
+        for (int k = 0; k < count; k++) degrees.push_back(360.0 * k / count);
+        UserTextSession session;
+        ScriptEvaluateScript(Walls(degrees, 8).c_str(), 0);
+        const std::vector<WallRecord*> walls = FloorWalls();
+        ASSERT_EQ(walls.size(), static_cast<size_t>(count));
+        std::string text;
+        for (int k = 0; k < count; k++) {
+            const Kind& kind = kinds[k % 4];
+            text += Opening(walls[k], 0.1, 0.9, kind.apron, kind.height, kind.style) + " ";
+        }
+        ScriptEvaluateScript(text.c_str(), 0);
+        MaquetteRebuild();
+        const SolidRecord* fill = Fill();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+        for (const WallRecord* w : walls)
             for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
     }
 }
