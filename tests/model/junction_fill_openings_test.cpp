@@ -66,6 +66,20 @@ std::vector<WallRecord*> FloorWalls()
     return walls;
 }
 
+// The joint's fill cut, every solid closed and nothing of any wall of the floor left in an opening.
+void ExpectFillCutAndEveryOpeningOpen()
+{
+    const SolidRecord* fill = Fill();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+    for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+        if (s->faces->count) {
+            EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+        }
+    for (const WallRecord* w : FloorWalls())
+        for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
+}
+
 // Walls from one point, 20 m long, at the angles given, and an opening of each style near the
 // joint in one of them (a window, a door, an arch, an ellipse), typed at once or once the walls
 // were built, by the user or as a text from outside whose rebuild makes only what it changed:
@@ -322,13 +336,7 @@ TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
         UserTextSession session;
         ScriptEvaluateScript(text, 0);
         MaquetteRebuild();
-        const SolidRecord* fill = Fill();
-        ASSERT_NE(fill, nullptr);
-        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
-        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
-        for (const WallRecord* w : FloorWalls())
-            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
+        ExpectFillCutAndEveryOpeningOpen();
     }
 }
 
@@ -375,7 +383,9 @@ TEST(JunctionFillOpenings, OverlappingEllipsesOverTheFillCutItAsTheirUnion)
         EXPECT_NEAR(SolidVolume(fill), right, 1e-9 * right + 4.0 * SolidArea(fill) * WallRoundResolution(fill));
         for (const OpeningRecord* o : openings) EXPECT_EQ(ClosedShare(o), 0.0);
         for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+            if (s->faces->count) {
+            EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
+        }
     }
     EXPECT_LT(work[1], 2 * 4 * work[0]) << work[0] << " units for 4, " << work[1] << " for 16";
 }
@@ -406,13 +416,7 @@ TEST(JunctionFillOpenings, MixedOpeningsAtManyWallsCutTheFillClosed)
         }
         ScriptEvaluateScript(text.c_str(), 0);
         MaquetteRebuild();
-        const SolidRecord* fill = Fill();
-        ASSERT_NE(fill, nullptr);
-        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
-        for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
-            if (s->faces->count) EXPECT_TRUE(SolidIsClosed(s, true)) << "a solid of element " << s->ownerId;
-        for (const WallRecord* w : walls)
-            for (const OpeningRecord* o : ListItems<OpeningRecord>(w->openings)) EXPECT_EQ(ClosedShare(o), 0.0);
+        ExpectFillCutAndEveryOpeningOpen();
     }
 }
 
