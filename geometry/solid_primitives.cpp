@@ -842,6 +842,11 @@ SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t
     mesh.Face(back, B(0), rb);
     SolidRecord* solid = mesh.Finish();
     if (!solid) return nullptr;
+    // Stood up in place: every face's normal and box made anew.
+    if (WorkShouldStop(SOLID_FACE_PASS_WORK * solid->faces->count)) {
+        SolidDestroy(&solid);
+        return nullptr;
+    }
     Matrix4 t, step;
     Mat4Translation(&t, r, w, 0);
     Mat4Rotation(&step, 1.5707963267948966, 0, 0);

@@ -272,6 +272,14 @@ const ScriptPricing kContourSolid{"each point read (SCRIPT_WORK_PER_VISITED_ITEM
                                   "(SOLID_FACE_PASS_WORK)",
                                   "the solid made", PRICED(kContourSolids)};
 
+constexpr ScriptPrice kStoodSolids[] = {PRICE(SCRIPT_WORK_PER_SOLID_ITEM), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
+                                        PRICE(SOLID_FACE_PASS_WORK)};
+const ScriptPricing kStoodSolid{"the solid as ScriptSolidWork prices it, and SOLID_FACE_PASS_WORK for each face made "
+                                "anew as it is stood up in place, its counts bounded first (ScriptCountsFit)",
+                                "the solid's vertices, faces and links (ScriptSolidBytes), against the text's and the "
+                                "source's share",
+                                PRICED(kStoodSolids)};
+
 constexpr ScriptPrice kShellSolids[] = {PRICE(SCRIPT_WORK_PER_SOLID_ITEM), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
                                         PRICE(PATH_SAMPLE_WORK), PRICE(PATH_MADE_WORK), PRICE(SOLID_FACE_PASS_WORK)};
 const ScriptPricing kShellSolid{"PATH_SAMPLE_WORK for each sample and PATH_MADE_WORK for each path of the three "
@@ -455,7 +463,7 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"هرم", PrimTetrahedron, K, SHARED, &kSolid, "(هرم 1)", kSharedSolids},
     {L"طارة", PrimTorus, K, SHARED, &kSolid, "(طارة 1 8 0.5 8)", kSharedSolids},
     {L"أنبوب", PrimTube, K, SHARED, &kSolid, "(أنبوب 1 0.5 0.1 8)", kSharedSolids},
-    {L"قبو", PrimVault, K, SHARED, &kSolid, "(قبو 1 0.1 1.5 8)", kSharedSolids},
+    {L"قبو", PrimVault, K, SHARED, &kStoodSolid, "(قبو 1 0.1 1.5 8)", kSharedSolids},
     {L"قبة", PrimDome, K, SHARED, &kSolid, "(قبة 1 0.1 8)", kSharedSolids},
     {L"سهم", PrimArrow, K, SHARED, &kSolid, "(سهم 1 0.1 1 45)", kSharedSolids},
     {L"باثق", PrimExtrusion, K, SHARED, &kContourSolid, "(باثق 0.1 1 (_ 0 0 1 0 1 1 0 1))", kSharedSolids},
