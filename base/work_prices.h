@@ -72,6 +72,11 @@ constexpr uint64_t PATH_SAMPLE_WORK = 3;
 constexpr uint64_t VERTEX_ADD_UNITS = 8;
 // A vertex or face of an extrusion made: its record allocated and linked, a face's normal and box.
 constexpr uint64_t SOLID_EXTRUDE_ITEM_WORK = 12;
+// A path made and dropped besides its points: its record and its points' list allocated and freed.
+constexpr uint64_t PATH_MADE_WORK = 6;
+// A face of a solid walked again once it is made: its orientation summed, flipped or its
+// normal and box made anew from its corners.
+constexpr uint64_t SOLID_FACE_PASS_WORK = 2;
 
 // ---- The planar union and the slabs' caps
 

@@ -241,12 +241,15 @@ List* PathGridOffset(const Vec4* p0, const Vec4* p1, const Vec4* p2, const Vec4*
     List* out = GridList();
     List* grid = PathGridCreate(p0, p1, p2, p3, p4, p5, p6, p7, p8, nu, nv);
     // The grid the strips are read from is made and dropped here: its guides' and its
-    // transversals' samples are charged as any path's, a sample each; told to stop, no
-    // strip is made.
-    uint64_t samples = 0;
-    if (grid)
-        for (const PathRecord* t : ListItems<const PathRecord>(grid)) samples += (p6 ? 3 : 2) + t->points->count;
-    if (!out || !grid || WorkShouldStop(PATH_SAMPLE_WORK * samples)) {
+    // transversals' samples are charged as any path's, a sample each, and so are the strips'
+    // points, with every path made (guides, transversals, strips); told to stop, no strip is
+    // made.
+    uint64_t samples = 0, paths = 0;
+    if (grid) {
+        paths = (p6 ? 3 : 2) + 2 * grid->count;
+        for (const PathRecord* t : ListItems<const PathRecord>(grid)) samples += (p6 ? 3 : 2) + 2 * t->points->count;
+    }
+    if (!out || !grid || WorkShouldStop(PATH_SAMPLE_WORK * samples + PATH_MADE_WORK * paths)) {
         if (out) ListDestroy(&out);
         if (grid) ListDestroy(&grid);
         return nullptr;

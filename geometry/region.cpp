@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/path_smoothing.h"
 
 namespace {
@@ -166,8 +168,17 @@ RegionRecord* RegionInterpolateContours(const RegionRecord* region, int32_t n)
     for (const std::vector<const Vec4*>& s : stack)
         if (s.size() < k) k = s.size();
 
+    // Each rail and each contour across them is a path made with its points copied, charged
+    // as they go (the rails' smoothing charges its own samples); a stop leaves no stack.
+    WorkMeter meter;
+    auto stop = [&](const std::vector<PathRecord*>& made) {
+        for (PathRecord* r : made) PathDestroy(&r);
+        RegionDestroy(&out);
+        return nullptr;
+    };
     std::vector<PathRecord*> rails;
     for (size_t i = 0; i < k; i++) {
+        if (meter.Step(PATH_MADE_WORK + PATH_SAMPLE_WORK * stack.size())) return stop(rails);
         PathRecord* rail = PathCreate();
         if (!rail) continue;
         for (const std::vector<const Vec4*>& s : stack) AppendCopy(rail, *s[i]);
@@ -189,6 +200,7 @@ RegionRecord* RegionInterpolateContours(const RegionRecord* region, int32_t n)
     std::vector<std::vector<const Vec4*>> samples;
     for (const PathRecord* r : rails) samples.push_back(Positions(r));
     for (size_t j = 0; j < m; j++) {
+        if (meter.Step(PATH_MADE_WORK + PATH_SAMPLE_WORK * samples.size())) return stop(rails);
         PathRecord* contour = PathCreate();
         if (!contour) continue;
         contour->open = 0;
@@ -207,6 +219,7 @@ RegionRecord* RegionInterpolateContours(const RegionRecord* region, int32_t n)
         if (PathSignedArea(contour) < 0) ListReverse(contour->points);
         AppendContour(out, contour);
     }
+    if (meter.Flush()) return stop(rails);
     for (PathRecord*& r : rails) PathDestroy(&r);
     return out;
 }

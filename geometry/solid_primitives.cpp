@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/bounding_box.h"
 #include "geometry/path_smoothing.h"
 #include "geometry/segment.h"
@@ -841,6 +842,11 @@ SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t
     mesh.Face(back, B(0), rb);
     SolidRecord* solid = mesh.Finish();
     if (!solid) return nullptr;
+    // Stood up in place: every face's normal and box made anew.
+    if (WorkShouldStop(SOLID_FACE_PASS_WORK * solid->faces->count)) {
+        SolidDestroy(&solid);
+        return nullptr;
+    }
     Matrix4 t, step;
     Mat4Translation(&t, r, w, 0);
     Mat4Rotation(&step, 1.5707963267948966, 0, 0);
@@ -883,7 +889,22 @@ SolidRecord* SolidCreateShell(const Vec4* p0, const Vec4* p1, const Vec4* p2, co
     double t = AtLeast(thickness, EPSILON);
     List* a = PathGridCreate(p0, p1, p2, p3, p4, p5, p6, p7, p8, nu, nv);
     List* b = PathGridShell(p0, p1, p2, p3, p4, p5, p6, p7, p8, nu, nv, t);
+    // Three grids are made (the second surface is laid off a grid of the first made again):
+    // each guide's and transversal's samples as any path's, and each path; told to stop, no
+    // solid is made.
+    WorkMeter meter;
+    uint64_t samples = 0, paths = 0;
+    for (const List* grid : {a, a, b}) {
+        if (!grid) continue;
+        paths += (p6 ? 3 : 2) + grid->count;
+        for (const PathRecord* c : ListItems<PathRecord>(grid)) samples += (p6 ? 3 : 2) + c->points->count;
+    }
     SolidRecord* solid = nullptr;
+    if (meter.StepInBatches(PATH_SAMPLE_WORK * samples + PATH_MADE_WORK * paths)) {
+        if (a) ListDestroy(&a);
+        if (b) ListDestroy(&b);
+        return nullptr;
+    }
     if (a && b && a->count > 0 && a->count == b->count) {
         std::vector<Vec4> pa, pb;
         uint32_t h = ListItemAs<PathRecord>(a, 0)->points->count;
@@ -898,6 +919,9 @@ SolidRecord* SolidCreateShell(const Vec4* p0, const Vec4* p1, const Vec4* p2, co
         }
         if (even) solid = SolidCreateShellFromGrids(pa.data(), pb.data(), static_cast<int32_t>(a->count), static_cast<int32_t>(h));
     }
+    // Every face walked again for the volume's sign.
+    if (solid && (meter.StepInBatches(SOLID_FACE_PASS_WORK * solid->faces->count) || meter.Flush()))
+        SolidDestroy(&solid);
     // The grid is moved off to the side its transversals' order gives; faces outward either way.
     if (solid && SolidVolume(solid) < 0)
         for (FaceRecord* f : ListItems<FaceRecord>(solid->faces)) FaceFlip(f);
@@ -953,7 +977,8 @@ SolidRecord* SolidCreateTerrain(const RegionRecord* region, int32_t nu, int32_t 
             }
         if (W != 0) v->position.z = Z / W;
     }
-    if (meter.Flush()) {
+    // Every face's normal and box made anew from its moved corners.
+    if (meter.StepInBatches(SOLID_FACE_PASS_WORK * solid->faces->count) || meter.Flush()) {
         SolidDestroy(&solid);
         return nullptr;
     }
@@ -992,9 +1017,16 @@ SolidRecord* SolidCreateLoft(const RegionRecord* region)
     WorkMeter meter;
     bool capped = CapTriangles(pts, 0, order, &bottom, &meter) && CapTriangles(pts, lastFirst, order, &top, &meter);
     if (meter.Flush() || !capped) return nullptr;
-    MeshBuilder mesh(SOLID_SHAPE_LOFT);
-    for (const Vec4& p : pts) mesh.Point(p);
+    // Each vertex and face is made as an extrusion's are, and every face is walked again for
+    // the volume's sign: all charged as they go, a stop leaving no solid.
     std::size_t k = order.size();
+    const uint64_t faces = 2 * k * (contours.size() - 1) + bottom.size() + top.size();
+    if (meter.StepInBatches(SOLID_EXTRUDE_ITEM_WORK * pts.size()) ||
+        meter.StepInBatches((SOLID_EXTRUDE_ITEM_WORK + SOLID_FACE_PASS_WORK) * faces))
+        return nullptr;
+    MeshBuilder mesh(SOLID_SHAPE_LOFT);
+    mesh.Reserve(pts.size());
+    for (const Vec4& p : pts) mesh.Point(p);
     for (uint32_t j = 0; j + 1 < contours.size(); j++) {
         uint32_t L = j * c, U = (j + 1) * c;
         for (std::size_t i = 0; i < k; i++) {
@@ -1005,6 +1037,7 @@ SolidRecord* SolidCreateLoft(const RegionRecord* region)
     }
     for (const SlabTriangle& t : bottom) mesh.Face(t.c, t.b, t.a);
     for (const SlabTriangle& t : top) mesh.Face(t.a, t.b, t.c);
+    if (meter.Flush()) return nullptr;
     SolidRecord* solid = mesh.Finish();
     // A stack that runs downwards has its first contour on top.
     if (solid && SolidVolume(solid) < 0)

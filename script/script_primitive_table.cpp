@@ -262,11 +262,32 @@ const ScriptPricing kSolid{"1 + SCRIPT_WORK_PER_SOLID_ITEM for each vertex and f
                            PRICED(kSolids)};
 
 constexpr ScriptPrice kContourSolids[] = {PRICE(SCRIPT_WORK_PER_VISITED_ITEM), PRICE(SCRIPT_WORK_PER_SOLID_ITEM),
-                                          PRICE(SCRIPT_FRESH_BYTES_PER_UNIT), PRICE(SOLID_EXTRUDE_ITEM_WORK),
-                                          PRICE(PATH_SAMPLE_WORK)};
+                                          PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),  PRICE(SOLID_EXTRUDE_ITEM_WORK),
+                                          PRICE(PATH_SAMPLE_WORK),             PRICE(PATH_MADE_WORK),
+                                          PRICE(SOLID_FACE_PASS_WORK)};
 const ScriptPricing kContourSolid{"each point read (SCRIPT_WORK_PER_VISITED_ITEM), each contour's n(n-1)/2 pairs of "
-                                  "edges checked, the smoothing's samples (PATH_SAMPLE_WORK), then the solid as built",
+                                  "edges checked, the smoothing's samples (PATH_SAMPLE_WORK) and the paths it makes "
+                                  "(PATH_MADE_WORK), then the solid as built, its vertices and faces as an "
+                                  "extrusion's (SOLID_EXTRUDE_ITEM_WORK) and its faces walked again "
+                                  "(SOLID_FACE_PASS_WORK)",
                                   "the solid made", PRICED(kContourSolids)};
+
+constexpr ScriptPrice kStoodSolids[] = {PRICE(SCRIPT_WORK_PER_SOLID_ITEM), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
+                                        PRICE(SOLID_FACE_PASS_WORK)};
+const ScriptPricing kStoodSolid{"the solid as ScriptSolidWork prices it, and SOLID_FACE_PASS_WORK for each face made "
+                                "anew as it is stood up in place, its counts bounded first (ScriptCountsFit)",
+                                "the solid's vertices, faces and links (ScriptSolidBytes), against the text's and the "
+                                "source's share",
+                                PRICED(kStoodSolids)};
+
+constexpr ScriptPrice kShellSolids[] = {PRICE(SCRIPT_WORK_PER_SOLID_ITEM), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
+                                        PRICE(PATH_SAMPLE_WORK), PRICE(PATH_MADE_WORK), PRICE(SOLID_FACE_PASS_WORK)};
+const ScriptPricing kShellSolid{"PATH_SAMPLE_WORK for each sample and PATH_MADE_WORK for each path of the three "
+                                "grids its surfaces are read from, SOLID_FACE_PASS_WORK a face walked again, then "
+                                "the solid as ScriptSolidWork prices it, its counts bounded first (ScriptCountsFit)",
+                                "the solid's vertices, faces and links (ScriptSolidBytes), against the text's and the "
+                                "source's share",
+                                PRICED(kShellSolids)};
 
 constexpr ScriptPrice kQuadrics[] = {PRICE(SCRIPT_WORK_PER_RECORD), PRICE(SCRIPT_KEPT_RECORD_BYTES_PER_UNIT)};
 const ScriptPricing kQuadric{"one step; the node as a record kept (SCRIPT_WORK_PER_RECORD, and its fresh memory "
@@ -308,9 +329,11 @@ const ScriptPricing kSmooth{"each point read, PATH_SAMPLE_WORK a sample made, th
 const ScriptPricing kCounted{"one step; its count bounded first (ScriptCountsFit)", "the cells of its points",
                              PRICED(kCells)};
 
-constexpr ScriptPrice kOffsetGrids[] = {PRICE(SCRIPT_CELLS_MADE_PER_UNIT), PRICE(PATH_SAMPLE_WORK)};
+constexpr ScriptPrice kOffsetGrids[] = {PRICE(SCRIPT_CELLS_MADE_PER_UNIT), PRICE(PATH_SAMPLE_WORK),
+                                        PRICE(PATH_MADE_WORK)};
 const ScriptPricing kOffsetGrid{"one step; its count bounded first (ScriptCountsFit); PATH_SAMPLE_WORK for each sample "
-                                "of the grid its strips are read from, made and dropped",
+                                "of the grid its strips are read from, made and dropped, and of the strips, "
+                                "PATH_MADE_WORK for each path of both",
                                 "the cells of its points", PRICED(kOffsetGrids)};
 
 const ScriptPricing kUserCommand{"one step; what the command then does is the user's own work",
@@ -440,14 +463,14 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"هرم", PrimTetrahedron, K, SHARED, &kSolid, "(هرم 1)", kSharedSolids},
     {L"طارة", PrimTorus, K, SHARED, &kSolid, "(طارة 1 8 0.5 8)", kSharedSolids},
     {L"أنبوب", PrimTube, K, SHARED, &kSolid, "(أنبوب 1 0.5 0.1 8)", kSharedSolids},
-    {L"قبو", PrimVault, K, SHARED, &kSolid, "(قبو 1 0.1 1.5 8)", kSharedSolids},
+    {L"قبو", PrimVault, K, SHARED, &kStoodSolid, "(قبو 1 0.1 1.5 8)", kSharedSolids},
     {L"قبة", PrimDome, K, SHARED, &kSolid, "(قبة 1 0.1 8)", kSharedSolids},
     {L"سهم", PrimArrow, K, SHARED, &kSolid, "(سهم 1 0.1 1 45)", kSharedSolids},
     {L"باثق", PrimExtrusion, K, SHARED, &kContourSolid, "(باثق 0.1 1 (_ 0 0 1 0 1 1 0 1))", kSharedSolids},
     {L"ملتف", PrimRevolution, K, SHARED, &kContourSolid, "(ملتف 8 1 (_ 1 0 1 1 0.5 2))", kSharedSolids},
     {L"متسق", PrimLoft, K, SHARED, &kContourSolid,
      "(متسق 1 1 (_ (_ 0 0 0) (_ 1 0 0) (_ 1 1 0)) (_ (_ 0 0 1) (_ 1 0 1) (_ 1 1 1)))", kSharedSolids},
-    {L"صدفة", PrimShell, K, SHARED, &kSolid, "(صدفة)", kSharedSolids},
+    {L"صدفة", PrimShell, K, SHARED, &kShellSolid, "(صدفة)", kSharedSolids},
     {L"تضاريس", PrimTerrain, K, SHARED, &kContourSolid, "(تضاريس 4 4 0.01 (_ (_ 0 0 0) (_ 1 0 1) (_ 0 1 0)))",
      kSharedSolids},
     {L"تربيعي", PrimQuadric, K, SHARED, &kQuadric, "(تربيعي)", nullptr},

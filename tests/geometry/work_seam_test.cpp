@@ -100,13 +100,14 @@ const std::vector<LoopCase>& Cases()
              return o;
          }},
         {"vertex index (a hemisphere)", 24, [](int n) { return SolidOutcome(SolidCreateHemisphere(1, n, n)); }},
+        // The grid grows with the points: its surfaces are charged besides their weighing.
         {"terrain", 64,
          [](int n) {
              RegionRecord* points = RegionOf({Circle(n, 10)});
              int i = 0;
              for (PointNode* p : ListItems<PointNode>(static_cast<PathRecord*>(points->contours->head->item)->points))
                  p->position.z = (i++ % 5) * 0.3;
-             Outcome o = SolidOutcome(SolidCreateTerrain(points, 8, 8, 1));
+             Outcome o = SolidOutcome(SolidCreateTerrain(points, n / 8, n / 8, 1));
              RegionDestroy(&points);
              return o;
          }},
@@ -144,6 +145,26 @@ const std::vector<LoopCase>& Cases()
              Outcome o = RegionOutcome(RegionInterpolateContours(stack, 64));
              RegionDestroy(&stack);
              return o;
+         }},
+        {"loft", 64,
+         [](int n) {
+             std::vector<PathRecord*> sections;
+             for (int k = 0; k < 3; k++) {
+                 PathRecord* c = Circle(n, 5 - k);
+                 for (PointNode* p : ListItems<PointNode>(c->points)) p->position.z = k;
+                 sections.push_back(c);
+             }
+             RegionRecord* stack = RegionOf(sections);
+             Outcome o = SolidOutcome(SolidCreateLoft(stack));
+             RegionDestroy(&stack);
+             return o;
+         }},
+        {"shell", 16,
+         [](int n) {
+             Vec4 p[9];
+             for (int i = 0; i < 9; i++) p[i] = Vec4Make(5 * (i % 3), 5 * (i / 3), i == 4 ? 3 : 0);
+             return SolidOutcome(
+                 SolidCreateShell(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], n, n, 0.1));
          }},
         {"contour check", 96,
          [](int n) {
