@@ -18,6 +18,39 @@ namespace copies_compare {
 
 using namespace runaway_test;
 
+// Runs `copy` in a child process bounded in processor time (a fresh copy of the program's
+// state each time) and returns the text it made, or why the child ended abnormally.
+template <typename Copy>
+std::string InForkedCopy(Copy copy)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(fds[0]);
+        const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const std::string out = copy();
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) _exit(3);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the copy ended abnormally: " + std::to_string(status);
+    return got;
+}
+
 // What a reference names: its list and place there, or its id.
 inline std::string Named(const void* record)
 {

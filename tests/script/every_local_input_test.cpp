@@ -204,15 +204,7 @@ std::string Values(ScriptState* peer)
 // text, then the console.
 std::string InCopy(bool own, const std::vector<Text>& texts)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return "no fork";
-    if (child == 0) {
-        close(fds[0]);
-        const rlimit cpu{kCpuSeconds, kCpuSeconds + 5};
-        setrlimit(RLIMIT_CPU, &cpu);
+    return copies_compare::InForkedCopy([&] {
         g_services.Now = [] { return static_cast<time_t>(1700000000); };
         g_scriptPorts.document.variables = Variables;
         g_scriptPorts.document.siteDate = [](int32_t* y, int32_t* m, int32_t* d) {
@@ -240,22 +232,8 @@ std::string InCopy(bool own, const std::vector<Text>& texts)
         }
         out += Joined();
         ScriptSourceEnd(peer);
-        for (size_t done = 0; done < out.size();) {
-            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0) _exit(3);
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string got;
-    char buffer[65536];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the copy ended abnormally: " + std::to_string(status);
-    return got;
+        return out;
+    });
 }
 
 std::vector<std::string> Split(const std::string& all)
