@@ -83,21 +83,7 @@ void Start()
     g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
     g_scriptPorts.document.undo = UndoTransaction;
     g_scriptPorts.document.redo = ApplyTransaction;
-    if (g_document) DocumentDestroy();
-    DocumentCreate(0);
-    if (g_document->materials->count == 0) ListAppend(g_document->materials, MaterialCreate());
-    CompositeRecord* c = CompositeCreate();
-    ListAppend(g_document->composites, c);
-    MaterialRecord* material = MaterialCreate();
-    ListAppend(g_document->materials, material);
-    LayerRecord* layer = LayerCreate();
-    layer->thickness = 0.2;
-    layer->composite = c;
-    layer->material = material;
-    ListAppend(c->layers, layer);
-    ListAppend(material->layers, layer);
-    DocumentSetCurrentComposite(c, 7);
-    s_composite = ListIndexOf(g_document->composites, c);
+    s_composite = BenchDocumentOfOneLayer();
     s_lastNote.clear();
     s_runs = 0;
 }
