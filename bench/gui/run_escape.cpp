@@ -161,6 +161,31 @@ void Choose(qoDesk* desk, int id)
     if (item) item->GetMenu()->SendEvent(id, -1);
 }
 
+// The main window wired as the application wires it, the elevation shown, the pointer over it,
+// and the repro's slab given up by a text from outside. Its id.
+int32_t ShownWithGivenUpSlab(qoDesk** shown)
+{
+    DocumentCreate(0);
+    JournalInstall();
+    auto* desk = new qoDesk();
+    CurrentApplication()->SetDesk(desk);
+    desk->SetSize(1600, 1000);
+    desk->Move(0, 0);
+    desk->Show(true);
+    desk->Raise();
+    RunEventsFor(0.5);
+    // Keys go to the window under the pointer when no window manager gives the focus.
+    wxUIActionSimulator sim;
+    const wxRect rect = desk->GetScreenRect();
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    Choose(desk, CMD_ELEVATION_VIEW);
+    RunEventsFor(0.5);
+    const int32_t slab = GivenUpSlab(500);
+    RunEventsFor(0.5);
+    *shown = desk;
+    return slab;
+}
+
 // Run, as RunThenEscape measures it, of the slab given up (`built` false) or of the same slab
 // once a first Run has built it (`built` true: nothing is left to build, the section and the
 // views' paint remain). gauge_max: the highest percentage the gauge showed during Run.
@@ -173,22 +198,8 @@ void MeasureRun(benchmark::State& state, bool built)
         return;
     }
     for (auto _ : state) {
-        DocumentCreate(0);
-        JournalInstall();
-        auto* desk = new qoDesk();
-        CurrentApplication()->SetDesk(desk);
-        desk->SetSize(1600, 1000);
-        desk->Show(true);
-        desk->Raise();
-        RunEventsFor(0.5);
-        // Keys go to the window under the pointer when no window manager gives the focus.
-        wxUIActionSimulator sim;
-        const wxRect rect = desk->GetScreenRect();
-        sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-        Choose(desk, CMD_ELEVATION_VIEW);
-        RunEventsFor(0.5);
-        const int32_t slab = GivenUpSlab(500);
-        RunEventsFor(0.5);
+        qoDesk* desk = nullptr;
+        const int32_t slab = ShownWithGivenUpSlab(&desk);
         if (built) {
             Choose(desk, CMD_RUN);
             RunEventsFor(0.5);
@@ -313,29 +324,6 @@ struct Stages {
     ~Stages() { g_services.IsKeyDown = real; }
 };
 
-// The main window wired as the application wires it, the elevation shown, the pointer over it,
-// and the repro's slab given up by a text from outside. Its id.
-int32_t ShownWithGivenUpSlab(qoDesk** shown)
-{
-    DocumentCreate(0);
-    JournalInstall();
-    auto* desk = new qoDesk();
-    CurrentApplication()->SetDesk(desk);
-    desk->SetSize(1600, 1000);
-    desk->Move(0, 0);
-    desk->Show(true);
-    desk->Raise();
-    RunEventsFor(0.5);
-    wxUIActionSimulator sim;
-    const wxRect rect = desk->GetScreenRect();
-    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    Choose(desk, CMD_ELEVATION_VIEW);
-    RunEventsFor(0.5);
-    const int32_t slab = GivenUpSlab(500);
-    RunEventsFor(0.5);
-    *shown = desk;
-    return slab;
-}
 
 void CloseDesk(qoDesk* desk)
 {
