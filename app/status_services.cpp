@@ -17,6 +17,7 @@
 #include "app/view_refresh.h"
 #include "base/services.h"
 #include "base/view_bits.h"
+#include "geometry/solid.h"
 #include "geometry/vector.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
@@ -206,6 +207,7 @@ void InstallInterfaceServices()
     g_services.IsKeyDown = KeyboardIsKeyDown;
     EscapeKeyWatch();
     g_services.UpdateViews = UserRefreshViews;
+    g_solidDropsWait = UserBuildDropsWait;
     g_services.UpdateParameterPage = RefreshParameterPage;
     PointMarkersInstall();
     InstallServicePorts();

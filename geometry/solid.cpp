@@ -1,8 +1,11 @@
 #include "geometry/solid.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "base/work.h"
 #include "geometry/vertex_index.h"
@@ -87,6 +90,52 @@ void SolidDestroyCharged(SolidRecord** solid, WorkMeter* meter)
             if (meter) meter->Step(1);
         }
     SolidDestroy(solid);
+}
+
+void (*g_solidDropsWait)() = nullptr;
+
+namespace {
+
+// The dropped solids that wait to be freed, and how many vertices and faces they still hold.
+std::vector<SolidRecord*> s_drops;
+uint64_t s_dropItems = 0;
+
+}  // namespace
+
+void SolidDrop(SolidRecord** solid)
+{
+    if (!*solid) return;
+    if (!g_solidDropsWait || !g_workUsersEscape || (*solid)->everyCopy) {
+        SolidDestroy(solid);
+        return;
+    }
+    try {
+        s_drops.push_back(*solid);
+    } catch (const std::bad_alloc&) {
+        SolidDestroy(solid);
+        return;
+    }
+    s_dropItems += (*solid)->faces->count + (*solid)->vertices->count;
+    *solid = nullptr;
+    g_solidDropsWait();
+}
+
+uint64_t SolidDropsFree(uint64_t items)
+{
+    size_t done = 0;
+    for (; done < s_drops.size() && items > 0; ++done) {
+        SolidRecord* solid = s_drops[done];
+        // Faces first: they point at the vertices.
+        for (List* list : {solid->faces, solid->vertices})
+            for (; list->count > 0 && items > 0; --items, --s_dropItems) {
+                if (list->free && list->head->item) list->free(&list->head->item);
+                ListRemoveHead(list);
+            }
+        if (solid->faces->count + solid->vertices->count > 0) break;
+        SolidDestroy(&solid);
+    }
+    s_drops.erase(s_drops.begin(), s_drops.begin() + static_cast<std::ptrdiff_t>(done));
+    return s_dropItems;
 }
 
 void SolidFreeItem(void** slot) { SolidDestroy(reinterpret_cast<SolidRecord**>(slot)); }

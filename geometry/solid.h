@@ -1,6 +1,7 @@
 #pragma once
 // The 3D body of the system: a closed triangle mesh with shared vertices, a colour, a
 // texture and the inverse of every transformation applied since it was made.
+#include <cstdint>
 #include <new>
 
 #include "geometry/bounding_box.h"
@@ -83,6 +84,20 @@ void SolidDestroy(SolidRecord** solid);
 // meter says: a solid is never left half freed.
 struct WorkMeter;
 void SolidDestroyCharged(SolidRecord** solid, WorkMeter* meter);
+// A solid a builder made in part and drops because the stop seam said stop. Stopped by the
+// user's Escape (the seam is the user's, g_workUsersEscape), the window is to answer the key
+// at once, and a slab's half-made extrusion is millions of records that take a tenth of a
+// second to free one by one: while the interface has g_solidDropsWait in place, such a solid
+// is kept whole, reachable from nothing but the waiting list, and the interface is told, to
+// free it once the window has answered (SolidDropsFree). Otherwise, or when a count follows
+// the solid (everyCopy), it is destroyed now. Nulls the pointer.
+void SolidDrop(SolidRecord** solid);
+// Told when a dropped solid is left waiting; null: every dropped solid is destroyed at once.
+extern void (*g_solidDropsWait)();
+// Frees the dropped solids that wait, oldest first, about `items` of their vertices and faces
+// (UINT64_MAX: all of them); a solid is let go of its records in slices, then whole. Returns
+// how many of their vertices and faces still wait.
+uint64_t SolidDropsFree(uint64_t items);
 // A new empty solid that a builder which may throw holds while it makes it: destroyed on the
 // way out unless released whole. Throws std::bad_alloc when memory runs out.
 class SolidHold {

@@ -82,6 +82,13 @@ public:
         if (ok_ && solid_) SolidAddFace(solid_, v_[a], v_[b], v_[c]);
     }
 
+    // The solid left unfinished because the stop seam said stop (SolidDrop); always null.
+    SolidRecord* Stopped()
+    {
+        SolidDrop(&solid_);
+        return nullptr;
+    }
+
     SolidRecord* Finish()
     {
         if (!ok_ || !solid_) return nullptr;
@@ -111,7 +118,7 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
     mesh.Reserve(2 * caps.points.size());
     std::vector<uint32_t> top(caps.points.size()), bottom(caps.points.size());
     for (std::size_t i = 0; i < caps.points.size(); i++) {
-        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return mesh.Stopped();
         Vec4 p = caps.points[i];
         Vec4Transform(&p, t);
         const double z = p.z;
@@ -121,12 +128,12 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
         top[i] = mesh.Point(p);
     }
     for (const auto& [a, b] : boundary) {
-        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return mesh.Stopped();
         mesh.Face(top[a], bottom[a], bottom[b]);
         mesh.Face(top[a], bottom[b], top[b]);
     }
     for (const SlabTriangle& tri : caps.triangles) {
-        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return nullptr;
+        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return mesh.Stopped();
         mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
         mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
     }
@@ -154,7 +161,7 @@ SolidRecord* ExtrudeContours(const std::vector<std::vector<Vec4>>& contours, dou
     if (!SlabCapsTriangulate(contours, SolidExtrudeShortest(height), &caps, &meter)) return nullptr;
     SolidRecord* solid = ExtrudeCaps(caps, height, t, shape, holedShape, &meter);
     // Told to stop by the last work charged: no solid, as when stopped half way.
-    if (meter.Flush()) SolidDestroy(&solid);
+    if (meter.Flush()) SolidDrop(&solid);
     return solid;
 }
 
@@ -608,7 +615,7 @@ SolidRecord* SolidExtrudeCaps(const SlabCaps& caps, double height, const Matrix4
     if (!(height > 0) || caps.triangles.empty()) return nullptr;
     WorkMeter meter;
     SolidRecord* solid = ExtrudeCaps(caps, height, frame, SOLID_SHAPE_EXTRUSION, SOLID_SHAPE_SUBTRACTION, &meter, lift);
-    if (meter.Flush()) SolidDestroy(&solid);
+    if (meter.Flush()) SolidDrop(&solid);
     return solid;
 }
 

@@ -39,3 +39,8 @@ constexpr int32_t MSG_RUN_STOPPED = 1393;
 // stopped and how many elements it left without 3D; whole, it takes that word of an earlier
 // Run off the line.
 void UserRunBuild(qoStatusBar* bar);
+
+// Where the kernel tells that a solid the user's stopped build dropped waits to be freed
+// (g_solidDropsWait): it is freed once the window has answered, in slices at its idle time,
+// and in any case before the user's next build.
+void UserBuildDropsWait();

@@ -406,6 +406,159 @@ void RunEscapeInStage(benchmark::State& state)
 }
 BENCHMARK(RunEscapeInStage)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// Reads of Escape in Run's build, before the slab has its solid: a place in the build counted
+// in its own units of work, whatever the machine's pace.
+struct BuildReads {
+    static inline int32_t (*real)(int32_t) = nullptr;
+    static inline int32_t slab = 0;
+    static inline std::atomic<uint64_t> reads{0};
+    static inline std::atomic<bool> built{false};
+    static inline Clock::time_point down{}, ended{};
+    explicit BuildReads(int32_t id)
+    {
+        slab = id;
+        reads = 0;
+        built = false;
+        down = ended = Clock::time_point{};
+        real = g_services.IsKeyDown;
+        g_services.IsKeyDown = [](int32_t which) {
+            if (which != 1) return real(which);
+            if (!built && SolidsOwnedBy(slab) > 0) {
+                built = true;
+                ended = Clock::now();
+            }
+            if (!built) ++reads;
+            const int32_t held = real(which);
+            if (held && down == Clock::time_point{}) down = Clock::now();
+            return held;
+        };
+    }
+    ~BuildReads() { g_services.IsKeyDown = real; }
+};
+
+// Run's build of the repro's slab, whole: the reads of Escape it takes (Escape is tapped once
+// the slab is built, to end the rest of Run) and its time. Counted once for every case.
+struct WholeBuild {
+    uint64_t reads = 0;
+    double seconds = 0;
+};
+const WholeBuild& WholeBuildOnce()
+{
+    static WholeBuild whole;
+    if (whole.reads) return whole;
+    qoDesk* desk = nullptr;
+    const int32_t slab = ShownWithGivenUpSlab(&desk);
+    {
+        BuildReads reads(slab);
+        std::atomic<bool> done{false};
+        std::thread tapper([&] {
+            while (!done && !BuildReads::built) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (done) return;
+            FakeKeyboard own;
+            own.Press(kEscape, true);
+            own.Press(kEscape, false);
+        });
+        const Clock::time_point start = Clock::now();
+        Choose(desk, CMD_RUN);
+        done = true;
+        tapper.join();
+        whole.reads = BuildReads::reads;
+        whole.seconds = BuildReads::built ? Seconds(start, BuildReads::ended) : 0;
+    }
+    CloseDesk(desk);
+    return whole;
+}
+
+// Escape tapped (XTest, by a thread of the bench) once Run's build of the repro's slab has
+// taken K percent of the reads of Escape its whole build takes (WholeBuildOnce): late in the
+// build, the half-made solid of the slab is the largest. stop_s from the tap to the command's
+// return; answer_s from the tap to the window's first answer (the line drawn that says what
+// was left, and the next pass of its events done); read_s from the tap to the read that saw
+// it; escape_at_s when the tap came and build_s the whole build's time, from Run's start;
+// pass_s the window's pass after the return; dropped_items the vertices and faces of the
+// half-made solid the build dropped, freed once the window has answered, and freed_s from
+// that answer to them freed and the heap given back (its idle time); given_up the elements
+// left without 3D, said whether the line says so.
+void RunEscapeLateInBuild(benchmark::State& state)
+{
+    const int share = static_cast<int>(state.range(0));
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) {
+        state.SkipWithError("needs a private display with XTest (xvfb-run)");
+        return;
+    }
+    const WholeBuild& whole = WholeBuildOnce();
+    if (!whole.reads) {
+        state.SkipWithError("the whole build was not counted");
+        return;
+    }
+    for (auto _ : state) {
+        qoDesk* desk = nullptr;
+        const int32_t slab = ShownWithGivenUpSlab(&desk);
+        auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
+        const uint64_t target = whole.reads * static_cast<uint64_t>(share) / 100;
+        std::atomic<bool> done{false};
+        Clock::time_point tapped{};
+        const Clock::time_point start = Clock::now();
+        Clock::time_point returned{}, answered{}, downAt{};
+        uint64_t dropped = 0;
+        {
+            BuildReads reads(slab);
+            std::thread tapper([&] {
+                while (!done && BuildReads::reads < target && !BuildReads::built)
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                if (done) return;
+                FakeKeyboard own;
+                tapped = Clock::now();
+                own.Press(kEscape, true);
+                own.Press(kEscape, false);
+            });
+            Choose(desk, CMD_RUN);
+            returned = Clock::now();
+            dropped = SolidDropsFree(0);
+            OnePass();
+            answered = Clock::now();
+            done = true;
+            tapper.join();
+            downAt = BuildReads::down;
+        }
+        // What waits for the window's answer: the solid the build dropped freed, then the heap
+        // given back, at the window's idle time.
+        {
+            wxGUIEventLoop loop;
+            wxEventLoopActivator activate(&loop);
+            // The window's idle time asks for more while something waits: its loop never sleeps.
+            while (SolidDropsFree(0) > 0 && Seconds(answered, Clock::now()) < 10) {
+                loop.DispatchTimeout(0);
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->ProcessIdle();
+            }
+            wxTheApp->ProcessIdle();
+        }
+        const Clock::time_point freed = Clock::now();
+        RunEventsFor(0.2);
+        const bool wasTapped = tapped != Clock::time_point{};
+        state.counters["escape_at_s"] = wasTapped ? Seconds(start, tapped) : -1;
+        state.counters["build_s"] = whole.seconds;
+        state.counters["read_s"] = wasTapped && downAt != Clock::time_point{} ? Seconds(tapped, downAt) : -1;
+        state.counters["stop_s"] = wasTapped ? Seconds(tapped, returned) : -1;
+        state.counters["answer_s"] = wasTapped ? Seconds(tapped, answered) : -1;
+        state.counters["pass_s"] = Seconds(returned, answered);
+        state.counters["dropped_items"] = double(dropped);
+        state.counters["freed_s"] = Seconds(answered, freed);
+        state.counters["given_up"] = double(MaquetteGivenUpCount());
+        state.counters["built"] = SolidsOwnedBy(slab) > 0;
+        const wxString drawn = bar->PromptAsDrawn();
+        state.counters["said"] = bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED));
+        std::printf("  Escape at %d%% of the build (%.2f s of %.2f s): first answer %.3f s after it, %.0f items dropped and "
+                    "freed %.3f s after that, line \"%s\"\n",
+                    share, wasTapped ? Seconds(start, tapped) : -1.0, whole.seconds, wasTapped ? Seconds(tapped, answered) : -1.0,
+                    double(dropped), Seconds(answered, freed), static_cast<const char*>(drawn.utf8_str()));
+        CloseDesk(desk);
+    }
+}
+BENCHMARK(RunEscapeLateInBuild)->Arg(90)->Arg(95)->Arg(98)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // A click on the File title (XTest, by a thread of the bench) 1.3 s into Run of the repro's
 // slab, then Escape 0.3 s after the menu opened, then Run left to its end: menu_s from the
 // click to the menu open, built_at_open whether the slab was still unbuilt then (1: the menu
