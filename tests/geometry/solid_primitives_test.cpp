@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "base/random.h"
+#include "base/work.h"
+#include "bench/work_units.h"
+#include "geometry/slab_caps.h"
 #include "geometry/solid_primitives.h"
 #include "slab_fixtures.h"
 #include "solid_checks.h"
@@ -23,6 +26,10 @@ double LeftOf(const Vec4& a, const Vec4& b, const Vec4& p)
 {
     return ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / std::hypot(b.x - a.x, b.y - a.y);
 }
+
+// How many times the window was told that a dropped solid waits.
+int s_dropsTold = 0;
+void DropsTold() { ++s_dropsTold; }
 
 }  // namespace
 
@@ -750,4 +757,102 @@ TEST(SolidPrimitives, RingsQuarterPointsLieOnTheAxes)
         EXPECT_EQ(onAxes, 8u);  // four on the top ring, four on the bottom
         SolidDestroy(&cylinder);
     }
+}
+
+// An extrusion stopped part way drops what it made. Stopped by the user's Escape while a
+// window frees such solids for it, the solid waits whole, the window told once, and is freed
+// in slices of the size asked, every vertex and face it had made counted; any other stop (a
+// source's share, no window) frees it at once. Stops in the caps' boundary (nothing made yet),
+// in each loop of the extrusion and at its last charge (the solid whole, and dropped).
+TEST(SolidPrimitives, AnExtrusionTheUsersEscapeStopsLeavesItsSolidToTheWindow)
+{
+    std::vector<std::vector<Vec4>> contours = HoledSquare(20, 300);
+    SlabCaps caps;
+    {
+        WorkMeter meter;
+        ASSERT_TRUE(SlabCapsTriangulate(contours, SolidExtrudeShortest(1), &caps, &meter));
+    }
+    Matrix4 frame;
+    Mat4Identity(&frame);
+    uint64_t boundary = 0, total = 0, whole = 0;
+    {
+        CountedWork counted;
+        WorkMeter meter;
+        SlabCapsBoundary(caps, &meter);
+        meter.Flush();
+        boundary = CountedWork::Units();
+    }
+    {
+        CountedWork counted;
+        SolidPtr s(SolidExtrudeCaps(caps, 1, &frame));
+        ASSERT_NE(s.get(), nullptr);
+        total = CountedWork::Units();
+        whole = s->faces->count + s->vertices->count;
+    }
+    ASSERT_GT(total, boundary + 4 * kWorkMeterBatch);
+    const uint64_t made = total - boundary;
+    struct Stop {
+        const char* name;
+        uint64_t at;
+        bool partMade;
+    } stops[] = {
+        {"in the boundary", boundary / 2, false},
+        {"in the points", boundary + made / 8, true},
+        {"in the walls and caps", boundary + made * 3 / 4, true},
+        {"at the last charge", total, true},
+    };
+    struct Case {
+        const char* name;
+        bool window, users;
+    } cases[] = {{"the user's Escape, a window", true, true},
+                 {"the user's Escape, no window", false, true},
+                 {"a share, a window", true, false}};
+    for (const Stop& stop : stops)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << stop.name << ", " << c.name);
+            s_dropsTold = 0;
+            g_solidDropsWait = c.window ? DropsTold : nullptr;
+            SolidRecord* solid = nullptr;
+            {
+                StoppingWork stopping(stop.at);
+                g_workUsersEscape = c.users;
+                solid = SolidExtrudeCaps(caps, 1, &frame);
+                g_workUsersEscape = false;
+            }
+            g_solidDropsWait = nullptr;
+            EXPECT_EQ(solid, nullptr);
+            SolidDestroy(&solid);
+            const uint64_t waiting = SolidDropsFree(0);
+            if (!(c.window && c.users && stop.partMade)) {
+                EXPECT_EQ(waiting, 0u);
+                EXPECT_EQ(s_dropsTold, 0);
+                continue;
+            }
+            EXPECT_EQ(s_dropsTold, 1);
+            EXPECT_GT(waiting, 0u);
+            if (stop.at == total) EXPECT_EQ(waiting, whole);
+            else EXPECT_LT(waiting, whole);
+            // A slice at a time, each freeing what it was asked to.
+            constexpr uint64_t kSlice = 1000;
+            for (uint64_t left = waiting; left > 0;) {
+                const uint64_t now = SolidDropsFree(kSlice);
+                ASSERT_EQ(now, left > kSlice ? left - kSlice : 0);
+                left = now;
+            }
+        }
+    // Another's count follows a solid made by a text every copy applies: it goes at once.
+    g_solidDropsWait = DropsTold;
+    g_workUsersEscape = true;
+    s_dropsTold = 0;
+    SolidRecord* counted = SolidExtrudeCaps(caps, 1, &frame);
+    ASSERT_NE(counted, nullptr);
+    counted->everyCopy = 1;
+    const uint64_t gone = g_everyCopySolidsGone;
+    SolidDrop(&counted);
+    g_workUsersEscape = false;
+    g_solidDropsWait = nullptr;
+    EXPECT_EQ(counted, nullptr);
+    EXPECT_EQ(g_everyCopySolidsGone, gone + 1);
+    EXPECT_EQ(SolidDropsFree(0), 0u);
+    EXPECT_EQ(s_dropsTold, 0);
 }

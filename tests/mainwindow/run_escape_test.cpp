@@ -17,6 +17,7 @@
 #include "../app/fake_keyboard.h"
 #include "app/build_passes.h"
 #include "base/work.h"
+#include "geometry/solid.h"
 #include "desk_commands_support.h"
 #include "mainwindow/desk.h"
 #include "mainwindow/prompt_box.h"
@@ -219,6 +220,59 @@ TEST_F(RealInputRunEscape, ATapOfEscapeBetweenTwoReadsStopsRun)
     EXPECT_GT(SolidsOwnedBy(slab), 0u);
     EXPECT_EQ(MaquetteGivenUpCount(), 0u);
     EXPECT_EQ(Bar(d)->PromptAsDrawn().Find(MessageText(MSG_RUN_STOPPED)), wxNOT_FOUND) << "Run, whole, still says it stopped";
+}
+
+namespace {
+
+// Reads of Escape since the slab's caps were cut and kept (by a Run before: since Run began). From there to the slab built the
+// build reads the key some 25 times, the first few in the caps' boundary: a dozen reads on, its
+// solid is being extruded.
+int s_readsSinceCaps = 0;
+bool ExtrusionUnderWay()
+{
+    const auto* slab = static_cast<const SlabRecord*>(g_document->currentFloor->slabs->tail->item);
+    return SlabCapsFind(slab) && ++s_readsSinceCaps >= 12;
+}
+
+}  // namespace
+
+// A tap of Escape while Run extrudes the slab's solid: Run answers, the line saying what it
+// left, with the half-made solid kept whole, which the window frees in its idle time after.
+// Stopped there again and Run chosen at once, before any idle time: the solid left waiting is
+// freed before the build, which makes the slab whole. In either language.
+TEST_F(RealInputRunEscape, ATapInTheSlabsExtrusionLeavesWhatItMadeToTheWindowsIdleTime)
+{
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "needs a private X server with the XTest extension (xvfb-run)";
+    for (int language : {2, 1}) {
+        g_language = language;
+        SCOPED_TRACE(language);
+        TestDesk desk;
+        qoDesk* d = Shown(desk);
+        const int32_t slab = GivenUpSlab();
+        ASSERT_EQ(MaquetteGivenUpCount(), 1u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+        for (bool again : {false, true}) {
+            s_readsSinceCaps = 0;
+            {
+                Tapper tap(&keyboard, 0, slab, false, ExtrusionUnderWay);
+                Choose(d, CMD_RUN);
+            }
+            ASSERT_TRUE(Tapper::tapped) << "Run read Escape " << Tapper::reads << " times, " << s_readsSinceCaps
+                                        << " of them in the extrusion";
+            ExpectStoppedByTheTap(d, slab);
+            ExpectRunSaidStopped(d, 1);
+            EXPECT_GT(SolidDropsFree(0), 0u) << "nothing of the slab's solid was made before the tap, or it was freed";
+            if (again) break;
+            ASSERT_TRUE(RunEventsUntil([] { return SolidDropsFree(0) == 0; }, 20000));
+            EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "run_stopped_in_extrusion_ar" : "run_stopped_in_extrusion_en").empty());
+        }
+        Choose(d, CMD_RUN);
+        EXPECT_EQ(SolidDropsFree(0), 0u);
+        EXPECT_GT(SolidsOwnedBy(slab), 0u);
+        EXPECT_EQ(MaquetteGivenUpCount(), 0u);
+        ASSERT_TRUE(RunEventsUntilSettled());
+    }
 }
 
 namespace {
