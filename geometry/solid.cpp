@@ -115,7 +115,7 @@ void SolidDrop(SolidRecord** solid)
         SolidDestroy(solid);
         return;
     }
-    s_dropItems += (*solid)->faces->count + (*solid)->vertices->count;
+    s_dropItems += uint64_t{(*solid)->faces->count} + (*solid)->vertices->count;
     *solid = nullptr;
     g_solidDropsWait();
 }
