@@ -23,6 +23,9 @@
 // - MenuDuringRun: a click on the File title 1.3 s into Run: menu_s from the click to the menu
 //   open, whether the build was still under way, close_s for the Escape that closes it, and
 //   whether the build went on.
+// - RunEscapeLateInBuild/K: Escape tapped once the build has taken K percent of the reads of the
+//   key its whole build takes (late: the slab's half-made solid at its largest): answer_s from
+//   the tap to the window's first answer, and what the stopped build dropped, freed after it.
 // Needs a private display with the XTest extension: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
@@ -477,7 +480,8 @@ const WholeBuild& WholeBuildOnce()
 // it; escape_at_s when the tap came and build_s the whole build's time, from Run's start;
 // pass_s the window's pass after the return; dropped_items the vertices and faces of the
 // half-made solid the build dropped, freed once the window has answered, and freed_s from
-// that answer to them freed and the heap given back (its idle time); given_up the elements
+// that answer to them freed and the heap given back (its idle time), longest_turn_s the longest
+// turn of the window's loop meanwhile (what an event that came then waited); given_up the elements
 // left without 3D, said whether the line says so.
 void RunEscapeLateInBuild(benchmark::State& state)
 {
@@ -502,6 +506,7 @@ void RunEscapeLateInBuild(benchmark::State& state)
         const Clock::time_point start = Clock::now();
         Clock::time_point returned{}, answered{}, downAt{};
         uint64_t dropped = 0;
+        double longestTurn = 0;
         {
             BuildReads reads(slab);
             std::thread tapper([&] {
@@ -528,12 +533,15 @@ void RunEscapeLateInBuild(benchmark::State& state)
             wxGUIEventLoop loop;
             wxEventLoopActivator activate(&loop);
             // The window's idle time asks for more while something waits: its loop never sleeps.
-            while (SolidDropsFree(0) > 0 && Seconds(answered, Clock::now()) < 10) {
+            bool last = false;
+            while (!last && Seconds(answered, Clock::now()) < 10) {
+                last = SolidDropsFree(0) == 0;
+                const Clock::time_point turn = Clock::now();
                 loop.DispatchTimeout(0);
                 wxTheApp->ProcessPendingEvents();
                 wxTheApp->ProcessIdle();
+                longestTurn = std::max(longestTurn, Seconds(turn, Clock::now()));
             }
-            wxTheApp->ProcessIdle();
         }
         const Clock::time_point freed = Clock::now();
         RunEventsFor(0.2);
@@ -546,14 +554,15 @@ void RunEscapeLateInBuild(benchmark::State& state)
         state.counters["pass_s"] = Seconds(returned, answered);
         state.counters["dropped_items"] = double(dropped);
         state.counters["freed_s"] = Seconds(answered, freed);
+        state.counters["longest_turn_s"] = longestTurn;
         state.counters["given_up"] = double(MaquetteGivenUpCount());
         state.counters["built"] = SolidsOwnedBy(slab) > 0;
         const wxString drawn = bar->PromptAsDrawn();
         state.counters["said"] = bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED));
         std::printf("  Escape at %d%% of the build (%.2f s of %.2f s): first answer %.3f s after it, %.0f items dropped and "
-                    "freed %.3f s after that, line \"%s\"\n",
+                    "freed %.3f s after that (turns of at most %.3f s), line \"%s\"\n",
                     share, wasTapped ? Seconds(start, tapped) : -1.0, whole.seconds, wasTapped ? Seconds(tapped, answered) : -1.0,
-                    double(dropped), Seconds(answered, freed), static_cast<const char*>(drawn.utf8_str()));
+                    double(dropped), Seconds(answered, freed), longestTurn, static_cast<const char*>(drawn.utf8_str()));
         CloseDesk(desk);
     }
 }
