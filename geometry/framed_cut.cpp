@@ -837,22 +837,48 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
     classing.Done();
 }
 
-// The solid less every cut, each kept as it was made: the solid's pieces and each cut looked
-// over whole for crossing themselves, and each piece cut by the cuts that reach it (CutPiece).
-// No operand is a boolean's result, so none can hold a point twice or touch itself, whatever
-// the cuts' union would: closed operands that do not cross themselves always give the
-// difference, which may touch itself along an edge or be empty (the cuts take the whole solid).
+// The piece less the cut (both closed, neither crossing itself; neither is changed), as closed
+// pieces appended to *out, none of them touching itself; false, with nothing appended, where
+// the difference would touch itself (a cut whose edge meets a hole made before inside the
+// piece): such a cut is taken out of what the piece becomes at the end, with those refused
+// beside it (CutPiece), whose result may touch itself. A step may take EACH_CUT_WORK_TIMES
+// what its operands' faces are priced at; past it the step leaves by OverBudget.
+bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh>* out, WorkMeter* meter)
+{
+    const uint64_t both = piece.number_of_faces() + cut.number_of_faces();
+    Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * both);
+    ExactMesh a = piece, b = cut, made;
+    Charge(meter, 4 * both);
+    Pace pace(meter, both);
+    const bool one = PMP::corefine_and_compute_difference(
+        a, b, made, CGAL::parameters::visitor(PacedVisitor(&pace)).vertex_point_map(PacedPoints(a, &pace)),
+        CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
+    pace.Done();
+    Release(a, meter);
+    Release(b, meter);
+    if (one && !made.is_empty()) {
+        if (!CGAL::is_closed(made)) throw NotMade();
+        std::vector<ExactMesh> parts;
+        PMP::split_connected_components(made, parts);
+        for (ExactMesh& part : parts) out->push_back(std::move(part));
+    }
+    Release(made, meter);
+    return one;
+}
+
+// The solid less every cut, taken out in turn on the exact kernel: the solid's pieces and each
+// cut looked over whole for crossing themselves, and at each cut every piece made so far whose
+// box meets the cut's is cut by it alone (CutOnce). No cut is cut by another, and a step takes
+// about the faces of what it cuts and of the cut: the work follows what is made. The cuts a
+// step refused are taken out of what each piece became at the end, all at once (CutPiece).
+// Closed operands that do not cross themselves always give the difference, which may touch
+// itself along an edge or be empty (the cuts take the whole solid).
 SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, size_t count, double resolution,
                           WorkMeter* meter)
 {
-    uint64_t faces = solid->faces ? solid->faces->count : 0;
-    for (size_t g = 0; g < count; g++)
-        for (const SolidRecord* cut : groups[g].cuts)
-            if (cut && cut->faces) faces += cut->faces->count;
     // Outside the try, so that what a stop or a spent budget leaves is let go of as it goes.
-    std::vector<ExactMesh> pieces, placed, meshes;
+    std::vector<ExactMesh> pieces, placed, next, meshes;
     try {
-        Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
         Pieces(solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
         CGAL::Bbox_3 reach;
         for (const ExactMesh& piece : pieces) reach += PMP::bbox(piece);
@@ -873,16 +899,46 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
                 Release(mesh, meter);
                 placed.pop_back();
             }
-        Made made;
-        for (ExactMesh& piece : pieces) {
-            meshes.push_back(std::move(piece));
-            const CGAL::Bbox_3 within = PMP::bbox(meshes[0]);
-            for (const ExactMesh& cut : placed)
-                if (CGAL::do_overlap(PMP::bbox(cut), within)) {
-                    Charge(meter, 4 * cut.number_of_faces());
-                    meshes.push_back(cut);
+        // Each piece's box, and the cuts refused on the way to it.
+        struct Held {
+            CGAL::Bbox_3 box;
+            std::vector<size_t> refused;
+        };
+        std::vector<Held> held, nextHeld;
+        for (const ExactMesh& piece : pieces) held.push_back({PMP::bbox(piece), {}});
+        for (size_t c = 0; c < placed.size(); c++) {
+            const CGAL::Bbox_3 box = PMP::bbox(placed[c]);
+            for (size_t i = 0; i < pieces.size(); i++) {
+                const size_t from = next.size();
+                if (CGAL::do_overlap(held[i].box, box) && CutOnce(pieces[i], placed[c], &next, meter)) {
+                    for (size_t k = from; k < next.size(); k++) nextHeld.push_back({PMP::bbox(next[k]), held[i].refused});
+                    Release(pieces[i], meter);
+                    continue;
                 }
-            CutPiece(meshes, &made, meter);
+                if (CGAL::do_overlap(held[i].box, box)) held[i].refused.push_back(c);
+                next.push_back(std::move(pieces[i]));
+                nextHeld.push_back(std::move(held[i]));
+            }
+            pieces.swap(next);
+            next.clear();
+            held.swap(nextHeld);
+            nextHeld.clear();
+        }
+        Made made;
+        for (size_t i = 0; i < pieces.size(); i++) {
+            meshes.push_back(std::move(pieces[i]));
+            for (const size_t c : held[i].refused) {
+                Charge(meter, 4 * placed[c].number_of_faces());
+                meshes.push_back(placed[c]);
+            }
+            if (meshes.size() > 1) CutPiece(meshes, &made, meter);
+            else {
+                std::vector<PointNode*> nodes(meshes[0].num_vertices(), nullptr);
+                for (const ExactMesh::Face_index f : meshes[0].faces()) {
+                    Charge(meter, 4);
+                    made.Face(meshes[0], f, nodes, false);
+                }
+            }
             for (ExactMesh& m : meshes) Release(m, meter);
             meshes.clear();
         }
@@ -897,7 +953,7 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
     } catch (const PMP::Corefinement::Self_intersection_exception&) {
     } catch (const CGAL::Failure_exception&) {
     }
-    for (std::vector<ExactMesh>* left : {&meshes, &placed, &pieces})
+    for (std::vector<ExactMesh>* left : {&meshes, &next, &placed, &pieces})
         for (ExactMesh& m : *left) Release(m, meter);
     return nullptr;
 }

@@ -517,6 +517,6 @@ TEST_P(JointRounds, AreOpenThroughAndLeaveNoGap)
         std::printf("[   NOTE   ] %d points inside openings lie in the fills of %d of %d joints\n", fillPoints, fillRounds, rounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, JointRounds, ::testing::Values(1u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, JointRounds, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 }  // namespace
