@@ -9,7 +9,9 @@
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -837,12 +839,14 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
     classing.Done();
 }
 
-// The piece less the cut (both closed, neither crossing itself; neither is changed), as closed
-// pieces appended to *out, none of them touching itself; false, with nothing appended, where
+// The piece less the cut (both closed, neither crossing itself; neither is changed), as a
+// closed mesh, appended to *out unless empty, touching itself nowhere; false, with nothing appended, where
 // the difference would touch itself (a cut whose edge meets a hole made before inside the
 // piece): such a cut is taken out of what the piece becomes at the end, with those refused
 // beside it (CutPiece), whose result may touch itself. A step may take EACH_CUT_WORK_TIMES
-// what its operands' faces are priced at; past it the step leaves by OverBudget.
+// what its operands' faces are priced at; past it the step leaves by OverBudget. Each
+// step's operands are fresh copies: a boolean on a piece that touches itself, or on a cut
+// another corefined, gave no difference or ran the exact numbers' sizes up with every step.
 bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh>* out, WorkMeter* meter)
 {
     const uint64_t both = piece.number_of_faces() + cut.number_of_faces();
@@ -856,14 +860,48 @@ bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh
     pace.Done();
     Release(a, meter);
     Release(b, meter);
-    if (one && !made.is_empty()) {
-        if (!CGAL::is_closed(made)) throw NotMade();
-        std::vector<ExactMesh> parts;
-        PMP::split_connected_components(made, parts);
-        for (ExactMesh& part : parts) out->push_back(std::move(part));
+    if (!one) {
+        Release(made, meter);
+        return false;
     }
-    Release(made, meter);
-    return one;
+    // Its parts stay one mesh: split, a difference that left a point of no face took the
+    // split off its mesh.
+    PMP::remove_isolated_vertices(made);
+    made.collect_garbage();
+    if (made.number_of_faces() == 0) return true;
+    if (!CGAL::is_closed(made)) throw NotMade();
+    out->push_back(std::move(made));
+    return true;
+}
+
+// The piece's points rounded, where that leaves it crossing itself nowhere: points made by
+// the steps before are numbers many times the size of the solid's and the cuts', and the cut
+// by what they refused, which meets them again, took seconds where rounded it takes a tenth.
+// They are rounded at the end anyway.
+void Rounded(ExactMesh& piece, WorkMeter* meter)
+{
+    ExactMesh rounded = piece;
+    for (const ExactMesh::Vertex_index v : rounded.vertices()) {
+        Charge(meter, 4);
+        const Point& p = rounded.point(v);
+        rounded.point(v) = Point(CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
+                                 CGAL::to_double(CGAL::exact(p.z())));
+    }
+    // A face rounded flat, or points rounded into one, would take the booleans off their
+    // triangulations.
+    for (const ExactMesh::Face_index f : rounded.faces()) {
+        Charge(meter, 4);
+        if (PMP::is_degenerate_triangle_face(f, rounded)) {
+            Release(rounded, meter);
+            return;
+        }
+    }
+    Pace pace(meter, rounded.number_of_faces());
+    const bool crosses =
+        PMP::does_self_intersect(rounded, CGAL::parameters::vertex_point_map(PacedPoints(rounded, &pace)));
+    pace.Done();
+    if (!crosses) std::swap(piece, rounded);
+    Release(rounded, meter);
 }
 
 // The solid less every cut, taken out in turn on the exact kernel: the solid's pieces and each
@@ -906,16 +944,34 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
         };
         std::vector<Held> held, nextHeld;
         for (const ExactMesh& piece : pieces) held.push_back({PMP::bbox(piece), {}});
-        for (size_t c = 0; c < placed.size(); c++) {
+        // The cuts in turn; then those refused once more, each where it was refused: a cut
+        // that touched a hole made before often meets it no more once the holes after it are
+        // made. What is refused again is taken out at the end.
+        std::vector<size_t> order(placed.size());
+        for (size_t c = 0; c < order.size(); c++) order[c] = c;
+        const size_t first = order.size();
+        for (size_t step = 0; step < order.size(); step++) {
+            const size_t c = order[step];
+            const bool again = step >= first;
             const CGAL::Bbox_3 box = PMP::bbox(placed[c]);
             for (size_t i = 0; i < pieces.size(); i++) {
-                const size_t from = next.size();
-                if (CGAL::do_overlap(held[i].box, box) && CutOnce(pieces[i], placed[c], &next, meter)) {
-                    for (size_t k = from; k < next.size(); k++) nextHeld.push_back({PMP::bbox(next[k]), held[i].refused});
-                    Release(pieces[i], meter);
-                    continue;
+                std::vector<size_t>& refused = held[i].refused;
+                const auto was = std::find(refused.begin(), refused.end(), c);
+                const bool tried = again ? was != refused.end() : CGAL::do_overlap(held[i].box, box);
+                if (tried) {
+                    std::vector<size_t> left = refused;
+                    if (again) left.erase(left.begin() + (was - refused.begin()));
+                    const size_t from = next.size();
+                    if (CutOnce(pieces[i], placed[c], &next, meter)) {
+                        for (size_t k = from; k < next.size(); k++) nextHeld.push_back({PMP::bbox(next[k]), left});
+                        Release(pieces[i], meter);
+                        continue;
+                    }
+                    if (!again) {
+                        refused.push_back(c);
+                        if (std::find(order.begin() + first, order.end(), c) == order.end()) order.push_back(c);
+                    }
                 }
-                if (CGAL::do_overlap(held[i].box, box)) held[i].refused.push_back(c);
                 next.push_back(std::move(pieces[i]));
                 nextHeld.push_back(std::move(held[i]));
             }
@@ -926,13 +982,18 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
         }
         Made made;
         for (size_t i = 0; i < pieces.size(); i++) {
+            if (!held[i].refused.empty()) Rounded(pieces[i], meter);
             meshes.push_back(std::move(pieces[i]));
             for (const size_t c : held[i].refused) {
                 Charge(meter, 4 * placed[c].number_of_faces());
                 meshes.push_back(placed[c]);
             }
-            if (meshes.size() > 1) CutPiece(meshes, &made, meter);
-            else {
+            if (meshes.size() > 1) {
+                uint64_t faces = 0;
+                for (const ExactMesh& m : meshes) faces += m.number_of_faces();
+                Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
+                CutPiece(meshes, &made, meter);
+            } else {
                 std::vector<PointNode*> nodes(meshes[0].num_vertices(), nullptr);
                 for (const ExactMesh::Face_index f : meshes[0].faces()) {
                     Charge(meter, 4);
