@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -431,13 +432,12 @@ private:
 
 // The solid a less b, both closed surfaces: both are cut along where they meet, and each
 // part of a's surface that b's does not split is kept where it lies outside b, or on b's
-// surface facing the other way; each of b's where it lies inside a, turned. Made so, not by
-// a boolean that must give a surface one edge between two faces, the difference may touch
-// itself along an edge, as a hole reaching up to a face does. Its points are rounded, and
-// those that round to one are one.
+// surface facing the other way; each of b's where it lies inside a, turned. Each face kept is
+// handed to keepFace(mesh, face, turned).
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
-void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
+template <class Keep>
+void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, bool aLooked, Keep&& keepFace)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
               true);
@@ -466,7 +466,6 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
         const std::size_t parts = PMP::connected_components(mesh, part, CGAL::parameters::edge_is_constrained_map(cut));
         std::vector<int> kept(parts, -1);
         const SideOf side(tree);
-        std::vector<PointNode*> nodes(mesh.num_vertices(), nullptr);
         for (const ExactMesh::Face_index f : mesh.faces()) {
             Charge(meter, 4);
             int& k = kept.at(part[f]);
@@ -476,12 +475,26 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
                 k = where == CGAL::ON_BOUNDARY ? !turned && !FacesAlike(t, other, tree)
                                                : (where == CGAL::ON_BOUNDED_SIDE) == turned;
             }
-            if (k) made->Face(mesh, f, nodes, turned);
+            if (k) keepFace(mesh, f, turned);
         }
     };
     keep(a, aCut, b, bTree, false);
     keep(b, bCut, a, aTree, true);
     kept.Done();
+}
+
+// The solid a less b as faces of *made (SubtractKept). Made so, not by a boolean that must
+// give a surface one edge between two faces, the difference may touch itself along an edge,
+// as a hole reaching up to a face does. Its points are rounded, and those that round to one
+// are one.
+void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
+{
+    std::vector<PointNode*> aNodes, bNodes;
+    SubtractKept(a, b, meter, looked, aLooked, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+        std::vector<PointNode*>& nodes = &mesh == &a ? aNodes : bNodes;
+        if (nodes.size() < mesh.num_vertices()) nodes.resize(mesh.num_vertices(), nullptr);
+        made->Face(mesh, f, nodes, turned);
+    });
 }
 
 SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
@@ -840,36 +853,59 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
 }
 
 // The piece less the cut (both closed, neither crossing itself; neither is changed), as a
-// closed mesh, appended to *out unless empty, touching itself nowhere; false, with nothing appended, where
-// the difference would touch itself (a cut whose edge meets a hole made before inside the
-// piece): such a cut is taken out of what the piece becomes at the end, with those refused
+// closed mesh of exact points, appended to *out unless empty; false, with nothing appended,
+// where the difference would touch itself (a cut whose edge meets a hole made before inside
+// the piece): such a cut is taken out of what the piece becomes at the end, with those refused
 // beside it (CutPiece), whose result may touch itself. A step may take EACH_CUT_WORK_TIMES
-// what its operands' faces are priced at; past it the step leaves by OverBudget. Each
-// step's operands are fresh copies: a boolean on a piece that touches itself, or on a cut
-// another corefined, gave no difference or ran the exact numbers' sizes up with every step.
+// what its operands' faces are priced at; past it the step leaves by OverBudget. Each step's
+// operands are fresh copies: a boolean on a piece that touches itself, or on a cut another
+// corefined, gave no difference or ran the exact numbers' sizes up with every step. The
+// difference is the faces SubtractKept keeps, joined into a mesh here: the boolean's own
+// joining of its patches went round a point for ever on some of these pieces.
 bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh>* out, WorkMeter* meter)
 {
     const uint64_t both = piece.number_of_faces() + cut.number_of_faces();
     Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * both);
-    ExactMesh a = piece, b = cut, made;
+    ExactMesh a = piece, b = cut;
     Charge(meter, 4 * both);
-    Pace pace(meter, both);
-    const bool one = PMP::corefine_and_compute_difference(
-        a, b, made, CGAL::parameters::visitor(PacedVisitor(&pace)).vertex_point_map(PacedPoints(a, &pace)),
-        CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
-    pace.Done();
+    // The faces kept, on points shared where the two meshes' points are one: along where
+    // they met, each mesh holds its own copy of the same exact point.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<Point> points;
+    std::vector<std::array<std::size_t, 3>> triangles;
+    std::map<Point, std::size_t> at;
+    std::vector<std::size_t> aIndex, bIndex;
+    SubtractKept(a, b, meter, true, true, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+        std::vector<std::size_t>& index = &mesh == &a ? aIndex : bIndex;
+        if (index.size() < mesh.num_vertices()) index.resize(mesh.num_vertices(), none);
+        std::array<std::size_t, 3> t{};
+        std::size_t n = 0;
+        for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+            if (n == 3) throw NotMade();
+            std::size_t& i = index.at(v.idx());
+            if (i == none) {
+                Charge(meter, EXACT_POINT_SORT_WORK);
+                const auto made = at.emplace(mesh.point(v), points.size());
+                if (made.second) points.push_back(mesh.point(v));
+                i = made.first->second;
+            }
+            t[n++] = i;
+        }
+        if (n != 3) throw NotMade();
+        if (turned) std::swap(t[1], t[2]);
+        triangles.push_back(t);
+    });
     Release(a, meter);
     Release(b, meter);
-    if (!one) {
+    if (triangles.empty()) return true;
+    Charge(meter, 4 * triangles.size());
+    if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) return false;
+    ExactMesh made;
+    PMP::polygon_soup_to_polygon_mesh(points, triangles, made);
+    if (!CGAL::is_closed(made)) {
         Release(made, meter);
         return false;
     }
-    // Its parts stay one mesh: split, a difference that left a point of no face took the
-    // split off its mesh.
-    PMP::remove_isolated_vertices(made);
-    made.collect_garbage();
-    if (made.number_of_faces() == 0) return true;
-    if (!CGAL::is_closed(made)) throw NotMade();
     out->push_back(std::move(made));
     return true;
 }
