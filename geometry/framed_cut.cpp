@@ -436,11 +436,12 @@ private:
 // handed to keepFace(mesh, face, turned).
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
+// `perFace`, `met`: the boolean's price, as Pace takes it.
 template <class Keep>
-void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, bool aLooked, Keep&& keepFace)
+void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, bool aLooked, uint64_t perFace, bool met,
+                  Keep&& keepFace)
 {
-    Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
-              true);
+    Pace pace(meter, a.number_of_faces() + b.number_of_faces(), perFace, met);
     if (looked && !aLooked) {
         const CGAL::Bbox_3 reach = PMP::bbox(b);
         std::vector<ExactMesh::Face_index> near;
@@ -490,7 +491,8 @@ void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, boo
 void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
 {
     std::vector<PointNode*> aNodes, bNodes;
-    SubtractKept(a, b, meter, looked, aLooked, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+    SubtractKept(a, b, meter, looked, aLooked, looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK, true,
+                 [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
         std::vector<PointNode*>& nodes = &mesh == &a ? aNodes : bNodes;
         if (nodes.size() < mesh.num_vertices()) nodes.resize(mesh.num_vertices(), nullptr);
         made->Face(mesh, f, nodes, turned);
@@ -875,7 +877,7 @@ bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh
     std::vector<std::array<std::size_t, 3>> triangles;
     std::map<Point, std::size_t> at;
     std::vector<std::size_t> aIndex, bIndex;
-    SubtractKept(a, b, meter, true, true, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+    SubtractKept(a, b, meter, true, true, EXACT_FACE_WORK, false, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
         std::vector<std::size_t>& index = &mesh == &a ? aIndex : bIndex;
         if (index.size() < mesh.num_vertices()) index.resize(mesh.num_vertices(), none);
         std::array<std::size_t, 3> t{};
