@@ -550,32 +550,21 @@ TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
     }
 }
 
-// Eight walls at the origin, one of the middle justification, with eighteen openings of every
-// style reaching their joint's fill: the cut of the fill by the openings' union refuses, and the
-// cut by each opening in turn must make it. Before, that cut ran out of its budget and the fill
-// was left whole, standing in the openings.
-TEST(JunctionFillOpenings, EightWallsWithEighteenOpeningsAtTheJointCutTheFill)
+// Five walls at the origin with five openings reaching their joint's fill, kept of the eight
+// walls and eighteen openings a user met, whose fill the cut by the openings' union refuses: the
+// cut by each opening in turn must make it, closed and open through every opening. On the eight
+// walls that cut ran out of its budget and the fill was left whole, standing in the openings; on
+// these, it went round a point for ever in the boolean's own joining of its result.
+TEST(JunctionFillOpenings, AFillTheOpeningsUnionCannotCutIsCutByEachInTurn)
 {
     const char* text =
-        "(جدار 0 0 2 0 3.375 0 0 7.1405954608459163 14.874874670549216) "
         "(جدار 0 0 0 0 3.375 -14.987563115023073 7.194690881003841 0 0) "
-        "(جدار 0 0 0 0 3.375 -14.270014202509442 -5.0132145037070561 0 0) "
         "(جدار 0 0 0 0 3.375 0 0 -6.8701183600563001 -14.311432448179929) "
         "(جدار 0 0 0 0 3.375 -5.7288563377723021 -15.206666467742565 0 0) "
         "(جدار 0 0 0 0 3.375 14.036922893300829 -5.2881750810205874 0 0) "
-        "(جدار 0 0 0 0 3.375 0 0 15.88884328987443 -4.4491188913999933) "
-        "(جدار 0 0 0 0 3.375 16.338997309567453 -3.0704709602840334 0 0) "
-        "(فتحة 0 0 0 7 0.0625 1.4375 -0.375 1.625 1) (فتحة 0 0 0 7 -0.625 -0.125 2.125 1.25 0) "
-        "(فتحة 0 0 0 7 1.625 2.125 1.375 2 2) (فتحة 0 0 0 8 13.105845115052166 14.355845115052166 1 2.875 0) "
-        "(فتحة 0 0 0 8 16.625 17 0 3.375 1) (فتحة 0 0 0 9 14.374999999999998 14.999999999999998 0 2.5 2) "
-        "(فتحة 0 0 0 9 12.812499999999998 14.312499999999998 -0.375 0.5 1) "
-        "(فتحة 0 0 0 9 12.687499999999998 13.312499999999998 0 3.375 2) (فتحة 0 0 0 10 -0 1.375 2 2.75 0) "
-        "(فتحة 0 0 0 10 1 1.75 2.375 3.125 0) (فتحة 0 0 0 11 16 16.75 0.625 2.625 0) "
-        "(فتحة 0 0 0 12 13.0625 14.4375 0.75 1 0) (فتحة 0 0 0 12 14 14.5 0 3.375 2) "
-        "(فتحة 0 0 0 12 12.8125 13.3125 -0.5 2.75 0) (فتحة 0 0 0 13 2.125 2.625 -0.25 3.875 1) "
-        "(فتحة 0 0 0 14 14.6875 14.9375 0.25 3.125 2) (فتحة 0 0 0 14 15.691040499286345 16.691040499286345 2.375 2.75 1) "
-        "(فتحة 0 0 0 14 13.973707511818358 14.473707511818358 -0.25 3.875 0) "
-        "(فتحة 0 0 0 14 15.625 16.75 1.125 2.25 0)";
+        "(جدار 0 0 0 0 3.375 0 0 15.88884328987443 -4.4491188913999933) (فتحة 0 0 0 7 16.625 17 0 3.375 1) "
+        "(فتحة 0 0 0 8 1 1.75 2.375 3.125 0) (فتحة 0 0 0 9 16 16.75 0.625 2.625 0) "
+        "(فتحة 0 0 0 10 12.8125 13.3125 -0.5 2.75 0) (فتحة 0 0 0 11 2.125 2.625 -0.25 3.875 1)";
     UserTextSession session;
     ScriptEvaluateScript(text, 0);
     MaquetteRebuild();
