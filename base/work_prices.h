@@ -138,10 +138,10 @@ constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
 // points' comparisons, most settled on their intervals.
 constexpr uint64_t EXACT_POINT_SORT_WORK = 64;
-// What a junction fill's cut by each opening in turn may take, in units of EXACT_FACE_WORK a
-// face of the fill and of every cut given: the cut by the union takes about three times that,
-// the cut by each in turn up to 8.4 times on random joints and 27 on five walls with an
-// ellipse, an arch and a window at the joint. Past it the cut is given up as the union's was.
+// What each step of a junction fill's cut by each opening in turn may take, in units of
+// EXACT_FACE_WORK a face of its operands (what the fill has become so far and the one cut, or
+// those cuts taken out together at the end), paid as the step goes. Past it the cut is given
+// up as the union's was.
 constexpr uint64_t EACH_CUT_WORK_TIMES = 32;
 
 // ---- The mitred cut of a junction's stretches

@@ -9,7 +9,9 @@
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -429,16 +432,16 @@ private:
 
 // The solid a less b, both closed surfaces: both are cut along where they meet, and each
 // part of a's surface that b's does not split is kept where it lies outside b, or on b's
-// surface facing the other way; each of b's where it lies inside a, turned. Made so, not by
-// a boolean that must give a surface one edge between two faces, the difference may touch
-// itself along an edge, as a hole reaching up to a face does. Its points are rounded, and
-// those that round to one are one.
+// surface facing the other way; each of b's where it lies inside a, turned. Each face kept is
+// handed to keepFace(mesh, face, turned).
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
-void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
+// `perFace`, `met`: the boolean's price, as Pace takes it.
+template <class Keep>
+void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, bool aLooked, uint64_t perFace, bool met,
+                  Keep&& keepFace)
 {
-    Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
-              true);
+    Pace pace(meter, a.number_of_faces() + b.number_of_faces(), perFace, met);
     if (looked && !aLooked) {
         const CGAL::Bbox_3 reach = PMP::bbox(b);
         std::vector<ExactMesh::Face_index> near;
@@ -464,7 +467,6 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
         const std::size_t parts = PMP::connected_components(mesh, part, CGAL::parameters::edge_is_constrained_map(cut));
         std::vector<int> kept(parts, -1);
         const SideOf side(tree);
-        std::vector<PointNode*> nodes(mesh.num_vertices(), nullptr);
         for (const ExactMesh::Face_index f : mesh.faces()) {
             Charge(meter, 4);
             int& k = kept.at(part[f]);
@@ -474,12 +476,27 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
                 k = where == CGAL::ON_BOUNDARY ? !turned && !FacesAlike(t, other, tree)
                                                : (where == CGAL::ON_BOUNDED_SIDE) == turned;
             }
-            if (k) made->Face(mesh, f, nodes, turned);
+            if (k) keepFace(mesh, f, turned);
         }
     };
     keep(a, aCut, b, bTree, false);
     keep(b, bCut, a, aTree, true);
     kept.Done();
+}
+
+// The solid a less b as faces of *made (SubtractKept). Made so, not by a boolean that must
+// give a surface one edge between two faces, the difference may touch itself along an edge,
+// as a hole reaching up to a face does. Its points are rounded, and those that round to one
+// are one.
+void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
+{
+    std::vector<PointNode*> aNodes, bNodes;
+    SubtractKept(a, b, meter, looked, aLooked, looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK, true,
+                 [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+        std::vector<PointNode*>& nodes = &mesh == &a ? aNodes : bNodes;
+        if (nodes.size() < mesh.num_vertices()) nodes.resize(mesh.num_vertices(), nullptr);
+        made->Face(mesh, f, nodes, turned);
+    });
 }
 
 SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
@@ -837,22 +854,107 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
     classing.Done();
 }
 
-// The solid less every cut, each kept as it was made: the solid's pieces and each cut looked
-// over whole for crossing themselves, and each piece cut by the cuts that reach it (CutPiece).
-// No operand is a boolean's result, so none can hold a point twice or touch itself, whatever
-// the cuts' union would: closed operands that do not cross themselves always give the
-// difference, which may touch itself along an edge or be empty (the cuts take the whole solid).
+// The piece less the cut (both closed, neither crossing itself; neither is changed), as a
+// closed mesh of exact points, appended to *out unless empty; false, with nothing appended,
+// where the difference would touch itself (a cut whose edge meets a hole made before inside
+// the piece): such a cut is taken out of what the piece becomes at the end, with those refused
+// beside it (CutPiece), whose result may touch itself. A step may take EACH_CUT_WORK_TIMES
+// what its operands' faces are priced at; past it the step leaves by OverBudget. Each step's
+// operands are fresh copies: a boolean on a piece that touches itself, or on a cut another
+// corefined, gave no difference or ran the exact numbers' sizes up with every step. The
+// difference is the faces SubtractKept keeps, joined into a mesh here: the boolean's own
+// joining of its patches went round a point for ever on some of these pieces.
+bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh>* out, WorkMeter* meter)
+{
+    const uint64_t both = piece.number_of_faces() + cut.number_of_faces();
+    Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * both);
+    ExactMesh a = piece, b = cut;
+    Charge(meter, 4 * both);
+    // The faces kept, on points shared where the two meshes' points are one: along where
+    // they met, each mesh holds its own copy of the same exact point.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<Point> points;
+    std::vector<std::array<std::size_t, 3>> triangles;
+    std::map<Point, std::size_t> at;
+    std::vector<std::size_t> aIndex, bIndex;
+    SubtractKept(a, b, meter, true, true, EXACT_FACE_WORK, false, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+        std::vector<std::size_t>& index = &mesh == &a ? aIndex : bIndex;
+        if (index.size() < mesh.num_vertices()) index.resize(mesh.num_vertices(), none);
+        std::array<std::size_t, 3> t{};
+        std::size_t n = 0;
+        for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+            if (n == 3) throw NotMade();
+            std::size_t& i = index.at(v.idx());
+            if (i == none) {
+                Charge(meter, EXACT_POINT_SORT_WORK);
+                const auto made = at.emplace(mesh.point(v), points.size());
+                if (made.second) points.push_back(mesh.point(v));
+                i = made.first->second;
+            }
+            t[n++] = i;
+        }
+        if (n != 3) throw NotMade();
+        if (turned) std::swap(t[1], t[2]);
+        triangles.push_back(t);
+    });
+    Release(a, meter);
+    Release(b, meter);
+    if (triangles.empty()) return true;
+    Charge(meter, 4 * triangles.size());
+    if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) return false;
+    ExactMesh made;
+    PMP::polygon_soup_to_polygon_mesh(points, triangles, made);
+    if (!CGAL::is_closed(made)) {
+        Release(made, meter);
+        return false;
+    }
+    out->push_back(std::move(made));
+    return true;
+}
+
+// The piece's points rounded, where that leaves it crossing itself nowhere: points made by
+// the steps before are numbers many times the size of the solid's and the cuts', and the cut
+// by what they refused, which meets them again, took seconds where rounded it takes a tenth.
+// They are rounded at the end anyway.
+void Rounded(ExactMesh& piece, WorkMeter* meter)
+{
+    ExactMesh rounded = piece;
+    for (const ExactMesh::Vertex_index v : rounded.vertices()) {
+        Charge(meter, 4);
+        const Point& p = rounded.point(v);
+        rounded.point(v) = Point(CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
+                                 CGAL::to_double(CGAL::exact(p.z())));
+    }
+    // A face rounded flat, or points rounded into one, would take the booleans off their
+    // triangulations.
+    for (const ExactMesh::Face_index f : rounded.faces()) {
+        Charge(meter, 4);
+        if (PMP::is_degenerate_triangle_face(f, rounded)) {
+            Release(rounded, meter);
+            return;
+        }
+    }
+    Pace pace(meter, rounded.number_of_faces());
+    const bool crosses =
+        PMP::does_self_intersect(rounded, CGAL::parameters::vertex_point_map(PacedPoints(rounded, &pace)));
+    pace.Done();
+    if (!crosses) std::swap(piece, rounded);
+    Release(rounded, meter);
+}
+
+// The solid less every cut, taken out in turn on the exact kernel: the solid's pieces and each
+// cut looked over whole for crossing themselves, and at each cut every piece made so far whose
+// box meets the cut's is cut by it alone (CutOnce). No cut is cut by another, and a step takes
+// about the faces of what it cuts and of the cut: the work follows what is made. The cuts a
+// step refused are taken out of what each piece became at the end, all at once (CutPiece).
+// Closed operands that do not cross themselves always give the difference, which may touch
+// itself along an edge or be empty (the cuts take the whole solid).
 SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, size_t count, double resolution,
                           WorkMeter* meter)
 {
-    uint64_t faces = solid->faces ? solid->faces->count : 0;
-    for (size_t g = 0; g < count; g++)
-        for (const SolidRecord* cut : groups[g].cuts)
-            if (cut && cut->faces) faces += cut->faces->count;
     // Outside the try, so that what a stop or a spent budget leaves is let go of as it goes.
-    std::vector<ExactMesh> pieces, placed, meshes;
+    std::vector<ExactMesh> pieces, placed, next, meshes;
     try {
-        Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
         Pieces(solid, &pieces, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); });
         CGAL::Bbox_3 reach;
         for (const ExactMesh& piece : pieces) reach += PMP::bbox(piece);
@@ -873,16 +975,69 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
                 Release(mesh, meter);
                 placed.pop_back();
             }
-        Made made;
-        for (ExactMesh& piece : pieces) {
-            meshes.push_back(std::move(piece));
-            const CGAL::Bbox_3 within = PMP::bbox(meshes[0]);
-            for (const ExactMesh& cut : placed)
-                if (CGAL::do_overlap(PMP::bbox(cut), within)) {
-                    Charge(meter, 4 * cut.number_of_faces());
-                    meshes.push_back(cut);
+        // Each piece's box, and the cuts refused on the way to it.
+        struct Held {
+            CGAL::Bbox_3 box;
+            std::vector<size_t> refused;
+        };
+        std::vector<Held> held, nextHeld;
+        for (const ExactMesh& piece : pieces) held.push_back({PMP::bbox(piece), {}});
+        // The cuts in turn; then those refused once more, each where it was refused: a cut
+        // that touched a hole made before often meets it no more once the holes after it are
+        // made. What is refused again is taken out at the end.
+        std::vector<size_t> order(placed.size());
+        for (size_t c = 0; c < order.size(); c++) order[c] = c;
+        const size_t first = order.size();
+        for (size_t step = 0; step < order.size(); step++) {
+            const size_t c = order[step];
+            const bool again = step >= first;
+            const CGAL::Bbox_3 box = PMP::bbox(placed[c]);
+            for (size_t i = 0; i < pieces.size(); i++) {
+                std::vector<size_t>& refused = held[i].refused;
+                const auto was = std::find(refused.begin(), refused.end(), c);
+                const bool tried = again ? was != refused.end() : CGAL::do_overlap(held[i].box, box);
+                if (tried) {
+                    std::vector<size_t> left = refused;
+                    if (again) left.erase(left.begin() + (was - refused.begin()));
+                    const size_t from = next.size();
+                    if (CutOnce(pieces[i], placed[c], &next, meter)) {
+                        for (size_t k = from; k < next.size(); k++) nextHeld.push_back({PMP::bbox(next[k]), left});
+                        Release(pieces[i], meter);
+                        continue;
+                    }
+                    if (!again) {
+                        refused.push_back(c);
+                        if (std::find(order.begin() + first, order.end(), c) == order.end()) order.push_back(c);
+                    }
                 }
-            CutPiece(meshes, &made, meter);
+                next.push_back(std::move(pieces[i]));
+                nextHeld.push_back(std::move(held[i]));
+            }
+            pieces.swap(next);
+            next.clear();
+            held.swap(nextHeld);
+            nextHeld.clear();
+        }
+        Made made;
+        for (size_t i = 0; i < pieces.size(); i++) {
+            if (!held[i].refused.empty()) Rounded(pieces[i], meter);
+            meshes.push_back(std::move(pieces[i]));
+            for (const size_t c : held[i].refused) {
+                Charge(meter, 4 * placed[c].number_of_faces());
+                meshes.push_back(placed[c]);
+            }
+            if (meshes.size() > 1) {
+                uint64_t faces = 0;
+                for (const ExactMesh& m : meshes) faces += m.number_of_faces();
+                Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
+                CutPiece(meshes, &made, meter);
+            } else {
+                std::vector<PointNode*> nodes(meshes[0].num_vertices(), nullptr);
+                for (const ExactMesh::Face_index f : meshes[0].faces()) {
+                    Charge(meter, 4);
+                    made.Face(meshes[0], f, nodes, false);
+                }
+            }
             for (ExactMesh& m : meshes) Release(m, meter);
             meshes.clear();
         }
@@ -897,7 +1052,7 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
     } catch (const PMP::Corefinement::Self_intersection_exception&) {
     } catch (const CGAL::Failure_exception&) {
     }
-    for (std::vector<ExactMesh>* left : {&meshes, &placed, &pieces})
+    for (std::vector<ExactMesh>* left : {&meshes, &next, &placed, &pieces})
         for (ExactMesh& m : *left) Release(m, meter);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -136,9 +137,12 @@ struct OutlineDraws {
 
 // How many random rounds to run: all of them, or the first few under the sanitizers, where a
 // round costs fifteen to twenty times as much and the faults looked for are of memory, which
-// the first rounds reach as well.
+// the first rounds reach as well. OKF_RANDOM_ROUNDS=n runs n rounds instead, for a long run
+// by hand on the same seeds.
 inline int RandomRounds(int all, int sanitized)
 {
+    if (const char* asked = std::getenv("OKF_RANDOM_ROUNDS"))
+        if (const int n = std::atoi(asked); n > 0) return n;
 #if defined(__SANITIZE_ADDRESS__)
     (void)all;
     return sanitized;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -472,8 +471,8 @@ JointRound JointRoundDraw(OutlineDraws& next, int k)
 // wall left inside an opening and every point of the outlines outside the openings in a solid, in
 // exactly one where the walls of an L, a T or an X are all mitred. Before, a window at an L's
 // corner stood in the other wall's end, a branch's window in the through wall, and a quarter of
-// the T's in two pieces lacked a triangle at their joint. The joints' fills are cut elsewhere:
-// points of an opening they hold are told, not judged, here.
+// the T's in two pieces lacked a triangle at their joint, and a fill the cut by the openings'
+// union refused was left whole, standing in them.
 class JointRounds : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(JointRounds, AreOpenThroughAndLeaveNoGap)
@@ -513,10 +512,9 @@ TEST_P(JointRounds, AreOpenThroughAndLeaveNoGap)
         }
     }
     EXPECT_EQ(wrong, 0);
-    if (fillPoints)
-        std::printf("[   NOTE   ] %d points inside openings lie in the fills of %d of %d joints\n", fillPoints, fillRounds, rounds);
+    EXPECT_EQ(fillPoints, 0) << "points inside openings lie in the fills of " << fillRounds << " of " << rounds << " joints";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, JointRounds, ::testing::Values(1u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, JointRounds, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 }  // namespace

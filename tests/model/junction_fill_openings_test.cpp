@@ -550,6 +550,31 @@ TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
     }
 }
 
+// Five walls at the origin with five openings reaching their joint's fill, kept of the eight
+// walls and eighteen openings a user met, whose fill the cut by the openings' union refuses: the
+// cut by each opening in turn must make it, closed and open through every opening. On the eight
+// walls that cut ran out of its budget and the fill was left whole, standing in the openings; on
+// these, it went round a point for ever in the boolean's own joining of its result.
+TEST(JunctionFillOpenings, AFillTheOpeningsUnionCannotCutIsCutByEachInTurn)
+{
+    const char* text =
+        "(جدار 0 0 0 0 3.375 -14.987563115023073 7.194690881003841 0 0) "
+        "(جدار 0 0 0 0 3.375 0 0 -6.8701183600563001 -14.311432448179929) "
+        "(جدار 0 0 0 0 3.375 -5.7288563377723021 -15.206666467742565 0 0) "
+        "(جدار 0 0 0 0 3.375 14.036922893300829 -5.2881750810205874 0 0) "
+        "(جدار 0 0 0 0 3.375 0 0 15.88884328987443 -4.4491188913999933) (فتحة 0 0 0 7 16.625 17 0 3.375 1) "
+        "(فتحة 0 0 0 8 1 1.75 2.375 3.125 0) (فتحة 0 0 0 9 16 16.75 0.625 2.625 0) "
+        "(فتحة 0 0 0 10 12.8125 13.3125 -0.5 2.75 0) (فتحة 0 0 0 11 2.125 2.625 -0.25 3.875 1)";
+    UserTextSession session;
+    ScriptEvaluateScript(text, 0);
+    MaquetteRebuild();
+    ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
+    const SolidRecord* fill = Fill();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
+    EXPECT_EQ(junction_round::Fault(), "");
+}
+
 // Random joints of two to eight walls at one point, drawn in and out of it, of every
 // justification, at the origin and far out, with one to four openings of every style near and
 // across the joint, standing on the floor, sunk below it, up to the top or past it: nothing
