@@ -553,8 +553,9 @@ TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
 // Five walls at the origin with five openings reaching their joint's fill, kept of the eight
 // walls and eighteen openings a user met, whose fill the cut by the openings' union refuses: the
 // cut by each opening in turn must make it, closed and open through every opening. On the eight
-// walls that cut ran out of its budget and the fill was left whole, standing in the openings; on
-// these, it went round a point for ever in the boolean's own joining of its result.
+// walls that cut ran out of its budget and the fill was left whole, standing in the openings;
+// then, built by the boolean's own joining of each step's result, it went round a point for ever
+// in the sanitizers' build.
 TEST(JunctionFillOpenings, AFillTheOpeningsUnionCannotCutIsCutByEachInTurn)
 {
     const char* text =
