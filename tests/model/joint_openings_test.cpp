@@ -194,7 +194,12 @@ std::string JointFaults(const std::vector<WallRecord*>& walls, double height, bo
             const Vec4 p = Vec4Make(o[0].x + a * (o[t].x - o[0].x) + b * (o[t + 1].x - o[0].x),
                                     o[0].y + a * (o[t].y - o[0].y) + b * (o[t + 1].y - o[0].y),
                                     height * (0.001 + 0.998 * wall_round::Uniform(next)), 1.0);
-            // A joint's outline need not be convex: its own points only.
+            // A joint's outline need not be convex: its own points only. One that comes back
+            // to its point fans triangles of no area, whose points lie on its edges, between
+            // solids, not in one.
+            const double ux = o[t].x - o[0].x, uy = o[t].y - o[0].y, vx = o[t + 1].x - o[0].x, vy = o[t + 1].y - o[0].y;
+            const double longest = std::fmax(ux * ux + uy * uy, vx * vx + vy * vy);
+            if (std::fabs(ux * vy - uy * vx) <= 1e-9 * longest) continue;
             if (SlabGeosWinding(o, p.x, p.y) == 0 || InAnOpening(walls, p, 1e-6)) continue;
             int in = 0;
             for (const SolidRecord* s : solids) in += Inside(s, p);
