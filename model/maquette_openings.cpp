@@ -11,6 +11,7 @@
 #include "geometry/mitred_cut.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/path.h"
+#include "geometry/solid.h"
 #include "geometry/solid_primitives.h"
 #include "model/composite.h"
 #include "model/element.h"
@@ -310,6 +311,19 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
     }
     BoundingBoxFromPoints(&fill->box, fill->vertices);
     SolidUpdateFaces(fill);
+    // Openings that take all of the fill but a sheet thinner than the rounding where it stands
+    // leave none of it: moved there, the sheet is a solid of no volume, turned inside out.
+    meter->Step(fill->faces->count);
+    if (cut && fill->faces->count && std::fabs(SolidVolume(fill)) <= SolidArea(fill) * resolution) {
+        SolidRecord* none = SolidCreate();
+        if (none) {
+            none->shapeCode = fill->shapeCode;
+            none->originFlags = fill->originFlags;
+            BoundingBoxFromPoints(&none->box, none->vertices);
+            SolidDestroy(&fill);
+            fill = none;
+        }
+    }
     return fill;
 }
 

@@ -97,24 +97,29 @@ struct WallFrame {
     }
 };
 
-// Whether the convex outline holds (x, z) further in than margin.
+// Whether the convex outline holds (x, z) further in than margin; a margin below zero takes in
+// what lies that close outside it too.
 bool Within(const PlanarOutline& outline, double x, double z, double margin)
 {
-    int sense = 0;
+    double area = 0.0;
+    for (size_t i = 0; i < outline.size(); i++) {
+        const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
+        area += p[0] * q[1] - q[0] * p[1];
+    }
+    if (area == 0.0) return false;
+    const double turn = area > 0 ? 1.0 : -1.0;
     for (size_t i = 0; i < outline.size(); i++) {
         const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
         const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
         if (length == 0.0) continue;
         const double off = ((q[0] - p[0]) * (z - p[1]) - (q[1] - p[1]) * (x - p[0])) / length;
-        if (std::fabs(off) <= margin) return false;
-        const int s = off > 0 ? 1 : -1;
-        if (sense && s != sense) return false;
-        sense = s;
+        if (off * turn <= margin) return false;
     }
-    return sense != 0;
+    return true;
 }
 
-// Whether p lies inside an opening of the walls, across its wall's thickness, by more than margin.
+// Whether p lies inside an opening of the walls, across its wall's thickness, by more than margin
+// (below zero: or that close outside it).
 bool InAnOpening(const std::vector<WallRecord*>& walls, const Vec4& p, double margin)
 {
     for (const WallRecord* w : walls) {
@@ -200,7 +205,8 @@ std::string JointFaults(const std::vector<WallRecord*>& walls, double height, bo
             const double ux = o[t].x - o[0].x, uy = o[t].y - o[0].y, vx = o[t + 1].x - o[0].x, vy = o[t + 1].y - o[0].y;
             const double longest = std::fmax(ux * ux + uy * uy, vx * vx + vy * vy);
             if (std::fabs(ux * vy - uy * vx) <= 1e-9 * longest) continue;
-            if (SlabGeosWinding(o, p.x, p.y) == 0 || InAnOpening(walls, p, 1e-6)) continue;
+            // Nor one on an opening's outline or its wall's face, which the cut may take or leave.
+            if (SlabGeosWinding(o, p.x, p.y) == 0 || InAnOpening(walls, p, -1e-6)) continue;
             int in = 0;
             for (const SolidRecord* s : solids) in += Inside(s, p);
             none += in == 0;
@@ -480,6 +486,36 @@ JointRound JointRoundDraw(OutlineDraws& next, int k)
 // union refused was left whole, standing in them.
 class JointRounds : public ::testing::TestWithParam<uint32_t> {};
 
+// Round k of a seed, built: its faults (none: empty), told with the walls it drew; *fillPoints
+// counts the points inside its openings that lie in a fill.
+std::string RoundFaults(GeosContext& geos, const JointRound& j, uint32_t seed, int k, int* fillPoints)
+{
+    WallRound bare = j.round;
+    bare.openings.clear();
+    UserTextSession session;
+    const std::vector<WallRecord*> walls = WallRoundType(bare);
+    if (walls.empty()) return "round " + std::to_string(k) + ": no walls typed";
+    MaquetteRebuild();
+    std::string fault = j.joint ? UnionFaults(geos.h, walls, bare.height, Vec4Make(bare.jx, bare.jy, 0)) : "";
+    std::string text;
+    for (const WallRoundOpening& o : j.round.openings)
+        text += "(فتحة 0 0 0 " + std::to_string(walls[o.wall]->id) + " " + wall_round::Number(o.start) + " " +
+                wall_round::Number(o.end) + " " + wall_round::Number(o.apron) + " " + wall_round::Number(o.height) + " " +
+                std::to_string(o.style) + ") ";
+    ScriptEvaluateScript(text.c_str(), 0);
+    MaquetteRebuild();
+    OutlineDraws points;
+    points.seed = 100 * seed + k;
+    fault += JointFaults(walls, bare.height, j.joint, points, fillPoints);
+    if (fault.empty()) return fault;
+    std::string drawn;
+    for (const WallRoundWall& w : bare.walls)
+        drawn += " (" + wall_round::Number(w.x0) + " " + wall_round::Number(w.y0) + " " + wall_round::Number(w.x1) + " " +
+                 wall_round::Number(w.y1) + ", " + std::to_string(w.justification) + ", " + std::to_string(w.thickness) + ")";
+    return "round " + std::to_string(k) + ", " + j.round.what + "; height " + std::to_string(bare.height) + ", walls" +
+           drawn + ":" + fault;
+}
+
 TEST_P(JointRounds, AreOpenThroughAndLeaveNoGap)
 {
     GeosContext geos;
@@ -488,38 +524,36 @@ TEST_P(JointRounds, AreOpenThroughAndLeaveNoGap)
     const int rounds = RandomRounds(30, 3);
     int wrong = 0, fillPoints = 0, fillRounds = 0;
     for (int k = 0; k < rounds; k++) {
-        JointRound j = JointRoundDraw(next, k);
-        WallRound bare = j.round;
-        bare.openings.clear();
-        UserTextSession session;
-        const std::vector<WallRecord*> walls = WallRoundType(bare);
-        ASSERT_FALSE(walls.empty());
-        MaquetteRebuild();
-        std::string fault = j.joint ? UnionFaults(geos.h, walls, bare.height, Vec4Make(bare.jx, bare.jy, 0)) : "";
-        std::string text;
-        for (const WallRoundOpening& o : j.round.openings)
-            text += "(فتحة 0 0 0 " + std::to_string(walls[o.wall]->id) + " " + wall_round::Number(o.start) + " " +
-                    wall_round::Number(o.end) + " " + wall_round::Number(o.apron) + " " + wall_round::Number(o.height) + " " +
-                    std::to_string(o.style) + ") ";
-        ScriptEvaluateScript(text.c_str(), 0);
-        MaquetteRebuild();
         const int before = fillPoints;
-        OutlineDraws points;
-        points.seed = 100 * GetParam() + k;
-        fault += JointFaults(walls, bare.height, j.joint, points, &fillPoints);
+        const std::string fault = RoundFaults(geos, JointRoundDraw(next, k), GetParam(), k, &fillPoints);
         fillRounds += fillPoints != before;
-        if (!fault.empty() && ++wrong <= 5) {
-            std::string drawn;
-            for (const WallRoundWall& w : bare.walls)
-                drawn += " (" + wall_round::Number(w.x0) + " " + wall_round::Number(w.y0) + " " + wall_round::Number(w.x1) + " " +
-                         wall_round::Number(w.y1) + ", " + std::to_string(w.justification) + ", " + std::to_string(w.thickness) + ")";
-            ADD_FAILURE() << "round " << k << ", " << j.round.what << "; height " << bare.height << ", walls" << drawn << ":" << fault;
-        }
+        if (!fault.empty() && ++wrong <= 5) ADD_FAILURE() << fault;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(fillPoints, 0) << "points inside openings lie in the fills of " << fillRounds << " of " << rounds << " joints";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, JointRounds, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// Rounds that 2,000 rounds a seed found wrong, each drawn on its seed and built alone. X joints
+// far out whose openings took all of the fill but a sheet thinner than the rounding there left
+// a fill of no volume, turned inside out (seed 2, 3, 4 and 6); and points drawn on a joint
+// outline's edges, or on an opening's face, were asked to lie in a solid (seed 1 and 5).
+TEST(JointRoundsFound, AreOpenThroughAndLeaveNoGap)
+{
+    const struct {
+        uint32_t seed;
+        int round;
+    } found[] = {{2, 1273}, {3, 235}, {4, 1267}, {6, 994}, {1, 534}, {5, 430}};
+    GeosContext geos;
+    for (const auto& f : found) {
+        OutlineDraws next;
+        next.seed = 7100 + f.seed;
+        for (int k = 0; k < f.round; k++) JointRoundDraw(next, k);
+        int fillPoints = 0;
+        EXPECT_EQ(RoundFaults(geos, JointRoundDraw(next, f.round), f.seed, f.round, &fillPoints), "") << "seed " << f.seed;
+        EXPECT_EQ(fillPoints, 0) << "seed " << f.seed << ", round " << f.round;
+    }
+}
 
 }  // namespace
