@@ -56,12 +56,12 @@ constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
 // A camera, elevation or floor made, undone, redone or made current has the window's browser
 // list its kind's branch anew: about 15 us for the branch, and for each of its rows (the kind's
-// records, which every copy holds alike) 6-9 us a camera or an elevation, 10-15 us a floor
+// records, which every copy holds alike) 6-9 us a camera or an elevation, 10-25 us a floor
 // (its level's views told besides), so that a text making thousands of them pays for what each
 // listing costs the window.
 constexpr uint64_t SCRIPT_WORK_PER_BROWSER_BRANCH = 1500;
 constexpr uint64_t SCRIPT_WORK_PER_BROWSER_ROW = 900;
-constexpr uint64_t SCRIPT_WORK_PER_FLOOR_ROW = 2000;
+constexpr uint64_t SCRIPT_WORK_PER_FLOOR_ROW = 2500;
 // A vertex's step walks its path's list to the vertex's place, and a slab's sums its outline's
 // orientation: a node of a list scattered in memory, at about 11 ns (as a deletion's node).
 constexpr uint64_t SCRIPT_WORK_PER_WALKED_POINT = 1;
