@@ -60,6 +60,7 @@ void InstallPorts()
     g_scriptPorts.document.runMenuCommand = RunMenuCommand;
     g_scriptPorts.document.undo = UndoTransaction;
     g_scriptPorts.document.redo = ApplyTransaction;
+    g_scriptPorts.document.journalStep = PostedJournalStep;
     g_scriptPorts.document.recordStep = PostedStepRecord;
     g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
     g_scriptPorts.document.postTool = PostedToolRun;

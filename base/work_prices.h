@@ -43,14 +43,36 @@ constexpr uint64_t SCRIPT_NUMBER_READ_WORK = 16;
 constexpr uint64_t SCRIPT_WORK_PER_VISITED_ITEM = 2;
 // A vertex or face of a solid built: a sphere of 195,840 items in 26 ms.
 constexpr uint64_t SCRIPT_WORK_PER_SOLID_ITEM = 2;
-// A recorded change (its transaction, linking and journal entry): about 4 us for a wall.
+// A recorded change, made, undone or redone: its transaction, linking and journal entry, and
+// the prompt line and views the connected window tells of it. About 4 us for a wall; a lamp's,
+// a symbol's, a curve's or a dimension's takes the kernel 1.2-1.7 us and the window as much
+// again, a peer's text's on the connected window 1.7-2.2 us, so that each kind costs about the
+// same. Each kind's figures besides are those below: the points it carries, the browser's
+// rows it lists anew, the points a vertex's step walks (ScriptChangeWork in the runner).
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE = 200;
 // What a change holds besides what it carries: about a kilobyte for a wall.
 constexpr uint64_t SCRIPT_BYTES_PER_CHANGE = 1024;
 // A point a change carries (a curve's, a slab's): made and recorded at about 37 ns, drawn as much again.
 constexpr uint64_t SCRIPT_WORK_PER_CHANGE_POINT = 4;
-// A view refresh's drawing besides the model procedure it runs: about a millisecond.
-constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
+// A camera, elevation or floor made, undone, redone or made current has the window's browser
+// list its kind's branch anew: about 15 us for the branch, and for each of its rows (the kind's
+// records, which every copy holds alike) 6-9 us a camera or an elevation, 10-25 us a floor
+// (its level's views told besides), so that a text making thousands of them pays for what each
+// listing costs the window.
+constexpr uint64_t SCRIPT_WORK_PER_BROWSER_BRANCH = 1500;
+constexpr uint64_t SCRIPT_WORK_PER_BROWSER_ROW = 900;
+constexpr uint64_t SCRIPT_WORK_PER_FLOOR_ROW = 2500;
+// A vertex's step walks its path's list to the vertex's place, and a slab's sums its outline's
+// orientation: a node of a list scattered in memory, at about 11 ns (as a deletion's node).
+constexpr uint64_t SCRIPT_WORK_PER_WALKED_POINT = 1;
+// An undo or a redo that finds no step to take: the journal's end looked at and the prompt
+// saying so written, about a microsecond on the connected window.
+constexpr uint64_t SCRIPT_WORK_PER_JOURNAL_LOOK = 100;
+// A refresh a text from outside asks for. The connected window merges its requests and draws
+// the views once after the text, whatever it asked, on the source's share of time; where the
+// views are not held back, the model procedure is evaluated at once, its own steps and solids
+// charged as it runs: this is that evaluation's setting up, about 4 us.
+constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 400;
 // A note a text from outside writes is held until the outermost text ends and then said
 // once, with how many times it came: a note said before costs finding it again; a new one,
 // besides, the console's line that will show it (about 15 us of the window's time) and a
@@ -59,10 +81,16 @@ constexpr uint64_t SCRIPT_WORK_PER_REFRESH = 50000;
 constexpr uint64_t SCRIPT_WORK_PER_NOTE_AGAIN = 4;
 constexpr uint64_t SCRIPT_WORK_PER_CONSOLE_LINE = 1000;
 // A record a primitive appends to the document's lists (a quadric's node, a user): made and
-// linked; its memory is fresh, every page faulted for it alone (a quadric's 512 bytes took
-// 5-6.6 us on loaded 2-core machines), a unit a byte.
+// linked; its memory is fresh, every page faulted for it alone, a unit a byte: a peer's loop of
+// quadrics kept up to its share of memory took 85 ns a unit so priced, the faults of 470 MB of
+// fresh pages; a loop over memory freed before takes a tenth of that.
 constexpr uint64_t SCRIPT_WORK_PER_RECORD = 8;
 constexpr uint64_t SCRIPT_KEPT_RECORD_BYTES_PER_UNIT = 1;
+// A user added, besides its record: the connected window's browser lists its users' branch
+// anew, about 300 us for a new user among a thousand. How many users a copy holds is its own
+// (its user among them), so the listing cannot be priced by its rows: a new name and a known
+// one are charged alike, as a change.
+constexpr uint64_t SCRIPT_WORK_PER_USER_ADDED = SCRIPT_WORK_PER_CHANGE;
 // A deletion's named records looked for along the model's lists: a node passed and compared
 // with them, its record scattered in memory, at about 11 ns.
 constexpr uint64_t DELETION_LINKS_PASSED_PER_UNIT = 1;

@@ -97,6 +97,7 @@ void Start()
     g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
     g_scriptPorts.document.undo = UndoTransaction;
     g_scriptPorts.document.redo = ApplyTransaction;
+    g_scriptPorts.document.journalStep = PostedJournalStep;
     g_scriptPorts.outermostEvaluation = FollowUp;
     s_composite = BenchDocumentOfOneLayer();
     s_lastNote.clear();

@@ -235,7 +235,6 @@ bool ScriptChargeSolid(const SolidRecord* solid);
 // (they count against the text's limit and its source's share like an element's), and as
 // work `work` for what the record stands for, SCRIPT_WORK_PER_RECORD for making and
 // linking it, and its memory by its bytes. Memory kept is fresh, every page of it faulted
-// for it alone: a quadric's 512 bytes took 5-6.6 us on the loaded 2-core machines, a unit a
-// byte (SCRIPT_KEPT_RECORD_BYTES_PER_UNIT). False when it does not fit, and the record is
-// not made.
+// for it alone (SCRIPT_KEPT_RECORD_BYTES_PER_UNIT). False when it does not fit, and the
+// record is not made.
 bool ScriptChargeRecord(uint64_t bytes, uint64_t work = 0);

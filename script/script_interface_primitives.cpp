@@ -198,8 +198,8 @@ ScriptCell* PrimAddUser(ScriptCell* a)
     if (!g_document || !IsString(Arg(a, 0)) || !ScriptReadNumbers(ScriptCdr(a), v, 4) || !Field(Arg(a, 0), name) ||
         !name[0])
         return g_scriptFalse;
-    // A user is a record of the document, charged as a change of it is.
-    if (!ScriptChargeRecord(sizeof(UserRecord), SCRIPT_WORK_PER_CHANGE)) return g_scriptFalse;
+    // A user is a record of the document, and the window lists its users anew.
+    if (!ScriptChargeRecord(sizeof(UserRecord), SCRIPT_WORK_PER_USER_ADDED)) return g_scriptFalse;
     // The server tells every copy of its users this way, and each copy already holds its own
     // user: a text every copy applies gets the same answer on all of them.
     if (UserFind(name)) return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;

@@ -21,6 +21,9 @@ struct ScriptDocumentHooks {
     void (*runMenuCommand)(int32_t id);
     void (*redo)();  // apply the next transaction of the journal
     void (*undo)();  // undo the last transaction
+    // The step undo (redo 0) or redo (1) would take now: its type, the records it acts on and
+    // its values (the journal's own lists, read only); 0 when there is none. Null: not known.
+    int32_t (*journalStep)(int32_t redo, int32_t* type, List** objects, List** values);
     // Records a step of the model-building primitives as the tool of that type records
     // it: a transaction of the type takes both lists over (values may be null), is pushed
     // and applied by the type's handler; 0 when it cannot, the lists staying the caller's.

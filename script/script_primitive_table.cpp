@@ -188,22 +188,44 @@ constexpr ScriptPrice kFields[] = {PRICE(SCRIPT_CHARACTERS_PER_UNIT)};
 const ScriptPricing kField{"1 + a unit for each SCRIPT_CHARACTERS_PER_UNIT characters of each text copied",
                            "the rows or the setting it fills, of fixed size", PRICED(kFields)};
 
-constexpr ScriptPrice kUsers[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_CHARACTERS_PER_UNIT),
+constexpr ScriptPrice kUsers[] = {PRICE(SCRIPT_WORK_PER_USER_ADDED), PRICE(SCRIPT_CHARACTERS_PER_UNIT),
                                   PRICE(SCRIPT_WORK_PER_RECORD), PRICE(SCRIPT_KEPT_RECORD_BYTES_PER_UNIT)};
-const ScriptPricing kUser{"SCRIPT_WORK_PER_CHANGE for the record, and its name's characters; the record kept "
-                          "(SCRIPT_WORK_PER_RECORD, its fresh memory by its bytes)",
+const ScriptPricing kUser{"SCRIPT_WORK_PER_USER_ADDED for the user and the window's listing of the users, known or "
+                          "new alike, and its name's characters; the record kept (SCRIPT_WORK_PER_RECORD, its fresh "
+                          "memory by its bytes)",
                           "the user record (sizeof(UserRecord)) and its link, against the text's and the source's "
                           "share", PRICED(kUsers)};
 
 constexpr ScriptPrice kRefreshes[] = {PRICE(SCRIPT_WORK_PER_REFRESH)};
-const ScriptPricing kRefresh{"SCRIPT_WORK_PER_REFRESH for the drawing, and the model procedure's steps and solids as "
-                             "they are taken",
+const ScriptPricing kRefresh{"SCRIPT_WORK_PER_REFRESH for the request, merged with the text's others; the model "
+                             "procedure's steps and solids as they are taken; the views drawn once after the text on "
+                             "the source's share of time",
                              "what the model procedure makes", PRICED(kRefreshes)};
 
 constexpr ScriptPrice kChanges[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_BYTES_PER_CHANGE)};
-const ScriptPricing kChange{"SCRIPT_WORK_PER_CHANGE for the recorded step (its transaction, linking and journal entry)",
+const ScriptPricing kChange{"SCRIPT_WORK_PER_CHANGE for the recorded step (its transaction, linking and journal entry, "
+                            "the prompt and views the window tells of it)",
                             "SCRIPT_BYTES_PER_CHANGE and the record while the journal or the document holds it",
                             PRICED(kChanges)};
+
+constexpr ScriptPrice kListedChanges[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_BYTES_PER_CHANGE),
+                                          PRICE(SCRIPT_WORK_PER_BROWSER_BRANCH), PRICE(SCRIPT_WORK_PER_BROWSER_ROW),
+                                          PRICE(SCRIPT_WORK_PER_FLOOR_ROW)};
+const ScriptPricing kListedChange{"the change, and the browser's branch of its kind listed anew: "
+                                  "SCRIPT_WORK_PER_BROWSER_BRANCH and, for each of the kind's records (the one it makes "
+                                  "included), SCRIPT_WORK_PER_BROWSER_ROW a camera or an elevation, "
+                                  "SCRIPT_WORK_PER_FLOOR_ROW a floor; a floor's refusal lists its branch again",
+                                  "SCRIPT_BYTES_PER_CHANGE and the record while the journal or the document holds it",
+                                  PRICED(kListedChanges)};
+
+constexpr ScriptPrice kJournalSteps[] = {PRICE(SCRIPT_WORK_PER_JOURNAL_LOOK), PRICE(SCRIPT_WORK_PER_CHANGE),
+                                         PRICE(SCRIPT_BYTES_PER_CHANGE),          PRICE(SCRIPT_WORK_PER_BROWSER_BRANCH),
+                                         PRICE(SCRIPT_WORK_PER_BROWSER_ROW),      PRICE(SCRIPT_WORK_PER_FLOOR_ROW),
+                                         PRICE(SCRIPT_WORK_PER_WALKED_POINT)};
+const ScriptPricing kJournalStep{"the step it takes, as its recording was besides the points it made (the change, the "
+                                 "browser's branch it lists anew, the path a vertex's step walks); "
+                                 "SCRIPT_WORK_PER_JOURNAL_LOOK when there is none",
+                                 "SCRIPT_BYTES_PER_CHANGE for a step taken", PRICED(kJournalSteps)};
 
 constexpr ScriptPrice kDeletions[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_BYTES_PER_CHANGE),
                                       PRICE(DELETION_LINKS_PASSED_PER_UNIT)};
@@ -253,6 +275,13 @@ constexpr ScriptPrice kCurves[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_B
 const ScriptPricing kCurve{"the change, and SCRIPT_WORK_PER_CHANGE_POINT for each point of its path",
                            "the change's bytes and each point's node and links (ScriptPathPointBytes)",
                            PRICED(kCurves)};
+
+constexpr ScriptPrice kVertices[] = {PRICE(SCRIPT_WORK_PER_CHANGE), PRICE(SCRIPT_BYTES_PER_CHANGE),
+                                     PRICE(SCRIPT_WORK_PER_WALKED_POINT)};
+const ScriptPricing kVertex{"the change, and SCRIPT_WORK_PER_WALKED_POINT twice for each point of its path before the "
+                            "vertex's place (walked to it, and again to find the node), and once for each point of a "
+                            "slab's outline (its orientation summed)",
+                            "the change's bytes", PRICED(kVertices)};
 
 constexpr ScriptPrice kSolids[] = {PRICE(SCRIPT_WORK_PER_SOLID_ITEM), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT)};
 const ScriptPricing kSolid{"1 + SCRIPT_WORK_PER_SOLID_ITEM for each vertex and face made, and its fresh memory "
@@ -422,9 +451,9 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"وثب", PrimSnap, K, USER, &kStep, "(وثب 1 1 1)", nullptr},
     {L"شبكة", PrimGrid, K, USER, &kStep, "(شبكة 1 1 1)", nullptr},
     {L"شمول", PrimExhaustive, K, USER, &kUserCommand, "(شمول)", nullptr},
-    {L"إعادة", PrimRedo, K, SHARED, &kChange, "(إعادة)",
+    {L"إعادة", PrimRedo, K, SHARED, &kJournalStep, "(إعادة)",
      "a link's or a file's redo of a step its text did not undo is refused (ScriptRefuseJournalStep)"},
-    {L"إلغاء", PrimUndo, K, SHARED, &kChange, "(إلغاء)",
+    {L"إلغاء", PrimUndo, K, SHARED, &kJournalStep, "(إلغاء)",
      "a link's or a file's undo of a step its text did not make is refused (ScriptRefuseJournalStep)"},
     {L"آن", PrimDate, K, VALUE, &kStep, "(آن)", "reads 1 January 2000 (SCRIPT_SHARED_DATE)"},
     {L"مجسم", PrimPlaceholder, K, PURE, &kStep, "(مجسم)", nullptr},
@@ -436,9 +465,9 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"جدار", PrimWall, K, SHARED, &kWall, "(جدار 0 0 1 0 3 0 0 4 0)",
      "a peer's element takes the kind's defaults, not this copy's template"},
     {L"عمود", PrimPost, K, SHARED, &kWall, "(عمود 0 0 0 3 1 1)", "as the wall"},
-    {L"مصورة", PrimCamera, K, SHARED, &kChange, "(مصورة 0 10 10 2 0 0 0)", "as the wall"},
-    {L"واجهة", PrimElevation, K, SHARED, &kChange, "(واجهة 0 0 -5 5 -5)", "as the wall"},
-    {L"طابق", script_model::PrimFloor, K, SHARED, &kChange, "(طابق 0 3 1 1)", "as the wall"},
+    {L"مصورة", PrimCamera, K, SHARED, &kListedChange, "(مصورة 0 10 10 2 0 0 0)", "as the wall"},
+    {L"واجهة", PrimElevation, K, SHARED, &kListedChange, "(واجهة 0 0 -5 5 -5)", "as the wall"},
+    {L"طابق", script_model::PrimFloor, K, SHARED, &kListedChange, "(طابق 0 3 1 1)", "as the wall"},
     {L"إنارة", PrimLamp, K, SHARED, &kChange, "(إنارة 0 1 1 2)", "as the wall"},
     {L"فتحة", PrimOpening, K, SHARED, &kOpening, "(جدار 0 0 1 0 3 0 0 4 0) (فتحة 0 0 0 7 1 2 0 2 1)",
      "as the wall"},
@@ -446,11 +475,11 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"رمز", PrimSymbol, K, SHARED, &kChange, "(رمز 0 0 1 0 1 1)", "as the wall"},
     {L"بلاطة", PrimSlab, K, SHARED, &kSlab, "(بلاطة 0 0 0 0 0 (_ 0 0 4 0 4 4 0 4))", "as the wall"},
     {L"بعد", PrimDimension, K, SHARED, &kChange, "(بعد 0 0 0.5 0 0 4 0)", "as the wall"},
-    {L"هندسي", PrimGeometral, K, SHARED, &kChange, "(هندسي 0 4 2 2)", nullptr},
+    {L"هندسي", PrimGeometral, K, SHARED, &kListedChange, "(هندسي 0 4 2 2)", nullptr},
     {L"حذف", PrimDelete, K, SHARED, &kDeletion, "(جدار 0 0 1 0 3 0 0 4 0) (حذف 7)",
      "this copy's current task, floor, elevation or camera deleted is first moved aside alike on every copy"},
-    {L"مقبض", PrimVertex, K, SHARED, &kCurve, "(منحنى 0 0 1 1 0 0 1 0 1 1) (مقبض 7 0 2 2)", nullptr},
-    {L"حذف_مقبض", PrimDeleteVertex, K, SHARED, &kCurve, "(منحنى 0 0 1 1 0 0 1 0 1 1) (حذف_مقبض 7 0)", nullptr},
+    {L"مقبض", PrimVertex, K, SHARED, &kVertex, "(منحنى 0 0 1 1 0 0 1 0 1 1) (مقبض 7 0 2 2)", nullptr},
+    {L"حذف_مقبض", PrimDeleteVertex, K, SHARED, &kVertex, "(منحنى 0 0 1 1 0 0 1 0 1 1) (حذف_مقبض 7 0)", nullptr},
     // ---- Script solids
     {L"مكعب", PrimCube, K, SHARED, &kSolid, "(مكعب 1)", kSharedSolids},
     {L"متوج", PrimBox, K, SHARED, &kSolid, "(متوج 1 1 1)", kSharedSolids},

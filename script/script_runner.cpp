@@ -25,6 +25,7 @@
 #include "model/element.h"
 #include "model/element_id.h"
 #include "model/curve.h"
+#include "model/deletion.h"
 #include "model/maquette.h"
 #include "model/messages.h"
 #include "model/shared_session.h"
@@ -220,6 +221,71 @@ OutsideJournal s_outsideJournal;
 bool ChargeChange() { return ScriptCharge(SCRIPT_WORK_PER_CHANGE, SCRIPT_BYTES_PER_CHANGE); }
 
 uint64_t PathPoints(const PathRecord* path) { return path && path->points ? path->points->count : 0; }
+
+// What the window's browser lists anew after a step of the type: the branch of the cameras,
+// elevations or floors it makes, undoes, redoes or makes current, each of the kind's records a
+// row of the kind's price. Every copy holds the same of them.
+struct Listing {
+    const List* records = nullptr;
+    uint64_t rowWork = 0;
+};
+
+Listing ListingOfKind(int32_t kind)
+{
+    if (!g_document) return {};
+    switch (kind) {
+    case KIND_CAMERA: return {g_document->cameras, SCRIPT_WORK_PER_BROWSER_ROW};
+    case KIND_ELEVATION: return {g_document->elevations, SCRIPT_WORK_PER_BROWSER_ROW};
+    case KIND_FLOOR: return {g_document->floors, SCRIPT_WORK_PER_FLOOR_ROW};
+    default: return {};
+    }
+}
+
+Listing ListingOfStep(int32_t type, const List* objects)
+{
+    switch (type) {
+    case TOOL_CAMERA: return ListingOfKind(KIND_CAMERA);
+    case TOOL_ELEVATION: return ListingOfKind(KIND_ELEVATION);
+    case TOOL_FLOOR: return ListingOfKind(KIND_FLOOR);
+    case TOOL_GEOMETRAL: {
+        // Its objects: the user's index, then the kind, each in a block of its own.
+        const void* block = objects && objects->count > 1 ? ListItemAt(objects, 1) : nullptr;
+        return block ? ListingOfKind(*static_cast<const int32_t*>(block)) : Listing{};
+    }
+    default: return {};
+    }
+}
+
+// A branch listed with `rows` rows.
+uint64_t ListingWork(const Listing& listing, uint64_t rows)
+{
+    return listing.records ? SCRIPT_WORK_PER_BROWSER_BRANCH + listing.rowWork * rows : 0;
+}
+
+// The points of its path a vertex's step (TOOL_VERTEX, TOOL_DELETE_VERTEX) walks, made, undone
+// or redone: its list to the vertex's place twice over (the index first in its value block,
+// the node found again by its undo), and a slab's whole outline summed for its orientation.
+uint64_t WalkedPoints(int32_t type, const List* objects, const List* values)
+{
+    if ((type != TOOL_VERTEX && type != TOOL_DELETE_VERTEX) || !objects || !objects->head) return 0;
+    const void* element = objects->head->item;
+    const uint64_t points = PathPoints(DeletionVertexPath(element));
+    const void* block = values && values->head ? values->head->item : nullptr;
+    const int32_t index = block ? *static_cast<const int32_t*>(block) : 0;
+    const uint64_t to = index > 0 ? std::min<uint64_t>(static_cast<uint64_t>(index), points) : 0;
+    return 2 * to + (ElementKindOf(element) == KIND_SLAB ? points : 0);
+}
+
+// The work of a step of the type, made, undone or redone, besides the points it carries: the
+// change, the browser's branch it has the window list anew (the kind's records and the one it
+// makes), and the path a vertex's step walks.
+uint64_t ScriptChangeWork(int32_t type, const List* objects, const List* values)
+{
+    uint64_t work = SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_WALKED_POINT * WalkedPoints(type, objects, values);
+    const Listing listing = ListingOfStep(type, objects);
+    if (listing.records) work += ListingWork(listing, uint64_t{listing.records->count} + 1);
+    return work;
+}
 
 // The points a curve (TOOL_CURVE) or a slab (TOOL_SLAB) carries; none for another element.
 uint64_t ElementPoints(int32_t type, const void* element)
@@ -444,7 +510,8 @@ int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
     // A peer's: a file or a link the user chose is held to its own limits, per text.
     const uint64_t solids = made && s_textSource && s_textSource->source == SCRIPT_SOURCE_PEER ? ExpectedSolidBytes(type, points) : 0;
     const uint64_t bytes = SCRIPT_BYTES_PER_CHANGE + ScriptPathPointBytes() * points + ScriptListLinkBytes() * links + solids;
-    if (!ScriptCharge(SCRIPT_WORK_PER_CHANGE + SCRIPT_WORK_PER_CHANGE_POINT * points, bytes) || !s_userHooks.recordStep)
+    if (!ScriptCharge(ScriptChangeWork(type, objects, values) + SCRIPT_WORK_PER_CHANGE_POINT * points, bytes) ||
+        !s_userHooks.recordStep)
         return 0;
     const int32_t recorded = s_userHooks.recordStep(type, objects, values);
     // Only what goes to the source's count is remembered: a model procedure's share is not.
@@ -457,14 +524,39 @@ int32_t ChargedRecordStep(int32_t type, List* objects, List* values)
     return recorded;
 }
 
+// An undo or a redo is charged by the step it takes, as that step's recording was besides
+// the points it made (the browser's listing, a vertex's walk); one that finds none, the look
+// at the journal's end. Without the journal's seam, as a change.
+bool ChargeJournalStep(int32_t redo)
+{
+    if (!s_userHooks.journalStep) return ChargeChange();
+    int32_t type = 0;
+    List *objects = nullptr, *values = nullptr;
+    if (!s_userHooks.journalStep(redo, &type, &objects, &values)) return ScriptCharge(SCRIPT_WORK_PER_JOURNAL_LOOK, 0);
+    return ScriptCharge(ScriptChangeWork(type, objects, values), SCRIPT_BYTES_PER_CHANGE);
+}
+
 void ChargedUndo()
 {
-    if (ChargeChange() && s_userHooks.undo) s_userHooks.undo();
+    if (ChargeJournalStep(0) && s_userHooks.undo) s_userHooks.undo();
 }
 
 void ChargedRedo()
 {
-    if (ChargeChange() && s_userHooks.redo) s_userHooks.redo();
+    if (ChargeJournalStep(1) && s_userHooks.redo) s_userHooks.redo();
+}
+
+// The browser's branches of the cameras, elevations and floors a primitive has the window list
+// again, by their rows as a step's listing is; the users' branch is charged by the primitive
+// that adds one (SCRIPT_WORK_PER_USER_ADDED).
+void ChargedRefreshBrowser(int32_t kindMask, int32_t rebuild)
+{
+    uint64_t work = 0;
+    for (const int32_t kind : {KIND_CAMERA, KIND_ELEVATION, KIND_FLOOR}) {
+        const Listing listing = ListingOfKind(kind);
+        if ((kindMask & kind) && listing.records) work += ListingWork(listing, listing.records->count);
+    }
+    if ((!work || ScriptCharge(work, 0)) && s_userHooks.refreshBrowser) s_userHooks.refreshBrowser(kindMask, rebuild);
 }
 
 void ChargedPostTool(int32_t tool, const char* text)
@@ -923,6 +1015,7 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
         if (g_scriptPorts.document.undo) g_scriptPorts.document.undo = ChargedUndo;
         if (g_scriptPorts.document.redo) g_scriptPorts.document.redo = ChargedRedo;
         if (g_scriptPorts.document.postTool) g_scriptPorts.document.postTool = ChargedPostTool;
+        if (g_scriptPorts.document.refreshBrowser) g_scriptPorts.document.refreshBrowser = ChargedRefreshBrowser;
         if (g_services.UpdateViews) g_services.UpdateViews = ChargedUpdateViews;
     }
     // The outermost text from outside holds the notes of all it sets off, to be said at its end.
@@ -971,6 +1064,7 @@ void EvaluateFrom(ScriptState* sandbox, const char* text, int32_t print, ScriptA
         g_scriptPorts.document.undo = s_userHooks.undo;
         g_scriptPorts.document.redo = s_userHooks.redo;
         g_scriptPorts.document.postTool = s_userHooks.postTool;
+        g_scriptPorts.document.refreshBrowser = s_userHooks.refreshBrowser;
         g_services.UpdateViews = s_userUpdateViews;
     }
     // A source that ended while its text ran goes now.

@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "tools/commit.h"
+#include "tools/journal.h"
 #include "tools/tool_dispatcher.h"
 #include "tools/tool_views.h"
 
@@ -18,6 +19,16 @@ int32_t PostedStepRecord(int32_t type, List* objects, List* values)
         t->values = values;
     }
     CommitPush(t);
+    return 1;
+}
+
+int32_t PostedJournalStep(int32_t redo, int32_t* type, List** objects, List** values)
+{
+    const Transaction* t = redo ? JournalFirstUnapplied() : JournalFindLastApplied();
+    if (!t) return 0;
+    *type = t->type;
+    *objects = t->objects;
+    *values = t->values;
     return 1;
 }
 

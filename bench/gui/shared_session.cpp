@@ -48,6 +48,9 @@
 //   text's frame until the session settled (text_cpu_s), the window's longest pass meanwhile
 //   (longest_pass_s), the console's lines (lines) and the resident set's growth (grown_MB).
 //   Needs XTest (xvfb-run).
+// - PeerSamplesInTheWindow/T: a peer's loop of T turns over each call of the primitives' table
+//   that changes the document, in the connected window: the main thread's time a unit charged
+//   beside the plain loop's, for a first and a second T turns (PEER_SAMPLES="(call)..." picks).
 // Each case runs once (a minute or more for the longer ones). Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
@@ -58,6 +61,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -1350,6 +1354,66 @@ void FileMenuDuringPeerText(benchmark::State& state)
     g_scriptConsoleSink = KeepLine;
 }
 BENCHMARK(FileMenuDuringPeerText)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- What a peer's change costs the window itself, beside the plain loop.
+
+double NsPerUnitOf(ScriptState* peer, const std::string& text, uint64_t* unitsOut)
+{
+    for (uint64_t& w : peer->share.work) w = 0;
+    const double before = ThreadSeconds();
+    ScriptEvaluateFrom(peer, text.c_str(), 0);
+    const double took = ThreadSeconds() - before;
+    uint64_t units = 0;
+    for (uint64_t w : peer->share.work) units += w;
+    if (unitsOut) *unitsOut = units;
+    return units ? took * 1e9 / double(units) : 0;
+}
+
+// The loop of a peer's text over a call that changes the document, `turns` turns, run in the
+// connected window as the session runs a peer's text (its prompts written, its views and
+// browser told): the main thread's time of the text a unit it was charged, beside the plain
+// loop's, for the first and a second `turns` (a cost a call that grows with what the document
+// holds shows in the second). What the views draw after the text is paid from the source's
+// share by its time, apart. The calls are the table's samples, and a few of their mixes.
+void PeerSamplesInTheWindow(benchmark::State& state)
+{
+    const long turns = long(state.range(0));
+    static const char* const kSamples[] = {
+        "(واجهة 0 0 -5 5 -5)", "(إنارة 0 1 1 2)", "(رمز 0 0 1 0 1 1)", "(منحنى 0 0 1 1 0 0 1 0 1 1)",
+        "(مصورة 0 10 10 2 0 0 0)", "(بعد 0 0 0.5 0 0 4 0)", "(طابق 0 (+ n 1) 1 1)", "(جدار 0 0 1 0 3 0 0 4 0)",
+        "(_ (تجديد 1) (مكعب 1))", "(_ (منحنى 0 0 1 1 0 0 1 0 1 1) (مقبض 7 0 2 2))",
+        "(إلغاء)", "(إعادة)", "(تجديد 1)", "(هندسي 0 4 2 2)", "(تربيعي)", "(ربط_مستخدم \"bob\" 0 0 0 0)",
+        "(ربط_مستخدم (عدد->جملة n) 0 0 0 0)", "(if (جدار 0 0 1 0 3 (* 2 n) 0 (+ (* 2 n) 1) 0) (إلغاء) 0)",
+    };
+    const char* only = std::getenv("PEER_SAMPLES");
+    const ScriptOutsideLimits kept = g_scriptOutsideLimits;
+    g_scriptOutsideLimits.work = 20000000000ull;
+    g_scriptOutsideLimits.bytes = 8ull << 30;
+    for (auto _ : state) {
+        std::printf("\n%-44s %10s %8s %8s %8s %8s\n", "peer's call", "units/turn", "ns/unit", "x loop", "ns/unit2", "x loop2");
+        for (const char* sample : kSamples) {
+            if (only && !std::strstr(only, sample)) continue;
+            Session s;
+            if (Skipped(s, state)) return;
+            ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+            const auto loop = [](long n, const std::string& body) {
+                return "(state (g n) (if (< n " + std::to_string(n) + ") (g (+ n (if (_ " + body + ") 1 1))) n)) (g 0)";
+            };
+            const std::string plain = "(state (g n) (if (< n 1000000) (g (+ n 1)) n)) (g 0)";
+            const double loopNs = std::min(NsPerUnitOf(peer, plain, nullptr), NsPerUnitOf(peer, plain, nullptr));
+            uint64_t units = 0, units2 = 0;
+            // The same text again goes on from what the first left: ids and names go on.
+            const double first = NsPerUnitOf(peer, loop(turns, sample), &units);
+            const double second = NsPerUnitOf(peer, loop(turns, sample), &units2);
+            std::printf("%-44s %10.0f %8.1f %8.2f %8.1f %8.2f\n", sample, double(units) / double(turns), first,
+                        first / loopNs, second, second / loopNs);
+            RunUntilQuiet(IdleSliceMs());
+            ScriptSourceEnd(peer);
+        }
+    }
+    g_scriptOutsideLimits = kept;
+}
+BENCHMARK(PeerSamplesInTheWindow)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

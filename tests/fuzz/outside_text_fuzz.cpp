@@ -103,6 +103,7 @@ void Setup()
     g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
     g_scriptPorts.document.undo = UndoTransaction;
     g_scriptPorts.document.redo = ApplyTransaction;
+    g_scriptPorts.document.journalStep = PostedJournalStep;
     g_scriptPorts.document.runMenuCommand = [](int32_t) { std::abort(); };
     g_scriptPorts.document.addBrowserTopic = [](const char*, const char*) { std::abort(); };
     g_scriptPorts.document.postTool = [](int32_t, const char*) {};

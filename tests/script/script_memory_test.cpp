@@ -116,6 +116,7 @@ protected:
         g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
         g_scriptPorts.document.undo = UndoTransaction;
         g_scriptPorts.document.redo = ApplyTransaction;
+        g_scriptPorts.document.journalStep = PostedJournalStep;
         // The user's model procedure counts its runs in a list it keeps.
         User("(state runs (_ 0)) (state (model) (غير-قبل! runs (+ (قبل runs) 1)) 'built)");
         // The sources' clock stands still but where a case moves it past a window.

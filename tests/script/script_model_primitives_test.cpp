@@ -52,6 +52,7 @@ protected:
         g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
         g_scriptPorts.document.undo = UndoTransaction;
         g_scriptPorts.document.redo = ApplyTransaction;
+        g_scriptPorts.document.journalStep = PostedJournalStep;
     }
     void TearDown() override
     {

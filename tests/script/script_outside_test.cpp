@@ -7,16 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "base/view_bits.h"
+#include "model/curve.h"
 #include "model/group.h"
 #include "model/lamp.h"
 #include "model/legend.h"
@@ -86,6 +89,7 @@ protected:
         g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
         g_scriptPorts.document.undo = UndoTransaction;
         g_scriptPorts.document.redo = ApplyTransaction;
+        g_scriptPorts.document.journalStep = PostedJournalStep;
         g_scriptPorts.document.runMenuCommand = [](int32_t id) { s_commands.push_back(id); };
         g_scriptPorts.document.addBrowserTopic = [](const char* topic, const char*) { s_topics.push_back(topic); };
         std::memcpy(savedHost, g_pluginHost, sizeof savedHost);
@@ -531,6 +535,52 @@ TEST_F(ScriptOutsideTest, OutsideTextsBuildTheModelWithinTheirAccount)
     EXPECT_EQ(g_document->journal->count, journal + 1 + built);
     // The user's own evaluations are bounded by Escape only.
     EXPECT_EQ(User("(state (count n) (if (< n 700000) (count (+ n 1)) n)) (count 0)"), L"√|700000.00");
+}
+
+// Steps whose cost grows with what the document holds are charged by it: each camera or
+// elevation made has the window's browser list every record of its kind anew, and a vertex
+// put into or taken out of the middle of a long path walks to it. A runaway text of such steps
+// stops after as many as its account pays for, never after a flat change's worth of each.
+TEST_F(ScriptOutsideTest, ARunawayOfStepsThatGrowWithTheDocumentStopsAtWhatTheyCost)
+{
+    constexpr uint64_t kLimit = 4000000;
+    constexpr uint32_t kPoints = 20000;
+    g_scriptOutsideLimits.work = kLimit;
+    g_scriptOutsideLimits.workPerByte = 0;
+    // The user's curve of 20,000 points.
+    std::string points;
+    for (uint32_t k = 0; k < kPoints; ++k) points += " " + std::to_string(k) + " 0";
+    ASSERT_EQ(User("(منحنى 0 0 1 1" + points + ")"), L"True");
+    ASSERT_GT(floor->curves->count, 0u);
+    const auto* curve = static_cast<const CurveRecord*>(floor->curves->tail->item);
+    ASSERT_EQ(curve->path->points->count, kPoints);
+    const std::string id = std::to_string(curve->id), middle = std::to_string(kPoints / 2);
+    // Each browser's listing costs at least a row for each of the kind's records: k made cost
+    // k(k+1)/2 rows. Each vertex's step walks at least half the path twice.
+    const uint64_t listed = static_cast<uint64_t>(std::sqrt(2.0 * kLimit / SCRIPT_WORK_PER_BROWSER_ROW)) + 1;
+    const uint64_t walked = kLimit / kPoints + 1;
+    const struct {
+        const char* name;
+        std::string call;
+        std::function<uint32_t()> count;
+        uint64_t most;
+    } cases[] = {
+        {"elevations", "(واجهة 0 0 -5 5 -5)", [] { return g_document->elevations->count; }, listed},
+        {"cameras", "(مصورة 0 10 10 2 0 0 0)", [] { return g_document->cameras->count; }, listed},
+        {"vertices put in", "(مقبض " + id + " " + middle + " 1 1)", [curve] { return curve->path->points->count; },
+         walked},
+        {"vertices taken out", "(حذف_مقبض " + id + " " + middle + ")",
+         [curve] { return 2 * kPoints - curve->path->points->count; }, walked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t before = c.count();
+        EXPECT_EQ(Outside("(state (g) " + c.call + " (g)) (g)"),
+                  L"[Note 1026] A text from outside used up its share of steps and was stopped!");
+        const uint64_t made = c.count() - before;
+        EXPECT_GE(made, c.most / 2);
+        EXPECT_LE(made, c.most);
+    }
 }
 
 // A refresh that an outside text sets off runs the user's model procedure, which is

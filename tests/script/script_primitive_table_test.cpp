@@ -64,6 +64,7 @@ protected:
         g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
         g_scriptPorts.document.undo = UndoTransaction;
         g_scriptPorts.document.redo = ApplyTransaction;
+        g_scriptPorts.document.journalStep = PostedJournalStep;
         std::memcpy(savedHost, g_pluginHost, sizeof savedHost);
         savedPath = g_pluginPath;
         std::memcpy(savedViewer, g_pdfViewer, sizeof savedViewer);
