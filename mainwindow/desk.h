@@ -290,6 +290,7 @@ private:
     qoAnalysisCanvas* m_analysisCanvas = nullptr;
     wxGauge* m_progressGauge = nullptr;
     qoPromptBox* m_promptBox = nullptr;
+    bool m_promptFollowAsked = false;
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;
     int32_t m_analysisPageId = 0;

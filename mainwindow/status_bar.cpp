@@ -88,7 +88,16 @@ void qoDesk::BuildStatusBar()
                                   wxGA_HORIZONTAL | wxNO_BORDER, wxDefaultValidator, wxGaugeNameStr);
     // The bar draws the progress readably in field 0; the gauge keeps the value.
     m_progressGauge->Show(false);
-    bar->OnPromptChange([this] { FollowPromptBox(); });
+    // A text writes many prompts between two passes of the loop (a peer's, one at each step):
+    // the box is measured and placed once, for the last, when the loop comes round.
+    bar->OnPromptChange([this] {
+        if (m_promptFollowAsked) return;
+        m_promptFollowAsked = true;
+        CallAfter([this] {
+            m_promptFollowAsked = false;
+            FollowPromptBox();
+        });
+    });
     FollowPromptBox();
 }
 
