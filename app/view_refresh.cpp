@@ -308,7 +308,8 @@ void RequestAfterText(ScriptState* source, int32_t viewMask, int32_t what)
     PostRequests();
 }
 
-// The section at the elevation; what it left whole is said while it stays so.
+// The section at the elevation; what it, or the openings' cuts of the build before it, left
+// whole is said while it stays so.
 void CutAtElevation(const void* owner)
 {
     MaquetteClipAtElevationFor(owner);

@@ -66,8 +66,9 @@ public:
     // Keeps on the prompt line, beside what it says, how many elements a text from outside
     // gave up and what builds them, for as long as any is without 3D.
     void KeepGivenUpNotice();
-    // Says, while they stay so, how many solids the sections left whole: those a stopped
-    // section did not reach, and those no cut could make.
+    // Says, while they stay so, how many solids the sections left whole (those a stopped
+    // section did not reach, and those no cut could make) and how many the builds left whole
+    // in their openings.
     void KeepSectionNotices();
     // Says, while they stay so, how many solids the elevation draws without their edges, their
     // preparation stopped.

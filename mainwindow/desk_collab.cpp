@@ -106,11 +106,14 @@ void qoDesk::KeepSectionNotices()
 {
     auto* bar = dynamic_cast<qoStatusBar*>(GetStatusBar());
     if (!bar) return;
-    // Each is said while solids stay so, with their count as they are now.
+    // Each is said while solids stay so, with their count as they are now: those the section
+    // left whole, and those their openings could not be cut out of.
     const struct {
         int32_t message;
         size_t (*count)();
-    } notices[] = {{MSG_SECTION_STOPPED, MaquetteSectionLeftWhole}, {MSG_SECTION_UNCUT, MaquetteSectionUncutCount}};
+    } notices[] = {{MSG_SECTION_STOPPED, MaquetteSectionLeftWhole},
+                   {MSG_SECTION_UNCUT, MaquetteSectionUncutCount},
+                   {MSG_OPENINGS_UNCUT, MaquetteOpeningsUncutCount}};
     for (const auto& n : notices) {
         const wxString notice = MessageText(n.message);
         if (!n.count() || bar->KeepsPrompt(notice)) continue;

@@ -58,6 +58,7 @@ void Forgotten(const SolidRecord* solid)
     const ptrdiff_t at = g_cache.detached.Find(solid);
     if (at >= 0) g_cache.detached.kept[at] = 0;
     if (!g_cache.altered.empty()) g_cache.altered.erase(const_cast<SolidRecord*>(solid));
+    g_cache.uncut.Forget(solid);
 }
 
 // Inserts the node before `before` in the same list.
@@ -80,6 +81,24 @@ void MoveBefore(List* list, ListNode* node, ListNode* before)
 namespace maquette {
 
 Cache g_cache;
+
+void Uncut::Mark(const List* into, const SolidRecord* solid, bool uncut)
+{
+    // A build into another list (a copy for comparison) tells the user nothing.
+    if (!g_document || into != g_document->solids) return;
+    if (document != g_document || list != into) {
+        solids.clear();
+        document = g_document;
+        list = into;
+    }
+    if (uncut) solids.insert(solid);
+    else Forget(solid);
+}
+
+size_t Uncut::Count() const
+{
+    return g_document && document == g_document && list == g_document->solids ? solids.size() : 0;
+}
 
 uint64_t Contents(const SolidRecord* s)
 {
@@ -645,6 +664,7 @@ int32_t Rebuild(bool outside, bool noted = false)
         g_cache.Forget();
         g_cache.deferred.clear();
         g_cache.deferredJunctions.clear();
+        g_cache.uncut = Uncut{};
     }
     g_cache.document = g_document;
     List* solids = g_document->solids;
@@ -672,6 +692,9 @@ int32_t Rebuild(bool outside, bool noted = false)
     }
     std::sort(detached.solids.begin(), detached.solids.end());
     detached.kept.assign(detached.solids.size(), 0);
+    // A solid left uncut that is no longer in the list went behind the maquette's back.
+    std::unordered_set<const SolidRecord*>& uncut = g_cache.uncut.solids;
+    for (auto it = uncut.begin(); it != uncut.end();) it = detached.Find(*it) >= 0 ? std::next(it) : uncut.erase(it);
     g_cache.rebuilds++;
     g_cache.recording.clear();
     g_cache.active = true;
@@ -700,6 +723,7 @@ int32_t Rebuild(bool outside, bool noted = false)
             continue;
         }
         if (g_maquetteSolidGone) g_maquetteSolidGone(solid, nullptr);
+        g_cache.uncut.Forget(solid);
         SolidDestroy(&solid);
     }
     detached.solids.resize(left);
@@ -800,6 +824,8 @@ bool MaquetteWaits(const void* element)
     return d && (!g_cache.buildsDeferred || d->owner != g_cache.owner || d->abandoned);
 }
 
+size_t MaquetteOpeningsUncutCount() { return g_cache.uncut.Count(); }
+
 size_t MaquetteGivenUpCount()
 {
     // What another document's texts gave up went with it: its records go at this one's
@@ -893,6 +919,8 @@ void MaquetteDeferElementsOf(const void* owner, const std::vector<ListNode*>& no
 
 void MaquetteSectionCut(const SolidRecord* was, SolidRecord* now, const Matrix4& frame)
 {
+    // The section's part of a solid its openings left whole still stands in them.
+    if (was != now && g_cache.uncut.solids.erase(was)) g_cache.uncut.solids.insert(now);
     if (!g_document || g_document->solids != MaquetteKeptList()) return;
     if (g_cache.unitOfRebuild != g_cache.rebuilds) {
         g_cache.unitOf.clear();
@@ -998,6 +1026,7 @@ void MaquetteRemove()
         SolidRecord* solid = static_cast<SolidRecord*>(node->item);
         if (solid->originFlags & MAQUETTE_ORIGINS) {
             ListRemoveNode(solids, node);
+            g_cache.uncut.Forget(solid);
             SolidDestroy(&solid);
         }
         node = next;

@@ -120,6 +120,12 @@ constexpr int32_t MSG_SECTION_UNCUT = 1399;
 size_t MaquetteSectionLeftWhole();
 // "Cut stopped, solids uncut:" and the count: said while they stay so.
 constexpr int32_t MSG_SECTION_STOPPED = 1398;
+// How many of the maquette's solids their openings could not be cut out of (a wall's box, a
+// junction's fill): left whole, standing in the openings, and counted until they are made
+// again or go from the document's solids.
+size_t MaquetteOpeningsUncutCount();
+// "Left whole, their openings could not cut them:" and the count: said while they stay so.
+constexpr int32_t MSG_OPENINGS_UNCUT = 1394;
 
 // The palette indexes of the sun-hours colours, from 11 sunlit hours to none.
 extern const int32_t g_sunHoursRamp[12];

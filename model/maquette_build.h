@@ -36,8 +36,9 @@ void MaquetteIncline(SolidRecord* box, const MaquetteAxisFrame& frame, double in
 // a minus b as a new solid with a's origin flags; null when it cannot be made.
 SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b);
 // Replaces the box by the box less the union of the cuts, all cut in one pass; the box is
-// left as it was when the difference cannot be made. The cuts stay the caller's.
-void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts);
+// left as it was when the difference cannot be made, and false is returned then (true with
+// nothing to cut). The cuts stay the caller's.
+bool MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts);
 
 // A wall of a junction with the openings whose cuts may reach the junction's fill, and the
 // frame its box and their cuts are made in.
@@ -54,9 +55,9 @@ std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction);
 // The junction's fill less the cuts of its walls' openings, each wall's cut made in that wall's
 // own frame and all taken out at once, placed where the junction stands at height 0; null when
 // the outline makes no solid, or when the meter said stop. Where the exact cut cannot be made
-// the fill is left whole, as a wall's box is.
+// the fill is left whole, as a wall's box is, and *uncut says so.
 SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls,
-                             WorkMeter* meter);
+                             WorkMeter* meter, bool* uncut);
 
 // How many rebuilds and forgettings the kept solids have seen, and whether the latest
 // rebuild kept the solid unchanged from the one before: the section need not measure

@@ -235,11 +235,12 @@ uint32_t Build::Evaluate(const std::string& text, int32_t ownerId) const
     return before;
 }
 
-void Build::Append(SolidRecord* solid, int32_t ownerId) const
+void Build::Append(SolidRecord* solid, int32_t ownerId, bool uncut) const
 {
     solid->ownerId = ownerId;
     solid->originFlags = SOLID_ORIGIN_MAQUETTE;
     ListAppend(solids, solid);
+    g_cache.uncut.Mark(solids, solid, uncut);
 }
 
 void Build::Walls(FloorRecord* floor)
@@ -265,18 +266,19 @@ bool Build::Wall(WallRecord* wall)
         // Neighbours' openings reaching in are cut after the wall's own; the box is kept whole
         // for a cut by all at once where its own openings leave it touching itself.
         SolidRecord* whole = reach.empty() ? nullptr : SolidCopy(box);
-        Openings(wall, &box, frame);
+        bool uncut = false;
+        Openings(wall, &box, frame, &uncut);
         if (box && !reach.empty()) {
             const uint64_t stopsBefore = g_workStops;
             WorkMeter meter;
-            MaquetteNeighbourCut(&box, whole, wall, frame, reach, &meter);
+            MaquetteNeighbourCut(&box, whole, wall, frame, reach, &meter, &uncut);
             if (meter.Flush() || g_workStops != stopsBefore) SolidDestroy(&box);
         }
         SolidDestroy(&whole);
         if (!box) return;
         ColourAxisBox(box, wall, WallSunHours);
         Place(box, frame.azimuth, wall->start.x, wall->start.y, level + wall->start.z);
-        Append(box, wall->id);
+        Append(box, wall->id, uncut);
     };
     Key key;
     if (!g_cache.active) {
@@ -288,6 +290,7 @@ bool Build::Wall(WallRecord* wall)
             while (g_workStops != stopsBefore && solids->count > before) {
                 SolidRecord* made = static_cast<SolidRecord*>(solids->tail->item);
                 ListRemoveNode(solids, solids->tail);
+                g_cache.uncut.Forget(made);
                 SolidDestroy(&made);
             }
             if (g_workStops == stops) Made(wall);
@@ -306,7 +309,7 @@ bool Build::Wall(WallRecord* wall)
     return true;
 }
 
-void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame)
+void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame, bool* uncut)
 {
     const double tw = frame.thickness;
     // Every opening's cut is taken out of the box at once, after the loop: one at a time,
@@ -358,7 +361,7 @@ void Build::Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFram
             Append(part, opening->id);
         }
     }
-    if (!meter.Flush()) MaquetteCutAll(box, cuts);
+    if (!meter.Flush()) *uncut = !MaquetteCutAll(box, cuts);
     for (SolidRecord* cut : cuts) SolidDestroy(&cut);
     if (g_workStops != stopsBefore) SolidDestroy(box);
 }
@@ -454,8 +457,9 @@ bool Build::Junction(JunctionRecord* junction)
     }
     auto make = [&] {
         WorkMeter meter;
+        bool uncut = false;
         SolidRecord* solid = reach.empty() ? SolidExtrudeSloped(junction->outline, junction->height, 0.0)
-                                           : MaquetteFillCut(junction, reach, &meter);
+                                           : MaquetteFillCut(junction, reach, &meter, &uncut);
         if (meter.Flush() || (solid && solid->faces->count == 0)) SolidDestroy(&solid);
         if (!solid) return;
         MaterialRecord* material = FirstMaterial(first->composite);
@@ -467,7 +471,7 @@ bool Build::Junction(JunctionRecord* junction)
         for (ElementHeader* member : ListItems<ElementHeader>(junction->walls)) {
             if (member->selected) SetSelectionColour(solid, alpha);
         }
-        Append(solid, first->id);
+        Append(solid, first->id, uncut);
     };
     Unit(junction, key, make, true);
     return true;

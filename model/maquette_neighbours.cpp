@@ -179,7 +179,7 @@ std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall
 }
 
 void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const WallRecord* wall, const MaquetteAxisFrame& frame,
-                          const std::vector<MaquetteNeighbourCuts>& reach, WorkMeter* meter)
+                          const std::vector<MaquetteNeighbourCuts>& reach, WorkMeter* meter, bool* uncut)
 {
     if (!*box || reach.empty() || meter->stopped) return;
     const double resolution = CoordinateResolution(Magnitude(wall, reach));
@@ -212,7 +212,11 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
     // exact cut refuses); else the general boolean.
     const std::vector<FramedCuts> theirs(groups.begin() + 1, groups.end());
     SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(*box, theirs.data(), theirs.size(), resolution, meter);
-    if (!cut && !meter->stopped && whole) cut = SolidSubtractFramedExact(whole, groups.data(), groups.size(), resolution, meter);
+    if (!cut && !meter->stopped && whole) {
+        cut = SolidSubtractFramedExact(whole, groups.data(), groups.size(), resolution, meter);
+        // Every opening's cut, its own wall's included, was made of the whole box.
+        if (cut) *uncut = false;
+    }
     if (!cut && !meter->stopped) cut = SolidSubtractFramedPlain(*box, theirs, resolution, meter);
     for (FramedCuts& g : groups)
         for (const SolidRecord* c : g.cuts) {
@@ -220,6 +224,7 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
             SolidDestroy(&made);
         }
     if (meter->stopped || !cut) {
+        if (!meter->stopped) *uncut = true;
         SolidDestroy(&cut);
         return;
     }

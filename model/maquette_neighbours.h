@@ -29,6 +29,8 @@ std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall
 // exactly where its wall's frame puts it; where that cannot be made, the wall's own and the
 // reaching ones out of the whole box (in its frame, before any cut) at once, or else the reaching
 // ones by the general boolean, neighbour by neighbour in its frame. The box is left as it was
-// when none can be made or the meter said stop.
+// when none can be made or the meter said stop. *uncut says, on the way in, whether the box
+// still stands whole where its own openings are, and on the way out whether any opening's cut
+// is still missing from it.
 void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const WallRecord* wall, const MaquetteAxisFrame& frame,
-                          const std::vector<MaquetteNeighbourCuts>& reach, WorkMeter* meter);
+                          const std::vector<MaquetteNeighbourCuts>& reach, WorkMeter* meter, bool* uncut);

@@ -217,15 +217,16 @@ SolidRecord* MaquetteSubtract(SolidRecord* a, SolidRecord* b)
     return SolidSubtract(a, b);
 }
 
-void MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
+bool MaquetteCutAll(SolidRecord** box, const std::vector<SolidRecord*>& cuts)
 {
-    if (!*box || cuts.empty()) return;
+    if (!*box || cuts.empty()) return true;
     const uint64_t stops = g_workStops;
     SolidRecord* difference = MitredBoxSubtractAll(*box, cuts.data(), cuts.size());
     if (!difference && g_workStops == stops) difference = SolidSubtractAll(*box, cuts.data(), cuts.size());
-    if (!difference) return;
+    if (!difference) return false;
     SolidDestroy(box);
     *box = difference;
+    return true;
 }
 
 std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction)
@@ -260,8 +261,10 @@ std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction)
     return reach;
 }
 
-SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls, WorkMeter* meter)
+SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls, WorkMeter* meter,
+                             bool* uncut)
 {
+    *uncut = false;
     // Made about the junction's point, so that a junction far out is cut as one at the origin.
     std::vector<Vec4> about;
     for (const PointNode* p : ListItems<const PointNode>(junction->outline->points))
@@ -300,7 +303,8 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
         SolidDestroy(&fill);
         return nullptr;
     }
-    // A fill the exact cut could not be made of is left whole, as a wall's box is.
+    // A fill the exact cut could not be made of is left whole, as a wall's box is, and said.
+    *uncut = !cut;
     if (cut) {
         SolidDestroy(&fill);
         fill = cut;

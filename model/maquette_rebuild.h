@@ -80,6 +80,22 @@ struct Detached {
     }
 };
 
+// The solids of the document's list whose openings' cuts could not be made (a wall's box, a
+// junction's fill), left whole: the user is told how many while any stays so. A solid is
+// forgotten when it is made again or destroyed, so that none is counted past its life.
+struct Uncut {
+    const void* document = nullptr;
+    const List* list = nullptr;
+    std::unordered_set<const SolidRecord*> solids;
+    // The builder appended the solid to `into`, cut by all its openings or not.
+    void Mark(const List* into, const SolidRecord* solid, bool uncut);
+    void Forget(const SolidRecord* solid)
+    {
+        if (!solids.empty()) solids.erase(solid);
+    }
+    size_t Count() const;
+};
+
 struct Cache {
     bool active = false;  // a keeping rebuild is running
     const void* document = nullptr;
@@ -145,6 +161,8 @@ struct Cache {
     bool leavesGivenUp = false;
     // The user chose the next rebuild whole (MaquetteChooseGivenUp): it tells its progress.
     bool wholeChosen = false;
+    // Kept through Forget: the solids stay in the list until a rebuild makes them again.
+    Uncut uncut;
 
     void Forget()
     {
@@ -313,7 +331,9 @@ struct Build {
     void Record(CachedUnit& unit, uint32_t before, bool ownOnly) const;
     // Evaluates a procedure expression and tags what it made as the element's.
     uint32_t Evaluate(const std::string& text, int32_t ownerId) const;
-    void Append(SolidRecord* solid, int32_t ownerId) const;
+    // Appends an element's solid as the maquette's; `uncut` when its openings could not be cut
+    // out of it.
+    void Append(SolidRecord* solid, int32_t ownerId, bool uncut = false) const;
     // Whether the element waits for its owner's deferred build, which alone makes it, or for
     // the user's choice (given up), or for the end of the user's build (chosen).
     bool Waits(const void* element) const;
@@ -392,6 +412,7 @@ struct Build {
             while (solids->count > before) {
                 SolidRecord* made = static_cast<SolidRecord*>(solids->tail->item);
                 ListRemoveNode(solids, solids->tail);
+                g_cache.uncut.Forget(made);
                 SolidDestroy(&made);
             }
             unit.key.clear();
@@ -442,7 +463,8 @@ struct Build {
 
     // Each element's own part of the build; false when the full build passes it over.
     bool Wall(WallRecord* wall);
-    void Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame);
+    // Cuts the wall's own openings out of its box; *uncut when the cut could not be made.
+    void Openings(WallRecord* wall, SolidRecord** box, const MaquetteAxisFrame& frame, bool* uncut);
     bool Beam(BeamRecord* beam);
     bool Slab(SlabRecord* slab, MaterialRecord* air);
     bool Junction(JunctionRecord* junction);

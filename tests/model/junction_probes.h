@@ -87,13 +87,11 @@ inline std::vector<const SolidRecord*> WallSolids(const WallRecord* wall)
     return solids;
 }
 
-// The share of points through the opening, across its wall's whole thickness, that a solid of
-// its wall still holds: a grid inside the opening's outline, a centimetre in from it, and from
-// either face of the wall.
-inline double ClosedShare(const OpeningRecord* o)
+// Points through the opening, across its wall's whole thickness: a grid inside the opening's
+// outline, a centimetre in from it, and from either face of the wall.
+inline std::vector<Vec4> OpeningProbes(const OpeningRecord* o)
 {
     const WallRecord* wall = o->wall;
-    const std::vector<const SolidRecord*> solids = WallSolids(wall);
     const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
     const double horizontal = std::hypot(dx, dy), ux = dx / horizontal, uy = dy / horizontal;
     const double t = CompositeThickness(wall->composite);
@@ -111,7 +109,7 @@ inline double ClosedShare(const OpeningRecord* o)
     double xmin = 1e300, xmax = -1e300, zmin = 1e300, zmax = -1e300;
     for (const auto& p : outline)
         xmin = std::fmin(xmin, p[0]), xmax = std::fmax(xmax, p[0]), zmin = std::fmin(zmin, p[1]), zmax = std::fmax(zmax, p[1]);
-    int probes = 0, closed = 0;
+    std::vector<Vec4> probes;
     const int n = 9;
     for (int i = 0; i <= n; i++)
         for (int k = 0; k <= n; k++) {
@@ -119,14 +117,19 @@ inline double ClosedShare(const OpeningRecord* o)
             if (!within(x, z)) continue;
             for (int j = 0; j <= 4; j++) {
                 const double y = lo + margin + (t - 2 * margin) * j / 4;
-                const Vec4 p = Vec4Make(wall->start.x + x * ux - y * uy, wall->start.y + x * uy + y * ux, wall->start.z + z, 1.0);
-                probes++;
-                for (const SolidRecord* s : solids)
-                    if (Inside(s, p)) {
-                        closed++;
-                        break;
-                    }
+                probes.push_back(Vec4Make(wall->start.x + x * ux - y * uy, wall->start.y + x * uy + y * ux, wall->start.z + z, 1.0));
             }
         }
-    return probes ? static_cast<double>(closed) / probes : 1.0;
+    return probes;
+}
+
+// The share of the opening's probes that a solid of its wall still holds.
+inline double ClosedShare(const OpeningRecord* o)
+{
+    const std::vector<const SolidRecord*> solids = WallSolids(o->wall);
+    const std::vector<Vec4> probes = OpeningProbes(o);
+    size_t closed = 0;
+    for (const Vec4& p : probes)
+        closed += std::any_of(solids.begin(), solids.end(), [&](const SolidRecord* s) { return Inside(s, p); });
+    return probes.empty() ? 1.0 : static_cast<double>(closed) / probes.size();
 }
