@@ -135,6 +135,13 @@ constexpr uint64_t EXACT_BOOLEAN_FACE_WORK = 200;
 constexpr uint64_t EXACT_LOOKING_FACE_WORK = EXACT_FACE_WORK;
 constexpr uint64_t EXACT_CROSSING_WORK = 1300;
 constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
+// A piece of a face cut up and triangulated again where a solid whose points were put on several
+// walls' sides is cut (a junction's fill): their quotients make every predicate of its
+// triangulation long, about 70 us a piece, and a face of many pieces flips its edges again and
+// again, each piece costing more than the one before (a face of 165 pieces, 0.13 s). Fitted on
+// hubs of 8 and 16 walls with ellipses, arches and their mix; charged twice over as above.
+constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 4000;
+constexpr uint64_t EXACT_SNAPPED_PIECE_BEFORE_WORK = 400;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
 // points' comparisons, most settled on their intervals.
 constexpr uint64_t EXACT_POINT_SORT_WORK = 64;

@@ -138,6 +138,17 @@ public:
     void Step() { Pay(step_); }
     void Read() { Pay(1); }
     void Done() { Pay(left_); }
+    // A face a boolean cut up and triangulated again, its pieces made one by one: each pays
+    // `each`, and `before` for every piece of that face made before it. Paid besides the whole,
+    // where what is met is priced.
+    void Split() { pieces_ = 0; }
+    void Piece(uint64_t each, uint64_t before)
+    {
+        if (!met_) return;
+        const uint64_t price = each + before * pieces_++;
+        left_ += price;
+        Pay(price);
+    }
 
 private:
     // Every step is counted, once the whole is paid too: the seam is asked all along.
@@ -148,19 +159,33 @@ private:
         Charge(meter_, std::max<uint64_t>(units, 1));
     }
     WorkMeter* meter_;
-    uint64_t whole_, left_, step_ = 1;
+    uint64_t whole_, left_, step_ = 1, pieces_ = 0;
     bool met_;
 };
 
+// `piece`, `before`: what each piece of a face cut up and triangulated again pays (Pace::Piece);
+// none unless given.
 struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
-    explicit PacedVisitor(Pace* pace) : pace(pace) {}
+    explicit PacedVisitor(Pace* pace, uint64_t piece = 0, uint64_t before = 0) : pace(pace), piece(piece), before(before) {}
     Pace* pace;
+    uint64_t piece, before;
     void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void edge_face_intersections_step() const { pace->Step(); }
     void start_handling_intersection_of_coplanar_faces(std::size_t n) const { pace->Part(n, 8, EXACT_COPLANAR_WORK); }
     void intersection_of_coplanar_faces_step() const { pace->Step(); }
     void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void triangulating_faces_step() const { pace->Step(); }
+    // The face itself is its first piece; each further one is a face added.
+    void before_subface_creations(ExactMesh::Face_index, ExactMesh&) const
+    {
+        if (!piece) return;
+        pace->Split();
+        pace->Piece(piece, before);
+    }
+    void after_subface_created(ExactMesh::Face_index, ExactMesh&) const
+    {
+        if (piece) pace->Piece(piece, before);
+    }
 };
 
 // A mesh's points, each read paying a unit of the pace.
@@ -435,7 +460,11 @@ private:
 // those that round to one are one.
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
-void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
+// `snapped`: a's points were put on several frames' sides, quotients each; every point the cut
+// makes on a's faces carries them, and each face it cuts up is triangulated again in far longer
+// rationals than a union of the cuts meets: it pays for each piece it is made into, and the more
+// the more pieces (the triangulation's flips), about what it takes.
+void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked, bool snapped)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
               true);
@@ -451,7 +480,8 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
     PMP::corefine(a, b,
                   CGAL::parameters::edge_is_constrained_map(aCut)
                       .throw_on_self_intersection(!looked)
-                      .visitor(PacedVisitor(&pace))
+                      .visitor(snapped ? PacedVisitor(&pace, EXACT_SNAPPED_PIECE_WORK, EXACT_SNAPPED_PIECE_BEFORE_WORK)
+                                       : PacedVisitor(&pace))
                       .vertex_point_map(PacedPoints(a, &pace)),
                   CGAL::parameters::edge_is_constrained_map(bCut).vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
@@ -482,10 +512,11 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
     kept.Done();
 }
 
-SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
+SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked,
+                      bool snapped)
 {
     Made made;
-    SubtractInto(a, b, &made, meter, looked, aLooked);
+    SubtractInto(a, b, &made, meter, looked, aLooked, snapped);
     return made.Release(originFlags);
 }
 
@@ -728,7 +759,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 for (ExactMesh& piece : pieces) {
                     ExactMesh cuts = level.front().mesh;
                     Charge(meter, 4 * cuts.number_of_faces());
-                    SubtractInto(piece, cuts, &made, meter, level.front().looked, true);
+                    SubtractInto(piece, cuts, &made, meter, level.front().looked, true, true);
                     Release(piece, meter);
                     Release(cuts, meter);
                 }
@@ -741,7 +772,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             ToExact(
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
-        SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own);
+        SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own, !own);
         Release(whole, meter);
         Release(level.front().mesh, meter);
         if (own) FramedCutsTurnOut(made, groups[0]);
