@@ -139,13 +139,17 @@ public:
     void Read() { Pay(1); }
     void Done() { Pay(left_); }
     // A face a boolean cut up and triangulated again, its pieces made one by one: each pays
-    // `each`, and `before` for every piece of that face made before it. Paid besides the whole,
-    // where what is met is priced.
-    void Split() { pieces_ = 0; }
+    // `each`, and `before` for every piece of that face made before it, both `times` over (the
+    // length of the face's rationals). Paid besides the whole, where what is met is priced.
+    void Split(double times)
+    {
+        pieces_ = 0;
+        times_ = times;
+    }
     void Piece(uint64_t each, uint64_t before)
     {
         if (!met_) return;
-        const uint64_t price = each + before * pieces_++;
+        const uint64_t price = static_cast<uint64_t>(times_ * static_cast<double>(each + before * pieces_++));
         left_ += price;
         Pay(price);
     }
@@ -160,6 +164,7 @@ private:
     }
     WorkMeter* meter_;
     uint64_t whole_, left_, step_ = 1, pieces_ = 0;
+    double times_ = 1.0;
     bool met_;
 };
 
@@ -175,11 +180,21 @@ struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
     void intersection_of_coplanar_faces_step() const { pace->Step(); }
     void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void triangulating_faces_step() const { pace->Step(); }
-    // The face itself is its first piece; each further one is a face added.
-    void before_subface_creations(ExactMesh::Face_index, ExactMesh&) const
+    // The face itself is its first piece; each further one is a face added. Each predicate of
+    // the face's triangulation works in rationals as long as its points': a piece costs about the
+    // 1.5th power of their bits, past 512 bits a coordinate (as sized, numerator and
+    // denominator). Its points' exact values were all made for the triangulation already.
+    void before_subface_creations(ExactMesh::Face_index f, ExactMesh& mesh) const
     {
         if (!piece) return;
-        pace->Split();
+        std::size_t bits = 0;
+        for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
+            for (int i = 0; i < 3; i++) {
+                const FT c = mesh.point(v)[i];
+                const auto& e = CGAL::exact(c);
+                bits = std::max(bits, mpz_sizeinbase(e.get_num_mpz_t(), 2) + mpz_sizeinbase(e.get_den_mpz_t(), 2));
+            }
+        pace->Split(std::pow(std::max(1.0, static_cast<double>(bits) / 512.0), 1.5));
         pace->Piece(piece, before);
     }
     void after_subface_created(ExactMesh::Face_index, ExactMesh&) const
@@ -461,9 +476,10 @@ private:
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
 // `snapped`: a's points were put on several frames' sides, quotients each; every point the cut
-// makes on a's faces carries them, and each face it cuts up is triangulated again in far longer
-// rationals than a union of the cuts meets: it pays for each piece it is made into, and the more
-// the more pieces (the triangulation's flips), about what it takes.
+// makes on a's faces carries them, and each face it cuts up is triangulated again in longer
+// rationals than a union of the cuts meets: where b was looked over (and the faces' pace is that
+// of a boolean), it pays for each piece it is made into, the more the more pieces (the
+// triangulation's flips) and the longer its points' rationals, about what it takes.
 void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked, bool snapped)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
@@ -480,7 +496,7 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
     PMP::corefine(a, b,
                   CGAL::parameters::edge_is_constrained_map(aCut)
                       .throw_on_self_intersection(!looked)
-                      .visitor(snapped ? PacedVisitor(&pace, EXACT_SNAPPED_PIECE_WORK, EXACT_SNAPPED_PIECE_BEFORE_WORK)
+                      .visitor(snapped && looked ? PacedVisitor(&pace, EXACT_SNAPPED_PIECE_WORK, EXACT_SNAPPED_PIECE_BEFORE_WORK)
                                        : PacedVisitor(&pace))
                       .vertex_point_map(PacedPoints(a, &pace)),
                   CGAL::parameters::edge_is_constrained_map(bCut).vertex_point_map(PacedPoints(b, &pace)));
@@ -598,18 +614,29 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 SolidRecord* turned;
             };
             std::vector<Upright> upright;
+            size_t cuts = 0;
+            for (size_t g = 0; g < count; g++) cuts += groups[g].cuts.size();
+            upright.reserve(cuts);  // each copy is held as soon as it is made
             BooleanExtent extent;
-            for (size_t g = 0; g < count; g++) {
-                inPlan[g].assign(groups[g].cuts.size(), false);
-                for (size_t c = 0; c < groups[g].cuts.size(); c++) {
-                    const SolidRecord* cut = groups[g].cuts[c];
-                    if (!cut || !cut->faces || cut->faces->count == 0) continue;
-                    SolidRecord* out = SolidCopy(cut);
-                    if (!out) throw std::bad_alloc();
-                    FramedCutsTurnOut(out, groups[g]);
-                    upright.push_back({g, c, out});
-                    for (const Vec4* corner : {&out->box.min, &out->box.max}) extent.Add(corner->x, corner->y, corner->z);
+            try {
+                for (size_t g = 0; g < count; g++) {
+                    inPlan[g].assign(groups[g].cuts.size(), false);
+                    for (size_t c = 0; c < groups[g].cuts.size(); c++) {
+                        const SolidRecord* cut = groups[g].cuts[c];
+                        if (!cut || !cut->faces || cut->faces->count == 0) continue;
+                        SolidRecord* out = SolidCopy(cut);
+                        if (!out) throw std::bad_alloc();
+                        upright.push_back({g, c, out});
+                        FramedCutsTurnOut(out, groups[g]);
+                        // Copied, turned and its faces made again: as an extrusion's items, twice.
+                        Charge(meter, SOLID_EXTRUDE_ITEM_WORK * (out->vertices->count + out->faces->count));
+                        for (const Vec4* corner : {&out->box.min, &out->box.max})
+                            extent.Add(corner->x, corner->y, corner->z);
+                    }
                 }
+            } catch (...) {
+                for (Upright& u : upright) SolidDestroy(&u.turned);
+                throw;
             }
             const double tol = extent.Empty() ? 0.0 : extent.Tolerance();
             std::sort(upright.begin(), upright.end(), [](const Upright& a, const Upright& b) {
