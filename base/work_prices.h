@@ -142,7 +142,7 @@ constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
 // again and again, each piece costing more than the one before (146 pieces, 0.1 s). Fitted on
 // hubs of 8 to 32 walls with ellipses, arches and their mix, built whole and a call at a time
 // (the one the more, the other the less than their time); charged twice over as above.
-constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 1600;
+constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 1200;
 constexpr uint64_t EXACT_SNAPPED_PIECE_BEFORE_WORK = 80;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
 // points' comparisons, most settled on their intervals.
