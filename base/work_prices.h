@@ -163,6 +163,15 @@ constexpr uint64_t EXACT_BOOLEAN_FACE_WORK = 200;
 constexpr uint64_t EXACT_LOOKING_FACE_WORK = EXACT_FACE_WORK;
 constexpr uint64_t EXACT_CROSSING_WORK = 1300;
 constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
+// A piece of a face cut up and triangulated again where a solid whose points were put on several
+// walls' sides is cut (a junction's fill) by a union looked over: their quotients make each
+// predicate of its triangulation long, about 30 us a piece up to 512 bits a coordinate and some
+// 130 us at 1,200 (Pace::Piece scales by the bits), and a face of many pieces flips its edges
+// again and again, each piece costing more than the one before (146 pieces, 0.1 s). Fitted on
+// hubs of 8 to 32 walls with ellipses, arches and their mix, built whole and a call at a time
+// (the one the more, the other the less than their time); charged twice over as above.
+constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 1200;
+constexpr uint64_t EXACT_SNAPPED_PIECE_BEFORE_WORK = 80;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
 // points' comparisons, most settled on their intervals.
 constexpr uint64_t EXACT_POINT_SORT_WORK = 64;

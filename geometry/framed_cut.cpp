@@ -141,6 +141,21 @@ public:
     void Step() { Pay(step_); }
     void Read() { Pay(1); }
     void Done() { Pay(left_); }
+    // A face a boolean cut up and triangulated again, its pieces made one by one: each pays
+    // `each`, and `before` for every piece of that face made before it, both `times` over (the
+    // length of the face's rationals). Paid besides the whole, where what is met is priced.
+    void Split(double times)
+    {
+        pieces_ = 0;
+        times_ = times;
+    }
+    void Piece(uint64_t each, uint64_t before)
+    {
+        if (!met_) return;
+        const uint64_t price = static_cast<uint64_t>(times_ * static_cast<double>(each + before * pieces_++));
+        left_ += price;
+        Pay(price);
+    }
 
 private:
     // Every step is counted, once the whole is paid too: the seam is asked all along.
@@ -151,19 +166,44 @@ private:
         Charge(meter_, std::max<uint64_t>(units, 1));
     }
     WorkMeter* meter_;
-    uint64_t whole_, left_, step_ = 1;
+    uint64_t whole_, left_, step_ = 1, pieces_ = 0;
+    double times_ = 1.0;
     bool met_;
 };
 
+// `piece`, `before`: what each piece of a face cut up and triangulated again pays (Pace::Piece);
+// none unless given.
 struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
-    explicit PacedVisitor(Pace* pace) : pace(pace) {}
+    explicit PacedVisitor(Pace* pace, uint64_t piece = 0, uint64_t before = 0) : pace(pace), piece(piece), before(before) {}
     Pace* pace;
+    uint64_t piece, before;
     void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void edge_face_intersections_step() const { pace->Step(); }
     void start_handling_intersection_of_coplanar_faces(std::size_t n) const { pace->Part(n, 8, EXACT_COPLANAR_WORK); }
     void intersection_of_coplanar_faces_step() const { pace->Step(); }
     void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
     void triangulating_faces_step() const { pace->Step(); }
+    // The face itself is its first piece; each further one is a face added. Each predicate of
+    // the face's triangulation works in rationals as long as its points': a piece costs about the
+    // 1.5th power of their bits, past 512 bits a coordinate (as sized, numerator and
+    // denominator). Its points' exact values were all made for the triangulation already.
+    void before_subface_creations(ExactMesh::Face_index f, ExactMesh& mesh) const
+    {
+        if (!piece) return;
+        std::size_t bits = 0;
+        for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
+            for (int i = 0; i < 3; i++) {
+                const FT c = mesh.point(v)[i];
+                const auto& e = CGAL::exact(c);
+                bits = std::max(bits, mpz_sizeinbase(e.get_num_mpz_t(), 2) + mpz_sizeinbase(e.get_den_mpz_t(), 2));
+            }
+        pace->Split(std::pow(std::max(1.0, static_cast<double>(bits) / 512.0), 1.5));
+        pace->Piece(piece, before);
+    }
+    void after_subface_created(ExactMesh::Face_index, ExactMesh&) const
+    {
+        if (piece) pace->Piece(piece, before);
+    }
 };
 
 // A mesh's points, each read paying a unit of the pace.
@@ -437,9 +477,14 @@ private:
 // `looked`: b is known not to cross itself; a, unless `aLooked` says it was looked over whole, is
 // then looked over where b may reach it, and the boolean need not look at the faces again.
 // `perFace`, `met`: the boolean's price, as Pace takes it.
+// `snapped`: a's points were put on several frames' sides, quotients each; every point the cut
+// makes on a's faces carries them, and each face it cuts up is triangulated again in longer
+// rationals than a union of the cuts meets: where b was looked over (and the faces' pace is that
+// of a boolean), it pays for each piece it is made into, the more the more pieces (the
+// triangulation's flips) and the longer its points' rationals, about what it takes.
 template <class Keep>
 void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, bool aLooked, uint64_t perFace, bool met,
-                  Keep&& keepFace)
+                  bool snapped, Keep&& keepFace)
 {
     Pace pace(meter, a.number_of_faces() + b.number_of_faces(), perFace, met);
     if (looked && !aLooked) {
@@ -454,7 +499,8 @@ void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, boo
     PMP::corefine(a, b,
                   CGAL::parameters::edge_is_constrained_map(aCut)
                       .throw_on_self_intersection(!looked)
-                      .visitor(PacedVisitor(&pace))
+                      .visitor(snapped && looked ? PacedVisitor(&pace, EXACT_SNAPPED_PIECE_WORK, EXACT_SNAPPED_PIECE_BEFORE_WORK)
+                                       : PacedVisitor(&pace))
                       .vertex_point_map(PacedPoints(a, &pace)),
                   CGAL::parameters::edge_is_constrained_map(bCut).vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
@@ -488,10 +534,10 @@ void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, boo
 // give a surface one edge between two faces, the difference may touch itself along an edge,
 // as a hole reaching up to a face does. Its points are rounded, and those that round to one
 // are one.
-void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked)
+void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool looked, bool aLooked, bool snapped)
 {
     std::vector<PointNode*> aNodes, bNodes;
-    SubtractKept(a, b, meter, looked, aLooked, looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK, true,
+    SubtractKept(a, b, meter, looked, aLooked, looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK, true, snapped,
                  [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
         std::vector<PointNode*>& nodes = &mesh == &a ? aNodes : bNodes;
         if (nodes.size() < mesh.num_vertices()) nodes.resize(mesh.num_vertices(), nullptr);
@@ -499,10 +545,11 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
     });
 }
 
-SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked)
+SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked,
+                      bool snapped)
 {
     Made made;
-    SubtractInto(a, b, &made, meter, looked, aLooked);
+    SubtractInto(a, b, &made, meter, looked, aLooked, snapped);
     return made.Release(originFlags);
 }
 
@@ -584,18 +631,29 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 SolidRecord* turned;
             };
             std::vector<Upright> upright;
+            size_t cuts = 0;
+            for (size_t g = 0; g < count; g++) cuts += groups[g].cuts.size();
+            upright.reserve(cuts);  // each copy is held as soon as it is made
             BooleanExtent extent;
-            for (size_t g = 0; g < count; g++) {
-                inPlan[g].assign(groups[g].cuts.size(), false);
-                for (size_t c = 0; c < groups[g].cuts.size(); c++) {
-                    const SolidRecord* cut = groups[g].cuts[c];
-                    if (!cut || !cut->faces || cut->faces->count == 0) continue;
-                    SolidRecord* out = SolidCopy(cut);
-                    if (!out) throw std::bad_alloc();
-                    FramedCutsTurnOut(out, groups[g]);
-                    upright.push_back({g, c, out});
-                    for (const Vec4* corner : {&out->box.min, &out->box.max}) extent.Add(corner->x, corner->y, corner->z);
+            try {
+                for (size_t g = 0; g < count; g++) {
+                    inPlan[g].assign(groups[g].cuts.size(), false);
+                    for (size_t c = 0; c < groups[g].cuts.size(); c++) {
+                        const SolidRecord* cut = groups[g].cuts[c];
+                        if (!cut || !cut->faces || cut->faces->count == 0) continue;
+                        SolidRecord* out = SolidCopy(cut);
+                        if (!out) throw std::bad_alloc();
+                        upright.push_back({g, c, out});
+                        FramedCutsTurnOut(out, groups[g]);
+                        // Copied, turned and its faces made again: as an extrusion's items, twice.
+                        Charge(meter, SOLID_EXTRUDE_ITEM_WORK * (out->vertices->count + out->faces->count));
+                        for (const Vec4* corner : {&out->box.min, &out->box.max})
+                            extent.Add(corner->x, corner->y, corner->z);
+                    }
                 }
+            } catch (...) {
+                for (Upright& u : upright) SolidDestroy(&u.turned);
+                throw;
             }
             const double tol = extent.Empty() ? 0.0 : extent.Tolerance();
             std::sort(upright.begin(), upright.end(), [](const Upright& a, const Upright& b) {
@@ -745,7 +803,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 for (ExactMesh& piece : pieces) {
                     ExactMesh cuts = level.front().mesh;
                     Charge(meter, 4 * cuts.number_of_faces());
-                    SubtractInto(piece, cuts, &made, meter, level.front().looked, true);
+                    SubtractInto(piece, cuts, &made, meter, level.front().looked, true, true);
                     Release(piece, meter);
                     Release(cuts, meter);
                 }
@@ -758,7 +816,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             ToExact(
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
         }
-        SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own);
+        SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own, !own);
         Release(whole, meter);
         Release(level.front().mesh, meter);
         if (own) FramedCutsTurnOut(made, groups[0]);
@@ -877,7 +935,8 @@ bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh
     std::vector<std::array<std::size_t, 3>> triangles;
     std::map<Point, std::size_t> at;
     std::vector<std::size_t> aIndex, bIndex;
-    SubtractKept(a, b, meter, true, true, EXACT_FACE_WORK, false, [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
+    SubtractKept(a, b, meter, true, true, EXACT_FACE_WORK, false, false,
+                 [&](const ExactMesh& mesh, ExactMesh::Face_index f, bool turned) {
         std::vector<std::size_t>& index = &mesh == &a ? aIndex : bIndex;
         if (index.size() < mesh.num_vertices()) index.resize(mesh.num_vertices(), none);
         std::array<std::size_t, 3> t{};

@@ -23,6 +23,12 @@
 
 namespace {
 
+// What a solid's points and faces took to make, as an opening's own solids are charged;
+// none when it was not made.
+uint64_t MadeWork(const SolidRecord* solid)
+{
+    return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;
+}
 
 using Plan = std::vector<std::array<double, 2>>;
 
@@ -189,12 +195,17 @@ void MaquetteNeighbourCut(SolidRecord** box, const SolidRecord* whole, const Wal
         for (const OpeningRecord* o : openings) {
             SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
             OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
+            // Its frame and glazing are made with the cut, and thrown away: paid all the same.
+            const uint64_t made = MadeWork(cut) + MadeWork(frameSolid) + MadeWork(glazing);
             SolidDestroy(&frameSolid);
             SolidDestroy(&glazing);
-            if (!cut) continue;
+            if (!cut) {
+                if (meter->Step(made)) return;
+                continue;
+            }
             SolidTranslate(cut, o->startOffset, near, o->apron);
             groups.back().cuts.push_back(cut);
-            if (meter->Step(MAQUETTE_NEIGHBOUR_CUT_WORK + cut->vertices->count + cut->faces->count)) return;
+            if (meter->Step(MAQUETTE_NEIGHBOUR_CUT_WORK + made)) return;
         }
     };
     std::vector<const OpeningRecord*> own;

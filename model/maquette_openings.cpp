@@ -26,6 +26,13 @@ using namespace maquette;
 
 namespace {
 
+// What a solid's points and faces took to make, as an opening's own solids are charged;
+// none when it was not made.
+uint64_t MadeWork(const SolidRecord* solid)
+{
+    return solid ? SOLID_EXTRUDE_ITEM_WORK * (solid->vertices->count + solid->faces->count) : 0;
+}
+
 // Takes the inner solid out of the outer one and destroys both; the outer one alone
 // when there is no inner one (a border as wide as the opening leaves no hole).
 SolidRecord* Hollow(SolidRecord* outer, SolidRecord* inner)
@@ -282,12 +289,17 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
         for (const OpeningRecord* o : w.openings) {
             SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
             OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
+            // Its frame and glazing are made with the cut, and thrown away: paid all the same.
+            const uint64_t made = MadeWork(cut) + MadeWork(frameSolid) + MadeWork(glazing);
             SolidDestroy(&frameSolid);
             SolidDestroy(&glazing);
-            if (!cut) continue;
+            if (!cut) {
+                if (meter->Step(made)) break;
+                continue;
+            }
             SolidTranslate(cut, o->startOffset, w.frame.nearSide, o->apron);
             groups.back().cuts.push_back(cut);
-            if (meter->Step(MAQUETTE_FILL_CUT_WORK + cut->vertices->count + cut->faces->count)) break;
+            if (meter->Step(MAQUETTE_FILL_CUT_WORK + made)) break;
         }
         if (meter->stopped) break;
     }

@@ -420,6 +420,53 @@ TEST(JunctionFillOpenings, MixedOpeningsAtManyWallsCutTheFillClosed)
     }
 }
 
+// Eight walls from one point, 8 m long, each with an opening near the joint: windows, ellipses,
+// arches, or the four kinds in turn. The fill's cut takes about the same time a face of the
+// fill it makes whatever the style, so the work charged for the rebuild, a face of the fill,
+// is about that of the windows (whose faces the cut makes in plain planes) for each. Before,
+// the faces the cut triangulated again in the fill's long rationals were charged a flat step
+// each: ellipses, arches and the mix came to half the windows' units a face, a third of their
+// time.
+TEST(JunctionFillOpenings, TheWorkChargedForAHubGrowsWithTheFacesItsFillIsCutInto)
+{
+    struct Kind {
+        double apron, height;
+        int style;
+    };
+    const Kind window{0.9, 1.2, 0}, ellipse{0.5, 1.5, 1}, arch{1.0, 2.0, 2}, door{0.0, 2.1, 0};
+    const std::vector<std::vector<Kind>> hubs = {{window}, {ellipse}, {arch}, {window, ellipse, arch, door}};
+    const char* const names[] = {"windows", "ellipses", "arches", "the mix"};
+    double perFace[4] = {0, 0, 0, 0};
+    for (size_t h = 0; h < hubs.size(); h++) {
+        SCOPED_TRACE(names[h]);
+        std::vector<double> degrees;
+        for (int k = 0; k < 8; k++) degrees.push_back(45.0 * k);
+        UserTextSession session;
+        ScriptEvaluateScript(Walls(degrees, 8).c_str(), 0);
+        const std::vector<WallRecord*> walls = FloorWalls();
+        ASSERT_EQ(walls.size(), 8u);
+        std::string text;
+        for (size_t k = 0; k < walls.size(); k++) {
+            const Kind& kind = hubs[h][k % hubs[h].size()];
+            text += Opening(walls[k], 0.1, 0.9, kind.apron, kind.height, kind.style) + " ";
+        }
+        ScriptEvaluateScript(text.c_str(), 0);
+        bool (*outer)(uint64_t) = g_workShouldStop;
+        s_units = 0;
+        g_workShouldStop = [](uint64_t u) { return (s_units += u) == 0; };
+        MaquetteRebuild();
+        g_workShouldStop = outer;
+        ExpectFillCutAndEveryOpeningOpen();
+        const SolidRecord* fill = Fill();
+        ASSERT_NE(fill, nullptr);
+        perFace[h] = static_cast<double>(s_units) / fill->faces->count;
+    }
+    for (size_t h = 1; h < hubs.size(); h++) {
+        EXPECT_GT(perFace[h], 0.75 * perFace[0]) << names[h] << ": " << perFace[h] << " units a face, windows " << perFace[0];
+        EXPECT_LT(perFace[h], 3.0 * perFace[0]) << names[h] << ": " << perFace[h] << " units a face, windows " << perFace[0];
+    }
+}
+
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
 // degrees, at the origin and far out, with an opening of any style near or across the joint,
 // standing on the floor, sunk below it, up to the top or between: every solid closed, no point
