@@ -124,6 +124,9 @@ constexpr int32_t MSG_SECTION_STOPPED = 1398;
 // junction's fill): left whole, standing in the openings, and counted until they are made
 // again or go from the document's solids.
 size_t MaquetteOpeningsUncutCount();
+// For the tests of what follows a cut that cannot be made: while set, a junction's fill is
+// kept whole as when neither its exact nor its plain cut could be made.
+extern bool g_maquetteFillCutsRefused;
 // "Left whole, their openings could not cut them:" and the count: said while they stay so.
 constexpr int32_t MSG_OPENINGS_UNCUT = 1394;
 

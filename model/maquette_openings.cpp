@@ -268,6 +268,8 @@ std::vector<MaquetteFillCuts> MaquetteFillReach(const JunctionRecord* junction)
     return reach;
 }
 
+bool g_maquetteFillCutsRefused = false;
+
 SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<MaquetteFillCuts>& walls, WorkMeter* meter,
                              bool* uncut)
 {
@@ -303,8 +305,9 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
         }
         if (meter->stopped) break;
     }
-    SolidRecord* cut = meter->stopped ? nullptr : SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
-    if (!cut && !meter->stopped) cut = SolidSubtractFramedPlain(fill, groups, resolution, meter);
+    const bool refused = meter->stopped || g_maquetteFillCutsRefused;
+    SolidRecord* cut = refused ? nullptr : SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
+    if (!cut && !refused) cut = SolidSubtractFramedPlain(fill, groups, resolution, meter);
     for (FramedCuts& g : groups)
         for (const SolidRecord* c : g.cuts) {
             SolidRecord* own = const_cast<SolidRecord*>(c);

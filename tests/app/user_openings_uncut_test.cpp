@@ -30,12 +30,15 @@ const wxString kDelete = wxString::FromUTF8("\xD8\xAD\xD8\xB0\xD9\x81");        
 }  // namespace
 
 // Four walls from one point, a cross, each with a window from a metre before the joint to a
-// metre after it, from below the floor to above the walls' top: the windows take the whole of
-// the junction's fill, whose cut would leave nothing and is refused, so the fill stands whole
-// in them. The prompt line says so with the count once the text is typed, beside what the
+// metre after it, from below the floor to above the walls' top, the fill's cut refused as when
+// neither cut can be made, so the fill stands whole in them. The prompt line says so with the count once the text is typed, beside what the
 // console's command said, and lets it go once the openings are deleted.
 TEST_F(RealInputOpeningsUncut, SolidsLeftWholeInTheirOpeningsAreSaidWithTheirCount)
 {
+    g_maquetteFillCutsRefused = true;
+    struct Again {
+        ~Again() { g_maquetteFillCutsRefused = false; }
+    } again;
     qoDesk* desk = session_.Start();
     ASSERT_NE(desk, nullptr);
     for (int language : {1, 2}) {

@@ -23,10 +23,15 @@
 
 namespace {
 
+// While it lives, a junction's fill cut is refused.
+struct FillCutsRefused {
+    FillCutsRefused() { g_maquetteFillCutsRefused = true; }
+    ~FillCutsRefused() { g_maquetteFillCutsRefused = false; }
+};
+
 // Four walls from one point, a cross, each with a window from a metre before the joint to a
-// metre after it, from below the floor to above the walls' top: together the windows take the
-// whole of the junction's fill, and its cut, which would leave nothing, is refused, so the fill
-// is kept whole in them.
+// metre after it, from below the floor to above the walls' top: together they take the whole of
+// the fill, which goes. The count's test refuses its cut, as when neither cut can be made.
 const std::string kCross =
     "(جدار 0 0 0 0 3 0 0 5 0) (جدار 0 0 0 0 3 0 0 0 5) (جدار 0 0 0 0 3 0 0 -5 0) (جدار 0 0 0 0 3 0 0 0 -5) "
     "(فتحة 0 0 0 7 -1 1 -0.5 4 0) (فتحة 0 0 0 8 -1 1 -0.5 4 0) (فتحة 0 0 0 9 -1 1 -0.5 4 0) "
@@ -75,6 +80,7 @@ TEST(MaquetteOpeningsUncut, SolidsTheirOpeningsCannotCutAreCountedUntilMadeAgain
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         {
+            const FillCutsRefused refused;
             UserTextSession session;
             ScriptEvaluateScript(kCross.c_str(), 0);
             MaquetteRebuild();
@@ -116,6 +122,18 @@ TEST(MaquetteOpeningsUncut, SolidsTheirOpeningsCannotCutAreCountedUntilMadeAgain
         }
         EXPECT_EQ(MaquetteOpeningsUncutCount(), 0u);
     }
+}
+
+// The cross's openings take all of its fill: the cut leaves none of it, and nothing stands in an
+// opening. Before, the empty cut was refused and the fill kept whole in the four windows.
+TEST(MaquetteOpeningsUncut, AFillItsOpeningsTakeWholeGoes)
+{
+    UserTextSession session;
+    ScriptEvaluateScript(kCross.c_str(), 0);
+    MaquetteRebuild();
+    EXPECT_EQ(Fill(), nullptr);
+    EXPECT_TRUE(StandingInOpenings().empty());
+    EXPECT_EQ(MaquetteOpeningsUncutCount(), 0u);
 }
 
 }  // namespace
