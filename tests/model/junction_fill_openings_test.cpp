@@ -342,6 +342,17 @@ TEST(JunctionFillOpenings, OpeningsTouchingTheFillsTopOrBottomCutItClosed)
 
 uint64_t s_units = 0;
 
+// The maquette rebuilt, the units its work charged counted.
+uint64_t RebuildCountingUnits()
+{
+    bool (*outer)(uint64_t) = g_workShouldStop;
+    s_units = 0;
+    g_workShouldStop = [](uint64_t u) { return (s_units += u) == 0; };
+    MaquetteRebuild();
+    g_workShouldStop = outer;
+    return s_units;
+}
+
 // Eight walls from one point, the first with K ellipses a metre wide over the joint's fill, each
 // 0.4/K m along and a little up from the one before, all overlapping: the fill cut, closed, of
 // GEOS's volume less their union, nothing of any wall left in an ellipse; and the work charged
@@ -364,12 +375,7 @@ TEST(JunctionFillOpenings, OverlappingEllipsesOverTheFillCutItAsTheirUnion)
             text += Opening(walls[0], start, start + 1.0, 0.5 + 0.5 * k / count, 1.5, 1) + " ";
         }
         ScriptEvaluateScript(text.c_str(), 0);
-        bool (*outer)(uint64_t) = g_workShouldStop;
-        s_units = 0;
-        g_workShouldStop = [](uint64_t u) { return (s_units += u) == 0; };
-        MaquetteRebuild();
-        g_workShouldStop = outer;
-        work[c] = s_units;
+        work[c] = RebuildCountingUnits();
         const SolidRecord* fill = Fill();
         ASSERT_NE(fill, nullptr);
         EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
@@ -451,15 +457,11 @@ TEST(JunctionFillOpenings, TheWorkChargedForAHubGrowsWithTheFacesItsFillIsCutInt
             text += Opening(walls[k], 0.1, 0.9, kind.apron, kind.height, kind.style) + " ";
         }
         ScriptEvaluateScript(text.c_str(), 0);
-        bool (*outer)(uint64_t) = g_workShouldStop;
-        s_units = 0;
-        g_workShouldStop = [](uint64_t u) { return (s_units += u) == 0; };
-        MaquetteRebuild();
-        g_workShouldStop = outer;
+        const uint64_t units = RebuildCountingUnits();
         ExpectFillCutAndEveryOpeningOpen();
         const SolidRecord* fill = Fill();
         ASSERT_NE(fill, nullptr);
-        perFace[h] = static_cast<double>(s_units) / fill->faces->count;
+        perFace[h] = static_cast<double>(units) / fill->faces->count;
     }
     for (size_t h = 1; h < hubs.size(); h++) {
         EXPECT_GT(perFace[h], 0.75 * perFace[0]) << names[h] << ": " << perFace[h] << " units a face, windows " << perFace[0];
