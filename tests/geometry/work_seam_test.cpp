@@ -57,6 +57,18 @@ RegionRecord* RegionOf(std::vector<PathRecord*> contours)
     return region;
 }
 
+// Three circles of n points, 5, 4 and 3 m across, one above the other a metre apart.
+RegionRecord* StackOfSections(int n)
+{
+    std::vector<PathRecord*> sections;
+    for (int k = 0; k < 3; k++) {
+        PathRecord* c = Circle(n, 5 - k);
+        for (PointNode* p : ListItems<PointNode>(c->points)) p->position.z = k;
+        sections.push_back(c);
+    }
+    return RegionOf(sections);
+}
+
 int64_t SizeOf(const SolidRecord* s) { return s ? int64_t(s->vertices->count + s->faces->count) : 0; }
 
 Outcome SolidOutcome(SolidRecord* s)
@@ -135,26 +147,14 @@ const std::vector<LoopCase>& Cases()
          }},
         {"smoothing (a stack of sections)", 32,
          [](int n) {
-             std::vector<PathRecord*> sections;
-             for (int k = 0; k < 3; k++) {
-                 PathRecord* c = Circle(n, 5 - k);
-                 for (PointNode* p : ListItems<PointNode>(c->points)) p->position.z = k;
-                 sections.push_back(c);
-             }
-             RegionRecord* stack = RegionOf(sections);
+             RegionRecord* stack = StackOfSections(n);
              Outcome o = RegionOutcome(RegionInterpolateContours(stack, 64));
              RegionDestroy(&stack);
              return o;
          }},
         {"loft", 64,
          [](int n) {
-             std::vector<PathRecord*> sections;
-             for (int k = 0; k < 3; k++) {
-                 PathRecord* c = Circle(n, 5 - k);
-                 for (PointNode* p : ListItems<PointNode>(c->points)) p->position.z = k;
-                 sections.push_back(c);
-             }
-             RegionRecord* stack = RegionOf(sections);
+             RegionRecord* stack = StackOfSections(n);
              Outcome o = SolidOutcome(SolidCreateLoft(stack));
              RegionDestroy(&stack);
              return o;

@@ -592,10 +592,7 @@ TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
         ScriptEvaluateScript(Moved(text.str(), place[0], place[1]).c_str(), 0);
         MaquetteRebuild();
         ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
-        const SolidRecord* fill = Fill();
-        ASSERT_NE(fill, nullptr);
-        EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
-        EXPECT_EQ(junction_round::Fault(), "");
+        ExpectFillCutAndEveryOpeningOpen();
     }
 }
 
@@ -619,10 +616,7 @@ TEST(JunctionFillOpenings, AFillTheOpeningsUnionCannotCutIsCutByEachInTurn)
     ScriptEvaluateScript(text, 0);
     MaquetteRebuild();
     ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
-    const SolidRecord* fill = Fill();
-    ASSERT_NE(fill, nullptr);
-    EXPECT_EQ(fill->shapeCode, SOLID_SHAPE_SUBTRACTION);
-    EXPECT_EQ(junction_round::Fault(), "");
+    ExpectFillCutAndEveryOpeningOpen();
 }
 
 // Random joints of two to eight walls at one point, drawn in and out of it, of every
