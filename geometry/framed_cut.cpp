@@ -21,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -73,6 +74,14 @@ using FT = Exact::FT;
 using Point = Exact::Point_3;
 using ExactMesh = CGAL::Surface_mesh<Point>;
 namespace PMP = CGAL::Polygon_mesh_processing;
+
+// Where the union of the cuts has this many faces (sixteen or so curved openings), a prism's tall
+// sides are cut into bands this high before the cut (Banded).
+constexpr size_t kBandedCutFaces = 2000;
+constexpr double kBandHeight = 0.3;
+// The most pieces one face was triangulated again into, in one go, by the exact cuts made on
+// this thread since the count was last read.
+thread_local std::size_t g_mostPieces = 0;
 
 struct NotMade {};
 
@@ -186,8 +195,10 @@ struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
     // the face's triangulation works in rationals as long as its points': a piece costs about the
     // 1.5th power of their bits, past 512 bits a coordinate (as sized, numerator and
     // denominator). Its points' exact values were all made for the triangulation already.
+    mutable std::size_t pieces = 0;
     void before_subface_creations(ExactMesh::Face_index f, ExactMesh& mesh) const
     {
+        g_mostPieces = std::max(g_mostPieces, pieces = 1);
         if (!piece) return;
         std::size_t bits = 0;
         for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
@@ -201,6 +212,7 @@ struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
     }
     void after_subface_created(ExactMesh::Face_index, ExactMesh&) const
     {
+        g_mostPieces = std::max(g_mostPieces, ++pieces);
         if (piece) pace->Piece(piece, before);
     }
 };
@@ -597,6 +609,102 @@ void Pieces(const SolidRecord* solid, std::vector<ExactMesh>* pieces, WorkMeter*
     }
 }
 
+// A prism's upright sides cut into bands no higher than `most`, each a strip of two triangles
+// over each of its floor's edges. A cut that crosses a tall side triangulates it again as one
+// face of as many points as its crossings leave on it, in one go that reads no stop seam: the
+// bands share those points out. Their corners are the sides' own, raised, in rationals no longer
+// than theirs. False, the mesh as it was, unless it is such a prism: every point on its floor or
+// its top over one on the floor, every upright face half of a side over one of the floor's edges.
+bool Banded(ExactMesh* mesh, double most)
+{
+    if (mesh->is_empty()) return false;
+    FT floor = mesh->point(*mesh->vertices().begin()).z(), top = floor;
+    for (const ExactMesh::Vertex_index v : mesh->vertices()) {
+        const FT& z = mesh->point(v).z();
+        if (z == floor || z == top) continue;
+        if (top != floor) return false;
+        top = z;
+    }
+    if (top < floor) std::swap(top, floor);
+    const double z0 = CGAL::to_double(floor), z1 = CGAL::to_double(top);
+    const int bands = static_cast<int>(std::ceil((z1 - z0) / most));
+    if (!(bands > 1) || bands > 64) return false;
+    // Each point of the top over its point on the floor.
+    std::map<std::array<double, 2>, ExactMesh::Vertex_index> onFloor;
+    std::vector<ExactMesh::Vertex_index> over(mesh->num_vertices(), ExactMesh::null_vertex());
+    for (const ExactMesh::Vertex_index v : mesh->vertices())
+        if (mesh->point(v).z() == floor)
+            onFloor[{CGAL::to_double(mesh->point(v).x()), CGAL::to_double(mesh->point(v).y())}] = v;
+    for (const ExactMesh::Vertex_index v : mesh->vertices()) {
+        if (mesh->point(v).z() == floor) continue;
+        const Point& p = mesh->point(v);
+        auto under = onFloor.find({CGAL::to_double(p.x()), CGAL::to_double(p.y())});
+        if (under == onFloor.end()) return false;
+        const Point& q = mesh->point(under->second);
+        if (q.x() != p.x() || q.y() != p.y() || over[under->second.idx()] != ExactMesh::null_vertex()) return false;
+        over[under->second.idx()] = v;
+    }
+    ExactMesh banded;
+    std::vector<ExactMesh::Vertex_index> as(mesh->num_vertices());
+    for (const ExactMesh::Vertex_index v : mesh->vertices()) as[v.idx()] = banded.add_vertex(mesh->point(v));
+    // The points of the upright edge up from a floor's point, the floor's first and the top's last.
+    std::map<std::size_t, std::vector<ExactMesh::Vertex_index>> columns;
+    auto column = [&](ExactMesh::Vertex_index v) -> const std::vector<ExactMesh::Vertex_index>& {
+        std::vector<ExactMesh::Vertex_index>& c = columns[v.idx()];
+        if (c.empty()) {
+            const Point& p = mesh->point(v);
+            c.push_back(as[v.idx()]);
+            for (int k = 1; k < bands; k++)
+                c.push_back(banded.add_vertex(Point(p.x(), p.y(), FT(z0 + (z1 - z0) * k / bands))));
+            c.push_back(as[over[v.idx()].idx()]);
+        }
+        return c;
+    };
+    std::set<std::pair<std::size_t, std::size_t>> sides, tops;
+    for (const ExactMesh::Face_index f : mesh->faces()) {
+        std::array<ExactMesh::Vertex_index, 3> c;
+        int n = 0, low = 0;
+        for (const ExactMesh::Vertex_index v : CGAL::vertices_around_face(mesh->halfedge(f), *mesh)) {
+            if (n == 3) return false;
+            c[n++] = v;
+            low += mesh->point(v).z() == floor;
+        }
+        if (n != 3) return false;
+        if (low == 0 || low == 3) {
+            if (banded.add_face(as[c[0].idx()], as[c[1].idx()], as[c[2].idx()]) == ExactMesh::null_face()) return false;
+            continue;
+        }
+        // Turned so that the two points on one level come first, in the face's order.
+        const bool lowPair = low == 2;
+        while ((mesh->point(c[0]).z() == floor) != lowPair || (mesh->point(c[1]).z() == floor) != lowPair)
+            std::rotate(c.begin(), c.begin() + 1, c.end());
+        if (!lowPair) {
+            // The upper half of a side, its top edge c0 -> c1 over the floor's edge c1 -> c0
+            // that its lower half holds.
+            const ExactMesh::Vertex_index a = mesh->point(c[2]).z() == floor ? c[2] : ExactMesh::null_vertex();
+            if (a == ExactMesh::null_vertex()) return false;
+            tops.insert({c[0].idx(), c[1].idx()});
+            continue;
+        }
+        const ExactMesh::Vertex_index p = c[0], q = c[1];
+        if (c[2] != over[p.idx()] && c[2] != over[q.idx()]) return false;
+        if (!sides.insert({p.idx(), q.idx()}).second) return false;
+        const std::vector<ExactMesh::Vertex_index>&P = column(p), &Q = column(q);
+        for (int k = 0; k < bands; k++) {
+            if (banded.add_face(P[k], Q[k], Q[k + 1]) == ExactMesh::null_face() ||
+                banded.add_face(P[k], Q[k + 1], P[k + 1]) == ExactMesh::null_face())
+                return false;
+        }
+    }
+    // Each side's halves found: its upper half's top edge over its lower half's floor edge.
+    if (tops.size() != sides.size()) return false;
+    for (const auto& [p, q] : sides)
+        if (!tops.count({over[q].idx(), over[p].idx()})) return false;
+    if (!CGAL::is_closed(banded)) return false;
+    *mesh = std::move(banded);
+    return true;
+}
+
 // The solid less the union of the cuts, united first (SolidSubtractFramedExact); null when it
 // could not be made so, *noRoom set when memory ran out.
 SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, size_t count, double resolution,
@@ -814,6 +922,9 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             }
             ToExact(
                 solid, &whole, meter, [&](const Vec4& p) { return Snapped(p, groups, count, resolution); }, false);
+            // Many curved openings' cuts cross each of a fill's tall sides along a curve: each
+            // side would be triangulated again in one go in as many pieces, in long rationals.
+            if (level.front().mesh.number_of_faces() >= kBandedCutFaces) Banded(&whole, kBandHeight);
         }
         SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own, !own);
         Release(whole, meter);
@@ -1124,6 +1235,13 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
     SolidRecord* made = SubtractUnited(solid, groups, count, resolution, meter, &noRoom);
     if (made || noRoom || meter->stopped) return made;
     return SubtractEach(solid, groups, count, resolution, meter);
+}
+
+std::size_t FramedCutMostPiecesAtOnce()
+{
+    const std::size_t most = g_mostPieces;
+    g_mostPieces = 0;
+    return most;
 }
 
 bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter)

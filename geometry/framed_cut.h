@@ -46,6 +46,10 @@ void FramedCutsTurnOut(SolidRecord* solid, const FramedCuts& group);
 SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts* groups, size_t count,
                                       double resolution, WorkMeter* meter);
 
+// The most pieces one face was triangulated again into, in one go, by the exact cuts made on this
+// thread since the last call: no stop is read within one face's triangulation, which takes about
+// as long as its pieces are many. Counted again from none.
+std::size_t FramedCutMostPiecesAtOnce();
 // Whether a cut's result may be kept in place of the whole it was cut from: every edge used as
 // often either way, its volume more than none and no more than the whole's, and within the
 // whole's box, all within the resolution (four times it: a point may have been put on a side

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/framed_cut.h"
 #include "geometry/solid.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -467,6 +468,35 @@ TEST(JunctionFillOpenings, TheWorkChargedForAHubGrowsWithTheFacesItsFillIsCutInt
         EXPECT_GT(perFace[h], 0.75 * perFace[0]) << names[h] << ": " << perFace[h] << " units a face, windows " << perFace[0];
         EXPECT_LT(perFace[h], 3.0 * perFace[0]) << names[h] << ": " << perFace[h] << " units a face, windows " << perFace[0];
     }
+}
+
+// Sixteen walls from one point, each with an ellipse 0.1-0.9 m from the joint: each of the fill's
+// tall sides is crossed by its neighbours' cuts along curves, and was triangulated again in one
+// go in 164 pieces of long rationals (0.14-0.4 s with no stop read); cut in bands, each face of
+// the cut is triangulated in far fewer at once, and the fill comes out as it did, closed, open
+// through every ellipse.
+TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
+{
+    std::vector<double> degrees;
+    for (int k = 0; k < 16; k++) degrees.push_back(22.5 * k);
+    UserTextSession session;
+    ScriptEvaluateScript(Walls(degrees, 8).c_str(), 0);
+    const std::vector<WallRecord*> walls = FloorWalls();
+    ASSERT_EQ(walls.size(), 16u);
+    MaquetteRebuild();
+    ASSERT_NE(Fill(), nullptr);
+    const double whole = SolidVolume(Fill());
+    std::string text;
+    for (const WallRecord* w : walls) text += Opening(w, 0.1, 0.9, 0.5, 1.5, 1) + " ";
+    ScriptEvaluateScript(text.c_str(), 0);
+    FramedCutMostPiecesAtOnce();
+    MaquetteRebuild();
+    const std::size_t most = FramedCutMostPiecesAtOnce();
+    ExpectFillCutAndEveryOpeningOpen();
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 60u);
+    EXPECT_GT(SolidVolume(Fill()), 0.5 * whole);
+    EXPECT_LT(SolidVolume(Fill()), whole);
 }
 
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
