@@ -179,6 +179,19 @@ private:
     bool met_;
 };
 
+// The GMP rational an exact number holds, whichever of GMP's own classes or Boost's the kernel
+// was built with.
+template <class Q>
+auto RationalOf(const Q& q, int) -> decltype(q.get_mpq_t())
+{
+    return q.get_mpq_t();
+}
+template <class Q>
+auto RationalOf(const Q& q, long) -> decltype(&*q.backend().data())
+{
+    return &*q.backend().data();
+}
+
 // `piece`, `before`: what each piece of a face cut up and triangulated again pays (Pace::Piece);
 // none unless given.
 struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
@@ -205,7 +218,8 @@ struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
             for (int i = 0; i < 3; i++) {
                 const FT c = mesh.point(v)[i];
                 const auto& e = CGAL::exact(c);
-                bits = std::max(bits, mpz_sizeinbase(e.get_num_mpz_t(), 2) + mpz_sizeinbase(e.get_den_mpz_t(), 2));
+                const auto q = RationalOf(e, 0);
+                bits = std::max(bits, mpz_sizeinbase(mpq_numref(q), 2) + mpz_sizeinbase(mpq_denref(q), 2));
             }
         pace->Split(std::pow(std::max(1.0, static_cast<double>(bits) / 512.0), 1.5));
         pace->Piece(piece, before);
