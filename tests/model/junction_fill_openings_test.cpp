@@ -67,6 +67,15 @@ std::vector<WallRecord*> FloorWalls()
     return walls;
 }
 
+// `count` walls 8 m long from the origin, evenly turned, typed as the user's text: the floor's walls.
+std::vector<WallRecord*> HubWalls(int count)
+{
+    std::vector<double> degrees;
+    for (int k = 0; k < count; k++) degrees.push_back(360.0 * k / count);
+    ScriptEvaluateScript(Walls(degrees, 8).c_str(), 0);
+    return FloorWalls();
+}
+
 // The joint's fill cut, every solid closed and nothing of any wall of the floor left in an opening.
 void ExpectFillCutAndEveryOpeningOpen()
 {
@@ -446,11 +455,8 @@ TEST(JunctionFillOpenings, TheWorkChargedForAHubGrowsWithTheFacesItsFillIsCutInt
     double perFace[4] = {0, 0, 0, 0};
     for (size_t h = 0; h < hubs.size(); h++) {
         SCOPED_TRACE(names[h]);
-        std::vector<double> degrees;
-        for (int k = 0; k < 8; k++) degrees.push_back(45.0 * k);
         UserTextSession session;
-        ScriptEvaluateScript(Walls(degrees, 8).c_str(), 0);
-        const std::vector<WallRecord*> walls = FloorWalls();
+        const std::vector<WallRecord*> walls = HubWalls(8);
         ASSERT_EQ(walls.size(), 8u);
         std::string text;
         for (size_t k = 0; k < walls.size(); k++) {
@@ -477,11 +483,8 @@ TEST(JunctionFillOpenings, TheWorkChargedForAHubGrowsWithTheFacesItsFillIsCutInt
 // through every ellipse.
 TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
 {
-    std::vector<double> degrees;
-    for (int k = 0; k < 16; k++) degrees.push_back(22.5 * k);
     UserTextSession session;
-    ScriptEvaluateScript(Walls(degrees, 8).c_str(), 0);
-    const std::vector<WallRecord*> walls = FloorWalls();
+    const std::vector<WallRecord*> walls = HubWalls(16);
     ASSERT_EQ(walls.size(), 16u);
     MaquetteRebuild();
     ASSERT_NE(Fill(), nullptr);
