@@ -173,6 +173,52 @@ TEST_F(ChangeThatWaitsTest, APromptIsAPeersOnlyWhileAPeersTextRuns)
     EXPECT_EQ(g_document->currentFloor->walls->count, uint32_t(walls)) << "each text made its wall";
 }
 
+// A peer's text that makes a wall and undoes it, over and over, writes a prompt unlike the
+// last at each step. The line is drawn once the loop comes round, with the last of them, never
+// while the text runs: each drawing went to the display server and back, many times what
+// the step is charged. The user's own prompt is still drawn at once.
+TEST_F(ChangeThatWaitsTest, APeersPromptsAreDrawnOnceTheLoopComesRoundNotAtEachStep)
+{
+    OwnSession session;
+    ConnectAsAlice(session);
+    qoDesk* d = session.d;
+    wxStatusBar* bar = d->GetStatusBar();
+    int duringText = 0, after = 0;
+    wxString drawnAfter;
+    const auto counted = [&](wxPaintEvent& event) {
+        event.Skip();
+        if (ScriptOutsideTextRunning()) {
+            ++duringText;
+        } else {
+            ++after;
+            drawnAfter = bar->GetStatusText(1);
+        }
+    };
+    bar->Bind(wxEVT_PAINT, counted);
+    // Drawn here at all: otherwise no count below would tell anything.
+    bar->Refresh();
+    ASSERT_TRUE(RunEventsUntil([&] { return after > 0; }, kBound)) << "the bar is never drawn";
+    // "(state (g n) (if (< n 100) (g (+ n (if (if (جدار ...) (إلغاء) 0) 1 1))) n)) (g 0)", then a
+    // wall that stays.
+    const std::string undo = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
+    const std::string text = "(state (g n) (if (< n 100) (g (+ n (if (if " + WallText("0", "0", "1", "0") + " " +
+                             undo + " 0) 1 1))) n)) (g 0) " + WallText("0", "2", "1", "2");
+    after = 0;
+    ASSERT_TRUE(PeerText(session.relay, session.link, text));
+    ASSERT_EQ(g_document->currentFloor->walls->count, 1u) << "the text did not run whole";
+    ASSERT_TRUE(RunEventsUntil([&] { return after > 0; }, kBound)) << "the line is not drawn after the text";
+    EXPECT_EQ(duringText, 0) << "drawn at the peer's steps";
+    EXPECT_EQ(drawnAfter, PromptLine(d));
+    EXPECT_FALSE(wxString(drawnAfter).Trim().empty());
+
+    const int before = after;
+    Animation(d, folder_);
+    EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+    EXPECT_GT(after, before) << "the user's own prompt waits for the loop";
+    bar->Unbind(wxEVT_PAINT, counted);
+    Disconnect(d);
+}
+
 // The user's refusals and errors while a peer's burst of walls (each of which says it is
 // done on the prompt line) is applied over many turns: each shows at once and stays on the
 // line, whatever the peers' texts say after it, for as long as the burst lasts; while the
