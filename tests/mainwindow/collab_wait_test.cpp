@@ -74,6 +74,16 @@ protected:
 
 class ScreenshotCollabWait : public ScreenshotCollabConnected {};
 
+// A peer's loop that makes a wall and undoes it `turns` times, each step saying so on the
+// prompt line, then makes a wall that stays: "(state (g n) (if (< n turns) (g (+ n (if (if
+// (جدار ...) (إلغاء) 0) 1 1))) n)) (g 0) (جدار ...)".
+std::string WallsMadeAndUndoneText(int turns)
+{
+    const std::string undo = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
+    return "(state (g n) (if (< n " + std::to_string(turns) + ") (g (+ n (if (if " + WallText("0", "0", "1", "0") + " " +
+           undo + " 0) 1 1))) n)) (g 0) " + WallText("0", "2", "1", "2");
+}
+
 }  // namespace
 
 // A peer's burst of walls, each of which says on the prompt line that it is done, is applied
@@ -198,13 +208,8 @@ TEST_F(ChangeThatWaitsTest, APeersPromptsAreDrawnOnceTheLoopComesRoundNotAtEachS
     // Drawn here at all: otherwise no count below would tell anything.
     bar->Refresh();
     ASSERT_TRUE(RunEventsUntil([&] { return after > 0; }, kBound)) << "the bar is never drawn";
-    // "(state (g n) (if (< n 100) (g (+ n (if (if (جدار ...) (إلغاء) 0) 1 1))) n)) (g 0)", then a
-    // wall that stays.
-    const std::string undo = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
-    const std::string text = "(state (g n) (if (< n 100) (g (+ n (if (if " + WallText("0", "0", "1", "0") + " " +
-                             undo + " 0) 1 1))) n)) (g 0) " + WallText("0", "2", "1", "2");
     after = 0;
-    ASSERT_TRUE(PeerText(session.relay, session.link, text));
+    ASSERT_TRUE(PeerText(session.relay, session.link, WallsMadeAndUndoneText(100)));
     ASSERT_EQ(g_document->currentFloor->walls->count, 1u) << "the text did not run whole";
     ASSERT_TRUE(RunEventsUntil([&] { return after > 0; }, kBound)) << "the line is not drawn after the text";
     EXPECT_EQ(duringText, 0) << "drawn at the peer's steps";
@@ -334,6 +339,27 @@ TEST_F(ChangeThatWaitsTest, AChangeTheServerNeverReturnsIsSaidToWaitForTheServer
     EXPECT_TRUE(RunEventsUntil([&] { return !Keeps(d, kWaitsForServer); }, kBound));
     EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(kWaitsForServer)));
     Disconnect(d);
+}
+
+// The line after a peer's text that wrote a prompt at each of its steps says the last of them,
+// in English and Arabic; looked at, not compared.
+TEST_F(ScreenshotCollabWait, APeersLastPromptIsOnTheLineAfterItsTextInEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        ConnectForPicture(d, relay, language);
+        ASSERT_TRUE(PeerText(relay, d->GetCollabLink(), WallsMadeAndUndoneText(20)));
+        ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(wxString(PromptLine(d)).Trim().empty());
+        EXPECT_FALSE(SaveScreenshot(d, std::string("collab_peer_last_prompt_") + (language == 1 ? "arabic" : "english")).empty());
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
 }
 
 // The user's refusal with the change that waits beside it, then with the change that waits
