@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -64,8 +65,9 @@ public:
             partial_ = chunk;
         }
     }
-    // Frees every chunk none of whose blocks is handed out; the others keep their order.
-    void GiveBack()
+    // Takes out every chunk none of whose blocks is handed out, its memory appended to `out`
+    // for the caller to free; the others keep their order.
+    void TakeOutEmpty(std::vector<void*>& out)
     {
         Chunk** link = &chunks_;
         Chunk* partial = nullptr;
@@ -73,7 +75,7 @@ public:
         while (Chunk* chunk = *link) {
             if (chunk->live == 0) {
                 *link = chunk->nextChunk;
-                std::free(Memory(chunk));
+                out.push_back(Memory(chunk));
                 continue;
             }
             if (chunk->partial) {
@@ -145,10 +147,20 @@ void* TakeNode() { return s_nodes.Take(); }
 void GiveNode(void* node) { s_nodes.Give(node); }
 void* TakeList() { return s_lists.Take(); }
 void GiveList(void* list) { s_lists.Give(list); }
-void GiveBackPools()
+// The empty chunks taken out of the pools and not yet freed.
+std::vector<void*> s_emptyChunks;
+
+size_t GiveBackPools(size_t chunks)
 {
-    s_nodes.GiveBack();
-    s_lists.GiveBack();
+    if (s_emptyChunks.empty()) {
+        s_nodes.TakeOutEmpty(s_emptyChunks);
+        s_lists.TakeOutEmpty(s_emptyChunks);
+    }
+    for (; chunks > 0 && !s_emptyChunks.empty(); --chunks) {
+        std::free(s_emptyChunks.back());
+        s_emptyChunks.pop_back();
+    }
+    return s_emptyChunks.size();
 }
 #else
 // Under the address sanitizer every block is its own allocation, so that a node or list
@@ -157,7 +169,7 @@ void* TakeNode() { return std::malloc(sizeof(ListNode)); }
 void GiveNode(void* node) { std::free(node); }
 void* TakeList() { return std::malloc(sizeof(List)); }
 void GiveList(void* list) { std::free(list); }
-void GiveBackPools() {}
+size_t GiveBackPools(size_t) { return 0; }
 #endif
 
 ListNode* NewNode(void* item, ListNode* prev, ListNode* next)
@@ -368,7 +380,9 @@ void ListReverse(List* list)
     list->tail = head;
 }
 
-void ListGiveBackFree() { GiveBackPools(); }
+void ListGiveBackFree() { GiveBackPools(SIZE_MAX); }
+
+size_t ListGiveBackFreeSome(size_t chunks) { return GiveBackPools(chunks); }
 
 void ListClear(List* list)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The doubly linked list behind every collection of the model. A list owns its
 // items only when it was created with a free function.
+#include <cstddef>
 #include <cstdint>
 
 struct ListNode {
@@ -55,6 +56,10 @@ void ListClearTogether(List* const* lists, uint32_t count);
 // Gives the blocks of lists and nodes that nothing holds back to the heap, which keeps them
 // for the next document otherwise: a long build given up leaves no chunk of its own behind.
 void ListGiveBackFree();
+// ListGiveBackFree a part at a time: the chunks found empty at the first call (or the first
+// after all of them were given back) go back at most `chunks` at each call. Returns how many
+// are left for the next calls.
+size_t ListGiveBackFreeSome(size_t chunks);
 
 ListNode* ListNodeCreate();
 void ListNodeFree(ListNode** node);

@@ -19,6 +19,10 @@ constexpr size_t LARGE_BLOCK = 4 * LARGE_PAGE;
 
 constexpr int TOP_PAD = 64 * 1024 * 1024;
 
+// The pools' empty chunks of 64 KiB freed at a slice of the give-back: 4 MiB, whose pages the
+// trim after them hands back to the system in a few milliseconds.
+constexpr size_t GIVE_BACK_CHUNKS = 64;
+
 uintptr_t s_advisedEnd = 0;  // the heap below this was advised
 
 size_t Rounded(size_t size) { return (size + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE; }
@@ -51,6 +55,15 @@ void MemoryGiveBack()
     ListGiveBackFree();
     malloc_trim(0);
 }
+
+bool MemoryGiveBackSlice()
+{
+    const size_t left = ListGiveBackFreeSome(GIVE_BACK_CHUNKS);
+    malloc_trim(0);
+    return left > 0;
+}
+
+void MemoryTrimHeap() { malloc_trim(0); }
 
 void* MemoryTakeLarge(size_t size)
 {

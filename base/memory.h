@@ -20,6 +20,15 @@ void MemoryAdviseHeap();
 // keep otherwise (MemoryKeepFreed): for a large build given up, whose memory nothing will
 // take again soon. Costs a walk of the heap's free blocks and of the pools' chunks.
 void MemoryGiveBack();
+// MemoryGiveBack a slice at a time, for a window that answers between slices: each call gives
+// a bounded part of what the pools hold free to the heap, then the heap's free pages to the
+// system. True while some is left for the next call.
+bool MemoryGiveBackSlice();
+// Gives the heap's free pages back to the system, the pools left as they are: called after
+// each part of a large freeing, so that no one call hands the system hundreds of megabytes. Its
+// walk of the heap's free blocks takes some ten milliseconds on a large heap, however little is
+// new.
+void MemoryTrimHeap();
 
 // A block of size bytes for data read whole and dropped soon after (a project file being
 // read), in large pages where the system has them; null when memory runs out. Not cleared.

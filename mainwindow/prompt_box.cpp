@@ -88,17 +88,34 @@ int qoStatusBar::FilterEvent(wxEvent& event)
 
 void qoStatusBar::WritePrompt(const wxString& message, const wxString& detail, bool fromPeer)
 {
+    WriteLine(message, detail, fromPeer, fromPeer);
+}
+
+void qoStatusBar::WriteLine(const wxString& message, const wxString& detail, bool notOwn, bool paintLater)
+{
     // The user reads what the user's own command said before what a peer's text says.
-    if (fromPeer && m_ownStands) return;
+    if (notOwn && m_ownStands) return;
     SetPromptParts(message, detail);
+    m_paintLater = paintLater;
     SetStatusText(message + " " + detail, 1);
-    m_ownStands = !fromPeer;
+    m_paintLater = false;
+    m_ownStands = !notOwn;
+}
+
+void qoStatusBar::PaintLineLater()
+{
+    if (m_linePaintAsked) return;
+    m_linePaintAsked = true;
+    CallAfter([this] {
+        m_linePaintAsked = false;
+        wxStatusBar::DoUpdateStatusText(1);
+    });
 }
 
 void qoStatusBar::WriteNotice(const wxString& message, const wxString& detail)
 {
     if (!m_ownStands) {
-        WritePrompt(message, detail, true);
+        WriteLine(message, detail, true, false);
         return;
     }
     Drop([&message](const Kept& k) { return k.message == message; }, false);
@@ -163,7 +180,8 @@ void qoStatusBar::DoUpdateStatusText(int number)
         Drop([](const Kept& k) { return !k.held || !k.lasts; }, false);
         m_drawn = PromptAsDrawn();
     }
-    wxStatusBar::DoUpdateStatusText(number);
+    if (number == 1 && m_paintLater) PaintLineLater();
+    else wxStatusBar::DoUpdateStatusText(number);
     if (number == 1 && m_onPromptChange) m_onPromptChange();
 }
 

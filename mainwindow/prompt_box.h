@@ -53,7 +53,9 @@ public:
     // count keeps its order beside an Arabic message. A prompt of the user's own (a
     // command's refusal, error or alert, a tool's prompt) stays until the user's next
     // action (a key, a press, a command) or the user's next prompt: one that a peer's text
-    // of a shared session writes meanwhile (`fromPeer`) is not shown over it.
+    // of a shared session writes meanwhile (`fromPeer`) is not shown over it. A peer's prompt
+    // is drawn when the loop comes round, once for the last of those its text wrote; the
+    // user's at once.
     void WritePrompt(const wxString& message, const wxString& detail, bool fromPeer);
     // The parts of the prompt about to be written, for one written otherwise.
     void SetPromptParts(const wxString& message, const wxString& detail);
@@ -96,6 +98,11 @@ private:
     int FilterEvent(wxEvent& event) override;
     // Draws the prompt line again and lets its box follow.
     void PromptRedrawn();
+    // WritePrompt, whose write is the user's own unless `notOwn`; the line drawn when the
+    // loop comes round when `paintLater`, else at once.
+    void WriteLine(const wxString& message, const wxString& detail, bool notOwn, bool paintLater);
+    // The prompt line drawn once, when the loop comes round, for the last of the writes meanwhile.
+    void PaintLineLater();
     // Draws the gauge's field on the screen now, while the work that tells its progress runs.
     void PaintProgressNow(const wxRect& field);
 
@@ -107,6 +114,13 @@ private:
     wxLongLong m_progressPainted = 0;
     // The line says a prompt of the user's own that the user has not acted on since.
     bool m_ownStands = false;
+    // A peer's text writes a prompt at each step, each unlike the last where it alternates
+    // kinds (a wall made, then undone), without returning to the loop: drawn at each write, the
+    // line went to the display server and back each time, many times what the step costs.
+    // Nobody sees a line the next write replaces before the loop comes round: it is drawn
+    // then, once.
+    bool m_paintLater = false;
+    bool m_linePaintAsked = false;
     // The messages kept while they last, each with whether it is held beside the line.
     struct Kept {
         wxString message;

@@ -31,14 +31,22 @@ void GiveBackIfAsked()
     MemoryGiveBack();
 }
 
+// The memory goes back a slice at a turn as the solids are freed, then the pools' chunks a
+// slice at a turn: given back in one turn, a stopped Run's hundreds of megabytes held the
+// window a tenth of a second or more.
 void LetGoInIdle(wxIdleEvent& event)
 {
     event.Skip();
     if (SolidDropsFree(kDropsFreedATurn) > 0) {
+        if (s_giveBack) MemoryTrimHeap();
         event.RequestMore();
         return;
     }
-    GiveBackIfAsked();
+    if (s_giveBack && MemoryGiveBackSlice()) {
+        event.RequestMore();
+        return;
+    }
+    s_giveBack = false;
     if (wxTheApp) wxTheApp->Unbind(wxEVT_IDLE, LetGoInIdle);
     s_idleBound = false;
 }

@@ -35,9 +35,11 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <fstream>
 #include <thread>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -79,6 +81,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
 
 void RunEventsFor(double seconds)
 {
@@ -481,8 +491,9 @@ const WholeBuild& WholeBuildOnce()
 // pass_s the window's pass after the return; dropped_items the vertices and faces of the
 // half-made solid the build dropped, freed once the window has answered, and freed_s from
 // that answer to them freed and the heap given back (its idle time), longest_turn_s the longest
-// turn of the window's loop meanwhile (what an event that came then waited); given_up the elements
-// left without 3D, said whether the line says so.
+// turn of the window's loop meanwhile (what an event that came then waited), resident_MB and
+// resident_after_MB the process's resident size at the answer and once its idle time is over;
+// given_up the elements left without 3D, said whether the line says so.
 void RunEscapeLateInBuild(benchmark::State& state)
 {
     const int share = static_cast<int>(state.range(0));
@@ -529,21 +540,23 @@ void RunEscapeLateInBuild(benchmark::State& state)
         }
         // What waits for the window's answer: the solid the build dropped freed, then the heap
         // given back, at the window's idle time.
+        const size_t residentAnswered = ResidentBytes();
         {
             wxGUIEventLoop loop;
             wxEventLoopActivator activate(&loop);
-            // The window's idle time asks for more while something waits: its loop never sleeps.
-            bool last = false;
-            while (!last && Seconds(answered, Clock::now()) < 10) {
-                last = SolidDropsFree(0) == 0;
+            // The window's idle time asks for more while something waits (a slice of the solid to
+            // free, of the memory to give back): its loop never sleeps meanwhile.
+            bool more = true;
+            while (more && Seconds(answered, Clock::now()) < 10) {
                 const Clock::time_point turn = Clock::now();
                 loop.DispatchTimeout(0);
                 wxTheApp->ProcessPendingEvents();
-                wxTheApp->ProcessIdle();
+                more = wxTheApp->ProcessIdle() || SolidDropsFree(0) > 0;
                 longestTurn = std::max(longestTurn, Seconds(turn, Clock::now()));
             }
         }
         const Clock::time_point freed = Clock::now();
+        const size_t residentFreed = ResidentBytes();
         RunEventsFor(0.2);
         const bool wasTapped = tapped != Clock::time_point{};
         state.counters["escape_at_s"] = wasTapped ? Seconds(start, tapped) : -1;
@@ -555,14 +568,17 @@ void RunEscapeLateInBuild(benchmark::State& state)
         state.counters["dropped_items"] = double(dropped);
         state.counters["freed_s"] = Seconds(answered, freed);
         state.counters["longest_turn_s"] = longestTurn;
+        state.counters["resident_MB"] = double(residentAnswered) / (1 << 20);
+        state.counters["resident_after_MB"] = double(residentFreed) / (1 << 20);
         state.counters["given_up"] = double(MaquetteGivenUpCount());
         state.counters["built"] = SolidsOwnedBy(slab) > 0;
         const wxString drawn = bar->PromptAsDrawn();
         state.counters["said"] = bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED));
         std::printf("  Escape at %d%% of the build (%.2f s of %.2f s): first answer %.3f s after it, %.0f items dropped and "
-                    "freed %.3f s after that (turns of at most %.3f s), line \"%s\"\n",
+                    "freed %.3f s after that (turns of at most %.3f s), resident %.0f -> %.0f MB, line \"%s\"\n",
                     share, wasTapped ? Seconds(start, tapped) : -1.0, whole.seconds, wasTapped ? Seconds(tapped, answered) : -1.0,
-                    double(dropped), Seconds(answered, freed), longestTurn, static_cast<const char*>(drawn.utf8_str()));
+                    double(dropped), Seconds(answered, freed), longestTurn, double(residentAnswered) / (1 << 20),
+                    double(residentFreed) / (1 << 20), static_cast<const char*>(drawn.utf8_str()));
         CloseDesk(desk);
     }
 }

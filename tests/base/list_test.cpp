@@ -307,3 +307,49 @@ TEST(ListMemory, ListsClearedTogetherAreEmptyAndUsableAgain)
     lists[7] = keep;
     for (List*& list : lists) ListDestroy(&list);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBlocksAlone = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBlocksAlone = true;
+#else
+constexpr bool kBlocksAlone = false;
+#endif
+#else
+constexpr bool kBlocksAlone = false;
+#endif
+
+// The blocks that nothing holds go back a slice at a time: each call gives back at most the
+// chunks it is asked for, none holding a node of a list still alive, until none is left; the
+// lists kept keep their items, and lists made afterwards are whole.
+TEST(ListMemory, EmptyChunksGoBackASliceAtATime)
+{
+    const uintptr_t lists = 40, items = 20000;
+    std::vector<List*> all;
+    for (uintptr_t k = 0; k < lists; k++) {
+        all.push_back(ListCreate(ListComparePointer, nullptr));
+        for (uintptr_t i = 0; i < items; i++) ListAppend(all.back(), Tag(k * items + i + 1));
+    }
+    List* kept = all[lists / 2];
+    for (List*& list : all)
+        if (list != kept) ListDestroy(&list);
+
+    constexpr size_t kSlice = 16;
+    std::vector<size_t> left{ListGiveBackFreeSome(kSlice)};
+    while (left.back() > 0 && left.size() < 100000) left.push_back(ListGiveBackFreeSome(kSlice));
+    EXPECT_EQ(left.back(), 0u);
+    for (size_t k = 1; k < left.size(); k++) EXPECT_EQ(left[k], left[k - 1] - std::min(left[k - 1], kSlice)) << k;
+    // Under the address sanitizer every block is its own allocation: there is no chunk to give.
+    if (!kBlocksAlone) EXPECT_GT(left.size(), 10u) << "the destroyed lists' chunks went back at once";
+
+    std::vector<uintptr_t> expected;
+    for (uintptr_t i = 0; i < items; i++) expected.push_back(lists / 2 * items + i + 1);
+    EXPECT_EQ(Tags(kept), expected);
+    List* made = ListCreate(ListComparePointer, nullptr);
+    for (uintptr_t i = 0; i < items; i++) ListAppend(made, Tag(i + 1));
+    EXPECT_EQ(made->count, items);
+    EXPECT_EQ(ListItemAt(made, items - 1), Tag(items));
+    ListDestroy(&made);
+    ListDestroy(&kept);
+}

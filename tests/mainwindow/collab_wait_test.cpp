@@ -74,6 +74,16 @@ protected:
 
 class ScreenshotCollabWait : public ScreenshotCollabConnected {};
 
+// A peer's loop that makes a wall and undoes it `turns` times, each step saying so on the
+// prompt line, then makes a wall that stays: "(state (g n) (if (< n turns) (g (+ n (if (if
+// (جدار ...) (إلغاء) 0) 1 1))) n)) (g 0) (جدار ...)".
+std::string WallsMadeAndUndoneText(int turns)
+{
+    const std::string undo = "(\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1)";
+    return "(state (g n) (if (< n " + std::to_string(turns) + ") (g (+ n (if (if " + WallText("0", "0", "1", "0") + " " +
+           undo + " 0) 1 1))) n)) (g 0) " + WallText("0", "2", "1", "2");
+}
+
 }  // namespace
 
 // A peer's burst of walls, each of which says on the prompt line that it is done, is applied
@@ -171,6 +181,47 @@ TEST_F(ChangeThatWaitsTest, APromptIsAPeersOnlyWhileAPeersTextRuns)
         EXPECT_FALSE(PromptLine(d).empty());
     }
     EXPECT_EQ(g_document->currentFloor->walls->count, uint32_t(walls)) << "each text made its wall";
+}
+
+// A peer's text that makes a wall and undoes it, over and over, writes a prompt unlike the
+// last at each step. The line is drawn once the loop comes round, with the last of them, never
+// while the text runs: each drawing went to the display server and back, many times what
+// the step is charged. The user's own prompt is still drawn at once.
+TEST_F(ChangeThatWaitsTest, APeersPromptsAreDrawnOnceTheLoopComesRoundNotAtEachStep)
+{
+    OwnSession session;
+    ConnectAsAlice(session);
+    qoDesk* d = session.d;
+    wxStatusBar* bar = d->GetStatusBar();
+    int duringText = 0, after = 0;
+    wxString drawnAfter;
+    const auto counted = [&](wxPaintEvent& event) {
+        event.Skip();
+        if (ScriptOutsideTextRunning()) {
+            ++duringText;
+        } else {
+            ++after;
+            drawnAfter = bar->GetStatusText(1);
+        }
+    };
+    bar->Bind(wxEVT_PAINT, counted);
+    // Drawn here at all: otherwise no count below would tell anything.
+    bar->Refresh();
+    ASSERT_TRUE(RunEventsUntil([&] { return after > 0; }, kBound)) << "the bar is never drawn";
+    after = 0;
+    ASSERT_TRUE(PeerText(session.relay, session.link, WallsMadeAndUndoneText(100)));
+    ASSERT_EQ(g_document->currentFloor->walls->count, 1u) << "the text did not run whole";
+    ASSERT_TRUE(RunEventsUntil([&] { return after > 0; }, kBound)) << "the line is not drawn after the text";
+    EXPECT_EQ(duringText, 0) << "drawn at the peer's steps";
+    EXPECT_EQ(drawnAfter, PromptLine(d));
+    EXPECT_FALSE(wxString(drawnAfter).Trim().empty());
+
+    const int before = after;
+    Animation(d, folder_);
+    EXPECT_EQ(PromptLine(d), MessageText(1351) + " ");
+    EXPECT_GT(after, before) << "the user's own prompt waits for the loop";
+    bar->Unbind(wxEVT_PAINT, counted);
+    Disconnect(d);
 }
 
 // The user's refusals and errors while a peer's burst of walls (each of which says it is
@@ -288,6 +339,27 @@ TEST_F(ChangeThatWaitsTest, AChangeTheServerNeverReturnsIsSaidToWaitForTheServer
     EXPECT_TRUE(RunEventsUntil([&] { return !Keeps(d, kWaitsForServer); }, kBound));
     EXPECT_FALSE(PromptDrawn(d).Contains(MessageText(kWaitsForServer)));
     Disconnect(d);
+}
+
+// The line after a peer's text that wrote a prompt at each of its steps says the last of them,
+// in English and Arabic; looked at, not compared.
+TEST_F(ScreenshotCollabWait, APeersLastPromptIsOnTheLineAfterItsTextInEnglishAndArabic)
+{
+    for (int language : {2, 1}) {
+        g_language = language;
+        CollabRelay relay;
+        TestDesk desk;
+        qoDesk* d = desk.desk;
+        ConnectForPicture(d, relay, language);
+        ASSERT_TRUE(PeerText(relay, d->GetCollabLink(), WallsMadeAndUndoneText(20)));
+        ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
+        EXPECT_TRUE(RunEventsUntilSettled());
+        EXPECT_FALSE(wxString(PromptLine(d)).Trim().empty());
+        EXPECT_FALSE(SaveScreenshot(d, std::string("collab_peer_last_prompt_") + (language == 1 ? "arabic" : "english")).empty());
+        ScriptedPrompts prompts;
+        if (JournalIsModified()) prompts.answers = {ANSWER_NO};
+        Choose(d, CMD_DISCONNECT);
+    }
 }
 
 // The user's refusal with the change that waits beside it, then with the change that waits

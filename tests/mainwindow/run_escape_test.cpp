@@ -32,6 +32,7 @@
 #include "tests/gui_support/user_session.h"
 #include "tests/support/crossing_solid.h"
 #include "tests/support/given_up.h"
+#include "tests/support/outside_runaway.h"
 #include "tests/support/progress_seen.h"
 #include "tools/commit.h"
 #include "tools/move_tools.h"
@@ -237,7 +238,8 @@ bool ExtrusionUnderWay()
 }  // namespace
 
 // A tap of Escape while Run extrudes the slab's solid: Run answers, the line saying what it
-// left, with the half-made solid kept whole, which the window frees in its idle time after.
+// left, with the half-made solid kept whole, which the window frees in its idle time after,
+// giving the memory back.
 // Stopped there again and Run chosen at once, before any idle time: the solid left waiting is
 // freed before the build, which makes the slab whole. In either language.
 TEST_F(RealInputRunEscape, ATapInTheSlabsExtrusionLeavesWhatItMadeToTheWindowsIdleTime)
@@ -264,7 +266,11 @@ TEST_F(RealInputRunEscape, ATapInTheSlabsExtrusionLeavesWhatItMadeToTheWindowsId
             ExpectRunSaidStopped(d, 1);
             EXPECT_GT(SolidDropsFree(0), 0u) << "nothing of the slab's solid was made before the tap, or it was freed";
             if (again) break;
+            // What the stopped build held goes back to the system over the idle turns after it.
+            const size_t held = ResidentBytes();
             ASSERT_TRUE(RunEventsUntil([] { return SolidDropsFree(0) == 0; }, 20000));
+            for (int turns = 0; wxTheApp->ProcessIdle(); ++turns) ASSERT_LT(turns, 100000) << "the idle time never ends";
+            EXPECT_LT(ResidentBytes(), held) << "the stopped build's memory is kept";
             EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "run_stopped_in_extrusion_ar" : "run_stopped_in_extrusion_en").empty());
         }
         Choose(d, CMD_RUN);
