@@ -5,7 +5,9 @@
 #include <wx/menu.h>
 
 #include "app/application.h"
+#include "app/status_services.h"
 #include "mainwindow/browser_page.h"
+#include "mainwindow/browser_rows.h"
 #include "mainwindow/desk.h"
 #include "model/io/collab_frames.h"
 #include "widgets/ports.h"
@@ -13,7 +15,15 @@
 void RefreshBrowserBranches(int32_t kindMask, int32_t rebuild)
 {
     qoDesk* desk = CurrentDesk();
-    if (desk && desk->GetBrowserPage()) desk->GetBrowserPage()->FillBranches(kindMask, rebuild);
+    qoBrowserPage* page = desk ? desk->GetBrowserPage() : nullptr;
+    if (!page) return;
+    // A peer's users are listed when the loop comes round; the user's own at once.
+    if ((kindMask & BROWSER_USER) && PromptFromPeer()) {
+        page->FillUsersLater();
+        kindMask &= ~BROWSER_USER;
+        if (!kindMask) return;
+    }
+    page->FillBranches(kindMask, rebuild);
 }
 
 void AddBrowserTopic(const char* topic, const char* subtopic)

@@ -76,14 +76,6 @@ void WriteCoordinates(const Vec4* point, bool distance)
     }
 }
 
-// A peer's text of a shared session (or a text from outside of no known source) is under
-// evaluation, with what it sets off while it runs: what it writes is not the user's.
-bool PromptFromPeer()
-{
-    const ScriptState* source = ScriptOutsideSource();
-    return source && (source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE);
-}
-
 // The view refresh as the user's actions ask for it: the model work it does reads Escape.
 void UserRefreshViews(int32_t viewMask, int32_t what)
 {
@@ -92,6 +84,12 @@ void UserRefreshViews(int32_t viewMask, int32_t what)
 }
 
 }  // namespace
+
+bool PromptFromPeer()
+{
+    const ScriptState* source = ScriptOutsideSource();
+    return source && (source->source == SCRIPT_SOURCE_PEER || source->source == SCRIPT_SOURCE_ONCE);
+}
 
 void DeskShowPrompt(int32_t message, const char* text)
 {

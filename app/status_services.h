@@ -16,6 +16,9 @@ void InstallInterfaceServices();
 // Field 1 of the main window's status bar: the message, one blank and the UTF-8 text, as the
 // user's own or, written while a peer's text runs, as the peer's.
 void DeskShowPrompt(int32_t message, const char* text);
+// A peer's text of a shared session (or a text from outside of no known source) is under
+// evaluation, with what it sets off while it runs: what it writes is not the user's.
+bool PromptFromPeer();
 // Fields 2 to 4: the pointer position in the units of the active view kind.
 void DeskShowPointerReadout(const Vec4* point);
 // Field 4: the drawing scale of the plan or facade view (ZoomScaleReadout).

@@ -86,10 +86,10 @@ constexpr uint64_t SCRIPT_WORK_PER_CONSOLE_LINE = 1000;
 // fresh pages; a loop over memory freed before takes a tenth of that.
 constexpr uint64_t SCRIPT_WORK_PER_RECORD = 8;
 constexpr uint64_t SCRIPT_KEPT_RECORD_BYTES_PER_UNIT = 1;
-// A user added, besides its record: the connected window's browser lists its users' branch
-// anew, about 300 us for a new user among a thousand. How many users a copy holds is its own
-// (its user among them), so the listing cannot be priced by its rows: a new name and a known
-// one are charged alike, as a change.
+// A user added, besides its record: the browser lists the users anew, at once for a text of the
+// user's own (about 300 us for a new user among a thousand), for a peer's once a pass of the loop.
+// The price stays a change's: each copy holds its own count of users (its user among them), so no
+// text is charged by the rows one copy lists; a new name and a known one are charged alike.
 constexpr uint64_t SCRIPT_WORK_PER_USER_ADDED = SCRIPT_WORK_PER_CHANGE;
 // A deletion's named records looked for along the model's lists: a node passed and compared
 // with them, its record scattered in memory, at about 11 ns.

@@ -103,6 +103,16 @@ void qoBrowserPage::FillBranches(int32_t kindMask, int32_t rebuild)
     if (g_document) g_document->currentTool = savedTool;
 }
 
+void qoBrowserPage::FillUsersLater()
+{
+    if (m_usersAsked) return;
+    m_usersAsked = true;
+    CallAfter([this] {
+        m_usersAsked = false;
+        FillBranches(BROWSER_USER, 0);
+    });
+}
+
 void qoBrowserPage::FillBranch(const wxTreeItemId& node, int32_t kind, bool rebuild)
 {
     const std::vector<BrowserRow> rows = BrowserBranchRows(g_document, kind);

@@ -35,6 +35,9 @@ public:
     // The branches named in kindMask (BrowserKind bits): listed again (rebuild 1), or only
     // their labels and icons renewed (0). The users' branch is always listed again.
     void FillBranches(int32_t kindMask, int32_t rebuild);
+    // The users' branch listed when the loop comes round, once for the users then held,
+    // however many times it is asked for meanwhile.
+    void FillUsersLater();
     // A subtopic under a topic (both UTF-8), or under the Topic node itself when the topic
     // is blank; each added once. A blank subtopic adds nothing.
     void AddTopic(const char* topic, const char* subtopic);
@@ -53,6 +56,11 @@ private:
     // Items are deleted and inserted while the branches are filled; the selection events
     // that raises are no user's choice.
     bool m_filling = false;
+    // A peer's text that adds a user at each step, each asking for the users' branch,
+    // does not return to the loop meanwhile: listed at each step, the branch was made
+    // anew for every user, many times what the step costs. Nobody sees a listing the
+    // next replaces before the loop comes round: it is made then, once.
+    bool m_usersAsked = false;
 
     wxDECLARE_EVENT_TABLE();
 };

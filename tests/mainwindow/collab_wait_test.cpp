@@ -3,6 +3,8 @@
 // peers' texts applied meanwhile say, and no longer once the change is applied.
 #include "collab_client_fixture.h"
 
+#include "mainwindow/browser_page.h"
+#include "mainwindow/browser_rows.h"
 #include "tools/journal.h"
 
 namespace {
@@ -222,6 +224,61 @@ TEST_F(ChangeThatWaitsTest, APeersPromptsAreDrawnOnceTheLoopComesRoundNotAtEachS
     EXPECT_GT(after, before) << "the user's own prompt waits for the loop";
     bar->Unbind(wxEVT_PAINT, counted);
     Disconnect(d);
+}
+
+// A peer's text that adds a user at each step asks at each for the browser's users' branch.
+// The branch is listed once the loop comes round, for the users then held, never while the
+// text runs: each listing made the branch anew for every user, many times what the step is
+// charged. The user's own user is still listed at once.
+TEST_F(ChangeThatWaitsTest, APeersUsersAreListedOnceTheLoopComesRoundNotAtEachStep)
+{
+    OwnSession session;
+    ConnectAsAlice(session);
+    wxTreeCtrl* tree = session.d->GetBrowserPage()->GetTree();
+    const auto listed = [tree] {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId node = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        node = tree->GetNextChild(tree->GetRootItem(), cookie);
+        node = tree->GetNextChild(tree->GetRootItem(), cookie);
+        std::vector<std::string> names;
+        for (wxTreeItemId item = tree->GetFirstChild(node, cookie); item.IsOk(); item = tree->GetNextChild(node, cookie))
+            names.push_back(tree->GetItemText(item).utf8_string());
+        return names;
+    };
+    const auto held = [] {
+        std::vector<std::string> names;
+        for (const BrowserRow& row : BrowserBranchRows(g_document, BROWSER_USER)) names.push_back(row.label);
+        return names;
+    };
+    ASSERT_EQ(g_document->users->count, 1u);
+    ASSERT_EQ(listed().size(), 1u);
+    // A listing deletes the first user's row once: its deletions count the listings.
+    int duringText = 0, after = 0;
+    const auto counted = [&](wxTreeEvent& event) {
+        event.Skip();
+        const auto* item = dynamic_cast<qoBrowserItem*>(tree->GetItemData(event.GetItem()));
+        if (!item || item->GetKind() != BROWSER_USER || item->GetId() != 0) return;
+        ++(ScriptOutsideTextRunning() ? duringText : after);
+    };
+    tree->Bind(wxEVT_TREE_DELETE_ITEM, counted);
+
+    // "(state (g n) (if (< n 100) (g (+ n (if (ربط_مستخدم (عدد->جملة n) 0 0 0 0) 1 1))) n)) (g 0)"
+    const std::string addUser = "\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85";
+    const std::string numberText = "\xD8\xB9\xD8\xAF\xD8\xAF->\xD8\xAC\xD9\x85\xD9\x84\xD8\xA9";
+    ASSERT_TRUE(PeerText(session.relay, session.link,
+                         "(state (g n) (if (< n 100) (g (+ n (if (" + addUser + " (" + numberText +
+                             " n) 0 0 0 0) 1 1))) n)) (g 0)"));
+    ASSERT_EQ(g_document->users->count, 101u) << "the text did not run whole";
+    ASSERT_TRUE(RunEventsUntil([&] { return listed().size() == 101; }, kBound)) << "the users are not listed after the text";
+    EXPECT_EQ(duringText, 0) << "listed at the peer's steps";
+    EXPECT_LE(after, 1);
+    EXPECT_EQ(listed(), held());
+
+    ReturnedText("(" + addUser + " \"carol\" 1 0 0 0)");
+    EXPECT_EQ(listed(), held()) << "the user's own user waits for the loop";
+    EXPECT_EQ(listed().back(), "carol");
+    tree->Unbind(wxEVT_TREE_DELETE_ITEM, counted);
+    Disconnect(session.d);
 }
 
 // The user's refusals and errors while a peer's burst of walls (each of which says it is
