@@ -317,6 +317,19 @@ protected:
         SetUserName(UserIn(language));
         Connect(d, relay);
     }
+    // picture(relay, d, language) in English, then Arabic, each in a window of its own connected
+    // for the picture to a relay of its own.
+    template <class Picture>
+    void InEachLanguage(Picture picture)
+    {
+        for (int language : {2, 1}) {
+            g_language = language;
+            CollabRelay relay;
+            TestDesk desk;
+            ConnectForPicture(desk.desk, relay, language);
+            picture(relay, desk.desk, language);
+        }
+    }
 };
 
 }  // namespace

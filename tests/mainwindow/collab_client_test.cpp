@@ -1760,12 +1760,7 @@ TEST_F(ScreenshotCollabConnected, TheUsersChangeThatWaitsInEnglishAndArabic)
     WorkClockInPlace clock;
     StillSourceClock();
     g_scriptOutsideLimits.work = SCRIPT_OUTSIDE_WORK_LIMIT / 10;
-    for (int language : {2, 1}) {
-        g_language = language;
-        CollabRelay relay;
-        TestDesk desk;
-        qoDesk* d = desk.desk;
-        ConnectForPicture(d, relay, language);
+    InEachLanguage([&](CollabRelay& relay, qoDesk* d, int language) {
         ASSERT_TRUE(UndoWaitsBehindASpentShare(relay, d)) << PromptDrawn(d);
         EXPECT_TRUE(RunEventsUntilSettled());
         EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "collab_change_waits_arabic" : "collab_change_waits_english").empty());
@@ -1774,7 +1769,7 @@ TEST_F(ScreenshotCollabConnected, TheUsersChangeThatWaitsInEnglishAndArabic)
         ScriptedPrompts prompts;
         if (JournalIsModified()) prompts.answers = {ANSWER_NO};
         Choose(d, CMD_DISCONNECT);
-    }
+    });
 }
 
 // A peer's undo takes out the wall the user has selected while the user is typing its new

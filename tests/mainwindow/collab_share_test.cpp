@@ -251,12 +251,7 @@ TEST_F(ScreenshotCollabShare, TheSpentShareSaysHowToShareAgainInEnglishAndArabic
     StillSourceClock();
     ScriptDocumentSourcesEnd();
     g_scriptOutsideLimits.bytes = kShare;
-    for (int language : {2, 1}) {
-        g_language = language;
-        CollabRelay relay;
-        TestDesk desk;
-        qoDesk* d = desk.desk;
-        ConnectForPicture(d, relay, language);
+    InEachLanguage([&](CollabRelay& relay, qoDesk* d, int language) {
         // Spheres kept without a journal step, as the solid primitives make them.
         relay.SendToAll(CollabCommandFrame("(عرف ح (دالة (ن) (كرة 1 32) (ح (+ ن 1))))(ح 0)"));
         ASSERT_TRUE(RunEventsUntil([&] { return PromptLine(d) == MessageText(1347) + " "; }, kBound)) << PromptLine(d);
@@ -275,5 +270,5 @@ TEST_F(ScreenshotCollabShare, TheSpentShareSaysHowToShareAgainInEnglishAndArabic
         EXPECT_FALSE(SaveScreenshot(d, refused).empty());
         ListClear(g_document->solids);
         ScriptDocumentSourcesEnd();
-    }
+    });
 }

@@ -402,12 +402,7 @@ TEST_F(ChangeThatWaitsTest, AChangeTheServerNeverReturnsIsSaidToWaitForTheServer
 // in English and Arabic; looked at, not compared.
 TEST_F(ScreenshotCollabWait, APeersLastPromptIsOnTheLineAfterItsTextInEnglishAndArabic)
 {
-    for (int language : {2, 1}) {
-        g_language = language;
-        CollabRelay relay;
-        TestDesk desk;
-        qoDesk* d = desk.desk;
-        ConnectForPicture(d, relay, language);
+    InEachLanguage([&](CollabRelay& relay, qoDesk* d, int language) {
         ASSERT_TRUE(PeerText(relay, d->GetCollabLink(), WallsMadeAndUndoneText(20)));
         ASSERT_EQ(g_document->currentFloor->walls->count, 1u);
         EXPECT_TRUE(RunEventsUntilSettled());
@@ -416,7 +411,7 @@ TEST_F(ScreenshotCollabWait, APeersLastPromptIsOnTheLineAfterItsTextInEnglishAnd
         ScriptedPrompts prompts;
         if (JournalIsModified()) prompts.answers = {ANSWER_NO};
         Choose(d, CMD_DISCONNECT);
-    }
+    });
 }
 
 // The user's refusal with the change that waits beside it, then with the change that waits
