@@ -82,6 +82,17 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
+// Escape pressed and let go by the calling thread, through a connection to the display of its
+// own (the window's thread is busy in Run): when it was pressed.
+Clock::time_point TapEscape()
+{
+    FakeKeyboard own;
+    const Clock::time_point tapped = Clock::now();
+    own.Press(kEscape, true);
+    own.Press(kEscape, false);
+    return tapped;
+}
+
 size_t ResidentBytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -226,10 +237,7 @@ void MeasureRun(benchmark::State& state, bool built)
             if (tapAt <= 0) return;
             while (!done && Seconds(start, Clock::now()) < tapAt) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (done) return;
-            FakeKeyboard own;
-            tapped = Clock::now();
-            own.Press(kEscape, true);
-            own.Press(kEscape, false);
+            tapped = TapEscape();
         });
         double longestRead = 0;
         Clock::time_point readDown{};
@@ -386,10 +394,7 @@ void RunEscapeInStage(benchmark::State& state)
                 if (done) return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (done) return;
-                FakeKeyboard own;
-                tapped = Clock::now();
-                own.Press(kEscape, true);
-                own.Press(kEscape, false);
+                tapped = TapEscape();
             });
             Choose(desk, CMD_RUN);
             returned = Clock::now();
@@ -467,9 +472,7 @@ const WholeBuild& WholeBuildOnce()
         std::thread tapper([&] {
             while (!done && !BuildReads::built) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (done) return;
-            FakeKeyboard own;
-            own.Press(kEscape, true);
-            own.Press(kEscape, false);
+            TapEscape();
         });
         const Clock::time_point start = Clock::now();
         Choose(desk, CMD_RUN);
@@ -524,10 +527,7 @@ void RunEscapeLateInBuild(benchmark::State& state)
                 while (!done && BuildReads::reads < target && !BuildReads::built)
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
                 if (done) return;
-                FakeKeyboard own;
-                tapped = Clock::now();
-                own.Press(kEscape, true);
-                own.Press(kEscape, false);
+                tapped = TapEscape();
             });
             Choose(desk, CMD_RUN);
             returned = Clock::now();
