@@ -43,10 +43,8 @@ TEST_F(RealInputOpeningsUncut, SolidsLeftWholeInTheirOpeningsAreSaidWithTheirCou
     ASSERT_NE(desk, nullptr);
     for (int language : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "language " << language);
-        if (g_language != language) {
-            ASSERT_TRUE(session_.SwitchLanguageThroughHelpMenu(language));
-            desk = session_.Desk();
-        }
+        desk = session_.DeskInLanguage(language);
+        ASSERT_NE(desk, nullptr);
         const wxString notice = MessageText(MSG_OPENINGS_UNCUT);
         auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar());
         ASSERT_NE(bar, nullptr);

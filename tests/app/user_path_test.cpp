@@ -94,10 +94,8 @@ TEST_F(RealInputUserPath, UndoLeavesTheSelectedWallsFormInTheInspector)
     ASSERT_NE(desk, nullptr);
     for (int language : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "language " << language);
-        if (g_language != language) {
-            ASSERT_TRUE(session_.SwitchLanguageThroughHelpMenu(language));
-            desk = session_.Desk();
-        }
+        desk = session_.DeskInLanguage(language);
+        ASSERT_NE(desk, nullptr);
         // A wall built from the console, selected as the selection tool selects.
         Console("(" + kWall + " 0 0 1 0 3 12 0 16 0)");
         WallRecord* wall = static_cast<WallRecord*>(ListItemAt(g_document->currentFloor->walls,
@@ -148,10 +146,8 @@ TEST_F(RealInputUserPath, KeysOfASelectedInspectorCellActOnTheCell)
     } restore{closeness};
     for (int language : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "language " << language);
-        if (g_language != language) {
-            ASSERT_TRUE(session_.SwitchLanguageThroughHelpMenu(language));
-            desk = session_.Desk();
-        }
+        desk = session_.DeskInLanguage(language);
+        ASSERT_NE(desk, nullptr);
         ASSERT_EQ(g_document->currentTool, TOOL_SELECTION);
         wxGrid* grid = desk->GetParameterPage()->GetGrid();
         // The Selection form's Closeness row.
@@ -311,10 +307,8 @@ TEST_F(ScreenshotUserPath, CodeWithAnArabicWordReadsAsTyped)
     for (int language : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "language " << language);
         const wxString tongue = language == 1 ? "arabic" : "english";
-        if (g_language != language) {
-            ASSERT_TRUE(session_.SwitchLanguageThroughHelpMenu(language));
-            desk = session_.Desk();
-        }
+        desk = session_.DeskInLanguage(language);
+        ASSERT_NE(desk, nullptr);
         qoPromptPage* console = desk->GetPromptPage();
         wxTextCtrl* input = console->GetInputLine();
         // Typed or pasted into the input line.

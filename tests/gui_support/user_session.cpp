@@ -173,6 +173,11 @@ bool UserSession::ChooseMenuItem(int id)
     return closed;
 }
 
+qoDesk* UserSession::DeskInLanguage(int32_t language)
+{
+    return g_language == language || SwitchLanguageThroughHelpMenu(language) ? Desk() : nullptr;
+}
+
 bool UserSession::SwitchLanguageThroughHelpMenu(int32_t language)
 {
     if (!ChooseMenuItem(LanguageCommand(language))) return false;

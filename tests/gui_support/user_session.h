@@ -46,6 +46,9 @@ public:
     // item cannot be reached or the interface does not come back.
     bool SwitchLanguageThroughHelpMenu(int32_t language);
     bool SwitchToEnglishThroughHelpMenu() { return SwitchLanguageThroughHelpMenu(2); }
+    // The main window in `language`, switched to it through the Help menu unless it is in it
+    // already; null (with a test failure) when the switch failed.
+    qoDesk* DeskInLanguage(int32_t language);
 
     // Opens the menu that holds `id` by a click on its title and clicks the item. False
     // (with a test failure) when there is no such item or it does not open.
