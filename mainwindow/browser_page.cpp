@@ -105,12 +105,7 @@ void qoBrowserPage::FillBranches(int32_t kindMask, int32_t rebuild)
 
 void qoBrowserPage::FillUsersLater()
 {
-    if (m_usersAsked) return;
-    m_usersAsked = true;
-    CallAfter([this] {
-        m_usersAsked = false;
-        FillBranches(BROWSER_USER, 0);
-    });
+    m_usersListing.Ask(this, [this] { FillBranches(BROWSER_USER, 0); });
 }
 
 void qoBrowserPage::FillBranch(const wxTreeItemId& node, int32_t kind, bool rebuild)

@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/treectrl.h>
 
+#include "mainwindow/loop_pass.h"
+
 class wxImageList;
 
 // What a tree item stands for. Fixed nodes carry none.
@@ -60,7 +62,7 @@ private:
     // does not return to the loop meanwhile: listed at each step, the branch was made
     // anew for every user, many times what the step costs. Nobody sees a listing the
     // next replaces before the loop comes round: it is made then, once.
-    bool m_usersAsked = false;
+    LoopPassOnce m_usersListing;
 
     wxDECLARE_EVENT_TABLE();
 };

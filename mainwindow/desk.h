@@ -15,6 +15,7 @@
 #include "mainwindow/browser_page.h"
 #include "mainwindow/collab_link.h"
 #include "mainwindow/document_commands.h"
+#include "mainwindow/loop_pass.h"
 #include "mainwindow/qoAnalysisCanvas.h"
 #include "script_windows/qoPromptPage.h"
 #include "script_windows/qoScriptPage.h"
@@ -291,7 +292,7 @@ private:
     qoAnalysisCanvas* m_analysisCanvas = nullptr;
     wxGauge* m_progressGauge = nullptr;
     qoPromptBox* m_promptBox = nullptr;
-    bool m_promptFollowAsked = false;
+    LoopPassOnce m_promptFollow;
     wxDC* m_drawingDC = nullptr;
     wxTimer* m_demoTimer = nullptr;
     int32_t m_analysisPageId = 0;

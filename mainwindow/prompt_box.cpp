@@ -104,12 +104,7 @@ void qoStatusBar::WriteLine(const wxString& message, const wxString& detail, boo
 
 void qoStatusBar::PaintLineLater()
 {
-    if (m_linePaintAsked) return;
-    m_linePaintAsked = true;
-    CallAfter([this] {
-        m_linePaintAsked = false;
-        wxStatusBar::DoUpdateStatusText(1);
-    });
+    m_linePaint.Ask(this, [this] { wxStatusBar::DoUpdateStatusText(1); });
 }
 
 void qoStatusBar::WriteNotice(const wxString& message, const wxString& detail)

@@ -11,6 +11,8 @@
 #include <wx/popupwin.h>
 #include <wx/statusbr.h>
 
+#include "mainwindow/loop_pass.h"
+
 // Pixels a text keeps clear of its field's edges, as the status bar draws it.
 constexpr int32_t PROMPT_TEXT_MARGIN = 4;
 
@@ -120,7 +122,7 @@ private:
     // Nobody sees a line the next write replaces before the loop comes round: it is drawn
     // then, once.
     bool m_paintLater = false;
-    bool m_linePaintAsked = false;
+    LoopPassOnce m_linePaint;
     // The messages kept while they last, each with whether it is held beside the line.
     struct Kept {
         wxString message;

@@ -90,14 +90,7 @@ void qoDesk::BuildStatusBar()
     m_progressGauge->Show(false);
     // A text writes many prompts between two passes of the loop (a peer's, one at each step):
     // the box is measured and placed once, for the last, when the loop comes round.
-    bar->OnPromptChange([this] {
-        if (m_promptFollowAsked) return;
-        m_promptFollowAsked = true;
-        CallAfter([this] {
-            m_promptFollowAsked = false;
-            FollowPromptBox();
-        });
-    });
+    bar->OnPromptChange([this] { m_promptFollow.Ask(this, [this] { FollowPromptBox(); }); });
     FollowPromptBox();
 }
 
