@@ -695,8 +695,6 @@ bool Banded(ExactMesh* mesh, double most)
         if (!lowPair) {
             // The upper half of a side, its top edge c0 -> c1 over the floor's edge c1 -> c0
             // that its lower half holds.
-            const ExactMesh::Vertex_index a = mesh->point(c[2]).z() == floor ? c[2] : ExactMesh::null_vertex();
-            if (a == ExactMesh::null_vertex()) return false;
             tops.insert({c[0].idx(), c[1].idx()});
             continue;
         }
