@@ -881,22 +881,42 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 pace.Done();
                 if (!o.looked && !o.plan) throw NotMade();
             }
-        while (level.size() > 1) {
-            std::vector<Operand> next;
-            for (size_t i = 0; i + 1 < level.size(); i += 2) {
-                // A union may touch itself: where two cuts touch at a point or along an edge of
-                // their own it holds the point twice, and a boolean that does not look ran off
-                // its meshes there. Such a union is not taken as looked over (Unite), and the
-                // next boolean looks where it meets it.
-                next.push_back({ExactMesh(), false});
-                if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
-                           level[i].looked && level[i + 1].looked, &next.back().looked))
-                    throw NotMade();
-                Release(level[i].mesh, meter);
-                Release(level[i + 1].mesh, meter);
+        // Where cuts stand on the upright ones, the plans' unions are united last, once the
+        // other cuts are one: a plan's union holds the plane its prisms' tops share (the
+        // springing line of a row of arches, which their tops meet along edges), and united in
+        // among the others, each union up from it settled those edges again, pair by pair.
+        // Elsewhere they are united in turn with the others, which costs less.
+        std::vector<Operand> plans;
+        if (std::any_of(groups, groups + count, [](const FramedCuts& g) { return g.standing; })) {
+            const auto firstPlan = std::stable_partition(level.begin(), level.end(), [](const Operand& o) { return !o.plan; });
+            for (auto it = firstPlan; it != level.end(); ++it) plans.push_back(std::move(*it));
+            level.erase(firstPlan, level.end());
+            if (level.empty()) {
+                level.push_back(std::move(plans.back()));
+                plans.pop_back();
             }
-            if (level.size() % 2) next.push_back(std::move(level.back()));
-            level.swap(next);
+        }
+        for (;;) {
+            while (level.size() > 1) {
+                std::vector<Operand> next;
+                for (size_t i = 0; i + 1 < level.size(); i += 2) {
+                    // A union may touch itself: where two cuts touch at a point or along an edge
+                    // of their own it holds the point twice, and a boolean that does not look ran
+                    // off its meshes there. Such a union is not taken as looked over (Unite), and
+                    // the next boolean looks where it meets it.
+                    next.push_back({ExactMesh(), false});
+                    if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
+                               level[i].looked && level[i + 1].looked, &next.back().looked))
+                        throw NotMade();
+                    Release(level[i].mesh, meter);
+                    Release(level[i + 1].mesh, meter);
+                }
+                if (level.size() % 2) next.push_back(std::move(level.back()));
+                level.swap(next);
+            }
+            if (plans.empty()) break;
+            level.push_back(std::move(plans.back()));
+            plans.pop_back();
         }
         ExactMesh whole;
         if (own) {

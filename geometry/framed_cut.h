@@ -25,6 +25,9 @@ struct FramedCuts {
     CutFrame frame;
     double sides[2];
     std::vector<const SolidRecord*> cuts;
+    // Some of the cuts stand on others' tops, meeting them along their edges there (an arch's
+    // top on its straight part): the union in plan of the upright ones is united last, once.
+    bool standing = false;
 };
 
 // Turns the solid's points into the group's frame, those within the resolution of its sides put
