@@ -1,4 +1,5 @@
 // The boxes of walls and beams, the solids of openings and their frames.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -79,6 +80,13 @@ SolidRecord* ScaledCylinder(double height, double rx, double ry, uint32_t segmen
 
 // Of the arch's width: a straight part below it is none.
 constexpr double ARCH_STRAIGHT_NONE = 1e-8;
+// Of the arch's width: a straight part shorter than this is not split from its top for a
+// junction's fill (ArchedCutInTwo).
+constexpr double ARCH_STRAIGHT_SPLIT = 1.0 / 16.0;
+// The fewest arches of one sill and springing line whose cuts are split for a junction's fill:
+// fewer, their union whole costs less than the tops' meeting with the boxes along the springing
+// line (each some 20 ms of exact work where the cuts are turned), and the two are even about 40.
+constexpr size_t ARCH_SPLIT_LEAST = 40;
 
 struct OpeningMeasures {
     double width, height, border, wall, frame, glazing;
@@ -140,6 +148,145 @@ double FillMagnitude(const JunctionRecord* junction, const std::vector<MaquetteF
         for (const Vec4* p : {&w.wall->start, &w.wall->end})
             magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->x), std::fabs(p->y)));
     return magnitude;
+}
+
+// The triangle added to the convex solid turned with its normal away from `inside`, a point
+// strictly within it; false when it has no area.
+bool AddOutward(SolidRecord* solid, const Vec4& inside, PointNode* p, PointNode* q, PointNode* r)
+{
+    const Vec4 &a = p->position, &b = q->position, &c = r->position;
+    const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double away = n[0] * (a.x - inside.x) + n[1] * (a.y - inside.y) + n[2] * (a.z - inside.z);
+    return (away >= 0.0 ? SolidAddFace(solid, p, q, r) : SolidAddFace(solid, p, r, q)) != nullptr;
+}
+
+// An arch's cut for a junction's fill (as OpeningSolidsArched makes it, stood up: x along the
+// wall, y through it, z up from the sill) split in two: the upright box of its straight part,
+// sill to springing line, and its top, returned in place of the cut. The fill's cut unites the
+// boxes in plan with the other walls' upright cuts of the same sill and top: united whole, the
+// arches' sills in one plane (one apron) were triangulated again in each pairwise union, in
+// hundreds of pieces of long rationals at once. The top is the cut's part above the springing
+// line, its points the cut's own, closed below by a frustum down into the box, to `share` of
+// the straight part below the line, narrower than the box by a quarter of it at each side: it
+// meets the box's faces only along the springing line's rectangle, where a top flush with the
+// box shared its faces in four planes with the box's, settled pair by pair. A share of its own
+// for each cut keeps the tops' bottoms out of one another's planes. The union of box and top is
+// the cut. Null, the cut as it was, where its straight part is too short to split.
+SolidRecord* ArchedCutInTwo(SolidRecord** cut, double share)
+{
+    if (!*cut || !(*cut)->vertices || (*cut)->vertices->count == 0) return nullptr;
+    const BoundingBox& box = (*cut)->box;
+    const double width = box.max.x - box.min.x, wall = box.max.y - box.min.y;
+    double springing = 1e300;
+    for (const PointNode* v : ListItems<PointNode>((*cut)->vertices))
+        if (v->position.z > 0.0) springing = std::fmin(springing, v->position.z);
+    if (box.min.x != 0.0 || box.min.y != 0.0 || box.min.z != 0.0 || !(springing < box.max.z) ||
+        springing < ARCH_STRAIGHT_SPLIT * width)
+        return nullptr;
+    // The arc's points on the near face, from the springing line at x = width over the crown.
+    const double cx = width / 2.0;
+    std::vector<Vec4> arc;
+    for (const PointNode* v : ListItems<PointNode>((*cut)->vertices))
+        if (v->position.z > 0.0 && v->position.y == 0.0) arc.push_back(v->position);
+    std::sort(arc.begin(), arc.end(), [&](const Vec4& p, const Vec4& q) {
+        return std::atan2(p.z - springing, p.x - cx) < std::atan2(q.z - springing, q.x - cx);
+    });
+    if (arc.size() < 3 || arc.front().x != width || arc.front().z != springing || arc.back().x != 0.0) return nullptr;
+    // Down to the springing line at x = 0 where the arc's last point lies a rounding above it.
+    if (arc.back().z != springing) arc.push_back(Vec4Make(0.0, 0.0, springing, 1.0));
+    const double sill = springing - share * springing;
+    const double x0 = width / 4.0, x1 = width - width / 4.0, y0 = wall / 4.0, y1 = wall - wall / 4.0;
+    if (std::fmin(share * springing, std::fmin(x0, y0)) <= 1e3 * EPSILON) return nullptr;
+    SolidRecord* top = SolidCreate();
+    SolidRecord* straight = SolidCreateBox(width, wall, springing, 0.0);
+    if (!top || !straight) {
+        SolidDestroy(&top);
+        SolidDestroy(&straight);
+        return nullptr;
+    }
+    std::vector<PointNode*> near, far;
+    for (const Vec4& p : arc) {
+        const Vec4 q = Vec4Make(p.x, wall, p.z, 1.0);
+        near.push_back(SolidAddVertex(top, &p, 0));
+        far.push_back(SolidAddVertex(top, &q, 0));
+    }
+    PointNode* bottom[4];
+    const double corners[4][2] = {{x1, y0}, {x0, y0}, {x0, y1}, {x1, y1}};
+    for (int k = 0; k < 4; k++) {
+        const Vec4 p = Vec4Make(corners[k][0], corners[k][1], sill, 1.0);
+        bottom[k] = SolidAddVertex(top, &p, 0);
+    }
+    const Vec4 inside = Vec4Make(cx, wall / 2.0, springing, 1.0);
+    const size_t n = near.size(), crown = n / 2;
+    bool made = top->vertices->count == 2 * n + 4;
+    // Each face of the near and far faces fanned from the crown, the sides over the arc, and
+    // the frustum's four slopes and bottom.
+    for (size_t i = 0; made && i < n; i++) {
+        const size_t j = (i + 1) % n;
+        if (i != crown && j != crown) {
+            made = AddOutward(top, inside, near[crown], near[i], near[j]) &&
+                   AddOutward(top, inside, far[crown], far[i], far[j]);
+        }
+        if (made && j != 0)
+            made = AddOutward(top, inside, near[i], near[j], far[j]) && AddOutward(top, inside, near[i], far[j], far[i]);
+    }
+    made = made && AddOutward(top, inside, near[0], near[n - 1], bottom[1]) &&
+           AddOutward(top, inside, near[0], bottom[1], bottom[0]) &&
+           AddOutward(top, inside, far[0], far[n - 1], bottom[2]) &&
+           AddOutward(top, inside, far[0], bottom[2], bottom[3]) &&
+           AddOutward(top, inside, near[0], bottom[0], bottom[3]) && AddOutward(top, inside, near[0], bottom[3], far[0]) &&
+           AddOutward(top, inside, near[n - 1], far[n - 1], bottom[2]) &&
+           AddOutward(top, inside, near[n - 1], bottom[2], bottom[1]) &&
+           AddOutward(top, inside, bottom[0], bottom[1], bottom[2]) &&
+           AddOutward(top, inside, bottom[0], bottom[2], bottom[3]);
+    if (!made) {
+        SolidDestroy(&top);
+        SolidDestroy(&straight);
+        return nullptr;
+    }
+    BoundingBoxFromPoints(&top->box, top->vertices);
+    SolidUpdateFaces(top);
+    top->shapeCode = (*cut)->shapeCode;
+    top->originFlags = (*cut)->originFlags;
+    SolidDestroy(cut);
+    *cut = top;
+    return straight;
+}
+
+// Which of the walls' openings, in their order, have their cuts split for the fill's cut
+// (ArchedCutInTwo): the arches of one sill and springing line, of several walls, where they
+// are ARCH_SPLIT_LEAST or more.
+std::vector<bool> ArchesSplit(const std::vector<MaquetteFillCuts>& walls)
+{
+    struct Ends {
+        double bottom, top;
+        size_t index;
+    };
+    std::vector<Ends> arches;
+    size_t index = 0;
+    for (const MaquetteFillCuts& w : walls)
+        for (const OpeningRecord* o : w.openings) {
+            const double width = o->endOffset - o->startOffset, straight = o->height - width / 2.0;
+            if (o->style == 2 && width > EPSILON && straight >= ARCH_STRAIGHT_SPLIT * width)
+                arches.push_back({w.wall->start.z + o->apron, w.wall->start.z + o->apron + straight, index});
+            index++;
+        }
+    std::vector<bool> split(index, false);
+    if (walls.size() < 2) return split;
+    std::sort(arches.begin(), arches.end(),
+              [](const Ends& a, const Ends& b) { return a.bottom != b.bottom ? a.bottom < b.bottom : a.top < b.top; });
+    for (size_t i = 0; i < arches.size();) {
+        size_t j = i + 1;
+        const double tol = 1e-9 * (1.0 + std::fabs(arches[i].top));
+        while (j < arches.size() && arches[j].bottom - arches[i].bottom <= tol &&
+               std::fabs(arches[j].top - arches[i].top) <= tol)
+            j++;
+        if (j - i >= ARCH_SPLIT_LEAST)
+            for (size_t k = i; k < j; k++) split[arches[k].index] = true;
+        i = j;
+    }
+    return split;
 }
 
 }  // namespace
@@ -286,9 +433,15 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
     // Each wall's cuts in its own frame, placed about the junction's point exactly, all taken
     // out of the fill at once: cut wall by wall, the whole fill was cut again for each.
     std::vector<FramedCuts> groups;
+    // The arches split so far, and how many there may be: each top's sill at a depth of its own.
+    size_t arches = 0, openings = 0;
+    for (const MaquetteFillCuts& w : walls) openings += w.openings.size();
+    const std::vector<bool> split = ArchesSplit(walls);
+    size_t at = 0;
     for (const MaquetteFillCuts& w : walls) {
         groups.push_back({FillFrame(junction, w), {w.frame.nearSide, w.frame.nearSide + w.frame.thickness}, {}});
         for (const OpeningRecord* o : w.openings) {
+            const bool splits = split[at++];
             SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
             OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
             // Its frame and glazing are made with the cut, and thrown away: paid all the same.
@@ -299,9 +452,17 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
                 if (meter->Step(made)) break;
                 continue;
             }
+            SolidRecord* box =
+                splits ? ArchedCutInTwo(&cut, (1.0 + static_cast<double>(arches) / openings) / 8.0) : nullptr;
+            if (box) {
+                arches++;
+                groups.back().standing = true;
+                SolidTranslate(box, o->startOffset, w.frame.nearSide, o->apron);
+                groups.back().cuts.push_back(box);
+            }
             SolidTranslate(cut, o->startOffset, w.frame.nearSide, o->apron);
             groups.back().cuts.push_back(cut);
-            if (meter->Step(MAQUETTE_FILL_CUT_WORK + made)) break;
+            if (meter->Step(MAQUETTE_FILL_CUT_WORK + made + MadeWork(box))) break;
         }
         if (meter->stopped) break;
     }

@@ -502,6 +502,32 @@ TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
     EXPECT_LT(SolidVolume(Fill()), whole);
 }
 
+// Forty walls from one point, each with an arch 0.1-0.9 m from the joint, all of one sill and
+// springing line: their cuts overlap about the joint, and united whole, pair by pair, the union's
+// faces in the sills' plane were triangulated again in each union, in up to 110 pieces of long
+// rationals at once with no stop read. Their straight parts are united in plan, their tops
+// after; the fill comes out closed, open through every arch.
+TEST(JunctionFillOpenings, ManyArchesOfOneSillCutTheFillInFewPiecesAtOnce)
+{
+    UserTextSession session;
+    const std::vector<WallRecord*> walls = HubWalls(40);
+    ASSERT_EQ(walls.size(), 40u);
+    MaquetteRebuild();
+    ASSERT_NE(Fill(), nullptr);
+    const double whole = SolidVolume(Fill());
+    std::string text;
+    for (const WallRecord* w : walls) text += Opening(w, 0.1, 0.9, 0.5, 1.5, 2) + " ";
+    ScriptEvaluateScript(text.c_str(), 0);
+    FramedCutMostPiecesAtOnce();
+    MaquetteRebuild();
+    const std::size_t most = FramedCutMostPiecesAtOnce();
+    ExpectFillCutAndEveryOpeningOpen();
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 60u);
+    EXPECT_GT(SolidVolume(Fill()), 0.5 * whole);
+    EXPECT_LT(SolidVolume(Fill()), whole);
+}
+
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
 // degrees, at the origin and far out, with an opening of any style near or across the joint,
 // standing on the floor, sunk below it, up to the top or between: every solid closed, no point
