@@ -172,6 +172,12 @@ constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
 // (the one the more, the other the less than their time); charged twice over as above.
 constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 1200;
 constexpr uint64_t EXACT_SNAPPED_PIECE_BEFORE_WORK = 80;
+// The union in plan of upright cuts that others stand on (arches' straight parts under their
+// tops), united last with the cuts standing on it: they meet along the edges of its top, in the
+// placed frames' rationals, each crossing, pair of faces in one plane and face cut up there
+// settled in quotients of several hundred bits, about six times what a union of the cuts takes
+// a step (fitted on hubs of 64 and 128 arches); its faces cut up pay their pieces as a fill's.
+constexpr uint64_t EXACT_STANDING_STEP_TIMES = 6;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
 // points' comparisons, most settled on their intervals.
 constexpr uint64_t EXACT_POINT_SORT_WORK = 64;

@@ -194,15 +194,22 @@ auto RationalOf(const Q& q, long) -> decltype(&*q.backend().data())
 
 // `piece`, `before`: what each piece of a face cut up and triangulated again pays (Pace::Piece);
 // none unless given.
+// `times`: each step met costs that many times its price.
 struct PacedVisitor : PMP::Corefinement::Default_visitor<ExactMesh> {
-    explicit PacedVisitor(Pace* pace, uint64_t piece = 0, uint64_t before = 0) : pace(pace), piece(piece), before(before) {}
+    explicit PacedVisitor(Pace* pace, uint64_t piece = 0, uint64_t before = 0, uint64_t times = 1)
+        : pace(pace), piece(piece), before(before), times(times)
+    {
+    }
     Pace* pace;
-    uint64_t piece, before;
-    void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
+    uint64_t piece, before, times;
+    void start_handling_edge_face_intersections(std::size_t n) const { pace->Part(n, 4, times * EXACT_CROSSING_WORK); }
     void edge_face_intersections_step() const { pace->Step(); }
-    void start_handling_intersection_of_coplanar_faces(std::size_t n) const { pace->Part(n, 8, EXACT_COPLANAR_WORK); }
+    void start_handling_intersection_of_coplanar_faces(std::size_t n) const
+    {
+        pace->Part(n, 8, times * EXACT_COPLANAR_WORK);
+    }
     void intersection_of_coplanar_faces_step() const { pace->Step(); }
-    void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4, EXACT_CROSSING_WORK); }
+    void start_triangulating_faces(std::size_t n) const { pace->Part(n, 4, times * EXACT_CROSSING_WORK); }
     void triangulating_faces_step() const { pace->Step(); }
     // The face itself is its first piece; each further one is a face added. Each predicate of
     // the face's triangulation works in rationals as long as its points': a piece costs about the
@@ -391,7 +398,8 @@ bool PointTwice(const ExactMesh& mesh, WorkMeter* meter)
 // need not look at the faces where they meet again. *clean: so is the union: both were, and it
 // holds no point twice. Looked over again where the next boolean meets it, a union of
 // unions cost several times the boolean.
-bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool looked, bool* clean)
+bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool looked, bool* clean,
+           bool standing = false)
 {
     *clean = false;
     Pace pace(meter, a.number_of_faces() + b.number_of_faces(), looked ? EXACT_BOOLEAN_FACE_WORK : EXACT_LOOKING_FACE_WORK,
@@ -405,7 +413,11 @@ bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool lo
     }
     const bool made = PMP::corefine_and_compute_union(
         a, b, *out,
-        CGAL::parameters::throw_on_self_intersection(!looked).visitor(PacedVisitor(&pace)).vertex_point_map(
+        CGAL::parameters::throw_on_self_intersection(!looked)
+            .visitor(standing ? PacedVisitor(&pace, EXACT_SNAPPED_PIECE_WORK, EXACT_SNAPPED_PIECE_BEFORE_WORK,
+                                             EXACT_STANDING_STEP_TIMES)
+                              : PacedVisitor(&pace))
+            .vertex_point_map(
             PacedPoints(a, &pace)),
         CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
@@ -887,7 +899,8 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
         // among the others, each union up from it settled those edges again, pair by pair.
         // Elsewhere they are united in turn with the others, which costs less.
         std::vector<Operand> plans;
-        if (std::any_of(groups, groups + count, [](const FramedCuts& g) { return g.standing; })) {
+        const bool standing = std::any_of(groups, groups + count, [](const FramedCuts& g) { return g.standing; });
+        if (standing) {
             const auto firstPlan = std::stable_partition(level.begin(), level.end(), [](const Operand& o) { return !o.plan; });
             for (auto it = firstPlan; it != level.end(); ++it) plans.push_back(std::move(*it));
             level.erase(firstPlan, level.end());
@@ -906,7 +919,8 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                     // the next boolean looks where it meets it.
                     next.push_back({ExactMesh(), false});
                     if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
-                               level[i].looked && level[i + 1].looked, &next.back().looked))
+                               level[i].looked && level[i + 1].looked, &next.back().looked,
+                               standing && level[i + 1].plan))
                         throw NotMade();
                     Release(level[i].mesh, meter);
                     Release(level[i + 1].mesh, meter);
