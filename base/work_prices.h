@@ -169,8 +169,10 @@ constexpr uint64_t EXACT_COPLANAR_WORK = 8000;
 // 130 us at 1,200 (Pace::Piece scales by the bits), and a face of many pieces flips its edges
 // again and again, each piece costing more than the one before (146 pieces, 0.1 s). Fitted on
 // hubs of 8 to 32 walls with ellipses, arches and their mix, built whole and a call at a time
-// (the one the more, the other the less than their time); charged twice over as above.
-constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 1200;
+// (the one the more, the other the less than their time); charged twice over as above. A fill
+// whose sides are cut into bands (many curved openings) has its pieces' flips fewer and their
+// predicates as long: its pieces cost near twice what the flips' share once paid for them.
+constexpr uint64_t EXACT_SNAPPED_PIECE_WORK = 2200;
 constexpr uint64_t EXACT_SNAPPED_PIECE_BEFORE_WORK = 80;
 // The union in plan of upright cuts that others stand on (arches' straight parts under their
 // tops), united last with the cuts standing on it: they meet along the edges of its top, in the
