@@ -476,21 +476,19 @@ TEST(JunctionFillOpenings, TheWorkChargedForAHubGrowsWithTheFacesItsFillIsCutInt
     }
 }
 
-// Sixteen walls from one point, each with an ellipse 0.1-0.9 m from the joint: each of the fill's
-// tall sides is crossed by its neighbours' cuts along curves, and was triangulated again in one
-// go in 164 pieces of long rationals (0.14-0.4 s with no stop read); cut in bands, each face of
-// the cut is triangulated in far fewer at once, and the fill comes out as it did, closed, open
-// through every ellipse.
-TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
+// `count` walls from one point, each with an opening of `style` 0.1-0.9 m from the joint, 0.5 to
+// 1.5 m up: the fill comes out cut, closed and open through every opening, no face of the cut
+// triangulated again in more than 60 pieces at once.
+static void ExpectHubCutInFewPiecesAtOnce(int count, int style)
 {
     UserTextSession session;
-    const std::vector<WallRecord*> walls = HubWalls(16);
-    ASSERT_EQ(walls.size(), 16u);
+    const std::vector<WallRecord*> walls = HubWalls(count);
+    ASSERT_EQ(walls.size(), static_cast<size_t>(count));
     MaquetteRebuild();
     ASSERT_NE(Fill(), nullptr);
     const double whole = SolidVolume(Fill());
     std::string text;
-    for (const WallRecord* w : walls) text += Opening(w, 0.1, 0.9, 0.5, 1.5, 1) + " ";
+    for (const WallRecord* w : walls) text += Opening(w, 0.1, 0.9, 0.5, 1.5, style) + " ";
     ScriptEvaluateScript(text.c_str(), 0);
     FramedCutMostPiecesAtOnce();
     MaquetteRebuild();
@@ -502,6 +500,16 @@ TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
     EXPECT_LT(SolidVolume(Fill()), whole);
 }
 
+// Sixteen walls from one point, each with an ellipse 0.1-0.9 m from the joint: each of the fill's
+// tall sides is crossed by its neighbours' cuts along curves, and was triangulated again in one
+// go in 164 pieces of long rationals (0.14-0.4 s with no stop read); cut in bands, each face of
+// the cut is triangulated in far fewer at once, and the fill comes out as it did, closed, open
+// through every ellipse.
+TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
+{
+    ExpectHubCutInFewPiecesAtOnce(16, 1);
+}
+
 // Forty walls from one point, each with an arch 0.1-0.9 m from the joint, all of one sill and
 // springing line: their cuts overlap about the joint, and united whole, pair by pair, the union's
 // faces in the sills' plane were triangulated again in each union, in up to 110 pieces of long
@@ -509,23 +517,7 @@ TEST(JunctionFillOpenings, ManyCurvedOpeningsCutTheFillInBandsOfFewPiecesAtOnce)
 // after; the fill comes out closed, open through every arch.
 TEST(JunctionFillOpenings, ManyArchesOfOneSillCutTheFillInFewPiecesAtOnce)
 {
-    UserTextSession session;
-    const std::vector<WallRecord*> walls = HubWalls(40);
-    ASSERT_EQ(walls.size(), 40u);
-    MaquetteRebuild();
-    ASSERT_NE(Fill(), nullptr);
-    const double whole = SolidVolume(Fill());
-    std::string text;
-    for (const WallRecord* w : walls) text += Opening(w, 0.1, 0.9, 0.5, 1.5, 2) + " ";
-    ScriptEvaluateScript(text.c_str(), 0);
-    FramedCutMostPiecesAtOnce();
-    MaquetteRebuild();
-    const std::size_t most = FramedCutMostPiecesAtOnce();
-    ExpectFillCutAndEveryOpeningOpen();
-    EXPECT_GT(most, 0u);
-    EXPECT_LE(most, 60u);
-    EXPECT_GT(SolidVolume(Fill()), 0.5 * whole);
-    EXPECT_LT(SolidVolume(Fill()), whole);
+    ExpectHubCutInFewPiecesAtOnce(40, 2);
 }
 
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
