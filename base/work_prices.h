@@ -105,6 +105,9 @@ constexpr uint64_t PATH_MADE_WORK = 6;
 // A face of a solid walked again once it is made: its orientation summed, flipped or its
 // normal and box made anew from its corners.
 constexpr uint64_t SOLID_FACE_PASS_WORK = 2;
+// A loft made besides its items: its contours copied out and checked point for point, the
+// order of their points and both caps' tables made, about 3 us whatever their size.
+constexpr uint64_t SOLID_LOFT_WORK = 250;
 
 // ---- The planar union and the slabs' caps
 

@@ -1028,7 +1028,7 @@ SolidRecord* SolidCreateLoft(const RegionRecord* region)
     // the volume's sign: all charged as they go, a stop leaving no solid.
     std::size_t k = order.size();
     const uint64_t faces = 2 * k * (contours.size() - 1) + bottom.size() + top.size();
-    if (meter.StepInBatches(SOLID_EXTRUDE_ITEM_WORK * pts.size()) ||
+    if (meter.StepInBatches(SOLID_LOFT_WORK + SOLID_EXTRUDE_ITEM_WORK * pts.size()) ||
         meter.StepInBatches((SOLID_EXTRUDE_ITEM_WORK + SOLID_FACE_PASS_WORK) * faces))
         return nullptr;
     MeshBuilder mesh(SOLID_SHAPE_LOFT);

@@ -293,12 +293,12 @@ const ScriptPricing kSolid{"1 + SCRIPT_WORK_PER_SOLID_ITEM for each vertex and f
 constexpr ScriptPrice kContourSolids[] = {PRICE(SCRIPT_WORK_PER_VISITED_ITEM), PRICE(SCRIPT_WORK_PER_SOLID_ITEM),
                                           PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),  PRICE(SOLID_EXTRUDE_ITEM_WORK),
                                           PRICE(PATH_SAMPLE_WORK),             PRICE(PATH_MADE_WORK),
-                                          PRICE(SOLID_FACE_PASS_WORK)};
+                                          PRICE(SOLID_FACE_PASS_WORK),         PRICE(SOLID_LOFT_WORK)};
 const ScriptPricing kContourSolid{"each point read (SCRIPT_WORK_PER_VISITED_ITEM), each contour's n(n-1)/2 pairs of "
                                   "edges checked, the smoothing's samples (PATH_SAMPLE_WORK) and the paths it makes "
                                   "(PATH_MADE_WORK), then the solid as built, its vertices and faces as an "
                                   "extrusion's (SOLID_EXTRUDE_ITEM_WORK) and its faces walked again "
-                                  "(SOLID_FACE_PASS_WORK)",
+                                  "(SOLID_FACE_PASS_WORK); a loft SOLID_LOFT_WORK besides",
                                   "the solid made", PRICED(kContourSolids)};
 
 constexpr ScriptPrice kStoodSolids[] = {PRICE(SCRIPT_WORK_PER_SOLID_ITEM), PRICE(SCRIPT_FRESH_BYTES_PER_UNIT),
