@@ -417,8 +417,7 @@ bool Unite(ExactMesh& a, ExactMesh& b, ExactMesh* out, WorkMeter* meter, bool lo
             .visitor(standing ? PacedVisitor(&pace, EXACT_SNAPPED_PIECE_WORK, EXACT_SNAPPED_PIECE_BEFORE_WORK,
                                              EXACT_STANDING_STEP_TIMES)
                               : PacedVisitor(&pace))
-            .vertex_point_map(
-            PacedPoints(a, &pace)),
+            .vertex_point_map(PacedPoints(a, &pace)),
         CGAL::parameters::vertex_point_map(PacedPoints(b, &pace)));
     pace.Done();
     if (!made || !CGAL::is_closed(*out) || !OneFanEach(*out, meter)) return false;
