@@ -36,6 +36,8 @@ constexpr uint64_t SCRIPT_CHARACTERS_PER_UNIT = 8;
 constexpr uint64_t SCRIPT_WORK_PER_NEW_SYMBOL = 72;
 // Reading a number from a string: a narrowing pass and the conversion, about 1 us for 300 digits.
 constexpr uint64_t SCRIPT_NUMBER_READ_WORK = 16;
+// A text read as a number is narrowed whole first, a unit for each two of its characters.
+constexpr uint64_t SCRIPT_NUMBER_NARROWED_PER_UNIT = 2;
 
 // ---- What a primitive walks and makes
 
@@ -100,6 +102,9 @@ constexpr uint64_t PATH_SAMPLE_WORK = 3;
 constexpr uint64_t VERTEX_ADD_UNITS = 8;
 // A vertex or face of an extrusion made: its record allocated and linked, a face's normal and box.
 constexpr uint64_t SOLID_EXTRUDE_ITEM_WORK = 12;
+// A slab's cap point made at its top and bottom, a side of its outline made as two faces, or a
+// triangle of its caps made top and bottom: two items each.
+constexpr uint64_t SOLID_EXTRUDE_PAIR_WORK = 2 * SOLID_EXTRUDE_ITEM_WORK;
 // A path made and dropped besides its points: its record and its points' list allocated and freed.
 constexpr uint64_t PATH_MADE_WORK = 6;
 // A face of a solid walked again once it is made: its orientation summed, flipped or its
@@ -108,6 +113,12 @@ constexpr uint64_t SOLID_FACE_PASS_WORK = 2;
 // A loft made besides its items: its contours copied out and checked point for point, the
 // order of their points and both caps' tables made, about 3 us whatever their size.
 constexpr uint64_t SOLID_LOFT_WORK = 250;
+// A face's corners linked to one another as neighbours, six links each looked up among those made.
+constexpr uint64_t SOLID_FACE_LINKS_WORK = 6;
+// A pair of a contour's edges compared by the check that it does not cross itself.
+constexpr uint64_t PATH_EDGE_PAIR_WORK = 1;
+// A pair table's fresh slots cleared, four to a unit: the first touch of their pages weighs most.
+constexpr uint64_t PAIR_TABLE_SLOTS_PER_UNIT = 4;
 
 // ---- The planar union and the slabs' caps
 
@@ -121,12 +132,25 @@ constexpr uint64_t PLANAR_PIECE_WORK = 16;
 constexpr uint64_t PLANAR_FACE_CLASSIFY_WORK = 12;
 // A large triangulation's fresh blocks fault page by page, at the system's pace: a unit a byte.
 constexpr uint64_t PLANAR_FRESH_BYTES_PER_UNIT = 1;
+// The ends of the edges used sorted whole, before the sort runs: two ends a unit.
+constexpr uint64_t PLANAR_SORTED_ENDS_PER_UNIT = 2;
+// A triangulation looked over for slivers: sixteen of its points or corners a unit.
+constexpr uint64_t PLANAR_SLIVER_ITEMS_PER_UNIT = 16;
+// A hole's point tested inside a region: each point of the region looked at twice over.
+constexpr uint64_t REGION_POINT_INSIDE_WORK = 2;
 // A slab cap's point triangulated: as a point of the planar union.
 constexpr uint64_t SLAB_CAPS_POINT_WORK = PLANAR_POINT_WORK;
 // A triangle's side looked up among the caps' sides to tell the boundary: its record made.
 constexpr uint64_t SLAB_CAPS_SIDE_WORK = 1;
 // The same side's place in the sorts of those records.
 constexpr uint64_t SLAB_CAPS_SORT_WORK = 3;
+// A triangle's three sides, counted into their points' buckets and then placed there: the place
+// is the first unit of each side's sort; the sort of a point's bucket pays the rest of it.
+constexpr uint64_t SLAB_CAPS_TRIANGLE_SIDES_WORK = 3 * SLAB_CAPS_SIDE_WORK;
+constexpr uint64_t SLAB_CAPS_TRIANGLE_PLACED_WORK = 3;
+constexpr uint64_t SLAB_CAPS_SORT_REST_WORK = SLAB_CAPS_SORT_WORK - 1;
+// A try of the contours' order compares two bounds: an eighth of a step's work.
+constexpr uint64_t SLAB_CAPS_TRIES_PER_UNIT = 8;
 // A cell or an item of a cell of the contours' grid looked at: about a quarter of a unit.
 constexpr uint64_t GRID_LOOKS_PER_UNIT = 4;
 
@@ -134,6 +158,10 @@ constexpr uint64_t GRID_LOOKS_PER_UNIT = 4;
 
 // A boolean's context: its tables made and freed and its trees built, whatever the operands' size.
 constexpr uint64_t BOOLEAN_CONTEXT_WORK = 64;
+// What a boolean counts (a face, a pair of faces, a triangle looked at) weighs about two units.
+constexpr uint64_t BOOLEAN_COUNT_WORK = 2;
+// A ray's nodes and faces walked are counted one each and charged this many at a time.
+constexpr uint64_t BOOLEAN_RAY_WALK_BATCH = 64;
 // A point of the intersection looked for among the 27 cells of the weld grid round it.
 constexpr uint64_t BOOLEAN_NEARBY_WORK = 16;
 // A point put into the weld grid.
@@ -191,6 +219,29 @@ constexpr uint64_t EXACT_POINT_SORT_WORK = 64;
 // those cuts taken out together at the end), paid as the step goes. Past it the cut is given
 // up as the union's was.
 constexpr uint64_t EACH_CUT_WORK_TIMES = 32;
+// The part of an exact boolean's price paid before it starts (an eighth); the rest as it goes.
+constexpr uint64_t EXACT_PAID_BEFORE_PARTS = 8;
+// A face of a solid put into an exact mesh or a soup in the placed frame: its corners looked up
+// among those placed, or placed.
+constexpr uint64_t EXACT_FACE_PLACED_WORK = 4;
+// A point of an exact mesh let go before the mesh is freed: its numbers' trees released.
+constexpr uint64_t EXACT_POINT_RELEASED_WORK = 2;
+// A face of a cut's part looked at to tell whether its part is kept, and the test of its centre
+// against each other mesh it may lie in, through that mesh's tree.
+constexpr uint64_t EXACT_FACE_KEPT_WORK = 4;
+constexpr uint64_t EXACT_SIDE_TEST_WORK = 4;
+// A soup's point or triangle as its faces are turned one way and its fans made one a point.
+constexpr uint64_t EXACT_SOUP_ORIENT_WORK = 16;
+// A triangle of a soup checked to make a mesh and made one.
+constexpr uint64_t EXACT_SOUP_TRIANGLE_WORK = 4;
+// A face of an exact mesh copied (its points' numbers shared, not made again).
+constexpr uint64_t EXACT_FACE_COPY_WORK = 4;
+// A point of a piece rounded to doubles, or a face of it looked at for being flat once rounded.
+constexpr uint64_t EXACT_ROUNDED_ITEM_WORK = 4;
+// A face of an exact mesh made a face of a solid, its points found or made.
+constexpr uint64_t EXACT_FACE_MADE_WORK = 4;
+// A face of a cut's result checked for being closed: its edges counted in an ordered map.
+constexpr uint64_t CUT_KEPT_FACE_WORK = 8;
 
 // ---- The mitred cut of a junction's stretches
 
@@ -233,3 +284,18 @@ constexpr uint64_t MAQUETTE_UNIT_KEY_BYTES_PER_UNIT = 16;
 constexpr uint64_t ATTACH_INDEXED_WORK = 16;
 // A solid's extent taken in an elevation's frame before it is cut.
 constexpr uint64_t SECTION_SOLID_VISIT_WORK = 32;
+// A section's point made a node, with the box grown; a face of it made.
+constexpr uint64_t SECTION_POINT_MADE_WORK = 2;
+constexpr uint64_t SECTION_FACE_MADE_WORK = 4;
+// A face clipped by the plane: its corners looked at, a crossing looked up or made, pieces kept.
+constexpr uint64_t SECTION_FACE_CLIPPED_WORK = 6;
+// An edge of a cut face's boundary sorted, before the sort runs whole.
+constexpr uint64_t SECTION_BOUNDARY_EDGE_SORT_WORK = 2;
+// A kept face split at the points on its edges.
+constexpr uint64_t SECTION_FACE_SPLIT_WORK = 4;
+// A section made by the exact kernel: a face put into its mesh, the clip's exact constructions and
+// search for the faces the plane meets (some hundreds of units a face, charged before it runs
+// whole), and a point of the result read back.
+constexpr uint64_t SECTION_EXACT_FACE_WORK = 4;
+constexpr uint64_t SECTION_EXACT_CLIP_FACE_WORK = 400;
+constexpr uint64_t SECTION_EXACT_POINT_WORK = 4;

@@ -133,7 +133,7 @@ public:
     Pace(WorkMeter* meter, uint64_t faces, uint64_t perFace = EXACT_FACE_WORK, bool met = false)
         : meter_(meter), whole_(perFace * faces), left_(whole_), met_(met)
     {
-        Pay(whole_ / 8);
+        Pay(whole_ / EXACT_PAID_BEFORE_PARTS);
     }
     // The steps of a part of the work, n of them: each at its price where what is met is
     // priced, else a share of the whole (the part takes this fraction of it).
@@ -349,7 +349,7 @@ void ToExact(const SolidRecord* solid, ExactMesh* mesh, WorkMeter* meter, Place 
         return v;
     };
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        Charge(meter, 4);
+        Charge(meter, EXACT_FACE_PLACED_WORK);
         const ExactMesh::Vertex_index a = vertex(f->a), b = vertex(f->b), c = vertex(f->c);
         if (a == b || b == c || c == a) continue;
         if (mesh->add_face(a, b, c) == ExactMesh::null_face()) throw NotMade();
@@ -370,7 +370,7 @@ void Release(ExactMesh& mesh, WorkMeter* meter)
     const Point origin(0, 0, 0);
     for (const ExactMesh::Vertex_index v : mesh.vertices()) {
         mesh.point(v) = origin;
-        meter->Step(2);
+        meter->Step(EXACT_POINT_RELEASED_WORK);
     }
     mesh.clear();
 }
@@ -550,7 +550,7 @@ void SubtractKept(ExactMesh& a, ExactMesh& b, WorkMeter* meter, bool looked, boo
         std::vector<int> kept(parts, -1);
         const SideOf side(tree);
         for (const ExactMesh::Face_index f : mesh.faces()) {
-            Charge(meter, 4);
+            Charge(meter, EXACT_FACE_KEPT_WORK);
             int& k = kept.at(part[f]);
             if (k < 0) {
                 const Exact::Triangle_3 t = TriangleOf(mesh, f);
@@ -613,13 +613,13 @@ void Pieces(const SolidRecord* solid, std::vector<ExactMesh>* pieces, WorkMeter*
         return at[key] = points.size() - 1;
     };
     for (const FaceRecord* f : ListItems<FaceRecord>(solid->faces)) {
-        Charge(meter, 4);
+        Charge(meter, EXACT_FACE_PLACED_WORK);
         const std::size_t a = index(f->a), b = index(f->b), c = index(f->c);
         if (a != b && b != c && c != a) triangles.push_back({a, b, c});
     }
     // Points where the faces about them make more than one fan are made one a fan; faces keep
     // their turn, which is outward already.
-    Charge(meter, 16 * (points.size() + triangles.size()));
+    Charge(meter, EXACT_SOUP_ORIENT_WORK * (points.size() + triangles.size()));
     PMP::orient_polygon_soup(points, triangles);
     ExactMesh whole;
     PMP::polygon_soup_to_polygon_mesh(points, triangles, whole);
@@ -954,7 +954,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 Made made;
                 for (ExactMesh& piece : pieces) {
                     ExactMesh cuts = level.front().mesh;
-                    Charge(meter, 4 * cuts.number_of_faces());
+                    Charge(meter, EXACT_FACE_COPY_WORK * cuts.number_of_faces());
                     SubtractInto(piece, cuts, &made, meter, level.front().looked, true, true);
                     Release(piece, meter);
                     Release(cuts, meter);
@@ -1037,7 +1037,7 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
         std::vector<int> kept(parts, -1);
         std::vector<PointNode*> nodes(mesh.num_vertices(), nullptr);
         for (const ExactMesh::Face_index f : mesh.faces()) {
-            Charge(meter, 4);
+            Charge(meter, EXACT_FACE_KEPT_WORK);
             int& k = kept.at(part[f]);
             if (k >= 0) {
                 if (k) made->Face(mesh, f, nodes, i > 0);
@@ -1049,7 +1049,7 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
             bool keep = true;
             for (size_t j = 0; keep && j < meshes.size(); j++) {
                 if (j == i || (j > 0 && !CGAL::do_overlap(at, boxes[j]))) continue;
-                Charge(meter, 4);
+                Charge(meter, EXACT_SIDE_TEST_WORK);
                 const CGAL::Bounded_side where = (*sides[j])(c);
                 if (j == 0) keep = where == CGAL::ON_BOUNDED_SIDE;
                 else if (where == CGAL::ON_BOUNDED_SIDE) keep = false;
@@ -1082,7 +1082,7 @@ bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh
     const uint64_t both = piece.number_of_faces() + cut.number_of_faces();
     Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * both);
     ExactMesh a = piece, b = cut;
-    Charge(meter, 4 * both);
+    Charge(meter, EXACT_FACE_COPY_WORK * both);
     // The faces kept, on points shared where the two meshes' points are one: along where
     // they met, each mesh holds its own copy of the same exact point.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
@@ -1114,7 +1114,7 @@ bool CutOnce(const ExactMesh& piece, const ExactMesh& cut, std::vector<ExactMesh
     Release(a, meter);
     Release(b, meter);
     if (triangles.empty()) return true;
-    Charge(meter, 4 * triangles.size());
+    Charge(meter, EXACT_SOUP_TRIANGLE_WORK * triangles.size());
     if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) return false;
     ExactMesh made;
     PMP::polygon_soup_to_polygon_mesh(points, triangles, made);
@@ -1134,7 +1134,7 @@ void Rounded(ExactMesh& piece, WorkMeter* meter)
 {
     ExactMesh rounded = piece;
     for (const ExactMesh::Vertex_index v : rounded.vertices()) {
-        Charge(meter, 4);
+        Charge(meter, EXACT_ROUNDED_ITEM_WORK);
         const Point& p = rounded.point(v);
         rounded.point(v) = Point(CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
                                  CGAL::to_double(CGAL::exact(p.z())));
@@ -1142,7 +1142,7 @@ void Rounded(ExactMesh& piece, WorkMeter* meter)
     // A face rounded flat, or points rounded into one, would take the booleans off their
     // triangulations.
     for (const ExactMesh::Face_index f : rounded.faces()) {
-        Charge(meter, 4);
+        Charge(meter, EXACT_ROUNDED_ITEM_WORK);
         if (PMP::is_degenerate_triangle_face(f, rounded)) {
             Release(rounded, meter);
             return;
@@ -1237,7 +1237,7 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
             if (!held[i].refused.empty()) Rounded(pieces[i], meter);
             meshes.push_back(std::move(pieces[i]));
             for (const size_t c : held[i].refused) {
-                Charge(meter, 4 * placed[c].number_of_faces());
+                Charge(meter, EXACT_FACE_COPY_WORK * placed[c].number_of_faces());
                 meshes.push_back(placed[c]);
             }
             if (meshes.size() > 1) {
@@ -1248,7 +1248,7 @@ SolidRecord* SubtractEach(const SolidRecord* solid, const FramedCuts* groups, si
             } else {
                 std::vector<PointNode*> nodes(meshes[0].num_vertices(), nullptr);
                 for (const ExactMesh::Face_index f : meshes[0].faces()) {
-                    Charge(meter, 4);
+                    Charge(meter, EXACT_FACE_MADE_WORK);
                     made.Face(meshes[0], f, nodes, false);
                 }
             }
@@ -1295,7 +1295,7 @@ bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double reso
     auto key = [](const PointNode* p) { return Key{p->position.x, p->position.y, p->position.z}; };
     std::map<std::pair<Key, Key>, int64_t> uses;
     for (const FaceRecord* f : ListItems<FaceRecord>(made->faces)) {
-        if (meter->Step(8)) return false;
+        if (meter->Step(CUT_KEPT_FACE_WORK)) return false;
         const Key a = key(f->a), b = key(f->b), c = key(f->c);
         for (const auto& [p, q] : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)}) {
             uses[{p, q}]++;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 
 // A fixed shuffle of keys (splitmix64's finaliser).
 inline uint64_t PairMix(uint64_t k)
@@ -36,7 +37,7 @@ public:
             // A unit for each four slots cleared: the first touch of fresh pages costs more than
             // the clearing, and at a unit a page or so a quarter of a second passed between two
             // questions to the seam.
-            if (meter && meter->Step(batch / 4)) return false;
+            if (meter && meter->Step(batch / PAIR_TABLE_SLOTS_PER_UNIT)) return false;
         }
         return true;
     }

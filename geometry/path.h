@@ -36,5 +36,7 @@ int32_t PathOverlap(const PathRecord* a, const PathRecord* b);
 // stop before the answer (about one unit per pair of edges), which callers take as a
 // crossing: a path they could not check is refused.
 int32_t PathSelfIntersects(const PathRecord* path);
+// The pairs of edges PathSelfIntersects compares on a path of `points` points.
+inline uint64_t PathEdgePairs(uint64_t points) { return points * (points - 1) / 2; }
 // A closed path on copies of the positions; null when memory runs out.
 PathRecord* PathCreateClosed(const Vec4* points, uint32_t count);

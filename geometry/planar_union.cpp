@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/work_prices.h"
 #include "geometry/pair_table.h"
 
 namespace {
@@ -428,7 +429,7 @@ Made TriangulateWith(std::vector<PlanarPoint>* points, const std::vector<PlanarE
             if (meter && meter->Step()) return stop();
         }
     // Each sort is charged before it runs, as it runs whole.
-    if (meter && meter->Step(used.size() / 2)) return stop();
+    if (meter && meter->Step(used.size() / PLANAR_SORTED_ENDS_PER_UNIT)) return stop();
     std::sort(used.begin(), used.end());
     std::vector<uint32_t> degree;
     {
@@ -763,7 +764,9 @@ bool PlanarHasSliver(const PlanarTriangles& triangles, const std::vector<PlanarP
     double magnitude = 0.0;
     for (const PlanarPoint& p : points) magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
     const double thin = 256 * std::numeric_limits<double>::epsilon() * magnitude;
-    if (meter && meter->Step(points.size() / 16 + triangles.corners.size() / 16)) return false;
+    if (meter && meter->Step(points.size() / PLANAR_SLIVER_ITEMS_PER_UNIT +
+                             triangles.corners.size() / PLANAR_SLIVER_ITEMS_PER_UNIT))
+        return false;
     for (std::size_t f = 0; f < triangles.corners.size(); f++) {
         if (inside >= 0 && triangles.winding[f][static_cast<std::size_t>(inside)] == 0) continue;
         const PlanarPoint &a = points[triangles.corners[f][0]], &b = points[triangles.corners[f][1]],

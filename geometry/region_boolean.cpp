@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/boolean_tolerance.h"
 #include "geometry/face.h"
 #include "geometry/path.h"
@@ -452,7 +453,7 @@ void RegionCompose(RegionBooleanContext* context, int32_t s1, int32_t s2, int32_
                 bool inside = false;
                 const List* pts = loops[i].second->points;
                 for (const ListNode* n = pts->head; n && !inside; n = n->next) {
-                    RegionCharge(meter, 2 * static_cast<uint64_t>(RegionPointCount(region)));
+                    RegionCharge(meter, REGION_POINT_INSIDE_WORK * static_cast<uint64_t>(RegionPointCount(region)));
                     Vec4 mid;
                     Vec4Lerp(&mid, &Position(n), &Position(n->next ? n->next : pts->head), 0.5);
                     inside = RegionPointClass(region, &Position(n)) == 1 || RegionPointClass(region, &mid) == 1;

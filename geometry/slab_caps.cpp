@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/work_prices.h"
 #include "geometry/planar_union.h"
 
 namespace {
@@ -130,7 +131,7 @@ Order HolesOrder(const std::vector<PlanarPoint>& points, const std::vector<std::
         }
     }
     // A try compares two bounds: an eighth of a step's work.
-    if (meter && meter->Step(tried / 8)) return Order::TRY;
+    if (meter && meter->Step(tried / SLAB_CAPS_TRIES_PER_UNIT)) return Order::TRY;
     if (pairs.empty() && !cut) return Order::AT_ONCE;
     // Too few pairs to cross more than about once for each point.
     if (2 * pairs.size() < ownPoints) return Order::TRY;
@@ -465,7 +466,7 @@ std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps
     const auto stop = [meter](uint64_t units) { return meter && meter->Step(units); };
     std::vector<uint32_t> start(points + 1, 0);
     for (const SlabTriangle& tri : caps.triangles) {
-        if (stop(3 * SLAB_CAPS_SIDE_WORK)) return edges;
+        if (stop(SLAB_CAPS_TRIANGLE_SIDES_WORK)) return edges;
         const uint32_t c[3] = {tri.a, tri.b, tri.c};
         for (int i = 0; i < 3; i++) {
             const uint32_t low = std::min(c[i], c[(i + 1) % 3]), high = std::max(c[i], c[(i + 1) % 3]);
@@ -479,7 +480,7 @@ std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps
     {
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (std::size_t t = 0; t < caps.triangles.size(); t++) {
-            if (stop(3)) return edges;
+            if (stop(SLAB_CAPS_TRIANGLE_PLACED_WORK)) return edges;
             const SlabTriangle& tri = caps.triangles[t];
             const uint32_t c[3] = {tri.a, tri.b, tri.c};
             for (int i = 0; i < 3; i++) {
@@ -497,7 +498,7 @@ std::vector<std::pair<uint32_t, uint32_t>> SlabCapsBoundary(const SlabCaps& caps
         uint64_t* first = sides.get() + start[v];
         uint64_t* last = sides.get() + start[v + 1];
         if (first == last) continue;
-        if (stop((last - first) * (SLAB_CAPS_SORT_WORK - 1))) return edges;
+        if (stop((last - first) * SLAB_CAPS_SORT_REST_WORK)) return edges;
         std::sort(first, last);
         for (uint64_t* i = first; i != last;) {
             uint64_t* j = i;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/vertex_index.h"
 
 namespace {
@@ -288,7 +289,7 @@ int32_t SolidCheckEuler(SolidRecord* solid)
         PointNodeLink(&links, f->b, f->c);
         PointNodeLink(&links, f->c, f->a);
         PointNodeLink(&links, f->c, f->b);
-        if (meter.Step(6)) return 0;
+        if (meter.Step(SOLID_FACE_LINKS_WORK)) return 0;
     }
     int64_t edges = 0;
     for (PointNode* v : ListItems<PointNode>(solid->vertices)) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/work.h"
+#include "base/work_prices.h"
 #include "geometry/boolean_tolerance.h"
 #include "geometry/face_triangulation.h"
 #include "geometry/prism_union.h"
@@ -798,7 +799,7 @@ int32_t ClassifyPointWalk(const BooleanContext* ctx, int side, P3 origin, P3 nor
     // The nodes and faces a ray looks at, charged as it goes: a ray past a corner of thousands
     // of long thin faces (the middle of a star of holes) meets the boxes of all of them.
     const auto walk = [&] {
-        if (meter && ++walked % 64 == 0) BooleanCharge(meter, 64);
+        if (meter && ++walked % BOOLEAN_RAY_WALK_BATCH == 0) BooleanCharge(meter, BOOLEAN_RAY_WALK_BATCH);
     };
     const Mesh& m = ctx->mesh[side];
     const Bvh& bvh = ctx->bvh[side];
@@ -911,7 +912,7 @@ int32_t ClassifyPoint(const BooleanContext* ctx, int side, P3 origin, P3 normal,
     const int32_t status = ClassifyPointWalk(ctx, side, origin, normal, meter, walked);
     // What is left of the walk below a whole 64 is charged too, with the rays' own set-up: a
     // small operand's rays never reach 64, and are cast again at every graze.
-    if (meter) BooleanCharge(meter, walked % 64 + BOOLEAN_RAY_WORK);
+    if (meter) BooleanCharge(meter, walked % BOOLEAN_RAY_WALK_BATCH + BOOLEAN_RAY_WORK);
     return status;
 }
 

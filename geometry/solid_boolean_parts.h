@@ -17,7 +17,7 @@ struct BooleanStopped {};
 // What is counted (a face, a pair of faces, a triangle looked at) weighs about two units.
 inline void BooleanCharge(WorkMeter* meter, uint64_t units)
 {
-    if (meter->Step(2 * units)) throw BooleanStopped();
+    if (meter->Step(BOOLEAN_COUNT_WORK * units)) throw BooleanStopped();
 }
 
 // What the steps of a boolean weigh besides the face, pair or triangle looked at, in those

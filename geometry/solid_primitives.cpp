@@ -118,7 +118,7 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
     mesh.Reserve(2 * caps.points.size());
     std::vector<uint32_t> top(caps.points.size()), bottom(caps.points.size());
     for (std::size_t i = 0; i < caps.points.size(); i++) {
-        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return mesh.Stopped();
+        if (meter->Step(SOLID_EXTRUDE_PAIR_WORK)) return mesh.Stopped();
         Vec4 p = caps.points[i];
         Vec4Transform(&p, t);
         const double z = p.z;
@@ -128,12 +128,12 @@ SolidRecord* ExtrudeCaps(const SlabCaps& caps, double height, const Matrix4* t, 
         top[i] = mesh.Point(p);
     }
     for (const auto& [a, b] : boundary) {
-        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return mesh.Stopped();
+        if (meter->Step(SOLID_EXTRUDE_PAIR_WORK)) return mesh.Stopped();
         mesh.Face(top[a], bottom[a], bottom[b]);
         mesh.Face(top[a], bottom[b], top[b]);
     }
     for (const SlabTriangle& tri : caps.triangles) {
-        if (meter->Step(2 * SOLID_EXTRUDE_ITEM_WORK)) return mesh.Stopped();
+        if (meter->Step(SOLID_EXTRUDE_PAIR_WORK)) return mesh.Stopped();
         mesh.Face(top[tri.a], top[tri.b], top[tri.c]);
         mesh.Face(bottom[tri.c], bottom[tri.b], bottom[tri.a]);
     }

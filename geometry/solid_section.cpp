@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/work_prices.h"
 #include "geometry/bounding_box.h"
 #include "geometry/coordinate_resolution.h"
 #include "geometry/face.h"
@@ -151,7 +152,7 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
     bool boxed = false;
     auto node = [&](uint32_t i) {
         if (!nodes[i]) {
-            Charge(meter, 2);
+            Charge(meter, SECTION_POINT_MADE_WORK);
             PointNode* p = PointNodeCreate();
             if (!p) throw std::bad_alloc();
             const Vec4& q = points[i];
@@ -168,7 +169,7 @@ SolidRecord* BuildSolid(const std::vector<Vec4>& points, const std::vector<std::
         return nodes[i];
     };
     for (const auto& f : triangles) {
-        Charge(meter, 4);
+        Charge(meter, SECTION_FACE_MADE_WORK);
         FaceRecord* face = FaceCreate(solid, node(f[0]), node(f[1]), node(f[2]));
         if (!face) throw std::bad_alloc();
         if (!ListAppend(solid->faces, face)) {
@@ -261,7 +262,7 @@ public:
         bool any = false;
         for (const auto& f : mesh_.faces) {
             // A face's corners looked at, a crossing looked up or made, pieces kept.
-            Charge(meter_, 6);
+            Charge(meter_, SECTION_FACE_CLIPPED_WORK);
             const int s[3] = {side_[f[0]], side_[f[1]], side_[f[2]]};
             const bool plus = s[0] > 0 || s[1] > 0 || s[2] > 0, minus = s[0] < 0 || s[1] < 0 || s[2] < 0;
             any = any || plus;
@@ -310,7 +311,7 @@ public:
         if (!PlanarBoundary(face.triangles, face.inside, &boundary, meter_)) throw Stopped();
         if (boundary.size() != face.open.size()) return false;
         auto order = [](const PlanarEdge& p, const PlanarEdge& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; };
-        ChargeAhead(meter_, 2 * face.open.size());
+        ChargeAhead(meter_, SECTION_BOUNDARY_EDGE_SORT_WORK * face.open.size());
         std::sort(boundary.begin(), boundary.end(), order);
         std::sort(face.open.begin(), face.open.end(), order);
         for (std::size_t e = 0; e < face.open.size(); e++)
@@ -598,7 +599,7 @@ private:
             for (int k = 0; k < 3; k++)
                 if (!splits[k][f].empty()) edges++, only = k;
             if (edges == 0) continue;
-            Charge(meter_, 4);
+            Charge(meter_, SECTION_FACE_SPLIT_WORK);
             // The face round its corners and the points on its edges.
             std::vector<uint32_t> ring;
             for (int k = 0; k < 3; k++) {
@@ -783,7 +784,7 @@ SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix
         std::vector<ExactMesh::Vertex_index> vertex(mesh.points.size());
         std::vector<bool> made(mesh.points.size(), false);
         for (const auto& f : mesh.faces) {
-            Charge(meter, 4);
+            Charge(meter, SECTION_EXACT_FACE_WORK);
             for (uint32_t i : f)
                 if (!made[i]) {
                     made[i] = true;
@@ -797,7 +798,7 @@ SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix
         if (exact.is_empty() || !CGAL::is_closed(exact)) return SOLID_SECTION_OPEN;
         // The boolean runs whole: its work is charged before it, some hundreds of units a face
         // (its exact constructions and the search for the faces the plane meets).
-        ChargeAhead(meter, 400 * static_cast<uint64_t>(mesh.faces.size()));
+        ChargeAhead(meter, SECTION_EXACT_CLIP_FACE_WORK * static_cast<uint64_t>(mesh.faces.size()));
         // The points where frame gives y = 0; the boolean keeps the side where the plane's
         // function is negative.
         const double* m = frame.m;
@@ -809,7 +810,7 @@ SolidSectionOutcome SolidSectionKeepExact(const SolidRecord* solid, const Matrix
         if (exact.is_empty() || !CGAL::is_closed(exact)) return SOLID_SECTION_NOT_MADE;
         std::vector<Vec4> points(exact.number_of_vertices());
         for (ExactMesh::Vertex_index v : exact.vertices()) {
-            Charge(meter, 4);
+            Charge(meter, SECTION_EXACT_POINT_WORK);
             const Exact::Point_3& p = exact.point(v);
             points[v.idx()] = Vec4{CGAL::to_double(CGAL::exact(p.x())), CGAL::to_double(CGAL::exact(p.y())),
                                    CGAL::to_double(CGAL::exact(p.z())), 1.0};

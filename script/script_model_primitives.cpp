@@ -6,6 +6,7 @@
 
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "base/work_prices.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
 #include "geometry/region.h"
@@ -370,7 +371,8 @@ ScriptCell* PrimSlab(ScriptCell* a)
         const bool walked = ScriptWalkElements(cells[i], &numbers);
         PathRecord* path = walked && cells[i]->type == SCRIPT_PAIR ? PairsPath(numbers, 0, 3) : nullptr;
         const uint64_t n = path ? path->points->count : 0;
-        if (!path || !ScriptVisitItems(n) || !ScriptWork(n * (n - 1) / 2) || PathSelfIntersects(path)) {
+        if (!path || !ScriptVisitItems(n) || !ScriptWork(PATH_EDGE_PAIR_WORK * PathEdgePairs(n)) ||
+            PathSelfIntersects(path)) {
             PathDestroy(&path);
             RegionDestroy(&region);
             return g_scriptFalse;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/work_prices.h"
 #include "geometry/vector.h"
 #include "base/list.h"
 #include "base/random.h"
@@ -93,7 +94,8 @@ ScriptCell* PrimStringToNumber(ScriptCell* a)
     if (s->type != SCRIPT_STRING) return g_scriptEmptyList;
     // The whole text is narrowed (characters outside ASCII end the number), however long:
     // charged for its length first.
-    if (!ScriptWork(SCRIPT_NUMBER_READ_WORK + wcslen(s->string) / 2)) return g_scriptEmptyList;
+    if (!ScriptWork(SCRIPT_NUMBER_READ_WORK + wcslen(s->string) / SCRIPT_NUMBER_NARROWED_PER_UNIT))
+        return g_scriptEmptyList;
     std::string text;
     for (const wchar_t* p = s->string; *p; ++p) text.push_back(*p < 0x80 ? static_cast<char>(*p) : '\x7f');
     // The longest decimal number at the start: blanks, a sign, digits with a point, an exponent.

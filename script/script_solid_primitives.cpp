@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/work_prices.h"
 #include "geometry/csg_node.h"
 #include "geometry/path.h"
 #include "geometry/point_node.h"
@@ -134,7 +135,7 @@ bool Contours(ScriptCell* a, PathRecord* (*read)(ScriptCell*, bool*), RegionReco
         const uint64_t n = path ? path->points->count : 0;
         if (!stopped && n >= 3 && !ScriptCountsFit({}, double(RegionPointCount(region) + n) * SOLID_SQUARE_COST_WEIGHT))
             stopped = true;
-        if (stopped || (n >= 3 && !ScriptWork(n * (n - 1) / 2))) {
+        if (stopped || (n >= 3 && !ScriptWork(PATH_EDGE_PAIR_WORK * PathEdgePairs(n)))) {
             PathDestroy(&path);
             RegionDestroy(&region);
             return false;
