@@ -2,25 +2,28 @@
 # The price check refuses a charge of the kernel's work that passes a number of its own, alone
 # or in arithmetic, through the seam or any of its wrappers, and passes one that names its
 # price, charges a unit, or lies in a comment, a string, a declaration or outside the kernel:
-# one file and one line a case, each in a throwaway tree.
+# one file and one line a case, all in one throwaway tree checked once, and the passing cases
+# alone in another.
 set -uo pipefail
 check="$(dirname "$0")/../../.ci/check_prices.py"
 errors=0
+tree="$(mktemp -d)"
+passing="$(mktemp -d)"
+trap 'rm -rf "$tree" "$passing"' EXIT
+expected=()
+n=0
 # file | line | 0 passes, 1 refused
-while IFS='|' read -r file line expected; do
-    tree="$(mktemp -d)"
-    mkdir -p "$tree/$(dirname "$file")"
-    printf '#include "base/work_prices.h"\n%s\n' "$line" > "$tree/$file"
-    output="$(python3 "$check" "$tree")"
-    status=$?
-    rm -rf "$tree"
-    if [ "$status" != "$expected" ]; then
-        echo "FAILED: $file with '$line' gave $status, expected $expected: $output"
-        errors=1
-    elif [ "$expected" = 1 ] && [[ "$output" != "$file:2: "* ]]; then
-        echo "FAILED: the refusal does not name $file:2: $output"
-        errors=1
-    fi
+while IFS='|' read -r file line refused; do
+    n=$((n + 1))
+    # Each case a file of its own, its name kept but for a number; the prices' own file as it is.
+    name="$(dirname "$file")/$n.$(basename "$file")"
+    [ "$file" = base/work_prices.h ] && name="$file"
+    for root in "$tree" "$passing"; do
+        [ "$root" = "$passing" ] && [ "$refused" = 1 ] && continue
+        mkdir -p "$root/$(dirname "$name")"
+        printf '#include "base/work_prices.h"\n%s\n' "$line" > "$root/$name"
+    done
+    [ "$refused" = 1 ] && expected+=("$name:2")
 done <<'CASES'
 geometry/framed_cut.cpp|    Charge(meter, 4);|1
 geometry/framed_cut.cpp|    Charge(meter, 4 * cuts.number_of_faces());|1
@@ -44,4 +47,19 @@ geometry/solid.cpp|    const double half = 0.5 * Step(width);|0
 base/work_prices.h|constexpr uint64_t X = 4; bool y = Step(4);|0
 app/app.cpp|    meter.Step(4);|0
 CASES
+output="$(python3 "$check" "$tree")"
+status=$?
+[ "$status" = 1 ] || { echo "FAILED: the cases gave $status, expected 1: $output"; errors=1; }
+named="$(printf '%s\n' "$output" | grep -o '^[^ ]*:2' | sort)"
+wanted="$(printf '%s\n' "${expected[@]}" | sort)"
+if [ "$named" != "$wanted" ]; then
+    echo "FAILED: refused"
+    echo "$named"
+    echo "expected"
+    echo "$wanted"
+    errors=1
+fi
+output="$(python3 "$check" "$passing")"
+status=$?
+[ "$status" = 0 ] || { echo "FAILED: the passing cases gave $status: $output"; errors=1; }
 exit $errors
