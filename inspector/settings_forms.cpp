@@ -82,11 +82,11 @@ struct SettingRow {
     std::wstring fixedLabel;       // a class row's bounds
     std::wstring classValue;  // also a legend entry's text
     int32_t swatch = -1;
-    // The value is the project's: the project file saves it, so every copy of a shared
-    // document must hold the same. While connected only the session changes it
-    // (SharedChangeRefused); the grid shows the stored value again. What the file carries
-    // of the user's own (the grid and snap steps, this user's origin) and what it does not
-    // save at all stay free.
+    // What every copy of a shared document computes alike reads the value: a text every copy
+    // applies (the site's date, the variables) or a step of the journal (the optimiser's
+    // sizes). While connected only the session changes it (SharedChangeRefused); the grid
+    // shows the stored value again. The other rows stay this copy's own to change, saved
+    // with the project or not: nothing a peer sees reads them.
     bool shared = false;
 };
 
@@ -155,16 +155,16 @@ SettingRow Shared(SettingRow row)
 std::vector<SettingRow> SiteRows()
 {
     return {
-        Shared(Real({M(738), M(M_DEGREE)}, &g_siteSun.longitude, -180, 180)),
-        Shared(Real({M(728), M(M_DEGREE)}, &g_siteSun.latitude, -65, 65)),
-        Shared(Real({M(856)}, &g_siteSun.timeZone, -12, 12)),
+        Real({M(738), M(M_DEGREE)}, &g_siteSun.longitude, -180, 180),
+        Real({M(728), M(M_DEGREE)}, &g_siteSun.latitude, -65, 65),
+        Real({M(856)}, &g_siteSun.timeZone, -12, 12),
         Shared(Whole({M(877)}, &g_siteSun.year, 0, 6000, 3)),
         Shared(Whole({M(749)}, &g_siteSun.month, 1, 12, 3)),
         Shared(Whole({M(667)}, &g_siteSun.day, 1, 31, 3)),
-        Shared(Whole({M(716)}, &g_siteSun.hour, 0, 23, 3)),
-        Shared(Whole({M(744)}, &g_siteSun.minute, 0, 59, 3)),
-        Shared(Whole({M(808)}, &g_siteSun.second, 0, 59, 3)),
-        Shared(Real({M(630), M(M_METRE)}, &g_siteAltitude, 0, 10000, 1)),
+        Whole({M(716)}, &g_siteSun.hour, 0, 23, 3),
+        Whole({M(744)}, &g_siteSun.minute, 0, 59, 3),
+        Whole({M(808)}, &g_siteSun.second, 0, 59, 3),
+        Real({M(630), M(M_METRE)}, &g_siteAltitude, 0, 10000, 1),
         Real({M(701), M(612)}, &g_gravity, 5, 10, 1),
         Derived({M(636), M(M_DEGREE)}, Azimuth),
         Derived({M(878), M(M_DEGREE)}, SunHeight),
@@ -188,18 +188,17 @@ const ClimateBlock kClimateBlocks[CLIMATE_BLOCKS] = {
 std::vector<SettingRow> ClimateRows()
 {
     std::vector<SettingRow> rows = {
-        Shared(Real({M(844), M(M_CELSIUS)}, &g_outsideTemp, -60, 60, 1)),
-        Shared(Real({M(845), M(M_CELSIUS)}, &g_insideTemp, -60, 60, 1)),
-        Shared(Whole({M(869), T(L" ["), M(876), T(L"]"), M(600)}, &g_windVelocity, 0, 10, 0)),
+        Real({M(844), M(M_CELSIUS)}, &g_outsideTemp, -60, 60, 1),
+        Real({M(845), M(M_CELSIUS)}, &g_insideTemp, -60, 60, 1),
+        Whole({M(869), T(L" ["), M(876), T(L"]"), M(600)}, &g_windVelocity, 0, 10, 0),
         Header({M(722), T(L" ["), M(876), T(L"]"), M(M_PERCENT)}),
     };
-    for (int32_t d = 0; d < WIND_ROSE_SIZE; d++) rows.push_back(Shared(Real({M(511 + d)}, &g_windRose[d], 0, HUGE_VAL, 0)));
+    for (int32_t d = 0; d < WIND_ROSE_SIZE; d++) rows.push_back(Real({M(511 + d)}, &g_windRose[d], 0, HUGE_VAL, 0));
     for (int32_t b = 0; b < CLIMATE_BLOCKS; b++) {
         const ClimateBlock& block = kClimateBlocks[b];
         rows.push_back(Header({M(906 + b), M(block.unit)}));
         for (int32_t m = 0; m < CLIMATE_MONTHS; m++)
-            rows.push_back(
-                Shared(Real({M(473 + m)}, &g_climateMonthly[CLIMATE_MONTHS * b + m], block.minimum, block.maximum)));
+            rows.push_back(Real({M(473 + m)}, &g_climateMonthly[CLIMATE_MONTHS * b + m], block.minimum, block.maximum));
     }
     return rows;
 }
@@ -236,7 +235,7 @@ std::vector<SettingRow> FlightRows()
         Positive({M(740), T(L" ["), M(781), T(L"] "), M(597)}, &g_projectileMass),
         Positive({M(676), T(L" ["), M(781), T(L"] "), M(M_METRE)}, &g_projectileDiameter),
         Positive({M(681), T(L" ["), M(693), T(L"] "), M(615)}, &g_flightDuration),
-        Shared(Real({M(871), M(M_METRE)}, &g_visibility, 1, HUGE_VAL, 1)),
+        Real({M(871), M(M_METRE)}, &g_visibility, 1, HUGE_VAL, 1),
     };
 }
 
@@ -293,12 +292,12 @@ std::vector<SettingRow> OriginRows()
 std::vector<SettingRow> LayoutRows()
 {
     return {
-        Shared(Index({M(694)}, &g_pageSetup[0], {883, 884, 885, 886, 887})),
-        Shared(Index({M(757)}, &g_pageSetup[1], {888, 889})),
-        Shared(Whole({M(521)}, &g_pageSetup[2], 1, 20, 0)),
-        Shared(Whole({M(527)}, &g_pageSetup[3], 1, 20, 0)),
-        Shared(Whole({M(525)}, &g_pageSetup[4], 1, 20, 0)),
-        Shared(Whole({M(523)}, &g_pageSetup[5], 1, 20, 0)),
+        Index({M(694)}, &g_pageSetup[0], {883, 884, 885, 886, 887}),
+        Index({M(757)}, &g_pageSetup[1], {888, 889}),
+        Whole({M(521)}, &g_pageSetup[2], 1, 20, 0),
+        Whole({M(527)}, &g_pageSetup[3], 1, 20, 0),
+        Whole({M(525)}, &g_pageSetup[4], 1, 20, 0),
+        Whole({M(523)}, &g_pageSetup[5], 1, 20, 0),
     };
 }
 

@@ -3,8 +3,9 @@
 // rows the grid shows for an edit mode and what a text typed into one of them does. Both
 // walk one row table per form, so that a row number means the same thing to the fill and to
 // the edit. Settings are plain globals written directly, outside the journal; while the
-// document is shared, a row whose value the project file saves is refused with "Disconnect
-// from server" (SharedChangeRefused), so that no copy's file parts from the others'.
+// document is shared, a row that a text every copy applies or a step of the journal reads is
+// refused with "Disconnect from server" (SharedChangeRefused), so that no copy computes
+// otherwise than the others; the rest stay each copy's own.
 #include <cstdint>
 #include <string>
 

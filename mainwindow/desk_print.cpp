@@ -26,7 +26,6 @@
 #include "mainwindow/view_picture.h"
 #include "model/document.h"
 #include "model/messages.h"
-#include "model/shared_session.h"
 #include "reports/qo_printout.h"
 #include "views/layout_canvas.h"
 #include "views/sheet_drawing.h"
@@ -222,9 +221,6 @@ void qoDesk::OnAbout(wxCommandEvent&)
 
 void qoDesk::OnPrintSetup(wxCommandEvent&)
 {
-    // The page setup is saved with the project: while it is shared, the dialog would
-    // change it on this copy alone.
-    if (SharedChangeRefused()) return;
     wxPageSetupDialogData data = PageSetupDataOfSettings();
     // A cancelled dialog changes nothing.
     if (!g_deskPrinting.pageSetup(this, &data)) return;

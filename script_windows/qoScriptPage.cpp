@@ -7,7 +7,6 @@
 #include "base/services.h"
 #include "base/view_bits.h"
 #include "model/document.h"
-#include "model/shared_session.h"
 #include "script/script_editing.h"
 #include "tools/journal.h"
 #include "widgets/code_direction.h"
@@ -116,12 +115,6 @@ void qoScriptCtrl::OnTextUpdated(wxCommandEvent& event)
     const std::string bytes(utf8.data(), utf8.length());
     const size_t before = g_document->scriptText ? std::strlen(g_document->scriptText) : 0;
     if (g_document->scriptText && bytes == g_document->scriptText) return;
-    // The project's script is saved with it: while shared, an edit here would part this
-    // copy's file from the others'. The editor shows the stored text again.
-    if (SharedChangeRefused()) {
-        LoadScriptText();
-        return;
-    }
     // The buffer grows for a text longer than it: a big paste is kept, never cut or overrun.
     if (!ScriptDocumentTextStore(bytes)) return;
     // The script is saved with the project but changes outside the journal.

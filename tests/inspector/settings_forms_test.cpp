@@ -634,10 +634,9 @@ TEST_F(SettingsFormTest, LegendRowsShowTheEntries)
 
 namespace {
 
-// Every settings form's every row, while the document is shared: a row whose value the
-// project file saves is refused, said and put back, since it would part this copy's file
-// from the others'; a row the file does not save stays free. Which rows the file saves is
-// read from the file's own bytes, so that a saved row left out of the rule fails here.
+// Every settings form's every row, while the document is shared: a row that a text every
+// copy applies or a step of the journal reads is refused, said and put back, since the copies
+// would then compute otherwise; every other row, saved with the project or not, stays free.
 class SharedSettingsTest : public WorkSettingsTest {
 protected:
     DistributionSettings savedDistribution{};
@@ -699,14 +698,13 @@ protected:
     }
 };
 
-TEST_F(SharedSettingsTest, WhileSharedEveryRowTheProjectSavesIsRefusedAndTheOthersStayFree)
+TEST_F(SharedSettingsTest, WhileSharedOnlyTheRowsEveryCopyReadsAreRefused)
 {
-    // What the file carries of the user's own: the grid's and the snap's steps in x, y and z,
-    // which only the user's texts set, and this user's origin, which the origin tool also
-    // moves while shared. No text every copy applies reads them.
-    const std::set<std::pair<int32_t, int32_t>> usersOwn = {
-        {TOOL_ORIGIN, 1}, {TOOL_ORIGIN, 2}, {TOOL_ORIGIN, 3}, {TOOL_ORIGIN, 5}, {TOOL_ORIGIN, 6},
-        {TOOL_ORIGIN, 7}, {TOOL_ORIGIN, 8}, {TOOL_ORIGIN, 9}, {TOOL_ORIGIN, 10},
+    // The site's date, which the date primitive reads; the number of variables, which the
+    // variable primitive reads; the optimiser's sizes, which make the generations its
+    // journal step installs. Every other row is this copy's own.
+    const std::set<std::pair<int32_t, int32_t>> everyCopyReads = {
+        {TOOL_COMPASS, 4}, {TOOL_COMPASS, 5}, {TOOL_COMPASS, 6}, {TOOL_OPTION, 1}, {TOOL_OPTIMAL, 1}, {TOOL_OPTIMAL, 2},
     };
     std::set<int32_t> forms;
     int32_t refusedRows = 0, freeRows = 0;
@@ -717,8 +715,7 @@ TEST_F(SharedSettingsTest, WhileSharedEveryRowTheProjectSavesIsRefusedAndTheOthe
             const InspectorRow shown = Fill(mode).rows[static_cast<size_t>(row - 1)];
             if (shown.header || shown.note || shown.editor == EDITOR_READ_ONLY) continue;
             SCOPED_TRACE("form " + std::to_string(mode) + " row " + std::to_string(row));
-            // Alone: a value the row takes, and whether the file then holds other bytes.
-            const std::string before = Saved();
+            // Alone: a value the row takes.
             bool taken = false;
             for (const std::wstring& text : Candidates(shown)) {
                 if (SettingsFormEdit(Fill(mode), row, text) == 0 &&
@@ -732,9 +729,6 @@ TEST_F(SharedSettingsTest, WhileSharedEveryRowTheProjectSavesIsRefusedAndTheOthe
                 EXPECT_EQ(mode, TOOL_LEGEND) << "no value found that the row takes";
                 continue;
             }
-            const bool saved = Saved() != before;
-            const bool own = usersOwn.count({mode, row}) > 0;
-            if (own) EXPECT_TRUE(saved) << "a user's own row the file does not save";
             // Shared: the first value typed back.
             const std::string kept = Saved();
             const std::wstring keptShown = Fill(mode).rows[static_cast<size_t>(row - 1)].value;
@@ -743,7 +737,8 @@ TEST_F(SharedSettingsTest, WhileSharedEveryRowTheProjectSavesIsRefusedAndTheOthe
             EXPECT_EQ(SettingsFormEdit(Fill(mode), row, shown.value), 0);
             g_document->connected = 0;
             const bool refused = RefusedSince(prompts);
-            EXPECT_EQ(refused, saved && !own) << (saved ? "saved, yet changed while shared" : "not saved, yet refused");
+            EXPECT_EQ(refused, everyCopyReads.count({mode, row}) > 0)
+                << (refused ? "no copy's shared work reads it, yet refused" : "every copy reads it, yet changed while shared");
             const std::wstring after = Fill(mode).rows[static_cast<size_t>(row - 1)].value;
             if (refused) {
                 EXPECT_TRUE(Saved() == kept) << "the refused edit changed the file";
@@ -759,8 +754,8 @@ TEST_F(SharedSettingsTest, WhileSharedEveryRowTheProjectSavesIsRefusedAndTheOthe
     EXPECT_EQ(forms, (std::set<int32_t>{TOOL_COMPASS, TOOL_CLIMATE, TOOL_STRUCTURE, TOOL_FLIGHT, TOOL_ORIGIN,
                                         TOOL_LAYOUT, TOOL_RENDER, TOOL_OPTION, TOOL_OPTIMAL, TOOL_LEGEND,
                                         CONTENT_DISTRIBUTION}));
-    EXPECT_GT(refusedRows, 100);
-    EXPECT_GT(freeRows, 20);
+    EXPECT_EQ(refusedRows, static_cast<int32_t>(everyCopyReads.size()));
+    EXPECT_GT(freeRows, 100);
 }
 
 }  // namespace

@@ -204,10 +204,10 @@ TEST_F(ScreenshotSharedChanges, ChangesOfOneCopyAloneAreRefusedAndThePeersVariab
         EXPECT_EQ(g_siteSun.year, sun.year);
         EXPECT_EQ(g_siteSun.day, sun.day);
         EXPECT_EQ(g_variableCount, 12);
-        // The site's hour and the climate's outside temperature typed into the inspector: the
-        // grid shows the stored value again, and neither copy changes.
-        const double outside = g_outsideTemp;
+        // The site's hour and the climate's outside temperature typed into the inspector: no
+        // text every copy applies reads them, so this copy takes them and the other keeps its own.
         const int32_t bobsHour = bob.Act([] { return g_siteSun.hour; });
+        const double outside = g_outsideTemp;
         qoParameterPage* inspector = d->GetParameterPage();
         for (const auto& [tool, row] : {std::make_pair(TOOL_COMPASS, 7), std::make_pair(TOOL_CLIMATE, 1)}) {
             Choose(d, tool);
@@ -216,16 +216,17 @@ TEST_F(ScreenshotSharedChanges, ChangesOfOneCopyAloneAreRefusedAndThePeersVariab
             ASSERT_FALSE(shown.empty());
             d->WriteStatusField(1, "");
             TypeIntoRow(inspector, row, shown == "9" ? "8" : "9");
-            EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ") << tool;
-            EXPECT_EQ(inspector->GetGrid()->GetCellValue(row, 1), shown) << tool;
+            EXPECT_NE(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ") << tool;
+            EXPECT_NE(inspector->GetGrid()->GetCellValue(row, 1), shown) << tool;
         }
-        EXPECT_EQ(g_siteSun.hour, sun.hour);
+        EXPECT_NE(g_siteSun.hour, sun.hour);
         EXPECT_EQ(bob.Act([] { return g_siteSun.hour; }), bobsHour);
-        EXPECT_EQ(g_outsideTemp, outside);
-        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_climate_refused_arabic" : "shared_climate_refused_english")
+        EXPECT_NE(g_outsideTemp, outside);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_climate_own_arabic" : "shared_climate_own_english")
                          .empty());
-        // The project's script typed into its page is put back, and the page setup is not
-        // opened: both are saved with the project.
+        g_outsideTemp = outside;
+        // The project's script typed into its page is kept, and the page setup opens: only
+        // this copy's own Run reads the one, nothing every copy computes the other.
         Choose(d, CMD_SCRIPT_PAGE);
         ASSERT_TRUE(RunEventsUntilSettled());
         qoScriptCtrl* editor = d->GetScriptPage()->GetEditor();
@@ -237,20 +238,22 @@ TEST_F(ScreenshotSharedChanges, ChangesOfOneCopyAloneAreRefusedAndThePeersVariab
         typed.SetEventObject(editor);
         editor->GetEventHandler()->ProcessEvent(typed);
         ASSERT_TRUE(RunEventsUntilSettled());
-        EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
-        EXPECT_EQ(std::string(g_document->scriptText), script);
-        EXPECT_EQ(editor->GetValue(), wxString::FromUTF8(script.c_str()));
-        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_script_refused_arabic" : "shared_script_refused_english")
+        EXPECT_NE(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
+        EXPECT_EQ(std::string(g_document->scriptText), "(x)" + script);
+        EXPECT_FALSE(SaveScreenshot(d, language == 1 ? "shared_script_own_arabic" : "shared_script_own_english")
                          .empty());
         const DeskPrinting printing = g_deskPrinting;
+        static bool opened;
+        opened = false;
         g_deskPrinting.pageSetup = [](wxWindow*, wxPageSetupDialogData*) {
-            ADD_FAILURE() << "the page setup opened";
+            opened = true;
             return false;
         };
         d->WriteStatusField(1, "");
         Choose(d, wxID_PRINT_SETUP);
         g_deskPrinting = printing;
-        EXPECT_EQ(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
+        EXPECT_TRUE(opened) << "the page setup opens";
+        EXPECT_NE(PromptLine(d), MessageText(SHARED_CHANGE_REFUSED) + " ");
         // The variables page: a value typed, and a slider's step, leave the variable and its row.
         qoVariationPage* page = d->GetVariationPage();
         ASSERT_NE(page, nullptr);

@@ -167,17 +167,18 @@ TEST_F(DeskPrintTest, PageSetupReadsTheDialogBack)
         for (int k = 0; k < 6; ++k) EXPECT_EQ(g_pageSetup[k], c.expected[k]) << k;
         EXPECT_EQ(prompts.told, c.warned ? std::vector<wxString>{PaperChoiceText()} : std::vector<wxString>{});
     }
-    // The page setup is the project's: while shared, the dialog is not opened and the
-    // user is asked to disconnect first.
+    // While shared the page setup is this copy's own as well: no text every copy applies
+    // reads it, so the dialog opens and its choice is kept as alone.
     std::memcpy(previous, g_pageSetup, sizeof previous);
     g_change = {true, wxPAPER_A1, wxPORTRAIT, {70, 70}, {70, 70}};
     g_openedPaper = wxPAPER_NONE;
     g_document->connected = 1;
     Choose(desk.desk, wxID_PRINT_SETUP);
     g_document->connected = 0;
-    EXPECT_EQ(g_openedPaper, wxPAPER_NONE);
-    EXPECT_EQ(PromptLine(desk.desk), MessageText(SHARED_CHANGE_REFUSED) + " ");
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(g_pageSetup[k], previous[k]) << k;
+    EXPECT_EQ(g_openedPaper, PaperOfIndex(previous[0]));
+    EXPECT_NE(PromptLine(desk.desk), MessageText(SHARED_CHANGE_REFUSED) + " ");
+    const int32_t chosen[6] = {1, 1, 7, 7, 7, 7};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(g_pageSetup[k], chosen[k]) << k;
     EXPECT_EQ(PaperChoiceText(), "Format: A0, A1, A2, A3, A4");
 }
 

@@ -16,7 +16,6 @@
 #include "mainwindow/command_ids.h"
 #include "model/messages.h"
 #include "model/selection.h"
-#include "model/shared_session.h"
 #include "script/script_editing.h"
 #include "script/script_runner.h"
 #include "script_windows/qoPromptPage.h"
@@ -291,7 +290,8 @@ TEST_F(ScriptWindowsTest, PasteRecoloursAndLeavesTheCaretWhereItEnded)
     EXPECT_EQ(attr.GetTextColour(), *wxBLUE) << "the pasted comment is coloured";
     EXPECT_EQ(JournalIsModified(), 1) << "the script is saved with the project";
 
-    // While shared, a typed text is put back and the user asked to disconnect first.
+    // While shared the text is this copy's own as well: only the user's Run reads it, and
+    // that is refused while shared. A typed text is kept as alone.
     static std::vector<int32_t> prompts;
     prompts.clear();
     g_services.ShowPrompt = [](int32_t message, const char*) { prompts.push_back(message); };
@@ -301,10 +301,9 @@ TEST_F(ScriptWindowsTest, PasteRecoloursAndLeavesTheCaretWhereItEnded)
     editor->WriteText("(wall)");
     editor->GetEventHandler()->ProcessEvent(changed);
     g_document->connected = 0;
-    EXPECT_EQ(std::string(g_document->scriptText), expected);
-    EXPECT_EQ(editor->GetValue(), wxString::FromUTF8(expected.c_str()));
-    EXPECT_EQ(prompts, std::vector<int32_t>{SHARED_CHANGE_REFUSED});
-    EXPECT_EQ(JournalIsModified(), 0);
+    EXPECT_EQ(std::string(g_document->scriptText), "(wall)" + expected);
+    EXPECT_EQ(prompts, std::vector<int32_t>{});
+    EXPECT_EQ(JournalIsModified(), 1);
 }
 
 int s_modelRuns = 0;
