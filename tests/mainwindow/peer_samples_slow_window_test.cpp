@@ -14,15 +14,13 @@
 
 #include "app/view_refresh.h"
 #include "model/io/collab_frames.h"
-#include "model/io/project_file.h"
-#include "model/io/project_stream.h"
 #include "model/text.h"
 #include "script/script_account.h"
 #include "script/script_primitive_table.h"
 #include "script/script_runner.h"
 #include "tests/mainwindow/collab_client_fixture.h"
+#include "tests/support/document_fingerprint.h"
 #include "tests/support/source_clock.h"
-#include "tools/journal.h"
 
 namespace {
 
@@ -98,17 +96,6 @@ private:
     AnswerEvents events_;
 };
 
-// The document as its file holds it, and the shape of its journal.
-std::string Fingerprint()
-{
-    ProjectOut out;
-    ProjectFileEncode(&out);
-    std::string print(out.bytes.begin(), out.bytes.end());
-    for (Transaction* t : ListItems<Transaction>(g_document->journal))
-        print += "|" + std::to_string(t->type) + ":" + std::to_string(t->applied);
-    return print;
-}
-
 // A peer's loop over `call` that its share's units end, a lamp every 1024th turn: where it
 // stopped shows in the document.
 std::string SampleLoop(const char* call)
@@ -181,7 +168,7 @@ protected:
                     if (ConsoleCapture::Lines()[k].find(L"[Note 1037]") != std::wstring::npos) guarded->push_back(call);
             }
         }
-        const std::string print = Fingerprint();
+        const std::string print = DocumentFingerprint();
         ScriptedPrompts prompts;
         if (JournalIsModified()) prompts.answers = {ANSWER_NO};
         Choose(s.d, CMD_DISCONNECT);
