@@ -29,9 +29,9 @@ constexpr uint64_t kShareUnits = 50000;
 // The clock's time for a unit of work: the share's units stand for the shortest deadline,
 // so that the guard lies SCRIPT_GUARD_FACTOR times beyond what a text's units take.
 constexpr uint64_t kNsPerUnit = SCRIPT_SHORTEST_DEADLINE_NS / kShareUnits;
-// What one answer of the normal copy's window takes on that clock: a loop of the dearest
-// call answered inside each step stays within the guard on it, and passes the guard eight
-// times as slow.
+// What one event the normal copy's window handles takes on that clock: the guard lets about
+// 180 of them inside a text's steps pass on the normal copy and about 22 on the slow one, so
+// a window that answers inside the steps parts the copies.
 constexpr uint64_t kAnswerNs = 200000000;
 
 struct WindowClock {
