@@ -1379,22 +1379,25 @@ void NotePeerState(int32_t begins)
 class ShareTally {
 public:
     explicit ShareTally(const ScriptState* source) : source_(source) { Take(); total_ = 0; }
+    // What is given back (a given-up build's work) comes off a slot as it was charged.
     uint64_t Take()
     {
+        // A connection ended for its share of memory takes its state with it.
+        if (!ScriptSourceAlive(source_)) return total_ > 0 ? uint64_t(total_) : 0;
         const ScriptState::Share& share = source_->share;
         for (int k = 0; k < ScriptState::Share::SLOTS; ++k) {
-            total_ += share.second[k] == second_[k] ? share.work[k] - work_[k] : share.work[k];
+            total_ += share.second[k] == second_[k] ? int64_t(share.work[k]) - int64_t(work_[k]) : int64_t(share.work[k]);
             second_[k] = share.second[k];
             work_[k] = share.work[k];
         }
-        return total_;
+        return total_ > 0 ? uint64_t(total_) : 0;
     }
 
 private:
     const ScriptState* source_;
     uint64_t second_[ScriptState::Share::SLOTS] = {};
     uint64_t work_[ScriptState::Share::SLOTS] = {};
-    uint64_t total_ = 0;
+    int64_t total_ = 0;
 };
 
 struct PeerRun {
@@ -1473,9 +1476,10 @@ void PeerSamplesInTheWindow(benchmark::State& state)
             // Arabic names take two bytes a letter: padded by their letters.
             const int pad = 28 - static_cast<int>(Utf8ToWide(name.c_str()).size());
             const int callPad = 44 - static_cast<int>(Utf8ToWide(call).size());
-            std::printf("%s%*s %s%*s %12llu %8.1f %7.2f %6s %10.3f%s\n", name.c_str(), pad > 0 ? pad : 0, "", call,
+            std::printf("%s%*s %s%*s %12llu %8.1f %7.2f %6s %10.3f%s%s\n", name.c_str(), pad > 0 ? pad : 0, "", call,
                         callPad > 0 ? callPad : 0, "", static_cast<unsigned long long>(run.units), NsPerUnit(run), ratio,
-                        run.guard ? "yes" : "no", run.longest, ratio > 1.5 || run.guard ? "  <--" : "");
+                        run.guard ? "yes" : "no", run.longest, ratio > 1.5 || run.guard ? "  <--" : "",
+                        Session::Connected() ? "" : "  (the connection ended)");
             std::fflush(stdout);
         }
     }
