@@ -444,7 +444,9 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"جتر", PrimSqrt, B, PURE, &kStep, "(جتر 2)", nullptr},
     // ---- The document's settings, commands and journal
     {L"بدول", PrimVariable, K, VALUE, &kStep, "(بدول 1)",
-     "reads every variable at 1; setting one is refused from every text from outside (PrimVariable)"},
+     "reads every variable at 1; a peer's text sets them as every copy does, a link or an imported file only reads them "
+     "(PrimVariable)",
+     "(بدول 1 2)"},
     {L"أمر", PrimCommand, K, USER, &kUserCommand, "(أمر 0)", nullptr},
     {L"تجديد", PrimRefresh, K, SHARED, &kRefresh, "(تجديد 1)",
      "a peer's model procedure runs at the end of its text, on its account (the runner)"},

@@ -58,7 +58,17 @@ struct ScriptPrimitiveEntry {
     // For SCRIPT_CLASS_SHARED_VALUE, what a text every copy applies reads; else any finer
     // check the primitive makes from its operands, or null.
     const char* shared;
+    // A call with the dearest operands the entry's price and class name, where the sample is
+    // not one (a write where the sample reads); null: the sample is.
+    const char* dearest = nullptr;
 };
+
+// The entry's call at its dearest: what a run of every entry on the whole path (the window
+// answering, the follow-up built) makes.
+inline const char* ScriptPrimitiveDearestCall(const ScriptPrimitiveEntry& entry)
+{
+    return entry.dearest ? entry.dearest : entry.sample;
+}
 
 // The table, in registration order, and its length.
 const ScriptPrimitiveEntry* ScriptPrimitiveTable(size_t* count);

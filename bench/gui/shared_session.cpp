@@ -48,9 +48,10 @@
 //   text's frame until the session settled (text_cpu_s), the window's longest pass meanwhile
 //   (longest_pass_s), the console's lines (lines) and the resident set's growth (grown_MB).
 //   Needs XTest (xvfb-run).
-// - PeerSamplesInTheWindow/T: a peer's loop of T turns over each call of the primitives' table
-//   that changes the document, in the connected window: the main thread's time a unit charged
-//   beside the plain loop's, for a first and a second T turns (PEER_SAMPLES="(call)..." picks).
+// - PeerSamplesInTheWindow: each entry of the primitives' table, its dearest call in a peer's
+//   loop that the peer's own limits end, in the connected window: the main thread's time a unit
+//   charged (the text, the window's answers, the follow-up) beside the plain loop's, whether
+//   note 1037 stopped it, and the window's longest pass (PEER_SAMPLES="name name" picks).
 // Each case runs once (a minute or more for the longer ones). Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
@@ -103,6 +104,8 @@
 #include "model/symbol.h"
 #include "model/wall.h"
 #include "script/script_account.h"
+#include "script/script_primitive_table.h"
+#include "model/text.h"
 #include "script/script_runner.h"
 #include "tests/app/fake_keyboard.h"
 #include "tests/support/collab_relay.h"
@@ -1160,8 +1163,10 @@ std::string TouchText(int32_t slab)
 }
 
 // Sends a peer's text and follows it through the peer's shares: the source clock is moved a
-// window on whenever what it set off waits for one (at most `windows` times).
-void FollowedThrough(Session& s, const std::string& text, int windows = 40)
+// window on whenever what it set off waits for one (at most `windows` times), `moving` told
+// first. With `longest`, as RunUntil keeps it.
+void FollowedThrough(Session& s, const std::string& text, int windows = 40, double* longest = nullptr,
+                     const std::function<void()>& moving = {})
 {
     const uint64_t read = s.link->BytesRead();
     const std::string frame = CollabCommandFrame(text.c_str());
@@ -1172,12 +1177,14 @@ void FollowedThrough(Session& s, const std::string& text, int windows = 40)
                                     !RefreshRequestsPosted());
     };
     for (int k = 0; k < windows &&
-                    RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && (s.Settled() || stalled()); }, 600) &&
+                    RunUntil([&] { return s.link->BytesRead() >= read + frame.size() && (s.Settled() || stalled()); }, 600,
+                             longest) &&
                     !s.Settled();
          ++k) {
+        if (moving) moving();
         NextSourceWindow();
         const Clock::time_point moved = Clock::now();
-        RunUntil([&] { return s.Settled() || Clock::now() - moved > std::chrono::milliseconds(1200); }, 600);
+        RunUntil([&] { return s.Settled() || Clock::now() - moved > std::chrono::milliseconds(1200); }, 600, longest);
     }
 }
 
@@ -1355,65 +1362,134 @@ void FileMenuDuringPeerText(benchmark::State& state)
 }
 BENCHMARK(FileMenuDuringPeerText)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// ---- What a peer's change costs the window itself, beside the plain loop.
+// ---- What each entry of the primitives' table costs the window, beside the plain loop.
 
-double NsPerUnitOf(ScriptState* peer, const std::string& text, uint64_t* unitsOut)
+// The peer's state, as the window's session made it: the source of the first text from
+// outside the window evaluates.
+ScriptState* s_peerState = nullptr;
+void (*s_outerOutermost)(int32_t) = nullptr;
+void NotePeerState(int32_t begins)
 {
-    for (uint64_t& w : peer->share.work) w = 0;
-    const double before = ThreadSeconds();
-    ScriptEvaluateFrom(peer, text.c_str(), 0);
-    const double took = ThreadSeconds() - before;
-    uint64_t units = 0;
-    for (uint64_t w : peer->share.work) units += w;
-    if (unitsOut) *unitsOut = units;
-    return units ? took * 1e9 / double(units) : 0;
+    if (!s_peerState) s_peerState = ScriptOutsideSource();
+    if (s_outerOutermost) s_outerOutermost(begins);
 }
 
-// The loop of a peer's text over a call that changes the document, `turns` turns, run in the
-// connected window as the session runs a peer's text (its prompts written, its views and
-// browser told): the main thread's time of the text a unit it was charged, beside the plain
-// loop's, for the first and a second `turns` (a cost a call that grows with what the document
-// holds shows in the second). What the views draw after the text is paid from the source's
-// share by its time, apart. The calls are the table's samples, and a few of their mixes.
+// The units a source's share was charged, tallied across its clock's windows: taken before
+// the clock moves a window on (which starts its slots again) and at the end.
+class ShareTally {
+public:
+    explicit ShareTally(const ScriptState* source) : source_(source) { Take(); total_ = 0; }
+    // What is given back (a given-up build's work) comes off a slot as it was charged.
+    uint64_t Take()
+    {
+        // A connection ended for its share of memory takes its state with it.
+        if (!ScriptSourceAlive(source_)) return total_ > 0 ? uint64_t(total_) : 0;
+        const ScriptState::Share& share = source_->share;
+        for (int k = 0; k < ScriptState::Share::SLOTS; ++k) {
+            total_ += share.second[k] == second_[k] ? int64_t(share.work[k]) - int64_t(work_[k]) : int64_t(share.work[k]);
+            second_[k] = share.second[k];
+            work_[k] = share.work[k];
+        }
+        return total_ > 0 ? uint64_t(total_) : 0;
+    }
+
+private:
+    const ScriptState* source_;
+    uint64_t second_[ScriptState::Share::SLOTS] = {};
+    uint64_t work_[ScriptState::Share::SLOTS] = {};
+    int64_t total_ = 0;
+};
+
+struct PeerRun {
+    double cpu = 0;      // the main thread's processor time, the text, the window and the follow-up
+    uint64_t units = 0;  // what the peer's share was charged for them
+    double longest = 0;  // the window's longest pass meanwhile
+    bool guard = false;  // note 1037 said
+};
+
+// A peer's text sent through the relay and followed through the peer's shares (the source
+// clock moved a window on whenever what it set off waits for one), then the views' repaints
+// it asked for: what it cost the window.
+PeerRun PeerRunOf(Session& s, const std::string& text, double idleMs)
+{
+    PeerRun run;
+    ShareTally tally(s_peerState);
+    const size_t guards = Said(L"[Note 1037]");
+    const double before = ThreadSeconds();
+    FollowedThrough(s, text, 40, &run.longest, [&tally] { tally.Take(); });
+    const double followed = ThreadSeconds() - before;
+    // Then the repaints it asked for, beyond the loop's idle work.
+    run.cpu = followed + RunUntilQuiet(idleMs, &run.longest) * 1e-3;
+    run.units = tally.Take();
+    run.guard = Said(L"[Note 1037]") > guards;
+    return run;
+}
+
+double NsPerUnit(const PeerRun& run) { return run.units ? run.cpu * 1e9 / double(run.units) : 0; }
+
+// Each entry of the primitives' table, its dearest call in a peer's loop that its share's
+// units end, sent through the relay to the connected window with the peer's own limits: the
+// main thread's processor time a unit charged, the text's, the window's answers to it and the
+// follow-up that builds what it deferred, beside the plain loop's the same way; whether the
+// guard (note 1037) stopped it instead of its units; and the window's longest pass
+// meanwhile, the longest a click on the File menu would wait. PEER_SAMPLES="name name"
+// picks entries by name.
 void PeerSamplesInTheWindow(benchmark::State& state)
 {
-    const long turns = long(state.range(0));
-    static const char* const kSamples[] = {
-        "(واجهة 0 0 -5 5 -5)", "(إنارة 0 1 1 2)", "(رمز 0 0 1 0 1 1)", "(منحنى 0 0 1 1 0 0 1 0 1 1)",
-        "(مصورة 0 10 10 2 0 0 0)", "(بعد 0 0 0.5 0 0 4 0)", "(طابق 0 (+ n 1) 1 1)", "(جدار 0 0 1 0 3 0 0 4 0)",
-        "(_ (تجديد 1) (مكعب 1))", "(_ (منحنى 0 0 1 1 0 0 1 0 1 1) (مقبض 7 0 2 2))",
-        "(إلغاء)", "(إعادة)", "(تجديد 1)", "(هندسي 0 4 2 2)", "(تربيعي)", "(ربط_مستخدم \"bob\" 0 0 0 0)",
-        "(ربط_مستخدم (عدد->جملة n) 0 0 0 0)", "(if (جدار 0 0 1 0 3 (* 2 n) 0 (+ (* 2 n) 1) 0) (إلغاء) 0)",
-    };
     const char* only = std::getenv("PEER_SAMPLES");
-    const ScriptOutsideLimits kept = g_scriptOutsideLimits;
-    g_scriptOutsideLimits.work = 20000000000ull;
-    g_scriptOutsideLimits.bytes = 8ull << 30;
+    const auto loop = [](const std::string& body) {
+        return "(state (g n) (if (< n 1000000000000) (g (+ n (if (_ " + body + ") 1 1))) n)) (g 0)";
+    };
+    const std::string plain = "(state (g n) (if (< n 1000000000000) (g (+ n 1)) n)) (g 0)";
+    s_outerOutermost = g_scriptPorts.outermostEvaluation;
+    g_scriptPorts.outermostEvaluation = NotePeerState;
+    size_t count = 0;
+    const ScriptPrimitiveEntry* table = ScriptPrimitiveTable(&count);
+    int guarded = 0, over = 0;
+    double worst = 0, longest = 0;
     for (auto _ : state) {
-        std::printf("\n%-44s %10s %8s %8s %8s %8s\n", "peer's call", "units/turn", "ns/unit", "x loop", "ns/unit2", "x loop2");
-        for (const char* sample : kSamples) {
-            if (only && !std::strstr(only, sample)) continue;
+        std::printf("\n%-28s %-44s %12s %8s %7s %6s %10s\n", "entry", "dearest call", "units", "ns/unit", "x loop",
+                    "1037", "longest_s");
+        for (size_t i = 0; i < count; ++i) {
+            const std::string name = Utf8FromWide(table[i].name);
+            if (only && !std::strstr(only, name.c_str())) continue;
+            const char* call = ScriptPrimitiveDearestCall(table[i]);
             Session s;
-            if (Skipped(s, state)) return;
-            ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
-            const auto loop = [](long n, const std::string& body) {
-                return "(state (g n) (if (< n " + std::to_string(n) + ") (g (+ n (if (_ " + body + ") 1 1))) n)) (g 0)";
-            };
-            const std::string plain = "(state (g n) (if (< n 1000000) (g (+ n 1)) n)) (g 0)";
-            const double loopNs = std::min(NsPerUnitOf(peer, plain, nullptr), NsPerUnitOf(peer, plain, nullptr));
-            uint64_t units = 0, units2 = 0;
-            // The same text again goes on from what the first left: ids and names go on.
-            const double first = NsPerUnitOf(peer, loop(turns, sample), &units);
-            const double second = NsPerUnitOf(peer, loop(turns, sample), &units2);
-            std::printf("%-44s %10.0f %8.1f %8.2f %8.1f %8.2f\n", sample, double(units) / double(turns), first,
-                        first / loopNs, second, second / loopNs);
-            RunUntilQuiet(IdleSliceMs());
-            ScriptSourceEnd(peer);
+            if (Skipped(s, state)) break;
+            SourceClockInPlace clock;
+            const double idle = IdleSliceMs();
+            s_peerState = nullptr;
+            FollowedThrough(s, "(+ 1 2)");
+            if (!s_peerState) {
+                state.SkipWithError("the peer's text was not evaluated");
+                break;
+            }
+            NextSourceWindow();
+            const PeerRun base = PeerRunOf(s, plain, idle);
+            NextSourceWindow();
+            const PeerRun run = PeerRunOf(s, loop(call), idle);
+            const double ratio = NsPerUnit(base) > 0 ? NsPerUnit(run) / NsPerUnit(base) : 0;
+            guarded += run.guard;
+            over += ratio > 1.5;
+            worst = std::max(worst, ratio);
+            longest = std::max(longest, run.longest);
+            // Arabic names take two bytes a letter: padded by their letters.
+            const int pad = 28 - static_cast<int>(Utf8ToWide(name.c_str()).size());
+            const int callPad = 44 - static_cast<int>(Utf8ToWide(call).size());
+            std::printf("%s%*s %s%*s %12llu %8.1f %7.2f %6s %10.3f%s%s\n", name.c_str(), pad > 0 ? pad : 0, "", call,
+                        callPad > 0 ? callPad : 0, "", static_cast<unsigned long long>(run.units), NsPerUnit(run), ratio,
+                        run.guard ? "yes" : "no", run.longest, ratio > 1.5 || run.guard ? "  <--" : "",
+                        Session::Connected() ? "" : "  (the connection ended)");
+            std::fflush(stdout);
         }
     }
-    g_scriptOutsideLimits = kept;
+    g_scriptPorts.outermostEvaluation = s_outerOutermost;
+    state.counters["over_1_5"] = over;
+    state.counters["worst_x_loop"] = worst;
+    state.counters["guard_1037"] = guarded;
+    state.counters["longest_pass_s"] = longest;
 }
-BENCHMARK(PeerSamplesInTheWindow)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PeerSamplesInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "script/script_primitives.h"
 #include "script/script_runner.h"
 #include "tests/support/collab_relay.h"
+#include "tests/support/document_fingerprint.h"
 #include "tools/interface_seams.h"
 #include "tools/posted_steps.h"
 #include "tools/tool_dispatcher.h"
@@ -63,17 +64,6 @@ void SendThroughActingPeer(const wchar_t* text)
     if (s_acting) s_acting->link.Send(RemoteCommandFrame(text));
 }
 
-// The document as its file would hold it, and the shape of its journal.
-std::string Fingerprint()
-{
-    ProjectOut out;
-    ProjectFileEncode(&out);
-    std::string print(out.bytes.begin(), out.bytes.end());
-    for (Transaction* t : ListItems<Transaction>(g_document->journal))
-        print += "|" + std::to_string(t->type) + ":" + std::to_string(t->applied);
-    return print;
-}
-
 class CollabPeersTest : public DeskCommandsTest {
 protected:
     void SetUp() override
@@ -105,9 +95,9 @@ TEST_F(CollabPeersTest, TwoClientsEndWithTheSameDocument)
     Peer alice, bob;
     bob.away = DocumentSpareCreate();
     ASSERT_NE(bob.away, nullptr);
-    ASSERT_EQ(Fingerprint(), [&] {
+    ASSERT_EQ(DocumentFingerprint(), [&] {
         std::string print;
-        Act(bob, [&] { print = Fingerprint(); });
+        Act(bob, [&] { print = DocumentFingerprint(); });
         return print;
     }());
 
@@ -181,9 +171,9 @@ TEST_F(CollabPeersTest, TwoClientsEndWithTheSameDocument)
         ASSERT_TRUE(settle());
     }
 
-    const std::string alicePrint = Fingerprint();
+    const std::string alicePrint = DocumentFingerprint();
     std::string bobPrint;
-    Act(bob, [&] { bobPrint = Fingerprint(); });
+    Act(bob, [&] { bobPrint = DocumentFingerprint(); });
     EXPECT_EQ(alicePrint, bobPrint);
     // The sequence left work in both: two lamps beside the first, two floors, the new one
     // made current.

@@ -142,13 +142,16 @@ TEST_F(PrimitiveTableTest, EveryPrimitiveAStateBindsIsTheTablesWithItsClassPrice
         EXPECT_TRUE(e->pricing->work && *e->pricing->work && e->pricing->memory && *e->pricing->memory);
         EXPECT_GT(e->pricing->priceCount, 0u);
         ASSERT_NE(e->sample, nullptr);
-        const std::wstring sample = Wide(e->sample), call = L"(" + std::wstring(e->name);
-        bool calls = false;
-        for (size_t at = sample.find(call); at != std::wstring::npos && !calls; at = sample.find(call, at + 1)) {
-            const wchar_t after = at + call.size() < sample.size() ? sample[at + call.size()] : L'\0';
-            calls = after == L' ' || after == L')';
+        // The sample, and the dearest call the window's benchmark and tests run of it.
+        for (const char* text : {e->sample, ScriptPrimitiveDearestCall(*e)}) {
+            const std::wstring sample = Wide(text), call = L"(" + std::wstring(e->name);
+            bool calls = false;
+            for (size_t at = sample.find(call); at != std::wstring::npos && !calls; at = sample.find(call, at + 1)) {
+                const wchar_t after = at + call.size() < sample.size() ? sample[at + call.size()] : L'\0';
+                calls = after == L' ' || after == L')';
+            }
+            EXPECT_TRUE(calls) << "a sample that does not call it: " << text;
         }
-        EXPECT_TRUE(calls) << "a sample that does not call it: " << e->sample;
     }
     EXPECT_EQ(names.size(), bound.size());
 }
@@ -157,16 +160,17 @@ TEST_F(PrimitiveTableTest, EveryPrimitiveAStateBindsIsTheTablesWithItsClassPrice
 // note (an unbound name, a bad call, a refusal, a count past the limits) comes of it.
 TEST_F(PrimitiveTableTest, EverySampleCallRunsWithoutANoteInAFreshState)
 {
-    for (const ScriptPrimitiveEntry* e : Entries()) {
-        SCOPED_TRACE(e->sample);
-        ScriptState* fresh = ScriptStateCreate();
-        fresh->consoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
-        s_lines.clear();
-        ScriptStateEvaluate(fresh, e->sample, 1);
-        ScriptStateDestroy(fresh);
-        ASSERT_FALSE(s_lines.empty());
-        for (const std::wstring& line : s_lines) EXPECT_EQ(line.find(L"[Note"), std::wstring::npos) << Joined();
-    }
+    for (const ScriptPrimitiveEntry* e : Entries())
+        for (const char* text : {e->sample, ScriptPrimitiveDearestCall(*e)}) {
+            SCOPED_TRACE(text);
+            ScriptState* fresh = ScriptStateCreate();
+            fresh->consoleSink = [](const wchar_t* line) { s_lines.push_back(line); };
+            s_lines.clear();
+            ScriptStateEvaluate(fresh, text, 1);
+            ScriptStateDestroy(fresh);
+            ASSERT_FALSE(s_lines.empty());
+            for (const std::wstring& line : s_lines) EXPECT_EQ(line.find(L"[Note"), std::wstring::npos) << Joined();
+        }
 }
 
 // From a peer's text the table refuses, with the restricted note and the name, every
