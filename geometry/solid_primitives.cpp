@@ -641,6 +641,51 @@ SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uin
     return ExtrudeProfile(profile, depth, SOLID_SHAPE_UNION);
 }
 
+SolidRecord* SolidCreateArchFrame(double width, double rise, double depth, double border, uint32_t n)
+{
+    const double a = width, b = rise, f = border, ia = a - 2 * f, ib = b - 2 * f;
+    n = Segments(n);
+    if (!(f > EPSILON && ia > EPSILON && b > a / 2 && ib > ia / 2 && depth > EPSILON)) return nullptr;
+    // The outlines the arch's cutters have, the inner one a border in; a point the cut of the
+    // circle at its centre gave twice is taken once.
+    auto outline = [&](double w, double r, double in) {
+        std::vector<Vec4> raw = CircleAbove(w / 2, r - w / 2, w / 2, n, r - w / 2), out;
+        raw.push_back(Vec4Make(0, 0, 0));
+        raw.push_back(Vec4Make(w, 0, 0));
+        for (const Vec4& p : raw) {
+            const Vec4 q = Vec4Make(p.x + in, p.y + in, 0);
+            if (out.empty() || Vec4Compare(&out.back(), &q) != 0) out.push_back(q);
+        }
+        if (out.size() > 1 && Vec4Compare(&out.back(), &out.front()) == 0) out.pop_back();
+        return out;
+    };
+    const std::vector<Vec4> outer = outline(a, b, 0.0), inner = outline(ia, ib, f);
+    // Concentric arcs on the same segments over jambs and sills: each outer point has its
+    // inner one, and the band between them is made of quadrilaterals, none folded.
+    if (outer.size() != inner.size() || outer.size() < 4) return nullptr;
+    const uint32_t m = static_cast<uint32_t>(outer.size());
+    MeshBuilder mesh(SOLID_SHAPE_SUBTRACTION);
+    for (uint32_t k = 0; k < m; k++) {
+        mesh.Point(outer[k].x, outer[k].y, 0);
+        mesh.Point(outer[k].x, outer[k].y, depth);
+        mesh.Point(inner[k].x, inner[k].y, 0);
+        mesh.Point(inner[k].x, inner[k].y, depth);
+    }
+    for (uint32_t k = 0; k < m; k++) {
+        const uint32_t O = 4 * k, Ot = O + 1, I = O + 2, It = O + 3;
+        const uint32_t O1 = 4 * ((k + 1) % m), Ot1 = O1 + 1, I1 = O1 + 2, It1 = O1 + 3;
+        mesh.Face(O, O1, Ot1);
+        mesh.Face(O, Ot1, Ot);
+        mesh.Face(I, It1, I1);
+        mesh.Face(I, It, It1);
+        mesh.Face(O, I1, O1);
+        mesh.Face(O, I, I1);
+        mesh.Face(Ot, Ot1, It1);
+        mesh.Face(Ot, It1, It);
+    }
+    return mesh.Finish();
+}
+
 SolidRecord* SolidCreatePrismFromPoints(const Vec4* p0, const Vec4* p1, const Vec4* p2, double depth)
 {
     const double quarter = 1.5707963267948966;
