@@ -104,6 +104,25 @@ private:
     bool boxed_ = false;
 };
 
+// The faces of the solid between two loops of n points each, both counter-clockwise about z,
+// made four points a step: the inner loop's point at the top and at the bottom, then the outer's.
+void BandFaces(MeshBuilder& mesh, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; k++) {
+        uint32_t I = 4 * k, Ib = I + 1, O = I + 2, Ob = I + 3;
+        uint32_t k1 = (k + 1) % n;
+        uint32_t I1 = 4 * k1, Ib1 = I1 + 1, O1 = I1 + 2, Ob1 = I1 + 3;
+        mesh.Face(I, O, O1);
+        mesh.Face(I, O1, I1);
+        mesh.Face(O, Ob, Ob1);
+        mesh.Face(O, Ob1, O1);
+        mesh.Face(Ib, Ib1, Ob1);
+        mesh.Face(Ib, Ob1, Ob);
+        mesh.Face(I, I1, Ib1);
+        mesh.Face(I, Ib1, Ib);
+    }
+}
+
 // The extrusion of caps already cut, every point taken through t and then raised by height
 // for the top. The walls follow the region's real boundary, not the contours drawn. The
 // boundary, each vertex and each face made are charged to meter as they go (a slab of a
@@ -475,19 +494,7 @@ SolidRecord* SolidCreateTube(double height, double outerRadius, double thickness
         mesh.Point(RingPoint(R, k, n, h));
         mesh.Point(RingPoint(R, k, n, 0));
     }
-    for (uint32_t k = 0; k < n; k++) {
-        uint32_t I = 4 * k, Ib = I + 1, O = I + 2, Ob = I + 3;
-        uint32_t k1 = (k + 1) % n;
-        uint32_t I1 = 4 * k1, Ib1 = I1 + 1, O1 = I1 + 2, Ob1 = I1 + 3;
-        mesh.Face(I, O, O1);
-        mesh.Face(I, O1, I1);
-        mesh.Face(O, Ob, Ob1);
-        mesh.Face(O, Ob1, O1);
-        mesh.Face(Ib, Ib1, Ob1);
-        mesh.Face(Ib, Ob1, Ob);
-        mesh.Face(I, I1, Ib1);
-        mesh.Face(I, Ib1, Ib);
-    }
+    BandFaces(mesh, n);
     return mesh.Finish();
 }
 
@@ -666,23 +673,12 @@ SolidRecord* SolidCreateArchFrame(double width, double rise, double depth, doubl
     const uint32_t m = static_cast<uint32_t>(outer.size());
     MeshBuilder mesh(SOLID_SHAPE_SUBTRACTION);
     for (uint32_t k = 0; k < m; k++) {
-        mesh.Point(outer[k].x, outer[k].y, 0);
-        mesh.Point(outer[k].x, outer[k].y, depth);
-        mesh.Point(inner[k].x, inner[k].y, 0);
         mesh.Point(inner[k].x, inner[k].y, depth);
+        mesh.Point(inner[k].x, inner[k].y, 0);
+        mesh.Point(outer[k].x, outer[k].y, depth);
+        mesh.Point(outer[k].x, outer[k].y, 0);
     }
-    for (uint32_t k = 0; k < m; k++) {
-        const uint32_t O = 4 * k, Ot = O + 1, I = O + 2, It = O + 3;
-        const uint32_t O1 = 4 * ((k + 1) % m), Ot1 = O1 + 1, I1 = O1 + 2, It1 = O1 + 3;
-        mesh.Face(O, O1, Ot1);
-        mesh.Face(O, Ot1, Ot);
-        mesh.Face(I, It1, I1);
-        mesh.Face(I, It, It1);
-        mesh.Face(O, I1, O1);
-        mesh.Face(O, I, I1);
-        mesh.Face(Ot, Ot1, It1);
-        mesh.Face(Ot, It1, It);
-    }
+    BandFaces(mesh, m);
     return mesh.Finish();
 }
 
