@@ -2,10 +2,10 @@
 // in two solids. The solids' volumes add up to the height times GEOS's area of the union of their
 // plans, at any angle, walls a degree apart or less included.
 //
-// Both tests are disabled: the joint's walk leaves them overlapping today. Two walls whose
-// mitre lies past either's length (a degree or so apart) both keep their square ends; and at
-// joints of walls of different thicknesses drawn either way the fill's outline overlaps the
-// walls' mitred ends. Run them with --gtest_also_run_disabled_tests.
+// The reported and the random joints are disabled while the joint's walk still overlaps them:
+// two walls whose mitre lies past either's length (a degree or so apart) both keep their square
+// ends, and a mitre behind the joint can take a wall's end across a neighbour's and over the
+// fill. Run them with --gtest_also_run_disabled_tests.
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "model/document.h"
 #include "model/maquette.h"
 #include "model/selection.h"
+#include "model/floor.h"
+#include "model/junction.h"
 #include "model/wall.h"
 #include "tests/geometry/planar_outlines.h"
 #include "tests/geometry/slab_geos.h"
@@ -85,40 +87,73 @@ WallRound JointDraw(OutlineDraws& next)
     return round;
 }
 
-// The reporters' joints: three walls of 0.212 m at 0, 75 and 76 degrees, 8 m long, whose two
-// a degree apart were both left whole and overlapped, their mitre about 12 m out; four walls of
-// 0.474 m at 90, 179, 30 and 30 degrees far out.
-TEST(JointOverlap, DISABLED_ReportedJointsAreOneLayer)
+// Walls of the thicknesses given from the joint at (jx, jy), each at its azimuth (degrees) and
+// of its length; a negative length draws it from its far end to the joint.
+struct FanArm {
+    double degrees, length, thickness;
+};
+
+WallRound Fan(double jx, double jy, const std::vector<FanArm>& arms)
 {
-    auto fan = [](double jx, double jy, double t, std::vector<std::pair<double, double>> arms) {
-        WallRound round;
-        round.jx = jx, round.jy = jy;
-        for (const auto& [degrees, length] : arms) {
-            const double a = degrees * PI / 180;
-            WallRoundWall w{jx, jy, jx + length * std::cos(a), jy + length * std::sin(a), 0};
-            w.thickness = t;
-            round.walls.push_back(w);
-        }
-        return round;
-    };
-    const struct {
-        const char* name;
-        WallRound round;
-    } cases[] = {
-        {"0, 75 and 76 degrees, 8 m", fan(0, 0, 0.212, {{0, 8}, {75, 8}, {76, 8}})},
-        {"0, 75 and 76 degrees, 8 m, far out", fan(1e6, 1.3e6, 0.212, {{0, 8}, {75, 8}, {76, 8}})},
-        {"0, 75 and 76 degrees, 30 m", fan(0, 0, 0.212, {{0, 30}, {75, 30}, {76, 30}})},
-        {"a Y", fan(0, 0, 0.2, {{0, 5}, {120, 5}, {240, 5}})},
-        {"an L", fan(0, 0, 0.2, {{0, 5}, {90, 5}})},
-        {"a Y far out", fan(1e6, 1e6, 0.2, {{0, 5}, {120, 5}, {240, 5}})},
-        {"two walls a degree apart", fan(0, 0, 0.3, {{10, 6}, {11, 5}})},
-        {"90, 179 and 30 degrees twice, far out", fan(1e6, -2e6, 0.474, {{90, 5}, {179, 6}, {30, 7}, {30.5, 4}})},
-    };
+    WallRound round;
+    round.jx = jx, round.jy = jy;
+    for (const FanArm& arm : arms) {
+        const double a = arm.degrees * PI / 180, length = std::fabs(arm.length);
+        WallRoundWall w{jx, jy, jx + length * std::cos(a), jy + length * std::sin(a), 0};
+        if (arm.length < 0) std::swap(w.x0, w.x1), std::swap(w.y0, w.y1);
+        w.thickness = arm.thickness;
+        round.walls.push_back(w);
+    }
+    return round;
+}
+
+struct JointCase {
+    const char* name;
+    WallRound round;
+};
+
+void ExpectOneLayer(const std::vector<JointCase>& cases)
+{
     GeosContext geos;
-    for (const auto& c : cases) {
+    for (const JointCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(JointIsOneLayer(geos.h, c.round));
     }
+}
+
+// Joints that are one layer today and must stay so: an L, a Y, a T, an X and a fan whose walls a
+// degree apart are long enough to mitre, of one or several thicknesses, drawn either way, at the
+// origin and far out.
+TEST(JointOverlap, OrdinaryJointsAreOneLayer)
+{
+    ExpectOneLayer({
+        {"an L", Fan(0, 0, {{0, 5, 0.2}, {90, 5, 0.2}})},
+        {"an L drawn round", Fan(0, 0, {{0, -5, 0.25}, {90, 4, 0.25}})},
+        {"a Y", Fan(0, 0, {{0, 5, 0.2}, {120, 5, 0.2}, {240, 5, 0.2}})},
+        {"a Y far out", Fan(1e6, 1e6, {{0, 5, 0.2}, {120, 5, 0.2}, {240, 5, 0.2}})},
+        {"a Y of three thicknesses", Fan(0, 0, {{10, 5, 0.1}, {140, -6, 0.35}, {250, 4, 0.5}})},
+        {"a T", Fan(0, 0, {{0, -5, 0.25}, {90, 4, 0.25}, {180, 5, 0.25}})},
+        {"an X far out", Fan(-2e6, 3e6, {{0, -5, 0.3}, {90, 4, 0.3}, {180, 5, 0.3}, {270, -3, 0.3}})},
+        {"0, 75 and 76 degrees, 30 m", Fan(0, 0, {{0, 30, 0.212}, {75, 30, 0.212}, {76, 30, 0.212}})},
+    });
+}
+
+// The reporters' joints, and ones the random joints found:
+// - three walls of 0.212 m at 0, 75 and 76 degrees, 8 m long: the two a degree apart meet about
+//   12 m out, past both, so both keep their square ends and overlap (15.262 m3 for 11.851);
+// - walls a degree or half a degree apart, two alone or beside others far out;
+// - three walls of 0.2, 0.35 and 0.25 m at 165 (drawn to the joint), 27.6 and 194 degrees: the
+//   second's mitre with the third, behind the joint, takes its end across the first's and over
+//   the whole fill (0.92 m3 too much).
+TEST(JointOverlap, DISABLED_ReportedJointsAreOneLayer)
+{
+    ExpectOneLayer({
+        {"0, 75 and 76 degrees, 8 m", Fan(0, 0, {{0, 8, 0.212}, {75, 8, 0.212}, {76, 8, 0.212}})},
+        {"0, 75 and 76 degrees, 8 m, far out", Fan(1e6, 1.3e6, {{0, 8, 0.212}, {75, 8, 0.212}, {76, 8, 0.212}})},
+        {"two walls a degree apart", Fan(0, 0, {{10, 6, 0.3}, {11, 5, 0.3}})},
+        {"90, 179, 30 and 30.5 degrees far out", Fan(1e6, -2e6, {{90, 5, 0.474}, {179, 6, 0.474}, {30, 7, 0.474}, {30.5, 4, 0.474}})},
+        {"a mitre behind the joint", Fan(0, 0, {{165.07, -3.1193, 0.2}, {27.64, 7.8985, 0.35}, {194.02, 4.0597, 0.25}})},
+    });
 }
 
 TEST(JointOverlap, DISABLED_RandomJointsAreOneLayer)
