@@ -104,6 +104,25 @@ private:
     bool boxed_ = false;
 };
 
+// The faces of the solid between two loops of n points each, both counter-clockwise about z,
+// made four points a step: the inner loop's point at the top and at the bottom, then the outer's.
+void BandFaces(MeshBuilder& mesh, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; k++) {
+        uint32_t I = 4 * k, Ib = I + 1, O = I + 2, Ob = I + 3;
+        uint32_t k1 = (k + 1) % n;
+        uint32_t I1 = 4 * k1, Ib1 = I1 + 1, O1 = I1 + 2, Ob1 = I1 + 3;
+        mesh.Face(I, O, O1);
+        mesh.Face(I, O1, I1);
+        mesh.Face(O, Ob, Ob1);
+        mesh.Face(O, Ob1, O1);
+        mesh.Face(Ib, Ib1, Ob1);
+        mesh.Face(Ib, Ob1, Ob);
+        mesh.Face(I, I1, Ib1);
+        mesh.Face(I, Ib1, Ib);
+    }
+}
+
 // The extrusion of caps already cut, every point taken through t and then raised by height
 // for the top. The walls follow the region's real boundary, not the contours drawn. The
 // boundary, each vertex and each face made are charged to meter as they go (a slab of a
@@ -475,19 +494,7 @@ SolidRecord* SolidCreateTube(double height, double outerRadius, double thickness
         mesh.Point(RingPoint(R, k, n, h));
         mesh.Point(RingPoint(R, k, n, 0));
     }
-    for (uint32_t k = 0; k < n; k++) {
-        uint32_t I = 4 * k, Ib = I + 1, O = I + 2, Ob = I + 3;
-        uint32_t k1 = (k + 1) % n;
-        uint32_t I1 = 4 * k1, Ib1 = I1 + 1, O1 = I1 + 2, Ob1 = I1 + 3;
-        mesh.Face(I, O, O1);
-        mesh.Face(I, O1, I1);
-        mesh.Face(O, Ob, Ob1);
-        mesh.Face(O, Ob1, O1);
-        mesh.Face(Ib, Ib1, Ob1);
-        mesh.Face(Ib, Ob1, Ob);
-        mesh.Face(I, I1, Ib1);
-        mesh.Face(I, Ib1, Ib);
-    }
+    BandFaces(mesh, n);
     return mesh.Finish();
 }
 
@@ -639,6 +646,40 @@ SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uin
     profile.push_back(Vec4Make(0, 0, 0));
     profile.push_back(Vec4Make(a, 0, 0));
     return ExtrudeProfile(profile, depth, SOLID_SHAPE_UNION);
+}
+
+SolidRecord* SolidCreateArchFrame(double width, double rise, double depth, double border, uint32_t n)
+{
+    const double a = width, b = rise, f = border, ia = a - 2 * f, ib = b - 2 * f;
+    n = Segments(n);
+    if (!(f > EPSILON && ia > EPSILON && b > a / 2 && ib > ia / 2 && depth > EPSILON)) return nullptr;
+    // The outlines the arch's cutters have, the inner one a border in; a point the cut of the
+    // circle at its centre gave twice is taken once.
+    auto outline = [&](double w, double r, double in) {
+        std::vector<Vec4> raw = CircleAbove(w / 2, r - w / 2, w / 2, n, r - w / 2), out;
+        raw.push_back(Vec4Make(0, 0, 0));
+        raw.push_back(Vec4Make(w, 0, 0));
+        for (const Vec4& p : raw) {
+            const Vec4 q = Vec4Make(p.x + in, p.y + in, 0);
+            if (out.empty() || Vec4Compare(&out.back(), &q) != 0) out.push_back(q);
+        }
+        if (out.size() > 1 && Vec4Compare(&out.back(), &out.front()) == 0) out.pop_back();
+        return out;
+    };
+    const std::vector<Vec4> outer = outline(a, b, 0.0), inner = outline(ia, ib, f);
+    // Concentric arcs on the same segments over jambs and sills: each outer point has its
+    // inner one, and the band between them is made of quadrilaterals, none folded.
+    if (outer.size() != inner.size() || outer.size() < 4) return nullptr;
+    const uint32_t m = static_cast<uint32_t>(outer.size());
+    MeshBuilder mesh(SOLID_SHAPE_SUBTRACTION);
+    for (uint32_t k = 0; k < m; k++) {
+        mesh.Point(inner[k].x, inner[k].y, depth);
+        mesh.Point(inner[k].x, inner[k].y, 0);
+        mesh.Point(outer[k].x, outer[k].y, depth);
+        mesh.Point(outer[k].x, outer[k].y, 0);
+    }
+    BandFaces(mesh, m);
+    return mesh.Finish();
 }
 
 SolidRecord* SolidCreatePrismFromPoints(const Vec4* p0, const Vec4* p1, const Vec4* p2, double depth)

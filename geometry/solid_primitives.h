@@ -118,6 +118,10 @@ SolidRecord* SolidCreateVault(double span, double depth, double height, uint32_t
 // The cutter of an arched opening in the x-y plane (x across, y up), run along z from 0 to
 // depth: a circular segment when rise <= width / 2, else a semicircle on a rectangle.
 SolidRecord* SolidCreateArchOpening(double width, double rise, double depth, uint32_t n);
+// The frame of such an opening of rise > width / 2: its cutter less the cutter of the opening a
+// border in (width and rise less twice the border, moved by the border along x and y), made
+// directly; null where the inner outline's points do not pair with the outer's.
+SolidRecord* SolidCreateArchFrame(double width, double rise, double depth, double border, uint32_t n);
 // A hemispherical shell of the given thickness with a flat annular base.
 SolidRecord* SolidCreateDome(double radius, double thickness, uint32_t n, uint32_t m);
 // A flat arrow pointing along +z: a shaft width x thickness with a head of the same width.

@@ -543,6 +543,9 @@ SolidRecord* SolidEllipticFrame(double width, double height, double thickness, d
 
 SolidRecord* SolidArchedFrame(double width, double height, double thickness, double border, uint32_t segments)
 {
+    // Made directly where it can be: the boolean of the two arches, their faces in two shared
+    // planes, left slivers of holes in the frame.
+    if (SolidRecord* frame = SolidCreateArchFrame(width, height, thickness, border, segments)) return frame;
     SolidRecord* outer = SolidCreateArchOpening(width, height, thickness, segments);
     SolidRecord* inner = nullptr;
     if (width - 2.0 * border > EPSILON && height - 2.0 * border > EPSILON) {

@@ -364,6 +364,27 @@ TEST(JointOpenings, TheReportersCornerAndTeeAreOpenAndWhole)
     }
 }
 
+// A reporter's text: an L of walls 105 degrees apart, an arch near the joint whose crown passes
+// the top by 0.17 m. Its frame came out open, two triangular holes under the wall's top.
+TEST(JointOpenings, AnArchPastTheTopAtAnLIsClosedAndOpenThrough)
+{
+    UserTextSession session;
+    ScriptEvaluateScript("(جدار 0 0 0 0 3.125 5.023450217893696 -1.5255975577892968 0.0 0.0) "
+                         "(جدار 0 0 0 0 3.125 -2.7077363208081806 -4.351297394678113 0.0 0.0) "
+                         "(فتحة 0 0 0 7 4.0224644551018942 4.5430690512311589 1.2138845864882997 2.0833332060643044 2)",
+                         0);
+    MaquetteRebuild();
+    const std::vector<WallRecord*> walls = FloorWalls();
+    ASSERT_EQ(walls.size(), 2u);
+    ASSERT_EQ(walls[0]->openings->count, 1u);
+    OutlineDraws next;
+    int fillPoints = 0;
+    EXPECT_EQ(JointFaults(walls, 3.125, true, next, &fillPoints), "");
+    EXPECT_EQ(fillPoints, 0);
+    // The opening's frame and pane stand beside the walls.
+    EXPECT_EQ(g_document->solids->count, 4u);
+}
+
 // One round: walls of one height joined at a point, and their openings.
 struct JointRound {
     WallRound round;
@@ -555,5 +576,6 @@ TEST(JointRoundsFound, AreOpenThroughAndLeaveNoGap)
         EXPECT_EQ(fillPoints, 0) << "seed " << f.seed << ", round " << f.round;
     }
 }
+
 
 }  // namespace

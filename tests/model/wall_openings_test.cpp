@@ -173,6 +173,32 @@ TEST(EllipticFrame, IsTheOuterPrismLessTheInnerOne)
     }
 }
 
+// The arched frame is its outer arch less the inner one a border in: closed (every edge once each
+// way, watertight), of the difference's volume, in the outer arch's box. Made by the boolean of
+// the two, whose faces share two planes, the frame of a 0.52 by 2.08 m arch was left with two
+// triangular holes under its crown, corners 2e-6 m apart.
+TEST(ArchedFrame, IsTheOuterArchLessTheInnerOneClosed)
+{
+    const struct {
+        double width, height, thickness, border;
+    } cases[] = {{0.52060459612926469, 2.0833332060643044, 0.25, 0.1}, {1.0, 2.1, 0.05, 0.05}, {2.0, 1.2, 0.1, 0.2},
+                 {0.8, 0.45, 0.04, 0.1}, {0.3, 0.4, 0.25, 0.05}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " by " << c.height);
+        SolidRecord* outer = SolidCreateArchOpening(c.width, c.height, c.thickness, 32);
+        SolidRecord* inner = SolidCreateArchOpening(c.width - 2 * c.border, c.height - 2 * c.border, c.thickness, 32);
+        SolidRecord* frame = SolidArchedFrame(c.width, c.height, c.thickness, c.border, 32);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(SolidIsClosed(frame, true));
+        EXPECT_NEAR(SolidVolume(frame), SolidVolume(outer) - SolidVolume(inner), 1e-12);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR((&frame->box.min.x)[k], (&outer->box.min.x)[k], 1e-12);
+            EXPECT_NEAR((&frame->box.max.x)[k], (&outer->box.max.x)[k], 1e-12);
+        }
+        for (SolidRecord* s : {outer, inner, frame}) SolidDestroy(&s);
+    }
+}
+
 // Openings that overlap one another or run past the wall's end take the union of what
 // they cover out of the wall, once.
 TEST_F(WallOpeningsTest, OverlappingOpeningsAndOnesPastTheEndCutTheirUnion)
@@ -374,7 +400,9 @@ TEST_F(WallOpeningsTest, OpeningsThatTouchShareEdgesOrNestCutTheirUnionExactly)
 }
 
 // Twice the openings of a stair, each overlapping the next dozens, cost about twice the work,
-// on a plain wall and on one joined to another at its end, whose box is no prism across it.
+// on a plain wall and on one joined to another at its end, whose box is no prism across it. The
+// arches' frames, once a boolean each, took a share in proportion to their number: made directly,
+// the wall's own cut stands nearly alone, at 2.40 times for twice the arches.
 TEST_F(WallOpeningsTest, AStairOfOverlappingOpeningsCostsInProportionToItsLength)
 {
     for (bool joined : {false, true})
@@ -394,7 +422,7 @@ TEST_F(WallOpeningsTest, AStairOfOverlappingOpeningsCostsInProportionToItsLength
                 EXPECT_TRUE(SolidIsClosed(solid));
                 EXPECT_NEAR(SolidVolume(solid), whole - RowOfOpeningsArea(wall, length) * kThickness, 1e-9);
             }
-            EXPECT_LT(static_cast<double>(units[1]), 2.4 * static_cast<double>(units[0]));
+            EXPECT_LT(static_cast<double>(units[1]), 2.5 * static_cast<double>(units[0]));
         }
 }
 
