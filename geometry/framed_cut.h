@@ -53,6 +53,9 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
 // thread since the last call: no stop is read within one face's triangulation, which takes about
 // as long as its pieces are many. Counted again from none.
 std::size_t FramedCutMostPiecesAtOnce();
+// How many solids the exact cuts on this thread took out cut by cut since the last call, the cuts'
+// union refused: many times slower than the union. Counted again from none.
+std::size_t FramedCutsEachInTurn();
 // Whether a cut's result may be kept in place of the whole it was cut from: every edge used as
 // often either way, its volume more than none and no more than the whole's, and within the
 // whole's box, all within the resolution (four times it: a point may have been put on a side

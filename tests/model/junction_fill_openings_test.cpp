@@ -647,6 +647,35 @@ TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
     }
 }
 
+// Three walls from one point with an ellipse on the floor, an arch past the top and two doors
+// ending at the joint, typed as a user did, at the origin and far out: the cuts of two walls
+// touch along an edge of their own, and their union, no surface of one edge between two faces,
+// was refused; the fill was then cut opening by opening, in rationals that grew with each, in
+// 18 s. The cuts that touch are taken out beside the union: the fill comes out cut, closed and
+// open through every opening, none of the solids cut cut by cut.
+TEST(JunctionFillOpenings, CutsThatTouchAtAJointAreTakenOutBesideTheirUnion)
+{
+    std::ifstream in(std::string(OKF_TEST_DATA) + "/joints/three_walls_four_openings.scm");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    double volume[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; k++) {
+        const auto& place = junction_round::kPlaces[k];
+        SCOPED_TRACE("at " + std::to_string(place[0]) + ", " + std::to_string(place[1]));
+        UserTextSession session;
+        ScriptEvaluateScript(Moved(text.str(), place[0], place[1]).c_str(), 0);
+        FramedCutsEachInTurn();
+        MaquetteRebuild();
+        EXPECT_EQ(FramedCutsEachInTurn(), 0u);
+        ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
+        ExpectFillCutAndEveryOpeningOpen();
+        ASSERT_NE(Fill(), nullptr);
+        volume[k] = SolidVolume(Fill());
+    }
+    EXPECT_NEAR(volume[1], volume[0], 1e-6 * volume[0]);
+}
+
 // Five walls at the origin with five openings reaching their joint's fill, kept of the eight
 // walls and eighteen openings a user met, whose fill the cut by the openings' union refuses: the
 // cut by each opening in turn must make it, closed and open through every opening. On the eight
