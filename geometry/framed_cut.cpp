@@ -721,7 +721,7 @@ bool Banded(ExactMesh* mesh, double most)
     return true;
 }
 
-void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter);
+void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter, const std::vector<bool>& looked = {});
 
 // The solid less the union of the cuts, united first (SolidSubtractFramedExact); null when it
 // could not be made so, *noRoom set when memory ran out.
@@ -907,7 +907,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
         // edge of their own, a door's side on another's): each is set apart and taken out of the
         // solid beside the union, all at once (CutPiece). Given up, the whole fill was cut again
         // opening by opening, in rationals that grew with each, many times slower.
-        std::vector<ExactMesh> apart;
+        std::vector<Operand> apart;
         for (;;) {
             while (level.size() > 1) {
                 std::vector<Operand> next;
@@ -920,10 +920,13 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                     if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
                                level[i].looked && level[i + 1].looked, &next.back().looked,
                                standing && level[i + 1].plan)) {
+                        // Arches split in two whose parts' union is refused: cut whole, their
+                        // union costs less than the parts set apart (the caller's to cut).
+                        if (standing) throw NotMade();
                         // Both are as they were but corefined along where they meet.
                         Release(next.back().mesh, meter);
                         next.back() = std::move(level[i]);
-                        apart.push_back(std::move(level[i + 1].mesh));
+                        apart.push_back(std::move(level[i + 1]));
                         continue;
                     }
                     Release(level[i].mesh, meter);
@@ -949,15 +952,18 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             std::vector<ExactMesh> meshes;
             meshes.push_back(std::move(a));
             meshes.push_back(std::move(cuts));
-            for (ExactMesh& m : apart) {
-                if (copied) Charge(meter, 4 * m.number_of_faces());
-                meshes.push_back(copied ? m : std::move(m));
+            // What was looked over whole need not be looked at again where two cuts meet.
+            std::vector<bool> looked = {aLooked, level.front().looked};
+            for (Operand& o : apart) {
+                if (copied) Charge(meter, 4 * o.mesh.number_of_faces());
+                meshes.push_back(copied ? o.mesh : std::move(o.mesh));
+                looked.push_back(o.looked);
             }
             uint64_t faces = 0;
             for (const ExactMesh& m : meshes) faces += m.number_of_faces();
             try {
                 Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
-                CutPiece(meshes, made, meter);
+                CutPiece(meshes, made, meter, looked);
             } catch (...) {
                 for (ExactMesh& m : meshes) Release(m, meter);
                 throw;
@@ -990,7 +996,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                     Release(piece, meter);
                 }
                 Release(level.front().mesh, meter);
-                for (ExactMesh& m : apart) Release(m, meter);
+                for (Operand& o : apart) Release(o.mesh, meter);
                 SolidRecord* cut = made.Release(solid->originFlags);
                 if (SolidCutKept(cut, solid, resolution, meter)) return cut;
                 SolidDestroy(&cut);
@@ -1028,7 +1034,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
 // where it lies against all of them: the piece's outside every cut, or on one's surface facing
 // the other way; a cut's inside the piece and outside every other cut, turned, once where cuts
 // share a surface the same way, and not where they meet face to face.
-void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
+void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter, const std::vector<bool>& looked)
 {
     std::vector<CGAL::Bbox_3> boxes;
     for (const ExactMesh& m : meshes) boxes.push_back(PMP::bbox(m));
@@ -1049,7 +1055,7 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
             Pace pace(meter, meshes[i].number_of_faces() + meshes[j].number_of_faces());
             PMP::corefine(meshes[i], meshes[j],
                           CGAL::parameters::edge_is_constrained_map(cuts[i])
-                              .throw_on_self_intersection(true)
+                              .throw_on_self_intersection(!(i < looked.size() && j < looked.size() && looked[i] && looked[j]))
                               .visitor(PacedVisitor(&pace))
                               .vertex_point_map(PacedPoints(meshes[i], &pace)),
                           CGAL::parameters::edge_is_constrained_map(cuts[j]).vertex_point_map(
@@ -1312,6 +1318,7 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
     bool noRoom = false;
     SolidRecord* made = SubtractUnited(solid, groups, count, resolution, meter, &noRoom);
     if (made || noRoom || meter->stopped) return made;
+    if (std::any_of(groups, groups + count, [](const FramedCuts& g) { return g.standing; })) return nullptr;
     g_eachInTurn++;
     return SubtractEach(solid, groups, count, resolution, meter);
 }

@@ -27,6 +27,8 @@ struct FramedCuts {
     std::vector<const SolidRecord*> cuts;
     // Some of the cuts stand on others' tops, meeting them along their edges there (an arch's
     // top on its straight part): the union in plan of the upright ones is united last, once.
+    // Where their union is refused, the cut gives null at once and cuts nothing by each in turn:
+    // the caller cuts by the whole cuts instead.
     bool standing = false;
 };
 

@@ -520,6 +520,26 @@ TEST(JunctionFillOpenings, ManyArchesOfOneSillCutTheFillInFewPiecesAtOnce)
     ExpectHubCutInFewPiecesAtOnce(40, 2);
 }
 
+// Forty walls of 6 m from one point, each with an arch from the joint to a metre from it, its sill
+// at 0.9 m and its crown at the walls' 3 m top: split into their straight parts and tops, the
+// parts' union is refused, and the fill was left whole in every arch after 70-99 s. The arches'
+// cuts whole cut it instead, none of the solids cut cut by cut: cut, closed and open through
+// every arch.
+TEST(JunctionFillOpenings, ArchesWhoseSplitIsRefusedCutTheFillWhole)
+{
+    UserTextSession session;
+    std::vector<double> degrees;
+    for (int k = 0; k < 40; k++) degrees.push_back(360.0 * k / 40);
+    ScriptEvaluateScript(Walls(degrees, 6).c_str(), 0);
+    std::string text;
+    for (const WallRecord* w : FloorWalls()) text += Opening(w, 0.0, 1.0, 0.9, 2.1, 2) + " ";
+    ScriptEvaluateScript(text.c_str(), 0);
+    FramedCutsEachInTurn();
+    MaquetteRebuild();
+    EXPECT_EQ(FramedCutsEachInTurn(), 0u);
+    ExpectFillCutAndEveryOpeningOpen();
+}
+
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
 // degrees, at the origin and far out, with an opening of any style near or across the joint,
 // standing on the floor, sunk below it, up to the top or between: every solid closed, no point
