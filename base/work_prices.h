@@ -186,6 +186,9 @@ constexpr uint64_t EXACT_STANDING_STEP_TIMES = 6;
 // A point of an exact union sorted among its others, to find any held twice: some log2 of its
 // points' comparisons, most settled on their intervals.
 constexpr uint64_t EXACT_POINT_SORT_WORK = 64;
+// A face of an exact mesh copied for the next piece of a solid cut by the same cuts: its points'
+// handles shared, its links made.
+constexpr uint64_t EXACT_MESH_COPY_FACE_WORK = 4;
 // What each step of a junction fill's cut by each opening in turn may take, in units of
 // EXACT_FACE_WORK a face of its operands (what the fill has become so far and the one cut, or
 // those cuts taken out together at the end), paid as the step goes. Past it the cut is given

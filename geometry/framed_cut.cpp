@@ -943,7 +943,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
         // union and those cuts copied where `copied`, for the next piece.
         auto cutInto = [&](ExactMesh& a, Made* made, bool aLooked, bool snapped, bool copied) {
             ExactMesh cuts = copied ? level.front().mesh : std::move(level.front().mesh);
-            if (copied) Charge(meter, 4 * cuts.number_of_faces());
+            if (copied) Charge(meter, EXACT_MESH_COPY_FACE_WORK * cuts.number_of_faces());
             if (apart.empty()) {
                 SubtractInto(a, cuts, made, meter, level.front().looked, aLooked, snapped);
                 Release(cuts, meter);
@@ -955,7 +955,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             // What was looked over whole need not be looked at again where two cuts meet.
             std::vector<bool> looked = {aLooked, level.front().looked};
             for (Operand& o : apart) {
-                if (copied) Charge(meter, 4 * o.mesh.number_of_faces());
+                if (copied) Charge(meter, EXACT_MESH_COPY_FACE_WORK * o.mesh.number_of_faces());
                 meshes.push_back(copied ? o.mesh : std::move(o.mesh));
                 looked.push_back(o.looked);
             }
