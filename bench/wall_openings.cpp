@@ -17,7 +17,8 @@
 //
 // Then K walls from one point, each with an opening near the joint (windows, ellipses, arches
 // or their mix with doors), its cut reaching the junction's fill, and K overlapping ellipses
-// over a fill and past it: the fill's cut should cost about its faces.
+// over a fill and past it: the fill's cut should cost about its faces. Then the worst of many
+// random joints and random-angle stars, printed with its text.
 //
 // Last, thousands of random walls typed as the user's text, straight and joined, near the
 // origin and far out, each rebuilt beside GEOS's volume of its walls.
@@ -411,10 +412,130 @@ void BM_FillOverlappingEllipses(benchmark::State& state)
 
 }  // namespace
 
+// Joints drawn at random, typed as the user's text: `stars` false, two to seven walls from one
+// point at any angles, each with up to four openings of any style near or across the joint, in
+// clusters, standing on the floor, sunk below it, up to the top or past it; true, stars of 8 to
+// `most` walls at random angles, each wall with an opening of one style near the joint (the
+// touching mix: an arch to the top, an ellipse on the floor, a sunk door, a window to the top).
+// Each joint's user's full rebuild is timed; the worst is printed with its text, its time, work
+// units, processor time a unit and longest stretch between two reads of the stop seam, besides
+// the worst stretch and the most and least time a unit of all the joints.
+struct DrawnJoint {
+    std::string walls, what;
+    std::vector<std::pair<int, std::string>> openings;
+};
+
+DrawnJoint DrawJoint(OutlineDraws& next, bool star, int most)
+{
+    using wall_round::Number;
+    DrawnJoint joint;
+    const int count = star ? 8 << next(1 + static_cast<uint32_t>(std::log2(std::max(8, most) / 8))) : 2 + next(6);
+    const double height = 2.5 + 0.125 * next(9);
+    const int style = next(4);
+    std::vector<double> angles;
+    for (int w = 0; w < count; w++) angles.push_back(2 * PI * next(65536) / 65536.0);
+    std::sort(angles.begin(), angles.end());
+    for (int w = 0; w < count; w++) {
+        const double length = 4.0 + 0.125 * next(32);
+        joint.walls += "(جدار 0 0 0 0 " + Number(height) + " 0 0 " + Number(length * std::cos(angles[w])) + " " +
+                       Number(length * std::sin(angles[w])) + ") ";
+        const int openings = star ? 1 : next(5);
+        for (int n = 0; n < openings; n++) {
+            // A star's kinds: a window to the top, an ellipse on the floor, an arch to the top, a sunk door.
+            static const int kStands[4] = {2, 0, 2, 1};
+            const int kind = star ? (style == 3 ? w % 4 : style) : next(4);
+            double from = 0.125 * next(14) - 0.75, width = 0.25 + 0.125 * next(12), apron = 0.125 * next(12),
+                   tall = 0.5 + 0.125 * next(12);
+            if (star) from = 0.1, width = 0.8;
+            const int stands = star ? kStands[kind] : next(5);
+            if (stands == 0) apron = 0.0;                        // on the floor
+            else if (stands == 1) apron = -0.25;                 // sunk below it
+            else if (stands == 2) tall = height - apron;         // up to the top
+            else if (stands == 3) tall = height + 0.5 - apron;   // past it
+            joint.openings.push_back({w, Number(from) + " " + Number(from + width) + " " + Number(apron) + " " +
+                                             Number(tall) + " " + std::to_string(kind % 3)});
+        }
+    }
+    return joint;
+}
+
+void BM_RandomJointsWorst(benchmark::State& state)
+{
+    const int rounds = static_cast<int>(state.range(0)), most = static_cast<int>(state.range(1));
+    const bool stars = most > 0;
+    BenchScriptSetUp(nullptr);
+    DocumentFollowScriptHooks();
+    g_scriptPorts.document.recordStep = PostedStepRecord;
+    g_scriptPorts.document.refreshBrowser = PostedBrowserRefresh;
+    double worst = -1.0, worstNs = 0.0, worstLongest = 0.0, longest = 0.0, mostNs = 0.0, leastNs = 1e300;
+    uint64_t worstUnits = 0;
+    std::string worstText;
+    int wrong = 0;
+    for (auto _ : state) {
+        OutlineDraws next;
+        next.seed = stars ? 881 : 443;
+        for (int k = 0; k < rounds; k++) {
+            const DrawnJoint joint = DrawJoint(next, stars, most);
+            DocumentCreate(0);
+            JournalInstall();
+            ScriptEvaluateScript(joint.walls.c_str(), 0);
+            std::vector<int32_t> ids;
+            for (const WallRecord* w : ListItems<WallRecord>(g_document->currentFloor->walls)) ids.push_back(w->id);
+            std::string text = joint.walls, openings;
+            for (const auto& [host, numbers] : joint.openings)
+                if (static_cast<size_t>(host) < ids.size())
+                    openings += "(فتحة 0 0 0 " + std::to_string(ids[host]) + " " + numbers + ") ";
+            ScriptEvaluateScript(openings.c_str(), 0);
+            text += openings;
+            double seconds = 0.0, gap = 0.0;
+            uint64_t units = 0;
+            {
+                ChargeGaps gaps;
+                const std::clock_t processor = std::clock();
+                MaquetteRebuild();
+                seconds = static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
+                units = ChargeGaps::Units();
+                gap = ChargeGaps::Longest();
+            }
+            for (const SolidRecord* s : ListItems<SolidRecord>(g_document->solids))
+                if (s->faces->count && !Closed(s)) {
+                    wrong++;
+                    break;
+                }
+            DocumentDestroy();
+            const double ns = units ? 1e9 * seconds / static_cast<double>(units) : 0.0;
+            longest = std::max(longest, gap);
+            // Joints that take little time tell nothing of a unit's time: the timer's grain.
+            if (seconds >= 0.05) mostNs = std::max(mostNs, ns), leastNs = std::min(leastNs, ns);
+            if (seconds > worst) worst = seconds, worstUnits = units, worstNs = ns, worstLongest = gap, worstText = text;
+        }
+    }
+    g_scriptPorts.document = ScriptDocumentHooks{};
+    std::printf("The worst of %d %s (%.3f s, %llu units, %.1f ns a unit, Escape unread %.3f s at most):\n%s\n", rounds,
+                stars ? "random-angle stars" : "random joints", worst, static_cast<unsigned long long>(worstUnits), worstNs,
+                worstLongest, worstText.c_str());
+    state.counters["worst_seconds"] = worst;
+    state.counters["worst_ns_per_unit"] = worstNs;
+    state.counters["most_ns_per_unit"] = mostNs;
+    state.counters["least_ns_per_unit"] = leastNs < 1e300 ? leastNs : 0.0;
+    state.counters["longest_unread_s"] = longest;
+    state.counters["rounds_open"] = wrong;
+    state.SetLabel(stars ? "random-angle stars" : "random joints");
+}
+
 // Windows (style 0), ellipses (1), arches (2) and their mix (3) at 8 to 128 walls.
 BENCHMARK(BM_WallHubOpenings)
     ->ArgNames({"walls", "style"})
     ->ArgsProduct({{8, 16, 32, 64, 128}, {0, 1, 2, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// {joints, most walls of a star}: 200 random joints of 2 to 7 walls; 40 random-angle stars of 8
+// to 64 walls.
+BENCHMARK(BM_RandomJointsWorst)
+    ->ArgNames({"joints", "star_walls"})
+    ->Args({200, 0})
+    ->Args({40, 64})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -82,6 +82,7 @@ constexpr double kBandHeight = 0.3;
 // The most pieces one face was triangulated again into, in one go, by the exact cuts made on
 // this thread since the count was last read.
 thread_local std::size_t g_mostPieces = 0;
+thread_local std::size_t g_eachInTurn = 0;
 
 struct NotMade {};
 
@@ -581,14 +582,6 @@ void SubtractInto(ExactMesh& a, ExactMesh& b, Made* made, WorkMeter* meter, bool
     });
 }
 
-SolidRecord* Subtract(ExactMesh& a, ExactMesh& b, int32_t originFlags, WorkMeter* meter, bool looked, bool aLooked,
-                      bool snapped)
-{
-    Made made;
-    SubtractInto(a, b, &made, meter, looked, aLooked, snapped);
-    return made.Release(originFlags);
-}
-
 }  // namespace
 
 namespace {
@@ -727,6 +720,8 @@ bool Banded(ExactMesh* mesh, double most)
     *mesh = std::move(banded);
     return true;
 }
+
+void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter, const std::vector<bool>& looked = {});
 
 // The solid less the union of the cuts, united first (SolidSubtractFramedExact); null when it
 // could not be made so, *noRoom set when memory ran out.
@@ -908,6 +903,11 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                 plans.pop_back();
             }
         }
+        // Cuts whose union is no surface of one edge between two faces (two that touch along an
+        // edge of their own, a door's side on another's): each is set apart and taken out of the
+        // solid beside the union, all at once (CutPiece). Given up, the whole fill was cut again
+        // opening by opening, in rationals that grew with each, many times slower.
+        std::vector<Operand> apart;
         for (;;) {
             while (level.size() > 1) {
                 std::vector<Operand> next;
@@ -919,8 +919,16 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                     next.push_back({ExactMesh(), false});
                     if (!Unite(level[i].mesh, level[i + 1].mesh, &next.back().mesh, meter,
                                level[i].looked && level[i + 1].looked, &next.back().looked,
-                               standing && level[i + 1].plan))
-                        throw NotMade();
+                               standing && level[i + 1].plan)) {
+                        // Arches split in two whose parts' union is refused: cut whole, their
+                        // union costs less than the parts set apart (the caller's to cut).
+                        if (standing) throw NotMade();
+                        // Both are as they were but corefined along where they meet.
+                        Release(next.back().mesh, meter);
+                        next.back() = std::move(level[i]);
+                        apart.push_back(std::move(level[i + 1]));
+                        continue;
+                    }
                     Release(level[i].mesh, meter);
                     Release(level[i + 1].mesh, meter);
                 }
@@ -931,6 +939,37 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             level.push_back(std::move(plans.back()));
             plans.pop_back();
         }
+        // a less the union and the cuts set apart, its faces and theirs kept into *made; the
+        // union and those cuts copied where `copied`, for the next piece.
+        auto cutInto = [&](ExactMesh& a, Made* made, bool aLooked, bool snapped, bool copied) {
+            ExactMesh cuts = copied ? level.front().mesh : std::move(level.front().mesh);
+            if (copied) Charge(meter, EXACT_FACE_COPY_WORK * cuts.number_of_faces());
+            if (apart.empty()) {
+                SubtractInto(a, cuts, made, meter, level.front().looked, aLooked, snapped);
+                Release(cuts, meter);
+                return;
+            }
+            std::vector<ExactMesh> meshes;
+            meshes.push_back(std::move(a));
+            meshes.push_back(std::move(cuts));
+            // What was looked over whole need not be looked at again where two cuts meet.
+            std::vector<bool> looked = {aLooked, level.front().looked};
+            for (Operand& o : apart) {
+                if (copied) Charge(meter, EXACT_FACE_COPY_WORK * o.mesh.number_of_faces());
+                meshes.push_back(copied ? o.mesh : std::move(o.mesh));
+                looked.push_back(o.looked);
+            }
+            uint64_t faces = 0;
+            for (const ExactMesh& m : meshes) faces += m.number_of_faces();
+            try {
+                Budget budget(EACH_CUT_WORK_TIMES * EXACT_FACE_WORK * faces);
+                CutPiece(meshes, made, meter, looked);
+            } catch (...) {
+                for (ExactMesh& m : meshes) Release(m, meter);
+                throw;
+            }
+            for (ExactMesh& m : meshes) Release(m, meter);
+        };
         ExactMesh whole;
         if (own) {
             if (!(turned = SolidCopy(solid))) throw std::bad_alloc();
@@ -953,13 +992,11 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
                     EXACT_MESH_FACE_WORK);
                 Made made;
                 for (ExactMesh& piece : pieces) {
-                    ExactMesh cuts = level.front().mesh;
-                    Charge(meter, EXACT_FACE_COPY_WORK * cuts.number_of_faces());
-                    SubtractInto(piece, cuts, &made, meter, level.front().looked, true, true);
+                    cutInto(piece, &made, true, true, true);
                     Release(piece, meter);
-                    Release(cuts, meter);
                 }
                 Release(level.front().mesh, meter);
+                for (Operand& o : apart) Release(o.mesh, meter);
                 SolidRecord* cut = made.Release(solid->originFlags);
                 if (SolidCutKept(cut, solid, resolution, meter)) return cut;
                 SolidDestroy(&cut);
@@ -971,14 +1008,16 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
             // side would be triangulated again in one go in as many pieces, in long rationals.
             if (level.front().mesh.number_of_faces() >= kBandedCutFaces) Banded(&whole, kBandHeight);
         }
-        SolidRecord* made = Subtract(whole, level.front().mesh, solid->originFlags, meter, level.front().looked, own, !own);
+        Made kept;
+        cutInto(whole, &kept, own, !own, false);
         Release(whole, meter);
-        Release(level.front().mesh, meter);
+        SolidRecord* made = kept.Release(solid->originFlags);
         if (own) FramedCutsTurnOut(made, groups[0]);
         if (SolidCutKept(made, solid, resolution, meter)) return made;
         SolidDestroy(&made);
     } catch (const solid_boolean::BooleanStopped&) {
     } catch (const NotMade&) {
+    } catch (const OverBudget&) {
     } catch (const std::bad_alloc&) {
         *noRoom = true;
     } catch (const PMP::Corefinement::Self_intersection_exception&) {
@@ -995,7 +1034,7 @@ SolidRecord* SubtractUnited(const SolidRecord* solid, const FramedCuts* groups, 
 // where it lies against all of them: the piece's outside every cut, or on one's surface facing
 // the other way; a cut's inside the piece and outside every other cut, turned, once where cuts
 // share a surface the same way, and not where they meet face to face.
-void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
+void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter, const std::vector<bool>& looked)
 {
     std::vector<CGAL::Bbox_3> boxes;
     for (const ExactMesh& m : meshes) boxes.push_back(PMP::bbox(m));
@@ -1016,7 +1055,7 @@ void CutPiece(std::vector<ExactMesh>& meshes, Made* made, WorkMeter* meter)
             Pace pace(meter, meshes[i].number_of_faces() + meshes[j].number_of_faces());
             PMP::corefine(meshes[i], meshes[j],
                           CGAL::parameters::edge_is_constrained_map(cuts[i])
-                              .throw_on_self_intersection(true)
+                              .throw_on_self_intersection(!(i < looked.size() && j < looked.size() && looked[i] && looked[j]))
                               .visitor(PacedVisitor(&pace))
                               .vertex_point_map(PacedPoints(meshes[i], &pace)),
                           CGAL::parameters::edge_is_constrained_map(cuts[j]).vertex_point_map(
@@ -1279,6 +1318,8 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
     bool noRoom = false;
     SolidRecord* made = SubtractUnited(solid, groups, count, resolution, meter, &noRoom);
     if (made || noRoom || meter->stopped) return made;
+    if (std::any_of(groups, groups + count, [](const FramedCuts& g) { return g.standing; })) return nullptr;
+    g_eachInTurn++;
     return SubtractEach(solid, groups, count, resolution, meter);
 }
 
@@ -1287,6 +1328,13 @@ std::size_t FramedCutMostPiecesAtOnce()
     const std::size_t most = g_mostPieces;
     g_mostPieces = 0;
     return most;
+}
+
+std::size_t FramedCutsEachInTurn()
+{
+    const std::size_t each = g_eachInTurn;
+    g_eachInTurn = 0;
+    return each;
 }
 
 bool SolidCutKept(const SolidRecord* made, const SolidRecord* whole, double resolution, WorkMeter* meter)

@@ -27,6 +27,8 @@ struct FramedCuts {
     std::vector<const SolidRecord*> cuts;
     // Some of the cuts stand on others' tops, meeting them along their edges there (an arch's
     // top on its straight part): the union in plan of the upright ones is united last, once.
+    // Where their union is refused, the cut gives null at once and cuts nothing by each in turn:
+    // the caller cuts by the whole cuts instead.
     bool standing = false;
 };
 
@@ -53,6 +55,9 @@ SolidRecord* SolidSubtractFramedExact(const SolidRecord* solid, const FramedCuts
 // thread since the last call: no stop is read within one face's triangulation, which takes about
 // as long as its pieces are many. Counted again from none.
 std::size_t FramedCutMostPiecesAtOnce();
+// How many solids the exact cuts on this thread took out cut by cut since the last call, the cuts'
+// union refused: many times slower than the union. Counted again from none.
+std::size_t FramedCutsEachInTurn();
 // Whether a cut's result may be kept in place of the whole it was cut from: every edge used as
 // often either way, its volume more than none and no more than the whole's, and within the
 // whole's box, all within the resolution (four times it: a point may have been put on a side

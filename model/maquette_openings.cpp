@@ -433,47 +433,64 @@ SolidRecord* MaquetteFillCut(const JunctionRecord* junction, const std::vector<M
     // Each wall's cuts in its own frame, placed about the junction's point exactly, all taken
     // out of the fill at once: cut wall by wall, the whole fill was cut again for each.
     std::vector<FramedCuts> groups;
-    // The arches split so far, and how many there may be: each top's sill at a depth of its own.
-    size_t arches = 0, openings = 0;
+    size_t openings = 0;
     for (const MaquetteFillCuts& w : walls) openings += w.openings.size();
-    const std::vector<bool> split = ArchesSplit(walls);
-    size_t at = 0;
-    for (const MaquetteFillCuts& w : walls) {
-        groups.push_back({FillFrame(junction, w), {w.frame.nearSide, w.frame.nearSide + w.frame.thickness}, {}});
-        for (const OpeningRecord* o : w.openings) {
-            const bool splits = split[at++];
-            SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
-            OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
-            // Its frame and glazing are made with the cut, and thrown away: paid all the same.
-            const uint64_t made = MadeWork(cut) + MadeWork(frameSolid) + MadeWork(glazing);
-            SolidDestroy(&frameSolid);
-            SolidDestroy(&glazing);
-            if (!cut) {
-                if (meter->Step(made)) break;
-                continue;
+    std::vector<bool> split = ArchesSplit(walls);
+    const bool splits = std::find(split.begin(), split.end(), true) != split.end();
+    // The groups of cuts, the arches split where `split` says, made until the meter says stop.
+    auto make = [&]() {
+        // The arches split so far, and how many there may be: each top's sill at a depth of its own.
+        size_t arches = 0, at = 0;
+        for (const MaquetteFillCuts& w : walls) {
+            groups.push_back({FillFrame(junction, w), {w.frame.nearSide, w.frame.nearSide + w.frame.thickness}, {}});
+            for (const OpeningRecord* o : w.openings) {
+                const bool splitting = split[at++];
+                SolidRecord *cut = nullptr, *frameSolid = nullptr, *glazing = nullptr;
+                OpeningSolidBuilders[o->style](o, &cut, &frameSolid, &glazing);
+                // Its frame and glazing are made with the cut, and thrown away: paid all the same.
+                const uint64_t made = MadeWork(cut) + MadeWork(frameSolid) + MadeWork(glazing);
+                SolidDestroy(&frameSolid);
+                SolidDestroy(&glazing);
+                if (!cut) {
+                    if (meter->Step(made)) break;
+                    continue;
+                }
+                SolidRecord* box =
+                    splitting ? ArchedCutInTwo(&cut, (1.0 + static_cast<double>(arches) / openings) / 8.0) : nullptr;
+                if (box) {
+                    arches++;
+                    groups.back().standing = true;
+                    SolidTranslate(box, o->startOffset, w.frame.nearSide, o->apron);
+                    groups.back().cuts.push_back(box);
+                }
+                SolidTranslate(cut, o->startOffset, w.frame.nearSide, o->apron);
+                groups.back().cuts.push_back(cut);
+                if (meter->Step(MAQUETTE_FILL_CUT_WORK + made + MadeWork(box))) break;
             }
-            SolidRecord* box =
-                splits ? ArchedCutInTwo(&cut, (1.0 + static_cast<double>(arches) / openings) / 8.0) : nullptr;
-            if (box) {
-                arches++;
-                groups.back().standing = true;
-                SolidTranslate(box, o->startOffset, w.frame.nearSide, o->apron);
-                groups.back().cuts.push_back(box);
-            }
-            SolidTranslate(cut, o->startOffset, w.frame.nearSide, o->apron);
-            groups.back().cuts.push_back(cut);
-            if (meter->Step(MAQUETTE_FILL_CUT_WORK + made + MadeWork(box))) break;
+            if (meter->stopped) break;
         }
-        if (meter->stopped) break;
-    }
+    };
+    auto release = [&]() {
+        for (FramedCuts& g : groups)
+            for (const SolidRecord* c : g.cuts) {
+                SolidRecord* own = const_cast<SolidRecord*>(c);
+                SolidDestroy(&own);
+            }
+        groups.clear();
+    };
+    make();
     const bool refused = meter->stopped || g_maquetteFillCutsRefused;
     SolidRecord* cut = refused ? nullptr : SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
-    if (!cut && !refused) cut = SolidSubtractFramedPlain(fill, groups, resolution, meter);
-    for (FramedCuts& g : groups)
-        for (const SolidRecord* c : g.cuts) {
-            SolidRecord* own = const_cast<SolidRecord*>(c);
-            SolidDestroy(&own);
-        }
+    // The split refused (its parts' union is no surface of one edge between two faces): the
+    // arches' cuts whole cut the fill, as they did before the split, never left whole by it.
+    if (!cut && !refused && splits && !meter->stopped) {
+        release();
+        split.assign(split.size(), false);
+        make();
+        if (!meter->stopped) cut = SolidSubtractFramedExact(fill, groups.data(), groups.size(), resolution, meter);
+    }
+    if (!cut && !refused && !meter->stopped) cut = SolidSubtractFramedPlain(fill, groups, resolution, meter);
+    release();
     if (meter->stopped || meter->Flush()) {
         SolidDestroy(&cut);
         SolidDestroy(&fill);

@@ -520,6 +520,26 @@ TEST(JunctionFillOpenings, ManyArchesOfOneSillCutTheFillInFewPiecesAtOnce)
     ExpectHubCutInFewPiecesAtOnce(40, 2);
 }
 
+// Forty walls of 6 m from one point, each with an arch from the joint to a metre from it, its sill
+// at 0.9 m and its crown at the walls' 3 m top: split into their straight parts and tops, the
+// parts' union is refused, and the fill was left whole in every arch after 70-99 s. The arches'
+// cuts whole cut it instead, none of the solids cut cut by cut: cut, closed and open through
+// every arch.
+TEST(JunctionFillOpenings, ArchesWhoseSplitIsRefusedCutTheFillWhole)
+{
+    UserTextSession session;
+    std::vector<double> degrees;
+    for (int k = 0; k < 40; k++) degrees.push_back(360.0 * k / 40);
+    ScriptEvaluateScript(Walls(degrees, 6).c_str(), 0);
+    std::string text;
+    for (const WallRecord* w : FloorWalls()) text += Opening(w, 0.0, 1.0, 0.9, 2.1, 2) + " ";
+    ScriptEvaluateScript(text.c_str(), 0);
+    FramedCutsEachInTurn();
+    MaquetteRebuild();
+    EXPECT_EQ(FramedCutsEachInTurn(), 0u);
+    ExpectFillCutAndEveryOpeningOpen();
+}
+
 // Random joints of two to six walls from one point, the angles between them 0.5 to 179
 // degrees, at the origin and far out, with an opening of any style near or across the joint,
 // standing on the floor, sunk below it, up to the top or between: every solid closed, no point
@@ -645,6 +665,35 @@ TEST(JunctionFillOpenings, TheReportersJointIsMadeClosedAndOpenThroughTheFill)
         ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
         ExpectFillCutAndEveryOpeningOpen();
     }
+}
+
+// Three walls from one point with an ellipse on the floor, an arch past the top and two doors
+// ending at the joint, typed as a user did, at the origin and far out: the cuts of two walls
+// touch along an edge of their own, and their union, no surface of one edge between two faces,
+// was refused; the fill was then cut opening by opening, in rationals that grew with each, in
+// 18 s. The cuts that touch are taken out beside the union: the fill comes out cut, closed and
+// open through every opening, none of the solids cut cut by cut.
+TEST(JunctionFillOpenings, CutsThatTouchAtAJointAreTakenOutBesideTheirUnion)
+{
+    std::ifstream in(std::string(OKF_TEST_DATA) + "/joints/three_walls_four_openings.scm");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    double volume[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; k++) {
+        const auto& place = junction_round::kPlaces[k];
+        SCOPED_TRACE("at " + std::to_string(place[0]) + ", " + std::to_string(place[1]));
+        UserTextSession session;
+        ScriptEvaluateScript(Moved(text.str(), place[0], place[1]).c_str(), 0);
+        FramedCutsEachInTurn();
+        MaquetteRebuild();
+        EXPECT_EQ(FramedCutsEachInTurn(), 0u);
+        ASSERT_EQ(g_document->currentFloor->junctions->count, 1u);
+        ExpectFillCutAndEveryOpeningOpen();
+        ASSERT_NE(Fill(), nullptr);
+        volume[k] = SolidVolume(Fill());
+    }
+    EXPECT_NEAR(volume[1], volume[0], 1e-6 * volume[0]);
 }
 
 // Five walls at the origin with five openings reaching their joint's fill, kept of the eight
