@@ -79,7 +79,10 @@ TEST_F(FollowUpShareTest, APeersFollowUpOfOneWallAtOneJointIsLinearAndStopsAtIts
         uint64_t share;  // the follow-up's limit of work
         int32_t outcome;
     } cases[] = {
+    // The sanitizer's build runs several times slower: there the larger text alone.
+#if !defined(__SANITIZE_ADDRESS__)
         {"12,000 walls, a whole share", 12000, SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_FOLLOW_UP_DONE},
+#endif
         {"16,000 walls, a whole share", 16000, SCRIPT_OUTSIDE_WORK_LIMIT, SCRIPT_FOLLOW_UP_DONE},
         {"16,000 walls, a hundredth of a share", 16000, SCRIPT_OUTSIDE_WORK_LIMIT / 100, SCRIPT_FOLLOW_UP_NEVER},
     };
