@@ -61,6 +61,17 @@ int32_t EscapeRead(int32_t which)
     return s_escapeReads.size() > s_heldFrom ? 1 : 0;
 }
 
+// The follow-up from here, in the source's next window, reads Escape through EscapeRead, held
+// from its reading `heldFrom` on.
+void ReadEscapeFrom(size_t heldFrom)
+{
+    g_scriptClock = WorkClock;
+    g_services.IsKeyDown = EscapeRead;
+    NextSourceWindow();
+    s_escapeReads.clear();
+    s_heldFrom = heldFrom;
+}
+
 }  // namespace
 
 class FollowUpShareTest : public RunawayTest {};
@@ -138,11 +149,8 @@ TEST_F(FollowUpShareTest, AnImportedFilesFollowUpReadsEscapeAndIsStoppedByIt)
     const auto check = [](ScriptState* source) -> std::string {
         const size_t waiting = MaquetteDeferredCount(source);
         if (!waiting) return "the text left nothing to its follow-up: " + Joined();
-        g_scriptClock = WorkClock;
-        g_services.IsKeyDown = EscapeRead;
-        NextSourceWindow();
         // Untouched: the whole follow-up, its readings of Escape by the clock of its units.
-        s_escapeReads.clear();
+        ReadEscapeFrom(~size_t{0});
         const int32_t whole = ScriptSourceFollowUp(source, [](void* owner) {
             s_escapeReads.push_back(WorkClock());
             BuildDeferred(owner);
@@ -165,11 +173,7 @@ TEST_F(FollowUpShareTest, AnImportedFilesFollowUpReadsEscapeAndIsStoppedByIt)
     const auto stopped = [](ScriptState* source) -> std::string {
         const size_t waiting = MaquetteDeferredCount(source);
         if (!waiting) return "the text left nothing to its follow-up: " + Joined();
-        g_scriptClock = WorkClock;
-        g_services.IsKeyDown = EscapeRead;
-        NextSourceWindow();
-        s_escapeReads.clear();
-        s_heldFrom = 3;
+        ReadEscapeFrom(3);
         s_lines.clear();
         const int32_t outcome = ScriptSourceFollowUp(source, BuildDeferred, source);
         s_heldFrom = ~size_t{0};
