@@ -360,6 +360,9 @@ bool DeferredBuilt(SourceRequest& request)
     const size_t left = MaquetteDeferredCount(request.source);
     const bool memory = alive && ScriptSourceShareState(request.source) == SCRIPT_SHARE_MEMORY_SPENT;
     if (chosen && outcome == SCRIPT_FOLLOW_UP_NEVER && left < waiting && !memory) outcome = SCRIPT_FOLLOW_UP_AGAIN;
+    // The user's Escape stops the file's or the link's work: what is left is given up, not
+    // begun again at the next pass.
+    if (outcome == SCRIPT_FOLLOW_UP_STOPPED) outcome = SCRIPT_FOLLOW_UP_NEVER;
     if (chosen && left) {
         const size_t began = s_deferredBegan[request.source];
         ShowProgress(static_cast<int32_t>(100 * (began - std::min(began, left)) / began));

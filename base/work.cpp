@@ -4,6 +4,7 @@
 
 bool (*g_workShouldStop)(uint64_t units) = nullptr;
 uint64_t g_workStops = 0;
+uint64_t g_workOutOfMemory = 0;
 bool g_workUsersEscape = false;
 
 namespace {

@@ -8,6 +8,7 @@
 // A loop that is told to stop leaves the rest of its work undone and returns what its
 // caller treats as a failure (null, 0): nothing half made is ever kept.
 #include <cstdint>
+#include <new>
 
 // Charges `units` of work; true: stop now. Null: never stop.
 extern bool (*g_workShouldStop)(uint64_t units);
@@ -15,6 +16,27 @@ extern bool (*g_workShouldStop)(uint64_t units);
 // How many times the seam has said stop, ever: a caller whose callees may have been
 // stopped (leaving their work undone) compares it before and after.
 extern uint64_t g_workStops;
+
+// How many builds ran out of memory, ever: a build whose memory the system refused stops as
+// if told to (WorkOrOutOfMemory), and whoever runs it compares this before and after to
+// give it up and say so.
+extern uint64_t g_workOutOfMemory;
+
+// Runs make(): a failed allocation in it counts as a stop (and as running out of memory), so
+// that the build it is part of is left undone as a stopped one is and the program goes on.
+// True when make() ran to its end.
+template <typename Make>
+bool WorkOrOutOfMemory(Make&& make)
+{
+    try {
+        make();
+        return true;
+    } catch (const std::bad_alloc&) {
+        ++g_workOutOfMemory;
+        ++g_workStops;
+        return false;
+    }
+}
 
 // True while the stop seam in place is the one that reads the user's Escape on a build the
 // user started: what that seam stops is given up to the user's choice (said, and made by a

@@ -465,6 +465,7 @@ Figures MeasureFollowUps(const std::string& setup, const std::function<std::stri
         if (outcome != SCRIPT_FOLLOW_UP_AGAIN) break;
     }
     f.growthMB = PeakMB() - resident;
+    std::printf("peak resident set %.0f MB (%.0f MB before the text)\n", PeakMB(), resident);
     f.later = followUps;
     f.stretch = static_cast<double>(s_longestStretch) * 1e-9;
     g_scriptPorts.outermostEvaluation = nullptr;
@@ -522,6 +523,21 @@ void CoincidingOpeningsFromPeer(benchmark::State& state)
         return MeasureFollowUps("(جدار 0 0 1 " + std::to_string(s_composite) + " 3 0 0 400 0)", [](int32_t wall) {
             return "(state (op n) (فتحة 0 0 0 " + std::to_string(wall) +
                    " 10 11 0.9 1.2 0) (if (< n 20000) (op (+ n 1)) n)) (op 0)";
+        });
+    });
+}
+
+// A peer's text that makes one wall n times, every one at the same joint, with the peer's
+// limits: its follow-ups build what it deferred, each within a share. 1: the text then loops
+// until its units are spent, so that the maquette of every wall is left to the follow-ups.
+void SameWallFromPeer(benchmark::State& state)
+{
+    const std::string n = std::to_string(state.range(0));
+    const std::string spin = state.range(1) ? " (state (spin) (spin)) (spin)" : "";
+    ReportFollowUps(state, __func__, [n, spin] {
+        return MeasureFollowUps("", [n, spin](int32_t) {
+            return "(state (h k) (جدار 0 0 1 " + std::to_string(s_composite) +
+                   " 3 0 0 4 0) (g (- k 1))) (state (g k) (if (= k 0) 0 (h k))) (g " + n + ")" + spin;
         });
     });
 }
@@ -593,6 +609,7 @@ BENCHMARK(PaddedLoopFromFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenFillingTextsFromPeer)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(GridWithAClusterFromPeer)->Args({330, 20})->Args({360, 20})->Args({400, 20})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoincidingOpeningsFromPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SameWallFromPeer)->ArgsProduct({{12000, 16000}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CrossingSlitsBuiltByTheUser)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

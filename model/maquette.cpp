@@ -407,18 +407,26 @@ void Settle()
 {
     g_cache.notes.clear();
     g_cache.junctions.clear();
+    g_cache.notedJoints.clear();
     g_cache.unknown = false;
     g_cache.digest = Digest();
 }
 
-// Walls and beams share the fields of their junctions.
+// Walls and beams share the fields of their junctions. A joint's members are noted once
+// while it keeps them: every element noted through it is noted itself, so the members the
+// first left out are in the notes all the same.
 template <typename T>
 void NoteJoins(const T* e)
 {
     for (const JunctionRecord* j : {e->startJunction, e->endJunction}) {
         if (!j) continue;
+        const uint32_t members = j->walls ? j->walls->count : 0;
+        auto noted = g_cache.notedJoints.emplace(j, members);
+        if (!noted.second && noted.first->second == members) continue;
+        noted.first->second = members;
         g_cache.junctions.push_back(j);
         if (!j->walls) continue;
+        g_cache.jointMembers += members;
         for (const ElementHeader* member : ListItems<ElementHeader>(j->walls))
             if (member != e) g_cache.notes.push_back(Note{member, member->id, member->kind, LINK_NEIGHBOUR});
     }
@@ -879,10 +887,15 @@ int32_t MaquetteBuildDeferred(const void* owner)
     });
     // In the order of their ids, whatever the table's.
     std::sort(taken.begin(), taken.end(), [](const Note& a, const Note& b) { return a.id < b.id; });
+    const uint64_t members = g_cache.jointMembers;
     for (const Note& note : taken) {
         if (!g_cache.unknown) NoteElement(note.element, LINK_NEIGHBOUR);
         g_cache.deferred.erase(note.element);
     }
+    // Noting them walks their joints' members once each: the owner's work, as the build is.
+    WorkMeter meter;
+    meter.StepInBatches(taken.size() + (g_cache.jointMembers - members) / MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT);
+    meter.Flush();
     for (auto it = g_cache.deferredJunctions.begin(); it != g_cache.deferredJunctions.end();) {
         if (it->second != owner) {
             ++it;
@@ -966,6 +979,8 @@ void MaquetteElementFreed(const void* element)
 uint64_t MaquetteRebuildCount() { return g_cache.rebuilds; }
 
 uint64_t MaquetteVisits() { return g_cache.visits; }
+
+uint64_t MaquetteJointMembersWalked() { return g_cache.jointMembers; }
 
 const std::vector<ListNode*>* MaquettePatchedNodes() { return g_cache.patched ? &g_cache.made : nullptr; }
 

@@ -85,6 +85,9 @@ const std::vector<ListNode*>& MaquetteMadeNodes();
 // How many element keys the rebuilds made and list solids they looked at since start-up:
 // what a rebuild costs, counted rather than timed.
 uint64_t MaquetteVisits();
+// How many members of joints the notes and the builds have walked since start-up: a joint's
+// are walked once for it, not once for each of its walls.
+uint64_t MaquetteJointMembersWalked();
 
 namespace maquette {
 

@@ -147,17 +147,30 @@ void ColourAxisBox(SolidRecord* box, const E* element, int32_t (*sunHours)(const
 }
 
 // The openings of the wall's neighbours at its joints that reach into its box; looked for only
-// where a neighbour has openings. Telling whether one has passes every member of both joints,
-// a record scattered in memory each: charged, since a joint of thousands of walls makes each
-// new one's build walk them all.
-std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
+// where a neighbour has openings. Telling whether one has passes every member of the joint, a
+// record scattered in memory each: charged, and done once for the joint in a build (`joints`),
+// since a joint of thousands of walls would make each of its walls' builds walk them all.
+std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall, std::unordered_map<const JunctionRecord*, Build::JointOpenings>& joints)
 {
     bool any = false;
     uint64_t members = 0;
-    for (const JunctionRecord* j : {wall->startJunction, wall->endJunction}) {
+    const std::vector<const WallRecord*>* withOpenings[2] = {nullptr, nullptr};
+    for (int end = 0; end < 2; ++end) {
+        const JunctionRecord* j = end ? wall->endJunction : wall->startJunction;
         if (!j || !j->walls || !j->walls->head || ElementKindOf(j->walls->head->item) != KIND_WALL) continue;
-        members += j->walls->count;
-        for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) any = any || (n != wall && n->openings && n->openings->count);
+        auto found = joints.find(j);
+        if (found == joints.end() || found->second.members != j->walls->count) {
+            Build::JointOpenings& gathered = joints[j];
+            gathered.members = j->walls->count;
+            gathered.walls.clear();
+            for (const WallRecord* n : ListItems<const WallRecord>(j->walls))
+                if (n->openings && n->openings->count) gathered.walls.push_back(n);
+            members += j->walls->count;
+            g_cache.jointMembers += j->walls->count;
+            found = joints.find(j);
+        }
+        withOpenings[end] = &found->second.walls;
+        for (const WallRecord* n : found->second.walls) any = any || n != wall;
     }
     WorkMeter meter;
     meter.Step((members + MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT - 1) / MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT);
@@ -170,7 +183,7 @@ std::vector<MaquetteNeighbourCuts> NeighbourReach(const WallRecord* wall)
     SolidRecord* box = AxisBoxOf(wall, &frame);
     if (box) {
         MaquetteIncline(box, frame, wall->inclination);
-        reach = MaquetteNeighbourReach(wall, frame, box, &meter);
+        reach = MaquetteNeighbourReach(wall, frame, box, withOpenings, &meter);
         SolidDestroy(&box);
     }
     meter.Flush();
@@ -251,7 +264,7 @@ void Build::Walls(FloorRecord* floor)
 bool Build::Wall(WallRecord* wall)
 {
     if (!Visible(wall)) return false;
-    const std::vector<MaquetteNeighbourCuts> reach = NeighbourReach(wall);
+    const std::vector<MaquetteNeighbourCuts> reach = NeighbourReach(wall, joints);
     auto make = [&] {
         MaquetteAxisFrame frame;
         SolidRecord* box = AxisBoxOf(wall, &frame);
@@ -285,7 +298,7 @@ bool Build::Wall(WallRecord* wall)
         if (!Waits(wall)) {
             const uint32_t before = solids->count;
             const uint64_t stopsBefore = g_workStops;
-            make();
+            WorkOrOutOfMemory(make);
             // Stopped half way through the wall: none of its openings' pieces is kept.
             while (g_workStops != stopsBefore && solids->count > before) {
                 SolidRecord* made = static_cast<SolidRecord*>(solids->tail->item);
@@ -528,7 +541,7 @@ bool Build::Post(PostRecord* post)
                 describe(key);
                 key.Text(procedure) << level;
             }))
-            make();
+            WorkOrOutOfMemory(make);
         return true;
     }
     Key key;

@@ -129,7 +129,9 @@ void InPlaceOrder(SolidRecord* solid)
 }  // namespace
 
 std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall, const MaquetteAxisFrame& frame,
-                                                          const SolidRecord* box, WorkMeter* meter)
+                                                          const SolidRecord* box,
+                                                          const std::vector<const WallRecord*>* const withOpenings[2],
+                                                          WorkMeter* meter)
 {
     std::vector<MaquetteNeighbourCuts> reach;
     if (!box || !box->vertices) return reach;
@@ -138,11 +140,12 @@ std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall
     const double wx = ex / horizontal, wy = ey / horizontal;
     const Plan footprint = Footprint(box);
     if (footprint.size() < 3) return reach;
-    for (const JunctionRecord* j : {wall->startJunction, wall->endJunction}) {
-        if (!j || !j->walls || !j->walls->head || ElementKindOf(j->walls->head->item) != KIND_WALL) continue;
+    for (int end = 0; end < 2; ++end) {
+        const JunctionRecord* j = end ? wall->endJunction : wall->startJunction;
+        if (!j || !withOpenings[end]) continue;
         const bool ownAtStart = wall->startJunction == j;
         const Vec4& own = ownAtStart ? wall->start : wall->end;
-        for (const WallRecord* n : ListItems<const WallRecord>(j->walls)) {
+        for (const WallRecord* n : *withOpenings[end]) {
             meter->Step(MAQUETTE_NEIGHBOUR_MEMBER_WORK);
             if (n == wall || !Shown(n) || !n->openings || !n->openings->count) continue;
             const bool atStart = n->startJunction == j;

@@ -21,10 +21,14 @@ struct MaquetteNeighbourCuts {
 
 // The neighbours of the wall at its joints whose openings reach into its box (made in its own
 // frame, as frame says, before any cut) by more than the coordinates' resolution: none for a
-// wall no neighbour's opening reaches, which is made as it always was. Charges the meter for
-// each member, frame and opening looked at.
+// wall no neighbour's opening reaches, which is made as it always was. `withOpenings` holds,
+// for its start and its end joint, the members that have openings, in the joint's order, as
+// the build gathered them once for the joint (null: a joint of no walls). Charges the meter
+// for each of those members, frame and opening looked at.
 std::vector<MaquetteNeighbourCuts> MaquetteNeighbourReach(const WallRecord* wall, const MaquetteAxisFrame& frame,
-                                                          const SolidRecord* box, WorkMeter* meter);
+                                                          const SolidRecord* box,
+                                                          const std::vector<const WallRecord*>* const withOpenings[2],
+                                                          WorkMeter* meter);
 // Takes the reaching openings' cuts out of the box its own openings were cut from, each placed
 // exactly where its wall's frame puts it; where that cannot be made, the wall's own and the
 // reaching ones out of the whole box (in its frame, before any cut) at once, or else the reaching

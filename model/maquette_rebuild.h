@@ -109,6 +109,7 @@ struct Cache {
     uint64_t unitOfRebuild = ~0ull;
     uint64_t rebuilds = 0;
     uint64_t visits = 0;  // keys made and solids of the list looked at, for the tests
+    uint64_t jointMembers = 0;  // members of joints walked, for the tests
     std::string scratch;  // the key being made, kept for its capacity
     // The keys of the elements whose solids their procedures made at the last full rebuild,
     // and whether those solids are all in the list as that rebuild left them: a rebuild
@@ -124,6 +125,9 @@ struct Cache {
     // looks at every element.
     std::vector<Note> notes;
     std::vector<const JunctionRecord*> junctions;
+    // The joints whose members the notes hold, with how many they had then: a joint of
+    // thousands of walls is walked once, not once for each of its walls that changed.
+    std::unordered_map<const JunctionRecord*, uint32_t> notedJoints;
     bool unknown = true;
     // What every key reads besides the element (switches, floors, the current elevation):
     // a rebuild that looks only at the noted elements needs it as the last rebuild left it.
@@ -168,6 +172,7 @@ struct Cache {
     {
         notes.clear();
         junctions.clear();
+        notedJoints.clear();
         unknown = true;
         translucent = nullptr;
         made.clear();
@@ -286,6 +291,14 @@ struct Build {
     size_t walkTotal = 0;
     BuildProgress* gauge = nullptr;
     void Walked(const void* element) const;
+    // The members of each joint of walls that have openings, gathered the first time one of
+    // its walls is built, with how many members it had then: the walls of a joint of
+    // thousands each look at those few, not at all the joint's members again.
+    struct JointOpenings {
+        uint32_t members;
+        std::vector<const WallRecord*> walls;
+    };
+    std::unordered_map<const JunctionRecord*, JointOpenings> joints;
 
     // An element whose solids its procedure makes, with describe(key) adding every value
     // those solids depend on. A full keeping rebuild records the key; an outside one
@@ -319,6 +332,16 @@ struct Build {
         ListNode* node = solids->tail;
         for (uint32_t k = solids->count - before; k > 1 && node->prev; --k) node = node->prev;
         for (; node; node = node->next) f(node);
+    }
+    // Takes out of the list, and destroys, every solid appended since the count was `before`.
+    void DropSince(uint32_t before) const
+    {
+        while (solids->count > before) {
+            SolidRecord* made = static_cast<SolidRecord*>(solids->tail->item);
+            ListRemoveNode(solids, solids->tail);
+            g_cache.uncut.Forget(made);
+            SolidDestroy(&made);
+        }
     }
     // Calls f on every solid appended since the count was `before`, oldest first.
     template <typename F>
@@ -360,7 +383,9 @@ struct Build {
     {
         if (!g_cache.active) {
             if (!joint && Waits(element)) return;
-            make();
+            const uint32_t before = solids->count;
+            // What a build the system refused memory for made of the element goes with it.
+            if (!WorkOrOutOfMemory(make)) DropSince(before);
             if (!joint && g_workStops == stops) Made(element);
             return;
         }
@@ -406,15 +431,10 @@ struct Build {
             return;
         }
         uint32_t before = solids->count;
-        make();
+        WorkOrOutOfMemory(make);
         if (g_workStops != stops) {
             // Stopped half way through the element: none of its pieces is kept.
-            while (solids->count > before) {
-                SolidRecord* made = static_cast<SolidRecord*>(solids->tail->item);
-                ListRemoveNode(solids, solids->tail);
-                g_cache.uncut.Forget(made);
-                SolidDestroy(&made);
-            }
+            DropSince(before);
             unit.key.clear();
             unit.solids.clear();
             unit.nodes.clear();
@@ -445,7 +465,7 @@ struct Build {
         Walked(element);
         if (Waits(element)) return;
         uint32_t before = solids->count;
-        make();
+        WorkOrOutOfMemory(make);
         CachedUnit& unit = g_cache.units[element];
         unit.solids.clear();
         unit.nodes.clear();

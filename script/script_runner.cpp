@@ -1154,8 +1154,13 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
     s_madeByText.clear();
     ForgetBuilt();
     const uint64_t stops = g_workStops;
+    const uint64_t outOfMemory = g_workOutOfMemory;
+    const uint64_t escapes = g_scriptEscapeStops;
     work(data);
     const bool stopped = g_workStops != stops;
+    // A build the system refused memory for would be refused again: it is given up, and said.
+    const bool refused = g_workOutOfMemory != outOfMemory;
+    if (refused) ReportInterpreterMessage(SCRIPT_OUT_OF_MEMORY_NOTE, nullptr);
     s_followUp = false;
     s_followUpAccount = nullptr;
     s_followUpSource = nullptr;
@@ -1172,8 +1177,9 @@ int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* dat
     // A stop interrupts the state that is current, the user's: no part of the user's next text.
     if (s_evaluationDepth == 0) ScriptInterruptClear();
     if (!stopped) return SCRIPT_FOLLOW_UP_DONE;
+    if (g_scriptEscapeStops != escapes && !refused) return SCRIPT_FOLLOW_UP_STOPPED;
     // Its account was whole: spent, it would stop again.
-    return account.memoryStop || account.spent ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
+    return refused || account.memoryStop || account.spent ? SCRIPT_FOLLOW_UP_NEVER : SCRIPT_FOLLOW_UP_AGAIN;
 }
 
 ScriptState* ScriptOutsideSource() { return s_outsideDepth > 0 ? s_sandbox : nullptr; }

@@ -135,8 +135,9 @@ void ScriptSourceCharge(ScriptState* source, uint64_t work, uint64_t ns);
 // ended, one text's limits, charged to nobody. What came of it:
 enum ScriptFollowUp : int32_t {
     SCRIPT_FOLLOW_UP_DONE,   // the work ran to its end
-    SCRIPT_FOLLOW_UP_AGAIN,  // not started while the share of time is spent, or stopped by Escape
-    SCRIPT_FOLLOW_UP_NEVER,  // stopped by its limits: it would stop again
+    SCRIPT_FOLLOW_UP_AGAIN,  // not started while the share of time is spent
+    SCRIPT_FOLLOW_UP_NEVER,  // stopped by its limits, or refused memory (said): it would stop again
+    SCRIPT_FOLLOW_UP_STOPPED,  // stopped by the user's Escape (a file or a link the user chose)
 };
 int32_t ScriptSourceFollowUp(ScriptState* source, void (*work)(void*), void* data);
 // The innermost source whose text is under evaluation, what it set off included; else null.

@@ -220,9 +220,9 @@ TEST_F(MaquetteStopsTest, AWallOfManyOpeningsStopsInEachStage)
     }
 }
 
-// Walls drawn again and again over one another: each wall's build passes every member of its
-// two joints to tell whether a neighbour has openings, and that walk is charged: the build of
-// a crowded joint costs as it grows, and a build told to stop half way makes half the walls.
+// Walls drawn again and again over one another: the build passes every member of their two
+// joints to tell whether a neighbour has openings, once for each joint, not once for each of
+// its walls, and that walk is charged: a build told to stop half way makes fewer walls.
 TEST_F(MaquetteStopsTest, AWallsBuildIsChargedForTheMembersOfItsJointsItPasses)
 {
     constexpr uint64_t kWalls = 400;
@@ -231,11 +231,12 @@ TEST_F(MaquetteStopsTest, AWallsBuildIsChargedForTheMembersOfItsJointsItPasses)
     ASSERT_NE(last->startJunction, nullptr);
     ASSERT_EQ(last->startJunction->walls->count, kWalls);
     ASSERT_EQ(last->endJunction->walls->count, kWalls);
-    // Every wall passes both joints' members.
-    const uint64_t passed = 2 * kWalls * kWalls / MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT;
-    EXPECT_GE(UnitsOf(MaquetteRebuild), passed);
+    const uint64_t walkedBefore = MaquetteJointMembersWalked();
+    const uint64_t units = UnitsOf(MaquetteRebuild);
+    EXPECT_EQ(MaquetteJointMembersWalked() - walkedBefore, 2 * kWalls);
+    EXPECT_GE(units, 2 * kWalls / MAQUETTE_JOINT_MEMBERS_PASSED_PER_UNIT);
     MaquetteRemove();
-    RebuildStoppedAt(passed / 2);
+    RebuildStoppedAt(units / 2);
     EXPECT_LT(g_document->solids->count, kWalls);
     MaquetteRemove();
 }
