@@ -5,10 +5,12 @@
 #include <wx/menu.h>
 
 #include "app/application.h"
+#include "app/port_answers.h"
 #include "app/status_services.h"
 #include "mainwindow/browser_page.h"
 #include "mainwindow/browser_rows.h"
 #include "mainwindow/desk.h"
+#include "model/document.h"
 #include "model/io/collab_frames.h"
 #include "widgets/ports.h"
 
@@ -17,12 +19,12 @@ void RefreshBrowserBranches(int32_t kindMask, int32_t rebuild)
     qoDesk* desk = CurrentDesk();
     qoBrowserPage* page = desk ? desk->GetBrowserPage() : nullptr;
     if (!page) return;
-    // A peer's users are listed when the loop comes round; the user's own at once.
-    if ((kindMask & BROWSER_USER) && PromptFromPeer()) {
-        page->FillUsersLater();
-        kindMask &= ~BROWSER_USER;
-        if (!kindMask) return;
+    // What a text from outside lists is listed when the loop comes round; the user's own at once.
+    if (PortAnswerWaits(WINDOW_PORT_REFRESH_BROWSER_BRANCHES)) {
+        page->FillBranchesLater(kindMask, rebuild);
+        return;
     }
+    WindowPortAnswered(WINDOW_PORT_REFRESH_BROWSER_BRANCHES);
     page->FillBranches(kindMask, rebuild);
 }
 
@@ -32,15 +34,41 @@ void AddBrowserTopic(const char* topic, const char* subtopic)
     if (desk && desk->GetBrowserPage()) desk->GetBrowserPage()->AddTopic(topic, subtopic);
 }
 
+namespace {
+
+// The tool whose page was asked for last (the variables tool for a variable's write), and the
+// place in the script page: for the loop's pass.
+int32_t s_pageTool = 0;
+int32_t s_scriptPosition = 0;
+
+}  // namespace
+
 void RefreshParameterPage()
 {
-    if (qoDesk* desk = CurrentDesk()) desk->FillParameterPage();
+    s_pageTool = g_document ? g_document->currentTool : 0;
+    AnswerPort(WINDOW_PORT_UPDATE_PARAMETER_PAGE, [] {
+        qoDesk* desk = CurrentDesk();
+        if (!desk) return;
+        // At the loop's pass the page is filled for the tool it was asked for (the variables
+        // tool, made current for the time of a variable's write), and the current tool put back.
+        if (!g_document || g_document->currentTool == s_pageTool) {
+            desk->FillParameterPage();
+            return;
+        }
+        const int32_t tool = g_document->currentTool;
+        g_document->currentTool = s_pageTool;
+        desk->FillParameterPage();
+        g_document->currentTool = tool;
+    });
 }
 
 void HighlightScriptPosition(int32_t position)
 {
-    qoDesk* desk = CurrentDesk();
-    if (desk && desk->GetScriptPage()) desk->GetScriptPage()->ShowCharacter(position);
+    s_scriptPosition = position;
+    AnswerPort(WINDOW_PORT_SHOW_POSITION, [] {
+        qoDesk* desk = CurrentDesk();
+        if (desk && desk->GetScriptPage()) desk->GetScriptPage()->ShowCharacter(s_scriptPosition);
+    });
 }
 
 void AppendConsoleLine(const wchar_t* line)

@@ -11,6 +11,7 @@
 #include "app/build_passes.h"
 #include "app/escape_key.h"
 #include "app/forwarders.h"
+#include "app/port_answers.h"
 #include "app/ports.h"
 #include "app/raster_pictures.h"
 #include "app/thumbnail.h"
@@ -97,15 +98,24 @@ void DeskShowPrompt(int32_t message, const char* text)
     if (!desk) return;
     const wxString detail = wxString::FromUTF8(text ? text : "");
     if (auto* bar = dynamic_cast<qoStatusBar*>(desk->GetStatusBar())) {
-        bar->WritePrompt(MessageText(message), detail, PromptFromPeer());
+        const bool later = PortAnswerWaits(WINDOW_PORT_SHOW_PROMPT);
+        if (!later) WindowPortAnswered(WINDOW_PORT_SHOW_PROMPT);
+        bar->WritePrompt(MessageText(message), detail, PromptFromPeer(), later);
         return;
     }
     WriteField(1, MessageText(message) + " " + detail);
 }
 
-void DeskShowPointerReadout(const Vec4* point)
+namespace {
+
+// The point whose read-outs were asked last, for the loop's pass.
+Vec4 s_readoutPoint;
+// The gauge's value asked last, for the loop's pass.
+int32_t s_progressShown = 0;
+
+void WritePointerReadout(const Vec4* point)
 {
-    if (!point || !g_document || !CurrentDesk()) return;
+    if (!g_document || !CurrentDesk()) return;
     const wxString f = ReadoutPrecision("%%.%df");
     const wxString cf = ReadoutPrecision(": %%.%df");
     const wxString ce = ReadoutPrecision(": %%.%de");
@@ -173,6 +183,15 @@ void DeskShowPointerReadout(const Vec4* point)
     }
 }
 
+}  // namespace
+
+void DeskShowPointerReadout(const Vec4* point)
+{
+    if (!point) return;
+    s_readoutPoint = *point;
+    AnswerPort(WINDOW_PORT_SHOW_POINTER_READOUT, [] { WritePointerReadout(&s_readoutPoint); });
+}
+
 void ShowZoomScale()
 {
     WriteField(4, ZoomScaleReadout());
@@ -180,8 +199,10 @@ void ShowZoomScale()
 
 void DeskShowProgress(int32_t percent)
 {
-    qoDesk* desk = CurrentDesk();
-    if (desk) desk->SetProgress(BuildGaugeShown(percent));
+    s_progressShown = BuildGaugeShown(percent);
+    AnswerPort(WINDOW_PORT_SHOW_PROGRESS, [] {
+        if (qoDesk* desk = CurrentDesk()) desk->SetProgress(s_progressShown);
+    });
 }
 
 int32_t KeyboardIsKeyDown(int32_t which)

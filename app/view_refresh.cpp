@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 #include "app/application.h"
+#include "app/port_answers.h"
 #include "base/list.h"
 #include "base/services.h"
 #include "base/work.h"
@@ -595,6 +596,7 @@ void RunRefresh(int32_t viewMask, int32_t what)
     if ((what & MODEL_WORK) && !s_inModelWork) ModelWork(what);
 
     if (qoDesk* desk = CurrentDesk()) {
+        WindowPortAnswered(WINDOW_PORT_UPDATE_VIEWS);
         for (const RefreshableWindow& entry : desk->RefreshableWindows()) {
             if (wxWindow* window = EntryWindow(entry, desk, viewMask)) entry.refresh(window, what);
         }
@@ -621,9 +623,11 @@ std::vector<wxWindow*> RefreshedWindows(int32_t viewMask)
 
 void RefreshActiveView()
 {
-    qoDesk* desk = CurrentDesk();
-    wxWindow* window = desk ? desk->ActiveViewWindow(ActiveViewKind(), false) : nullptr;
-    if (window) window->Refresh(true);
+    AnswerPort(WINDOW_PORT_REFRESH_ACTIVE_VIEW, [] {
+        qoDesk* desk = CurrentDesk();
+        wxWindow* window = desk ? desk->ActiveViewWindow(ActiveViewKind(), false) : nullptr;
+        if (window) window->Refresh(true);
+    });
 }
 
 void GetActiveViewSize(int32_t* width, int32_t* height)

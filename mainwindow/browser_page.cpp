@@ -7,6 +7,7 @@
 
 #include "base/services.h"
 #include "base/tool_ids.h"
+#include "base/window_ports.h"
 #include "mainwindow/browser_rows.h"
 #include "mainwindow/display_commands.h"
 #include "model/document.h"
@@ -103,9 +104,16 @@ void qoBrowserPage::FillBranches(int32_t kindMask, int32_t rebuild)
     if (g_document) g_document->currentTool = savedTool;
 }
 
-void qoBrowserPage::FillUsersLater()
+void qoBrowserPage::FillBranchesLater(int32_t kindMask, int32_t rebuild)
 {
-    m_usersListing.Ask(this, [this] { FillBranches(BROWSER_USER, 0); });
+    m_laterKinds |= kindMask;
+    m_laterRebuild |= rebuild;
+    m_laterListing.Ask(this, [this] {
+        const int32_t kinds = m_laterKinds, again = m_laterRebuild;
+        m_laterKinds = m_laterRebuild = 0;
+        WindowPortAnswered(WINDOW_PORT_REFRESH_BROWSER_BRANCHES);
+        FillBranches(kinds, again);
+    });
 }
 
 void qoBrowserPage::FillBranch(const wxTreeItemId& node, int32_t kind, bool rebuild)

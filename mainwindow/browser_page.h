@@ -37,9 +37,10 @@ public:
     // The branches named in kindMask (BrowserKind bits): listed again (rebuild 1), or only
     // their labels and icons renewed (0). The users' branch is always listed again.
     void FillBranches(int32_t kindMask, int32_t rebuild);
-    // The users' branch listed when the loop comes round, once for the users then held,
-    // however many times it is asked for meanwhile.
-    void FillUsersLater();
+    // The branches named in kindMask listed when the loop comes round, once for the records
+    // then held, however many times they are asked for meanwhile: the kinds asked gathered,
+    // listed again where any asked it.
+    void FillBranchesLater(int32_t kindMask, int32_t rebuild);
     // A subtopic under a topic (both UTF-8), or under the Topic node itself when the topic
     // is blank; each added once. A blank subtopic adds nothing.
     void AddTopic(const char* topic, const char* subtopic);
@@ -58,11 +59,13 @@ private:
     // Items are deleted and inserted while the branches are filled; the selection events
     // that raises are no user's choice.
     bool m_filling = false;
-    // A peer's text that adds a user at each step, each asking for the users' branch,
-    // does not return to the loop meanwhile: listed at each step, the branch was made
-    // anew for every user, many times what the step costs. Nobody sees a listing the
-    // next replaces before the loop comes round: it is made then, once.
-    LoopPassOnce m_usersListing;
+    // A text from outside that adds a user (or a floor, a camera) at each step, each asking
+    // for its branch, does not return to the loop meanwhile: listed at each step, the branch
+    // was made anew for every record, many times what the step costs. Nobody sees a listing
+    // the next replaces before the loop comes round: it is made then, once.
+    LoopPassOnce m_laterListing;
+    int32_t m_laterKinds = 0;
+    int32_t m_laterRebuild = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

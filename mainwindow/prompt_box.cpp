@@ -7,6 +7,7 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include "base/window_ports.h"
 #include "model/messages.h"
 #include "widgets/ports.h"
 #include "widgets/text_lines.h"
@@ -86,9 +87,9 @@ int qoStatusBar::FilterEvent(wxEvent& event)
     return Event_Skip;
 }
 
-void qoStatusBar::WritePrompt(const wxString& message, const wxString& detail, bool fromPeer)
+void qoStatusBar::WritePrompt(const wxString& message, const wxString& detail, bool fromPeer, bool later)
 {
-    WriteLine(message, detail, fromPeer, fromPeer);
+    WriteLine(message, detail, fromPeer, later);
 }
 
 void qoStatusBar::WriteLine(const wxString& message, const wxString& detail, bool notOwn, bool paintLater)
@@ -104,7 +105,10 @@ void qoStatusBar::WriteLine(const wxString& message, const wxString& detail, boo
 
 void qoStatusBar::PaintLineLater()
 {
-    m_linePaint.Ask(this, [this] { wxStatusBar::DoUpdateStatusText(1); });
+    m_linePaint.Ask(this, [this] {
+        WindowPortAnswered(WINDOW_PORT_SHOW_PROMPT);
+        wxStatusBar::DoUpdateStatusText(1);
+    });
 }
 
 void qoStatusBar::WriteNotice(const wxString& message, const wxString& detail)

@@ -55,10 +55,10 @@ public:
     // count keeps its order beside an Arabic message. A prompt of the user's own (a
     // command's refusal, error or alert, a tool's prompt) stays until the user's next
     // action (a key, a press, a command) or the user's next prompt: one that a peer's text
-    // of a shared session writes meanwhile (`fromPeer`) is not shown over it. A peer's prompt
-    // is drawn when the loop comes round, once for the last of those its text wrote; the
-    // user's at once.
-    void WritePrompt(const wxString& message, const wxString& detail, bool fromPeer);
+    // of a shared session writes meanwhile (`fromPeer`) is not shown over it. A prompt a
+    // text from outside writes (`later`) is drawn when the loop comes round, once for the
+    // last of those its text wrote; the user's at once.
+    void WritePrompt(const wxString& message, const wxString& detail, bool fromPeer, bool later);
     // The parts of the prompt about to be written, for one written otherwise.
     void SetPromptParts(const wxString& message, const wxString& detail);
     // The prompt line's text as it is drawn, with the message kept beside it.

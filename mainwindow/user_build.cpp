@@ -99,6 +99,6 @@ void UserRunBuild(qoStatusBar* bar)
         }
         ShowPrompt(MSG_RUN_STOPPED, std::to_string(MaquetteGivenUpCount()).c_str());
     } else if (bar && bar->GetStatusText(1).StartsWith(MessageText(MSG_RUN_STOPPED))) {
-        bar->WritePrompt(wxString(), wxString(), false);
+        bar->WritePrompt(wxString(), wxString(), false, false);
     }
 }

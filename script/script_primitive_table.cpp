@@ -444,8 +444,9 @@ const ScriptPrimitiveEntry kTable[] = {
     {L"جتر", PrimSqrt, B, PURE, &kStep, "(جتر 2)", nullptr},
     // ---- The document's settings, commands and journal
     {L"بدول", PrimVariable, K, VALUE, &kStep, "(بدول 1)",
-     "reads every variable at 1; a peer's text sets them as every copy does, a link or an imported file only reads them "
-     "(PrimVariable)",
+     "the project's variables, which only the session's texts change while it is shared: a peer's text reads and "
+     "sets them, a link's or an imported file's setting is refused, the user's own changes nothing while connected; "
+     "the page follows once the loop comes round (PrimVariable)",
      "(بدول 1 2)"},
     {L"أمر", PrimCommand, K, USER, &kUserCommand, "(أمر 0)", nullptr},
     {L"تجديد", PrimRefresh, K, SHARED, &kRefresh, "(تجديد 1)",
@@ -457,7 +458,8 @@ const ScriptPrimitiveEntry kTable[] = {
      "a link's or a file's redo of a step its text did not undo is refused (ScriptRefuseJournalStep)"},
     {L"إلغاء", PrimUndo, K, SHARED, &kJournalStep, "(إلغاء)",
      "a link's or a file's undo of a step its text did not make is refused (ScriptRefuseJournalStep)"},
-    {L"آن", PrimDate, K, VALUE, &kStep, "(آن)", "reads 1 January 2000 (SCRIPT_SHARED_DATE)"},
+    {L"آن", PrimDate, K, VALUE, &kStep, "(آن)",
+     "reads the site's date, the project's; 1 January 2000 without a document (SCRIPT_SHARED_DATE)"},
     {L"مجسم", PrimPlaceholder, K, PURE, &kStep, "(مجسم)", nullptr},
     {L"model", PrimPlaceholder, K, PURE, &kStep, "(model)", nullptr},
     {L"maquette", PrimPlaceholder, K, PURE, &kStep, "(maquette)", nullptr},
