@@ -10,6 +10,7 @@
 #include "model/element_id.h"
 #include "model/elevation.h"
 #include "model/floor.h"
+#include "model/shared_session.h"
 
 namespace {
 
@@ -118,14 +119,9 @@ ElementHeader* BrowserCurrentRecord(const DocumentState* document, int32_t kind)
 
 std::string BrowserMakeCurrentText(const DocumentState* document, const ElementHeader* record)
 {
-    int32_t user = 0;
-    if (document->connected) {
-        int32_t index = 0;
-        for (const UserRecord* u : ListItems<const UserRecord>(document->users)) {
-            if (u == document->currentUser) user = index;
-            ++index;
-        }
-    }
+    // While connected, the user is named by its place in the users' list, which is the same
+    // on every copy; -1 (refused alike everywhere) while the session has not listed it.
+    const int32_t user = document->connected ? SharedLocalUserIndex() : 0;
     const ElementHeader* current = BrowserCurrentRecord(document, static_cast<int32_t>(record->kind));
     char text[96];
     std::snprintf(text, sizeof(text), "%d %d %d %d", user, static_cast<int>(record->kind), record->id,

@@ -283,6 +283,7 @@ void qoDesk::OnLinkEnded(CollabLinkEnd why)
     if (wasConnected) {
         // A broken connection takes nothing away: the shared work stays as it stands, the
         // user's own from now on, and counts as changed whatever file it was saved to.
+        SharedSessionDocumentEnds();
         g_document->connected = 0;
         JournalMarkUnsaved();
     }
@@ -307,6 +308,7 @@ void qoDesk::OnDisconnect(wxCommandEvent&)
 {
     m_collab->Close();
     EndPeerScript();
+    SharedSessionDocumentEnds();
     // New, as designed: it offers to save the session's work when it changed, and then
     // replaces it with an empty document, so a declined save drops the shared copy. Only a
     // save that was chosen and did not happen (its file chooser cancelled, or the writing

@@ -30,6 +30,7 @@
 #include "model/fact.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/shared_session.h"
 #include "model/lamp.h"
 #include "model/legend.h"
 #include "model/material.h"
@@ -265,6 +266,7 @@ UserRecord* UserFind(const char* name)
 int32_t UserAppend(UserRecord* user)
 {
     if (!g_document || !g_document->users) return 0;
+    if (SharedGateRefuses(SHARED_WRITER_USER_APPEND)) return 0;
     UserIndex* index = UserIndexFresh();
     if (!ListAppend(g_document->users, user)) return 0;
     if (!index) return 1;
@@ -274,6 +276,14 @@ int32_t UserAppend(UserRecord* user)
     } catch (const std::bad_alloc&) {
         index->document = nullptr;
     }
+    return 1;
+}
+
+int32_t UserSetStatus(uint32_t index, int32_t status)
+{
+    if (!g_document || !g_document->users || index >= g_document->users->count) return 0;
+    if (SharedGateRefuses(SHARED_WRITER_USER_STATUS)) return 0;
+    static_cast<UserRecord*>(ListItemAt(g_document->users, index))->status = status;
     return 1;
 }
 

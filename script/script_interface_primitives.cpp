@@ -14,6 +14,7 @@
 #include "model/optimiser.h"
 #include "model/selection.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "script/script_account.h"
 #include "script/script_primitive_args.h"
 #include "script/script_primitives.h"
@@ -200,8 +201,9 @@ ScriptCell* PrimAddUser(ScriptCell* a)
         return g_scriptFalse;
     // A user is a record of the document, and the window lists its users anew.
     if (!ScriptChargeRecord(sizeof(UserRecord), SCRIPT_WORK_PER_USER_ADDED)) return g_scriptFalse;
-    // The server tells every copy of its users this way, and each copy already holds its own
-    // user: a text every copy applies gets the same answer on all of them.
+    // The server tells every copy of its users this way. Alone, the document already holds
+    // its own user; while connected every copy holds the same list (the local user beside
+    // it), so a text every copy applies gets the same answer on all of them.
     if (UserFind(name)) return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;
     UserRecord* user = UserCreate();
     if (!user) return g_scriptFalse;
@@ -210,12 +212,11 @@ ScriptCell* PrimAddUser(ScriptCell* a)
     user->floorId = ScriptTruncate(v[1]);
     user->elevationId = ScriptTruncate(v[2]);
     user->cameraId = ScriptTruncate(v[3]);
+    // Refused while connected unless every copy applies the text (the gate says so).
     if (!UserAppend(user)) {
         UserDestroy(&user);
         return g_scriptFalse;
     }
-    if (g_document->currentUser && std::strcmp(g_document->currentUser->name, name) == 0)
-        g_document->currentUser = user;
     RefreshUsers();
     return g_scriptTrue;
 }
@@ -225,11 +226,11 @@ ScriptCell* PrimUserStatus(ScriptCell* a)
     double v[2];
     if (!g_document || !ScriptReadNumbers(a, v, 2)) return g_scriptFalse;
     int32_t index = ScriptTruncate(v[0]);
-    // How many users a copy holds is its own (its user among them): a text every copy applies
-    // is answered alike whatever this copy holds.
+    // A text every copy applies is answered alike, whether or not the server's list holds
+    // that user.
     if (index < 0 || static_cast<uint32_t>(index) >= g_document->users->count)
         return ScriptEveryCopyText() ? g_scriptTrue : g_scriptFalse;
-    static_cast<UserRecord*>(ListItemAt(g_document->users, static_cast<uint32_t>(index)))->status = ScriptTruncate(v[1]);
+    if (!UserSetStatus(static_cast<uint32_t>(index), ScriptTruncate(v[1]))) return g_scriptFalse;
     RefreshUsers();
     return g_scriptTrue;
 }

@@ -391,6 +391,8 @@ double Clamp1(double v) { return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v); }
 ScriptCell* PrimRandom(ScriptCell*)
 {
     ScriptState* state = g_scriptState;
+    // The connection's stream is the same on every copy while only its texts draw from it.
+    if (state && state->source == SCRIPT_SOURCE_PEER && SharedGateRefuses(SHARED_WRITER_RANDOM_DRAW)) return ScriptMakeNumber(0);
     const int32_t drawn = state && state->source != SCRIPT_SOURCE_USER ? RandomStreamNext(&state->random) : RandomNext();
     return ScriptMakeNumber(drawn / static_cast<double>(RANDOM_MAX));
 }
@@ -433,10 +435,8 @@ ScriptCell* PrimVariable(ScriptCell* a)
     // them only, and the user's own runs while connected change nothing. A part's script
     // sets the copy of its part's values it runs with, which is no document's.
     if (IsNumber(v) && !ScriptEveryCopyText() && ScriptRefuseRestricted(L"بدول")) return g_scriptFalse;
-    if (IsNumber(v) && !ScriptEveryCopyText() && ScriptUserChangesRefused() && g_maquettePartVariables == 0) {
-        ShowPrompt(SCRIPT_CHANGE_WHILE_CONNECTED, "");
+    if (IsNumber(v) && g_maquettePartVariables == 0 && SharedGateRefuses(SHARED_WRITER_VARIABLE))
         return ScriptMakeNumber(values[index]);
-    }
     if (IsNumber(v)) {
         values[index] = v->number;
         if (g_scriptPorts.document.showVariables) g_scriptPorts.document.showVariables();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <cwchar>
 #include <new>
 #include <stdexcept>
@@ -736,6 +737,9 @@ public:
         if (!userRun || !g_document || g_document->connected != 1) return;
         counted_ = true;
         ++s_refusedRuns;
+        // The kernel's gate refuses what the run would change of the shared records, by
+        // whatever road it goes.
+        ownRun_.emplace();
         // Inside a text from outside, the user's hooks stand behind the charged ones.
         hooks_ = s_outsideDepth > 0 ? &s_userHooks : &g_scriptPorts.document;
         if (hooks_->recordStep == RefusedStep) {
@@ -764,6 +768,7 @@ private:
     ScriptDocumentHooks* hooks_ = nullptr;
     ScriptDocumentHooks kept_{};
     bool counted_ = false;
+    std::optional<SharedOwnRun> ownRun_;
 };
 
 }  // namespace
@@ -1079,6 +1084,8 @@ void ScriptEvaluateFrom(ScriptState* sandbox, const char* text, int32_t print)
     // A link's text (or a file's) the user runs while the document is shared changes nothing
     // of it, as the user's own runs; a peer's is the session's own.
     const UserRunWhileConnected refused(sandbox && sandbox->source != SCRIPT_SOURCE_PEER && SharedChangeWouldPart());
+    std::optional<SessionTextApplied> session;
+    if (sandbox && sandbox->source == SCRIPT_SOURCE_PEER) session.emplace();
     EvaluateFrom(sandbox, text, print, nullptr);
 }
 
@@ -1398,7 +1405,12 @@ void ScriptRunModelProcedure()
         // leaves the source's texts theirs.
         const RandomStream texts = source->random;
         source->random = SourceRandom(source->source);
-        EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
+        {
+            // A link's or a file's procedure is this copy's own, even when a peer's text set
+            // the refresh off: the shared records' gate refuses its changes while connected.
+            const SharedOwnRun ownRun;
+            EvaluateFrom(source, kModelCalls[own], 0, &source->modelShare);
+        }
         if (alive(source)) source->random = texts;
         if (!shared || !alive(source) || !source->modelShare.spent) continue;
         source->modelSwitchedOff = true;

@@ -27,6 +27,7 @@
 #include "model/document.h"
 #include "model/palette.h"
 #include "model/settings.h"
+#include "model/shared_session.h"
 #include "script/script_account.h"
 #include "script/script_eval.h"
 #include "script/script_primitive_args.h"
@@ -67,6 +68,16 @@ List* Solids()
 bool SeesOnlyShared() { return ScriptEveryCopyText(); }
 
 bool Shared(const SolidRecord* s) { return s->everyCopy && s->originFlags == SOLID_ORIGIN_PROCEDURE; }
+
+// Whether a primitive may change these solids in place: one a text every copy applied made
+// changes, while connected, only by such a text (the gate says the refusal).
+bool MayChange(const SolidRecord* s, SharedWriter writer) { return !Shared(s) || !SharedGateRefuses(writer); }
+bool MayChange(const std::vector<SolidRecord*>& solids, SharedWriter writer)
+{
+    for (const SolidRecord* s : solids)
+        if (Shared(s)) return !SharedGateRefuses(writer);
+    return true;
+}
 
 // The solids every copy has, in the order they were made: what a text every copy applies
 // numbers. Kept from one text to the next, the solids such a text makes added as it makes
@@ -337,7 +348,7 @@ ScriptCell* Transform(ScriptCell* rest, const Matrix4* m)
     for (ScriptCell* item : items) {
         Vec4 p;
         if (SolidRecord* s = solidOf(item)) {
-            if (!ScriptVisitSolid(s)) return changes.Undo();
+            if (!MayChange(s, SHARED_WRITER_SOLID_MOVE) || !ScriptVisitSolid(s)) return changes.Undo();
             changes.Moving(s);
             TransformSolid(s, m);
         } else if (IsPoint(item, &p)) {
@@ -525,6 +536,7 @@ ScriptCell* PrimMirror(ScriptCell* a)
     bool remove = ScriptTruncate(v[3]) != 0;
     std::vector<SolidRecord*> solids;
     if (!TargetSolids(target, &solids) || !CopiesFit(1, solids)) return g_scriptEmptyList;
+    if (remove && !MayChange(solids, SHARED_WRITER_SOLID_REMOVE)) return g_scriptEmptyList;
     Changes changes;
     ScriptCell* result = g_scriptEmptyList;
     for (SolidRecord* s : solids) {
@@ -551,14 +563,14 @@ ScriptCell* Combine(ScriptCell* a, SolidRecord* (*operation)(const SolidRecord*,
     SolidFinder solidOf;
     SolidRecord* first = solidOf(firstNumber);
     SolidRecord* acc = first;
-    if (!acc) return g_scriptEmptyList;
+    if (!acc || !MayChange(first, SHARED_WRITER_SOLID_COMBINE)) return g_scriptEmptyList;
     // The solids combined are emptied as the work goes, their vertices and faces kept aside
     // until the result is in the list; the operands of each step are charged before it.
     Changes changes;
     for (a = a->pair.cdr; ScriptIsPair(a) && a->pair.car->type == SCRIPT_PAIR; a = a->pair.cdr) {
         SolidRecord* b = solidOf(ScriptCar(a->pair.car));
         if (!b) continue;
-        if (!ScriptVisitSolid(acc) || !ScriptVisitSolid(b)) {
+        if (!MayChange(b, SHARED_WRITER_SOLID_COMBINE) || !ScriptVisitSolid(acc) || !ScriptVisitSolid(b)) {
             if (acc != first) SolidDestroy(&acc);
             return changes.Undo();
         }
@@ -602,7 +614,7 @@ ScriptCell* PrimDesignate(ScriptCell* a)
     int32_t value = t < 67 ? static_cast<int32_t>(t) : 0;
     ScriptCell* target = ScriptCar(a);
     std::vector<SolidRecord*> solids;
-    if (!TargetSolids(target, &solids)) return g_scriptEmptyList;
+    if (!TargetSolids(target, &solids) || !MayChange(solids, SHARED_WRITER_SOLID_ATTRIBUTE)) return g_scriptEmptyList;
     for (SolidRecord* s : solids) {
         s->tag = value;
         if (named) std::memcpy(s->name, name, sizeof name);
@@ -617,7 +629,7 @@ ScriptCell* PrimTexture(ScriptCell* a)
     ScriptCell* target = ScriptCar(ScriptReadOptional(a, &index, 1));
     int32_t texture = index >= 0 && index < 8 ? ScriptTruncate(index) : 0;
     std::vector<SolidRecord*> solids;
-    if (!TargetSolids(target, &solids)) return g_scriptEmptyList;
+    if (!TargetSolids(target, &solids) || !MayChange(solids, SHARED_WRITER_SOLID_ATTRIBUTE)) return g_scriptEmptyList;
     for (SolidRecord* s : solids) s->texture = texture;
     return target;
 }
@@ -633,7 +645,7 @@ ScriptCell* PrimColour(ScriptCell* a)
     uint8_t rgb[3];
     PaletteGetRgb(static_cast<uint32_t>(index), &rgb[0], &rgb[1], &rgb[2]);
     std::vector<SolidRecord*> solids;
-    if (!TargetSolids(target, &solids)) return g_scriptEmptyList;
+    if (!TargetSolids(target, &solids) || !MayChange(solids, SHARED_WRITER_SOLID_ATTRIBUTE)) return g_scriptEmptyList;
     for (SolidRecord* s : solids) {
         // A full byte is full intensity.
         for (int i = 0; i < 3; ++i) s->colour[i] = rgb[i] / 255.0;
@@ -646,7 +658,8 @@ ScriptCell* PrimSmash(ScriptCell* a)
 {
     // Emptying a solid frees each of its vertices and faces: charged before any is emptied.
     std::vector<SolidRecord*> solids;
-    if (!TargetSolids(ScriptCar(a), &solids) || !VisitSolids(solids)) return g_scriptEmptyList;
+    if (!TargetSolids(ScriptCar(a), &solids) || !MayChange(solids, SHARED_WRITER_SOLID_SMASH) || !VisitSolids(solids))
+        return g_scriptEmptyList;
     for (SolidRecord* s : solids) Empty(s);
     return g_scriptEmptyList;
 }

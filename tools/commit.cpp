@@ -4,6 +4,7 @@
 #include "base/view_bits.h"
 #include "model/document.h"
 #include "model/maquette.h"
+#include "model/shared_session.h"
 #include "tools/creation_handlers.h"
 #include "tools/polygon_tools.h"
 #include "tools/deletion_tools.h"
@@ -211,20 +212,15 @@ int32_t CommitAddValue(Transaction* t, void* value) { return t && ListAppend(t->
 void CommitPush(Transaction* t)
 {
     if (!t) return;
-    JournalPush(t);
-    ApplyTransaction();
+    if (JournalPush(t)) ApplyTransaction();
 }
 
 int32_t CommitDrop(Transaction* t)
 {
     List* journal = g_document ? g_document->journal : nullptr;
     if (!t || !journal || !journal->tail || journal->tail->item != t) return 0;
-    if (t->applied) {
-        t->applied = 0;
-        MaquetteNoteStep(t->type, t->objects, 0, 0);
-        if (t->type >= 0 && t->type < TOOL_COUNT && g_undoHandlers[t->type]) g_undoHandlers[t->type](t);
-        MaquetteNoteStep(t->type, t->objects, 0, 1);
-    }
+    if (SharedGateRefuses(SHARED_WRITER_JOURNAL_DROP)) return 0;
+    JournalRevertQuietly(t);
     ListRemoveTail(journal);
     TransactionDestroy(&t);
     return 1;

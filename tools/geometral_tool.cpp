@@ -14,6 +14,7 @@
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/selection.h"
+#include "model/shared_session.h"
 #include "tools/commit.h"
 #include "tools/interface_seams.h"
 #include "tools/tool_dispatcher.h"
@@ -149,7 +150,8 @@ void GeometralHandler(Transaction* t)
     }
     UserRecord* u = user >= 0 ? static_cast<UserRecord*>(ListItemAt(d->users, static_cast<uint32_t>(user))) : nullptr;
     if (!u) return;
-    if (u == d->currentUser) {
+    // The users' list is the same on every copy; this copy's own user is the one of its name.
+    if (SharedUserIsLocal(u)) {
         MakeCurrent(kind, record);
         g_toolPorts.refreshBrowserBranches(kind, 0);
         if (d->activeViewKind == VIEW_PLAN || d->activeViewKind == VIEW_FACADE) g_toolPorts.refreshActiveView();

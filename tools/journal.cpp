@@ -25,6 +25,7 @@
 #include "model/material.h"
 #include "model/opening.h"
 #include "model/part.h"
+#include "model/shared_session.h"
 #include "model/post.h"
 #include "model/raster.h"
 #include "model/resource.h"
@@ -309,13 +310,28 @@ void TransactionDestroy(Transaction** slot)
     *slot = nullptr;
 }
 
-void JournalPush(Transaction* t)
+void JournalRevertQuietly(Transaction* t)
 {
-    if (!t) return;
+    if (!t->applied) return;
+    t->applied = 0;
+    MaquetteNoteStep(t->type, t->objects, 0, 0);
+    if (t->type >= 0 && t->type < TOOL_COUNT && g_undoHandlers[t->type]) g_undoHandlers[t->type](t);
+    MaquetteNoteStep(t->type, t->objects, 0, 1);
+}
+
+int32_t JournalPush(Transaction* t)
+{
+    if (!t) return 0;
     if (!g_document || !g_document->journal) {
         // Nowhere to keep it: the transaction and what it owns would be lost.
         TransactionDestroy(&t);
-        return;
+        return 0;
+    }
+    if (SharedGateRefuses(SHARED_WRITER_JOURNAL_PUSH)) {
+        // A gesture that made its change already takes it back: no copy but this would hold it.
+        JournalRevertQuietly(t);
+        TransactionDestroy(&t);
+        return 0;
     }
     List* journal = g_document->journal;
     journal->free = FreeJournalItem;
@@ -326,7 +342,11 @@ void JournalPush(Transaction* t)
         ListRemoveTail(journal);
         TransactionDestroy(&dropped);
     }
-    if (!ListAppend(journal, t)) TransactionDestroy(&t);
+    if (!ListAppend(journal, t)) {
+        TransactionDestroy(&t);
+        return 0;
+    }
+    return 1;
 }
 
 Transaction* JournalFindLastApplied()
@@ -360,6 +380,7 @@ void RunHandler(Transaction* t)
 
 void ApplyTransaction()
 {
+    if (SharedGateRefuses(SHARED_WRITER_JOURNAL_REDO)) return;
     Transaction* t = JournalFirstUnapplied();
     if (!t) {
         ShowPrompt(56, "");
@@ -371,6 +392,7 @@ void ApplyTransaction()
 
 void UndoTransaction()
 {
+    if (SharedGateRefuses(SHARED_WRITER_JOURNAL_UNDO)) return;
     Transaction* t = JournalFindLastApplied();
     if (!t) {
         ShowPrompt(52, "");

@@ -38,9 +38,14 @@ Transaction* TransactionCreate();
 // handler is not called. Also the journal's item free function.
 void TransactionDestroy(Transaction** slot);
 
-// Drops the undone tail (destroying each dropped transaction), then appends t. The
-// journal takes t over: without a document to hold it, t is destroyed.
-void JournalPush(Transaction* t);
+// Drops the undone tail (destroying each dropped transaction), then appends t; 1 then. The
+// journal takes t over: without a document to hold it, t is destroyed. While the document
+// is shared and no text every copy applies runs (SharedGateRefuses), the journal stays as
+// it is: t is reverted without a word when it was applied, then destroyed, and 0 returned.
+int32_t JournalPush(Transaction* t);
+// Runs t's handler as undone, between the maquette's notes, without a message: a step that
+// leaves, or never enters, the journal.
+void JournalRevertQuietly(Transaction* t);
 // The newest applied transaction, or null. Installed as g_services.JournalLastApplied.
 Transaction* JournalFindLastApplied();
 // The oldest transaction that is not applied, or null.
@@ -48,7 +53,8 @@ Transaction* JournalFirstUnapplied();
 // Journal nodes walked by the two searches above since start-up; tests read it to check
 // that recording, undo and redo do not walk the history.
 extern uint64_t g_journalSteps;
-// Redo: applies the oldest undone transaction, or message 56 when there is none.
+// Redo: applies the oldest undone transaction, or message 56 when there is none. Asks the
+// shared records' gate first, as undo does.
 void ApplyTransaction();
 // Undo: reverts the newest applied transaction, or message 52 when there is none.
 void UndoTransaction();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "mainwindow/browser_rows.h"
 #include "model/element_id.h"
+#include "model/shared_session.h"
 #include "project_fixture.h"
 
 namespace {
@@ -104,6 +106,38 @@ TEST(BrowserRows, MakeCurrentTextNamesTheUserOnlyWhileConnected)
     const std::vector<BrowserRow> users = BrowserBranchRows(g_document, BROWSER_USER);
     ASSERT_GE(users.size(), 3u);
     EXPECT_EQ(users.back().label, "c");
+}
+
+// While connected, the user is named by its place in the session's users' list, the same on
+// every copy whatever its own name: not listed yet, it names nobody rather than another user.
+TEST(BrowserRows, MakeCurrentTextNamesTheUserByItsPlaceInTheSessionsList)
+{
+    ProjectDocument project;
+    ElevationRecord* other = ElevationCopy(g_document->elevationTemplate);
+    ElevationLink(other);
+    std::strcpy(g_document->currentUser->name, "bob");
+    SharedSessionDocumentBegins();
+    g_document->connected = 1;
+    EXPECT_EQ(g_document->users->count, 0u);
+    const std::string rest = " 64 " + std::to_string(other->id) + " " + std::to_string(g_document->currentElevation->id);
+    EXPECT_EQ(BrowserMakeCurrentText(g_document, other), "-1" + rest);
+    {
+        const SessionTextApplied session;
+        for (const char* name : {"alice", "bob"}) {
+            UserRecord* user = UserCreate();
+            std::strcpy(user->name, name);
+            ASSERT_TRUE(UserAppend(user));
+        }
+    }
+    EXPECT_EQ(BrowserMakeCurrentText(g_document, other), "1" + rest);
+    // The session ends: the local user takes the first place again, with its own origin.
+    g_document->currentUser->origin = Vec4Make(1, 2, 3, 1);
+    SharedSessionDocumentEnds();
+    g_document->connected = 0;
+    ASSERT_EQ(g_document->users->count, 2u);
+    EXPECT_EQ(ListItemAt(g_document->users, 0), g_document->currentUser);
+    EXPECT_STREQ(g_document->currentUser->name, "bob");
+    EXPECT_EQ(g_document->currentUser->origin.y, 2);
 }
 
 TEST(BrowserRows, AnItemWhoseRecordIsGoneFindsNothing)

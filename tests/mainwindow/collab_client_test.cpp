@@ -168,8 +168,10 @@ TEST_F(CollabClientTest, ConnectedCommandsGoToTheServerAndApplyWhenTheyComeBack)
     ASSERT_TRUE(RunEventsUntil([&] { return Lamps() == lamps; }, kBound));
     EXPECT_EQ(creation->applied, 0);
 
-    // The user list the server keeps shows under Collaboration in the browser.
+    // The user list the server keeps shows under Collaboration in the browser: the same list
+    // on every copy, the user's own name among them where the server puts it.
     relay.SendToAll(CollabCommandFrame(
+        "(\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85 \"alice\" 0 0 0 0) "
         "(\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85 \"bob\" 1 0 0 0)"));
     wxTreeCtrl* tree = d->GetBrowserPage()->GetTree();
     auto users = [&] {
@@ -1154,7 +1156,8 @@ TEST_F(CollabClientTest, EveryToolTextComesBackAsTheUsersOwnWhileThePeersShareIs
              doc->currentTool = TOOL_SELECTION;
          },
          [&slabPoints](uint32_t) { return slabPoints() == 3; }},
-        {"make current", {"(\xD8\xB7\xD8\xA7\xD8\xA8\xD9\x82 0 -3 1 1)"}, nullptr,
+        // The server lists the user first: the geometral text names the user by that place.
+        {"make current", {"(\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85 \"alice\" 0 0 0 0)", "(\xD8\xB7\xD8\xA7\xD8\xA8\xD9\x82 0 -3 1 1)"}, nullptr,
          [&otherFloor] {
              std::snprintf(g_toolText, TOOL_TEXT_SIZE, "0 128 %d %d", otherFloor()->id, g_document->currentFloor->id);
              RunToolOnce(TOOL_GEOMETRAL);

@@ -250,8 +250,13 @@ TEST_F(ChangeThatWaitsTest, APeersUsersAreListedOnceTheLoopComesRoundNotAtEachSt
         for (const BrowserRow& row : BrowserBranchRows(g_document, BROWSER_USER)) names.push_back(row.label);
         return names;
     };
+    // "(ربط_مستخدم "x" 0 0 0 0)": the session's users' list starts empty on every copy, and the
+    // server names its first user.
+    const std::string addUser = "\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85";
+    ASSERT_EQ(g_document->users->count, 0u);
+    ASSERT_TRUE(PeerText(session.relay, session.link, "(" + addUser + " \"x\" 0 0 0 0)"));
     ASSERT_EQ(g_document->users->count, 1u);
-    ASSERT_EQ(listed().size(), 1u);
+    ASSERT_TRUE(RunEventsUntil([&] { return listed().size() == 1; }, kBound)) << "the first user is not listed";
     // A listing deletes the first user's row once: its deletions count the listings.
     int duringText = 0, after = 0;
     const auto counted = [&](wxTreeEvent& event) {
@@ -263,7 +268,6 @@ TEST_F(ChangeThatWaitsTest, APeersUsersAreListedOnceTheLoopComesRoundNotAtEachSt
     tree->Bind(wxEVT_TREE_DELETE_ITEM, counted);
 
     // "(state (g n) (if (< n 100) (g (+ n (if (ربط_مستخدم (عدد->جملة n) 0 0 0 0) 1 1))) n)) (g 0)"
-    const std::string addUser = "\xD8\xB1\xD8\xA8\xD8\xB7_\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85";
     const std::string numberText = "\xD8\xB9\xD8\xAF\xD8\xAF->\xD8\xAC\xD9\x85\xD9\x84\xD8\xA9";
     ASSERT_TRUE(PeerText(session.relay, session.link,
                          "(state (g n) (if (< n 100) (g (+ n (if (" + addUser + " (" + numberText +

@@ -9,9 +9,11 @@
 #include "tests/script/runaway_harness.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 
+#include "geometry/point_node.h"
 #include "model/camera.h"
 #include "model/element.h"
 #include "model/elevation.h"
@@ -21,8 +23,10 @@
 #include "model/opening.h"
 #include "model/post.h"
 #include "model/selection.h"
+#include "model/shared_session.h"
 #include "model/slab.h"
 #include "model/task.h"
+#include "script/script_primitive_table.h"
 #include "tools/property_tools.h"
 #include "base/tool_ids.h"
 #include "tests/support/work_clock.h"
@@ -259,6 +263,133 @@ TEST_F(CopiesShareTest, RandomPeerTextsOverEveryPrimitiveLeaveTheSameDocument)
         Alike(kAll, texts);
         if (HasFailure()) break;
     }
+}
+
+// What every copy shares beyond the elements and the journal: the users in order with their
+// fields, the variables, the site's date, the solids the texts every copy applied made, and
+// where the connection's random stream stands.
+std::string SharedNow(const ScriptState* peer)
+{
+    std::string out = DocumentNow() + "users";
+    for (const UserRecord* u : ListItems<const UserRecord>(g_document->users))
+        out += " '" + std::string(u->name) + "' " + std::to_string(u->status) + " " + std::to_string(u->value) + " " +
+               std::to_string(u->floorId) + " " + std::to_string(u->elevationId) + " " + std::to_string(u->cameraId);
+    uint32_t count = 0;
+    const double* values = Variables(&count);
+    out += "\nvariables";
+    for (uint32_t k = 0; k < count; ++k) out += " " + std::to_string(values[k]);
+    out += "\ndate " + std::to_string(g_siteSun.year) + "-" + std::to_string(g_siteSun.month) + "-" +
+           std::to_string(g_siteSun.day) + "\nsolids";
+    char one[160];
+    for (const SolidRecord* s : ListItems<const SolidRecord>(g_document->solids)) {
+        if (!s->everyCopy) continue;
+        double x = 0;
+        for (const PointNode* v : ListItems<const PointNode>(s->vertices)) x += v->position.x;
+        std::snprintf(one, sizeof one, " [%u %u tag %d '%.20s' texture %d colour %.3g %.3g %.3g %.3g x %.9g]",
+                      s->vertices->count, s->faces->count, s->tag, s->name, s->texture, s->colour[0], s->colour[1],
+                      s->colour[2], s->colour[3], x);
+        out += one;
+    }
+    return out + "\nstream " + std::to_string(peer->random.state) + "\n";
+}
+
+// The numbers a text of this copy gives the solids the texts every copy applied made.
+std::string SharedSolidNumbers()
+{
+    std::string numbers;
+    int32_t n = 0;
+    for (const SolidRecord* s : ListItems<const SolidRecord>(g_document->solids)) {
+        ++n;
+        if (s->everyCopy) numbers += " " + std::to_string(n);
+    }
+    return numbers.empty() ? " 1" : numbers;
+}
+
+// What a copy's own text tries on what every copy shares: the solids the peer made moved,
+// smashed, combined, coloured, named and mirrored away, a user added and one's status set, a
+// variable, a wall and an undo.
+std::string OwnChanges()
+{
+    const std::string solids = "(_" + SharedSolidNumbers() + ")";
+    return "(إزاحة 5 0 0 " + solids + ") (دوران 0 0 30 " + solids + ") (تحاك 2 2 2 " + solids + ") (صبغ 3 50 " +
+           solids + ") (تعيين 1 \"x\" " + solids + ") (مادة 2 " + solids + ") (تناظر 1 0 0 1 " + solids +
+           ") (دمج " + solids + " (_ 1)) (تحطيم " + solids +
+           ") (ربط_مستخدم \"zed\" 3 0 0 0) (ربط_مستخدم \"carol\" 1 0 0 0) (تحديث_مستخدم 0 9) (بدول 1 5) "
+           "(جدار 0 0 1 0 3 0 0 5 0) (إلغاء) (إعادة)";
+}
+
+// Every primitive of the table at work, each by its sample.
+std::string EverySample()
+{
+    size_t count = 0;
+    const ScriptPrimitiveEntry* table = ScriptPrimitiveTable(&count);
+    std::string text;
+    for (size_t k = 0; k < count; ++k)
+        if (table[k].sample) text += std::string(table[k].sample) + " ";
+    return text;
+}
+
+// The copy's own texts while connected: a link's, Run's, and its model procedure's on a refresh.
+void OwnTexts()
+{
+    const std::string samples = EverySample();
+    ScriptEvaluateLink((samples + OwnChanges()).c_str());
+    ScriptEvaluateScript((samples + OwnChanges()).c_str(), 0);
+    ScriptEvaluateScript(("(state (model) " + OwnChanges() + ")").c_str(), 0);
+    UpdateViews(VIEW_MODEL, REFRESH_MAQUETTE | REFRESH_MODEL_PROCEDURE);
+    ScriptEvaluateScript("(state (model) 0)", 0);
+}
+
+// A copy connected under `name`; with `own`, it runs its own texts after each peer's text.
+std::string InNamedCopy(const char* name, bool own, const std::vector<std::string>& texts)
+{
+    return copies_compare::InForkedCopy([&] {
+        MakeCopy(Own{});
+        std::strcpy(g_document->currentUser->name, name);
+        SharedSessionDocumentBegins();
+        ScriptState* peer = ScriptSourceBegin(SCRIPT_SOURCE_PEER);
+        std::string out;
+        for (const std::string& text : texts) {
+            ScriptEvaluateFrom(peer, text.c_str(), 0);
+            if (own) OwnTexts();
+            out += SharedNow(peer) + kBetween;
+        }
+        ScriptSourceEnd(peer);
+        return out;
+    });
+}
+
+TEST_F(CopiesShareTest, CopiesUnderOtherNamesWithTheirOwnTextsHoldTheSameSharedState)
+{
+    // The peer names bob, the name one copy is connected under, gives him a floor, and deletes
+    // it; makes a cube its next wall is measured by; sets statuses, a user's camera by his
+    // place, and draws from its stream.
+    const std::vector<std::string> texts = {
+        "(طابق 0 6 1 1) (طابق 0 9 1 1) (ربط_مستخدم \"bob\" 0 12 0 0) (حذف 12) (جدار 0 1 1 0 3 0 0 4 0)",
+        "(مكعب 2)",
+        "(جدار 0 0 1 0 3 0 0 (+ 1 (حجم (_ 1))) 0)",
+        "(ربط_مستخدم \"alice\" 1 0 0 0) (تحديث_مستخدم 0 4) (هندسي 0 4 2 2) (عشوائي)",
+        "(ربط_مستخدم \"zed\" 3 0 0 0) (تحديث_مستخدم 1 9) (جدار 0 0 1 0 3 0 0 5 0) (بدول 1 3)",
+    };
+    const std::vector<std::string> alice = Split(InNamedCopy("alice", false, texts));
+    const std::vector<std::string> bob = Split(InNamedCopy("bob", true, texts));
+    const std::vector<std::string> carol = Split(InNamedCopy("carol", true, texts));
+    ASSERT_EQ(alice.size(), texts.size() + 1) << alice.back();
+    for (const auto* other : {&bob, &carol}) {
+        ASSERT_EQ(other->size(), texts.size() + 1) << other->back();
+        for (size_t k = 0; k < texts.size(); ++k)
+            if (alice[k] != (*other)[k]) {
+                ADD_FAILURE() << "the copies part after text " << k << ": " << texts[k] << "\nalice's copy:\n"
+                              << alice[k] << "\nthe other:\n"
+                              << (*other)[k];
+                break;
+            }
+    }
+    // The floor the peer gave bob (id 12 beside the fixture's elements) is his on every copy,
+    // and stays; the peer's wall is as long as the cube's volume and 1, on every copy.
+    EXPECT_NE(alice[0].find("users 'bob' 0 0 12 0 0"), std::string::npos) << alice[0];
+    EXPECT_NE(alice[0].find("\n12 floor"), std::string::npos) << alice[0];
+    EXPECT_NE(alice[2].find("end= (9 0 0)"), std::string::npos) << alice[2];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/elevation.h"
+#include "model/shared_session.h"
 #include "tests/tools/handler_fixture.h"
 #include "tests/tools/remote_recorder.h"
 #include "tools/commit.h"
@@ -74,6 +75,8 @@ TEST_F(GeometralTest, ConnectedTransactionMovesOnlyTheNamedUsersChoice)
 {
     AddUsers(2);
     g_document->connected = 1;
+    // The steps below are the session's texts: the journal changes only by them while connected.
+    const SessionTextApplied session;
     UserRecord* other = ListItemAs<UserRecord>(g_document->users, 2);
     int32_t before = other->floorId;
     auto block = [](int32_t v) {
