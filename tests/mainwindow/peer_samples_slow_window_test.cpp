@@ -195,14 +195,6 @@ private:
     uint64_t (*savedClock_)() = g_scriptClock;
 };
 
-// The entries whose window answers inside a peer's step today: the variables page rebuilt for
-// each write, and the pages of a new camera or elevation made for it. They part.
-bool AnsweredInsideTheStep(const ScriptPrimitiveEntry& e)
-{
-    const std::wstring name = e.name;
-    return name == L"بدول" || name == L"مصورة" || name == L"واجهة";
-}
-
 // The table in thirds, each on two copies of its own, to keep each test short.
 constexpr size_t kParts = 3;
 class PeerSamplesSlowWindowPartTest : public PeerSamplesSlowWindowTest, public ::testing::WithParamInterface<size_t> {};
@@ -212,15 +204,6 @@ class PeerSamplesSlowWindowPartTest : public PeerSamplesSlowWindowTest, public :
 TEST_P(PeerSamplesSlowWindowPartTest, EachEntrysDearestCallLeavesTheSameDocumentOnACopyWhoseWindowIsEightTimesSlower)
 {
     const size_t part = GetParam();
-    ExpectSameOnTheSlowCopy([part](size_t i, const ScriptPrimitiveEntry& e) {
-        return i % kParts == part && !AnsweredInsideTheStep(e);
-    });
+    ExpectSameOnTheSlowCopy([part](size_t i, const ScriptPrimitiveEntry&) { return i % kParts == part; });
 }
 INSTANTIATE_TEST_SUITE_P(Thirds, PeerSamplesSlowWindowPartTest, ::testing::Range<size_t>(0, kParts));
-
-// Off until those answers are made on the loop's pass: on the normal copy the guard stops the
-// variables' writes, and on the slow one the new camera and elevation too.
-TEST_F(PeerSamplesSlowWindowTest, DISABLED_TheEntriesAnsweredInsideTheStepLeaveTheSameDocumentOnTheSlowCopy)
-{
-    ExpectSameOnTheSlowCopy([](size_t, const ScriptPrimitiveEntry& e) { return AnsweredInsideTheStep(e); });
-}
